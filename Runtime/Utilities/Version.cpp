@@ -1,0 +1,10 @@
+#include "Runtime/Utilities/Version.h"
+
+namespace Velto {
+
+const char* GetEngineName()
+{
+    return "Velto";
+}
+
+} // namespace Velto
