@@ -5,7 +5,4 @@ namespace Velto {
 // Engine version written into serialized files and printed at start-up.
 inline constexpr const char* kEngineVersion = "3.4.2f2";
 
-// Human-readable product name of the engine.
-const char* GetEngineName();
-
 } // namespace Velto

@@ -1,0 +1,194 @@
+#include "Runtime/Utilities/LogAssert.h"
+
+#include "Runtime/Threads/ThreadUtility.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace Velto {
+
+namespace {
+
+std::atomic<LogCallback> g_LogCallback{nullptr};
+std::atomic<bool> g_LogCallbackAllThreads{false};
+std::atomic<LogMessageHook> g_LogHook{nullptr};
+std::atomic<ConsoleReadyQuery> g_ConsoleReady{nullptr};
+std::atomic<std::FILE*> g_ConsoleOverride{nullptr};
+// Chosen at the first write after the player settings exist, then kept.
+std::atomic<std::FILE*> g_ConsoleStream{nullptr};
+
+// 1 while this thread is inside WriteLogMessage: a report made from the log
+// callback on the same thread is dropped instead of recursing.
+thread_local bool t_InsideWriteLog = false;
+
+std::FILE* ConsoleStream()
+{
+    if (std::FILE* over = g_ConsoleOverride.load())
+        return over;
+    if (std::FILE* chosen = g_ConsoleStream.load())
+        return chosen;
+    const ConsoleReadyQuery ready = g_ConsoleReady.load();
+    if (ready != nullptr && ready()) {
+        g_ConsoleStream.store(stdout);
+        return stdout;
+    }
+    return stderr;
+}
+
+void ConsoleVPrintf(const char* format, va_list args)
+{
+    std::FILE* stream = ConsoleStream();
+    std::vfprintf(stream, format, args);
+    std::fflush(stream);
+}
+
+void ConsoleWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ConsoleWrite(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ConsoleVPrintf(format, args);
+    va_end(args);
+}
+
+std::string VFormatString(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int size = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (size <= 0)
+        return std::string();
+    std::string result(static_cast<size_t>(size), '\0');
+    std::vsnprintf(result.data(), result.size() + 1, format, args);
+    return result;
+}
+
+} // namespace
+
+LogType LogTypeFromMode(int32_t mode)
+{
+    if (mode & kLogModeException)
+        return kLogTypeException;
+    if (mode & 0x2951)
+        return kLogTypeError;
+    if (mode & kLogModeAssert)
+        return kLogTypeAssert;
+    if (mode & 0x1280)
+        return kLogTypeWarning;
+    return kLogTypeLog;
+}
+
+void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, int32_t mode,
+                int32_t instanceID)
+{
+    std::string stackTrace;
+    std::string consoleStackTrace;
+    std::string fileString = file != nullptr ? file : "";
+    if (const LogMessageHook hook = g_LogHook.load())
+        hook(message, stackTrace, consoleStackTrace, errorNumber, fileString, line, mode, instanceID);
+    WriteLogMessage(message, stackTrace.c_str(), consoleStackTrace.c_str(), errorNumber, fileString.c_str(), line,
+                    mode, instanceID);
+}
+
+void LogMessageString(const std::string& message, int32_t errorNumber, const char* file, int32_t line,
+                      int32_t mode, int32_t instanceID)
+{
+    LogMessage(message.c_str(), errorNumber, file, line, mode, instanceID);
+}
+
+void WriteLogMessage(const char* message, const char* stackTrace, const char* consoleStackTrace,
+                     int32_t errorNumber, const char* file, int32_t line, int32_t mode, int32_t instanceID)
+{
+    if (t_InsideWriteLog)
+        return;
+    t_InsideWriteLog = true;
+    if (message == nullptr)
+        message = "";
+    if (file == nullptr)
+        file = "";
+    const LogType type = LogTypeFromMode(mode);
+
+    const LogCallback callback = g_LogCallback.load();
+    if (callback != nullptr && (g_LogCallbackAllThreads.load() || CurrentThreadIsMainThread()))
+        callback(message, stackTrace != nullptr ? stackTrace : "", type);
+
+    std::string text = message;
+    if (consoleStackTrace != nullptr) {
+        text += '\n';
+        text += consoleStackTrace;
+    }
+    const bool multiline = text.find('\n') != std::string::npos;
+    const long number = errorNumber;
+    const long lineNumber = line;
+    if (errorNumber != 0) {
+        if (multiline)
+            ConsoleWrite("%s \n(Error: %li Filename: %s Line: %li)\n\n", text.c_str(), number, file, lineNumber);
+        else
+            ConsoleWrite("%s (Error: %li Filename: %s Line: %li)\n", text.c_str(), number, file, lineNumber);
+    } else {
+        if (multiline)
+            ConsoleWrite("%s \n(Filename: %s Line: %li)\n\n", text.c_str(), file, lineNumber);
+        else
+            ConsoleWrite("%s (Filename: %s Line: %li)\n", text.c_str(), file, lineNumber);
+    }
+    t_InsideWriteLog = false;
+}
+
+void SetLogMessageCallback(LogCallback callback, bool allThreads)
+{
+    g_LogCallbackAllThreads.store(allThreads);
+    g_LogCallback.store(callback);
+}
+
+void SetLogMessageHook(LogMessageHook hook)
+{
+    g_LogHook.store(hook);
+}
+
+void ConsolePrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ConsoleVPrintf(format, args);
+    va_end(args);
+}
+
+void SetConsoleReadyQuery(ConsoleReadyQuery query)
+{
+    g_ConsoleReady.store(query);
+}
+
+void SetConsoleStreamOverride(std::FILE* stream)
+{
+    g_ConsoleOverride.store(stream);
+}
+
+std::string FormatString(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string result = VFormatString(format, args);
+    va_end(args);
+    return result;
+}
+
+void LogFormatted(int32_t mode, int32_t instanceID, const char* file, int32_t line, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string message = VFormatString(format, args);
+    va_end(args);
+    LogMessage(message.c_str(), 0, file, line, mode, instanceID);
+}
+
+void AssertFailed(const char* condition, const char* message, const char* file, int32_t line)
+{
+    const std::string text = FormatString("Assertion failed: %s (%s)", message != nullptr ? message : "", condition);
+    LogMessage(text.c_str(), 0, file, line, kLogModeAssert, 0);
+}
+
+} // namespace Velto

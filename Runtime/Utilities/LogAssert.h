@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The engine's one log: every report goes through LogMessage (or the macros
+// below, which fill in the source file and line), is classified into a log
+// type, handed to the log callback and written to the console.
+namespace Velto {
+
+// Log type handed to the log callback; the same numbers as the managed LogType.
+enum LogType : int32_t {
+    kLogTypeError = 0,
+    kLogTypeAssert = 1,
+    kLogTypeWarning = 2,
+    kLogTypeLog = 3,
+    kLogTypeException = 4,
+};
+
+// Mode bits of a report. Only LogTypeFromMode reads them; callers pass the
+// combinations the engine has always used (0x11, 0x804, 0x4400, 0x20104 ...).
+enum LogMode : int32_t {
+    kLogModeError = 0x1,
+    kLogModeAssert = 0x2,
+    kLogModeLog = 0x4,
+    kLogModeFatalError = 0x10,
+    kLogModeAssemblyError = 0x40,
+    kLogModeEngineWarning = 0x80,
+    kLogModeScriptError = 0x100,
+    kLogModeWarning = 0x200,
+    kLogModeScriptLog = 0x400,
+    kLogModeScriptBindingError = 0x800,
+    kLogModeOtherWarning = 0x1000,
+    kLogModeOtherError = 0x2000,
+    kLogModeFromScript = 0x4000,
+    kLogModeBugReport = 0x8000,
+    kLogModeException = 0x20000,
+};
+
+// Receives every report made on the main thread (and on other threads when
+// installed with allThreads). Runs on the reporting thread.
+using LogCallback = void (*)(const std::string& message, const std::string& stackTrace, LogType type);
+
+// Called by LogMessage before writing; may fill both stack traces and replace
+// the file and the line (the script host uses it to point at script code).
+using LogMessageHook = void (*)(const char* message, std::string& stackTrace, std::string& consoleStackTrace,
+                                int32_t errorNumber, std::string& file, int32_t& line, int32_t mode,
+                                int32_t instanceID);
+
+// The log type of a mode word: exception, then error, assert, warning, log.
+LogType LogTypeFromMode(int32_t mode);
+
+void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, int32_t mode,
+                int32_t instanceID);
+void LogMessageString(const std::string& message, int32_t errorNumber, const char* file, int32_t line,
+                      int32_t mode, int32_t instanceID);
+
+// The writer behind LogMessage. stackTrace is never null; consoleStackTrace may
+// be null and is printed under the message when given.
+void WriteLogMessage(const char* message, const char* stackTrace, const char* consoleStackTrace,
+                     int32_t errorNumber, const char* file, int32_t line, int32_t mode, int32_t instanceID);
+
+void SetLogMessageCallback(LogCallback callback, bool allThreads);
+void SetLogMessageHook(LogMessageHook hook);
+
+// printf-style console output without classification or callback.
+void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Console output goes to standard output once the player settings exist and to
+// standard error before that, so that a start-up failure is never silent. The
+// object model installs the query once its manager table exists.
+using ConsoleReadyQuery = bool (*)();
+void SetConsoleReadyQuery(ConsoleReadyQuery query);
+
+// Tests capture the console here; null restores the normal streams.
+void SetConsoleStreamOverride(std::FILE* stream);
+
+// Formats like sprintf into a string.
+std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Formats a report and passes it to LogMessage. Text from outside the engine
+// (scripts, files, peers) is always an argument, never the format.
+void LogFormatted(int32_t mode, int32_t instanceID, const char* file, int32_t line, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
+void AssertFailed(const char* condition, const char* message, const char* file, int32_t line);
+
+} // namespace Velto
+
+// __FILE__ is relative to the repository root (the build maps the prefix away).
+#define VELTO_LOG_MODE(mode, instanceID, ...) \
+    ::Velto::LogFormatted((mode), (instanceID), __FILE__, __LINE__, __VA_ARGS__)
+#define VELTO_ERROR(...) VELTO_LOG_MODE(::Velto::kLogModeError, 0, __VA_ARGS__)
+#define VELTO_ERROR_OBJECT(instanceID, ...) VELTO_LOG_MODE(::Velto::kLogModeError, (instanceID), __VA_ARGS__)
+#define VELTO_WARNING(...) VELTO_LOG_MODE(::Velto::kLogModeWarning, 0, __VA_ARGS__)
+#define VELTO_WARNING_OBJECT(instanceID, ...) VELTO_LOG_MODE(::Velto::kLogModeWarning, (instanceID), __VA_ARGS__)
+#define VELTO_LOG(...) VELTO_LOG_MODE(::Velto::kLogModeLog, 0, __VA_ARGS__)
+
+// Programmer errors: logged as assert reports (mode 2) with the condition; the
+// engine goes on. Checked in every build, so tests see them.
+#define VELTO_ASSERT(condition, message)                                             \
+    do {                                                                             \
+        if (!(condition))                                                            \
+            ::Velto::AssertFailed(#condition, (message), __FILE__, __LINE__);        \
+    } while (0)

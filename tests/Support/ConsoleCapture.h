@@ -1,0 +1,64 @@
+#pragma once
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Velto::Testing {
+
+// Captures everything the engine writes to the console, and every report that
+// reaches the log callback, while it lives.
+class ConsoleCapture {
+public:
+    struct Report {
+        std::string message;
+        std::string stackTrace;
+        LogType type;
+    };
+
+    ConsoleCapture()
+    {
+        m_File = std::tmpfile();
+        SetConsoleStreamOverride(m_File);
+        s_Current = this;
+        SetLogMessageCallback(&ConsoleCapture::OnLog, true);
+    }
+    ~ConsoleCapture()
+    {
+        SetLogMessageCallback(nullptr, false);
+        s_Current = nullptr;
+        SetConsoleStreamOverride(nullptr);
+        std::fclose(m_File);
+    }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    // Everything written to the console so far.
+    std::string Text() const
+    {
+        std::fflush(m_File);
+        const long size = std::ftell(m_File);
+        std::string text(static_cast<size_t>(size), '\0');
+        std::rewind(m_File);
+        const size_t read = std::fread(text.data(), 1, text.size(), m_File);
+        text.resize(read);
+        std::fseek(m_File, 0, SEEK_END);
+        return text;
+    }
+    bool Contains(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
+    const std::vector<Report>& Reports() const { return m_Reports; }
+
+private:
+    static void OnLog(const std::string& message, const std::string& stackTrace, LogType type)
+    {
+        if (s_Current != nullptr)
+            s_Current->m_Reports.push_back({message, stackTrace, type});
+    }
+
+    std::FILE* m_File = nullptr;
+    std::vector<Report> m_Reports;
+    static inline ConsoleCapture* s_Current = nullptr;
+};
+
+} // namespace Velto::Testing
