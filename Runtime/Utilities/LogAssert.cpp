@@ -167,15 +167,6 @@ void SetConsoleStreamOverride(std::FILE* stream)
     g_ConsoleOverride.store(stream);
 }
 
-std::string FormatString(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string result = VFormatString(format, args);
-    va_end(args);
-    return result;
-}
-
 void LogFormatted(int32_t mode, int32_t instanceID, const char* file, int32_t line, const char* format, ...)
 {
     va_list args;
@@ -187,8 +178,8 @@ void LogFormatted(int32_t mode, int32_t instanceID, const char* file, int32_t li
 
 void AssertFailed(const char* condition, const char* message, const char* file, int32_t line)
 {
-    const std::string text = FormatString("Assertion failed: %s (%s)", message != nullptr ? message : "", condition);
-    LogMessage(text.c_str(), 0, file, line, kLogModeAssert, 0);
+    LogFormatted(kLogModeAssert, 0, file, line, "Assertion failed: %s (%s)", message != nullptr ? message : "",
+                 condition);
 }
 
 } // namespace Velto

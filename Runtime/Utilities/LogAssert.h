@@ -74,9 +74,6 @@ void SetConsoleReadyQuery(ConsoleReadyQuery query);
 // Tests capture the console here; null restores the normal streams.
 void SetConsoleStreamOverride(std::FILE* stream);
 
-// Formats like sprintf into a string.
-std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // Formats a report and passes it to LogMessage. Text from outside the engine
 // (scripts, files, peers) is always an argument, never the format.
 void LogFormatted(int32_t mode, int32_t instanceID, const char* file, int32_t line, const char* format, ...)
