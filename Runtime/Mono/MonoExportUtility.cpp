@@ -197,7 +197,7 @@ void* GetWrapperNativePointer(MonoObject* wrapper)
 
 void RaiseNullException()
 {
-    SetPendingException(mono_get_exception_null_reference());
+    SetPendingException(mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
 }
 
 void RaiseNullExceptionFormatted(const char* format, ...)

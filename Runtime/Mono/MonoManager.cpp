@@ -109,8 +109,10 @@ void MonoManager::LoadScriptAssemblies(const std::vector<bool>& assemblyMask)
 bool MonoManager::LoadAssemblyFromMemory(size_t index)
 {
     const std::string path = GetAssemblyPath(m_AssemblyNames[index]);
+    const std::string absolutePath = PathToAbsolute(path);
     std::string bytes;
-    if (!ReadFileToString(bytes, PathToAbsolute(path)))
+    // An absent file only leaves the slot empty; ReloadAssemblies reports it.
+    if (!RegularFileExists(absolutePath) || !ReadFileToString(bytes, absolutePath))
         return false;
 
     MonoImageOpenStatus status = MONO_IMAGE_OK;
@@ -122,7 +124,8 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     }
     // Symbols are only read when they arrive before the assembly is loaded.
     std::string symbols;
-    if (ReadFileToString(symbols, PathToAbsolute(path + ".mdb")) && !symbols.empty()) {
+    const std::string symbolPath = absolutePath + ".mdb";
+    if (RegularFileExists(symbolPath) && ReadFileToString(symbols, symbolPath) && !symbols.empty()) {
         mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(symbols.data()),
                                           static_cast<int>(symbols.size()));
         m_SymbolData.push_back(std::move(symbols));

@@ -51,3 +51,11 @@ public static class ScriptLog
         Debug.LogError(message);
     }
 }
+
+public static class TraceMaker
+{
+    public static string Here()
+    {
+        return StackTraceUtility.ExtractStackTrace(); // marker: extract here
+    }
+}
