@@ -20,7 +20,7 @@ void Debug_Internal_Log(int32_t level, MonoString* message, MonoObject* context)
     else if (level == 1)
         mode = kLogModeFromScript | kLogModeWarning;
     const std::string text = ManagedStringToString(message);
-    LogMessage(text.c_str(), 0, "", 0, mode, GetManagedObjectInstanceID(context));
+    LogMessage(text.c_str(), 0, "", 0, mode, InstanceIDOfManagedObject(context));
 }
 
 // Console output of managed code, byte for byte: no newline, no log entry.

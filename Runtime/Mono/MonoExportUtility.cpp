@@ -64,7 +64,7 @@ bool VerifyManagedObjectLayout(MonoClass* engineObjectClass)
     return instanceID && native;
 }
 
-int32_t GetManagedObjectInstanceID(MonoObject* object)
+int32_t InstanceIDOfManagedObject(MonoObject* object)
 {
     MonoClass* engineObject = EngineObjectClass();
     if (object == nullptr || engineObject == nullptr ||

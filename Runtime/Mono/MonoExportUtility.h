@@ -42,7 +42,7 @@ bool VerifyManagedObjectLayout(MonoClass* engineObjectClass);
 
 // The stored instance ID of a VeltoEngine.Object; 0 for null and for objects
 // of other classes. Never resolves the object.
-int32_t GetManagedObjectInstanceID(MonoObject* object);
+int32_t InstanceIDOfManagedObject(MonoObject* object);
 
 // ---- Strings ----
 

@@ -130,7 +130,7 @@ MonoObject* InvokeManagedMethodChecked(MonoClass* klass, MonoObject* instance, M
 
     MonoMethodSignature* signature = mono_method_signature(method);
     const int parameterCount = static_cast<int>(mono_signature_get_param_count(signature));
-    const int32_t reportID = isStatic ? 0 : GetManagedObjectInstanceID(instance);
+    const int32_t reportID = isStatic ? 0 : InstanceIDOfManagedObject(instance);
     if (parameterCount == 0)
         return InvokeManagedMethodLogged(method, isStatic ? nullptr : instance, nullptr, reportID);
     if (parameterCount > 1 || argument == nullptr) {
@@ -206,7 +206,7 @@ void InvokeDefaultConstructorLogged(MonoObject* object)
     MonoClass* klass = mono_object_get_class(object);
     MonoMethod* constructor = mono_class_get_method_from_name(klass, ".ctor", 0);
     if (constructor != nullptr)
-        InvokeManagedMethodLogged(constructor, object, nullptr, GetManagedObjectInstanceID(object));
+        InvokeManagedMethodLogged(constructor, object, nullptr, InstanceIDOfManagedObject(object));
 }
 
 MonoObject* CreateManagedInstance(MonoClass* klass)

@@ -1,4 +1,3 @@
-#include "MonoTestEnvironment.h"
 #include "MonoTestHelpers.h"
 
 #include "Runtime/Mono/InternalCallRegistry.h"
@@ -12,11 +11,6 @@ namespace Velto {
 namespace {
 
 using namespace Velto::Testing;
-
-MonoClass* ScriptClass(const char* name)
-{
-    return MonoTestEnvironment::Get().ScriptClass(name);
-}
 
 // ---- Strings ----
 
@@ -81,11 +75,11 @@ TEST(MonoExportUtilityTests, EngineObjectLayoutMatchesTheRuntime)
 
 TEST(MonoExportUtilityTests, ReadsTheStoredInstanceIDOfEngineObjectsOnly)
 {
-    MonoObject* script = MonoTestEnvironment::Get().NewScriptObject("CallTarget");
+    MonoObject* script = NewScript("CallTarget");
     reinterpret_cast<ManagedEngineObject*>(script)->instanceID = -12;
-    EXPECT_EQ(GetManagedObjectInstanceID(script), -12);
-    EXPECT_EQ(GetManagedObjectInstanceID(AsObject(CreateManagedString("not a handle"))), 0);
-    EXPECT_EQ(GetManagedObjectInstanceID(nullptr), 0);
+    EXPECT_EQ(InstanceIDOfManagedObject(script), -12);
+    EXPECT_EQ(InstanceIDOfManagedObject(AsObject(CreateManagedString("not a handle"))), 0);
+    EXPECT_EQ(InstanceIDOfManagedObject(nullptr), 0);
 }
 
 // ---- Internal calls of the tests ----

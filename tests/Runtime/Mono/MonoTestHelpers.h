@@ -1,4 +1,6 @@
 #pragma once
+#include "MonoTestEnvironment.h"
+
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
@@ -24,6 +26,17 @@ inline MonoObject* BoxFloat(float value)
 inline MonoObject* AsObject(MonoString* string)
 {
     return reinterpret_cast<MonoObject*>(string);
+}
+
+// A class of the test scripts, and a new object of one with its constructor run.
+inline MonoClass* ScriptClass(const char* name)
+{
+    return MonoTestEnvironment::Get().ScriptClass(name);
+}
+
+inline MonoObject* NewScript(const char* name)
+{
+    return MonoTestEnvironment::Get().NewScriptObject(name);
 }
 
 inline MonoMethod* MethodOf(MonoClass* klass, const char* name, int parameterCount)

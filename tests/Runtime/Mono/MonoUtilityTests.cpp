@@ -1,4 +1,3 @@
-#include "MonoTestEnvironment.h"
 #include "MonoTestHelpers.h"
 
 #include "Runtime/Mono/MonoUtility.h"
@@ -9,16 +8,6 @@ namespace Velto {
 namespace {
 
 using namespace Velto::Testing;
-
-MonoClass* ScriptClass(const char* name)
-{
-    return MonoTestEnvironment::Get().ScriptClass(name);
-}
-
-MonoObject* NewScript(const char* name)
-{
-    return MonoTestEnvironment::Get().NewScriptObject(name);
-}
 
 // ---- Checked calls ----
 

@@ -1,4 +1,3 @@
-#include "MonoTestEnvironment.h"
 #include "MonoTestHelpers.h"
 
 #include "Runtime/Mono/InternalCallRegistry.h"
@@ -13,11 +12,6 @@ namespace Velto {
 namespace {
 
 using namespace Velto::Testing;
-
-MonoClass* ScriptClass(const char* name)
-{
-    return MonoTestEnvironment::Get().ScriptClass(name);
-}
 
 MonoClass* EngineClass(const char* name)
 {
@@ -37,7 +31,7 @@ void RecordInstanceID(const char*, std::string&, std::string&, int32_t, std::str
 TEST(ScriptSupportTests, ScriptLogLevelsBecomeLogTypes)
 {
     MonoMethod* log = MethodOf(EngineClass("Debug"), "Internal_Log", 3);
-    MonoObject* context = MonoTestEnvironment::Get().NewScriptObject("CallTarget");
+    MonoObject* context = NewScript("CallTarget");
     reinterpret_cast<ManagedEngineObject*>(context)->instanceID = 1234;
     struct Case {
         int32_t level;
@@ -190,7 +184,7 @@ TEST(ScriptSupportTests, ExceptionThatCannotBeExtractedIsReportedOnce)
 TEST(ScriptSupportTests, ReflectionCallWithoutArgumentPassesNoList)
 {
     MonoMethod* invokeMember = MonoTestEnvironment::Get().Manager().GetCommonClasses().invokeMember;
-    void* arguments[] = {MonoTestEnvironment::Get().NewScriptObject("CallTarget"), CreateManagedString("NoArguments"),
+    void* arguments[] = {NewScript("CallTarget"), CreateManagedString("NoArguments"),
                          nullptr};
     EXPECT_EQ(ResultText(InvokeManagedMethodLogged(invokeMember, nullptr, arguments, 0)), "no arguments");
 }
