@@ -6,8 +6,22 @@
 namespace Velto {
 
 namespace {
+
 constexpr size_t kGrowableStartCapacity = 32;
+
+// Waits on semaphore with mutex released for the wait, counted in waiters
+// (which mutex guards). False when the wait failed.
+bool WaitUnlocked(Mutex& mutex, Semaphore& semaphore, int& waiters)
+{
+    ++waiters;
+    mutex.Unlock();
+    const bool woken = semaphore.Wait();
+    mutex.Lock();
+    --waiters;
+    return woken;
 }
+
+} // namespace
 
 JobQueue::JobQueue(size_t capacity, size_t elementSize)
     : m_Slots((capacity == 0 ? kGrowableStartCapacity : capacity) + 1)
@@ -71,12 +85,7 @@ bool JobQueue::Push(const void* element, bool blocking)
         }
         if (!blocking)
             return false;
-        ++m_WaitingWriters;
-        m_PushMutex.Unlock();
-        const bool woken = m_Space.Wait();
-        m_PushMutex.Lock();
-        --m_WaitingWriters;
-        if (!woken)
+        if (!WaitUnlocked(m_PushMutex, m_Space, m_WaitingWriters))
             return false;
     }
 }
@@ -89,12 +98,7 @@ bool JobQueue::Pop(void* outElement, bool blocking)
     while (m_ReadIndex.load() == m_WriteIndex.load()) {
         if (!blocking)
             return false;
-        ++m_WaitingReaders;
-        m_PopMutex.Unlock();
-        const bool woken = m_Items.Wait();
-        m_PopMutex.Lock();
-        --m_WaitingReaders;
-        if (!woken)
+        if (!WaitUnlocked(m_PopMutex, m_Items, m_WaitingReaders))
             return false;
     }
     const size_t read = m_ReadIndex.load();

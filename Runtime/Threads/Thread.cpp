@@ -16,6 +16,8 @@ Thread::~Thread()
 void* Thread::RunThreadWrapper(void* data)
 {
     Thread* thread = static_cast<Thread*>(data);
+    // A failed wait (logged) only means the priority may land a moment late.
+    thread->m_StartGate.Wait();
     thread->m_Entry(thread->m_UserData);
     thread->m_Running.store(false);
     return nullptr;
@@ -41,6 +43,8 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
     }
     m_HasThread = true;
 
+    // The new thread waits at the start gate, so it is alive while its
+    // priority is read and set, and its class holds before the entry runs.
     int outputPolicy = 0;
     sched_param param{};
     if (pthread_getschedparam(m_Thread, &outputPolicy, &param) != 0)
@@ -50,6 +54,7 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
     m_Processor = processor;
     if (m_Priority != kNormalPriority)
         ApplyPriority(m_Priority);
+    m_StartGate.Post();
 }
 
 void Thread::WaitForExit(bool signalQuit)

@@ -1,4 +1,6 @@
 #pragma once
+#include "Runtime/Threads/Semaphore.h"
+
 #include <atomic>
 #include <cstddef>
 #include <pthread.h>
@@ -65,6 +67,8 @@ private:
     std::atomic<bool> m_Running{false};
     std::atomic<bool> m_QuitRequested{false};
     int m_Priority = kNormalPriority;
+    // Posted by Run once the new thread's priority is set up.
+    Semaphore m_StartGate;
 };
 
 } // namespace Velto

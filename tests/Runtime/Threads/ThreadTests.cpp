@@ -29,16 +29,16 @@ void* RecordAndReturn(void* data)
     return nullptr;
 }
 
-// Reads its own scheduling priority once the test says go (after Run has
-// applied the priority class).
+// Reads its own scheduling priority first thing, then stays until the test
+// says go.
 void* ReadOwnPriority(void* data)
 {
     Handshake* handshake = static_cast<Handshake*>(data);
-    handshake->go.Wait();
     int policy = 0;
     sched_param param{};
     pthread_getschedparam(pthread_self(), &policy, &param);
     handshake->value.store(param.sched_priority);
+    handshake->go.Wait();
     return nullptr;
 }
 
@@ -152,7 +152,7 @@ TEST(ThreadTests, PriorityClassSetBeforeRunIsKeptAndApplied)
         pthread_getschedparam(pthread_self(), &policy, &param);
         const int expected = Thread::PriorityForClass(priorityClass, sched_get_priority_min(policy),
                                                       param.sched_priority, sched_get_priority_max(policy));
-        EXPECT_EQ(handshake.value.load(), expected);
+        EXPECT_EQ(handshake.value.load(), expected) << "applied before the entry function ran";
         EXPECT_EQ(capture.Text(), "");
     }
 }
