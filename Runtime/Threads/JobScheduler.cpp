@@ -1,5 +1,6 @@
 #include "Runtime/Threads/JobScheduler.h"
 
+#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Threads/JobQueue.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -7,7 +8,6 @@
 
 #include <atomic>
 #include <sched.h>
-#include <unistd.h>
 
 namespace Velto {
 
@@ -33,12 +33,6 @@ namespace {
 constexpr int kEngineJobGroups = 4;
 
 std::unique_ptr<JobScheduler> g_JobScheduler;
-
-int ProcessorCount()
-{
-    const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? static_cast<int>(count) : 1;
-}
 
 } // namespace
 
@@ -180,7 +174,7 @@ void JobScheduler::WaitForGroup(int groupID)
 void CreateJobScheduler()
 {
     g_JobScheduler = std::make_unique<JobScheduler>();
-    g_JobScheduler->Init(ProcessorCount() - 1, kEngineJobGroups, -1);
+    g_JobScheduler->Init(CountProcessors() - 1, kEngineJobGroups, -1);
 }
 
 JobScheduler* GetJobScheduler()

@@ -1,12 +1,12 @@
 #include "Runtime/Threads/JobScheduler.h"
 
+#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Support/ConsoleCapture.h"
 
 #include <atomic>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace Velto;
@@ -192,8 +192,7 @@ TEST(JobSchedulerTests, EngineSchedulerHasAWorkerPerExtraProcessor)
     EXPECT_EQ(GetJobScheduler(), nullptr);
     CreateJobScheduler();
     ASSERT_NE(GetJobScheduler(), nullptr);
-    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-    EXPECT_EQ(GetJobScheduler()->GetWorkerCount(), static_cast<int>(processors) - 1);
+    EXPECT_EQ(GetJobScheduler()->GetWorkerCount(), CountProcessors() - 1);
     EXPECT_EQ(GetJobScheduler()->GetGroupCount(), 4);
     void* result = nullptr;
     const int group = GetJobScheduler()->BeginGroup();
