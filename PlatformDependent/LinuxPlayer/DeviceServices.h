@@ -1,0 +1,137 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Small device queries of the Linux platform layer: the real-time clock, the
+// bundle, documents and caches folders, processor count, device model and
+// generation, system version and language, network reachability and the text
+// copy buffer. Main thread unless noted.
+namespace Velto {
+
+// Monotonic seconds since the first call (0 on that call). Any thread.
+double GetElapsedRealTime();
+
+// The folder holding the executable (its "Data" folder is the engine's data),
+// read once and cached.
+std::string GetBundlePath();
+// Replaces the bundle folder; null returns to the executable's folder.
+void SetBundlePath(const char* path);
+
+// $XDG_DATA_HOME/velto, else ~/.local/share/velto; empty when there is no home.
+std::string GetDocumentsFolderPath();
+// $XDG_CACHE_HOME/velto, else ~/.cache/velto; empty when there is no home.
+std::string GetCachesFolderPath();
+// Replace the folders above ("" = the platform gives none); null returns to
+// the XDG folders.
+void SetDocumentsFolderPath(const char* path);
+void SetCachesFolderPath(const char* path);
+
+// Processors online, at least 1.
+int CountProcessors();
+
+// The hardware model string; the machine name of the kernel (such as "x86_64")
+// unless one was set.
+std::string GetDeviceModel();
+// Replaces the model string (and forgets the cached generation); null returns
+// to the kernel's machine name.
+void SetDeviceModel(const char* model);
+
+// The device family of the model string ("iPad2,1" gives 10), 0 for any model
+// not in the table. Cached until the model changes.
+int GetDeviceGeneration();
+int DeviceGenerationFromModel(std::string_view model);
+
+// The kernel release, such as "6.1.0-13-amd64".
+std::string GetSystemVersion();
+// low <= system version < high, comparing digit runs as numbers.
+bool IsSystemVersionInRange(const char* low, const char* high);
+// Negative, 0 or positive as a is before, equal to or after b; digit runs
+// compare as numbers ("4.10" is after "4.3").
+int CompareVersionStrings(std::string_view a, std::string_view b);
+
+// Language values handed to scripts.
+enum SystemLanguage : int32_t {
+    kSystemLanguageAfrikaans = 0,
+    kSystemLanguageArabic = 1,
+    kSystemLanguageBasque = 2,
+    kSystemLanguageBelarusian = 3,
+    kSystemLanguageBulgarian = 4,
+    kSystemLanguageCatalan = 5,
+    kSystemLanguageChinese = 6,
+    kSystemLanguageCzech = 7,
+    kSystemLanguageDanish = 8,
+    kSystemLanguageDutch = 9,
+    kSystemLanguageEnglish = 10,
+    kSystemLanguageEstonian = 11,
+    kSystemLanguageFaroese = 12,
+    kSystemLanguageFinnish = 13,
+    kSystemLanguageFrench = 14,
+    kSystemLanguageGerman = 15,
+    kSystemLanguageGreek = 16,
+    kSystemLanguageHebrew = 17,
+    kSystemLanguageHungarian = 18,
+    kSystemLanguageIcelandic = 19,
+    kSystemLanguageIndonesian = 20,
+    kSystemLanguageItalian = 21,
+    kSystemLanguageJapanese = 22,
+    kSystemLanguageKorean = 23,
+    kSystemLanguageLatvian = 24,
+    kSystemLanguageLithuanian = 25,
+    kSystemLanguageNorwegian = 26,
+    kSystemLanguagePolish = 27,
+    kSystemLanguagePortuguese = 28,
+    kSystemLanguageRomanian = 29,
+    kSystemLanguageRussian = 30,
+    kSystemLanguageSerboCroatian = 31,
+    kSystemLanguageSlovak = 32,
+    kSystemLanguageSlovenian = 33,
+    kSystemLanguageSpanish = 34,
+    kSystemLanguageSwedish = 35,
+    kSystemLanguageThai = 36,
+    kSystemLanguageTurkish = 37,
+    kSystemLanguageUkrainian = 38,
+    kSystemLanguageVietnamese = 39,
+    kSystemLanguageUnknown = 40,
+};
+
+// The user's language, read from the environment once and cached for the run.
+int GetSystemLanguage();
+// The same, read again now: the code of SystemLanguageCodeFromEnvironment.
+int ReadSystemLanguage();
+// The first non-empty of: the first entry of LANGUAGE (':'-separated), LC_ALL,
+// LC_MESSAGES, LANG; reduced with LanguageCodeFromLocaleName. Empty when none.
+std::string SystemLanguageCodeFromEnvironment();
+// The part of a locale name before any '_', '.' or '@' ("en_US.UTF-8" gives "en").
+std::string_view LanguageCodeFromLocaleName(std::string_view locale);
+// The value of a two-letter code, compared ignoring case; kSystemLanguageUnknown
+// for any other code or length.
+int SystemLanguageFromCode(std::string_view code);
+
+// Results of GetInternetReachability.
+enum InternetReachability : int32_t {
+    kNotReachable = 0,
+    kReachableViaCarrierDataNetwork = 1,
+    kReachableViaLocalAreaNetwork = 2,
+};
+
+// One address entry of a network interface, as the system lists them.
+struct NetworkInterfaceAddress {
+    std::string_view name;   // interface name, such as "eth0" or "wwan0"
+    unsigned int flags;      // IFF_UP, IFF_RUNNING, IFF_LOOPBACK ...
+    int family;              // AF_INET, AF_INET6, AF_PACKET ...
+};
+
+// Reachable through an interface that is up, running, not the loopback and
+// has an IPv4 or IPv6 address: through a local network when any such
+// interface is not a mobile-broadband one ("wwan*", "ppp*"), else through the
+// carrier; not reachable without one.
+int GetInternetReachability();
+int InternetReachabilityFromInterfaces(std::span<const NetworkInterfaceAddress> addresses);
+
+// The engine's text copy buffer (empty at start); not the desktop clipboard.
+std::string GetCopyBuffer();
+void SetCopyBuffer(const std::string& text);
+
+} // namespace Velto
