@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -88,6 +89,11 @@ protected:
         HookState().screenshotWidth = static_cast<int>(surface.width);
         HookState().screenshotHeight = static_cast<int>(surface.height);
     }
+    // Every GL call of the surface code is checked; a normal run prints nothing.
+    void ExpectNoGLErrorPrinted() const
+    {
+        EXPECT_EQ(m_Console.Text().find(kGLErrorLine), std::string::npos) << m_Console.Text();
+    }
     std::string TempPath(const char* name) const
     {
         return testing::TempDir() + "velto_surface_" + std::to_string(getpid()) + "_" + name;
@@ -156,7 +162,7 @@ TEST_P(GlesSurfaceTest, PresentedFrameIsReadBackAndWrittenToPng)
         EXPECT_EQ(surface.colorRenderbuffer, 0u);
         EXPECT_EQ(surface.depthRenderbuffer, 0u);
     }
-    EXPECT_EQ(m_Console.Text().find(kGLErrorLine), std::string::npos) << m_Console.Text();
+    ExpectNoGLErrorPrinted();
 }
 
 TEST_P(GlesSurfaceTest, RotationRebuildsTheFramebufferAtTheNewSize)
@@ -184,7 +190,7 @@ TEST_P(GlesSurfaceTest, RotationRebuildsTheFramebufferAtTheNewSize)
     const std::vector<uint8_t> pixels = ReadPixels(32, 64);
     EXPECT_EQ(PixelAt(pixels, 32, 16, 32), kNearColor);
     EXPECT_EQ(PixelAt(pixels, 32, 31, 63), kClearColor);
-    EXPECT_EQ(m_Console.Text().find(kGLErrorLine), std::string::npos) << m_Console.Text();
+    ExpectNoGLErrorPrinted();
 }
 
 struct ScaleCase {
@@ -252,7 +258,7 @@ TEST_P(GlesSurfaceTest, PresentDiscardsDepthAndStencilUnderTheNamesOfTheBoundFra
         ReleaseFramebufferInContext(context, surface);
     }
     // The GL accepted every name it was given.
-    EXPECT_EQ(m_Console.Text().find(kGLErrorLine), std::string::npos) << m_Console.Text();
+    ExpectNoGLErrorPrinted();
 }
 
 TEST_P(GlesSurfaceTest, SuppressedPresentationPresentsNothing)
@@ -322,7 +328,7 @@ TEST_P(GlesSurfaceTest, ReleaseAndPresentWorkInTheSurfaceContextAndRestoreTheCur
     EXPECT_EQ(surface.framebuffer, 0u);
     EXPECT_EQ(surface.colorRenderbuffer, 0u);
     EXPECT_EQ(surface.depthRenderbuffer, 0u);
-    EXPECT_EQ(m_Console.Text().find(kGLErrorLine), std::string::npos) << m_Console.Text();
+    ExpectNoGLErrorPrinted();
 }
 
 TEST_P(GlesSurfaceTest, MainSurfacePresentsOnlyOnceRegistered)
@@ -354,7 +360,7 @@ TEST_P(GlesSurfaceTest, WithoutTheMultisampleExtensionNothingIsMultisampled)
     const uint32_t bound = BoundFramebuffer();
     EXPECT_FALSE(ResolveMSAAFramebuffer(surface.framebuffer + 100, 0, 0, 0, 0));
     EXPECT_EQ(BoundFramebuffer(), bound);
-    EXPECT_EQ(m_Console.Text().find(kGLErrorLine), std::string::npos) << m_Console.Text();
+    ExpectNoGLErrorPrinted();
 }
 
 // ---- Multisampling, with the extension offered through ES 3 entry points ----
@@ -430,7 +436,7 @@ TEST_P(GlesSurfaceMultisampleTest, MultisampledFrameIsResolvedThenCapturedThenDi
     EXPECT_EQ(DefaultFramebuffer, static_cast<int32_t>(m_Surface.msaaFramebuffer));
     EXPECT_EQ(BoundFramebuffer(), m_Surface.msaaFramebuffer);
     EXPECT_EQ(MainFramebufferCentre(), kNearColor);
-    EXPECT_EQ(m_Console.Text().find(kGLErrorLine), std::string::npos) << m_Console.Text();
+    ExpectNoGLErrorPrinted();
 }
 
 TEST_P(GlesSurfaceMultisampleTest, SampleCountChangesRightAfterAPresent)
@@ -458,7 +464,7 @@ TEST_P(GlesSurfaceMultisampleTest, SampleCountChangesRightAfterAPresent)
     EXPECT_EQ(m_Surface.msaaFramebuffer, 0u);
     EXPECT_NE(m_Surface.depthRenderbuffer, 0u);
     EXPECT_EQ(DefaultFramebuffer, static_cast<int32_t>(m_Surface.framebuffer));
-    EXPECT_EQ(m_Console.Text().find(kGLErrorLine), std::string::npos) << m_Console.Text();
+    ExpectNoGLErrorPrinted();
 }
 
 TEST_P(GlesSurfaceMultisampleTest, ResolvesIntoOtherFramebuffersOnly)
@@ -488,7 +494,7 @@ TEST_P(GlesSurfaceMultisampleTest, ResolvesIntoOtherFramebuffersOnly)
     glBindFramebuffer(GL_FRAMEBUFFER, m_Surface.msaaFramebuffer);
     glDeleteFramebuffers(1, &target);
     glDeleteTextures(1, &texture);
-    EXPECT_EQ(m_Console.Text().find(kGLErrorLine), std::string::npos) << m_Console.Text();
+    ExpectNoGLErrorPrinted();
 }
 
 } // namespace
