@@ -43,10 +43,30 @@ void TestSerializable::Transfer(TransferFunction& transfer)
     transfer.TransferTypeless(m_Blob, "m_Blob");
 }
 
+VELTO_IMPLEMENT_OBJECT_CLASS(TestMathFields, ClassKind::Concrete)
+VELTO_IMPLEMENT_TRANSFER(TestMathFields)
+
+template<class TransferFunction>
+void TestMathFields::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_UV, "m_UV");
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition");
+    transfer.Transfer(m_Tangent, "m_Tangent");
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation");
+    transfer.Transfer(m_Color, "m_Color");
+    transfer.Transfer(m_Color32, "m_Color32");
+    transfer.Transfer(m_Rect, "m_Rect");
+    transfer.Transfer(m_CullingMask, "m_CullingMask");
+    transfer.Transfer(m_Matrix, "m_Matrix");
+    transfer.Transfer(m_Bounds, "m_Bounds");
+}
+
 namespace {
 const TestClassDeclaration kDeclarations[] = {
     TestClassDeclaration(&TestFixedSize::DeclareClass),
     TestClassDeclaration(&TestSerializable::DeclareClass),
+    TestClassDeclaration(&TestMathFields::DeclareClass),
 };
 } // namespace
 

@@ -2,7 +2,16 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/BitField.h"
 #include "Runtime/BaseClasses/TaggedObjectPointer.h"
+#include "Runtime/Utilities/AABB.h"
+#include "Runtime/Utilities/Color.h"
+#include "Runtime/Utilities/Matrix4x4.h"
+#include "Runtime/Utilities/Quaternion.h"
+#include "Runtime/Utilities/Rect.h"
+#include "Runtime/Utilities/Vector2.h"
+#include "Runtime/Utilities/Vector3.h"
+#include "Runtime/Utilities/Vector4.h"
 
 #include <cstdint>
 #include <map>
@@ -69,5 +78,24 @@ public:
     std::vector<uint8_t> m_Blob;            // a raw byte block
 };
 
+
+// One field of every math record.
+class TestMathFields : public EditorExtension {
+    VELTO_DECLARE_OBJECT_CLASS_WITH_ID(TestMathFields, EditorExtension, 193)
+    VELTO_DECLARE_TRANSFER()
+public:
+    using Super::Super;
+
+    Vector2f m_UV{};
+    Vector3f m_LocalPosition{};
+    Vector4f m_Tangent{};
+    Quaternionf m_LocalRotation{};
+    ColorRGBAf m_Color{};
+    ColorRGBA32 m_Color32{};
+    Rectf m_Rect{};
+    BitField m_CullingMask;
+    Matrix4x4f m_Matrix{};
+    AABB m_Bounds{};
+};
 
 } // namespace Velto::Testing
