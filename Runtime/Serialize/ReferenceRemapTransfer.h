@@ -55,8 +55,6 @@ public:
     void TransferPPtr(InstanceID& instanceID, const char* name, TransferMetaFlags flags);
 
     void Align() {}
-    void SetVersion(int32_t) {}
-    void AddMetaFlag(TransferMetaFlags) {}
     void TransferTypeless(std::vector<uint8_t>&, const char*, TransferMetaFlags = kNoTransferFlags) {}
 
     // ---- Routines the serialize traits call ----

@@ -25,6 +25,17 @@ struct SerializeTraitsForMathRecord {
     static constexpr bool kMayHoldReferences = false;
 };
 
+// x, y, z and w of a compact record.
+template<class T, class TransferFunction>
+void TransferCompactXYZW(T& data, TransferFunction& transfer)
+{
+    transfer.AddMetaFlag(kMetaFlagCompactRecord);
+    transfer.Transfer(data.x, "x");
+    transfer.Transfer(data.y, "y");
+    transfer.Transfer(data.z, "z");
+    transfer.Transfer(data.w, "w");
+}
+
 template<>
 struct SerializeTraits<Vector2f> : SerializeTraitsForMathRecord<Vector2f> {
     static const char* GetTypeString(const Vector2f*) { return "Vector2f"; }
@@ -55,11 +66,7 @@ struct SerializeTraits<Vector4f> : SerializeTraitsForMathRecord<Vector4f> {
     template<class TransferFunction>
     static void Transfer(Vector4f& data, TransferFunction& transfer)
     {
-        transfer.AddMetaFlag(kMetaFlagCompactRecord);
-        transfer.Transfer(data.x, "x");
-        transfer.Transfer(data.y, "y");
-        transfer.Transfer(data.z, "z");
-        transfer.Transfer(data.w, "w");
+        TransferCompactXYZW(data, transfer);
     }
 };
 
@@ -70,11 +77,7 @@ struct SerializeTraits<Quaternionf> : SerializeTraitsForMathRecord<Quaternionf> 
     template<class TransferFunction>
     static void Transfer(Quaternionf& data, TransferFunction& transfer)
     {
-        transfer.AddMetaFlag(kMetaFlagCompactRecord);
-        transfer.Transfer(data.x, "x");
-        transfer.Transfer(data.y, "y");
-        transfer.Transfer(data.z, "z");
-        transfer.Transfer(data.w, "w");
+        TransferCompactXYZW(data, transfer);
     }
 };
 

@@ -29,18 +29,6 @@ public:
     StreamReadTransfer(const StreamReadTransfer&) = delete;
     StreamReadTransfer& operator=(const StreamReadTransfer&) = delete;
 
-    template<class T>
-    void Transfer(T& data, const char* name, TransferMetaFlags flags = kNoTransferFlags)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
-    template<class T>
-    void TransferWithTypeName(T& data, const char* name, const char* typeName,
-                              TransferMetaFlags flags = kNoTransferFlags)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
-
     void ReadDirect(void* data, size_t size)
     {
         if (static_cast<size_t>(m_End - m_Cursor) >= size) {
@@ -53,8 +41,6 @@ public:
     }
     // Moves to the next absolute position that is a multiple of 4.
     void Align();
-    void SetVersion(int32_t) {}
-    void AddMetaFlag(TransferMetaFlags) {}
 
     void ReadTypelessDataSize(int32_t& byteCount) { ReadDirect(&byteCount, sizeof(byteCount)); }
     // Reads the bytes of a raw block into buffer (skips them when buffer is

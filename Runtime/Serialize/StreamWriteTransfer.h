@@ -27,18 +27,6 @@ public:
     StreamWriteTransfer(const StreamWriteTransfer&) = delete;
     StreamWriteTransfer& operator=(const StreamWriteTransfer&) = delete;
 
-    template<class T>
-    void Transfer(T& data, const char* name, TransferMetaFlags flags = kNoTransferFlags)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
-    template<class T>
-    void TransferWithTypeName(T& data, const char* name, const char* typeName,
-                              TransferMetaFlags flags = kNoTransferFlags)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
-
     void WriteDirect(const void* data, size_t size)
     {
         if (static_cast<size_t>(m_End - m_Cursor) >= size) {
@@ -51,8 +39,6 @@ public:
     }
     // Writes zero bytes until the absolute position is a multiple of 4.
     void Align();
-    void SetVersion(int32_t) {}
-    void AddMetaFlag(TransferMetaFlags) {}
 
     void WriteTypelessDataSize(int32_t byteCount) { WriteDirect(&byteCount, sizeof(byteCount)); }
     // The bytes of a raw block, then alignment.

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Serialize/SerializeTraitsBase.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 
 #include <cstdint>
@@ -15,6 +16,23 @@ namespace Velto {
 template<class Derived>
 class TransferBase {
 public:
+    // The streamed kinds move every value through its serialize traits; the
+    // type tree builder and the reference remapping replace these.
+    template<class T>
+    void Transfer(T& data, const char* name, TransferMetaFlags flags = kNoTransferFlags)
+    {
+        SerializeTraits<T>::Transfer(data, Self());
+    }
+    template<class T>
+    void TransferWithTypeName(T& data, const char* name, const char* typeName,
+                              TransferMetaFlags flags = kNoTransferFlags)
+    {
+        SerializeTraits<T>::Transfer(data, Self());
+    }
+    // Type tree details; only the builder records them.
+    void SetVersion(int32_t version) {}
+    void AddMetaFlag(TransferMetaFlags flags) {}
+
     uint32_t GetOptions() const { return m_Options; }
     // Object references are (file ID, path ID) pairs of a serialized file.
     bool IsSerializingForFile() const { return (m_Options & kSerializeForFile) != 0; }

@@ -31,17 +31,10 @@ const Testing::TestClassDeclaration kDeclaration(&BenchmarkReceiver::DeclareClas
 std::vector<Object*> MakeObjects(int count)
 {
     Testing::InitializeObjectModelForTests();
-    std::vector<Object*> objects;
-    for (int i = 0; i < count; ++i)
-        objects.push_back(CreateObjectOfClass(ClassIDs::EditorExtension));
-    return objects;
+    return Testing::CreateObjects(count);
 }
 
-void DestroyObjects(std::vector<Object*>& objects)
-{
-    for (Object* object : objects)
-        DeleteObjectInstance(object);
-}
+using Testing::DestroyObjects;
 
 void BM_FindObjectInRegistry(benchmark::State& state)
 {

@@ -74,4 +74,20 @@ private:
     T* m_Object;
 };
 
+// Creates count objects of a class (registered with runtime IDs) / destroys them.
+inline std::vector<Object*> CreateObjects(int count, ClassID classID = ClassIDs::EditorExtension)
+{
+    std::vector<Object*> objects;
+    objects.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        objects.push_back(CreateObjectOfClass(classID));
+    return objects;
+}
+inline void DestroyObjects(std::vector<Object*>& objects)
+{
+    for (Object* object : objects)
+        DeleteObjectInstance(object);
+    objects.clear();
+}
+
 } // namespace Velto::Testing

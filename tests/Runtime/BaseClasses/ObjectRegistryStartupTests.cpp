@@ -15,21 +15,8 @@
 namespace Velto {
 namespace {
 
-std::vector<Object*> CreateObjects(int count)
-{
-    std::vector<Object*> objects;
-    objects.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        objects.push_back(CreateObjectOfClass(ClassIDs::EditorExtension));
-    return objects;
-}
-
-void DestroyObjects(std::vector<Object*>& objects)
-{
-    for (Object* object : objects)
-        DeleteObjectInstance(object);
-    objects.clear();
-}
+using Testing::CreateObjects;
+using Testing::DestroyObjects;
 
 class ObjectRegistryStartupTests : public testing::Test {
 protected:
