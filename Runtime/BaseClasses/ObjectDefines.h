@@ -34,7 +34,18 @@
 //
 // That field list gives the class its type tree, stream write, stream read and
 // reference remap. The constructor takes (label, mode); objects are created
-// with CreateObjectOfClass and destroyed with DeleteObjectInstance.
+// with CreateObjectOfClass and destroyed with DeleteObjectInstance. A field
+// that holds a PPtr<T> needs T's header in the .cpp.
+//
+// A class that handles engine messages registers its handlers in its
+// post-init callback:
+//
+//     VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Thing, ClassKind::Concrete, &Thing::InitializeClass, nullptr)
+//     void Thing::InitializeClass() { RegisterMessageHandler<&Thing::OnLevelWasLoaded>(kOnLevelWasLoaded); }
+//
+// Every engine class of the player is declared by RegisterClassTypes; those
+// whose subsystem is not built yet live in PlaceholderClasses.h until their
+// subsystem moves them into files of their own.
 //
 // VELTO_DECLARE_OBJECT_CLASS leaves the class body in public access.
 
