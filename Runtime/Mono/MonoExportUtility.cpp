@@ -1,5 +1,9 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -71,6 +75,58 @@ int32_t InstanceIDOfManagedObject(MonoObject* object)
         !mono_class_is_subclass_of(mono_object_get_class(object), engineObject, 0))
         return 0;
     return reinterpret_cast<ManagedEngineObject*>(object)->instanceID;
+}
+
+// ---- Managed twins ----
+
+Object* ResolveManagedHandle(MonoObject* handle, ClassID expectedClassID)
+{
+    if (handle == nullptr)
+        return nullptr;
+    const ManagedEngineObject* fields = reinterpret_cast<const ManagedEngineObject*>(handle);
+    if (fields->nativeObject != nullptr)
+        return static_cast<Object*>(fields->nativeObject);
+    Object* object = PPtrToObject(fields->instanceID);
+    return object != nullptr && ObjectIsOfClass(object, expectedClassID) ? object : nullptr;
+}
+
+MonoObject* GetManagedTwin(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    // Read through the handle: the direct pointer goes stale while the unused-
+    // asset collection holds the twin weakly.
+    if (MonoObject* twin = GetScriptingHandleTarget(object->GetScriptingObjectHandle()))
+        return twin;
+    if (object->GetClassID() == ClassIDs::MonoBehaviour)
+        return nullptr;
+    const MonoManager* manager = GetMonoManager();
+    MonoObject* twin = manager != nullptr ? manager->CreateManagedObjectForClassID(object->GetClassID()) : nullptr;
+    return twin != nullptr ? BindManagedTwin(twin, object) : nullptr;
+}
+
+MonoObject* BindManagedTwin(MonoObject* twin, Object* object)
+{
+    ObjectRegistryAutoLock lock;
+    if (MonoObject* existing = GetScriptingHandleTarget(object->GetScriptingObjectHandle()))
+        return existing;
+    ManagedEngineObject* fields = reinterpret_cast<ManagedEngineObject*>(twin);
+    fields->instanceID = object->GetInstanceID();
+    fields->nativeObject = object;
+    object->SetCachedScriptingObject(twin);
+    return twin;
+}
+
+MonoObject* InstanceIDToManagedTwin(InstanceID instanceID)
+{
+    return GetManagedTwin(PPtrToObject(instanceID));
+}
+
+MonoObject* InstanceIDToManagedTwinThreadSafe(InstanceID instanceID, bool onLoadingThread)
+{
+    if (!onLoadingThread)
+        return InstanceIDToManagedTwin(instanceID);
+    return GetManagedTwin(ResolveInstanceIDThreadSafe(instanceID));
 }
 
 // ---- Strings ----

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/BaseClasses/ObjectTypes.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 // crossing the boundary, and the managed exceptions native code raises.
 // Runtime/Export units include this header instead of the runtime's own.
 namespace Velto {
+
+class Object;
 
 // ---- Layouts ----
 
@@ -43,6 +46,36 @@ bool VerifyManagedObjectLayout(MonoClass* engineObjectClass);
 // The stored instance ID of a VeltoEngine.Object; 0 for null and for objects
 // of other classes. Never resolves the object.
 int32_t InstanceIDOfManagedObject(MonoObject* object);
+
+// The engine object of a managed handle, when it is of the expected class:
+// the cached native pointer when set (no class test), else the stored
+// instance ID through the registry or, for a file object, a load. Null for a
+// null handle, a destroyed object or an object of another class; internal
+// calls raise NullReferenceException for a required one.
+Object* ResolveManagedHandle(MonoObject* handle, ClassID expectedClassID);
+template<class T>
+T* ResolveManagedHandle(MonoObject* handle)
+{
+    return static_cast<T*>(ResolveManagedHandle(handle, T::kClassID));
+}
+// (ManagedObjectToObject of PPtr.h is the instance for class Object.)
+
+// The managed twin of an engine object, created and bound on first request:
+// no constructor runs. Null for null, for a script behaviour without its
+// managed instance, and for a class without a managed class (no engine assembly).
+MonoObject* GetManagedTwin(Object* object);
+
+// Binds a new managed object to an engine object under the registry lock:
+// writes its instance ID and native pointer and pins it in the engine object.
+// When another thread bound a twin meanwhile, that twin is returned instead.
+MonoObject* BindManagedTwin(MonoObject* twin, Object* object);
+
+// The twin of the object with that instance ID (found, or loaded from its file).
+MonoObject* InstanceIDToManagedTwin(InstanceID instanceID);
+// The same for the loading thread (which must be attached to the runtime):
+// the registry is searched under its lock and a missing object is read
+// through the persistent manager's loading-thread entry.
+MonoObject* InstanceIDToManagedTwinThreadSafe(InstanceID instanceID, bool onLoadingThread);
 
 // ---- Strings ----
 

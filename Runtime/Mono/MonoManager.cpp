@@ -1,37 +1,80 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <algorithm>
+
 namespace Velto {
+
+VELTO_IMPLEMENT_OBJECT_CLASS(MonoManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_TRANSFER(MonoManager)
 
 namespace {
 
 constexpr const char* kEngineNamespace = "VeltoEngine";
 
-MonoManager* g_MonoManager = nullptr;
+// The class tables of the live manager (their first elements).
+MonoClass* const* g_ClassIDToClass = nullptr;
+MonoVTable* const* g_ClassIDToVTable = nullptr;
 
 } // namespace
 
 MonoManager* GetMonoManager()
 {
-    return g_MonoManager;
+    return DynamicObjectCast<MonoManager>(GetManagerByIndex(kMonoManagerSlot));
 }
 
-MonoManager::MonoManager()
+MonoClass* const* GetClassIDToScriptingClassTable()
 {
-    g_MonoManager = this;
+    return g_ClassIDToClass;
+}
+
+MonoVTable* const* GetClassIDToVTableTable()
+{
+    return g_ClassIDToVTable;
+}
+
+MonoManager::MonoManager(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    RebuildClassTables(nullptr);
 }
 
 MonoManager::~MonoManager()
 {
-    if (g_MonoManager == this)
-        g_MonoManager = nullptr;
+    if (g_ClassIDToClass == m_ClassIDToClass.data()) {
+        g_ClassIDToClass = nullptr;
+        g_ClassIDToVTable = nullptr;
+    }
+}
+
+template<class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.TransferWithTypeName(m_Scripts, "m_Scripts", "set");
+    if constexpr (TransferFunction::kIsReading) {
+        const auto byID = [](const PPtr<MonoScript>& a, const PPtr<MonoScript>& b) {
+            return a.GetInstanceID() < b.GetInstanceID();
+        };
+        const auto sameID = [](const PPtr<MonoScript>& a, const PPtr<MonoScript>& b) {
+            return a.GetInstanceID() == b.GetInstanceID();
+        };
+        std::sort(m_Scripts.begin(), m_Scripts.end(), byID);
+        m_Scripts.erase(std::unique(m_Scripts.begin(), m_Scripts.end(), sameID), m_Scripts.end());
+    }
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
 }
 
 // ---- Loading ----
@@ -53,7 +96,7 @@ std::vector<bool> MonoManager::GetAvailableAssemblies() const
     return mask;
 }
 
-void MonoManager::ActivateAfterLoad()
+void MonoManager::ActivateAfterLoad(int loadMode)
 {
     ReloadAssemblies(GetAvailableAssemblies());
 }
@@ -65,8 +108,9 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
     // managed objects while assemblies change.
     if (!m_AssemblyImages.empty())
         VELTO_ERROR("Reload Assembly may not be called multiple times in the player");
-    // TODO: release the managed instance of every script behaviour and unbind the
-    // managed twin of every engine object once the object model exists.
+    // TODO: release the managed instance of every script behaviour first, once
+    // script behaviours exist.
+    UnbindManagedTwins();
 
     InstallPlatformAssemblyTest();
     LoadScriptAssemblies(assemblyMask);
@@ -74,7 +118,8 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
     bool failed = false;
     for (size_t i = 0; i < assemblyMask.size() && i < m_AssemblyNames.size(); ++i) {
         if (assemblyMask[i] && GetAssemblyImage(static_cast<int>(i)) == nullptr) {
-            VELTO_ERROR("Loading script assembly \"%s\" failed!", GetAssemblyPath(m_AssemblyNames[i]).c_str());
+            VELTO_ERROR_OBJECT(GetInstanceID(), "Loading script assembly \"%s\" failed!",
+                               GetAssemblyPath(m_AssemblyNames[i]).c_str());
             failed = true;
         }
     }
@@ -85,8 +130,10 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
         return kEngineAssemblyMissing;
     }
     VerifyManagedObjectLayout(LookupEngineClass("Object", true));
+    RebuildClassTables(GetEngineImage());
     FillCommonScriptingClasses();
     SetStackTraceProjectFolder();
+    ReportScriptObjectsBeforeLoad();
     CreateGUIControlIDList();
     return failed ? kAssemblyLoadFailed : kAssembliesLoaded;
 }
@@ -143,7 +190,75 @@ void MonoManager::ClearAssemblies()
 {
     for (MonoImage*& image : m_AssemblyImages)
         image = nullptr;
+    RebuildClassTables(nullptr);
     m_CommonClasses = CommonScriptingClasses();
+}
+
+void MonoManager::UnbindManagedTwins()
+{
+    ObjectRegistryAutoLock lock;
+    std::vector<Object*> objects;
+    FindObjectsOfClass(ClassIDs::Object, &objects, false);
+    for (Object* object : objects) {
+        if (object->GetScriptingObjectHandle() != 0 || object->GetCachedScriptingObject() != nullptr)
+            object->SetCachedScriptingObject(nullptr);
+    }
+}
+
+// Assemblies load before any script object exists; one that exists already
+// was made without its managed class.
+void MonoManager::ReportScriptObjectsBeforeLoad() const
+{
+    if (FindInstanceIDsOfClass(ClassIDs::MonoBehaviour, nullptr, false) != 0)
+        VELTO_ERROR("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
+    if (FindInstanceIDsOfClass(ClassIDs::MonoScript, nullptr, false) != 0)
+        VELTO_ERROR("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+}
+
+// ---- Class tables ----
+
+void MonoManager::RebuildClassTables(MonoImage* engineImage)
+{
+    std::vector<ClassID> classIDs;
+    FindDerivedClasses(ClassIDs::Object, classIDs, false);
+    const ClassID highest = classIDs.empty() ? 0 : *std::max_element(classIDs.begin(), classIDs.end());
+    m_ClassIDToClass.assign(static_cast<size_t>(highest) + 1, nullptr);
+    m_ClassIDToVTable.assign(static_cast<size_t>(highest) + 1, nullptr);
+    g_ClassIDToClass = m_ClassIDToClass.data();
+    g_ClassIDToVTable = m_ClassIDToVTable.data();
+
+    MonoClass* engineObject =
+        engineImage != nullptr ? mono_class_from_name(engineImage, kEngineNamespace, "Object") : nullptr;
+    if (engineObject == nullptr)
+        return;
+    for (const ClassID classID : classIDs) {
+        // The walk ends at class 0, whose managed class is VeltoEngine.Object itself.
+        MonoClass* klass = nullptr;
+        for (ClassID current = classID; klass == nullptr; current = GetBaseClassID(current)) {
+            MonoClass* candidate = mono_class_from_name(engineImage, kEngineNamespace, ClassIDToName(current).c_str());
+            if (candidate != nullptr && mono_class_is_subclass_of(candidate, engineObject, 0))
+                klass = candidate;
+            else if (current == ClassIDs::Object)
+                klass = engineObject;
+        }
+        m_ClassIDToClass[static_cast<size_t>(classID)] = klass;
+        m_ClassIDToVTable[static_cast<size_t>(classID)] = mono_class_vtable(mono_domain_get(), klass);
+    }
+}
+
+MonoClass* MonoManager::GetScriptingClassForClassID(ClassID classID) const
+{
+    if (classID < 0 || static_cast<size_t>(classID) >= m_ClassIDToClass.size())
+        return nullptr;
+    return m_ClassIDToClass[static_cast<size_t>(classID)];
+}
+
+MonoObject* MonoManager::CreateManagedObjectForClassID(ClassID classID) const
+{
+    if (classID < 0 || static_cast<size_t>(classID) >= m_ClassIDToVTable.size())
+        return nullptr;
+    MonoVTable* vtable = m_ClassIDToVTable[static_cast<size_t>(classID)];
+    return vtable != nullptr ? mono_object_new_specific(vtable) : nullptr;
 }
 
 void MonoManager::SetStackTraceProjectFolder()
@@ -262,8 +377,7 @@ void MonoManager::FillCommonScriptingClasses()
     };
     const auto system = [](const char* name) { return mono_class_from_name(mono_get_corlib(), "System", name); };
 
-    // TODO: the class-table entry of class 114 once the object model registers it.
-    c.monoBehaviour = optional("MonoBehaviour");
+    c.monoBehaviour = GetScriptingClassForClassID(ClassIDs::MonoBehaviour);
     c.component = required("Component");
     c.scriptableObject = required("ScriptableObject");
     c.vector2 = required("Vector2");

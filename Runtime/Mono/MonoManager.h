@@ -1,4 +1,6 @@
 #pragma once
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoTypes.h"
 
@@ -8,10 +10,16 @@
 
 namespace Velto {
 
-// Owns the script assemblies: loads those named by "m_AssemblyNames" from the
-// bundle's managed folder, maps engine class IDs to managed classes and
-// resolves the common managed classes and methods once per load. Main thread.
-class MonoManager {
+class MonoScript;
+
+// The global manager of the script host (manager slot 5, loaded from
+// "mainData"): loads the script assemblies named by "m_AssemblyNames" from the
+// bundle's managed folder, maps every engine class ID to the managed class
+// that represents it, resolves the common managed classes and methods once per
+// load, and keeps the set of known script assets. Main thread.
+class MonoManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(MonoManager, GlobalGameManager)
+    VELTO_DECLARE_TRANSFER()
 public:
     // What ReloadAssemblies achieved.
     enum AssemblyLoadResult : int32_t {
@@ -25,10 +33,7 @@ public:
     static constexpr int kEngineAssemblyIndex = 0;
     static constexpr int kSkippedAssemblyIndex = 1;
 
-    MonoManager();
-    ~MonoManager();
-    MonoManager(const MonoManager&) = delete;
-    MonoManager& operator=(const MonoManager&) = delete;
+    MonoManager(AllocatorLabel label, ObjectCreationMode mode);
 
     // File names relative to the managed folder (serialized as "m_AssemblyNames").
     void SetAssemblyNames(std::vector<std::string> names) { m_AssemblyNames = std::move(names); }
@@ -36,7 +41,7 @@ public:
 
     // Loads the assemblies once "mainData" has been read: the engine assembly,
     // never entry 1, and each game assembly whose file exists.
-    void ActivateAfterLoad();
+    void ActivateAfterLoad(int loadMode) override;
 
     // One flag per entry of "m_AssemblyNames": which ActivateAfterLoad loads.
     std::vector<bool> GetAvailableAssemblies() const;
@@ -72,7 +77,25 @@ public:
 
     const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
 
+    // The managed class of an engine class ID: the class of the same name in
+    // namespace VeltoEngine of the engine assembly, else that of the nearest
+    // engine base class with one (ultimately VeltoEngine.Object). Null for an
+    // unregistered ID or without the engine assembly.
+    MonoClass* GetScriptingClassForClassID(ClassID classID) const;
+    // A new managed object of that class, allocated through the cached
+    // per-class table (no constructor runs); null when the ID has no class.
+    MonoObject* CreateManagedObjectForClassID(ClassID classID) const;
+
+    // The script assets the manager knows ("m_Scripts"), sorted by instance ID.
+    const std::vector<PPtr<MonoScript>>& GetScripts() const { return m_Scripts; }
+
+protected:
+    ~MonoManager() override;
+
 private:
+    void RebuildClassTables(MonoImage* engineImage);
+    void UnbindManagedTwins();
+    void ReportScriptObjectsBeforeLoad() const;
     void LoadScriptAssemblies(const std::vector<bool>& assemblyMask);
     bool LoadAssemblyFromMemory(size_t index);
     void FillCommonScriptingClasses();
@@ -82,12 +105,21 @@ private:
 
     std::vector<MonoImage*> m_AssemblyImages;   // one slot per "m_AssemblyNames" entry
     std::vector<std::string> m_AssemblyNames;
+    std::vector<MonoClass*> m_ClassIDToClass;   // indexed by class ID
+    std::vector<MonoVTable*> m_ClassIDToVTable;   // parallel to m_ClassIDToClass
     // The symbol files handed to the runtime, kept while the images live.
     std::vector<std::string> m_SymbolData;
     CommonScriptingClasses m_CommonClasses;
+    // Serialized as a set; kept sorted by instance ID and free of repeats.
+    std::vector<PPtr<MonoScript>> m_Scripts;
 };
 
-// The manager of the running engine; null before it exists.
+// The manager in slot 5 of the manager table; null before "mainData" is loaded.
 MonoManager* GetMonoManager();
+
+// The class tables of the live manager, indexed by class ID, for code that has
+// no manager at hand; null while no manager exists.
+MonoClass* const* GetClassIDToScriptingClassTable();
+MonoVTable* const* GetClassIDToVTableTable();
 
 } // namespace Velto

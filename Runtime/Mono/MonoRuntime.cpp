@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
+#include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -29,6 +30,19 @@ constexpr const char* kRuntimeConfigFolder = VELTO_MONO_SYSCONFDIR;
 // The JIT's default set without "float32": managed float arithmetic runs in
 // double precision and rounds when a value is stored, passed or returned.
 constexpr const char* kOptimizations = "-float32";
+
+// The garbage-collector handles engine objects keep their managed twins behind.
+ScriptingRuntimeServices MakeRuntimeServices()
+{
+    ScriptingRuntimeServices services;
+    services.newPinnedHandle = [](MonoObject* object) -> uint32_t { return mono_gchandle_new(object, 1); };
+    services.newWeakHandle = [](MonoObject* object, bool trackResurrection) -> uint32_t {
+        return mono_gchandle_new_weakref(object, trackResurrection ? 1 : 0);
+    };
+    services.getHandleTarget = [](uint32_t handle) { return mono_gchandle_get_target(handle); };
+    services.freeHandle = [](uint32_t handle) { mono_gchandle_free(handle); };
+    return services;
+}
 
 std::string JoinFolders(std::span<const std::string> folders)
 {
@@ -75,6 +89,7 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders)
     // This runtime has no legacy unhandled-exception policy: every call into
     // managed code catches its exception instead (MonoUtility).
     mono_thread_set_main(mono_thread_current());
+    SetScriptingRuntimeServices(MakeRuntimeServices());
     RegisterStaticModules();
     return true;
 }
@@ -84,6 +99,7 @@ void ShutdownScriptRuntime()
     if (g_State != RuntimeState::kRunning)
         return;
     SetLogMessageHook(nullptr);
+    SetScriptingRuntimeServices(ScriptingRuntimeServices());
     // Marks the runtime and its threads as shutting down, stops its thread pool
     // and other threads, then releases the JIT and the root domain.
     mono_jit_cleanup(g_Domain);

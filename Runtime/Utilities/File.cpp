@@ -1,11 +1,11 @@
 #include "Runtime/Utilities/File.h"
 
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <string_view>
 #include <sys/file.h>
@@ -16,16 +16,7 @@ namespace Velto {
 
 namespace {
 
-void SleepSeconds(double seconds)
-{
-    timespec remaining;
-    remaining.tv_sec = static_cast<time_t>(seconds);
-    remaining.tv_nsec = static_cast<long>((seconds - static_cast<double>(remaining.tv_sec)) * 1e9);
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
-}
-
-FileRetrySleepFunction g_RetrySleep = &SleepSeconds;
+FileRetrySleepFunction g_RetrySleep = &Thread::Sleep;
 
 const char* StreamModeString(int32_t mode)
 {
@@ -152,7 +143,7 @@ bool IsAnyFileBelowLocked(const std::string& directory)
 
 void SetFileRetrySleepFunction(FileRetrySleepFunction sleep)
 {
-    g_RetrySleep = sleep != nullptr ? sleep : &SleepSeconds;
+    g_RetrySleep = sleep != nullptr ? sleep : &Thread::Sleep;
 }
 
 // ---- File ----

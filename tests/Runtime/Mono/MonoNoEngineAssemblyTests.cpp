@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +27,17 @@ TEST(MonoNoEngineAssemblyTests, LoadsNothingWithoutTheEngineAssemblyAndCannotRes
     const std::string folders[] = {managed};
     ASSERT_TRUE(StartScriptRuntime(folders));
 
+    Testing::InitializeObjectModelForTests();
     {
-        MonoManager manager;
-        manager.SetAssemblyNames({"VeltoEngine.dll", "Skipped.dll", "Game.dll"});
+        Testing::ScopedObject<MonoManager> manager = Testing::ScopedObject<MonoManager>::Create();
+        manager->SetAssemblyNames({"VeltoEngine.dll", "Skipped.dll", "Game.dll"});
         ConsoleCapture capture;
-        EXPECT_EQ(manager.ReloadAssemblies(manager.GetAvailableAssemblies()), MonoManager::kEngineAssemblyMissing);
-        EXPECT_EQ(manager.GetEngineImage(), nullptr);
-        EXPECT_EQ(manager.GetCommonClasses().engineObject, nullptr);
-        EXPECT_EQ(manager.GetCommonClasses().systemInt32, nullptr);
+        EXPECT_EQ(manager->ReloadAssemblies(manager->GetAvailableAssemblies()), MonoManager::kEngineAssemblyMissing);
+        EXPECT_EQ(manager->GetEngineImage(), nullptr);
+        EXPECT_EQ(manager->GetCommonClasses().engineObject, nullptr);
+        EXPECT_EQ(manager->GetCommonClasses().systemInt32, nullptr);
+        EXPECT_EQ(manager->GetScriptingClassForClassID(ClassIDs::Object), nullptr);
+        EXPECT_EQ(manager->CreateManagedObjectForClassID(ClassIDs::Object), nullptr);
         ASSERT_EQ(capture.Reports().size(), 1u);
         EXPECT_EQ(capture.Reports()[0].message, "Loading script assembly \"Managed/VeltoEngine.dll\" failed!");
     }

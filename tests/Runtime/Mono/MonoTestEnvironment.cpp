@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,10 @@ void MonoTestEnvironment::SetUp()
     const std::string folders[] = {managed.string()};
     ASSERT_TRUE(StartScriptRuntime(folders));
 
+    InitializeObjectModelForTests();
     ConsoleCapture capture;
-    m_Manager = std::make_unique<MonoManager>();
+    m_Manager = CreateObjectOfClass<MonoManager>();
+    SetManagerByIndex(kMonoManagerSlot, m_Manager);
     m_Manager->SetAssemblyNames(
         {"VeltoEngine.dll", "SkippedAssembly.dll", "TestScripts.dll", "Missing.dll", "Corrupt.dll"});
     m_LoadResult = m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblies());
@@ -64,7 +67,8 @@ void MonoTestEnvironment::SetUp()
 
 void MonoTestEnvironment::TearDown()
 {
-    m_Manager.reset();
+    DeleteObjectInstance(m_Manager);
+    m_Manager = nullptr;
     ShutdownScriptRuntime();
     SetBundlePath(nullptr);
     SetBaseFolderPath("");

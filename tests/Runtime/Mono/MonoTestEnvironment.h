@@ -3,7 +3,6 @@
 #include "Support/ConsoleCapture.h"
 #include "Support/TemporaryDirectory.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,8 @@ namespace Velto::Testing {
 // bundle in a temporary folder whose "m_AssemblyNames" are
 //   0 VeltoEngine.dll, 1 SkippedAssembly.dll (present, never loaded),
 //   2 TestScripts.dll, 3 Missing.dll (absent), 4 Corrupt.dll (not an assembly),
-// loaded once through MonoManager::ActivateAfterLoad while the console and the
-// log were captured.
+// loaded once by the manager in slot 5 while the console and the log were
+// captured. The object model is initialised first, as the player does.
 class MonoTestEnvironment {
 public:
     static MonoTestEnvironment& Get();
@@ -38,7 +37,7 @@ public:
 
 private:
     TemporaryDirectory m_Bundle;
-    std::unique_ptr<MonoManager> m_Manager;
+    MonoManager* m_Manager = nullptr;
     MonoManager::AssemblyLoadResult m_LoadResult = MonoManager::kEngineAssemblyMissing;
     std::string m_LoadConsole;
     std::vector<ConsoleCapture::Report> m_LoadReports;

@@ -1,0 +1,130 @@
+#include "SurfaceTestSupport.h"
+
+#include "TestDrawing.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <GLES3/gl3.h>
+
+namespace Velto::Testing {
+
+namespace {
+
+SurfaceHookState g_State;
+std::vector<DiscardCall> g_Discards;
+void (*g_RealDiscard)(GlesFramebufferFunctions::Enum, GlesFramebufferFunctions::Sizei,
+                      const GlesFramebufferFunctions::Enum*) = nullptr;
+int g_ResolveWidth = 0;
+int g_ResolveHeight = 0;
+
+bool HasExtensionHook(const char* name)
+{
+    const auto& injected = g_State.injectedExtensions;
+    if (std::find(injected.begin(), injected.end(), name) != injected.end())
+        return true;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions != nullptr && std::strstr(extensions, name) != nullptr;
+}
+
+void CaptureScreenshotHook()
+{
+    ++g_State.screenshotCalls;
+    g_State.screenshotFramebuffer = BoundFramebuffer();
+    g_State.screenshotPixels = ReadPixels(g_State.screenshotWidth, g_State.screenshotHeight);
+}
+
+void RecordingDiscard(GlesFramebufferFunctions::Enum target, GlesFramebufferFunctions::Sizei count,
+                      const GlesFramebufferFunctions::Enum* attachments)
+{
+    GLint bound = 0;
+    glGetIntegerv(target == GL_READ_FRAMEBUFFER ? GL_READ_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING, &bound);
+    g_Discards.push_back({target, static_cast<uint32_t>(bound), {attachments, attachments + count}});
+    if (g_RealDiscard != nullptr)
+        g_RealDiscard(target, count, attachments);
+}
+
+void RenderbufferStorageMultisampleES3(GlesFramebufferFunctions::Enum target, GlesFramebufferFunctions::Sizei samples,
+                                       GlesFramebufferFunctions::Enum format, GlesFramebufferFunctions::Sizei width,
+                                       GlesFramebufferFunctions::Sizei height)
+{
+    glRenderbufferStorageMultisample(target, samples, format, width, height);
+}
+
+// The extension resolves the read framebuffer into the draw framebuffer.
+void ResolveThroughBlit()
+{
+    glBlitFramebuffer(0, 0, g_ResolveWidth, g_ResolveHeight, 0, 0, g_ResolveWidth, g_ResolveHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+} // namespace
+
+SurfaceHookState& HookState()
+{
+    return g_State;
+}
+
+void ResetSurfaceHookState()
+{
+    g_State = SurfaceHookState{};
+}
+
+GlesSurfaceHooks MakeTestHooks()
+{
+    GlesSurfaceHooks hooks;
+    hooks.hasGLExtension = &HasExtensionHook;
+    hooks.getMSAASampleCount = [] { return g_State.msaaSampleCount; };
+    hooks.setScreenScale = [](float scale) {
+        ++g_State.screenScaleCalls;
+        g_State.lastScreenScale = scale;
+    };
+    hooks.getTargetResolution = [] { return g_State.targetResolution; };
+    hooks.isScreenshotPending = [] { return g_State.screenshotPending; };
+    hooks.captureScreenshotNow = &CaptureScreenshotHook;
+    hooks.finishRenderingOnDevice = [] {
+        ++g_State.finishCalls;
+        glFinish();
+    };
+    hooks.isPresentationSuppressed = [] { return g_State.suppressPresentation; };
+    return hooks;
+}
+
+InjectedCapsContext::InjectedCapsContext(GlesContext& real, bool offerMultisample) : m_Real(real)
+{
+    GlesFramebufferFunctions functions = real.GetFramebufferFunctions();
+    g_Discards.clear();
+    g_RealDiscard = functions.discardFramebuffer;
+    if (functions.discardFramebuffer != nullptr)
+        functions.discardFramebuffer = &RecordingDiscard;
+    if (offerMultisample) {
+        functions.renderbufferStorageMultisample = &RenderbufferStorageMultisampleES3;
+        functions.resolveMultisampleFramebuffer = &ResolveThroughBlit;
+    }
+    SetDescription(real.GetApi(), real.GetMajorVersion(), functions);
+}
+
+InjectedCapsContext::~InjectedCapsContext()
+{
+    g_Discards.clear();
+    g_RealDiscard = nullptr;
+}
+
+bool InjectedCapsContext::PresentRenderbuffer()
+{
+    ++m_PresentCount;
+    return m_Real.PresentRenderbuffer();
+}
+
+const std::vector<DiscardCall>& InjectedCapsContext::Discards() const
+{
+    return g_Discards;
+}
+
+void InjectedCapsContext::SetResolveSize(int width, int height)
+{
+    g_ResolveWidth = width;
+    g_ResolveHeight = height;
+}
+
+} // namespace Velto::Testing

@@ -1,0 +1,157 @@
+#include "Runtime/Utilities/Word.h"
+
+#include <climits>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace Velto;
+
+TEST(WordTests, CaseChangesOnlyAsciiLetters)
+{
+    struct CharCase {
+        char input;
+        char lower;
+        char upper;
+    };
+    const CharCase cases[] = {
+        {'A', 'a', 'A'}, {'Z', 'z', 'Z'}, {'a', 'a', 'A'}, {'z', 'z', 'Z'}, {'@', '@', '@'},
+        {'[', '[', '['}, {'`', '`', '`'}, {'{', '{', '{'}, {'5', '5', '5'}, {'\xC4', '\xC4', '\xC4'},
+    };
+    for (const CharCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.input));
+        EXPECT_EQ(ToLower(c.input), c.lower);
+        EXPECT_EQ(ToUpper(c.input), c.upper);
+    }
+    EXPECT_EQ(ToLowerString("Hello, World! \xC4"), "hello, world! \xC4");
+    EXPECT_EQ(ToUpperString("Hello, World! \xE4"), "HELLO, WORLD! \xE4");
+    std::string text = "mainData level0";
+    ToUpperInPlace(text);
+    EXPECT_EQ(text, "MAINDATA LEVEL0");
+}
+
+TEST(WordTests, CompareNoCase)
+{
+    struct CompareCase {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const CompareCase cases[] = {
+        {"velto", "VELTO", 0},
+        {"MainCamera", "maincamera", 0},
+        {"", "", 0},
+        {"abc", "abd", 'c' - 'd'},
+        {"ABD", "abc", 'd' - 'c'},
+        {"ab", "abc", -'c'},
+        {"abc", "AB", 'c'},
+        {"a[", "A{", '[' - '{'},   // only letters fold
+        {"\xC4", "\xE4", 0xC4 - 0xE4},
+    };
+    for (const CompareCase& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(CompareNoCase(c.a, c.b), c.expected);
+    }
+}
+
+TEST(WordTests, StringStartsWith)
+{
+    struct PrefixCase {
+        const char* text;
+        const char* prefix;
+        bool expected;
+    };
+    const PrefixCase cases[] = {
+        {"sharedassets0.assets", "sharedassets", true},
+        {"level1", "level1", true},
+        {"level", "level1", false},
+        {"Level1", "level", false},
+        {"anything", "", true},
+        {"", "", true},
+    };
+    for (const PrefixCase& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.prefix);
+        EXPECT_EQ(StringStartsWith(c.text, c.prefix), c.expected);
+    }
+    EXPECT_EQ(ConcatStrings("Data/", "mainData"), "Data/mainData");
+    EXPECT_EQ(ConcatStrings("", ""), "");
+}
+
+TEST(WordTests, ReplaceAllInString)
+{
+    struct ReplaceCase {
+        const char* name;
+        const char* text;
+        const char* find;
+        const char* replace;
+        size_t start;
+        const char* expected;
+    };
+    const ReplaceCase cases[] = {
+        {"every occurrence", "a.b.c", ".", "::", 0, "a::b::c"},
+        {"replacement holding find is not replaced again", "aaa", "a", "aa", 0, "aaaaaa"},
+        {"empty find changes nothing", "xx", "", "y", 0, "xx"},
+        {"from the start position", "abab", "ab", "x", 1, "abx"},
+        {"removal", "hello", "l", "", 0, "heo"},
+        {"start past the end", "abc", "a", "b", 10, "abc"},
+        {"no occurrence", "abc", "d", "e", 0, "abc"},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.text;
+        ReplaceAllInString(text, c.find, c.replace, c.start);
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+TEST(WordTests, FormatStringCutsAt10239Characters)
+{
+    EXPECT_EQ(FormatString("%s %d %.2f", "level", 3, 0.5), "level 3 0.50");
+    EXPECT_EQ(FormatString("%s", ""), "");
+    struct LengthCase {
+        size_t argument;
+        size_t expected;
+    };
+    const LengthCase cases[] = {{20000, 10239}, {10240, 10239}, {10239, 10239}, {10238, 10238}};
+    for (const LengthCase& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const std::string argument(c.argument, 'x');
+        const std::string result = FormatString("%s", argument.c_str());
+        EXPECT_EQ(result.size(), c.expected);
+        EXPECT_EQ(result, argument.substr(0, c.expected));
+    }
+}
+
+TEST(WordTests, FormatIntCutsAt254Characters)
+{
+    EXPECT_EQ(FormatInt(42, "%05d"), "00042");
+    EXPECT_EQ(FormatInt(-7, "%d"), "-7");
+    EXPECT_EQ(FormatInt(255, "%x"), "ff");
+    const std::string wide = FormatInt(1, "%0300d");
+    EXPECT_EQ(wide.size(), 254u);
+    EXPECT_EQ(wide, std::string(254, '0'));
+}
+
+TEST(WordTests, StringToNumbers)
+{
+    struct NumberCase {
+        const char* text;
+        long expectedLong;
+        int expectedInt;
+    };
+    const NumberCase cases[] = {
+        {"42", 42, 42},
+        {"  -42abc", -42, -42},
+        {"+7", 7, 7},
+        {"\t12", 12, 12},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"0x10", 0, 0},
+        {"99999999999", 99999999999L, INT_MAX},
+        {"-99999999999", -99999999999L, INT_MIN},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StringToLong(c.text), c.expectedLong);
+        EXPECT_EQ(StringToInt(c.text), c.expectedInt);
+    }
+}
