@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,8 @@ void MonoTestEnvironment::SetUp()
     ASSERT_TRUE(StartScriptRuntime(folders));
 
     InitializeObjectModelForTests();
+    // A script asset made before the assemblies load is reported by the load.
+    ScopedObject<MonoScript> earlyScript = ScopedObject<MonoScript>::Create();
     ConsoleCapture capture;
     m_Manager = CreateObjectOfClass<MonoManager>();
     SetManagerByIndex(kMonoManagerSlot, m_Manager);
