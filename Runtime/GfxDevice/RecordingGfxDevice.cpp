@@ -779,6 +779,15 @@ bool RecordingGfxDevice::UnitTexGenIn(int unit, bool positions) const
     return texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal;
 }
 
+bool RecordingGfxDevice::AnyUnitTexGenIn(bool positions) const
+{
+    for (int unit = 0; unit < kMaxUnits; ++unit) {
+        if (UnitTexGenIn(unit, positions))
+            return true;
+    }
+    return false;
+}
+
 bool RecordingGfxDevice::UnitHasMode2Or3(int unit) const
 {
     Record("UnitHasMode2Or3(%d)", unit);
@@ -794,21 +803,13 @@ bool RecordingGfxDevice::UnitTexGenUsesNormal(int unit) const
 bool RecordingGfxDevice::QueryDeviceFlag88() const
 {
     Record("QueryDeviceFlag88()");
-    for (int unit = 0; unit < kMaxUnits; ++unit) {
-        if (UnitTexGenIn(unit, true))
-            return true;
-    }
-    return false;
+    return AnyUnitTexGenIn(true);
 }
 
 bool RecordingGfxDevice::QueryDeviceFlag89() const
 {
     Record("QueryDeviceFlag89()");
-    for (int unit = 0; unit < kMaxUnits; ++unit) {
-        if (UnitTexGenIn(unit, false))
-            return true;
-    }
-    return false;
+    return AnyUnitTexGenIn(false);
 }
 
 void RecordingGfxDevice::RestoreAfterExternalRendering()

@@ -157,7 +157,10 @@ private:
     void Record(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     void ForgetState();
     std::string DescribeSurface(const RenderSurface* surface) const;
+    // Whether the unit (any unit) is in use without a program and its texgen
+    // takes positions, or else normals.
     bool UnitTexGenIn(int unit, bool positions) const;
+    bool AnyUnitTexGenIn(bool positions) const;
 
     bool m_Recording = true;
     // The log is not device state: queries record too.
