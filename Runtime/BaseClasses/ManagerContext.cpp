@@ -1,0 +1,67 @@
+#include "Runtime/BaseClasses/ManagerContext.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace Velto {
+
+namespace {
+
+constexpr const char* kSlotClassNames[kManagerCount] = {
+    "PlayerSettings",    "InputManager",         "TagManager",          "AudioManager",  "ScriptMapper",
+    "MonoManager",       "RenderManager",        "TimeManager",         "AnimationManager",
+    "DelayedCallManager", "PhysicsManager",      "BuildSettings",       "NotificationManager",
+    "QualitySettings",   "ResourceManager",      "NetworkManager",      "MasterServerInterface",
+    "Scene",             "RenderSettings",       "HaloManager",         "LightmapSettings",
+};
+
+bool gWorldIsPlaying = true;
+
+bool PlayerSettingsExist()
+{
+    return GetManagerByIndex(kPlayerSettingsSlot) != nullptr;
+}
+
+} // namespace
+
+GameManagerTable& GetManagerTable()
+{
+    static GameManagerTable table;
+    return table;
+}
+
+GameManager* GetManagerByIndex(int slot)
+{
+    if (slot < 0 || slot >= kManagerCount)
+        return nullptr;
+    return GetManagerTable().managers[slot];
+}
+
+void SetManagerByIndex(int slot, GameManager* manager)
+{
+    VELTO_ASSERT(slot >= 0 && slot < kManagerCount, "manager slots are 0 to 20");
+    if (slot < 0 || slot >= kManagerCount)
+        return;
+    GetManagerTable().managers[slot] = manager;
+}
+
+const char* GetManagerSlotClassName(int slot)
+{
+    return slot >= 0 && slot < kManagerCount ? kSlotClassNames[slot] : "";
+}
+
+void InitManagerClassIDs(GameManagerTable& table)
+{
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        table.classIDs[slot] = -1;
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        table.classIDs[slot] = ClassNameToID(kSlotClassNames[slot]);
+    SetConsoleReadyQuery(&PlayerSettingsExist);
+}
+
+bool IsWorldPlaying()
+{
+    return gWorldIsPlaying;
+}
+
+} // namespace Velto

@@ -1,0 +1,179 @@
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+
+namespace Velto {
+
+VELTO_IMPLEMENT_OBJECT_CLASS(GameObject, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Transform, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(TimeManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Behaviour, ClassKind::Abstract)
+VELTO_IMPLEMENT_OBJECT_CLASS(AudioManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(InputManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
+VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Camera, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Material, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Renderer, ClassKind::Abstract)
+VELTO_IMPLEMENT_OBJECT_CLASS(MeshRenderer, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Texture, ClassKind::Abstract)
+VELTO_IMPLEMENT_OBJECT_CLASS(Texture2D, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Scene, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Mesh, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(QualitySettings, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(TextAsset, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Shader, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Rigidbody, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(PhysicsManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Collider, ClassKind::Abstract)
+VELTO_IMPLEMENT_OBJECT_CLASS(Joint, ClassKind::Abstract)
+VELTO_IMPLEMENT_OBJECT_CLASS(HingeJoint, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(MeshCollider, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(BoxCollider, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(AnimationManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(AnimationClip, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(ConstantForce, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(TagManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(AudioBehaviour, ClassKind::Abstract)
+VELTO_IMPLEMENT_OBJECT_CLASS(AudioListener, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(AudioSource, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(AudioClip, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(RenderTexture, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Cubemap, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(ScriptMapper, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(DelayedCallManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Animation, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(MonoScript, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(MonoManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(PlayerSettings, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
+VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(SphereCollider, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(CapsuleCollider, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(BuildSettings, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(AssetBundle, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(ResourceManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(NetworkManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(PreloadData, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(LightmapSettings, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
+
+TimeManager* GetTimeManager()
+{
+    return DynamicObjectCast<TimeManager>(GetManagerByIndex(kTimeManagerSlot));
+}
+
+AudioManager* GetAudioManager()
+{
+    return DynamicObjectCast<AudioManager>(GetManagerByIndex(kAudioManagerSlot));
+}
+
+InputManager* GetInputManager()
+{
+    return DynamicObjectCast<InputManager>(GetManagerByIndex(kInputManagerSlot));
+}
+
+Scene* GetScene()
+{
+    return DynamicObjectCast<Scene>(GetManagerByIndex(kSceneSlot));
+}
+
+RenderManager* GetRenderManager()
+{
+    return DynamicObjectCast<RenderManager>(GetManagerByIndex(kRenderManagerSlot));
+}
+
+QualitySettings* GetQualitySettings()
+{
+    return DynamicObjectCast<QualitySettings>(GetManagerByIndex(kQualitySettingsSlot));
+}
+
+PhysicsManager* GetPhysicsManager()
+{
+    return DynamicObjectCast<PhysicsManager>(GetManagerByIndex(kPhysicsManagerSlot));
+}
+
+AnimationManager* GetAnimationManager()
+{
+    return DynamicObjectCast<AnimationManager>(GetManagerByIndex(kAnimationManagerSlot));
+}
+
+TagManager* GetTagManager()
+{
+    return DynamicObjectCast<TagManager>(GetManagerByIndex(kTagManagerSlot));
+}
+
+ScriptMapper* GetScriptMapper()
+{
+    return DynamicObjectCast<ScriptMapper>(GetManagerByIndex(kScriptMapperSlot));
+}
+
+DelayedCallManager* GetDelayedCallManager()
+{
+    return DynamicObjectCast<DelayedCallManager>(GetManagerByIndex(kDelayedCallManagerSlot));
+}
+
+RenderSettings* GetRenderSettings()
+{
+    return DynamicObjectCast<RenderSettings>(GetManagerByIndex(kRenderSettingsSlot));
+}
+
+MonoManager* GetMonoManager()
+{
+    return DynamicObjectCast<MonoManager>(GetManagerByIndex(kMonoManagerSlot));
+}
+
+HaloManager* GetHaloManager()
+{
+    return DynamicObjectCast<HaloManager>(GetManagerByIndex(kHaloManagerSlot));
+}
+
+PlayerSettings* GetPlayerSettings()
+{
+    return DynamicObjectCast<PlayerSettings>(GetManagerByIndex(kPlayerSettingsSlot));
+}
+
+BuildSettings* GetBuildSettings()
+{
+    return DynamicObjectCast<BuildSettings>(GetManagerByIndex(kBuildSettingsSlot));
+}
+
+ResourceManager* GetResourceManager()
+{
+    return DynamicObjectCast<ResourceManager>(GetManagerByIndex(kResourceManagerSlot));
+}
+
+NetworkManager* GetNetworkManager()
+{
+    return DynamicObjectCast<NetworkManager>(GetManagerByIndex(kNetworkManagerSlot));
+}
+
+MasterServerInterface* GetMasterServerInterface()
+{
+    return DynamicObjectCast<MasterServerInterface>(GetManagerByIndex(kMasterServerInterfaceSlot));
+}
+
+LightmapSettings* GetLightmapSettings()
+{
+    return DynamicObjectCast<LightmapSettings>(GetManagerByIndex(kLightmapSettingsSlot));
+}
+
+} // namespace Velto

@@ -1,0 +1,676 @@
+#pragma once
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+
+// The engine classes whose subsystems are not built yet. Each is declared and
+// registered with its final class ID and base class, so that class IDs, the
+// derivation matrix and the message tables are final from the start; each
+// carries nothing else yet. A subsystem that builds one of these classes moves
+// it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS line) and
+// removes it here.
+namespace Velto {
+
+class GameObject : public EditorExtension {
+    VELTO_DECLARE_OBJECT_CLASS(GameObject, EditorExtension)
+public:
+    using Super::Super;
+
+protected:
+    ~GameObject() override = default;
+};
+
+class Transform : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(Transform, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~Transform() override = default;
+};
+
+class TimeManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(TimeManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~TimeManager() override = default;
+};
+
+class Behaviour : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(Behaviour, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~Behaviour() override = default;
+};
+
+class AudioManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~AudioManager() override = default;
+};
+
+class ParticleAnimator : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(ParticleAnimator, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~ParticleAnimator() override = default;
+};
+
+class InputManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(InputManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~InputManager() override = default;
+};
+
+class ParticleEmitter : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(ParticleEmitter, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~ParticleEmitter() override = default;
+};
+
+class EllipsoidParticleEmitter : public ParticleEmitter {
+    VELTO_DECLARE_OBJECT_CLASS(EllipsoidParticleEmitter, ParticleEmitter)
+public:
+    using Super::Super;
+
+protected:
+    ~EllipsoidParticleEmitter() override = default;
+};
+
+class Pipeline : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(Pipeline, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~Pipeline() override = default;
+};
+
+class Camera : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(Camera, Behaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~Camera() override = default;
+};
+
+class Material : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS(Material, NamedObject)
+public:
+    using Super::Super;
+
+protected:
+    ~Material() override = default;
+};
+
+class Renderer : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(Renderer, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~Renderer() override = default;
+};
+
+class MeshRenderer : public Renderer {
+    VELTO_DECLARE_OBJECT_CLASS(MeshRenderer, Renderer)
+public:
+    using Super::Super;
+
+protected:
+    ~MeshRenderer() override = default;
+};
+
+class ParticleRenderer : public Renderer {
+    VELTO_DECLARE_OBJECT_CLASS(ParticleRenderer, Renderer)
+public:
+    using Super::Super;
+
+protected:
+    ~ParticleRenderer() override = default;
+};
+
+class Texture : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS(Texture, NamedObject)
+public:
+    using Super::Super;
+
+protected:
+    ~Texture() override = default;
+};
+
+class Texture2D : public Texture {
+    VELTO_DECLARE_OBJECT_CLASS(Texture2D, Texture)
+public:
+    using Super::Super;
+
+protected:
+    ~Texture2D() override = default;
+};
+
+class Scene : public LevelGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(Scene, LevelGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~Scene() override = default;
+};
+
+class RenderManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(RenderManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~RenderManager() override = default;
+};
+
+class MeshFilter : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(MeshFilter, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~MeshFilter() override = default;
+};
+
+class Mesh : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS(Mesh, NamedObject)
+public:
+    using Super::Super;
+
+protected:
+    ~Mesh() override = default;
+};
+
+class QualitySettings : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(QualitySettings, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~QualitySettings() override = default;
+};
+
+class TextAsset : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS(TextAsset, NamedObject)
+public:
+    using Super::Super;
+
+protected:
+    ~TextAsset() override = default;
+};
+
+class Shader : public TextAsset {
+    VELTO_DECLARE_OBJECT_CLASS(Shader, TextAsset)
+public:
+    using Super::Super;
+
+protected:
+    ~Shader() override = default;
+};
+
+class Rigidbody : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(Rigidbody, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~Rigidbody() override = default;
+};
+
+class PhysicsManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(PhysicsManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~PhysicsManager() override = default;
+};
+
+class Collider : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(Collider, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~Collider() override = default;
+};
+
+class Joint : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(Joint, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~Joint() override = default;
+};
+
+class HingeJoint : public Joint {
+    VELTO_DECLARE_OBJECT_CLASS(HingeJoint, Joint)
+public:
+    using Super::Super;
+
+protected:
+    ~HingeJoint() override = default;
+};
+
+class MeshCollider : public Collider {
+    VELTO_DECLARE_OBJECT_CLASS(MeshCollider, Collider)
+public:
+    using Super::Super;
+
+protected:
+    ~MeshCollider() override = default;
+};
+
+class BoxCollider : public Collider {
+    VELTO_DECLARE_OBJECT_CLASS(BoxCollider, Collider)
+public:
+    using Super::Super;
+
+protected:
+    ~BoxCollider() override = default;
+};
+
+class AnimationManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(AnimationManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~AnimationManager() override = default;
+};
+
+class AnimationClip : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS(AnimationClip, NamedObject)
+public:
+    using Super::Super;
+
+protected:
+    ~AnimationClip() override = default;
+};
+
+class ConstantForce : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(ConstantForce, Behaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~ConstantForce() override = default;
+};
+
+class TagManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(TagManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~TagManager() override = default;
+};
+
+class AudioBehaviour : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(AudioBehaviour, Behaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~AudioBehaviour() override = default;
+};
+
+class AudioListener : public AudioBehaviour {
+    VELTO_DECLARE_OBJECT_CLASS(AudioListener, AudioBehaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~AudioListener() override = default;
+};
+
+class AudioSource : public AudioBehaviour {
+    VELTO_DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~AudioSource() override = default;
+};
+
+class AudioClip : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS(AudioClip, NamedObject)
+public:
+    using Super::Super;
+
+protected:
+    ~AudioClip() override = default;
+};
+
+class RenderTexture : public Texture {
+    VELTO_DECLARE_OBJECT_CLASS(RenderTexture, Texture)
+public:
+    using Super::Super;
+
+protected:
+    ~RenderTexture() override = default;
+};
+
+class Cubemap : public Texture2D {
+    VELTO_DECLARE_OBJECT_CLASS(Cubemap, Texture2D)
+public:
+    using Super::Super;
+
+protected:
+    ~Cubemap() override = default;
+};
+
+class GUILayer : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(GUILayer, Behaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~GUILayer() override = default;
+};
+
+class ScriptMapper : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(ScriptMapper, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~ScriptMapper() override = default;
+};
+
+class TrailRenderer : public Renderer {
+    VELTO_DECLARE_OBJECT_CLASS(TrailRenderer, Renderer)
+public:
+    using Super::Super;
+
+protected:
+    ~TrailRenderer() override = default;
+};
+
+class DelayedCallManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(DelayedCallManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~DelayedCallManager() override = default;
+};
+
+class RenderSettings : public LevelGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(RenderSettings, LevelGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~RenderSettings() override = default;
+};
+
+class Light : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(Light, Behaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~Light() override = default;
+};
+
+class Animation : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(Animation, Behaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~Animation() override = default;
+};
+
+class MonoBehaviour : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~MonoBehaviour() override = default;
+};
+
+class MonoScript : public TextAsset {
+    VELTO_DECLARE_OBJECT_CLASS(MonoScript, TextAsset)
+public:
+    using Super::Super;
+
+protected:
+    ~MonoScript() override = default;
+};
+
+class MonoManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(MonoManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~MonoManager() override = default;
+};
+
+class FlareLayer : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~FlareLayer() override = default;
+};
+
+class HaloManager : public LevelGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(HaloManager, LevelGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~HaloManager() override = default;
+};
+
+class Font : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS(Font, NamedObject)
+public:
+    using Super::Super;
+
+protected:
+    ~Font() override = default;
+};
+
+class PlayerSettings : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(PlayerSettings, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~PlayerSettings() override = default;
+};
+
+class GUIElement : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(GUIElement, Behaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~GUIElement() override = default;
+};
+
+class GUITexture : public GUIElement {
+    VELTO_DECLARE_OBJECT_CLASS(GUITexture, GUIElement)
+public:
+    using Super::Super;
+
+protected:
+    ~GUITexture() override = default;
+};
+
+class GUIText : public GUIElement {
+    VELTO_DECLARE_OBJECT_CLASS(GUIText, GUIElement)
+public:
+    using Super::Super;
+
+protected:
+    ~GUIText() override = default;
+};
+
+class SphereCollider : public Collider {
+    VELTO_DECLARE_OBJECT_CLASS(SphereCollider, Collider)
+public:
+    using Super::Super;
+
+protected:
+    ~SphereCollider() override = default;
+};
+
+class CapsuleCollider : public Collider {
+    VELTO_DECLARE_OBJECT_CLASS(CapsuleCollider, Collider)
+public:
+    using Super::Super;
+
+protected:
+    ~CapsuleCollider() override = default;
+};
+
+class SkinnedMeshRenderer : public Renderer {
+    VELTO_DECLARE_OBJECT_CLASS(SkinnedMeshRenderer, Renderer)
+public:
+    using Super::Super;
+
+protected:
+    ~SkinnedMeshRenderer() override = default;
+};
+
+class BuildSettings : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(BuildSettings, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~BuildSettings() override = default;
+};
+
+class AssetBundle : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS(AssetBundle, NamedObject)
+public:
+    using Super::Super;
+
+protected:
+    ~AssetBundle() override = default;
+};
+
+class CharacterController : public Collider {
+    VELTO_DECLARE_OBJECT_CLASS(CharacterController, Collider)
+public:
+    using Super::Super;
+
+protected:
+    ~CharacterController() override = default;
+};
+
+class ResourceManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(ResourceManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~ResourceManager() override = default;
+};
+
+class NetworkView : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(NetworkView, Behaviour)
+public:
+    using Super::Super;
+
+protected:
+    ~NetworkView() override = default;
+};
+
+class NetworkManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~NetworkManager() override = default;
+};
+
+class PreloadData : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS(PreloadData, NamedObject)
+public:
+    using Super::Super;
+
+protected:
+    ~PreloadData() override = default;
+};
+
+class MasterServerInterface : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(MasterServerInterface, GlobalGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~MasterServerInterface() override = default;
+};
+
+class LightmapSettings : public LevelGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(LightmapSettings, LevelGameManager)
+public:
+    using Super::Super;
+
+protected:
+    ~LightmapSettings() override = default;
+};
+
+class OcclusionArea : public Component {
+    VELTO_DECLARE_OBJECT_CLASS(OcclusionArea, Component)
+public:
+    using Super::Super;
+
+protected:
+    ~OcclusionArea() override = default;
+};
+
+// Typed getters of the managers above: the manager in its fixed slot, or null.
+TimeManager* GetTimeManager();
+AudioManager* GetAudioManager();
+InputManager* GetInputManager();
+Scene* GetScene();
+RenderManager* GetRenderManager();
+QualitySettings* GetQualitySettings();
+PhysicsManager* GetPhysicsManager();
+AnimationManager* GetAnimationManager();
+TagManager* GetTagManager();
+ScriptMapper* GetScriptMapper();
+DelayedCallManager* GetDelayedCallManager();
+RenderSettings* GetRenderSettings();
+MonoManager* GetMonoManager();
+HaloManager* GetHaloManager();
+PlayerSettings* GetPlayerSettings();
+BuildSettings* GetBuildSettings();
+ResourceManager* GetResourceManager();
+NetworkManager* GetNetworkManager();
+MasterServerInterface* GetMasterServerInterface();
+LightmapSettings* GetLightmapSettings();
+
+} // namespace Velto

@@ -1,0 +1,93 @@
+#include "Runtime/BaseClasses/RegisterClassTypes.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/NotificationManager.h"
+
+namespace Velto {
+
+ClassID RegisterClassTypes()
+{
+    SetMaxClassID(ClassIDs::MaxClassCount);
+    // Game objects and components first, then every other class by ID.
+    GameObject::DeclareClass();
+    Component::DeclareClass();
+    LevelGameManager::DeclareClass();
+    Transform::DeclareClass();
+    TimeManager::DeclareClass();
+    Behaviour::DeclareClass();
+    GameManager::DeclareClass();
+    AudioManager::DeclareClass();
+    ParticleAnimator::DeclareClass();
+    InputManager::DeclareClass();
+    EllipsoidParticleEmitter::DeclareClass();
+    Pipeline::DeclareClass();
+    EditorExtension::DeclareClass();
+    Camera::DeclareClass();
+    Material::DeclareClass();
+    MeshRenderer::DeclareClass();
+    Renderer::DeclareClass();
+    ParticleRenderer::DeclareClass();
+    Texture::DeclareClass();
+    Texture2D::DeclareClass();
+    Scene::DeclareClass();
+    RenderManager::DeclareClass();
+    MeshFilter::DeclareClass();
+    Mesh::DeclareClass();
+    QualitySettings::DeclareClass();
+    Shader::DeclareClass();
+    TextAsset::DeclareClass();
+    NotificationManager::DeclareClass();
+    Rigidbody::DeclareClass();
+    PhysicsManager::DeclareClass();
+    Collider::DeclareClass();
+    Joint::DeclareClass();
+    HingeJoint::DeclareClass();
+    MeshCollider::DeclareClass();
+    BoxCollider::DeclareClass();
+    AnimationManager::DeclareClass();
+    AnimationClip::DeclareClass();
+    ConstantForce::DeclareClass();
+    TagManager::DeclareClass();
+    AudioListener::DeclareClass();
+    AudioSource::DeclareClass();
+    AudioClip::DeclareClass();
+    RenderTexture::DeclareClass();
+    ParticleEmitter::DeclareClass();
+    Cubemap::DeclareClass();
+    GUILayer::DeclareClass();
+    ScriptMapper::DeclareClass();
+    TrailRenderer::DeclareClass();
+    DelayedCallManager::DeclareClass();
+    RenderSettings::DeclareClass();
+    Light::DeclareClass();
+    Animation::DeclareClass();
+    MonoBehaviour::DeclareClass();
+    MonoScript::DeclareClass();
+    MonoManager::DeclareClass();
+    FlareLayer::DeclareClass();
+    HaloManager::DeclareClass();
+    Font::DeclareClass();
+    PlayerSettings::DeclareClass();
+    NamedObject::DeclareClass();
+    GUITexture::DeclareClass();
+    GUIText::DeclareClass();
+    GUIElement::DeclareClass();
+    SphereCollider::DeclareClass();
+    CapsuleCollider::DeclareClass();
+    SkinnedMeshRenderer::DeclareClass();
+    BuildSettings::DeclareClass();
+    AssetBundle::DeclareClass();
+    CharacterController::DeclareClass();
+    ResourceManager::DeclareClass();
+    NetworkView::DeclareClass();
+    NetworkManager::DeclareClass();
+    PreloadData::DeclareClass();
+    MasterServerInterface::DeclareClass();
+    LightmapSettings::DeclareClass();
+    AudioBehaviour::DeclareClass();
+    OcclusionArea::DeclareClass();
+    return OcclusionArea::kClassID;
+}
+
+} // namespace Velto

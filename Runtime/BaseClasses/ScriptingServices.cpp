@@ -1,0 +1,78 @@
+#include "Runtime/BaseClasses/ScriptingServices.h"
+
+#include <cstring>
+
+namespace Velto {
+
+namespace {
+
+ScriptingRuntimeServices& Services()
+{
+    static ScriptingRuntimeServices services;
+    return services;
+}
+
+unsigned char* FieldAddress(MonoObject* managed, size_t offset)
+{
+    return reinterpret_cast<unsigned char*>(managed) + offset;
+}
+
+} // namespace
+
+void SetScriptingRuntimeServices(const ScriptingRuntimeServices& services)
+{
+    Services() = services;
+}
+
+const ScriptingRuntimeServices& GetScriptingRuntimeServices()
+{
+    return Services();
+}
+
+uint32_t NewPinnedScriptingHandle(MonoObject* object)
+{
+    const ScriptingRuntimeServices& services = Services();
+    return services.newPinnedHandle != nullptr ? services.newPinnedHandle(object) : 0;
+}
+
+uint32_t NewWeakScriptingHandle(MonoObject* object, bool trackResurrection)
+{
+    const ScriptingRuntimeServices& services = Services();
+    return services.newWeakHandle != nullptr ? services.newWeakHandle(object, trackResurrection) : 0;
+}
+
+MonoObject* GetScriptingHandleTarget(uint32_t handle)
+{
+    const ScriptingRuntimeServices& services = Services();
+    return services.getHandleTarget != nullptr && handle != 0 ? services.getHandleTarget(handle) : nullptr;
+}
+
+void FreeScriptingHandle(uint32_t handle)
+{
+    const ScriptingRuntimeServices& services = Services();
+    if (services.freeHandle != nullptr && handle != 0)
+        services.freeHandle(handle);
+}
+
+// The managed fields are read and written with memcpy: the runtime's object
+// layout gives no C++ alignment guarantee for them.
+InstanceID GetManagedObjectInstanceID(MonoObject* managed)
+{
+    InstanceID instanceID;
+    std::memcpy(&instanceID, FieldAddress(managed, Services().instanceIDFieldOffset), sizeof(instanceID));
+    return instanceID;
+}
+
+Object* GetManagedObjectCachedPointer(MonoObject* managed)
+{
+    Object* object;
+    std::memcpy(&object, FieldAddress(managed, Services().cachedPointerFieldOffset), sizeof(object));
+    return object;
+}
+
+void SetManagedObjectCachedPointer(MonoObject* managed, Object* object)
+{
+    std::memcpy(FieldAddress(managed, Services().cachedPointerFieldOffset), &object, sizeof(object));
+}
+
+} // namespace Velto
