@@ -6,6 +6,15 @@ namespace Velto {
 // The sampling settings of a texture (serialized as "GLTextureSettings").
 class TextureSettings {
 public:
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_FilterMode, "m_FilterMode");
+        transfer.Transfer(m_Aniso, "m_Aniso");
+        transfer.Transfer(m_MipBias, "m_MipBias");
+        transfer.Transfer(m_WrapMode, "m_WrapMode");
+    }
+
     int32_t m_FilterMode = 1;   // TextureFilterMode, 0..2
     int32_t m_Aniso = 1;   // anisotropy asked for; 0 means off
     float m_MipBias = 0.0f;   // handed to the texture environments sampling it
