@@ -75,28 +75,27 @@ void Texture::ApplySettings()
     NotifyMipBiasChanged();
 }
 
+void Texture::SetSettingAndApply(int32_t& setting, int value)
+{
+    if (setting == value)
+        return;
+    setting = value;
+    ApplySettings();
+}
+
 void Texture::SetFilterMode(int mode)
 {
-    if (m_TextureSettings.m_FilterMode == mode)
-        return;
-    m_TextureSettings.m_FilterMode = mode;
-    ApplySettings();
+    SetSettingAndApply(m_TextureSettings.m_FilterMode, mode);
 }
 
 void Texture::SetAnisoLevel(int level)
 {
-    if (m_TextureSettings.m_Aniso == level)
-        return;
-    m_TextureSettings.m_Aniso = level;
-    ApplySettings();
+    SetSettingAndApply(m_TextureSettings.m_Aniso, level);
 }
 
 void Texture::SetWrapMode(int mode)
 {
-    if (m_TextureSettings.m_WrapMode == mode)
-        return;
-    m_TextureSettings.m_WrapMode = mode;
-    ApplySettings();
+    SetSettingAndApply(m_TextureSettings.m_WrapMode, mode);
 }
 
 void Texture::NotifyMipBiasChanged()

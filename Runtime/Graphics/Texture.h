@@ -89,6 +89,9 @@ protected:
     TextureSettings m_TextureSettings;
 
 private:
+    // Stores a changed setting and applies the settings; an equal one does nothing.
+    void SetSettingAndApply(int32_t& setting, int value);
+
     int m_TexID;
     int m_LightmapFormat = 0;
     float m_UVScaleX = 1.0f;
