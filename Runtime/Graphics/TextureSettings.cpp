@@ -28,6 +28,9 @@ void TextureSettings::CheckConsistency()
 
 void TextureSettings::Apply(int textureID, int dimension, bool hasMipMap) const
 {
+    // Without a device (tools, tests) there is nothing to apply to.
+    if (!IsGfxDeviceCreated())
+        return;
     GfxDevice& device = GetGfxDevice();
     if (!device.IsTextureValid(textureID))
         return;
