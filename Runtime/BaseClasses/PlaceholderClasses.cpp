@@ -6,11 +6,9 @@ namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS(GameObject, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Transform, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(TimeManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Behaviour, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(InputManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
@@ -25,7 +23,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(Scene, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Mesh, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(QualitySettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TextAsset, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Shader, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Rigidbody, ClassKind::Concrete)
@@ -48,7 +45,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(Cubemap, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ScriptMapper, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(DelayedCallManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Animation, ClassKind::Concrete)
@@ -58,14 +54,12 @@ VELTO_IMPLEMENT_OBJECT_CLASS(MonoManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(PlayerSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SphereCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CapsuleCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(BuildSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AssetBundle, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ResourceManager, ClassKind::Concrete)
@@ -76,19 +70,9 @@ VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(LightmapSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
 
-TimeManager* GetTimeManager()
-{
-    return DynamicObjectCast<TimeManager>(GetManagerByIndex(kTimeManagerSlot));
-}
-
 AudioManager* GetAudioManager()
 {
     return DynamicObjectCast<AudioManager>(GetManagerByIndex(kAudioManagerSlot));
-}
-
-InputManager* GetInputManager()
-{
-    return DynamicObjectCast<InputManager>(GetManagerByIndex(kInputManagerSlot));
 }
 
 Scene* GetScene()
@@ -99,11 +83,6 @@ Scene* GetScene()
 RenderManager* GetRenderManager()
 {
     return DynamicObjectCast<RenderManager>(GetManagerByIndex(kRenderManagerSlot));
-}
-
-QualitySettings* GetQualitySettings()
-{
-    return DynamicObjectCast<QualitySettings>(GetManagerByIndex(kQualitySettingsSlot));
 }
 
 PhysicsManager* GetPhysicsManager()
@@ -126,11 +105,6 @@ ScriptMapper* GetScriptMapper()
     return DynamicObjectCast<ScriptMapper>(GetManagerByIndex(kScriptMapperSlot));
 }
 
-DelayedCallManager* GetDelayedCallManager()
-{
-    return DynamicObjectCast<DelayedCallManager>(GetManagerByIndex(kDelayedCallManagerSlot));
-}
-
 RenderSettings* GetRenderSettings()
 {
     return DynamicObjectCast<RenderSettings>(GetManagerByIndex(kRenderSettingsSlot));
@@ -144,16 +118,6 @@ MonoManager* GetMonoManager()
 HaloManager* GetHaloManager()
 {
     return DynamicObjectCast<HaloManager>(GetManagerByIndex(kHaloManagerSlot));
-}
-
-PlayerSettings* GetPlayerSettings()
-{
-    return DynamicObjectCast<PlayerSettings>(GetManagerByIndex(kPlayerSettingsSlot));
-}
-
-BuildSettings* GetBuildSettings()
-{
-    return DynamicObjectCast<BuildSettings>(GetManagerByIndex(kBuildSettingsSlot));
 }
 
 ResourceManager* GetResourceManager()
