@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Graphics/GlobalTextureSettings.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include <algorithm>
