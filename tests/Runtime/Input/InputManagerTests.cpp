@@ -2,6 +2,7 @@
 
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Support/FieldStreamTestSupport.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
 
@@ -290,49 +291,24 @@ TEST_F(InputManagerTests, DefaultAxes)
 }
 
 // The bytes of one serialized axis, as "mainData" holds them.
-std::vector<uint8_t> AxisBytes(const char* name, const char* negative, const char* positive, float gravity,
-                               int32_t type)
+Testing::Bytes AxisBytes(const char* name, const char* negative, const char* positive, float gravity, int32_t type)
 {
-    std::vector<uint8_t> bytes;
-    const auto put = [&bytes](const void* data, size_t size) {
-        const auto* begin = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), begin, begin + size);
-    };
-    const auto putString = [&](const char* text) {
-        const int32_t length = static_cast<int32_t>(std::strlen(text));
-        put(&length, 4);
-        put(text, static_cast<size_t>(length));
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-    };
-    putString(name);
-    putString("");
-    putString("");
-    putString(negative);
-    putString(positive);
-    putString("");
-    putString("");
-    const float floats[3] = {gravity, 0.001f, 3.0f};
-    put(floats, sizeof(floats));
-    bytes.push_back(1);   // snap
-    bytes.push_back(0);   // invert
-    bytes.push_back(0);
-    bytes.push_back(0);
-    const int32_t ints[3] = {type, 0, 0};
-    put(ints, sizeof(ints));
-    return bytes;
+    Testing::StreamBuilder axis;
+    axis.String(name).String("").String("").String(negative).String(positive).String("").String("");
+    axis.Put(gravity).Put(0.001f).Put(3.0f);
+    axis.Put<uint8_t>(1).Put<uint8_t>(0).Align();   // snap, invert
+    axis.Put(type).Put<int32_t>(0).Put<int32_t>(0);
+    return axis.Get();
 }
 
 TEST_F(InputManagerTests, AxesAreSerializedWithKeyNamesInTheirStreamOrder)
 {
-    std::vector<uint8_t> stream = {2, 0, 0, 0};
-    for (const auto& axis : {AxisBytes("Steer", "left", "right", 3.0f, 0), AxisBytes("Odd", "no such key", "", 1.0f, 2)})
-        stream.insert(stream.end(), axis.begin(), axis.end());
-
-    MemoryReadSource source(stream.data(), stream.size());
-    StreamReadTransfer reader(source, 0);
-    m_Input->TransferRead(reader);
-    EXPECT_FALSE(reader.IsPastEnd());
+    const Testing::Bytes stream = Testing::StreamBuilder()
+                                      .Put<int32_t>(2)
+                                      .Append(AxisBytes("Steer", "left", "right", 3.0f, 0))
+                                      .Append(AxisBytes("Odd", "no such key", "", 1.0f, 2))
+                                      .Get();
+    EXPECT_TRUE(Testing::ReadFields(*m_Input.Get(), stream));
     ASSERT_EQ(m_Input->GetAxes().size(), 2u);
     EXPECT_EQ(Axis(0).GetName(), "Steer");
     EXPECT_EQ(Axis(0).m_NegativeButton, kLeft);
@@ -342,31 +318,16 @@ TEST_F(InputManagerTests, AxesAreSerializedWithKeyNamesInTheirStreamOrder)
     EXPECT_EQ(Axis(1).m_NegativeButton, 0);   // unknown names are no key
     EXPECT_EQ(Axis(1).m_Type, kAxisJoystick);
 
-    // Writing gives the same bytes back, except the unknown name, which was lost.
+    // Writing turns the key codes back into their names.
     ScopedObject<InputManager> expected = ScopedObject<InputManager>::Create();
     expected->GetAxes().assign(1, Axis(0));
-    MemoryWriteSink sink;
-    {
-        StreamWriteTransfer writer(sink, 0);
-        expected->TransferWrite(writer);
-    }
-    std::vector<uint8_t> oneAxis = {1, 0, 0, 0};
-    const std::vector<uint8_t> steer = AxisBytes("Steer", "left", "right", 3.0f, 0);
-    oneAxis.insert(oneAxis.end(), steer.begin(), steer.end());
-    EXPECT_EQ(std::vector<uint8_t>(sink.GetBytes().begin(), sink.GetBytes().end()), oneAxis);
+    EXPECT_EQ(Testing::WriteFields(*expected.Get()),
+              Testing::StreamBuilder().Put<int32_t>(1).Append(AxisBytes("Steer", "left", "right", 3.0f, 0)).Get());
 
-    TypeTreeNode root;
-    GenerateTypeTree(*m_Input.Get(), root);
-    const TypeTreeNode* element = FindTypeTreeNodeByPath(root, "m_Axes.Array.data");
-    ASSERT_NE(element, nullptr);
-    EXPECT_EQ(element->typeName, "InputAxis");
-    std::vector<std::string> names;
-    for (const TypeTreeNode& child : element->children)
-        names.push_back(child.fieldName);
-    EXPECT_EQ(names, (std::vector<std::string>{"m_Name", "descriptiveName", "descriptiveNegativeName",
-                                               "negativeButton", "positiveButton", "altNegativeButton",
-                                               "altPositiveButton", "gravity", "dead", "sensitivity", "snap",
-                                               "invert", "type", "axis", "joyNum"}));
+    EXPECT_EQ(Testing::FieldNames(*m_Input.Get(), "m_Axes.Array.data"),
+              (Testing::FieldNameList{"m_Name", "descriptiveName", "descriptiveNegativeName", "negativeButton",
+                                      "positiveButton", "altNegativeButton", "altPositiveButton", "gravity", "dead",
+                                      "sensitivity", "snap", "invert", "type", "axis", "joyNum"}));
 }
 
 TEST_F(InputManagerTests, QuitAndTextFieldFlags)

@@ -3,6 +3,7 @@
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/FieldStreamTestSupport.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
 
@@ -35,10 +36,8 @@ protected:
     // Reads the serialized fields as a file would give them, then the load steps.
     void Load(float fixedTimestep, float maximumTimestep, float timeScale)
     {
-        const float fields[3] = {fixedTimestep, maximumTimestep, timeScale};
-        MemoryReadSource source(fields, sizeof(fields));
-        StreamReadTransfer transfer(source, 0);
-        m_Time->TransferRead(transfer);
+        ASSERT_TRUE(Testing::ReadFields(
+            *m_Time.Get(), Testing::StreamBuilder().Put(fixedTimestep).Put(maximumTimestep).Put(timeScale).Get()));
         m_Time->CheckConsistency();
         m_Time->ActivateAfterLoad(1);
     }
@@ -218,21 +217,10 @@ TEST_F(TimeManagerTests, LoadingChecksTheStepsAndPreparesTheFixedRecord)
 TEST_F(TimeManagerTests, SerializedFieldsKeepTheirOrder)
 {
     Load(0.04f, 0.5f, 0.75f);
-    MemoryWriteSink sink;
-    {
-        StreamWriteTransfer transfer(sink, 0);
-        m_Time->TransferWrite(transfer);
-    }
-    const float expected[3] = {0.04f, 0.5f, 0.75f};
-    ASSERT_EQ(sink.GetBytes().size(), sizeof(expected));
-    EXPECT_EQ(std::memcmp(sink.GetBytes().data(), expected, sizeof(expected)), 0);
-
-    TypeTreeNode root;
-    GenerateTypeTree(*m_Time.Get(), root);
-    std::vector<std::string> names;
-    for (const TypeTreeNode& child : root.children)
-        names.push_back(child.fieldName);
-    EXPECT_EQ(names, (std::vector<std::string>{"Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale"}));
+    EXPECT_EQ(Testing::WriteFields(*m_Time.Get()),
+              Testing::StreamBuilder().Put(0.04f).Put(0.5f).Put(0.75f).Get());
+    EXPECT_EQ(Testing::FieldNames(*m_Time.Get()),
+              (Testing::FieldNameList{"Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale"}));
 }
 
 TEST_F(TimeManagerTests, TimeScaleMustStayBelowOneHundred)

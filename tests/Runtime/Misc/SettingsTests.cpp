@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/FieldStreamTestSupport.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -18,71 +19,13 @@
 namespace Velto {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Names = std::vector<std::string>;
+using Names = Testing::FieldNameList;
+using Testing::Bytes;
+using Testing::FieldNames;
+using Testing::ReadFields;
 using Testing::ScopedObject;
-
-Bytes WriteFields(Object& object)
-{
-    MemoryWriteSink sink;
-    {
-        StreamWriteTransfer transfer(sink, 0);
-        object.TransferWrite(transfer);
-    }
-    return Bytes(sink.GetBytes().begin(), sink.GetBytes().end());
-}
-
-// Reads the fields as the loader does; false when the stream was too short.
-bool ReadFields(Object& object, const Bytes& bytes)
-{
-    MemoryReadSource source(bytes.data(), bytes.size());
-    StreamReadTransfer transfer(source, 0);
-    object.TransferRead(transfer);
-    return !transfer.IsPastEnd();
-}
-
-Names FieldNames(const TypeTreeNode& node)
-{
-    Names names;
-    for (const TypeTreeNode& child : node.children)
-        names.push_back(child.fieldName);
-    return names;
-}
-
-Names FieldNames(Object& object)
-{
-    TypeTreeNode root;
-    GenerateTypeTree(object, root);
-    return FieldNames(root);
-}
-
-// Builds expected streams: values in order, alignment where asked.
-class StreamBuilder {
-public:
-    template<class T>
-    StreamBuilder& Put(T value)
-    {
-        const auto* begin = reinterpret_cast<const uint8_t*>(&value);
-        m_Bytes.insert(m_Bytes.end(), begin, begin + sizeof(T));
-        return *this;
-    }
-    StreamBuilder& Align()
-    {
-        while (m_Bytes.size() % 4 != 0)
-            m_Bytes.push_back(0);
-        return *this;
-    }
-    StreamBuilder& String(const std::string& text)
-    {
-        Put(static_cast<int32_t>(text.size()));
-        m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
-        return Align();
-    }
-    const Bytes& Get() const { return m_Bytes; }
-
-private:
-    Bytes m_Bytes;
-};
+using Testing::StreamBuilder;
+using Testing::WriteFields;
 
 class SettingsTests : public testing::Test {
 protected:
@@ -292,9 +235,7 @@ TEST_F(SettingsTests, QualityDefaultsAndStreamOrder)
     EXPECT_EQ(FieldNames(*quality.Get()),
               (Names{"m_DefaultStandaloneQuality", "m_DefaultWebPlayerQuality", "m_DefaultMobileQuality",
                      "m_EditorQuality", "Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"}));
-    TypeTreeNode root;
-    GenerateTypeTree(*quality.Get(), root);
-    EXPECT_EQ(FieldNames(*FindTypeTreeNodeByPath(root, "Good")),
+    EXPECT_EQ(FieldNames(*quality.Get(), "Good"),
               (Names{"pixelLightCount", "shadows", "shadowResolution", "shadowProjection", "shadowCascades",
                      "shadowDistance", "blendWeights", "textureQuality", "anisotropicTextures", "antiAliasing",
                      "softParticles", "softVegetation", "vSyncCount"}));
