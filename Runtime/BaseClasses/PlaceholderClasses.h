@@ -32,15 +32,6 @@ protected:
     ~Transform() override = default;
 };
 
-class TimeManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(TimeManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~TimeManager() override = default;
-};
-
 class Behaviour : public Component {
     VELTO_DECLARE_OBJECT_CLASS(Behaviour, Component)
 public:
@@ -66,15 +57,6 @@ public:
 
 protected:
     ~ParticleAnimator() override = default;
-};
-
-class InputManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(InputManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~InputManager() override = default;
 };
 
 class ParticleEmitter : public Component {
@@ -200,15 +182,6 @@ public:
 
 protected:
     ~Mesh() override = default;
-};
-
-class QualitySettings : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(QualitySettings, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~QualitySettings() override = default;
 };
 
 class TextAsset : public NamedObject {
@@ -419,15 +392,6 @@ protected:
     ~TrailRenderer() override = default;
 };
 
-class DelayedCallManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(DelayedCallManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~DelayedCallManager() override = default;
-};
-
 class RenderSettings : public LevelGameManager {
     VELTO_DECLARE_OBJECT_CLASS(RenderSettings, LevelGameManager)
 public:
@@ -500,15 +464,6 @@ protected:
     ~Font() override = default;
 };
 
-class PlayerSettings : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(PlayerSettings, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~PlayerSettings() override = default;
-};
-
 class GUIElement : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(GUIElement, Behaviour)
 public:
@@ -561,15 +516,6 @@ public:
 
 protected:
     ~SkinnedMeshRenderer() override = default;
-};
-
-class BuildSettings : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(BuildSettings, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~BuildSettings() override = default;
 };
 
 class AssetBundle : public NamedObject {
@@ -654,21 +600,15 @@ protected:
 };
 
 // Typed getters of the managers above: the manager in its fixed slot, or null.
-TimeManager* GetTimeManager();
 AudioManager* GetAudioManager();
-InputManager* GetInputManager();
 Scene* GetScene();
 RenderManager* GetRenderManager();
-QualitySettings* GetQualitySettings();
 PhysicsManager* GetPhysicsManager();
 AnimationManager* GetAnimationManager();
 TagManager* GetTagManager();
 ScriptMapper* GetScriptMapper();
-DelayedCallManager* GetDelayedCallManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
-PlayerSettings* GetPlayerSettings();
-BuildSettings* GetBuildSettings();
 ResourceManager* GetResourceManager();
 NetworkManager* GetNetworkManager();
 MasterServerInterface* GetMasterServerInterface();

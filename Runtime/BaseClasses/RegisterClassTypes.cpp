@@ -2,8 +2,17 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/NotificationManager.h"
+<<<<<<< HEAD
 #include "Runtime/Mono/MonoManager.h"
+=======
+#include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+>>>>>>> managers
 
 namespace Velto {
 
