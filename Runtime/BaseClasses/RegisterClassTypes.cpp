@@ -7,12 +7,9 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/NotificationManager.h"
-<<<<<<< HEAD
-#include "Runtime/Mono/MonoManager.h"
-=======
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
->>>>>>> managers
+#include "Runtime/Mono/MonoManager.h"
 
 namespace Velto {
 
