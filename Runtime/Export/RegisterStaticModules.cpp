@@ -4,10 +4,16 @@ namespace Velto {
 
 // One registration function per bindings unit of Runtime/Export.
 void RegisterDebugBindings();
+void RegisterMathBindings();
+void RegisterRandomBindings();
+void RegisterTimeBindings();
 
 void RegisterStaticModules()
 {
     RegisterDebugBindings();
+    RegisterMathBindings();
+    RegisterRandomBindings();
+    RegisterTimeBindings();
 }
 
 } // namespace Velto
