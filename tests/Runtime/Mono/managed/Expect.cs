@@ -92,6 +92,18 @@ public static class Expect
             new Vector4(actual.x, actual.y, actual.z, actual.w), what);
     }
 
+    public static void Same(Color expected, Color actual, string what)
+    {
+        Same(new Vector4(expected.r, expected.g, expected.b, expected.a),
+            new Vector4(actual.r, actual.g, actual.b, actual.a), what);
+    }
+
+    public static void Same(Rect expected, Rect actual, string what)
+    {
+        Same(new Vector4(expected.x, expected.y, expected.width, expected.height),
+            new Vector4(actual.x, actual.y, actual.width, actual.height), what);
+    }
+
     public static void Same(Matrix4x4 expected, Matrix4x4 actual, string what)
     {
         for (int i = 0; i < 16; ++i)

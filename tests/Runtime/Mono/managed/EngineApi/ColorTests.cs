@@ -16,12 +16,6 @@ public static class ColorTests
         }
     }
 
-    private static void SameColor(Color expected, Color actual, string what)
-    {
-        Expect.Same(new Vector4(expected.r, expected.g, expected.b, expected.a),
-            new Vector4(actual.r, actual.g, actual.b, actual.a), what);
-    }
-
     public static void Color32ConversionTruncates()
     {
         QuantiseCase[] cases = new QuantiseCase[] {
@@ -46,21 +40,21 @@ public static class ColorTests
 
     public static void LerpClampsAndBlendsAlpha()
     {
-        SameColor(Color.white, Color.Lerp(Color.black, Color.white, 2f), "t = 2");
-        SameColor(Color.black, Color.Lerp(Color.black, Color.white, -1f), "t = -1");
-        SameColor(new Color(0.5f, 0.5f, 0.5f, 0.5f), Color.Lerp(new Color(0f, 0f, 0f, 0f), Color.white, 0.5f),
+        Expect.Same(Color.white, Color.Lerp(Color.black, Color.white, 2f), "t = 2");
+        Expect.Same(Color.black, Color.Lerp(Color.black, Color.white, -1f), "t = -1");
+        Expect.Same(new Color(0.5f, 0.5f, 0.5f, 0.5f), Color.Lerp(new Color(0f, 0f, 0f, 0f), Color.white, 0.5f),
             "alpha too");
     }
 
     public static void NamedColours()
     {
-        SameColor(new Color(1f, 0f, 0f, 1f), Color.red, "red");
-        SameColor(new Color(1f, 1f, 1f, 1f), Color.white, "white");
-        SameColor(new Color(0f, 0f, 0f, 1f), Color.black, "black");
-        SameColor(new Color(1f, 0.921568632f, 0.0156862754f, 1f), Color.yellow, "yellow");
-        SameColor(new Color(0.5f, 0.5f, 0.5f, 1f), Color.gray, "gray");
-        SameColor(Color.gray, Color.grey, "grey is gray");
-        SameColor(new Color(0.25f, 0.5f, 0.75f, 1f), new Color(0.25f, 0.5f, 0.75f), "three channels are opaque");
+        Expect.Same(new Color(1f, 0f, 0f, 1f), Color.red, "red");
+        Expect.Same(new Color(1f, 1f, 1f, 1f), Color.white, "white");
+        Expect.Same(new Color(0f, 0f, 0f, 1f), Color.black, "black");
+        Expect.Same(new Color(1f, 0.921568632f, 0.0156862754f, 1f), Color.yellow, "yellow");
+        Expect.Same(new Color(0.5f, 0.5f, 0.5f, 1f), Color.gray, "gray");
+        Expect.Same(Color.gray, Color.grey, "grey is gray");
+        Expect.Same(new Color(0.25f, 0.5f, 0.75f, 1f), new Color(0.25f, 0.5f, 0.75f), "three channels are opaque");
     }
 
     public static void ConversionHashAndEquals()

@@ -18,12 +18,6 @@ public static class RectTests
         }
     }
 
-    private static void SameRect(Rect expected, Rect actual, string what)
-    {
-        Expect.Same(new Vector4(expected.x, expected.y, expected.width, expected.height),
-            new Vector4(actual.x, actual.y, actual.width, actual.height), what);
-    }
-
     public static void ContainsIsHalfOpen()
     {
         Rect square = new Rect(0f, 0f, 10f, 10f);
@@ -45,23 +39,23 @@ public static class RectTests
     {
         Rect r = new Rect(0f, 0f, 10f, 10f);
         r.xMin = 4f;
-        SameRect(new Rect(4f, 0f, 6f, 10f), r, "xMin keeps the right edge");
+        Expect.Same(new Rect(4f, 0f, 6f, 10f), r, "xMin keeps the right edge");
         r = new Rect(0f, 0f, 10f, 10f);
         r.xMax = 4f;
-        SameRect(new Rect(0f, 0f, 4f, 10f), r, "xMax changes the width");
+        Expect.Same(new Rect(0f, 0f, 4f, 10f), r, "xMax changes the width");
         r = new Rect(0f, 0f, 10f, 10f);
         r.yMin = 3f;
-        SameRect(new Rect(0f, 3f, 10f, 7f), r, "yMin keeps the bottom edge");
+        Expect.Same(new Rect(0f, 3f, 10f, 7f), r, "yMin keeps the bottom edge");
         r = new Rect(1f, 2f, 10f, 10f);
         r.yMax = 5f;
-        SameRect(new Rect(1f, 2f, 10f, 3f), r, "yMax changes the height");
+        Expect.Same(new Rect(1f, 2f, 10f, 3f), r, "yMax changes the height");
         Expect.Same(11f, r.xMax, "xMax");
         Expect.Same(5f, r.yMax, "yMax");
         r.Set(5f, 6f, 7f, 8f);
-        SameRect(new Rect(5f, 6f, 7f, 8f), r, "Set");
+        Expect.Same(new Rect(5f, 6f, 7f, 8f), r, "Set");
         r.x = 1f;
         r.width = 2f;
-        SameRect(new Rect(1f, 6f, 2f, 8f), r, "x and width");
+        Expect.Same(new Rect(1f, 6f, 2f, 8f), r, "x and width");
     }
 
     public static void EqualityIsExact()
@@ -99,8 +93,8 @@ public static class RectTests
         Expect.Equal(3, offsets.horizontal, "horizontal");
         Expect.Equal(7, offsets.vertical, "vertical");
         Rect rect = new Rect(10f, 20f, 100f, 50f);
-        SameRect(new Rect(9f, 17f, 103f, 57f), offsets.Add(rect), "Add");
-        SameRect(new Rect(11f, 23f, 97f, 43f), offsets.Remove(rect), "Remove");
+        Expect.Same(new Rect(9f, 17f, 103f, 57f), offsets.Add(rect), "Add");
+        Expect.Same(new Rect(11f, 23f, 97f, 43f), offsets.Remove(rect), "Remove");
         Expect.True(offsets.ToString() != new EdgeOffsets().ToString(), "text form shows the values");
     }
 }
