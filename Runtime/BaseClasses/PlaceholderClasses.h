@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Texture.h"
 
 // The engine classes whose subsystems are not built yet. Each is declared and
 // registered with its final class ID and base class, so that class IDs, the
@@ -147,19 +149,18 @@ protected:
     ~ParticleRenderer() override = default;
 };
 
-class Texture : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(Texture, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~Texture() override = default;
-};
-
+// A texture without image data until the texture classes are built.
 class Texture2D : public Texture {
     VELTO_DECLARE_OBJECT_CLASS(Texture2D, Texture)
 public:
     using Super::Super;
+
+    int GetDimension() const override { return kTexDim2D; }
+    bool ExtractImage(ImageReference* destination, int imageIndex) const override { return false; }
+    int GetDataWidth() const override { return 0; }
+    int GetDataHeight() const override { return 0; }
+    bool HasMipMap() const override { return false; }
+    void ReloadToGfxDevice() override {}
 
 protected:
     ~Texture2D() override = default;
@@ -363,10 +364,18 @@ protected:
     ~AudioClip() override = default;
 };
 
+// A render texture without surfaces until the render textures are built.
 class RenderTexture : public Texture {
     VELTO_DECLARE_OBJECT_CLASS(RenderTexture, Texture)
 public:
     using Super::Super;
+
+    int GetDimension() const override { return kTexDim2D; }
+    bool ExtractImage(ImageReference* destination, int imageIndex) const override { return false; }
+    int GetDataWidth() const override { return 0; }
+    int GetDataHeight() const override { return 0; }
+    bool HasMipMap() const override { return false; }
+    void ReloadToGfxDevice() override {}
 
 protected:
     ~RenderTexture() override = default;
@@ -376,6 +385,8 @@ class Cubemap : public Texture2D {
     VELTO_DECLARE_OBJECT_CLASS(Cubemap, Texture2D)
 public:
     using Super::Super;
+
+    int GetDimension() const override { return kTexDimCUBE; }
 
 protected:
     ~Cubemap() override = default;
