@@ -25,7 +25,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Mesh, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(QualitySettings, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(TextAsset, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Shader, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Rigidbody, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(PhysicsManager, ClassKind::Concrete)
@@ -45,7 +44,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(AudioClip, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderTexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Cubemap, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(ScriptMapper, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(DelayedCallManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
@@ -65,7 +63,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(SphereCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CapsuleCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(BuildSettings, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(AssetBundle, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ResourceManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
@@ -118,11 +115,6 @@ AnimationManager* GetAnimationManager()
 TagManager* GetTagManager()
 {
     return DynamicObjectCast<TagManager>(GetManagerByIndex(kTagManagerSlot));
-}
-
-ScriptMapper* GetScriptMapper()
-{
-    return DynamicObjectCast<ScriptMapper>(GetManagerByIndex(kScriptMapperSlot));
 }
 
 DelayedCallManager* GetDelayedCallManager()

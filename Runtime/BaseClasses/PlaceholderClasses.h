@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Texture.h"
 
@@ -211,15 +212,6 @@ protected:
     ~QualitySettings() override = default;
 };
 
-class TextAsset : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(TextAsset, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~TextAsset() override = default;
-};
-
 class Shader : public TextAsset {
     VELTO_DECLARE_OBJECT_CLASS(Shader, TextAsset)
 public:
@@ -401,15 +393,6 @@ protected:
     ~GUILayer() override = default;
 };
 
-class ScriptMapper : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(ScriptMapper, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~ScriptMapper() override = default;
-};
-
 class TrailRenderer : public Renderer {
     VELTO_DECLARE_OBJECT_CLASS(TrailRenderer, Renderer)
 public:
@@ -581,15 +564,6 @@ protected:
     ~BuildSettings() override = default;
 };
 
-class AssetBundle : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(AssetBundle, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~AssetBundle() override = default;
-};
-
 class CharacterController : public Collider {
     VELTO_DECLARE_OBJECT_CLASS(CharacterController, Collider)
 public:
@@ -672,7 +646,6 @@ QualitySettings* GetQualitySettings();
 PhysicsManager* GetPhysicsManager();
 AnimationManager* GetAnimationManager();
 TagManager* GetTagManager();
-ScriptMapper* GetScriptMapper();
 DelayedCallManager* GetDelayedCallManager();
 RenderSettings* GetRenderSettings();
 MonoManager* GetMonoManager();

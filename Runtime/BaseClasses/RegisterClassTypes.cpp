@@ -2,7 +2,9 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/Misc/ScriptMapper.h"
 
 namespace Velto {
 

@@ -69,4 +69,18 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator>> {
     }
 };
 
+// A multimap is a "map" too; reading keeps every pair, in the order read.
+template<class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>> {
+    using MapType = std::multimap<Key, Value, Compare, Allocator>;
+    static const char* GetTypeString(const MapType*) { return "map"; }
+    static constexpr bool kMayHoldReferences =
+        SerializeTraits<Key>::kMayHoldReferences || SerializeTraits<Value>::kMayHoldReferences;
+    template<class TransferFunction>
+    static void Transfer(MapType& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleMap(data, kNoTransferFlags);
+    }
+};
+
 } // namespace Velto
