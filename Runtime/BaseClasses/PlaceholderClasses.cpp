@@ -6,11 +6,9 @@ namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS(GameObject, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Transform, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(TimeManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Behaviour, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(InputManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
@@ -24,7 +22,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(Scene, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Mesh, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(QualitySettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Shader, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Rigidbody, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(PhysicsManager, ClassKind::Concrete)
@@ -45,24 +42,20 @@ VELTO_IMPLEMENT_OBJECT_CLASS(RenderTexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Cubemap, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(DelayedCallManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Animation, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MonoScript, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(MonoManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(PlayerSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SphereCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CapsuleCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(BuildSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ResourceManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
@@ -72,19 +65,9 @@ VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(LightmapSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
 
-TimeManager* GetTimeManager()
-{
-    return DynamicObjectCast<TimeManager>(GetManagerByIndex(kTimeManagerSlot));
-}
-
 AudioManager* GetAudioManager()
 {
     return DynamicObjectCast<AudioManager>(GetManagerByIndex(kAudioManagerSlot));
-}
-
-InputManager* GetInputManager()
-{
-    return DynamicObjectCast<InputManager>(GetManagerByIndex(kInputManagerSlot));
 }
 
 Scene* GetScene()
@@ -95,11 +78,6 @@ Scene* GetScene()
 RenderManager* GetRenderManager()
 {
     return DynamicObjectCast<RenderManager>(GetManagerByIndex(kRenderManagerSlot));
-}
-
-QualitySettings* GetQualitySettings()
-{
-    return DynamicObjectCast<QualitySettings>(GetManagerByIndex(kQualitySettingsSlot));
 }
 
 PhysicsManager* GetPhysicsManager()
@@ -117,34 +95,14 @@ TagManager* GetTagManager()
     return DynamicObjectCast<TagManager>(GetManagerByIndex(kTagManagerSlot));
 }
 
-DelayedCallManager* GetDelayedCallManager()
-{
-    return DynamicObjectCast<DelayedCallManager>(GetManagerByIndex(kDelayedCallManagerSlot));
-}
-
 RenderSettings* GetRenderSettings()
 {
     return DynamicObjectCast<RenderSettings>(GetManagerByIndex(kRenderSettingsSlot));
 }
 
-MonoManager* GetMonoManager()
-{
-    return DynamicObjectCast<MonoManager>(GetManagerByIndex(kMonoManagerSlot));
-}
-
 HaloManager* GetHaloManager()
 {
     return DynamicObjectCast<HaloManager>(GetManagerByIndex(kHaloManagerSlot));
-}
-
-PlayerSettings* GetPlayerSettings()
-{
-    return DynamicObjectCast<PlayerSettings>(GetManagerByIndex(kPlayerSettingsSlot));
-}
-
-BuildSettings* GetBuildSettings()
-{
-    return DynamicObjectCast<BuildSettings>(GetManagerByIndex(kBuildSettingsSlot));
 }
 
 ResourceManager* GetResourceManager()

@@ -33,15 +33,6 @@ protected:
     ~Transform() override = default;
 };
 
-class TimeManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(TimeManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~TimeManager() override = default;
-};
-
 class Behaviour : public Component {
     VELTO_DECLARE_OBJECT_CLASS(Behaviour, Component)
 public:
@@ -67,15 +58,6 @@ public:
 
 protected:
     ~ParticleAnimator() override = default;
-};
-
-class InputManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(InputManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~InputManager() override = default;
 };
 
 class ParticleEmitter : public Component {
@@ -201,15 +183,6 @@ public:
 
 protected:
     ~Mesh() override = default;
-};
-
-class QualitySettings : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(QualitySettings, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~QualitySettings() override = default;
 };
 
 class Shader : public TextAsset {
@@ -402,15 +375,6 @@ protected:
     ~TrailRenderer() override = default;
 };
 
-class DelayedCallManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(DelayedCallManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~DelayedCallManager() override = default;
-};
-
 class RenderSettings : public LevelGameManager {
     VELTO_DECLARE_OBJECT_CLASS(RenderSettings, LevelGameManager)
 public:
@@ -456,15 +420,6 @@ protected:
     ~MonoScript() override = default;
 };
 
-class MonoManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(MonoManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~MonoManager() override = default;
-};
-
 class FlareLayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
 public:
@@ -490,15 +445,6 @@ public:
 
 protected:
     ~Font() override = default;
-};
-
-class PlayerSettings : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(PlayerSettings, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~PlayerSettings() override = default;
 };
 
 class GUIElement : public Behaviour {
@@ -553,15 +499,6 @@ public:
 
 protected:
     ~SkinnedMeshRenderer() override = default;
-};
-
-class BuildSettings : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(BuildSettings, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~BuildSettings() override = default;
 };
 
 class CharacterController : public Collider {
@@ -637,21 +574,14 @@ protected:
 };
 
 // Typed getters of the managers above: the manager in its fixed slot, or null.
-TimeManager* GetTimeManager();
 AudioManager* GetAudioManager();
-InputManager* GetInputManager();
 Scene* GetScene();
 RenderManager* GetRenderManager();
-QualitySettings* GetQualitySettings();
 PhysicsManager* GetPhysicsManager();
 AnimationManager* GetAnimationManager();
 TagManager* GetTagManager();
-DelayedCallManager* GetDelayedCallManager();
 RenderSettings* GetRenderSettings();
-MonoManager* GetMonoManager();
 HaloManager* GetHaloManager();
-PlayerSettings* GetPlayerSettings();
-BuildSettings* GetBuildSettings();
 ResourceManager* GetResourceManager();
 NetworkManager* GetNetworkManager();
 MasterServerInterface* GetMasterServerInterface();

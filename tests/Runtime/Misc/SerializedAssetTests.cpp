@@ -19,7 +19,8 @@ using Testing::ScopedObject;
 
 class SerializedAssetTests : public testing::Test {
 protected:
-    void SetUp() override { Testing::InitializeObjectModelForTests(); }
+    // In the constructor: derived fixtures create objects in their member initialisers.
+    SerializedAssetTests() { Testing::InitializeObjectModelForTests(); }
 
     // Writes the objects to a file and loads local ID 1 back through the persistent manager.
     template<class T>
