@@ -2,6 +2,7 @@
 // persistent manager, loads every object it lists and describes the file as
 // the inspector does. Bad bytes must give refusals, never crashes.
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "SerializedFileInspector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -49,8 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::vector<Velto::Object*> loaded;
     for (const int32_t pathID : pathIDs) {
+        // Managers act on the whole engine when they are activated (the Mono
+        // manager reloads the script assemblies); their bytes are still read
+        // by the description above.
+        if (Velto::IsDerivedFromClassID(file->GetClassIDOfPathID(pathID), Velto::ClassIDs::GameManager))
+            continue;
         const Velto::InstanceID id = manager.InstanceIDForPathAndLocalID(kPath, pathID);
-        if (Velto::Object* const object = manager.LoadObjectOnMainThread(id))
+        // A table may list a path ID twice; the second load finds the first object.
+        Velto::Object* const object = manager.LoadObjectOnMainThread(id);
+        if (object != nullptr && std::find(loaded.begin(), loaded.end(), object) == loaded.end())
             loaded.push_back(object);
     }
     for (Velto::Object* const object : loaded)
