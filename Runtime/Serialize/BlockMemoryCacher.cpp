@@ -63,11 +63,8 @@ bool BlockMemoryCacher::SetFileSize(uint32_t size)
 void BlockMemoryCacher::DirectRead(void* destination, size_t position, size_t size)
 {
     uint8_t* out = static_cast<uint8_t*>(destination);
-    const size_t available = position < m_Size ? m_Size - position : 0;
-    if (size > available) {
-        std::memset(out + available, 0, size - available);
-        size = available;
-    }
+    // Bytes past the stream read as zeros.
+    size = ZeroFillPastEnd(destination, position, size);
     while (size > 0) {
         const size_t offset = position % kBlockSize;
         const size_t piece = std::min(size, static_cast<size_t>(kBlockSize) - offset);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace Velto {
@@ -33,8 +34,21 @@ public:
 
 protected:
     CacheBase() = default;
+    // For a direct read of size bytes at position: zero-fills what lies past
+    // the cache's size and answers how many bytes the cache holds.
+    size_t ZeroFillPastEnd(void* destination, size_t position, size_t size) const;
     CacheBase(const CacheBase&) = delete;
     CacheBase& operator=(const CacheBase&) = delete;
 };
+
+inline size_t CacheBase::ZeroFillPastEnd(void* destination, size_t position, size_t size) const
+{
+    const size_t fileSize = GetFileSize();
+    const size_t available = position < fileSize ? fileSize - position : 0;
+    if (size <= available)
+        return size;
+    std::memset(static_cast<uint8_t*>(destination) + available, 0, size - available);
+    return available;
+}
 
 } // namespace Velto

@@ -155,11 +155,9 @@ void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
 {
     if (size == 0)
         return;
-    size_t available = position < m_FileSize ? m_FileSize - position : 0;
+    const size_t available = ZeroFillPastEnd(destination, position, size);
     if (available < size) {
         VELTO_LOG_MODE(kLogModeError | kLogModeFatalError | kLogModeBugReport, 0, "m_FileSize - position < size");
-        // What the file does not hold reads as zeros.
-        std::memset(static_cast<uint8_t*>(destination) + available, 0, size - available);
         size = available;
     }
     if (size == 0)

@@ -19,12 +19,8 @@ void MemoryCacherReadBlocks::LockBlock(int32_t block, uint8_t*& begin, uint8_t*&
 void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size)
 {
     uint8_t* out = static_cast<uint8_t*>(destination);
-    const size_t available = position < m_Size ? m_Size - position : 0;
-    if (size > available) {
-        // Bytes past the stream read as zeros.
-        std::memset(out + available, 0, size - available);
-        size = available;
-    }
+    // Bytes past the stream read as zeros.
+    size = ZeroFillPastEnd(destination, position, size);
     while (size > 0) {
         const int32_t block = static_cast<int32_t>(position / kBlockSize);
         uint8_t* begin = nullptr;
