@@ -24,11 +24,13 @@ size_t AlignUp(size_t value, size_t alignment)
     return (value + alignment - 1) / alignment * alignment;
 }
 
-// Appends to a byte vector from its current end; positions count from the
-// vector's start, so alignment inside objects follows the data block.
+// Appends to a byte vector from a given end; positions count from the
+// vector's start, so alignment inside objects follows the data block. The
+// vector grows geometrically and keeps its size; `end` is where the written
+// bytes stop.
 class AppendSink final : public StreamWriteSink {
 public:
-    explicit AppendSink(std::vector<uint8_t>& bytes) : m_Bytes(bytes), m_Start(bytes.size()) {}
+    AppendSink(std::vector<uint8_t>& bytes, size_t& end) : m_Bytes(bytes), m_End(end), m_Start(end) {}
 
     size_t GetStartPosition() const override { return m_Start; }
     void GetWindow(size_t position, StreamWriteWindow& window) override
@@ -39,10 +41,11 @@ public:
         window.end = m_Bytes.data() + m_Bytes.size();
         window.position = position;
     }
-    void SetWrittenEnd(size_t position) override { m_Bytes.resize(position); }
+    void SetWrittenEnd(size_t position) override { m_End = position; }
 
 private:
     std::vector<uint8_t>& m_Bytes;
+    size_t& m_End;
     size_t m_Start;
 };
 
@@ -156,18 +159,24 @@ bool SerializedFileWriter::BuildFile(const std::string& path, std::vector<uint8_
     };
     std::vector<Entry> entries;
     std::vector<uint8_t> data;
+    size_t dataEnd = 0;
     for (const auto& [localID, object] : file.objectsByLocalID) {
-        data.resize(AlignUp(data.size(), kObjectAlignment), 0);
-        const size_t start = data.size();
+        // Padding between objects is zeros.
+        const size_t start = AlignUp(dataEnd, kObjectAlignment);
+        if (start > data.size())
+            data.resize(start);
+        std::fill(data.begin() + static_cast<std::ptrdiff_t>(dataEnd), data.begin() + static_cast<std::ptrdiff_t>(start), 0);
+        dataEnd = start;
         {
-            AppendSink sink(data);
+            AppendSink sink(data, dataEnd);
             StreamWriteTransfer transfer(sink, kSerializeForFile);
             transfer.SetReferenceConverter(&ReferenceNumbering::Convert, &numbering);
             object->TransferWrite(transfer);
         }
         entries.push_back({localID, object->GetClassID(), static_cast<uint32_t>(start),
-                           static_cast<uint32_t>(data.size() - start)});
+                           static_cast<uint32_t>(dataEnd - start)});
     }
+    data.resize(dataEnd);
 
     MetadataBuilder metadata;
     metadata.WriteString(kEngineVersion);
