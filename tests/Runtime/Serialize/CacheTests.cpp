@@ -122,6 +122,24 @@ TEST_F(CacheTests, MissingFileIsReportedAndReadsAsZeros)
     cache.UnlockBlock(0);
 }
 
+TEST_F(CacheTests, ShortReadsLeaveZerosNotStaleMemory)
+{
+    const std::string path = WriteFile("shrinking", Counting(64));
+    FileCacherRead cache(path, 32, 2);
+    // The file loses its second half after the cache learnt its size.
+    const std::vector<uint8_t> half = Counting(32);
+    ASSERT_TRUE(WriteBytesToFile(half.data(), half.size(), path));
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    cache.LockBlock(1, begin, end);
+    ASSERT_EQ(end - begin, 32);
+    EXPECT_EQ(std::vector<uint8_t>(begin, end), std::vector<uint8_t>(32, 0));
+    cache.UnlockBlock(1);
+    std::vector<uint8_t> direct(8, 0xAA);
+    cache.DirectRead(direct.data(), 28, 8);
+    EXPECT_EQ(direct, (std::vector<uint8_t>{half[28], half[29], half[30], half[31], 0, 0, 0, 0}));
+}
+
 TEST_F(CacheTests, MemoryBlocksOfOneHundredKilobytes)
 {
     std::vector<uint8_t> first(MemoryCacherReadBlocks::kBlockSize, 1);

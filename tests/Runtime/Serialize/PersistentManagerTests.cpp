@@ -127,7 +127,10 @@ TEST_F(PersistentManagerTests, DeletedObjectsAreDetachedFromTheirFile)
     EXPECT_EQ(PPtrToObject(id), nullptr);
     EXPECT_EQ(PPtrToObject(m_Manager.InstanceIDForPathAndLocalID(path, 1)), nullptr);
     // Once the file is reopened the object is there again, under a new ID.
-    m_Manager.CloseUnusedSerializedFiles();
+    {
+        Testing::ConsoleCapture quiet;
+        m_Manager.CloseUnusedSerializedFiles();
+    }
     const InstanceID again = m_Manager.InstanceIDForPathAndLocalID(path, 1);
     EXPECT_GT(again, id);
     ScopedObject<Object> reloaded(PPtrToObject(again));

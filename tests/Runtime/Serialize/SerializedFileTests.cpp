@@ -131,6 +131,37 @@ TEST_F(SerializedFileTests, WriterProducesTheHandMadeBytes)
     EXPECT_EQ(again, bytes);
 }
 
+TEST_F(SerializedFileTests, WriterRefusesTakenLocalIDsAndObjectsAddedTwice)
+{
+    ScopedObject<TestFixedSize> first = ScopedObject<TestFixedSize>::Create();
+    ScopedObject<TestFixedSize> second = ScopedObject<TestFixedSize>::Create();
+    ScopedObject<TestFixedSize> third = ScopedObject<TestFixedSize>::Create();
+    SerializedFileWriter writer;
+    Testing::ConsoleCapture capture;
+    ASSERT_TRUE(writer.AddObject("a", *first.Get(), 2));
+    EXPECT_FALSE(writer.AddObject("b", *first.Get()));
+    EXPECT_FALSE(writer.AddObject("a", *second.Get(), 2));
+    EXPECT_FALSE(writer.AddObject("a", *second.Get(), -4));
+    ASSERT_TRUE(writer.AddObject("a", *second.Get()));
+    ASSERT_TRUE(writer.AddObject("a", *third.Get()));
+    EXPECT_EQ(writer.GetLocalID(*second.Get()), 1);
+    EXPECT_EQ(writer.GetLocalID(*third.Get()), 3) << "the next free local ID";
+    EXPECT_EQ(capture.Reports().size(), 3u);
+
+    // The table is sorted by local ID whatever the order of adding.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writer.BuildFile("a", bytes));
+    SerializedFile file;
+    ASSERT_TRUE(file.OpenFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), 0));
+    ASSERT_EQ(file.GetObjectTable().size(), 3u);
+    EXPECT_EQ(file.GetObjectTable()[0].pathID, 1);
+    EXPECT_EQ(file.GetObjectTable()[1].pathID, 2);
+    EXPECT_EQ(file.GetObjectTable()[2].pathID, 3);
+    for (const SerializedFile::ObjectTableEntry& entry : file.GetObjectTable())
+        EXPECT_EQ(entry.byteStart % 8, 0u) << "objects start 8-byte aligned";
+    EXPECT_FALSE(writer.BuildFile("never added", bytes));
+}
+
 TEST_F(SerializedFileTests, EveryKindOfFieldRoundTripsAcrossTwoFiles)
 {
     const std::string pathA = m_Directory / "scene";
