@@ -25,7 +25,9 @@ class TouchTracker;
 // finger  a number naming the finger within the script (0 .. 1000000)
 // phase   began, moved, stationary, ended or cancelled; a finger begins before
 //         it moves and ends or is cancelled before it begins again
-// x y     view points, origin at the top-left corner of the view
+// x y     view points, origin at the top-left corner of the view (a
+//         stationary or cancelled finger keeps its last place; x and y are
+//         read but not used)
 //
 // Until an accel line, the accelerometer reads (0, 0, -1): a device lying
 // face up.

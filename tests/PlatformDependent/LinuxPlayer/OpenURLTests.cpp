@@ -2,6 +2,7 @@
 
 #include "Runtime/Utilities/File.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace Velto {
@@ -47,31 +46,6 @@ TEST(OpenURLTests, OnlyHttpHttpsAndMailtoURLsOfPrintableASCIIAreOpenable)
     }
 }
 
-// Restores an environment variable at the end of a scope.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : m_Name(name)
-    {
-        if (const char* const old = std::getenv(name))
-            m_Old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_Old.has_value())
-            setenv(m_Name, m_Old->c_str(), 1);
-        else
-            unsetenv(m_Name);
-    }
-
-private:
-    const char* m_Name;
-    std::optional<std::string> m_Old;
-};
-
 TEST(OpenURLTests, TheEnvironmentTurnsURLOpeningIntoLogging)
 {
     struct EnvironmentCase {
@@ -87,14 +61,19 @@ TEST(OpenURLTests, TheEnvironmentTurnsURLOpeningIntoLogging)
     };
     for (const EnvironmentCase& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.logOnly ? c.logOnly : "-") << " " << (c.ci ? c.ci : "-"));
-        ScopedEnvironment logOnly("VELTO_OPEN_URL_LOG_ONLY", c.logOnly);
-        ScopedEnvironment ci("CI", c.ci);
+        Testing::ScopedEnvironment environment({{"VELTO_OPEN_URL_LOG_ONLY", c.logOnly}, {"CI", c.ci}});
         EXPECT_EQ(OpenURLModeFromEnvironment(), c.mode);
     }
 }
 
+// URLs are launched, with an opener that does not exist: no browser ever starts.
 class OpenURLRunTests : public testing::Test {
 protected:
+    OpenURLRunTests()
+    {
+        SetOpenURLMode(OpenURLMode::kLaunch);
+        SetURLOpenerProgram("/nonexistent/velto-url-opener");
+    }
     ~OpenURLRunTests() override
     {
         SetOpenURLMode(OpenURLMode::kLogOnly);
@@ -105,7 +84,6 @@ protected:
 TEST_F(OpenURLRunTests, InLogOnlyModeTheURLIsOnlyLogged)
 {
     SetOpenURLMode(OpenURLMode::kLogOnly);
-    SetURLOpenerProgram("/nonexistent/velto-url-opener");
     Testing::ConsoleCapture capture;
     OpenURL("https://example.org/scores");
     ASSERT_EQ(capture.Reports().size(), 1u);
@@ -115,8 +93,6 @@ TEST_F(OpenURLRunTests, InLogOnlyModeTheURLIsOnlyLogged)
 
 TEST_F(OpenURLRunTests, RefusedURLsAreLoggedWithTheirControlCharactersMasked)
 {
-    SetOpenURLMode(OpenURLMode::kLaunch);
-    SetURLOpenerProgram("/nonexistent/velto-url-opener");
     Testing::ConsoleCapture capture;
     OpenURL("file:///etc/passwd\x1b[2J");
     OpenURL(nullptr);
@@ -128,8 +104,6 @@ TEST_F(OpenURLRunTests, RefusedURLsAreLoggedWithTheirControlCharactersMasked)
 
 TEST_F(OpenURLRunTests, AnOpenerThatCannotStartIsReported)
 {
-    SetOpenURLMode(OpenURLMode::kLaunch);
-    SetURLOpenerProgram("/nonexistent/velto-url-opener");
     Testing::ConsoleCapture capture;
     OpenURL("https://example.org/");
     ASSERT_EQ(capture.Reports().size(), 1u);
