@@ -4,10 +4,7 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS(GameObject, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Transform, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TimeManager, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Behaviour, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(InputManager, ClassKind::Concrete)
@@ -38,7 +35,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(BoxCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AnimationManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AnimationClip, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ConstantForce, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(TagManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioBehaviour, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioListener, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioSource, ClassKind::Concrete)
@@ -75,6 +71,12 @@ VELTO_IMPLEMENT_OBJECT_CLASS(PreloadData, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(LightmapSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
+
+void Renderer::SetMaterialAt(PPtr<Material> material, int index)
+{
+    if (index >= 0 && index < GetMaterialCount())
+        m_Materials[static_cast<size_t>(index)] = material;
+}
 
 TimeManager* GetTimeManager()
 {
@@ -114,11 +116,6 @@ PhysicsManager* GetPhysicsManager()
 AnimationManager* GetAnimationManager()
 {
     return DynamicObjectCast<AnimationManager>(GetManagerByIndex(kAnimationManagerSlot));
-}
-
-TagManager* GetTagManager()
-{
-    return DynamicObjectCast<TagManager>(GetManagerByIndex(kTagManagerSlot));
 }
 
 ScriptMapper* GetScriptMapper()
