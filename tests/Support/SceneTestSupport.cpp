@@ -38,15 +38,15 @@ void RecordingComponent::ActivateAfterLoad(int loadMode)
 void RecordingComponent::Deactivate(DeactivateOperation operation)
 {
     SceneEvents().push_back(label + ": deactivate " + std::to_string(operation));
-    if (onDeactivate)
-        onDeactivate(*this);
+    if (const std::function<void(RecordingComponent&)> hook = onDeactivate)
+        hook(*this);
 }
 
 void RecordingComponent::PrepareDestroy()
 {
     SceneEvents().push_back(label + ": prepare");
-    if (onPrepareDestroy)
-        onPrepareDestroy(*this);
+    if (const std::function<void(RecordingComponent&)> hook = onPrepareDestroy)
+        hook(*this);
 }
 
 void RecordingComponent::ApplyCallbackInterest(int32_t combined)
@@ -100,8 +100,9 @@ TestBehaviour::TestBehaviour(AllocatorLabel label, ObjectCreationMode mode)
 void TestBehaviour::Update()
 {
     SceneEvents().push_back(label + ": update");
-    if (onUpdate)
-        onUpdate(*this);
+    // A copy: the hook may clear itself or destroy this behaviour.
+    if (const std::function<void(TestBehaviour&)> hook = onUpdate)
+        hook(*this);
 }
 
 void TestBehaviour::FixedUpdate()
@@ -112,8 +113,8 @@ void TestBehaviour::FixedUpdate()
 void TestBehaviour::LateUpdate()
 {
     SceneEvents().push_back(label + ": late update");
-    if (onLateUpdate)
-        onLateUpdate(*this);
+    if (const std::function<void(TestBehaviour&)> hook = onLateUpdate)
+        hook(*this);
 }
 
 void TestBehaviour::RegisterWithManagers()
