@@ -54,9 +54,16 @@ void RecordingComponent::ApplyCallbackInterest(int32_t combined)
     SceneEvents().push_back(label + ": interest " + std::to_string(combined));
 }
 
+RecordingComponent::~RecordingComponent()
+{
+    SceneEvents().push_back(label + ": deleted");
+}
+
 void RecordingComponent::OnLayersChanged()
 {
     SceneEvents().push_back(label + ": layers changed");
+    if (const std::function<void(RecordingComponent&)> hook = onLayersChanged)
+        hook(*this);
 }
 
 void RecordingComponent::OnDidAddComponent(Component* added)
@@ -200,6 +207,10 @@ FakeScriptHost::FakeScriptHost()
     services.getRequiredComponentClasses = [](MonoClass* managed, std::vector<MonoClass*>& out) {
         for (Class* required : reinterpret_cast<Class*>(managed)->requiredClasses)
             out.push_back(required != nullptr ? required->Get() : nullptr);
+    };
+    services.getObjectClass = [](MonoObject* managed) -> MonoClass* {
+        const auto found = s_Current->objectClasses.find(managed);
+        return found != s_Current->objectClasses.end() ? found->second->Get() : nullptr;
     };
     services.getBehaviourScript = [](MonoBehaviour* behaviour) -> MonoScript* {
         const auto found = s_Current->behaviourScripts.find(behaviour);

@@ -43,6 +43,11 @@ public:
     std::function<void(RecordingComponent&)> onDidAddComponent;
     std::function<void(RecordingComponent&)> onDeactivate;
     std::function<void(RecordingComponent&)> onPrepareDestroy;
+    std::function<void(RecordingComponent&)> onLayersChanged;
+
+protected:
+    // Records "label: deleted".
+    ~RecordingComponent() override;
 };
 
 // Listens for "OnTransformChanged" and records each mask.
@@ -124,6 +129,7 @@ public:
     void BindEngineClass(ClassID classID, FakeScriptClass& managedClass) { m_EngineClasses[classID] = &managedClass; }
 
     std::map<MonoBehaviour*, MonoScript*> behaviourScripts;
+    std::map<MonoObject*, FakeScriptClass*> objectClasses;
     std::vector<MonoBehaviour*> beingDestroyed;
     std::vector<MonoScript*> createdScripts;
 
