@@ -95,8 +95,9 @@ TEST_F(TagsTests, ReadingRegistersUserTagsAndWritingEndsWithOneEmptyTag)
         Testing::ReadObjectFields(*manager.Get(), TagManagerBytes(c.read, {}));
         for (size_t i = 0; i < c.read.size(); ++i)
             EXPECT_EQ(TagToString(20000 + static_cast<uint32_t>(i)), c.read[i]);
-        if (!c.read.empty())
+        if (!c.read.empty()) {
             EXPECT_EQ(StringToTag(c.read[0]), 20000);
+        }
         EXPECT_EQ(WrittenTags(*manager.Get()), c.written);
         EXPECT_EQ(StringToTag("Player"), 6);
     }

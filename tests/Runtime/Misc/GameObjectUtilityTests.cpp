@@ -144,6 +144,7 @@ TEST_F(GameObjectUtilityTests, EachRefusalHasItsMessage)
 
 TEST_F(GameObjectUtilityTests, RequirementOnAnAbstractClassNamesItsConcreteClasses)
 {
+    BuildComponentRequirementTables();   // building later would empty the tables again
     RegisterComponentRequirement("TestNeedsCollider", "Collider");
     ScopedGameObject gameObject("Needy", {});
     Testing::ConsoleCapture capture;
