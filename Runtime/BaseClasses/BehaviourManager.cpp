@@ -42,7 +42,7 @@ size_t BaseBehaviourManager::GetBehaviourCount() const
 {
     size_t count = 0;
     for (const auto& [order, lists] : m_Lists)
-        count += lists.active.Count() + lists.pending.Count();
+        count += lists.active.CountList() + lists.pending.CountList();
     return count;
 }
 
@@ -50,7 +50,7 @@ template<void (Behaviour::*Operation)()>
 void BaseBehaviourManager::UpdateAllWith()
 {
     for (auto& [order, lists] : m_Lists)
-        lists.active.AppendList(lists.pending);
+        lists.active.GetHead().InsertListBefore(lists.pending);
     // Entries added during the walk are safe: map iterators stay valid, and a
     // new entry has only pending elements.
     for (auto& [order, lists] : m_Lists) {

@@ -49,6 +49,14 @@ public:
         if (&node != this)
             InsertBefore(node);
     }
+    // Moves the elements of another list, in order, to just before this node
+    // (on a list head: to the end of that list).
+    template<class ListType>
+    void InsertListBefore(ListType& other)
+    {
+        while (!other.IsEmpty())
+            InsertBefore(*other.First());
+    }
 
 private:
     template<class>
@@ -72,7 +80,7 @@ public:
         m_Root.m_Prev = &m_Root;
         m_Root.m_Next = &m_Root;
     }
-    ~List() { Clear(); }
+    ~List() { ClearList(); }
     List(const List&) = delete;
     List& operator=(const List&) = delete;
 
@@ -81,15 +89,11 @@ public:
     // The element after node, or null at the end.
     Node* Next(const Node* node) const { return node->m_Next != &m_Root ? node->m_Next : nullptr; }
 
+    // The head node: inserting before it appends.
+    Node& GetHead() { return m_Root; }
     void PushBack(Node& node) { m_Root.InsertBefore(node); }
-    // Moves every element of other, in order, to the end of this list.
-    void AppendList(List& other)
-    {
-        while (!other.IsEmpty())
-            PushBack(*other.m_Root.m_Next);
-    }
     // Exchanges the elements of two lists.
-    void Swap(List& other)
+    void SwapLists(List& other)
     {
         Node* const first = m_Root.m_Next;
         Node* const last = m_Root.m_Prev;
@@ -101,7 +105,7 @@ public:
         other.Relink(wasEmpty, first, last);
     }
     // Clears the links of every element, then empties the list.
-    void Clear()
+    void ClearList()
     {
         Node* node = m_Root.m_Next;
         while (node != &m_Root) {
@@ -113,7 +117,7 @@ public:
         m_Root.m_Prev = &m_Root;
         m_Root.m_Next = &m_Root;
     }
-    size_t Count() const
+    size_t CountList() const
     {
         size_t count = 0;
         for (const Node* node = m_Root.m_Next; node != &m_Root; node = node->m_Next)
@@ -147,8 +151,8 @@ private:
 template<class T>
 class SafeListIterator {
 public:
-    explicit SafeListIterator(List<T>& list) : m_Source(list) { m_Remaining.Swap(list); }
-    ~SafeListIterator() { m_Source.AppendList(m_Remaining); }
+    explicit SafeListIterator(List<T>& list) : m_Source(list) { m_Remaining.SwapLists(list); }
+    ~SafeListIterator() { m_Source.GetHead().InsertListBefore(m_Remaining); }
     SafeListIterator(const SafeListIterator&) = delete;
     SafeListIterator& operator=(const SafeListIterator&) = delete;
 

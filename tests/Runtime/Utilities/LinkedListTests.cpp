@@ -41,7 +41,7 @@ TEST(LinkedListTests, InsertBeforeMovesANodeBetweenLists)
     EXPECT_TRUE(a.IsEmpty());
     two.node.InsertNodeBefore(two.node);   // itself: nothing
     EXPECT_THAT(Values(b), ElementsAre(2, 3, 1));
-    EXPECT_EQ(b.Count(), 3u);
+    EXPECT_EQ(b.CountList(), 3u);
 }
 
 TEST(LinkedListTests, NodesUnlinkThemselvesAndHeadsCutTheirElementsLoose)
@@ -66,14 +66,19 @@ TEST(LinkedListTests, SwapAndAppendKeepOrderAndEmptyHeads)
     Item one(1), two(2), three(3);
     a.PushBack(one.node);
     a.PushBack(two.node);
-    a.Swap(b);
+    a.SwapLists(b);
     EXPECT_TRUE(a.IsEmpty());
     EXPECT_THAT(Values(b), ElementsAre(1, 2));
     a.PushBack(three.node);
-    a.AppendList(b);
+    a.GetHead().InsertListBefore(b);
     EXPECT_THAT(Values(a), ElementsAre(3, 1, 2));
     EXPECT_TRUE(b.IsEmpty());
-    a.Clear();
+    Item four(4), five(5);
+    b.PushBack(four.node);
+    b.PushBack(five.node);
+    one.node.InsertListBefore(b);
+    EXPECT_THAT(Values(a), ElementsAre(3, 4, 5, 1, 2));
+    a.ClearList();
     EXPECT_FALSE(one.node.IsInList());
     EXPECT_TRUE(a.IsEmpty());
 }
