@@ -85,6 +85,14 @@ RecordingComponent& NewRecorder(const std::string& label, int32_t interest)
     return recorder;
 }
 
+RecordingComponent& AttachQuietRecorder(GameObject& gameObject, const std::string& label)
+{
+    RecordingComponent& recorder = NewRecorder(label);
+    recorder.recordActivation = false;
+    gameObject.AddComponentInternal(&recorder);
+    return recorder;
+}
+
 // ---- TransformListener ----
 
 VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(TransformListener, ClassKind::Concrete,

@@ -144,6 +144,8 @@ private:
 
 // A recorder made and labelled, not attached yet.
 RecordingComponent& NewRecorder(const std::string& label, int32_t interest = 0);
+// A recorder that does not record its activations, attached to the game object.
+RecordingComponent& AttachQuietRecorder(GameObject& gameObject, const std::string& label);
 
 // A fresh game object made the way scripts make them (active, named, with
 // the named components), destroyed with its hierarchy at the end of the scope.

@@ -16,6 +16,7 @@ namespace {
 
 using testing::ElementsAre;
 using Testing::ComponentNames;
+using Testing::AttachQuietRecorder;
 using Testing::NewRecorder;
 using Testing::RecordingComponent;
 using Testing::SceneEvents;
@@ -187,18 +188,10 @@ TEST_F(GameObjectTests, ActivationAndDeactivationReachEveryComponentOnce)
 TEST_F(GameObjectTests, MessagesReachComponentsAttachedDuringTheWalk)
 {
     ScopedGameObject gameObject("Walk");
-    RecordingComponent& first = NewRecorder("first");
-    first.recordActivation = false;
-    gameObject->AddComponentInternal(&first);
-    first.onDidAddComponent = [](RecordingComponent& self) {
-        RecordingComponent& late = NewRecorder("late");
-        late.recordActivation = false;
-        self.GetGameObject().AddComponentInternal(&late);
-    };
-    RecordingComponent& second = NewRecorder("second");
-    second.recordActivation = false;
+    RecordingComponent& first = AttachQuietRecorder(*gameObject, "first");
+    first.onDidAddComponent = [](RecordingComponent& self) { AttachQuietRecorder(self.GetGameObject(), "late"); };
     SceneEvents().clear();
-    gameObject->AddComponentInternal(&second);
+    AttachQuietRecorder(*gameObject, "second");
     EXPECT_THAT(SceneEvents(), ElementsAre("first: added second", "first: added late", "second: added late",
                                            "late: added late", "second: added second", "late: added second"));
 }

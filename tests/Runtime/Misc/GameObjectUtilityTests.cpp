@@ -17,6 +17,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using Testing::ComponentNames;
 using Testing::FakeScriptHost;
+using Testing::AttachQuietRecorder;
 using Testing::NewRecorder;
 using Testing::RecordingComponent;
 using Testing::SceneEvents;
@@ -346,9 +347,7 @@ TEST_F(GameObjectUtilityTests, HierarchyIsPreparedParentsFirstAndDeletedChildren
     grandChild.GetTransformPtr()->ReparentTransform(child.GetTransformPtr(), false);
     for (auto [gameObject, label] : {std::pair<GameObject*, const char*>{parent.Get(), "parent"},
                                      {&child, "child"}, {&grandChild, "grandchild"}}) {
-        RecordingComponent& recorder = NewRecorder(label);
-        recorder.recordActivation = false;
-        gameObject->AddComponentInternal(&recorder);
+        AttachQuietRecorder(*gameObject, label);
     }
     RecordingComponent& parentRecorder = *parent->QueryComponent<RecordingComponent>();
     parentRecorder.onPrepareDestroy = [&parent](RecordingComponent&) { DestroyObjectImmediately(parent.Get()); };
@@ -369,18 +368,14 @@ TEST_F(GameObjectUtilityTests, HierarchyIsPreparedParentsFirstAndDeletedChildren
 TEST_F(GameObjectUtilityTests, DestroyingAComponentDeactivatesPreparesAndDetachesIt)
 {
     ScopedGameObject gameObject("Host");
-    RecordingComponent& recorder = NewRecorder("r");
-    recorder.recordActivation = false;
-    gameObject->AddComponentInternal(&recorder);
+    RecordingComponent& recorder = AttachQuietRecorder(*gameObject, "r");
     SceneEvents().clear();
     DestroyObjectImmediately(&recorder);
     EXPECT_THAT(SceneEvents(), ElementsAre("r: deactivate 2", "r: prepare", "r: deleted"));
     EXPECT_THAT(ComponentNames(*gameObject), ElementsAre("Transform"));
 
     // On an inactive game object there is no deactivation.
-    RecordingComponent& quiet = NewRecorder("q");
-    quiet.recordActivation = false;
-    gameObject->AddComponentInternal(&quiet);
+    RecordingComponent& quiet = AttachQuietRecorder(*gameObject, "q");
     gameObject->Deactivate(kSetInactive);
     SceneEvents().clear();
     DestroyObjectImmediately(&quiet);
@@ -396,9 +391,7 @@ TEST_F(GameObjectUtilityTests, DestroyingAComponentDeactivatesPreparesAndDetache
 TEST_F(GameObjectUtilityTests, AComponentDestroyedByItsOwnHandlerIsLeftAlone)
 {
     ScopedGameObject gameObject("Host");
-    RecordingComponent& recorder = NewRecorder("r");
-    recorder.recordActivation = false;
-    gameObject->AddComponentInternal(&recorder);
+    RecordingComponent& recorder = AttachQuietRecorder(*gameObject, "r");
     recorder.onDeactivate = [](RecordingComponent& self) {
         self.onDeactivate = nullptr;
         DestroyObjectImmediately(&self);
@@ -448,9 +441,7 @@ TEST_F(ScriptComponentTests, ABehaviourBeingDestroyedIsNotDestroyedAgain)
 TEST_F(GameObjectUtilityTests, UnloadingDeletesWithoutDeactivating)
 {
     GameObject& gameObject = CreateGameObjectWithComponents("Asset", {"Transform"});
-    RecordingComponent& recorder = NewRecorder("r");
-    recorder.recordActivation = false;
-    gameObject.AddComponentInternal(&recorder);
+    AttachQuietRecorder(gameObject, "r");
     const InstanceID instanceID = gameObject.GetInstanceID();
     SceneEvents().clear();
     DestroyComponentsOfGameObject(gameObject);
@@ -469,9 +460,7 @@ TEST_F(GameObjectUtilityTests, AllActiveGameObjectsHearInInstanceIDOrder)
     for (auto [gameObject, label] :
          {std::pair<GameObject*, const char*>{oldest.Get(), "oldest"}, {middle.Get(), "middle"},
           {inactive.Get(), "inactive"}, {newest.Get(), "newest"}}) {
-        RecordingComponent& recorder = NewRecorder(label);
-        recorder.recordActivation = false;
-        gameObject->AddComponentInternal(&recorder);
+        AttachQuietRecorder(*gameObject, label);
     }
     inactive->Deactivate(kSetInactive);
     // The newest is served first and destroys the middle one before its turn.
