@@ -24,6 +24,7 @@ namespace {
 std::optional<std::string> g_BundlePathOverride;
 std::optional<std::string> g_DocumentsFolderOverride;
 std::optional<std::string> g_CachesFolderOverride;
+std::optional<std::string> g_PreferencesFolderOverride;
 
 std::string ExecutableFolder()
 {
@@ -168,6 +169,11 @@ std::string GetCachesFolderPath()
     return g_CachesFolderOverride ? *g_CachesFolderOverride : XdgFolder("XDG_CACHE_HOME", ".cache");
 }
 
+std::string GetPreferencesFolderPath()
+{
+    return g_PreferencesFolderOverride ? *g_PreferencesFolderOverride : XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
 void SetDocumentsFolderPath(const char* path)
 {
     SetOverride(g_DocumentsFolderOverride, path);
@@ -176,6 +182,11 @@ void SetDocumentsFolderPath(const char* path)
 void SetCachesFolderPath(const char* path)
 {
     SetOverride(g_CachesFolderOverride, path);
+}
+
+void SetPreferencesFolderPath(const char* path)
+{
+    SetOverride(g_PreferencesFolderOverride, path);
 }
 
 // ---- Processors and model ----

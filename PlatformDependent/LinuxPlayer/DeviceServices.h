@@ -23,10 +23,14 @@ void SetBundlePath(const char* path);
 std::string GetDocumentsFolderPath();
 // $XDG_CACHE_HOME/velto, else ~/.cache/velto; empty when there is no home.
 std::string GetCachesFolderPath();
+// $XDG_CONFIG_HOME/velto, else ~/.config/velto; empty when there is no home.
+// The preferences store keeps its files here.
+std::string GetPreferencesFolderPath();
 // Replace the folders above ("" = the platform gives none); null returns to
 // the XDG folders.
 void SetDocumentsFolderPath(const char* path);
 void SetCachesFolderPath(const char* path);
+void SetPreferencesFolderPath(const char* path);
 
 // Processors online, at least 1.
 int CountProcessors();

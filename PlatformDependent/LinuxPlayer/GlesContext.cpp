@@ -1,5 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/GlesContext.h"
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -10,8 +12,7 @@ namespace Velto {
 
 bool GlesContext::HasExtension(const char* name) const
 {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions != nullptr && name != nullptr && name[0] != '\0' && std::strstr(extensions, name) != nullptr;
+    return FindGLExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
 }
 
 bool GlesContext::ReadVersionAndLoadFunctions()

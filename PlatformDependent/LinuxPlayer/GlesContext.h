@@ -30,7 +30,7 @@ public:
     int GetMajorVersion() const { return m_MajorVersion; }
     const GlesFramebufferFunctions& GetFramebufferFunctions() const { return m_Functions; }
     // Whether the extension string of this context, which must be current,
-    // contains the name.
+    // holds the name as a whole word.
     bool HasExtension(const char* name) const;
 
     virtual bool IsCurrent() const = 0;

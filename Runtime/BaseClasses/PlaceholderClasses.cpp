@@ -4,10 +4,8 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS(TimeManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(InputManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
@@ -16,13 +14,11 @@ VELTO_IMPLEMENT_OBJECT_CLASS(Material, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Renderer, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Texture, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(Texture2D, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Scene, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Mesh, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(QualitySettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TextAsset, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Shader, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Rigidbody, ClassKind::Concrete)
@@ -44,24 +40,20 @@ VELTO_IMPLEMENT_OBJECT_CLASS(Cubemap, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ScriptMapper, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(DelayedCallManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Animation, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MonoBehaviour, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MonoScript, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(MonoManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(PlayerSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SphereCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CapsuleCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(BuildSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AssetBundle, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ResourceManager, ClassKind::Concrete)
@@ -78,19 +70,9 @@ void Renderer::SetMaterialAt(PPtr<Material> material, int index)
         m_Materials[static_cast<size_t>(index)] = material;
 }
 
-TimeManager* GetTimeManager()
-{
-    return DynamicObjectCast<TimeManager>(GetManagerByIndex(kTimeManagerSlot));
-}
-
 AudioManager* GetAudioManager()
 {
     return DynamicObjectCast<AudioManager>(GetManagerByIndex(kAudioManagerSlot));
-}
-
-InputManager* GetInputManager()
-{
-    return DynamicObjectCast<InputManager>(GetManagerByIndex(kInputManagerSlot));
 }
 
 Scene* GetScene()
@@ -101,11 +83,6 @@ Scene* GetScene()
 RenderManager* GetRenderManager()
 {
     return DynamicObjectCast<RenderManager>(GetManagerByIndex(kRenderManagerSlot));
-}
-
-QualitySettings* GetQualitySettings()
-{
-    return DynamicObjectCast<QualitySettings>(GetManagerByIndex(kQualitySettingsSlot));
 }
 
 PhysicsManager* GetPhysicsManager()
@@ -123,34 +100,14 @@ ScriptMapper* GetScriptMapper()
     return DynamicObjectCast<ScriptMapper>(GetManagerByIndex(kScriptMapperSlot));
 }
 
-DelayedCallManager* GetDelayedCallManager()
-{
-    return DynamicObjectCast<DelayedCallManager>(GetManagerByIndex(kDelayedCallManagerSlot));
-}
-
 RenderSettings* GetRenderSettings()
 {
     return DynamicObjectCast<RenderSettings>(GetManagerByIndex(kRenderSettingsSlot));
 }
 
-MonoManager* GetMonoManager()
-{
-    return DynamicObjectCast<MonoManager>(GetManagerByIndex(kMonoManagerSlot));
-}
-
 HaloManager* GetHaloManager()
 {
     return DynamicObjectCast<HaloManager>(GetManagerByIndex(kHaloManagerSlot));
-}
-
-PlayerSettings* GetPlayerSettings()
-{
-    return DynamicObjectCast<PlayerSettings>(GetManagerByIndex(kPlayerSettingsSlot));
-}
-
-BuildSettings* GetBuildSettings()
-{
-    return DynamicObjectCast<BuildSettings>(GetManagerByIndex(kBuildSettingsSlot));
 }
 
 ResourceManager* GetResourceManager()

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
 
 #include <vector>
@@ -18,15 +20,6 @@
 // it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS line) and
 // removes it here.
 namespace Velto {
-
-class TimeManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(TimeManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~TimeManager() override = default;
-};
 
 class AudioManager : public GlobalGameManager {
     VELTO_DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
@@ -44,15 +37,6 @@ public:
 
 protected:
     ~ParticleAnimator() override = default;
-};
-
-class InputManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(InputManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~InputManager() override = default;
 };
 
 class ParticleEmitter : public Component {
@@ -137,19 +121,18 @@ protected:
     ~ParticleRenderer() override = default;
 };
 
-class Texture : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(Texture, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~Texture() override = default;
-};
-
+// A texture without image data until the texture classes are built.
 class Texture2D : public Texture {
     VELTO_DECLARE_OBJECT_CLASS(Texture2D, Texture)
 public:
     using Super::Super;
+
+    int GetDimension() const override { return kTexDim2D; }
+    bool ExtractImage(ImageReference* destination, int imageIndex) const override { return false; }
+    int GetDataWidth() const override { return 0; }
+    int GetDataHeight() const override { return 0; }
+    bool HasMipMap() const override { return false; }
+    void ReloadToGfxDevice() override {}
 
 protected:
     ~Texture2D() override = default;
@@ -197,15 +180,6 @@ public:
 
 protected:
     ~Mesh() override = default;
-};
-
-class QualitySettings : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(QualitySettings, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~QualitySettings() override = default;
 };
 
 class TextAsset : public NamedObject {
@@ -352,10 +326,18 @@ protected:
     ~AudioClip() override = default;
 };
 
+// A render texture without surfaces until the render textures are built.
 class RenderTexture : public Texture {
     VELTO_DECLARE_OBJECT_CLASS(RenderTexture, Texture)
 public:
     using Super::Super;
+
+    int GetDimension() const override { return kTexDim2D; }
+    bool ExtractImage(ImageReference* destination, int imageIndex) const override { return false; }
+    int GetDataWidth() const override { return 0; }
+    int GetDataHeight() const override { return 0; }
+    bool HasMipMap() const override { return false; }
+    void ReloadToGfxDevice() override {}
 
 protected:
     ~RenderTexture() override = default;
@@ -365,6 +347,8 @@ class Cubemap : public Texture2D {
     VELTO_DECLARE_OBJECT_CLASS(Cubemap, Texture2D)
 public:
     using Super::Super;
+
+    int GetDimension() const override { return kTexDimCUBE; }
 
 protected:
     ~Cubemap() override = default;
@@ -395,15 +379,6 @@ public:
 
 protected:
     ~TrailRenderer() override = default;
-};
-
-class DelayedCallManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(DelayedCallManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~DelayedCallManager() override = default;
 };
 
 class RenderSettings : public LevelGameManager {
@@ -451,15 +426,6 @@ protected:
     ~MonoScript() override = default;
 };
 
-class MonoManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(MonoManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~MonoManager() override = default;
-};
-
 class FlareLayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
 public:
@@ -485,15 +451,6 @@ public:
 
 protected:
     ~Font() override = default;
-};
-
-class PlayerSettings : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(PlayerSettings, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~PlayerSettings() override = default;
 };
 
 class GUIElement : public Behaviour {
@@ -548,15 +505,6 @@ public:
 
 protected:
     ~SkinnedMeshRenderer() override = default;
-};
-
-class BuildSettings : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(BuildSettings, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~BuildSettings() override = default;
 };
 
 class AssetBundle : public NamedObject {
@@ -641,21 +589,14 @@ protected:
 };
 
 // Typed getters of the managers above: the manager in its fixed slot, or null.
-TimeManager* GetTimeManager();
 AudioManager* GetAudioManager();
-InputManager* GetInputManager();
 Scene* GetScene();
 RenderManager* GetRenderManager();
-QualitySettings* GetQualitySettings();
 PhysicsManager* GetPhysicsManager();
 AnimationManager* GetAnimationManager();
 ScriptMapper* GetScriptMapper();
-DelayedCallManager* GetDelayedCallManager();
 RenderSettings* GetRenderSettings();
-MonoManager* GetMonoManager();
 HaloManager* GetHaloManager();
-PlayerSettings* GetPlayerSettings();
-BuildSettings* GetBuildSettings();
 ResourceManager* GetResourceManager();
 NetworkManager* GetNetworkManager();
 MasterServerInterface* GetMasterServerInterface();

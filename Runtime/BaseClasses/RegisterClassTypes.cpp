@@ -2,7 +2,14 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Mono/MonoManager.h"
 
 namespace Velto {
 

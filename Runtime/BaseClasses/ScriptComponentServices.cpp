@@ -121,11 +121,6 @@ MonoClass* GetManagedObjectClass(MonoObject* managed)
     return managed != nullptr && Services().getObjectClass != nullptr ? Services().getObjectClass(managed) : nullptr;
 }
 
-MonoObject* GetManagedTwin(Object* object)
-{
-    return object != nullptr && Services().getManagedTwin != nullptr ? Services().getManagedTwin(object) : nullptr;
-}
-
 MonoScript* GetBehaviourScript(MonoBehaviour& behaviour)
 {
     return Services().getBehaviourScript != nullptr ? Services().getBehaviourScript(&behaviour) : nullptr;

@@ -12,7 +12,6 @@ namespace Velto {
 
 class MonoBehaviour;
 class MonoScript;
-class Object;
 
 // Kinds of a script asset's class.
 enum ScriptKind : int32_t {
@@ -61,8 +60,6 @@ struct ScriptComponentServices {
     void (*getRequiredComponentClasses)(MonoClass* scriptClass, std::vector<MonoClass*>& outClasses) = nullptr;
     // The class of a managed object.
     MonoClass* (*getObjectClass)(MonoObject* managed) = nullptr;
-    // The object's managed twin, created and bound on first use.
-    MonoObject* (*getManagedTwin)(Object* object) = nullptr;
 
     // ---- Script behaviours ----
     MonoScript* (*getBehaviourScript)(MonoBehaviour* behaviour) = nullptr;
@@ -96,7 +93,6 @@ bool IsNativeEngineClass(MonoClass* managedClass);
 MonoClass* GetManagedClassForClassID(ClassID classID);
 void GetRequiredComponentClasses(MonoClass* scriptClass, std::vector<MonoClass*>& outClasses);
 MonoClass* GetManagedObjectClass(MonoObject* managed);
-MonoObject* GetManagedTwin(Object* object);
 MonoScript* GetBehaviourScript(MonoBehaviour& behaviour);
 // The behaviour's script's class, null without a script.
 MonoClass* GetBehaviourScriptClass(MonoBehaviour& behaviour);

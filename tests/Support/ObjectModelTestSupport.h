@@ -45,6 +45,12 @@ inline void InitializeObjectModelForTests()
     (void)initialized;
 }
 
+// A fixture's first member when later members create engine objects: the
+// object model is started before they are constructed.
+struct ObjectModelReady {
+    ObjectModelReady() { InitializeObjectModelForTests(); }
+};
+
 // Owns an engine object for a test: destroyed with DeleteObjectInstance at
 // the end of the scope unless released (or destroyed by the test) first.
 template<class T>

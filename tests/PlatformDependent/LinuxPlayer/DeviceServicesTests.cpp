@@ -86,42 +86,56 @@ TEST(DeviceServicesTests, BundlePathIsTheExecutableFolderUnlessSet)
     EXPECT_EQ(GetBundlePath(), bundle);
 }
 
-TEST(DeviceServicesTests, DocumentsAndCachesFollowTheXdgFolders)
+TEST(DeviceServicesTests, DocumentsCachesAndPreferencesFollowTheXdgFolders)
 {
     struct FolderCase {
         const char* name;
         const char* xdgData;
         const char* xdgCache;
+        const char* xdgConfig;
         const char* home;
         const char* documents;
         const char* caches;
+        const char* preferences;
     };
     const FolderCase cases[] = {
-        {"XDG folders", "/xdg/data", "/xdg/cache", "/home/u", "/xdg/data/velto", "/xdg/cache/velto"},
-        {"home fallbacks", nullptr, nullptr, "/home/u", "/home/u/.local/share/velto", "/home/u/.cache/velto"},
-        {"empty XDG values", "", "", "/home/u", "/home/u/.local/share/velto", "/home/u/.cache/velto"},
-        {"relative XDG values are ignored", "data", "cache", "/home/u", "/home/u/.local/share/velto",
-         "/home/u/.cache/velto"},
+        {"XDG folders", "/xdg/data", "/xdg/cache", "/xdg/config", "/home/u", "/xdg/data/velto", "/xdg/cache/velto",
+         "/xdg/config/velto"},
+        {"home fallbacks", nullptr, nullptr, nullptr, "/home/u", "/home/u/.local/share/velto", "/home/u/.cache/velto",
+         "/home/u/.config/velto"},
+        {"empty XDG values", "", "", "", "/home/u", "/home/u/.local/share/velto", "/home/u/.cache/velto",
+         "/home/u/.config/velto"},
+        {"relative XDG values are ignored", "data", "cache", "config", "/home/u", "/home/u/.local/share/velto",
+         "/home/u/.cache/velto", "/home/u/.config/velto"},
     };
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedEnvironment environment({{"XDG_DATA_HOME", c.xdgData}, {"XDG_CACHE_HOME", c.xdgCache}, {"HOME", c.home}});
+        ScopedEnvironment environment({{"XDG_DATA_HOME", c.xdgData},
+                                       {"XDG_CACHE_HOME", c.xdgCache},
+                                       {"XDG_CONFIG_HOME", c.xdgConfig},
+                                       {"HOME", c.home}});
         EXPECT_EQ(GetDocumentsFolderPath(), c.documents);
         EXPECT_EQ(GetCachesFolderPath(), c.caches);
+        EXPECT_EQ(GetPreferencesFolderPath(), c.preferences);
     }
 }
 
 TEST(DeviceServicesTests, FolderOverridesReplaceTheXdgFolders)
 {
-    ScopedEnvironment environment({{"XDG_DATA_HOME", "/xdg/data"}, {"XDG_CACHE_HOME", "/xdg/cache"}});
+    ScopedEnvironment environment(
+        {{"XDG_DATA_HOME", "/xdg/data"}, {"XDG_CACHE_HOME", "/xdg/cache"}, {"XDG_CONFIG_HOME", "/xdg/config"}});
     SetDocumentsFolderPath("/test/documents");
     SetCachesFolderPath("");
+    SetPreferencesFolderPath("/test/preferences");
     EXPECT_EQ(GetDocumentsFolderPath(), "/test/documents");
     EXPECT_EQ(GetCachesFolderPath(), "");
+    EXPECT_EQ(GetPreferencesFolderPath(), "/test/preferences");
     SetDocumentsFolderPath(nullptr);
     SetCachesFolderPath(nullptr);
+    SetPreferencesFolderPath(nullptr);
     EXPECT_EQ(GetDocumentsFolderPath(), "/xdg/data/velto");
     EXPECT_EQ(GetCachesFolderPath(), "/xdg/cache/velto");
+    EXPECT_EQ(GetPreferencesFolderPath(), "/xdg/config/velto");
 }
 
 TEST(DeviceServicesTests, PersistentDataFolderIsCreatedUnderXdgDataHome)

@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/NotificationManager.h"
 #include "Support/ObjectModelTestSupport.h"
 

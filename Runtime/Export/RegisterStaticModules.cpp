@@ -1,0 +1,13 @@
+#include "Runtime/Export/RegisterStaticModules.h"
+
+namespace Velto {
+
+// One registration function per bindings unit of Runtime/Export.
+void RegisterDebugBindings();
+
+void RegisterStaticModules()
+{
+    RegisterDebugBindings();
+}
+
+} // namespace Velto

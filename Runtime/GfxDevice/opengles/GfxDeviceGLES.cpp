@@ -1,0 +1,16 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+
+namespace Velto {
+
+std::unique_ptr<GfxDevice> CreateGfxDeviceGLES()
+{
+    // TODO: the ES 1.1 device, with its capability detection, replaces this
+    // stand-in; until then the caps keep their construction defaults.
+    auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES);
+    device->SetRecording(false);
+    return device;
+}
+
+} // namespace Velto

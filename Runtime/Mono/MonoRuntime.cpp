@@ -1,0 +1,152 @@
+#include "Runtime/Mono/MonoRuntime.h"
+
+#include "Runtime/BaseClasses/ScriptingServices.h"
+#include "Runtime/Export/RegisterStaticModules.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Velto {
+
+namespace {
+
+enum class RuntimeState { kNotStarted, kRunning, kShutDown };
+
+RuntimeState g_State = RuntimeState::kNotStarted;
+MonoDomain* g_Domain = nullptr;
+std::vector<std::string> g_AssemblyFolders;
+// The runtime's record of a thread attached by AttachCurrentThreadToScriptRuntime.
+thread_local MonoThread* t_AttachedThread = nullptr;
+
+// The runtime's own class libraries and configuration. Its assembly root must
+// hold mscorlib: pointed at a bundle folder without it the runtime ends the
+// process, so the bundle's folders only join the search path.
+constexpr const char* kRuntimeLibraryFolder = VELTO_MONO_LIBDIR;
+constexpr const char* kRuntimeConfigFolder = VELTO_MONO_SYSCONFDIR;
+
+// The JIT's default set without "float32": managed float arithmetic runs in
+// double precision and rounds when a value is stored, passed or returned.
+constexpr const char* kOptimizations = "-float32";
+
+// The garbage-collector handles engine objects keep their managed twins behind.
+ScriptingRuntimeServices MakeRuntimeServices()
+{
+    ScriptingRuntimeServices services;
+    services.newPinnedHandle = [](MonoObject* object) -> uint32_t { return mono_gchandle_new(object, 1); };
+    services.newWeakHandle = [](MonoObject* object, bool trackResurrection) -> uint32_t {
+        return mono_gchandle_new_weakref(object, trackResurrection ? 1 : 0);
+    };
+    services.getHandleTarget = [](uint32_t handle) { return mono_gchandle_get_target(handle); };
+    services.freeHandle = [](uint32_t handle) { mono_gchandle_free(handle); };
+    return services;
+}
+
+std::string JoinFolders(std::span<const std::string> folders)
+{
+    std::string joined;
+    for (const std::string& folder : folders) {
+        if (!joined.empty())
+            joined += ':';
+        joined += folder;
+    }
+    return joined;
+}
+
+} // namespace
+
+bool StartScriptRuntime(std::span<const std::string> assemblyFolders)
+{
+    if (g_State == RuntimeState::kRunning)
+        return true;
+    if (g_State == RuntimeState::kShutDown) {
+        VELTO_ERROR("The script runtime was shut down and cannot start again in this process");
+        return false;
+    }
+
+    for (size_t i = 0; i < assemblyFolders.size(); ++i)
+        ConsolePrintf("Mono path[%d] = '%s'\n", static_cast<int>(i), assemblyFolders[i].c_str());
+
+    mono_set_dirs(kRuntimeLibraryFolder, kRuntimeConfigFolder);
+    const std::string searchPath = JoinFolders(assemblyFolders);
+    mono_set_assemblies_path(searchPath.c_str());
+    g_AssemblyFolders.assign(assemblyFolders.begin(), assemblyFolders.end());
+    // Without the runtime's configuration (its library map) formatting a float throws.
+    mono_config_parse(nullptr);
+
+    // Symbols of the script assemblies give file and line to stack traces; this
+    // must happen before the JIT starts.
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+    mono_set_defaults(0, mono_parse_default_optimizations(kOptimizations));
+
+    g_Domain = mono_jit_init_version("Velto Root Domain", "v4.0.30319");
+    if (g_Domain == nullptr)
+        return false;
+    g_State = RuntimeState::kRunning;
+
+    // This runtime has no legacy unhandled-exception policy: every call into
+    // managed code catches its exception instead (MonoUtility).
+    mono_thread_set_main(mono_thread_current());
+    SetScriptingRuntimeServices(MakeRuntimeServices());
+    RegisterStaticModules();
+    return true;
+}
+
+void ShutdownScriptRuntime()
+{
+    if (g_State != RuntimeState::kRunning)
+        return;
+    SetLogMessageHook(nullptr);
+    SetScriptingRuntimeServices(ScriptingRuntimeServices());
+    // Marks the runtime and its threads as shutting down, stops its thread pool
+    // and other threads, then releases the JIT and the root domain.
+    mono_jit_cleanup(g_Domain);
+    g_Domain = nullptr;
+    g_State = RuntimeState::kShutDown;
+}
+
+bool IsScriptRuntimeRunning()
+{
+    return g_State == RuntimeState::kRunning;
+}
+
+MonoDomain* GetScriptDomain()
+{
+    return g_Domain;
+}
+
+bool IsPlatformAssemblyPath(const char* path)
+{
+    const char* text = path != nullptr ? path : "";
+    const std::string folder = PathParentDirectory(ReplaceBackslashes(text));
+    const bool platform =
+        std::find(g_AssemblyFolders.begin(), g_AssemblyFolders.end(), folder) != g_AssemblyFolders.end();
+    if (platform)
+        ConsolePrintf("Platform assembly: %s (this message is harmless)\n", text);
+    else
+        ConsolePrintf("Non platform assembly: %s (this message is harmless)\n", text);
+    return platform;
+}
+
+void InstallPlatformAssemblyTest()
+{
+    mono_security_set_core_clr_platform_callback(
+        [](const char* imageName) -> mono_bool { return IsPlatformAssemblyPath(imageName) ? 1 : 0; });
+}
+
+void AttachCurrentThreadToScriptRuntime()
+{
+    if (g_State == RuntimeState::kRunning && t_AttachedThread == nullptr)
+        t_AttachedThread = mono_thread_attach(g_Domain);
+}
+
+void DetachCurrentThreadFromScriptRuntime()
+{
+    if (g_State == RuntimeState::kRunning && t_AttachedThread != nullptr)
+        mono_thread_detach(t_AttachedThread);
+    t_AttachedThread = nullptr;
+}
+
+} // namespace Velto

@@ -1,0 +1,44 @@
+#pragma once
+#include "Runtime/Mono/MonoTypes.h"
+
+#include <span>
+#include <string>
+
+// Life of the embedded managed runtime. The runtime starts once per process,
+// on the main thread, before the engine itself is initialised, and cannot be
+// started again after it was shut down.
+namespace Velto {
+
+// Prints each folder ("Mono path[%d] = '%s'"), puts the folders on the
+// runtime's assembly search path, starts the JIT with the root domain "Velto
+// Root Domain", registers the calling thread as the runtime's main thread and
+// registers every internal call. False when the runtime gives no domain (the
+// caller ends the process); a second call after a successful start does
+// nothing and returns true.
+bool StartScriptRuntime(std::span<const std::string> assemblyFolders);
+
+// Cleans up the JIT and the root domain; called once by the engine clean-up
+// after every object is destroyed. Managed code cannot run afterwards.
+void ShutdownScriptRuntime();
+
+bool IsScriptRuntimeRunning();
+
+// The root domain; null while the runtime is not running.
+MonoDomain* GetScriptDomain();
+
+// The platform-assembly test: true when the folder of the path (backslashes
+// read as '/') is one of the folders given to StartScriptRuntime. Prints
+// whether the assembly is a platform assembly.
+bool IsPlatformAssemblyPath(const char* path);
+
+// Hands the platform-assembly test to the runtime. This runtime consults it
+// only under its CoreCLR security mode, which the engine does not enable.
+void InstallPlatformAssemblyTest();
+
+// A thread other than the main one (the loading thread) attaches itself before
+// it touches a managed object, and detaches before it ends. Both do nothing
+// while the runtime is not running.
+void AttachCurrentThreadToScriptRuntime();
+void DetachCurrentThreadFromScriptRuntime();
+
+} // namespace Velto

@@ -1,0 +1,7 @@
+namespace VeltoEngine
+{
+    // Handle of a component that takes part in the per-frame update lists.
+    public class Behaviour : Component
+    {
+    }
+}

@@ -1,0 +1,237 @@
+#include "Runtime/Misc/DelayedCallManager.h"
+
+#include "Runtime/Input/TimeManager.h"
+#include "Support/ManualClock.h"
+#include "Support/ObjectModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Velto {
+namespace {
+
+using Testing::ScopedObject;
+
+class DelayedCallManagerTests : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        s_Log.clear();
+        SetManagerByIndex(kTimeManagerSlot, m_Time.Get());
+        SetManagerByIndex(kDelayedCallManagerSlot, m_Calls.Get());
+        // Past the first update (no movement) and the discarded one (0.02 s).
+        m_Time->UpdateFrameTime();
+        m_Time->UpdateFrameTime();
+    }
+    void TearDown() override
+    {
+        SetManagerByIndex(kTimeManagerSlot, nullptr);
+        SetManagerByIndex(kDelayedCallManagerSlot, nullptr);
+    }
+
+    void NextFrame(double seconds)
+    {
+        m_Clock.now += seconds;
+        m_Time->UpdateFrameTime();
+    }
+    void Queue(const char* name, float delay, int32_t mode, float repeatRate = 0.0f,
+               DelayedCallback callback = &Record)
+    {
+        m_Calls->QueueDelayedCall(callback, m_Target.Get(), delay, const_cast<char*>(name), repeatRate, &Cleanup,
+                                  mode);
+    }
+
+    static void Record(Object*, void* userData) { s_Log.emplace_back(static_cast<const char*>(userData)); }
+    static void Cleanup(void* userData) { s_Log.push_back(std::string("cleanup ") + static_cast<const char*>(userData)); }
+    static std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> log;
+        log.swap(s_Log);
+        return log;
+    }
+    using Log = std::vector<std::string>;
+
+    static inline std::vector<std::string> s_Log;
+
+    Testing::ObjectModelReady m_Ready;
+    Testing::ManualClock m_Clock;
+    ScopedObject<TimeManager> m_Time = ScopedObject<TimeManager>::Create();
+    ScopedObject<DelayedCallManager> m_Calls = ScopedObject<DelayedCallManager>::Create();
+    ScopedObject<Object> m_Target{CreateObjectOfClass(ClassIDs::EditorExtension)};
+};
+
+TEST_F(DelayedCallManagerTests, CallsRunInTheFirstRunWhosePhaseTheyCarry)
+{
+    struct PhaseCase {
+        const char* name;
+        int32_t callMode;
+        int32_t runMode;
+        bool runs;
+    };
+    const PhaseCase cases[] = {
+        {"after fixed step, in that run", kRunAfterFixedStep, kRunAfterFixedStep, true},
+        {"after fixed step, in an update run", kRunAfterFixedStep, kRunAfterUpdate, false},
+        {"after update, in that run", kRunAfterUpdate, kRunAfterUpdate, true},
+        {"after update, at the start of the frame", kRunAfterUpdate, kRunStartOfFrame, false},
+        {"start of frame", kRunStartOfFrame, kRunStartOfFrame, true},
+        {"end of frame", kRunEndOfFrame, kRunEndOfFrame, true},
+        {"end of frame, in an update run", kRunEndOfFrame, kRunAfterUpdate, false},
+        {"phase bits 3 after a fixed step", kRunAfterFixedStep | kRunAfterUpdate, kRunAfterFixedStep, true},
+        {"phase bits 3 after an update", kRunAfterFixedStep | kRunAfterUpdate, kRunAfterUpdate, true},
+        {"phase bits 3 at the end of the frame", kRunAfterFixedStep | kRunAfterUpdate, kRunEndOfFrame, false},
+    };
+    for (const PhaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Queue("call", 0.0f, c.callMode);
+        m_Calls->RunDelayedCalls(c.runMode);
+        EXPECT_EQ(TakeLog(), c.runs ? (Log{"call", "cleanup call"}) : Log{});
+        m_Calls->CancelDelayedCallsOfObject(m_Target->GetInstanceID());
+        TakeLog();
+    }
+}
+
+TEST_F(DelayedCallManagerTests, CallsWaitForTheirDueTime)
+{
+    Queue("later", 0.5f, kRunAfterUpdate);
+    NextFrame(0.3);
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_TRUE(TakeLog().empty());
+    NextFrame(0.3);
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_EQ(TakeLog(), (Log{"later", "cleanup later"}));
+    EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCallManagerTests, DelayZeroRunsBeforeCallsAlreadyDueAndEqualTimesKeepTheirOrder)
+{
+    Queue("due earlier", 0.2f, kRunAfterUpdate);
+    NextFrame(0.3);
+    Queue("first now", 0.0f, kRunAfterUpdate);
+    Queue("second now", 0.0f, kRunAfterUpdate);
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_EQ(TakeLog(), (Log{"first now", "cleanup first now", "second now", "cleanup second now", "due earlier",
+                              "cleanup due earlier"}));
+}
+
+TEST_F(DelayedCallManagerTests, NextFrameCallsRunFromTheFollowingFrameOn)
+{
+    Queue("next frame", 0.0f, kRunAfterUpdate | kWaitForNextFrame);
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_TRUE(TakeLog().empty());
+    NextFrame(0.02);
+    m_Calls->RunDelayedCalls(kRunStartOfFrame);
+    EXPECT_TRUE(TakeLog().empty());
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_EQ(TakeLog(), (Log{"next frame", "cleanup next frame"}));
+}
+
+TEST_F(DelayedCallManagerTests, CallsQueuedDuringARunWaitForTheNextRun)
+{
+    Queue("outer", 0.0f, kRunAfterUpdate, 0.0f, [](Object* object, void* userData) {
+        Record(object, userData);
+        GetDelayedCallManager()->QueueDelayedCall(&Record, object, 0.0f, const_cast<char*>("inner"), 0.0f, &Cleanup,
+                                                  kRunAfterUpdate);
+    });
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_EQ(TakeLog(), (Log{"outer", "cleanup outer"}));
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_EQ(TakeLog(), (Log{"inner", "cleanup inner"}));
+}
+
+TEST_F(DelayedCallManagerTests, RepeatingCallsAreReinsertedAndRunOncePerRun)
+{
+    Queue("repeat", 0.1f, kRunAfterUpdate, 0.1f);
+    NextFrame(0.3);
+    // Behind by several periods: once per run, in every matching run of the frame.
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_EQ(TakeLog(), (Log{"repeat"}));
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_EQ(TakeLog(), (Log{"repeat"}));
+    m_Calls->RunDelayedCalls(kRunStartOfFrame);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_EQ(m_Calls->GetCallCount(), 1u);
+}
+
+TEST_F(DelayedCallManagerTests, RepeatingNextFrameCallsRunOncePerFrame)
+{
+    Queue("each frame", 0.0f, kRunAfterUpdate | kWaitForNextFrame, -1.0f);
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_TRUE(TakeLog().empty());
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        NextFrame(0.02);
+        m_Calls->RunDelayedCalls(kRunStartOfFrame);
+        m_Calls->RunDelayedCalls(kRunAfterUpdate);
+        m_Calls->RunDelayedCalls(kRunAfterUpdate);
+        EXPECT_EQ(TakeLog(), (Log{"each frame"}));
+    }
+}
+
+TEST_F(DelayedCallManagerTests, CallsOfDestroyedObjectsAreDroppedWithTheirCleanup)
+{
+    Queue("orphan", 0.0f, kRunAfterUpdate);
+    m_Target.Destroy();
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_EQ(TakeLog(), (Log{"cleanup orphan"}));
+    EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCallManagerTests, ACallbackMayCancelItselfAndTheCallsAfterIt)
+{
+    const auto cancelAll = [](Object* object, void* userData) {
+        Record(object, userData);
+        GetDelayedCallManager()->CancelDelayedCallsOfObject(object->GetInstanceID());
+    };
+    Queue("canceller", 0.0f, kRunAfterUpdate, 0.5f, cancelAll);   // repeating: its copy is cancelled too
+    Queue("next", 0.0f, kRunAfterUpdate);
+    Queue("last", 0.0f, kRunAfterUpdate);
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_EQ(TakeLog(), (Log{"canceller", "cleanup next", "cleanup last", "cleanup canceller"}));
+    EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCallManagerTests, CancelsPickCallsByCallbackAndUserData)
+{
+    const DelayedCallback other = [](Object* object, void* userData) { Record(object, userData); };
+    Queue("a", 1.0f, kRunAfterUpdate);
+    Queue("b", 1.0f, kRunAfterUpdate, 0.0f, other);
+    Queue("c", 1.0f, kRunAfterUpdate);
+
+    const DelayedCallMatch isC = [](void* callData, void* data) {
+        return std::string(static_cast<const char*>(callData)) == static_cast<const char*>(data);
+    };
+    m_Calls->CancelDelayedCallsOfObjectAndCallback(m_Target->GetInstanceID(), &Record, isC, const_cast<char*>("c"));
+    EXPECT_EQ(TakeLog(), (Log{"cleanup c"}));
+    m_Calls->CancelDelayedCalls(m_Target->GetInstanceID(), other, nullptr);
+    EXPECT_EQ(TakeLog(), (Log{"cleanup b"}));
+    m_Calls->CancelDelayedCalls(m_Target->GetInstanceID() + 2, &Record, nullptr);   // another object
+    EXPECT_EQ(m_Calls->GetCallCount(), 1u);
+    m_Calls->CancelDelayedCallsOfObjectAndCallback(m_Target->GetInstanceID(), &Record, nullptr, nullptr);
+    EXPECT_EQ(TakeLog(), (Log{"cleanup a"}));
+}
+
+TEST_F(DelayedCallManagerTests, DestroyingTheManagerCleansUpEveryCallWithUserData)
+{
+    Queue("pending", 5.0f, kRunAfterUpdate);
+    m_Calls->QueueDelayedCall(&Record, m_Target.Get(), 5.0f, nullptr, 0.0f, &Cleanup, kRunAfterUpdate);
+    m_Calls.Destroy();
+    EXPECT_EQ(TakeLog(), (Log{"cleanup pending"}));
+    EXPECT_EQ(GetDelayedCallManager(), nullptr);
+}
+
+TEST_F(DelayedCallManagerTests, ManyCallsReuseThePooledNodes)
+{
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 5000; ++i)
+            m_Calls->QueueDelayedCall(&Record, m_Target.Get(), static_cast<float>(i % 7), nullptr, 0.0f, nullptr,
+                                      kRunEndOfFrame);
+        EXPECT_EQ(m_Calls->GetCallCount(), 5000u);
+        m_Calls->ClearAll();
+        EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+    }
+}
+
+} // namespace
+} // namespace Velto
