@@ -4,9 +4,6 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS(GameObject, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Transform, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Behaviour, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
@@ -33,7 +30,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(BoxCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AnimationManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AnimationClip, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ConstantForce, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(TagManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioBehaviour, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioListener, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioSource, ClassKind::Concrete)
@@ -65,6 +61,12 @@ VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(LightmapSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
 
+void Renderer::SetMaterialAt(PPtr<Material> material, int index)
+{
+    if (index >= 0 && index < GetMaterialCount())
+        m_Materials[static_cast<size_t>(index)] = material;
+}
+
 AudioManager* GetAudioManager()
 {
     return DynamicObjectCast<AudioManager>(GetManagerByIndex(kAudioManagerSlot));
@@ -88,11 +90,6 @@ PhysicsManager* GetPhysicsManager()
 AnimationManager* GetAnimationManager()
 {
     return DynamicObjectCast<AnimationManager>(GetManagerByIndex(kAnimationManagerSlot));
-}
-
-TagManager* GetTagManager()
-{
-    return DynamicObjectCast<TagManager>(GetManagerByIndex(kTagManagerSlot));
 }
 
 RenderSettings* GetRenderSettings()
