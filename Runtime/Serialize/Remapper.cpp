@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/Remapper.h"
 
+#include <iterator>
 #include <limits>
 
 namespace Velto {
@@ -7,13 +8,30 @@ namespace Velto {
 Remapper::Remapper()
     : m_Pool(kNodeBlockSize, 16384),
       m_ForwardMap(MemoryPoolAdapter<std::pair<const FileLocalID, InstanceID>>(m_Pool)),
-      m_ReverseMap(MemoryPoolAdapter<std::pair<const InstanceID, FileLocalID>>(m_Pool))
+      m_ReverseMap(MemoryPoolAdapter<std::pair<const InstanceID, FileLocalID>>(m_Pool)),
+      m_LastForward(m_ForwardMap.end())
 {
+}
+
+Remapper::ForwardMap::iterator Remapper::FindForward(const FileLocalID& fileLocalID)
+{
+    if (m_LastForward != m_ForwardMap.end()) {
+        // The last entry, or the one after it, when the key lies between them.
+        if (m_LastForward->first == fileLocalID)
+            return m_LastForward;
+        if (m_LastForward->first < fileLocalID) {
+            const ForwardMap::iterator next = std::next(m_LastForward);
+            if (next == m_ForwardMap.end() || !(next->first < fileLocalID))
+                return next;
+        }
+    }
+    return m_ForwardMap.lower_bound(fileLocalID);
 }
 
 Remapper::~Remapper()
 {
     // Nodes go back to the pool before the pool itself goes.
+    m_LastForward = m_ForwardMap.end();
     m_ForwardMap.clear();
     m_ReverseMap.clear();
 }
@@ -32,12 +50,17 @@ InstanceID Remapper::GetOrCreateInstanceID(const FileLocalID& fileLocalID)
 {
     if (InPreallocatedRange(fileLocalID))
         return m_PreallocatedStart + 2 * fileLocalID.localID;
-    const auto [entry, inserted] = m_ForwardMap.emplace(fileLocalID, 0);
-    if (!inserted)
-        return entry->second;
+    // Look first: most calls (every reference read) find an existing entry,
+    // and emplace would build a node before it knows.
+    const ForwardMap::iterator found = FindForward(fileLocalID);
+    if (found != m_ForwardMap.end() && found->first == fileLocalID) {
+        m_LastForward = found;
+        return found->second;
+    }
     m_HighestInstanceID += 2;
-    entry->second = m_HighestInstanceID;
-    m_ReverseMap.emplace(m_HighestInstanceID, fileLocalID);
+    m_LastForward = m_ForwardMap.emplace_hint(found, fileLocalID, m_HighestInstanceID);
+    // New IDs are the largest so far: they go at the end of the reverse map.
+    m_ReverseMap.emplace_hint(m_ReverseMap.end(), m_HighestInstanceID, fileLocalID);
     return m_HighestInstanceID;
 }
 
@@ -67,6 +90,7 @@ void Remapper::Remove(InstanceID instanceID)
     const auto found = m_ReverseMap.find(instanceID);
     if (found == m_ReverseMap.end())
         return;
+    m_LastForward = m_ForwardMap.end();
     m_ForwardMap.erase(found->second);
     m_ReverseMap.erase(found);
 }

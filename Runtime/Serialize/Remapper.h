@@ -57,17 +57,22 @@ public:
 
 private:
     bool InPreallocatedRange(const FileLocalID& fileLocalID) const;
+    using ForwardMap = std::map<FileLocalID, InstanceID, std::less<FileLocalID>,
+                                MemoryPoolAdapter<std::pair<const FileLocalID, InstanceID>>>;
+    using ReverseMap = std::map<InstanceID, FileLocalID, std::less<InstanceID>,
+                                MemoryPoolAdapter<std::pair<const InstanceID, FileLocalID>>>;
+    // The forward entry at or after fileLocalID (lower bound). Objects are read
+    // and refer to each other mostly in file order, so the entry after the
+    // last one found is tried before the tree is searched.
+    ForwardMap::iterator FindForward(const FileLocalID& fileLocalID);
 
     // One node of either map per pool block.
     static constexpr size_t kNodeBlockSize = 48;
 
     MemoryPool m_Pool;
-    std::map<FileLocalID, InstanceID, std::less<FileLocalID>,
-             MemoryPoolAdapter<std::pair<const FileLocalID, InstanceID>>>
-        m_ForwardMap;
-    std::map<InstanceID, FileLocalID, std::less<InstanceID>,
-             MemoryPoolAdapter<std::pair<const InstanceID, FileLocalID>>>
-        m_ReverseMap;
+    ForwardMap m_ForwardMap;
+    ReverseMap m_ReverseMap;
+    ForwardMap::iterator m_LastForward;   // end() when none
     InstanceID m_HighestInstanceID = 0;
     InstanceID m_PreallocatedStart = 0;
     InstanceID m_PreallocatedEnd = 0;

@@ -288,6 +288,10 @@ bool SerializedFile::ParseMetadata(MetadataReader& reader, uint64_t objectEndLim
 
 const SerializedFile::ObjectTableEntry* SerializedFile::FindEntry(int32_t pathID) const
 {
+    // Path IDs are usually 1, 2, 3 ... in table order: try that place first.
+    const size_t guess = static_cast<size_t>(static_cast<uint32_t>(pathID) - 1u);
+    if (guess < m_Objects.size() && m_Objects[guess].pathID == pathID)
+        return &m_Objects[guess];
     const auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                                         [](const ObjectTableEntry& entry, int32_t id) { return entry.pathID < id; });
     return found != m_Objects.end() && found->pathID == pathID ? &*found : nullptr;

@@ -5,7 +5,9 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/RegisterClassTypes.h"
-#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -21,7 +23,9 @@
 namespace Velto {
 namespace {
 
-constexpr int kObjectCount = 20000;
+constexpr int kGameObjectCount = 10000;
+constexpr int kObjectCount = 2 * kGameObjectCount;   // each game object with its transform
+constexpr int kChildrenPerNode = 8;
 
 void InitializeObjectModel()
 {
@@ -43,15 +47,21 @@ const std::string& LevelPath()
     static const std::string path = [] {
         InitializeObjectModel();
         const std::string file = (std::filesystem::temp_directory_path() / "velto-benchmark-level").string();
+        // A tree of game objects, eight children to a node, each with a Transform.
+        std::vector<GameObject*> nodes;
         std::vector<Object*> objects;
-        for (int i = 0; i < kObjectCount; ++i) {
-            TextAsset* const asset = CreateObjectOfClass<TextAsset>();
-            asset->SetName(("Object" + std::to_string(i)).c_str());
-            objects.push_back(asset);
+        for (int i = 0; i < kGameObjectCount; ++i) {
+            GameObject& node = CreateGameObjectWithComponents(("Node" + std::to_string(i)).c_str(), {"Transform"});
+            Transform& transform = *node.GetTransformPtr();
+            if (i > 0)
+                transform.ReparentTransform(nodes[static_cast<size_t>((i - 1) / kChildrenPerNode)]->GetTransformPtr(), false);
+            transform.SetLocalPosition(Vector3f(static_cast<float>(i), 1.0f, 2.0f));
+            nodes.push_back(&node);
+            objects.push_back(&node);
+            objects.push_back(&transform);
         }
         WriteSerializedFile(file, objects);
-        for (Object* object : objects)
-            DeleteObjectInstance(object);
+        DestroyObjectImmediately(nodes.front());
         return file;
     }();
     return path;
@@ -74,8 +84,8 @@ void LoadLevelThroughThePersistentManager(benchmark::State& state)
         for (const int32_t pathID : pathIDs)
             loaded.push_back(PPtrToObject(manager.InstanceIDForPathAndLocalID(path, pathID)));
         state.PauseTiming();
-        for (Object* object : loaded)
-            DeleteObjectInstance(object);
+        // The first object is the root game object: its hierarchy is everything.
+        DestroyObjectImmediately(loaded.front());
         loaded.clear();
         state.ResumeTiming();
     }
