@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/RegisterClassTypes.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -97,6 +99,18 @@ ClassID RegisterClassTypes()
     AudioBehaviour::DeclareClass();
     OcclusionArea::DeclareClass();
     return OcclusionArea::kClassID;
+}
+
+void InitializeObjectModel(void (*declareMore)())
+{
+    RegisterClassTypes();
+    if (declareMore != nullptr)
+        declareMore();
+    InitializeClassRegistry();
+    InitializeMessageIdentifiers();
+    InitManagerClassIDs(GetManagerTable());
+    CallClassPostInitCallbacks();
+    InitializeMessageHandlers();
 }
 
 } // namespace Velto

@@ -1,7 +1,5 @@
 // Loading a generated level through the persistent manager, object by object
 // on the main thread, against the raw read of the same bytes.
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/RegisterClassTypes.h"
@@ -30,12 +28,7 @@ constexpr int kChildrenPerNode = 8;
 void InitializeObjectModel()
 {
     static const bool initialized = [] {
-        RegisterClassTypes();
-        InitializeClassRegistry();
-        InitializeMessageIdentifiers();
-        InitManagerClassIDs(GetManagerTable());
-        CallClassPostInitCallbacks();
-        InitializeMessageHandlers();
+        InitializeObjectModel();
         return true;
     }();
     (void)initialized;

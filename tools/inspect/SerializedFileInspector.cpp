@@ -2,8 +2,6 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/RegisterClassTypes.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -245,12 +243,7 @@ std::string ClassLabel(ClassID classID)
 void InitializeObjectModelForTools()
 {
     static const bool initialized = [] {
-        RegisterClassTypes();
-        InitializeClassRegistry();
-        InitializeMessageIdentifiers();
-        InitManagerClassIDs(GetManagerTable());
-        CallClassPostInitCallbacks();
-        InitializeMessageHandlers();
+        InitializeObjectModel();
         return true;
     }();
     (void)initialized;
