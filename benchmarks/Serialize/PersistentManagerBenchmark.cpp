@@ -25,19 +25,11 @@ constexpr int kGameObjectCount = 10000;
 constexpr int kObjectCount = 2 * kGameObjectCount;   // each game object with its transform
 constexpr int kChildrenPerNode = 8;
 
-void InitializeObjectModel()
-{
-    static const bool initialized = [] {
-        InitializeObjectModel();
-        return true;
-    }();
-    (void)initialized;
-}
-
 // The level file, written once per process.
 const std::string& LevelPath()
 {
     static const std::string path = [] {
+        // Once: the level is written once per process.
         InitializeObjectModel();
         const std::string file = (std::filesystem::temp_directory_path() / "velto-benchmark-level").string();
         // A tree of game objects, eight children to a node, each with a Transform.
