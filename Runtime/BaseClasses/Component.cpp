@@ -1,11 +1,14 @@
 #include "Runtime/BaseClasses/Component.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS(Component, ClassKind::Concrete)
+VELTO_IMPLEMENT_TRANSFER(Component)
 
 Component::Component(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
@@ -15,6 +18,60 @@ Component::~Component()
 {
     if (NotificationManager* const notifications = GetNotificationManager())
         notifications->DeliverNotification(kOnDestroyedComponent, this);
+}
+
+template<class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_GameObject, "m_GameObject", 0x10061);
+}
+
+GameObject* Component::GetGameObjectPtr() const
+{
+    return DynamicObjectCast<GameObject>(m_GameObject.Resolve());
+}
+
+void Component::SetGameObjectInternal(GameObject* gameObject)
+{
+    m_GameObject.SetObject(gameObject);
+}
+
+bool Component::IsGameObjectActive() const
+{
+    const GameObject* const gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+const char* Component::GetName() const
+{
+    if (const GameObject* const gameObject = GetGameObjectPtr())
+        return gameObject->GetName();
+    return GetClassName().c_str();
+}
+
+void Component::SetName(const char* name)
+{
+    if (GameObject* const gameObject = GetGameObjectPtr())
+        gameObject->SetName(name);
+}
+
+void Component::ClearHideFlags()
+{
+    Super::ClearHideFlags();
+    m_GameObject.SetObject(nullptr);
+}
+
+Component* Component::QueryComponentOfClass(ClassID classID) const
+{
+    GameObject* const gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? FindComponentOfClass(*gameObject, classID) : nullptr;
+}
+
+Transform* Component::GetTransformPtr() const
+{
+    GameObject* const gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
 }
 
 } // namespace Velto

@@ -24,6 +24,7 @@ enum ActivateAfterLoadMode : int32_t {
     kActivateLoadedOnMainThread = 1,      // read and registered on the main thread
     kActivateIntegratedFromLoadingThread = 3,
     kActivateInstantiated = 4,            // made by cloning or created for a script
+    kActivateAttachedToActiveGameObject = 8,   // a component attached to (or activated with) an active game object
 };
 
 } // namespace Velto

@@ -4,9 +4,6 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS(GameObject, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Transform, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Behaviour, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
@@ -22,7 +19,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(Scene, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Mesh, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(TextAsset, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Shader, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Rigidbody, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(PhysicsManager, ClassKind::Concrete)
@@ -34,7 +30,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(BoxCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AnimationManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AnimationClip, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ConstantForce, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(TagManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioBehaviour, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioListener, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioSource, ClassKind::Concrete)
@@ -42,7 +37,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(AudioClip, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderTexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Cubemap, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(ScriptMapper, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
@@ -58,7 +52,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SphereCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CapsuleCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(AssetBundle, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ResourceManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
@@ -67,6 +60,12 @@ VELTO_IMPLEMENT_OBJECT_CLASS(PreloadData, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(LightmapSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
+
+void Renderer::SetMaterialAt(PPtr<Material> material, int index)
+{
+    if (index >= 0 && index < GetMaterialCount())
+        m_Materials[static_cast<size_t>(index)] = material;
+}
 
 AudioManager* GetAudioManager()
 {
@@ -91,16 +90,6 @@ PhysicsManager* GetPhysicsManager()
 AnimationManager* GetAnimationManager()
 {
     return DynamicObjectCast<AnimationManager>(GetManagerByIndex(kAnimationManagerSlot));
-}
-
-TagManager* GetTagManager()
-{
-    return DynamicObjectCast<TagManager>(GetManagerByIndex(kTagManagerSlot));
-}
-
-ScriptMapper* GetScriptMapper()
-{
-    return DynamicObjectCast<ScriptMapper>(GetManagerByIndex(kScriptMapperSlot));
 }
 
 RenderSettings* GetRenderSettings()

@@ -1,10 +1,18 @@
 #pragma once
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Transform.h"
+
+#include <vector>
 
 // The engine classes whose subsystems are not built yet. Each is declared and
 // registered with its final class ID and base class, so that class IDs, the
@@ -13,33 +21,6 @@
 // it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS line) and
 // removes it here.
 namespace Velto {
-
-class GameObject : public EditorExtension {
-    VELTO_DECLARE_OBJECT_CLASS(GameObject, EditorExtension)
-public:
-    using Super::Super;
-
-protected:
-    ~GameObject() override = default;
-};
-
-class Transform : public Component {
-    VELTO_DECLARE_OBJECT_CLASS(Transform, Component)
-public:
-    using Super::Super;
-
-protected:
-    ~Transform() override = default;
-};
-
-class Behaviour : public Component {
-    VELTO_DECLARE_OBJECT_CLASS(Behaviour, Component)
-public:
-    using Super::Super;
-
-protected:
-    ~Behaviour() override = default;
-};
 
 class AudioManager : public GlobalGameManager {
     VELTO_DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
@@ -109,8 +90,18 @@ class Renderer : public Component {
 public:
     using Super::Super;
 
+    // One material slot, so that index 0 is valid after the component is produced.
+    void ResetToFitObject() override { m_Materials.resize(1); }
+    int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
+    PPtr<Material> GetMaterial(int index) const { return m_Materials[static_cast<size_t>(index)]; }
+    // Stores the reference at an index inside the material list; others are ignored.
+    void SetMaterialAt(PPtr<Material> material, int index);
+
 protected:
     ~Renderer() override = default;
+
+private:
+    std::vector<PPtr<Material>> m_Materials;
 };
 
 class MeshRenderer : public Renderer {
@@ -166,13 +157,21 @@ protected:
     ~RenderManager() override = default;
 };
 
+class Mesh;
+
 class MeshFilter : public Component {
     VELTO_DECLARE_OBJECT_CLASS(MeshFilter, Component)
 public:
     using Super::Super;
 
+    PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
+    void SetSharedMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
+
 protected:
     ~MeshFilter() override = default;
+
+private:
+    PPtr<Mesh> m_Mesh;
 };
 
 class Mesh : public NamedObject {
@@ -182,15 +181,6 @@ public:
 
 protected:
     ~Mesh() override = default;
-};
-
-class TextAsset : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(TextAsset, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~TextAsset() override = default;
 };
 
 class Shader : public TextAsset {
@@ -292,15 +282,6 @@ protected:
     ~ConstantForce() override = default;
 };
 
-class TagManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(TagManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~TagManager() override = default;
-};
-
 class AudioBehaviour : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(AudioBehaviour, Behaviour)
 public:
@@ -372,15 +353,6 @@ public:
 
 protected:
     ~GUILayer() override = default;
-};
-
-class ScriptMapper : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(ScriptMapper, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~ScriptMapper() override = default;
 };
 
 class TrailRenderer : public Renderer {
@@ -518,15 +490,6 @@ protected:
     ~SkinnedMeshRenderer() override = default;
 };
 
-class AssetBundle : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(AssetBundle, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~AssetBundle() override = default;
-};
-
 class CharacterController : public Collider {
     VELTO_DECLARE_OBJECT_CLASS(CharacterController, Collider)
 public:
@@ -605,8 +568,6 @@ Scene* GetScene();
 RenderManager* GetRenderManager();
 PhysicsManager* GetPhysicsManager();
 AnimationManager* GetAnimationManager();
-TagManager* GetTagManager();
-ScriptMapper* GetScriptMapper();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
 ResourceManager* GetResourceManager();

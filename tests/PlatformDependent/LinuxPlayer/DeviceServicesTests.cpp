@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <cstdlib>
@@ -12,40 +13,8 @@
 #include <vector>
 
 using namespace Velto;
+using Velto::Testing::ScopedEnvironment;
 using Velto::Testing::TemporaryDirectory;
-
-namespace {
-
-// Sets (or, with null, unsets) environment variables and puts the old values
-// back when it goes away.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            m_Saved.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
-            if (value != nullptr)
-                setenv(name, value, 1);
-            else
-                unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = m_Saved.rbegin(); it != m_Saved.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
-};
-
-} // namespace
 
 // ---- Clock ----
 

@@ -1,0 +1,106 @@
+#pragma once
+#include "Runtime/Utilities/Vector2.h"
+#include "Runtime/Utilities/Vector3.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The platform's per-frame input from touches and the accelerometer: a table
+// of 16 touch slots that scripts read, the current acceleration, the device
+// orientation, and a mouse emulated from the touches (buttons 0-2 are key
+// codes 323-325 of the input manager) with GUI mouse events. Touch events
+// arrive between frames; FlushTouchInput runs once per frame just before the
+// player loop. Main thread only.
+namespace Velto {
+
+enum TouchPhase : int32_t {
+    kTouchBegan = 0,
+    kTouchMoved = 1,
+    kTouchStationary = 2,
+    kTouchEnded = 3,
+    kTouchCancelled = 4,
+};
+
+inline constexpr int kTouchSlotCount = 16;
+
+// A touch as the platform reports it: one finger from the moment it touches
+// until it lifts. The identity stays the same for the finger's whole life and
+// is never given to another finger during the run; 0 is no touch.
+struct PlatformTouch {
+    uint64_t identity = 0;
+    int32_t phase = kTouchBegan;                 // TouchPhase
+    Vector2f location{0.0f, 0.0f};               // view points, origin top-left
+    Vector2f previousLocation{0.0f, 0.0f};       // location before this change
+    double timestamp = 0.0;                      // seconds
+    int32_t tapCount = 0;
+};
+
+// The touch record handed to scripts (32 bytes, the managed Touch's layout).
+struct Touch {
+    int32_t fingerId;
+    Vector2f position;        // pixels, origin bottom-left
+    Vector2f deltaPosition;   // movement accumulated in this frame
+    float deltaTime;          // seconds accumulated in this frame, never negative
+    int32_t tapCount;
+    int32_t phase;            // TouchPhase
+};
+static_assert(sizeof(Touch) == 32);
+
+// One slot of the touch table.
+struct TouchSlot {
+    Touch touch;
+    uint64_t platformTouch;   // identity of the touch held; 0 = free
+    uint32_t frame;           // input frame of the last update
+    float timeStamp;          // the touch's time stamp at the last update, never negative
+    int32_t pendingPhase;     // 3 or 4 when the touch ended in the frame it began; else 0
+};
+
+// ---- Start-up and clean-up ----
+// Input frame 1, every slot reset, acceleration zero (engine start-up).
+void ResetTouchInput();
+// Slots and acceleration reset, device-orientation reports stopped (player clean-up).
+void ResetInputState();
+// Every slot: finger ID = its index, free, frame 0, cancelled, no pending phase.
+void ResetTouchTable();
+
+// ---- Touch events and the frame ----
+// One touch event: the touches whose phase changed and the event's complete
+// set of touches. A slot whose touch is missing from the complete set is
+// cancelled as stale (and logged).
+void ProcessTouches(std::span<const PlatformTouch> changedTouches, std::span<const PlatformTouch> allTouches);
+// Once per frame before the player loop: applies deferred end phases, marks
+// untouched fingers stationary, advances the input frame and updates the
+// emulated mouse.
+void FlushTouchInput();
+// Mouse buttons, position and movement from the touches, and the GUI mouse
+// events (through the GUI-event hook of PlatformPlayerHooks).
+void UpdateMouseFromTouches();
+
+// ---- Reading ----
+// Touches updated in the latest input frame.
+int GetTouchCount();
+// The index-th of those in table order; false when there are fewer.
+bool GetTouch(int index, Touch& outTouch);
+// Slots holding a touch that has neither ended nor been cancelled.
+int GetActiveTouchCount();
+uint32_t GetInputFrame();
+// (x, screen height in pixels - y).
+Vector2f ConvertTouchPoint(const Vector2f& point);
+// The slot table, for inspection.
+std::span<const TouchSlot, kTouchSlotCount> GetTouchSlots();
+
+// ---- Accelerometer and device orientation ----
+void AddAccelerationSample(float x, float y, float z, double timestamp);
+Vector3f GetAcceleration();
+void ResetAcceleration();
+// Starts device-orientation reports when they are off, then returns the
+// device's orientation (0 unknown, 1-4 as the screen orientations, 5 face up,
+// 6 face down).
+int GetDeviceOrientation();
+bool IsGeneratingDeviceOrientationNotifications();
+// The orientation the device reports once reports are on (this platform has
+// no orientation sensor: 1 unless set).
+void SetDeviceOrientation(int orientation);
+
+} // namespace Velto

@@ -1,0 +1,346 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/TemporaryVector.h"
+
+namespace Velto {
+
+VELTO_IMPLEMENT_OBJECT_CLASS(GameObject, ClassKind::Concrete)
+VELTO_IMPLEMENT_TRANSFER(GameObject)
+
+template<class TransferFunction>
+void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
+{
+    transfer.TransferSInt32(classID, "first");
+    transfer.Transfer(component, "second");
+}
+
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(3);
+    transfer.Transfer(m_Components, "m_Component", 0x10061);
+    transfer.TransferUInt32(m_Layer, "m_Layer");
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Tag, "m_Tag");
+    TransferBoolAsUInt8(transfer, m_IsActive, "m_IsActive", 1);
+}
+
+ActiveGameObjectLists& GetActiveGameObjectLists()
+{
+    static ActiveGameObjectLists lists;
+    return lists;
+}
+
+GameObject::GameObject(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode), m_ActiveListNode(this)
+{
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveListNode.Unlink();
+}
+
+// ---- Virtual operations ----
+
+void GameObject::ActivateAfterLoad(int)
+{
+    RefreshComponentFlags();
+    UpdateActiveGameObjectList();
+}
+
+void GameObject::ResetToDefaults()
+{
+    m_Tag = 0;
+    m_Layer = 0;
+}
+
+void GameObject::ClearHideFlags()
+{
+    Super::ClearHideFlags();
+    m_Components.clear();
+}
+
+void GameObject::SetHideFlags(int hideFlags)
+{
+    Super::SetHideFlags(hideFlags & 15);
+    for (int i = 0; i < GetComponentCount(); ++i) {
+        if (Component* const component = GetComponentPtrAtIndex(i))
+            component->SetHideFlags(hideFlags);
+    }
+}
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+
+    // Components that neither exist nor can be loaded.
+    for (size_t i = 0; i < m_Components.size();) {
+        if (IsObjectAvailable(m_Components[i].component.GetInstanceID())) {
+            ++i;
+            continue;
+        }
+        LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
+                     "Component %s could not be loaded when loading game object. Cleaning up!",
+                     ClassIDToName(m_Components[i].classID).c_str());
+        m_Components.erase(m_Components.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    for (ComponentPair& pair : m_Components)
+        pair.component.Resolve();
+
+    // Components that failed to load or point back to another game object.
+    for (size_t i = 0; i < m_Components.size();) {
+        Component* const component = m_Components[i].component.Get();
+        if (component != nullptr && component->GetGameObjectPtr() == this) {
+            ++i;
+            continue;
+        }
+        const std::string& className =
+            component != nullptr ? component->GetClassName() : ClassIDToName(m_Components[i].classID);
+        LogMessageString("Failed to load component (" + className + ")! Removing it!", 0, __FILE__, __LINE__,
+                         kLogModeError, GetInstanceID());
+        if (component != nullptr)
+            component->SetHideFlags(13);
+        m_Components.erase(m_Components.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    int transformCount = 0;
+    for (const ComponentPair& pair : m_Components)
+        transformCount += pair.classID == ClassIDs::Transform ? 1 : 0;
+    if (transformCount == 0) {
+        LogMessage("Transform component could not be found on game object. Adding one!", 0, __FILE__, __LINE__,
+                   kLogModeError, GetInstanceID());
+        ProduceAndAttachComponent(*this, ClassIDs::Transform, nullptr, nullptr);
+    }
+
+    RefreshComponentFlags();
+}
+
+// ---- Component array ----
+
+void GameObject::AddComponentInternal(Component* component)
+{
+    m_Components.push_back(ComponentPair{component->GetClassID(), TaggedPPtr<Component>(component)});
+    component->SetHideFlags(GetHideFlags());
+    component->SetGameObjectInternal(this);
+    component->ActivateAfterLoad(IsActive() ? kActivateAttachedToActiveGameObject : kActivateDefault);
+
+    MessageData data = MessageData::FromPointer(component, ClassIDs::Component);
+    SendMessageToComponents(*this, kOnDidAddComponent, data);
+    RefreshComponentFlags();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    if (index < 0 || index >= GetComponentCount())
+        return;
+    Component* const component = m_Components[static_cast<size_t>(index)].component.Get();
+    m_Components.erase(m_Components.begin() + index);
+    if (component != nullptr)
+        component->SetGameObjectInternal(nullptr);
+    RefreshComponentFlags();
+}
+
+int GameObject::GetComponentIndex(const Component* component) const
+{
+    for (size_t i = 0; i < m_Components.size(); ++i) {
+        const TaggedObjectPointer& word = m_Components[i].component;
+        if (word.IsResolved() ? word.GetWord() == reinterpret_cast<uintptr_t>(static_cast<const Object*>(component))
+                              : component != nullptr && word.GetInstanceID() == component->GetInstanceID())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int GameObject::CountDerivedComponents(ClassID classID) const
+{
+    int count = 0;
+    for (const ComponentPair& pair : m_Components)
+        count += IsDerivedFromClassID(pair.classID, classID) ? 1 : 0;
+    return count;
+}
+
+Component* GameObject::GetComponentPtrAtIndex(int index)
+{
+    return m_Components[static_cast<size_t>(index)].component.Get();
+}
+
+Component* GameObject::QueryComponentOfClass(ClassID classID)
+{
+    return FindComponentOfClass(*this, classID);
+}
+
+Transform* GameObject::GetTransformPtr()
+{
+    return static_cast<Transform*>(FindComponentOfClass(*this, ClassIDs::Transform));
+}
+
+// ---- Activation ----
+
+void GameObject::Activate()
+{
+    if (m_IsActive)
+        return;
+    m_IsActive = true;
+    for (int i = 0; i < GetComponentCount(); ++i) {
+        Component* const component = GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
+        component->SetGameObjectInternal(this);
+        component->ActivateAfterLoad(kActivateAttachedToActiveGameObject);
+    }
+    UpdateActiveGameObjectList();
+}
+
+void GameObject::Deactivate(DeactivateOperation operation)
+{
+    if (!m_IsActive)
+        return;
+    m_IsActive = false;
+    for (int i = 0; i < GetComponentCount(); ++i) {
+        if (Component* const component = GetComponentPtrAtIndex(i))
+            component->Deactivate(operation);
+    }
+    m_ActiveListNode.Unlink();
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsDestroying = true;
+    Deactivate(kGameObjectDestruction);
+    // The components as they stood when preparation began; a handler that
+    // attaches components does not add to who is prepared, and one deleted by
+    // an earlier handler is skipped.
+    struct Prepared {
+        Component* component;
+        InstanceID instanceID;
+    };
+    TemporaryVector<Prepared> components;
+    components.reserve(m_Components.size());
+    for (size_t i = 0; i < m_Components.size(); ++i) {
+        if (Component* const component = m_Components[i].component.Get())
+            components.push_back({component, component->GetInstanceID()});
+    }
+    for (const Prepared& prepared : components) {
+        if (FindObjectInRegistry(prepared.instanceID) == prepared.component)
+            prepared.component->PrepareDestroy();
+    }
+}
+
+// ---- Interest word ----
+
+int32_t GameObject::ComputeComponentFlags()
+{
+    int32_t combined = 0;
+    for (int i = 0; i < GetComponentCount(); ++i) {
+        if (Component* const component = GetComponentPtrAtIndex(i))
+            combined |= component->GetCallbackInterest();
+    }
+    return combined;
+}
+
+int32_t GameObject::RecomputeComponentFlags()
+{
+    m_CallbackInterest = ComputeComponentFlags();
+    return m_CallbackInterest;
+}
+
+void GameObject::RefreshComponentFlags()
+{
+    const int32_t old = m_CallbackInterest;
+    m_CallbackInterest = -1;
+    if (m_IsDestroying || !m_IsActive)
+        return;
+    const int32_t combined = RecomputeComponentFlags();
+    if (combined == old)
+        return;
+    for (int i = 0; i < GetComponentCount(); ++i) {
+        if (Component* const component = GetComponentPtrAtIndex(i))
+            component->ApplyCallbackInterest(combined);
+    }
+}
+
+void GameObject::UpdateActiveGameObjectList()
+{
+    m_ActiveListNode.Unlink();
+    if (!m_IsActive)
+        return;
+    ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+    (m_Tag != 0 ? lists.tagged : lists.untagged).PushBack(m_ActiveListNode);
+}
+
+// ---- Layer and tag ----
+
+void GameObject::SetLayer(uint32_t layer)
+{
+    if (layer >= 32) {
+        VELTO_ERROR("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+        return;
+    }
+    m_Layer = layer;
+    MessageData data;
+    SendMessageToComponents(*this, kOnLayersChanged, data);
+}
+
+void GameObject::SetTag(uint16_t tag)
+{
+    m_Tag = tag;
+    UpdateActiveGameObjectList();
+    MessageData data;
+    SendMessageToComponents(*this, kOnLayersChanged, data);
+}
+
+// ---- Lookups and messages ----
+
+Component* FindComponentOfClass(GameObject& gameObject, ClassID classID)
+{
+    const int count = gameObject.GetComponentCount();
+    for (int i = 0; i < count; ++i) {
+        if (IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
+            return gameObject.GetComponentPtrAtIndex(i);
+    }
+    return nullptr;
+}
+
+void SendMessageToComponents(GameObject& gameObject, const MessageIdentifier& message, MessageData& data)
+{
+    const int32_t messageID = message.messageID;
+    const MessageHandler& handler = GetMessageHandler();
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+        const ClassID classID = gameObject.GetComponentClassIDAtIndex(i);
+        if (!handler.HasMessageCallback(classID, messageID))
+            continue;
+        if (Component* const component = gameObject.GetComponentPtrAtIndex(i))
+            handler.HandleMessage(component, classID, messageID, data);
+    }
+}
+
+void SendMessageToGameObjectOfComponent(Component& component, const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* const gameObject = component.GetGameObjectPtr())
+        SendMessageToComponents(*gameObject, message, data);
+}
+
+bool GameObjectHandlesMessage(GameObject& gameObject, const MessageIdentifier& message)
+{
+    const int32_t messageID = message.messageID;
+    const MessageHandler& handler = GetMessageHandler();
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+        const ClassID classID = gameObject.GetComponentClassIDAtIndex(i);
+        if (!handler.HasMessageCallback(classID, messageID))
+            continue;
+        if (handler.WillHandle(gameObject.GetComponentPtrAtIndex(i), classID, messageID))
+            return true;
+    }
+    return false;
+}
+
+} // namespace Velto

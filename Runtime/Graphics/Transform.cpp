@@ -1,0 +1,759 @@
+#include "Runtime/Graphics/Transform.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MathUtility.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Velto {
+
+VELTO_IMPLEMENT_OBJECT_CLASS(Transform, ClassKind::Concrete)
+VELTO_IMPLEMENT_TRANSFER(Transform)
+
+namespace {
+
+constexpr float kScaleEpsilon = 0.0001f;
+constexpr float kInverseScaleEpsilon = 0.00001f;
+constexpr float kAxisEpsilon = 0.00001f;
+constexpr int kCacheStackSize = 31;
+constexpr int kMaxPathSearchDepth = 2000;
+
+float SafeInverse(float s)
+{
+    return std::fabs(s) > kInverseScaleEpsilon ? 1.0f / s : 0.0f;
+}
+
+Vector3f InverseScale(const Vector3f& scale)
+{
+    return Vector3f(SafeInverse(scale.x), SafeInverse(scale.y), SafeInverse(scale.z));
+}
+
+float FiniteOrZero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+// this x other for 3x3 matrices.
+Matrix3x3f Multiply(const Matrix3x3f& a, const Matrix3x3f& b)
+{
+    Matrix3x3f result = a;
+    result *= b;
+    return result;
+}
+
+Matrix3x3f RotationMatrix(const Quaternionf& rotation)
+{
+    Matrix3x3f matrix;
+    QuaternionToMatrix(rotation, matrix);
+    return matrix;
+}
+
+} // namespace
+
+uint32_t ClassifyTransformScale(const Vector3f& scale)
+{
+    if (std::fabs(scale.x - scale.y) < kScaleEpsilon && std::fabs(scale.y - scale.z) < kScaleEpsilon) {
+        if (std::fabs(scale.x - 1.0f) < kScaleEpsilon)
+            return kNoScaleTransform;
+        return scale.x > 0.0f ? kUniformScaleTransform : kNonUniformScaleTransform | kOddNegativeScaleTransform;
+    }
+    if (scale.x <= 0.0f || scale.y <= 0.0f || scale.z <= 0.0f)
+        return kNonUniformScaleTransform | kOddNegativeScaleTransform;
+    return kNonUniformScaleTransform;
+}
+
+Transform::Transform(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+}
+
+template<class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", 0x800);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", 0x800);
+    transfer.Transfer(m_Children, "m_Children", 0x10061);
+    transfer.Transfer(m_Father, "m_Father", 0x10081);
+    m_ScaleKind = ClassifyTransformScale(m_LocalScale);
+}
+
+// ---- Virtual operations ----
+
+void Transform::ActivateAfterLoad(int loadMode)
+{
+    Super::ActivateAfterLoad(loadMode);
+    InvalidateTransformCacheRecursive();
+    if ((loadMode & 1) == 0) {
+        m_ScaleKind = ClassifyTransformScale(m_LocalScale);
+        SendTransformChanged(kAllTransformChanged);
+    }
+}
+
+void Transform::ResetToDefaults()
+{
+    m_LocalRotation = Quaternionf::identity;
+    m_LocalPosition = Vector3f::zero;
+    m_LocalScale = Vector3f::one;
+    m_ScaleKind = ClassifyTransformScale(m_LocalScale);
+}
+
+int32_t Transform::GetCallbackInterest()
+{
+    GameObject* const gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && GameObjectHandlesMessage(*gameObject, kOnTransformChanged)
+               ? kTransformChangedInterest
+               : 0;
+}
+
+void Transform::CheckConsistency()
+{
+    Super::CheckConsistency();
+
+    m_LocalRotation = Quaternionf(FiniteOrZero(m_LocalRotation.x), FiniteOrZero(m_LocalRotation.y),
+                                  FiniteOrZero(m_LocalRotation.z), FiniteOrZero(m_LocalRotation.w));
+    m_LocalPosition = Vector3f(FiniteOrZero(m_LocalPosition.x), FiniteOrZero(m_LocalPosition.y),
+                               FiniteOrZero(m_LocalPosition.z));
+    m_LocalScale = Vector3f(FiniteOrZero(m_LocalScale.x), FiniteOrZero(m_LocalScale.y), FiniteOrZero(m_LocalScale.z));
+    m_LocalRotation = NormalizeQuaternionSafe(m_LocalRotation);
+    m_ScaleKind = ClassifyTransformScale(m_LocalScale);
+
+    if (Transform* const father = GetParent()) {
+        bool listed = false;
+        for (TaggedPPtr<Transform>& child : father->m_Children)
+            listed = listed || child.Get() == this;
+        if (!listed)
+            father->m_Children.push_back(TaggedPPtr<Transform>(this));
+    }
+
+    for (size_t i = 0; i < m_Children.size();) {
+        Transform* const child = m_Children[i].Get();
+        if (child == nullptr) {
+            LogMessage("CheckConsistency: Transform child can't be loaded", 0, __FILE__, __LINE__, kLogModeError,
+                       GetInstanceID());
+        } else if (child->GetParent() != this) {
+            LogMessage("CheckConsistency: Transform child has another parent", 0, __FILE__, __LINE__, kLogModeError,
+                       child->GetInstanceID());
+        } else {
+            ++i;
+            continue;
+        }
+        m_Children.erase(m_Children.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+// ---- Local pose ----
+
+Vector3f Transform::GetLocalEulerAngles() const
+{
+    return QuaternionToEuler(NormalizeQuaternionSafe(m_LocalRotation)) * (180.0f / kPI);
+}
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    SendTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    m_LocalRotation = rotation;
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalRotationNormalized(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizeQuaternionSafe(rotation);
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& eulerDegrees)
+{
+    SetLocalRotationNormalized(EulerToQuaternion(eulerDegrees * (kPI / 180.0f)));
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    m_ScaleKind = ClassifyTransformScale(m_LocalScale);
+    SendTransformChanged(kAllTransformChanged);
+}
+
+void Transform::SetLocalRotationPositionScale(const Quaternionf& rotation, const Vector3f& position,
+                                              const Vector3f& scale)
+{
+    m_LocalRotation = NormalizeQuaternionSafe(rotation);
+    m_LocalPosition = position;
+    m_LocalScale = scale;
+    m_ScaleKind = ClassifyTransformScale(m_LocalScale);
+    SendTransformChanged(kAllTransformChanged);
+}
+
+// ---- World pose ----
+
+Quaternionf Transform::ComputeWorldRotation()
+{
+    Quaternionf rotation = m_LocalRotation;
+    for (Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        rotation = parent->m_LocalRotation * rotation;
+    return rotation;
+}
+
+Vector3f Transform::ComputeWorldPosition()
+{
+    Vector3f position = m_LocalPosition;
+    for (Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        position = RotateVectorByQuat(parent->m_LocalRotation, Scale(parent->m_LocalScale, position)) +
+                   parent->m_LocalPosition;
+    return position;
+}
+
+void Transform::ComputeWorldPositionAndRotation(Vector3f& position, Quaternionf& rotation)
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    for (Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent()) {
+        position = RotateVectorByQuat(parent->m_LocalRotation, Scale(parent->m_LocalScale, position)) +
+                   parent->m_LocalPosition;
+        rotation = parent->m_LocalRotation * rotation;
+    }
+}
+
+Vector3f Transform::ComputeWorldPoint(const Vector3f& point)
+{
+    Vector3f position = point;
+    for (Transform* transform = this; transform != nullptr; transform = transform->GetParent())
+        position = RotateVectorByQuat(transform->m_LocalRotation, Scale(transform->m_LocalScale, position)) +
+                   transform->m_LocalPosition;
+    return position;
+}
+
+Vector3f Transform::ComputeLocalPoint(const Vector3f& worldPoint)
+{
+    Transform* const parent = GetParent();
+    Vector3f point = parent != nullptr ? parent->ComputeLocalPoint(worldPoint) : worldPoint;
+    point = RotateVectorByQuat(Conjugate(m_LocalRotation), point - m_LocalPosition);
+    if (m_ScaleKind != kNoScaleTransform)
+        point = Scale(point, InverseScale(m_LocalScale));
+    return point;
+}
+
+Vector3f Transform::ComputeWorldDirection(const Vector3f& direction)
+{
+    return RotateVectorByQuat(ComputeWorldRotation(), direction);
+}
+
+Vector3f Transform::ComputeLocalDirection(const Vector3f& worldDirection)
+{
+    return RotateVectorByQuat(Conjugate(ComputeWorldRotation()), worldDirection);
+}
+
+Matrix3x3f Transform::ComputeWorldRotationAndScale()
+{
+    Matrix3x3f scale;
+    scale.SetScale(m_LocalScale);
+    const Matrix3x3f local = Multiply(RotationMatrix(m_LocalRotation), scale);
+    Transform* const parent = GetParent();
+    return parent != nullptr ? Multiply(parent->ComputeWorldRotationAndScale(), local) : local;
+}
+
+Matrix3x3f Transform::ComputeWorldScaleMatrix()
+{
+    return Multiply(RotationMatrix(Conjugate(ComputeWorldRotation())), ComputeWorldRotationAndScale());
+}
+
+Vector3f Transform::ComputeWorldScale()
+{
+    const Matrix3x3f scale = ComputeWorldScaleMatrix();
+    return Vector3f(scale.Get(0, 0), scale.Get(1, 1), scale.Get(2, 2));
+}
+
+void Transform::SetWorldPositionInternal(const Vector3f& position)
+{
+    Transform* const parent = GetParent();
+    m_LocalPosition = parent != nullptr ? parent->ComputeLocalPoint(position) : position;
+}
+
+void Transform::SetWorldRotationInternal(const Quaternionf& rotation)
+{
+    Transform* const parent = GetParent();
+    m_LocalRotation =
+        NormalizeQuaternionSafe(parent != nullptr ? Conjugate(parent->ComputeWorldRotation()) * rotation : rotation);
+}
+
+void Transform::SetWorldPosition(const Vector3f& position)
+{
+    Transform* const parent = GetParent();
+    SetLocalPosition(parent != nullptr ? parent->ComputeLocalPoint(position) : position);
+}
+
+void Transform::SetWorldRotation(const Quaternionf& rotation)
+{
+    Transform* const parent = GetParent();
+    SetLocalRotationNormalized(parent != nullptr ? Conjugate(parent->ComputeWorldRotation()) * rotation : rotation);
+}
+
+void Transform::SetWorldPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetWorldPositionInternal(position);
+    SetWorldRotationInternal(rotation);
+    SendTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetWorldPositionWithoutNotification(const Vector3f& position)
+{
+    SetWorldPositionInternal(position);
+}
+
+void Transform::SetWorldPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
+{
+    SetWorldPositionInternal(position);
+    SetWorldRotationInternal(rotation);
+}
+
+void Transform::SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale)
+{
+    m_LocalScale = Vector3f::one;
+    Matrix3x3f inverse = ComputeWorldRotationAndScale();
+    inverse.Invert();
+    const Matrix3x3f local = Multiply(inverse, worldRotationAndScale);
+    m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+    m_ScaleKind = ClassifyTransformScale(m_LocalScale);
+    SendTransformChanged(kAllTransformChanged);
+}
+
+void Transform::RotateTransformAroundLocalAxis(const Vector3f& axis, float angleRadians)
+{
+    if (SqrMagnitude(axis) <= kAxisEpsilon)
+        return;
+    m_LocalRotation = NormalizeQuaternion(m_LocalRotation * AxisAngleToQuaternion(Normalize(axis), angleRadians));
+    SendTransformChanged(kRotationChanged);
+}
+
+void Transform::RotateTransformAroundWorldAxis(const Vector3f& axis, float angleRadians)
+{
+    RotateTransformAroundLocalAxis(ComputeLocalDirection(axis), angleRadians);
+}
+
+// ---- Matrices ----
+
+uint32_t Transform::ComputeLocalMatrix(Matrix4x4f& matrix) const
+{
+    if (m_ScaleKind == kNoScaleTransform)
+        matrix.SetTR(m_LocalPosition, m_LocalRotation);
+    else
+        matrix.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    return m_ScaleKind;
+}
+
+// Bit 2 goes when bit 4 is set; bit 8 stays only when the lossy world scale
+// has an odd number of negative components (a mirroring chain).
+uint32_t Transform::CleanChainFlags(uint32_t flags)
+{
+    if ((flags & kNonUniformScaleTransform) != 0)
+        flags &= ~static_cast<uint32_t>(kUniformScaleTransform);
+    if ((flags & kOddNegativeScaleTransform) != 0) {
+        const Vector3f scale = ComputeWorldScale();
+        const int negatives = (scale.x < 0.0f ? 1 : 0) + (scale.y < 0.0f ? 1 : 0) + (scale.z < 0.0f ? 1 : 0);
+        if ((negatives & 1) == 0)
+            flags &= ~static_cast<uint32_t>(kOddNegativeScaleTransform);
+    }
+    return flags;
+}
+
+Matrix4x4f Transform::ComputeWorldRTMatrix()
+{
+    Vector3f position;
+    Quaternionf rotation;
+    ComputeWorldPositionAndRotation(position, rotation);
+    Matrix4x4f matrix;
+    matrix.SetTR(position, rotation);
+    return matrix;
+}
+
+Matrix4x4f Transform::ComputeWorldToLocalNoScale()
+{
+    Vector3f position;
+    Quaternionf rotation;
+    ComputeWorldPositionAndRotation(position, rotation);
+    Matrix4x4f matrix;
+    matrix.SetTRInverse(position, rotation);
+    return matrix;
+}
+
+uint32_t Transform::ComputeWorldRTMatrixAndFlags(Matrix4x4f& matrix)
+{
+    uint32_t flags = m_ScaleKind;
+    for (Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        flags |= parent->m_ScaleKind;
+    matrix = ComputeWorldRTMatrix();
+    return CleanChainFlags(flags);
+}
+
+uint32_t Transform::ComputeLocalToWorldWithUniformScale(Matrix4x4f& matrix, float& uniformScale)
+{
+    uint32_t flags = ComputeLocalMatrix(matrix);
+    uniformScale = m_LocalScale.x;
+    for (Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent()) {
+        Matrix4x4f local;
+        flags |= parent->ComputeLocalMatrix(local);
+        Matrix4x4f product;
+        MultiplyMatrices4x4(local, matrix, product);
+        matrix = product;
+        uniformScale *= parent->m_LocalScale.x;
+    }
+    if ((flags & kNonUniformScaleTransform) != 0) {
+        matrix = ComputeWorldRTMatrix();
+        uniformScale = 1.0f;
+    }
+    return CleanChainFlags(flags);
+}
+
+uint32_t Transform::ComputeLocalToWorld(Matrix4x4f& matrix)
+{
+    if (m_CacheValid == 0) {
+        // This transform and its uncached ancestors, nearest first, on a fixed
+        // stack; the walk stops at a cached ancestor, at the root or when full.
+        Transform* chain[kCacheStackSize];
+        int count = 0;
+        Transform* above = this;
+        while (above != nullptr && above->m_CacheValid == 0 && count < kCacheStackSize) {
+            chain[count++] = above;
+            above = above->GetParent();
+        }
+        // Deeper chains: the next ancestor gets its matrix the iterative way first.
+        if (above != nullptr && above->m_CacheValid == 0)
+            above->ComputeLocalToWorldIterative();
+
+        const Matrix4x4f* aboveMatrix = above != nullptr ? &above->m_CachedLocalToWorld : nullptr;
+        uint32_t aboveFlags = above != nullptr ? above->m_CachedChainFlags : 0;
+        for (int i = count - 1; i >= 0; --i) {
+            Transform& entry = *chain[i];
+            Matrix4x4f local;
+            const uint32_t kind = entry.ComputeLocalMatrix(local);
+            if (aboveMatrix != nullptr)
+                MultiplyMatrices4x4(*aboveMatrix, local, entry.m_CachedLocalToWorld);
+            else
+                entry.m_CachedLocalToWorld = local;
+            entry.m_CachedChainFlags = entry.CleanChainFlags(kind | aboveFlags);
+            entry.m_CacheValid = 1;
+            aboveMatrix = &entry.m_CachedLocalToWorld;
+            aboveFlags = entry.m_CachedChainFlags;
+        }
+    }
+    matrix = m_CachedLocalToWorld;
+    return m_CachedChainFlags;
+}
+
+// Multiplies local matrices in front until a cached ancestor or the root;
+// caches the result for this transform only.
+void Transform::ComputeLocalToWorldIterative()
+{
+    Matrix4x4f world;
+    uint32_t flags = ComputeLocalMatrix(world);
+    for (Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent()) {
+        Matrix4x4f product;
+        if (parent->m_CacheValid != 0) {
+            MultiplyMatrices4x4(parent->m_CachedLocalToWorld, world, product);
+            world = product;
+            flags |= parent->m_CachedChainFlags;
+            break;
+        }
+        Matrix4x4f local;
+        flags |= parent->ComputeLocalMatrix(local);
+        MultiplyMatrices4x4(local, world, product);
+        world = product;
+    }
+    m_CachedLocalToWorld = world;
+    m_CachedChainFlags = CleanChainFlags(flags);
+    m_CacheValid = 1;
+}
+
+const Matrix4x4f& Transform::GetLocalToWorldMatrix()
+{
+    Matrix4x4f matrix;
+    ComputeLocalToWorld(matrix);
+    return m_CachedLocalToWorld;
+}
+
+Matrix4x4f Transform::ComputeWorldToLocalRecursive()
+{
+    Matrix4x4f matrix;
+    matrix.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    if (m_ScaleKind != kNoScaleTransform) {
+        Matrix4x4f inverseScale;
+        inverseScale.SetScale(InverseScale(m_LocalScale));
+        Matrix4x4f product;
+        MultiplyMatrices4x4(inverseScale, matrix, product);
+        matrix = product;
+    }
+    if (Transform* const parent = GetParent()) {
+        const Matrix4x4f fatherWorldToLocal = parent->ComputeWorldToLocalRecursive();
+        Matrix4x4f product;
+        MultiplyMatrices4x4(matrix, fatherWorldToLocal, product);
+        matrix = product;
+    }
+    return matrix;
+}
+
+namespace {
+
+bool ComputeWorldScaleMatrixIf(Transform& transform, Matrix4x4f& matrix, uint32_t kinds)
+{
+    Matrix4x4f localToWorld;
+    if ((transform.ComputeLocalToWorld(localToWorld) & kinds) == 0) {
+        matrix = Matrix4x4f::identity;
+        return false;
+    }
+    localToWorld[12] = 0.0f;
+    localToWorld[13] = 0.0f;
+    localToWorld[14] = 0.0f;
+    MultiplyMatrices4x4(transform.ComputeWorldToLocalNoScale(), localToWorld, matrix);
+    return true;
+}
+
+} // namespace
+
+bool Transform::ComputeWorldScaleMatrixIfNonUniform(Matrix4x4f& matrix)
+{
+    return ComputeWorldScaleMatrixIf(*this, matrix, kNonUniformScaleTransform);
+}
+
+bool Transform::ComputeWorldScaleMatrixIfScaled(Matrix4x4f& matrix)
+{
+    return ComputeWorldScaleMatrixIf(*this, matrix, kUniformScaleTransform | kNonUniformScaleTransform);
+}
+
+// ---- Hierarchy ----
+
+bool Transform::IsChildOrSameTransform(const Transform& other) const
+{
+    for (const Transform* transform = this; transform != nullptr; transform = transform->GetParent()) {
+        if (transform == &other)
+            return true;
+    }
+    return false;
+}
+
+Transform& Transform::GetRootTransform()
+{
+    Transform* root = this;
+    while (Transform* const parent = root->GetParent())
+        root = parent;
+    return *root;
+}
+
+int Transform::GetTransformDepth() const
+{
+    int depth = 0;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        ++depth;
+    return depth;
+}
+
+bool Transform::ReparentTransform(Transform* newFather, bool keepWorld)
+{
+    if (newFather != nullptr && newFather->IsChildOrSameTransform(*this))
+        return false;
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    Matrix3x3f worldRotationAndScale;
+    if (keepWorld) {
+        ComputeWorldPositionAndRotation(worldPosition, worldRotation);
+        worldRotationAndScale = ComputeWorldRotationAndScale();
+    }
+
+    if (Transform* const oldFather = GetParent()) {
+        ChildContainer& siblings = oldFather->m_Children;
+        for (size_t i = 0; i < siblings.size(); ++i) {
+            if (siblings[i].Get() == this) {
+                siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+    }
+    if (newFather != nullptr)
+        newFather->m_Children.push_back(TaggedPPtr<Transform>(this));
+    m_Father.SetObject(newFather);
+
+    if (keepWorld) {
+        SetWorldRotation(worldRotation);
+        SetWorldPosition(worldPosition);
+        SetWorldRotationAndScale(worldRotationAndScale);
+        SendTransformChanged(kParentChanged);
+    } else {
+        SendTransformChanged(kReparentedTransformChanged);
+    }
+    InvalidateTransformCacheRecursive();
+    return true;
+}
+
+void Transform::RemoveFromFatherChildren()
+{
+    Transform* const father = GetParent();
+    if (father == nullptr)
+        return;
+    ChildContainer& siblings = father->m_Children;
+    if (!siblings.empty() && siblings.back().Get() == this) {
+        siblings.pop_back();
+        return;
+    }
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].Get() == this) {
+            siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+// ---- Notifications ----
+
+void Transform::SendTransformChanged(int32_t mask)
+{
+    m_CacheValid = 0;
+    if (GameObject* const gameObject = GetGameObjectPtr()) {
+        // A word not computed (-1) is worked out for this test only: storing it
+        // would stop the next refresh from reporting to the components.
+        int32_t interest = gameObject->GetCallbackInterest();
+        if (interest == -1)
+            interest = gameObject->ComputeComponentFlags();
+        if ((interest & kTransformChangedInterest) != 0) {
+            MessageData data = MessageData::FromInt(mask);
+            SendMessageToComponents(*gameObject, kOnTransformChanged, data);
+        }
+    }
+    const int32_t childMask = mask | kPositionChanged;
+    for (size_t i = 0; i < m_Children.size(); ++i) {
+        if (Transform* const child = m_Children[i].Get())
+            child->SendTransformChanged(childMask);
+    }
+}
+
+void Transform::InvalidateTransformCacheRecursive()
+{
+    m_CacheValid = 0;
+    for (TaggedPPtr<Transform>& child : m_Children) {
+        if (Transform* const transform = child.Get())
+            transform->InvalidateTransformCacheRecursive();
+    }
+}
+
+void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
+{
+    if (GameObject* const gameObject = GetGameObjectPtr())
+        SendMessageToComponents(*gameObject, message, data);
+    for (size_t i = 0; i < m_Children.size(); ++i) {
+        if (Transform* const child = m_Children[i].Get())
+            child->SendMessageToHierarchy(message, data);
+    }
+}
+
+// ---- Path searches ----
+
+namespace {
+
+int gPathSearchDepth = 0;
+
+// Counts nested searches for the time of one call.
+class PathSearchDepth {
+public:
+    PathSearchDepth() { ++gPathSearchDepth; }
+    ~PathSearchDepth() { --gPathSearchDepth; }
+    bool TooDeep() const { return gPathSearchDepth > kMaxPathSearchDepth; }
+};
+
+bool NameEquals(const char* name, const char* component, size_t length)
+{
+    return std::strlen(name) == length && std::memcmp(name, component, length) == 0;
+}
+
+} // namespace
+
+Transform* FindTransformByPath(Transform& from, const char* path)
+{
+    const PathSearchDepth depth;
+    if (depth.TooDeep() || path == nullptr)
+        return nullptr;
+    if (path[0] == '/')
+        return FindRootTransformByPath(path);
+
+    const char* const slash = std::strchr(path, '/');
+    const size_t length = slash != nullptr ? static_cast<size_t>(slash - path) : std::strlen(path);
+
+    if (length == 2 && path[0] == '.' && path[1] == '.') {
+        Transform* const father = from.GetParent();
+        if (slash == nullptr || father == nullptr)
+            return father;
+        return FindTransformByPath(*father, slash + 1);
+    }
+
+    for (int i = 0; i < from.GetChildrenCount(); ++i) {
+        Transform* const child = from.GetChild(i);
+        if (child == nullptr)
+            continue;
+        const GameObject* const gameObject = child->GetGameObjectPtr();
+        if (gameObject == nullptr || !NameEquals(gameObject->GetName(), path, length))
+            continue;
+        return slash == nullptr ? child : FindTransformByPath(*child, slash + 1);
+    }
+    return nullptr;
+}
+
+namespace {
+
+// A root candidate: its name must begin the path; the rest (after one '/')
+// is empty or found below it, and the result's game object must be active.
+Transform* MatchRootCandidate(GameObject& gameObject, const char* path, bool rootsOnly)
+{
+    const char* const name = gameObject.GetName();
+    const size_t nameLength = std::strlen(name);
+    if (std::strncmp(name, path, nameLength) != 0)
+        return nullptr;
+    Transform* const transform = gameObject.GetTransformPtr();
+    if (transform == nullptr || (rootsOnly && transform->GetParent() != nullptr))
+        return nullptr;
+    const char* rest = path + nameLength;
+    if (*rest == '/')
+        ++rest;
+    if (*rest == '\0')
+        return gameObject.IsActive() ? transform : nullptr;
+    Transform* const found = FindTransformByPath(*transform, rest);
+    if (found == nullptr)
+        return nullptr;
+    const GameObject* const foundObject = found->GetGameObjectPtr();
+    return foundObject != nullptr && foundObject->IsActive() ? found : nullptr;
+}
+
+Transform* FindRootInList(const List<GameObject>& list, const char* path, bool rootsOnly)
+{
+    for (ListNode<GameObject>* node = list.First(); node != nullptr; node = list.Next(node)) {
+        if (Transform* const found = MatchRootCandidate(*node->GetOwner(), path, rootsOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Transform* FindRootTransformByPath(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    const bool rootsOnly = path[0] == '/';
+    if (rootsOnly)
+        ++path;
+    if (*path == '\0')
+        return nullptr;
+    const ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+    if (Transform* const found = FindRootInList(lists.tagged, path, rootsOnly))
+        return found;
+    return FindRootInList(lists.untagged, path, rootsOnly);
+}
+
+} // namespace Velto

@@ -1,0 +1,62 @@
+#pragma once
+#include "PlatformDependent/LinuxPlayer/PlatformPlayerHooks.h"
+#include "PlatformDependent/LinuxPlayer/ScreenScale.h"
+#include "PlatformDependent/LinuxPlayer/TouchInput.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Support/ObjectModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Velto::Testing {
+
+// Touch input ready for a test: an input manager in its slot, a 320 x 480
+// pixel screen at scale 1, a reset touch table, and the GUI events the mouse
+// emulation queues collected in GUIEvents().
+class TouchInputTest : public testing::Test {
+protected:
+    TouchInputTest()
+    {
+        SetManagerByIndex(kInputManagerSlot, m_Input.Get());
+        CreateScreenManager();
+        GetScreenManager()->SetScreenSize(320, 480);
+        SetScreenScale(1.0f);
+        ResetTouchInput();
+        GUIEvents().clear();
+        PlatformPlayerHooks hooks;
+        hooks.queueGUIEvent = [](const TouchGUIEvent& event) { GUIEvents().push_back(event); };
+        SetPlatformPlayerHooks(hooks);
+    }
+    ~TouchInputTest() override
+    {
+        SetPlatformPlayerHooks(PlatformPlayerHooks());
+        DestroyScreenManager();
+        SetManagerByIndex(kInputManagerSlot, nullptr);
+        SetScreenScale(1.0f);
+    }
+
+    static std::vector<TouchGUIEvent>& GUIEvents()
+    {
+        static std::vector<TouchGUIEvent> events;
+        return events;
+    }
+    InputManager& Input() { return *m_Input.Get(); }
+
+    ObjectModelReady m_Ready;
+    ScopedObject<InputManager> m_Input = ScopedObject<InputManager>::Create();
+};
+
+// The touches scripts read this frame, in order.
+inline std::vector<Touch> CurrentTouches()
+{
+    std::vector<Touch> touches;
+    Touch touch;
+    for (int i = 0; GetTouch(i, touch); ++i)
+        touches.push_back(touch);
+    return touches;
+}
+
+} // namespace Velto::Testing

@@ -1,0 +1,304 @@
+#include "Support/SceneTestSupport.h"
+
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+
+#include <algorithm>
+
+namespace Velto::Testing {
+
+std::vector<std::string>& SceneEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+// ---- RecordingComponent ----
+
+VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(RecordingComponent, ClassKind::Concrete,
+                                            &RecordingComponent::RegisterHandlers, nullptr)
+
+void RecordingComponent::RegisterHandlers()
+{
+    RegisterMessageHandler<&RecordingComponent::OnLayersChanged>(kOnLayersChanged);
+    RegisterMessageHandler<&RecordingComponent::OnDidAddComponent>(kOnDidAddComponent);
+}
+
+void RecordingComponent::ActivateAfterLoad(int loadMode)
+{
+    Super::ActivateAfterLoad(loadMode);
+    if (recordActivation)
+        SceneEvents().push_back(label + ": activate " + std::to_string(loadMode));
+}
+
+void RecordingComponent::Deactivate(DeactivateOperation operation)
+{
+    SceneEvents().push_back(label + ": deactivate " + std::to_string(operation));
+    if (const std::function<void(RecordingComponent&)> hook = onDeactivate)
+        hook(*this);
+}
+
+void RecordingComponent::PrepareDestroy()
+{
+    SceneEvents().push_back(label + ": prepare");
+    if (const std::function<void(RecordingComponent&)> hook = onPrepareDestroy)
+        hook(*this);
+}
+
+void RecordingComponent::ApplyCallbackInterest(int32_t combined)
+{
+    SceneEvents().push_back(label + ": interest " + std::to_string(combined));
+}
+
+RecordingComponent::~RecordingComponent()
+{
+    SceneEvents().push_back(label + ": deleted");
+}
+
+void RecordingComponent::OnLayersChanged()
+{
+    SceneEvents().push_back(label + ": layers changed");
+    if (const std::function<void(RecordingComponent&)> hook = onLayersChanged)
+        hook(*this);
+}
+
+void RecordingComponent::OnDidAddComponent(Component* added)
+{
+    const RecordingComponent* const recorder = DynamicObjectCast<RecordingComponent>(added);
+    SceneEvents().push_back(label + ": added " + (recorder != nullptr ? recorder->label : added->GetClassName()));
+    if (onDidAddComponent) {
+        const auto hook = std::move(onDidAddComponent);
+        onDidAddComponent = nullptr;
+        hook(*this);
+    }
+}
+
+RecordingComponent& NewRecorder(const std::string& label, int32_t interest)
+{
+    RecordingComponent& recorder = *CreateObjectOfClass<RecordingComponent>();
+    recorder.label = label;
+    recorder.interest = interest;
+    return recorder;
+}
+
+RecordingComponent& AttachQuietRecorder(GameObject& gameObject, const std::string& label)
+{
+    RecordingComponent& recorder = NewRecorder(label);
+    recorder.recordActivation = false;
+    gameObject.AddComponentInternal(&recorder);
+    return recorder;
+}
+
+// ---- TransformListener ----
+
+VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(TransformListener, ClassKind::Concrete,
+                                            &TransformListener::RegisterHandlers, nullptr)
+
+void TransformListener::RegisterHandlers()
+{
+    RegisterMessageHandler<&TransformListener::OnTransformChanged>(kOnTransformChanged);
+}
+
+// ---- TestBehaviour ----
+
+VELTO_IMPLEMENT_OBJECT_CLASS(TestBehaviour, ClassKind::Concrete)
+
+TestBehaviour::TestBehaviour(AllocatorLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+{
+}
+
+void TestBehaviour::Update()
+{
+    SceneEvents().push_back(label + ": update");
+    // A copy: the hook may clear itself or destroy this behaviour.
+    if (const std::function<void(TestBehaviour&)> hook = onUpdate)
+        hook(*this);
+}
+
+void TestBehaviour::FixedUpdate()
+{
+    SceneEvents().push_back(label + ": fixed update");
+}
+
+void TestBehaviour::LateUpdate()
+{
+    SceneEvents().push_back(label + ": late update");
+    if (const std::function<void(TestBehaviour&)> hook = onLateUpdate)
+        hook(*this);
+}
+
+void TestBehaviour::RegisterWithManagers()
+{
+    AddToBehaviourList(GetBehaviourManager(), m_UpdateNode, executionOrder);
+    AddToBehaviourList(GetFixedBehaviourManager(), m_FixedUpdateNode, executionOrder);
+    AddToBehaviourList(GetLateBehaviourManager(), m_LateUpdateNode, executionOrder);
+}
+
+void TestBehaviour::UnregisterFromManagers()
+{
+    RemoveFromBehaviourList(m_UpdateNode);
+    RemoveFromBehaviourList(m_FixedUpdateNode);
+    RemoveFromBehaviourList(m_LateUpdateNode);
+}
+
+VELTO_IMPLEMENT_OBJECT_CLASS(TestNeedsCollider, ClassKind::Concrete)
+
+namespace {
+
+const TestClassDeclaration kDeclarations[] = {
+    TestClassDeclaration(&RecordingComponent::DeclareClass),
+    TestClassDeclaration(&TransformListener::DeclareClass),
+    TestClassDeclaration(&TestBehaviour::DeclareClass),
+    TestClassDeclaration(&TestNeedsCollider::DeclareClass),
+};
+
+} // namespace
+
+// ---- FakeScriptHost ----
+
+FakeScriptHost* FakeScriptHost::s_Current = nullptr;
+
+FakeScriptHost::FakeScriptHost()
+{
+    s_Current = this;
+    using Class = FakeScriptClass;
+    static const auto script = [](MonoScript* asset) -> FakeScript& { return s_Current->m_Scripts[asset]; };
+
+    ScriptComponentServices services;
+    services.getScriptKind = [](MonoScript* asset) { return script(asset).kind; };
+    services.isEditorScript = [](MonoScript* asset) { return script(asset).isEditorScript; };
+    services.getScriptClass = [](MonoScript* asset) {
+        Class* const scriptClass = script(asset).scriptClass;
+        return scriptClass != nullptr ? scriptClass->Get() : nullptr;
+    };
+    services.findScriptByManagedClass = [](MonoClass* managed) -> MonoScript* {
+        for (const auto& [asset, data] : s_Current->m_Scripts) {
+            if (data.scriptClass != nullptr && data.scriptClass->Get() == managed)
+                return asset;
+        }
+        return nullptr;
+    };
+    services.findScriptByClassName = [](const char* name) -> MonoScript* {
+        for (const auto& [asset, data] : s_Current->m_Scripts) {
+            if (data.scriptClass != nullptr && data.scriptClass->name == name)
+                return asset;
+        }
+        return nullptr;
+    };
+    services.createScriptForManagedClass = [](MonoClass* managed) -> MonoScript* {
+        Class* const scriptClass = reinterpret_cast<Class*>(managed);
+        MonoScript& created = s_Current->AddScript(scriptClass->name, scriptClass);
+        s_Current->createdScripts.push_back(&created);
+        return &created;
+    };
+    services.isInterface = [](MonoClass* managed) { return reinterpret_cast<Class*>(managed)->isInterface; };
+    services.isGeneric = [](MonoClass* managed) { return reinterpret_cast<Class*>(managed)->isGeneric; };
+    services.getClassName = [](MonoClass* managed) { return reinterpret_cast<Class*>(managed)->name.c_str(); };
+    services.getClassNamespace = [](MonoClass* managed) { return reinterpret_cast<Class*>(managed)->space.c_str(); };
+    services.isSubclassOf = [](MonoClass* managed, MonoClass* parent) {
+        for (Class* c = reinterpret_cast<Class*>(managed); c != nullptr; c = c->parent) {
+            if (c->Get() == parent)
+                return true;
+        }
+        return false;
+    };
+    services.isNativeEngineClass = [](MonoClass* managed) { return reinterpret_cast<Class*>(managed)->isEngineClass; };
+    services.getManagedClassForClassID = [](ClassID classID) -> MonoClass* {
+        const auto found = s_Current->m_EngineClasses.find(classID);
+        return found != s_Current->m_EngineClasses.end() ? found->second->Get() : nullptr;
+    };
+    services.getRequiredComponentClasses = [](MonoClass* managed, std::vector<MonoClass*>& out) {
+        for (Class* required : reinterpret_cast<Class*>(managed)->requiredClasses)
+            out.push_back(required != nullptr ? required->Get() : nullptr);
+    };
+    services.getObjectClass = [](MonoObject* managed) -> MonoClass* {
+        const auto found = s_Current->objectClasses.find(managed);
+        return found != s_Current->objectClasses.end() ? found->second->Get() : nullptr;
+    };
+    services.getBehaviourScript = [](MonoBehaviour* behaviour) -> MonoScript* {
+        const auto found = s_Current->behaviourScripts.find(behaviour);
+        return found != s_Current->behaviourScripts.end() ? found->second : nullptr;
+    };
+    services.setBehaviourScript = [](MonoBehaviour* behaviour, MonoScript* asset) {
+        s_Current->behaviourScripts[behaviour] = asset;
+    };
+    services.isBehaviourBeingDestroyed = [](MonoBehaviour* behaviour) {
+        const std::vector<MonoBehaviour*>& destroyed = s_Current->beingDestroyed;
+        return std::find(destroyed.begin(), destroyed.end(), behaviour) != destroyed.end();
+    };
+    SetScriptComponentServices(services);
+}
+
+FakeScriptHost::~FakeScriptHost()
+{
+    SetScriptComponentServices(ScriptComponentServices());
+    for (MonoScript* script : m_OwnedScripts)
+        DeleteObjectInstance(script);
+    s_Current = nullptr;
+}
+
+FakeScriptHost::FakeScriptClass& FakeScriptHost::AddClass(const std::string& name, const std::string& space)
+{
+    m_Classes.push_back(std::make_unique<FakeScriptClass>());
+    m_Classes.back()->name = name;
+    m_Classes.back()->space = space;
+    return *m_Classes.back();
+}
+
+MonoScript& FakeScriptHost::AddScript(const std::string& name, FakeScriptClass* scriptClass, ScriptKind kind)
+{
+    MonoScript& script = *CreateObjectOfClass<MonoScript>();
+    script.SetName(name.c_str());
+    m_OwnedScripts.push_back(&script);
+    m_Scripts[&script] = FakeScript{kind, false, scriptClass};
+    return script;
+}
+
+// ---- ScopedGameObject ----
+
+ScopedGameObject::ScopedGameObject(const char* name, std::initializer_list<const char*> components)
+    : m_GameObject(&CreateGameObjectWithComponents(name, components))
+{
+    m_InstanceID = m_GameObject->GetInstanceID();
+}
+
+ScopedGameObject::~ScopedGameObject()
+{
+    if (m_GameObject == nullptr)
+        return;
+    if (FindObjectInRegistry(m_InstanceID) == m_GameObject && !m_GameObject->IsDestroying())
+        DestroyGameObjectHierarchy(*m_GameObject);
+}
+
+std::vector<uint8_t> WriteObjectFields(Object& object)
+{
+    MemoryWriteSink sink;
+    {
+        StreamWriteTransfer transfer(sink, 0);
+        object.TransferWrite(transfer);
+    }
+    const std::span<const uint8_t> bytes = sink.GetBytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void ReadObjectFields(Object& object, const std::vector<uint8_t>& bytes)
+{
+    MemoryReadSource source(bytes.data(), bytes.size());
+    StreamReadTransfer transfer(source, 0);
+    object.TransferRead(transfer);
+}
+
+std::vector<std::string> ComponentNames(GameObject& gameObject)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        names.push_back(ClassIDToName(gameObject.GetComponentClassIDAtIndex(i)));
+    return names;
+}
+
+} // namespace Velto::Testing
