@@ -8,6 +8,9 @@ namespace VeltoEngine
     // out as the engine's Matrix4x4f; internal calls read and write it in place.
     public struct Matrix4x4
     {
+        private const string kRowsFormat = "{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n" +
+            "{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n";
+
         public float m00;
         public float m10;
         public float m20;
@@ -190,10 +193,7 @@ namespace VeltoEngine
         // Projective: divides by the transformed w (a w of 0 gives infinities).
         public Vector3 MultiplyPoint(Vector3 v)
         {
-            Vector3 result;
-            result.x = m00 * v.x + m01 * v.y + m02 * v.z + m03;
-            result.y = m10 * v.x + m11 * v.y + m12 * v.z + m13;
-            result.z = m20 * v.x + m21 * v.y + m22 * v.z + m23;
+            Vector3 result = MultiplyPointAffine(v);
             float w = m30 * v.x + m31 * v.y + m32 * v.z + m33;
             w = 1f / w;
             result.x *= w;
@@ -225,7 +225,7 @@ namespace VeltoEngine
         // Row by row.
         public override string ToString()
         {
-            return string.Format("{0:F5} {1:F5} {2:F5} {3:F5}\n{4:F5} {5:F5} {6:F5} {7:F5}\n{8:F5} {9:F5} {10:F5} {11:F5}\n{12:F5} {13:F5} {14:F5} {15:F5}\n", new object[] {
+            return string.Format(kRowsFormat, new object[] {
                 m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33 });
         }
 
