@@ -4,10 +4,14 @@ namespace Velto {
 
 // One registration function per bindings unit of Runtime/Export.
 void RegisterDebugBindings();
+void RegisterObjectBindings();
+void RegisterScriptBindings();
 
 void RegisterStaticModules()
 {
     RegisterDebugBindings();
+    RegisterObjectBindings();
+    RegisterScriptBindings();
 }
 
 } // namespace Velto

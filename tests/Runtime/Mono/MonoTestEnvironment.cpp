@@ -6,6 +6,8 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
