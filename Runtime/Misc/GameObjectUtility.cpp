@@ -12,6 +12,7 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -199,13 +200,21 @@ Component* ProduceAndAttachComponent(GameObject& gameObject, ClassID classID, Mo
         return nullptr;
     }
     component->ResetToDefaults();
+    // A script's Awake or OnEnable may destroy the new component (or its game
+    // object): the script call scope keeps its memory until the end, and the
+    // steps stop once it is no longer registered.
+    ScriptCallScope scope;
+    const InstanceID instanceID = component->GetInstanceID();
+    const auto destroyed = [component, instanceID] { return FindObjectInRegistry(instanceID) != component; };
     gameObject.AddComponentInternal(component);
-    if (IsScriptBehaviourClass(classID))
+    if (IsScriptBehaviourClass(classID) && !destroyed())
         SetBehaviourScript(static_cast<MonoBehaviour&>(*component), script);
+    if (destroyed())
+        return nullptr;
     component->ResetToDefaults();
     component->ResetToFitObject();
     component->ActivateAfterLoad(kActivateInstantiated);
-    return component;
+    return destroyed() ? nullptr : component;
 }
 
 Component* AddComponentByClassName(GameObject& gameObject, const std::string& className, std::string* error)

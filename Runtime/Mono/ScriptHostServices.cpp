@@ -41,7 +41,8 @@ void RequiredComponentClasses(MonoClass* scriptClass, std::vector<MonoClass*>& o
         return;
     MonoObject* type = reinterpret_cast<MonoObject*>(
         mono_type_get_object(mono_domain_get(), mono_class_get_type(scriptClass)));
-    MonoArray* types = reinterpret_cast<MonoArray*>(InvokeManagedMethodChecked(nullptr, nullptr, query, type, 0));
+    MonoArray* types =
+        reinterpret_cast<MonoArray*>(InvokeManagedMethodChecked(mono_method_get_class(query), nullptr, query, type, 0));
     if (types == nullptr)
         return;
     for (uintptr_t i = 0; i < mono_array_length(types); ++i)

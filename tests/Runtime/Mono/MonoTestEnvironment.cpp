@@ -17,6 +17,8 @@
 
 namespace Velto::Testing {
 
+const char* const kScriptAssembly = VELTO_TEST_SCRIPT_ASSEMBLY;
+
 namespace {
 
 class GoogleTestEnvironment : public ::testing::Environment {
@@ -49,7 +51,7 @@ void MonoTestEnvironment::SetUp()
     std::filesystem::create_directories(managed);
     CopyAssembly("VeltoEngine.dll", managed);
     CopyAssembly("SkippedAssembly.dll", managed);
-    CopyAssembly("TestScripts.dll", managed);
+    CopyAssembly(kScriptAssembly, managed);
     std::ofstream(managed / "Corrupt.dll") << "MZ but not an assembly";
 
     SetBundlePath(m_Bundle.Path().c_str());
@@ -64,7 +66,7 @@ void MonoTestEnvironment::SetUp()
     m_Manager = CreateObjectOfClass<MonoManager>();
     SetManagerByIndex(kMonoManagerSlot, m_Manager);
     m_Manager->SetAssemblyNames(
-        {"VeltoEngine.dll", "SkippedAssembly.dll", "TestScripts.dll", "Missing.dll", "Corrupt.dll"});
+        {"VeltoEngine.dll", "SkippedAssembly.dll", kScriptAssembly, "Missing.dll", "Corrupt.dll"});
     m_LoadResult = m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblies());
     m_LoadConsole = capture.Text();
     m_LoadReports = capture.Reports();
