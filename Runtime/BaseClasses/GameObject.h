@@ -84,6 +84,9 @@ public:
 
     // ---- Activation ----
     bool IsActive() const { return m_IsActive; }
+    // Sets the stored active flag only (cloning marks its clones active
+    // before they are woken); Activate and Deactivate do the work.
+    void SetActiveFlag(bool active) { m_IsActive = active; }
     // Sets the game object active, gives every component (also those attached
     // meanwhile) its after-load activation with mode 8 and links the game
     // object into its active list. Nothing when already active.

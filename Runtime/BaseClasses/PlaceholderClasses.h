@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -182,15 +183,6 @@ protected:
     ~Mesh() override = default;
 };
 
-class TextAsset : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(TextAsset, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~TextAsset() override = default;
-};
-
 class Shader : public TextAsset {
     VELTO_DECLARE_OBJECT_CLASS(Shader, TextAsset)
 public:
@@ -363,15 +355,6 @@ protected:
     ~GUILayer() override = default;
 };
 
-class ScriptMapper : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(ScriptMapper, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~ScriptMapper() override = default;
-};
-
 class TrailRenderer : public Renderer {
     VELTO_DECLARE_OBJECT_CLASS(TrailRenderer, Renderer)
 public:
@@ -489,15 +472,6 @@ protected:
     ~SkinnedMeshRenderer() override = default;
 };
 
-class AssetBundle : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(AssetBundle, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~AssetBundle() override = default;
-};
-
 class CharacterController : public Collider {
     VELTO_DECLARE_OBJECT_CLASS(CharacterController, Collider)
 public:
@@ -576,7 +550,6 @@ Scene* GetScene();
 RenderManager* GetRenderManager();
 PhysicsManager* GetPhysicsManager();
 AnimationManager* GetAnimationManager();
-ScriptMapper* GetScriptMapper();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
 ResourceManager* GetResourceManager();

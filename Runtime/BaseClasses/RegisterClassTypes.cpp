@@ -1,14 +1,18 @@
 #include "Runtime/BaseClasses/RegisterClassTypes.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/NotificationManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -97,6 +101,18 @@ ClassID RegisterClassTypes()
     AudioBehaviour::DeclareClass();
     OcclusionArea::DeclareClass();
     return OcclusionArea::kClassID;
+}
+
+void InitializeObjectModel(void (*declareMore)())
+{
+    RegisterClassTypes();
+    if (declareMore != nullptr)
+        declareMore();
+    InitializeClassRegistry();
+    InitializeMessageIdentifiers();
+    InitManagerClassIDs(GetManagerTable());
+    CallClassPostInitCallbacks();
+    InitializeMessageHandlers();
 }
 
 } // namespace Velto

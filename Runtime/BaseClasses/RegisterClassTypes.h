@@ -8,4 +8,10 @@ namespace Velto {
 // the last class declared. Run once at start-up, before InitializeClassRegistry.
 ClassID RegisterClassTypes();
 
+// The object model's start-up, as the player runs it: every engine class
+// declared (then the extra classes of declareMore, when given), the class
+// registry initialised, the messages numbered, the manager slots' classes
+// set, the post-init callbacks run and the message handler tables built.
+void InitializeObjectModel(void (*declareMore)() = nullptr);
+
 } // namespace Velto

@@ -50,7 +50,7 @@ public:
 
     // "m_ClassName"; namespace + "." + class name (the class name alone
     // without a namespace).
-    std::string GetScriptClassName() const { return m_ClassName; }
+    std::string GetScriptClassName() const override { return m_ClassName; }
     std::string GetScriptFullClassName() const;
     const std::string& GetNameSpace() const { return m_Namespace; }
     const std::string& GetAssemblyName() const { return m_AssemblyName; }

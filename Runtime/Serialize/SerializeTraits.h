@@ -55,18 +55,28 @@ struct SerializeTraits<std::pair<First, Second>> {
     }
 };
 
-// "map": an "Array" of "pair".
-template<class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::map<Key, Value, Compare, Allocator>> {
-    using MapType = std::map<Key, Value, Compare, Allocator>;
+// "map": an "Array" of "pair". A multimap is a "map" too; reading it keeps
+// every pair, in the order read.
+template<class MapType>
+struct SerializeTraitsForMap {
     static const char* GetTypeString(const MapType*) { return "map"; }
-    static constexpr bool kMayHoldReferences =
-        SerializeTraits<Key>::kMayHoldReferences || SerializeTraits<Value>::kMayHoldReferences;
+    static constexpr bool kMayHoldReferences = SerializeTraits<typename MapType::key_type>::kMayHoldReferences ||
+                                               SerializeTraits<typename MapType::mapped_type>::kMayHoldReferences;
     template<class TransferFunction>
     static void Transfer(MapType& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleMap(data, kNoTransferFlags);
     }
+};
+
+template<class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
+    : SerializeTraitsForMap<std::map<Key, Value, Compare, Allocator>> {
+};
+
+template<class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+    : SerializeTraitsForMap<std::multimap<Key, Value, Compare, Allocator>> {
 };
 
 } // namespace Velto

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace Velto {
@@ -29,6 +30,11 @@ public:
     // readable range) and reach no further than its end; false when there
     // are none.
     virtual bool GetWindow(size_t position, StreamReadWindow& window) = 0;
+    // Told once per read when size bytes at position could not be read (past
+    // the range or past the data): the source names the corruption.
+    virtual void ReportReadPastEnd(size_t position, size_t size) {}
+    // Names the stream in messages.
+    virtual std::string GetPathName() const { return "none"; }
 };
 
 // Contiguous writable bytes; begin lies at absolute position `position`.

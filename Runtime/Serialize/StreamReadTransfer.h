@@ -6,11 +6,22 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace Velto {
+
+class ResourceImage;
+
+// Where the bytes of a streamed resource lie: a range of a file that its user
+// reads later.
+struct StreamedResource {
+    std::string path;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+};
 
 // Transfer kind that reads field values back from a byte stream in the form
 // StreamWriteTransfer writes them. Reading past the end of the readable range
@@ -102,6 +113,23 @@ public:
     // the instance ID itself.
     void TransferReferenceID(InstanceID& instanceID);
 
+    // ---- Resource images ----
+    // The serialized file's images by kind (ResourceImageKind order); null entries are absent.
+    void SetResourceImages(ResourceImage* const* images, int count);
+    // Selects the image the next resource-image array is taken from.
+    void SelectResourceImage(int kind);
+    bool HasSelectedResourceImage() const { return m_SelectedImage != nullptr; }
+    // Bytes inside the selected image; null (logged) without an image with
+    // data, or when the range lies outside the image.
+    const uint8_t* GetResourceImageData(uint32_t offset, uint32_t size);
+    // A byte array stored in the selected image: reads "ri_size" and
+    // "ri_offset" and gives the bytes inside the image without copying them
+    // (null and size 0 when they cannot be had); the selection is cleared.
+    const uint8_t* ReadResourceImageArray(uint32_t& outSize);
+    // Reads "ri_size" and "ri_offset" of the selected image and gives them
+    // with the image's path; the selection stays. False without a selection.
+    bool GetStreamedResourceInfo(StreamedResource& outResource);
+
     size_t GetPosition() const { return m_WindowPosition + static_cast<size_t>(m_Cursor - m_WindowBegin); }
     size_t GetEndPosition() const { return m_EndPosition; }
     bool IsPastEnd() const { return m_PastEnd; }
@@ -109,8 +137,10 @@ public:
 private:
     void ReadAcrossWindows(uint8_t* data, size_t size);
     void Skip(size_t size);
-    bool NextWindow();
-    void MarkPastEnd();
+    // Moves to the window at the current position; wanted is the size of the
+    // read that needs it (for the report when there is none).
+    bool NextWindow(size_t wanted);
+    void MarkPastEnd(size_t wanted);
     // False (and the past-end flag set) for a negative count or one larger
     // than the bytes left.
     bool AcceptCount(int32_t count);
@@ -122,6 +152,8 @@ private:
     size_t m_WindowPosition = 0;
     size_t m_EndPosition = 0;
     bool m_PastEnd = false;
+    ResourceImage* m_ResourceImages[3] = {};
+    ResourceImage* m_SelectedImage = nullptr;
 };
 
 } // namespace Velto

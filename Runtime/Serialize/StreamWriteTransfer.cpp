@@ -62,8 +62,13 @@ void StreamWriteTransfer::WriteTypelessData(int32_t byteCount, const void* bytes
 void StreamWriteTransfer::TransferReferenceID(InstanceID& instanceID)
 {
     SerializedReference reference = {instanceID, 0};
-    if (IsSerializingForFile())
-        reference = InstanceIDToSerializedReference(instanceID);
+    if (IsSerializingForFile()) {
+        if (m_ReferenceConverter != nullptr)
+            reference = instanceID != 0 ? m_ReferenceConverter(instanceID, m_ReferenceConverterContext)
+                                        : SerializedReference{};
+        else
+            reference = InstanceIDToSerializedReference(instanceID);
+    }
     WriteDirect(&reference.fileID, sizeof(reference.fileID));
     WriteDirect(&reference.pathID, sizeof(reference.pathID));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/BaseClasses/ObjectTypes.h"
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Serialize/SerializeTraitsBase.h"
 #include "Runtime/Serialize/StreamByteSource.h"
 #include "Runtime/Serialize/TransferBase.h"
@@ -81,8 +82,18 @@ public:
         }
     }
     // With kSerializeForFile the instance ID becomes (file ID, path ID)
-    // through the persistent manager; otherwise (instance ID, 0).
+    // through the reference converter when one is set, else through the
+    // persistent manager; otherwise (instance ID, 0).
     void TransferReferenceID(InstanceID& instanceID);
+
+    // Lets the writer of a serialized file number references itself (its
+    // own objects, its external files). The context is passed back as is.
+    using ReferenceConverter = SerializedReference (*)(InstanceID instanceID, void* context);
+    void SetReferenceConverter(ReferenceConverter converter, void* context)
+    {
+        m_ReferenceConverter = converter;
+        m_ReferenceConverterContext = context;
+    }
 
     // Absolute stream position of the next byte.
     size_t GetPosition() const { return m_WindowPosition + static_cast<size_t>(m_Cursor - m_WindowBegin); }
@@ -98,6 +109,8 @@ private:
     uint8_t* m_Cursor = nullptr;
     uint8_t* m_End = nullptr;
     size_t m_WindowPosition = 0;
+    ReferenceConverter m_ReferenceConverter = nullptr;
+    void* m_ReferenceConverterContext = nullptr;
 };
 
 } // namespace Velto

@@ -32,14 +32,10 @@ struct TestClassDeclaration {
 inline void InitializeObjectModelForTests()
 {
     static const bool initialized = [] {
-        RegisterClassTypes();
-        for (int (*declare)() : TestClassDeclarations())
-            declare();
-        InitializeClassRegistry();
-        InitializeMessageIdentifiers();
-        InitManagerClassIDs(GetManagerTable());
-        CallClassPostInitCallbacks();
-        InitializeMessageHandlers();
+        InitializeObjectModel([] {
+            for (int (*declare)() : TestClassDeclarations())
+                declare();
+        });
         return true;
     }();
     (void)initialized;

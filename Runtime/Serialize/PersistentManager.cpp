@@ -1,0 +1,482 @@
+#include "Runtime/Serialize/PersistentManager.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+
+namespace Velto {
+
+namespace {
+
+PersistentManager* gPersistentManager = nullptr;
+
+constexpr int32_t kSerializedFileBlockSize = 16384;
+constexpr InstanceID kStartupIDFloor = 10000;
+
+// ---- Sorted (key, value) vectors ----
+
+using FileIDMap = std::vector<std::pair<int32_t, int32_t>>;
+
+const int32_t* FindInMap(const FileIDMap& map, int32_t key)
+{
+    const auto found = std::lower_bound(map.begin(), map.end(), key,
+                                        [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    return found != map.end() && found->first == key ? &found->second : nullptr;
+}
+
+void SetInMap(FileIDMap& map, int32_t key, int32_t value)
+{
+    const auto found = std::lower_bound(map.begin(), map.end(), key,
+                                        [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    if (found != map.end() && found->first == key)
+        found->second = value;
+    else
+        map.insert(found, {key, value});
+}
+
+// ---- The object model's view of the persistent manager ----
+
+Object* ServiceLoadObjectOnMainThread(InstanceID instanceID)
+{
+    return gPersistentManager != nullptr ? gPersistentManager->LoadObjectOnMainThread(instanceID) : nullptr;
+}
+
+bool ServiceIsObjectAvailable(InstanceID instanceID)
+{
+    return gPersistentManager != nullptr && gPersistentManager->IsObjectAvailable(instanceID);
+}
+
+InstanceID ServiceSerializedReferenceToInstanceID(int32_t fileID, int32_t pathID)
+{
+    return gPersistentManager != nullptr ? gPersistentManager->SerializedReferenceToInstanceID(fileID, pathID) : 0;
+}
+
+SerializedReference ServiceInstanceIDToSerializedReference(InstanceID instanceID)
+{
+    return gPersistentManager != nullptr ? gPersistentManager->InstanceIDToSerializedReference(instanceID)
+                                         : SerializedReference{};
+}
+
+std::string ServiceInstanceIDToPathName(InstanceID instanceID)
+{
+    return gPersistentManager != nullptr ? gPersistentManager->InstanceIDToPathName(instanceID) : std::string();
+}
+
+void ServiceDetachObjectFromFile(InstanceID instanceID, int mode)
+{
+    if (gPersistentManager != nullptr)
+        gPersistentManager->DetachObjectFromFile(instanceID, mode);
+}
+
+// Pushes a file index on the active-file stack for a scope.
+class ActiveFileScope {
+public:
+    ActiveFileScope(std::deque<int32_t>& stack, int32_t fileIndex) : m_Stack(stack) { m_Stack.push_back(fileIndex); }
+    ~ActiveFileScope() { m_Stack.pop_back(); }
+    ActiveFileScope(const ActiveFileScope&) = delete;
+    ActiveFileScope& operator=(const ActiveFileScope&) = delete;
+
+private:
+    std::deque<int32_t>& m_Stack;
+};
+
+} // namespace
+
+PersistentManager* GetPersistentManager()
+{
+    return gPersistentManager;
+}
+
+PersistentManager::PersistentManager(int32_t cacheBlocksPerFile)
+    : m_Remapper(std::make_unique<Remapper>()), m_CacheBlocksPerFile(cacheBlocksPerFile)
+{
+    VELTO_ASSERT(gPersistentManager == nullptr, "only one persistent manager may exist");
+    gPersistentManager = this;
+    PersistentObjectServices services;
+    services.loadObjectOnMainThread = &ServiceLoadObjectOnMainThread;
+    services.isObjectAvailable = &ServiceIsObjectAvailable;
+    services.serializedReferenceToInstanceID = &ServiceSerializedReferenceToInstanceID;
+    services.instanceIDToSerializedReference = &ServiceInstanceIDToSerializedReference;
+    services.instanceIDToPathName = &ServiceInstanceIDToPathName;
+    services.detachObjectFromFile = &ServiceDetachObjectFromFile;
+    SetPersistentObjectServices(services);
+}
+
+PersistentManager::~PersistentManager()
+{
+    {
+        Mutex::AutoLock lock(m_FileMutex);
+        m_Files.clear();
+        m_Remapper.reset();
+    }
+    SetPersistentObjectServices(PersistentObjectServices());
+    if (gPersistentManager == this)
+        gPersistentManager = nullptr;
+}
+
+// ---- File indices and paths ----
+
+void PersistentManager::AddFileSlot()
+{
+    m_Files.emplace_back();
+    m_GlobalToLocal.emplace_back();
+    m_LocalToGlobal.emplace_back();
+}
+
+int32_t PersistentManager::FileIdentifierToFileIndex(const FileIdentifier& identifier, bool create)
+{
+    return PathNameToFileIndex(identifier.pathName, create);
+}
+
+FileIdentifier PersistentManager::FileIndexToFileIdentifier(int32_t fileIndex) const
+{
+    FileIdentifier identifier;
+    identifier.pathName = FileIndexToPathName(fileIndex);
+    return identifier;
+}
+
+void PersistentManager::SetPathRemap(const std::string& virtualPath, const std::string& realPath)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    const std::string key = ToLowerString(virtualPath);
+    const auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), key,
+                                        [](const std::pair<std::string, std::string>& entry, const std::string& k) {
+                                            return entry.first < k;
+                                        });
+    const bool present = found != m_PathRemap.end() && found->first == key;
+    if (realPath.empty()) {
+        if (present)
+            m_PathRemap.erase(found);
+    } else if (!present) {
+        m_PathRemap.insert(found, {key, realPath});
+    }
+}
+
+std::string PersistentManager::RemapToAbsolutePath(const std::string& path) const
+{
+    const std::string key = ToLowerString(path);
+    const auto found = std::lower_bound(m_PathRemap.begin(), m_PathRemap.end(), key,
+                                        [](const std::pair<std::string, std::string>& entry, const std::string& k) {
+                                            return entry.first < k;
+                                        });
+    if (found != m_PathRemap.end() && found->first == key)
+        return found->second;
+    return PathToAbsolute(path);
+}
+
+SerializedFile* PersistentManager::OpenFileForIndex(int32_t fileIndex)
+{
+    if (fileIndex < 0 || fileIndex >= static_cast<int32_t>(m_Files.size()))
+        return nullptr;
+    std::unique_ptr<SerializedFile>& entry = m_Files[static_cast<size_t>(fileIndex)];
+    if (entry != nullptr)
+        return entry.get();
+    const std::string path = FileIndexToPathName(fileIndex);
+    if (path.empty())
+        return nullptr;
+    const std::string realPath = RemapToAbsolutePath(path);
+    // A missing file is not an error: its objects simply do not load.
+    if (!RegularFileExists(realPath))
+        return nullptr;
+    const uint32_t options =
+        CompareNoCase(path.c_str(), kBuiltinResourcesPath) == 0 ? uint32_t(kSerializedFileBuiltinResources) : 0u;
+
+    std::unique_ptr<ResourceImage> images[kResourceImageKindCount];
+    static constexpr const char* kImageSuffixes[kResourceImageKindCount] = {"gpuResourceImage", "resourceImage",
+                                                                            "streamingResourceImage"};
+    for (int i = 0; i < kResourceImageKindCount; ++i) {
+        const std::string imagePath = AppendPathExtension(realPath, kImageSuffixes[i]);
+        if (RegularFileExists(imagePath))
+            images[i] = std::make_unique<ResourceImage>(imagePath, i == kStreamingResourceImage);
+    }
+    auto file = std::make_unique<SerializedFile>();
+    if (!file->OpenFromFile(realPath, images, kSerializedFileBlockSize, m_CacheBlocksPerFile, options))
+        return nullptr;
+    // Recording the references may add file slots, which moves the table.
+    SerializedFile* const opened = file.get();
+    entry = std::move(file);
+    RecordFileReferences(fileIndex);
+    return opened;
+}
+
+void PersistentManager::RecordFileReferences(int32_t fileIndex)
+{
+    const std::vector<FileIdentifier>& externals = m_Files[static_cast<size_t>(fileIndex)]->GetExternalReferences();
+    for (size_t i = 0; i < externals.size(); ++i) {
+        const int32_t localFileID = static_cast<int32_t>(i + 1);
+        const int32_t globalIndex = FileIdentifierToFileIndex(externals[i], true);
+        SetInMap(m_GlobalToLocal[static_cast<size_t>(fileIndex)], globalIndex, localFileID);
+        SetInMap(m_LocalToGlobal[static_cast<size_t>(fileIndex)], localFileID, globalIndex);
+    }
+    SetInMap(m_GlobalToLocal[static_cast<size_t>(fileIndex)], fileIndex, 0);
+    SetInMap(m_LocalToGlobal[static_cast<size_t>(fileIndex)], 0, fileIndex);
+}
+
+void PersistentManager::ForgetFileReferences(int32_t fileIndex)
+{
+    m_GlobalToLocal[static_cast<size_t>(fileIndex)].clear();
+    m_LocalToGlobal[static_cast<size_t>(fileIndex)].clear();
+}
+
+SerializedFile* PersistentManager::GetSerializedFile(const std::string& path)
+{
+    return OpenFileForIndex(PathNameToFileIndex(path, true));
+}
+
+bool PersistentManager::IsFileLoaded(const std::string& path)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    const int32_t index = PathNameToFileIndex(path, false);
+    return index >= 0 && m_Files[static_cast<size_t>(index)] != nullptr;
+}
+
+bool PersistentManager::OpenStreamedFile(const std::string& path, uint8_t* const* blocks, uint32_t byteOffset,
+                                         uint32_t totalSize)
+{
+    {
+        Mutex::AutoLock lock(m_FileMutex);
+        const int32_t index = PathNameToFileIndex(path, true);
+        auto file = std::make_unique<SerializedFile>();
+        if (!file->OpenFromMemoryBlocks(blocks, totalSize, byteOffset, 0))
+            return false;
+        m_Files[static_cast<size_t>(index)] = std::move(file);
+        ForgetFileReferences(index);
+        RecordFileReferences(index);
+    }
+    Mutex::AutoLock lock(m_StreamedFilesMutex);
+    m_StreamedFiles.insert(path);
+    return true;
+}
+
+bool PersistentManager::HasStreamedFile(const std::string& path)
+{
+    Mutex::AutoLock lock(m_StreamedFilesMutex);
+    return m_StreamedFiles.count(path) != 0;
+}
+
+void PersistentManager::CloseStreamedFile(const std::string& path)
+{
+    {
+        Mutex::AutoLock lock(m_FileMutex);
+        const int32_t index = PathNameToFileIndex(path, false);
+        if (index < 0 || m_Files[static_cast<size_t>(index)] == nullptr)
+            return;
+        m_Files[static_cast<size_t>(index)].reset();
+        ForgetFileReferences(index);
+    }
+    Mutex::AutoLock lock(m_StreamedFilesMutex);
+    m_StreamedFiles.erase(path);
+}
+
+void PersistentManager::CloseUnusedSerializedFiles()
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    int closed = 0;
+    int stillOpen = 0;
+    for (size_t i = 0; i < m_Files.size(); ++i) {
+        if (m_Files[i] == nullptr)
+            continue;
+        if (m_Files[i]->IsMemoryBacked()) {
+            ++stillOpen;
+            continue;
+        }
+        m_Files[i].reset();
+        ForgetFileReferences(static_cast<int32_t>(i));
+        ++closed;
+    }
+    ConsolePrintf("Unloading %d Unused Serialized files (Serialized files now loaded: %d / Dirty serialized files: %d)\n",
+                  closed, stillOpen, 0);
+}
+
+// ---- Objects and IDs ----
+
+InstanceID PersistentManager::InstanceIDForPathAndLocalID(const std::string& path, int32_t localID)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    return m_Remapper->GetOrCreateInstanceID({PathNameToFileIndex(path, true), localID});
+}
+
+std::string PersistentManager::InstanceIDToPathName(InstanceID instanceID)
+{
+    std::string path;
+    int32_t localID = 0;
+    InstanceIDToPathAndLocalID(instanceID, path, localID);
+    return path;
+}
+
+bool PersistentManager::InstanceIDToPathAndLocalID(InstanceID instanceID, std::string& outPath, int32_t& outLocalID)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    FileLocalID fileLocalID;
+    if (!m_Remapper->GetFileLocalID(instanceID, fileLocalID)) {
+        outPath.clear();
+        outLocalID = 0;
+        return false;
+    }
+    outPath = FileIndexToPathName(fileLocalID.fileIndex);
+    outLocalID = fileLocalID.localID;
+    return true;
+}
+
+void PersistentManager::ReadObject(int32_t fileIndex, int32_t localID, InstanceID instanceID, Object*& object)
+{
+    SerializedFile* const file = OpenFileForIndex(fileIndex);
+    if (file == nullptr)
+        return;
+    ActiveFileScope active(m_ActiveFiles, fileIndex);
+    file->ReadObjectByPathID(localID, instanceID, kCreateObjectOnMainThread, true, object);
+}
+
+Object* PersistentManager::LoadObjectOnMainThread(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    // A second read of a loaded object would make a twin the registry refuses.
+    if (Object* const loaded = FindObjectInRegistry(instanceID))
+        return loaded;
+    FileLocalID fileLocalID;
+    if (!m_Remapper->GetFileLocalID(instanceID, fileLocalID))
+        return nullptr;
+    Object* object = nullptr;
+    ReadObject(fileLocalID.fileIndex, fileLocalID.localID, instanceID, object);
+    if (object != nullptr)
+        object->ActivateAfterLoad(kActivateLoadedOnMainThread);
+    return object;
+}
+
+bool PersistentManager::RereadObjectFromFile(Object& object)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    FileLocalID fileLocalID;
+    if (!m_Remapper->GetFileLocalID(object.GetInstanceID(), fileLocalID)) {
+        VELTO_ERROR("Trying to reload asset from disk that is not stored on disk");
+        return false;
+    }
+    if (OpenFileForIndex(fileLocalID.fileIndex) == nullptr) {
+        VELTO_ERROR("Trying to reload asset but can't find object on disk");
+        return false;
+    }
+    Object* target = &object;
+    ReadObject(fileLocalID.fileIndex, fileLocalID.localID, object.GetInstanceID(), target);
+    object.ActivateAfterLoad(kActivateLoadedOnMainThread);
+    return true;
+}
+
+void PersistentManager::DetachObjectFromFile(InstanceID instanceID, int mode)
+{
+    Object* const loaded = FindObjectInRegistry(instanceID);
+    if (loaded != nullptr && !loaded->IsPersistent())
+        return;
+    Mutex::AutoLock lock(m_FileMutex);
+    if (mode == 1 || mode == 2) {
+        FileLocalID fileLocalID;
+        if (m_Remapper->GetFileLocalID(instanceID, fileLocalID)) {
+            if (SerializedFile* const file = OpenFileForIndex(fileLocalID.fileIndex))
+                file->MarkDestroyed(fileLocalID.localID);
+        }
+    }
+    m_Remapper->Remove(instanceID);
+    if (loaded != nullptr)
+        loaded->SetIsPersistent(false);
+}
+
+bool PersistentManager::IsObjectAvailable(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    FileLocalID fileLocalID;
+    if (!m_Remapper->GetFileLocalID(instanceID, fileLocalID))
+        return false;
+    SerializedFile* const file = OpenFileForIndex(fileLocalID.fileIndex);
+    if (file == nullptr || !file->IsAvailable(fileLocalID.localID))
+        return false;
+    const ClassRecord* const record = GetClassRecord(file->GetClassIDOfPathID(fileLocalID.localID));
+    return record != nullptr && !record->isAbstract;
+}
+
+ClassID PersistentManager::GetClassIDOfLocalObject(const std::string& path, int32_t localID)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    SerializedFile* const file = OpenFileForIndex(PathNameToFileIndex(path, true));
+    if (file == nullptr || !file->IsAvailable(localID))
+        return -1;
+    return file->GetClassIDOfPathID(localID);
+}
+
+InstanceID PersistentManager::SerializedReferenceToInstanceID(int32_t fileID, int32_t pathID)
+{
+    if (pathID == 0)
+        return 0;
+    const int32_t current = CurrentFileIndex();
+    if (current < 0)
+        return 0;
+    int32_t globalIndex = current;
+    if (fileID != 0) {
+        const int32_t* const found = FindInMap(m_LocalToGlobal[static_cast<size_t>(current)], fileID);
+        if (found == nullptr)
+            return 0;
+        globalIndex = *found;
+    }
+    return m_Remapper->GetOrCreateInstanceID({globalIndex, pathID});
+}
+
+SerializedReference PersistentManager::InstanceIDToSerializedReference(InstanceID instanceID)
+{
+    FileLocalID fileLocalID;
+    const int32_t current = CurrentFileIndex();
+    if (instanceID == 0 || current < 0 || !m_Remapper->GetFileLocalID(instanceID, fileLocalID))
+        return {};
+    FileIDMap& globalToLocal = m_GlobalToLocal[static_cast<size_t>(current)];
+    if (const int32_t* const found = FindInMap(globalToLocal, fileLocalID.fileIndex))
+        return {*found, fileLocalID.localID};
+    SerializedFile* const file = m_Files[static_cast<size_t>(current)].get();
+    if (file == nullptr)
+        return {};
+    file->AddExternalReference(FileIndexToFileIdentifier(fileLocalID.fileIndex));
+    const int32_t localFileID = static_cast<int32_t>(file->GetExternalReferences().size());
+    SetInMap(globalToLocal, fileLocalID.fileIndex, localFileID);
+    SetInMap(m_LocalToGlobal[static_cast<size_t>(current)], localFileID, fileLocalID.fileIndex);
+    return {localFileID, fileLocalID.localID};
+}
+
+void PersistentManager::ReserveStartupIDRange()
+{
+    {
+        Mutex::AutoLock lock(m_FileMutex);
+        m_Remapper->RaiseHighestInstanceID(kStartupIDFloor);
+    }
+    LowerRuntimeInstanceIDCounter();
+}
+
+// ---- PathNamePersistentManager ----
+
+int32_t PathNamePersistentManager::PathNameToFileIndex(const std::string& path, bool create)
+{
+    const std::string key = ToLowerString(path);
+    const auto found = m_PathMap.find(key);
+    if (found != m_PathMap.end())
+        return found->second;
+    if (!create)
+        return -1;
+    m_PathList.push_back(path);
+    const int32_t index = static_cast<int32_t>(m_PathList.size() - 1);
+    m_PathMap.emplace(key, index);
+    AddFileSlot();
+    return index;
+}
+
+std::string PathNamePersistentManager::FileIndexToPathName(int32_t fileIndex) const
+{
+    if (fileIndex < 0 || fileIndex >= static_cast<int32_t>(m_PathList.size()))
+        return {};
+    return m_PathList[static_cast<size_t>(fileIndex)];
+}
+
+} // namespace Velto

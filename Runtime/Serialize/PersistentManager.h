@@ -1,0 +1,150 @@
+#pragma once
+#include "Runtime/BaseClasses/ObjectTypes.h"
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
+#include "Runtime/Threads/Mutex.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velto {
+
+class Object;
+class Remapper;
+class SerializedFile;
+struct FileIdentifier;
+
+// The one gate between instance IDs and the serialized files on disk or in
+// memory. A positive instance ID that is not in the object registry is turned
+// into (file index, local ID) by the remapper, its file is opened on first
+// use and the object is created from its stored class and read. Also converts
+// object references between a file's (file ID, path ID) numbering and
+// instance IDs while a file is read, maps virtual path names to real files and
+// closes files no longer needed.
+//
+// Locks, always taken in this order: the file mutex (file table, maps,
+// remapper, active-file stack and every read), the integration mutex (objects
+// read by the loading thread), the object-registry lock; the streamed-file
+// set's mutex is taken last and alone.
+class PersistentManager {
+public:
+    // cacheBlocksPerFile: 16 KB blocks each open file keeps cached.
+    explicit PersistentManager(int32_t cacheBlocksPerFile);
+    virtual ~PersistentManager();
+    PersistentManager(const PersistentManager&) = delete;
+    PersistentManager& operator=(const PersistentManager&) = delete;
+
+    // ---- File indices and paths ----
+    virtual int32_t FileIdentifierToFileIndex(const FileIdentifier& identifier, bool create);
+    // -1 for a path without an index when create is false.
+    virtual int32_t PathNameToFileIndex(const std::string& path, bool create) = 0;
+    virtual std::string FileIndexToPathName(int32_t fileIndex) const = 0;
+    // The path name with type 0.
+    virtual FileIdentifier FileIndexToFileIdentifier(int32_t fileIndex) const;
+
+    // Maps a virtual path (compared without regard to case) to a real one; the
+    // first mapping of a path stays. An empty real path removes the mapping.
+    void SetPathRemap(const std::string& virtualPath, const std::string& realPath);
+    // The real path of a remapped path, else the path made absolute.
+    std::string RemapToAbsolutePath(const std::string& path) const;
+
+    // The open file of the index, opening it on first use; null when it
+    // cannot be opened. The caller holds the file mutex.
+    SerializedFile* OpenFileForIndex(int32_t fileIndex);
+    // The open file of a path (index created when absent); no lock taken.
+    SerializedFile* GetSerializedFile(const std::string& path);
+    bool IsFileLoaded(const std::string& path);
+    // A file that arrived as memory blocks (a web stream); it stays open
+    // until CloseStreamedFile.
+    bool OpenStreamedFile(const std::string& path, uint8_t* const* blocks, uint32_t byteOffset, uint32_t totalSize);
+    bool HasStreamedFile(const std::string& path);
+    void CloseStreamedFile(const std::string& path);
+    // Closes every open file not supplied from memory; they reopen on next use.
+    void CloseUnusedSerializedFiles();
+
+    // ---- Objects and IDs ----
+    InstanceID InstanceIDForPathAndLocalID(const std::string& path, int32_t localID);
+    // Empty when the ID names no stored object.
+    std::string InstanceIDToPathName(InstanceID instanceID);
+    // The path and local ID of a stored object; false when it names none.
+    bool InstanceIDToPathAndLocalID(InstanceID instanceID, std::string& outPath, int32_t& outLocalID);
+    Object* LoadObjectOnMainThread(InstanceID instanceID);
+    bool RereadObjectFromFile(Object& object);
+    // Modes: kDetachForShutdown (0) forgets the file; 1 and 2 also mark the
+    // object deleted in its open file.
+    void DetachObjectFromFile(InstanceID instanceID, int mode);
+    bool IsObjectAvailable(InstanceID instanceID);
+    // -1 when the file cannot be opened or does not hold the object.
+    ClassID GetClassIDOfLocalObject(const std::string& path, int32_t localID);
+
+    // Reference conversions in the numbering of the file being read (the top
+    // of the active-file stack); they run inside a read that holds the file mutex.
+    InstanceID SerializedReferenceToInstanceID(int32_t fileID, int32_t pathID);
+    SerializedReference InstanceIDToSerializedReference(InstanceID instanceID);
+
+    // ---- Locking and start-up ----
+    void Lock() { m_FileMutex.Lock(); }
+    void Unlock() { m_FileMutex.Unlock(); }
+    Mutex& GetFileMutex() { return m_FileMutex; }
+    Mutex& GetIntegrationMutex() { return m_IntegrationMutex; }
+    // Level and asset IDs start above 10000 (and runtime IDs below -10000)
+    // whatever the global managers used.
+    void ReserveStartupIDRange();
+    // The remapper; the caller holds the file mutex.
+    Remapper& GetRemapper() { return *m_Remapper; }
+    // Files with an index (open or not).
+    int32_t GetFileCount() const { return static_cast<int32_t>(m_Files.size()); }
+
+protected:
+    // A new file-table slot with empty maps; derived classes call it for every new index.
+    void AddFileSlot();
+
+private:
+    using FileIDMap = std::vector<std::pair<int32_t, int32_t>>;   // sorted by first
+
+    // Records the global index of every external of an opened file.
+    void RecordFileReferences(int32_t fileIndex);
+    void ForgetFileReferences(int32_t fileIndex);
+    int32_t CurrentFileIndex() const { return m_ActiveFiles.empty() ? -1 : m_ActiveFiles.back(); }
+    // Reads the object of (file, local ID) into object (creating it when null).
+    void ReadObject(int32_t fileIndex, int32_t localID, InstanceID instanceID, Object*& object);
+
+    std::vector<std::unique_ptr<SerializedFile>> m_Files;
+    std::vector<FileIDMap> m_GlobalToLocal;
+    std::vector<FileIDMap> m_LocalToGlobal;
+    std::unique_ptr<Remapper> m_Remapper;
+    std::vector<std::pair<std::string, std::string>> m_PathRemap;   // sorted by lower-cased virtual path
+    int32_t m_CacheBlocksPerFile;
+    std::deque<int32_t> m_ActiveFiles;
+    std::set<std::string> m_StreamedFiles;
+    Mutex m_FileMutex;
+    Mutex m_IntegrationMutex;
+    Mutex m_StreamedFilesMutex;
+};
+
+// The persistent manager of the player: file indices come from path names,
+// compared without regard to case; a path keeps the letter case it was first given in.
+class PathNamePersistentManager final : public PersistentManager {
+public:
+    explicit PathNamePersistentManager(int32_t cacheBlocksPerFile) : PersistentManager(cacheBlocksPerFile) {}
+
+    int32_t PathNameToFileIndex(const std::string& path, bool create) override;
+    std::string FileIndexToPathName(int32_t fileIndex) const override;
+
+private:
+    std::map<std::string, int32_t> m_PathMap;   // lower-cased path -> index
+    std::vector<std::string> m_PathList;
+};
+
+// The single persistent manager; null before start-up creates it and after it is destroyed.
+PersistentManager* GetPersistentManager();
+
+// The path of the built-in resources file, opened with the built-in options.
+inline constexpr const char* kBuiltinResourcesPath = "library/velto default resources";
+
+} // namespace Velto

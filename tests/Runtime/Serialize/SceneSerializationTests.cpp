@@ -1,0 +1,147 @@
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Utilities/File.h"
+#include "Support/ObjectModelTestSupport.h"
+#include "Support/SerializedFileBytes.h"
+#include "Support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace Velto {
+namespace {
+
+using Testing::ByteBuilder;
+
+// The bytes of a game object with one Transform (at local ID transformID).
+std::vector<uint8_t> GameObjectBytes(const std::string& name, int32_t transformID, uint32_t layer, uint16_t tag)
+{
+    ByteBuilder bytes;
+    bytes.LE32(1).LE32(4).LE32(0).LE32(static_cast<uint32_t>(transformID));   // m_Component
+    bytes.LE32(layer).LE32(static_cast<uint32_t>(name.size()));                  // m_Layer, m_Name
+    for (const char c : name)
+        bytes.Byte(static_cast<uint8_t>(c));
+    bytes.ZerosTo((bytes.Size() + 3) / 4 * 4);
+    bytes.LE16(tag).Byte(1);                                                       // m_Tag, m_IsActive
+    return bytes.Get();
+}
+
+// The bytes of a Transform of the game object at gameObjectID, without children or father.
+std::vector<uint8_t> TransformBytes(int32_t gameObjectID, const Quaternionf& rotation, const Vector3f& position,
+                                    const Vector3f& scale)
+{
+    ByteBuilder bytes;
+    bytes.LE32(0).LE32(static_cast<uint32_t>(gameObjectID));   // m_GameObject
+    bytes.LEFloat(rotation.x).LEFloat(rotation.y).LEFloat(rotation.z).LEFloat(rotation.w);
+    bytes.LEFloat(position.x).LEFloat(position.y).LEFloat(position.z);
+    bytes.LEFloat(scale.x).LEFloat(scale.y).LEFloat(scale.z);
+    bytes.LE32(0);            // m_Children
+    bytes.LE32(0).LE32(0);    // m_Father
+    return bytes.Get();
+}
+
+class SceneSerializationTests : public testing::Test {
+protected:
+    void SetUp() override { Testing::InitializeObjectModelForTests(); }
+
+    GameObject* LoadGameObject(const std::string& path, int32_t localID)
+    {
+        return DynamicObjectCast<GameObject>(PPtrToObject(m_Manager.InstanceIDForPathAndLocalID(path, localID)));
+    }
+
+    Testing::TemporaryDirectory m_Directory;
+    PathNamePersistentManager m_Manager{2};
+};
+
+const Quaternionf kTurned(0.0f, 0.70710677f, 0.0f, 0.70710677f);
+
+TEST_F(SceneSerializationTests, HandMadeGameObjectAndTransformLoad)
+{
+    const std::vector<uint8_t> bytes = Testing::MakeVersion9File(
+        {{1, 1, GameObjectBytes("Crate", 2, 8, 3)},
+         {2, 4, TransformBytes(1, kTurned, Vector3f(1.0f, 2.0f, 3.0f), Vector3f(2.0f, 2.0f, 2.0f))}});
+    const std::string path = m_Directory / "fixture";
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+
+    GameObject* const loaded = LoadGameObject(path, 1);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->GetName(), "Crate");
+    EXPECT_EQ(loaded->GetLayer(), 8u);
+    EXPECT_EQ(loaded->GetTag(), 3);
+    EXPECT_TRUE(loaded->IsActive());
+    ASSERT_EQ(loaded->GetComponentCount(), 1);
+    Transform* const transform = loaded->GetTransformPtr();
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(&transform->GetGameObject(), loaded);
+    EXPECT_EQ(transform->GetLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(transform->GetLocalRotation(), kTurned);
+    EXPECT_EQ(transform->GetLocalScale(), Vector3f(2.0f, 2.0f, 2.0f));
+    EXPECT_EQ(transform->GetParent(), nullptr);
+
+    // The writer gives the same bytes for the same objects.
+    std::vector<uint8_t> written;
+    ASSERT_TRUE(BuildSerializedFile({loaded, transform}, written));
+    EXPECT_EQ(written, bytes);
+    DestroyObjectImmediately(loaded);
+}
+
+TEST_F(SceneSerializationTests, HierarchyWithAParentInASecondFileRoundTrips)
+{
+    GameObject& anchor = CreateGameObjectWithComponents("Anchor", {"Transform"});
+    GameObject& root = CreateGameObjectWithComponents("Root", {"Transform"});
+    GameObject& child = CreateGameObjectWithComponents("Child", {"Transform"});
+    root.SetLayer(5);
+    root.SetTag(7);
+    ASSERT_TRUE(root.GetTransformPtr()->ReparentTransform(anchor.GetTransformPtr(), false));
+    ASSERT_TRUE(child.GetTransformPtr()->ReparentTransform(root.GetTransformPtr(), false));
+    anchor.GetTransformPtr()->SetLocalPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    root.GetTransformPtr()->SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    child.GetTransformPtr()->SetLocalRotation(kTurned);
+    child.GetTransformPtr()->SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
+
+    const std::string level = m_Directory / "level0";
+    const std::string shared = m_Directory / "sharedassets0.assets";
+    SerializedFileWriter writer;
+    for (GameObject* gameObject : {&root, &child}) {
+        ASSERT_TRUE(writer.AddObject(level, *gameObject));
+        ASSERT_TRUE(writer.AddObject(level, *gameObject->GetTransformPtr()));
+    }
+    ASSERT_TRUE(writer.AddObject(shared, anchor));
+    ASSERT_TRUE(writer.AddObject(shared, *anchor.GetTransformPtr()));
+    ASSERT_TRUE(writer.WriteFiles());
+
+    GameObject* const loadedChild = LoadGameObject(level, 3);
+    ASSERT_NE(loadedChild, nullptr);
+    EXPECT_NE(loadedChild, &child);
+    Transform* const childTransform = loadedChild->GetTransformPtr();
+    ASSERT_NE(childTransform, nullptr);
+    EXPECT_EQ(childTransform->GetLocalRotation(), kTurned);
+    EXPECT_EQ(childTransform->GetLocalScale(), Vector3f(0.5f, 0.5f, 0.5f));
+
+    Transform* const rootTransform = childTransform->GetParent();
+    ASSERT_NE(rootTransform, nullptr);
+    GameObject& loadedRoot = rootTransform->GetGameObject();
+    EXPECT_STREQ(loadedRoot.GetName(), "Root");
+    EXPECT_EQ(loadedRoot.GetLayer(), 5u);
+    EXPECT_EQ(loadedRoot.GetTag(), 7);
+    EXPECT_EQ(rootTransform->GetLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    ASSERT_EQ(rootTransform->GetChildrenCount(), 1);
+    EXPECT_EQ(rootTransform->GetChild(0), childTransform);
+
+    // The father lies in the second file.
+    Transform* const anchorTransform = rootTransform->GetParent();
+    ASSERT_NE(anchorTransform, nullptr);
+    EXPECT_STREQ(anchorTransform->GetGameObject().GetName(), "Anchor");
+    EXPECT_EQ(m_Manager.InstanceIDToPathName(anchorTransform->GetInstanceID()), shared);
+    EXPECT_EQ(anchorTransform->GetChild(0), rootTransform);
+    EXPECT_EQ(childTransform->ComputeWorldPosition(), child.GetTransformPtr()->ComputeWorldPosition());
+
+    DestroyObjectImmediately(&anchorTransform->GetGameObject());
+    DestroyObjectImmediately(&anchor);
+}
+
+} // namespace
+} // namespace Velto
