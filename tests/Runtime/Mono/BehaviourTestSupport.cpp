@@ -128,6 +128,15 @@ void ScriptBehaviourTest::SetUp()
 
 void ScriptBehaviourTest::TearDown()
 {
+    DestroyTestObjects();
+    CollectGarbage();
+    ProcessFinalizerReleases();
+    EXPECT_EQ(GetDeferredObjectCount(), 0);
+    EXPECT_EQ(Coroutine::GetLiveCount(), 0) << "coroutine records left behind";
+}
+
+void ScriptBehaviourTest::DestroyTestObjects()
+{
     for (const InstanceID instanceID : m_GameObjects) {
         GameObject* gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(instanceID));
         if (gameObject != nullptr && !gameObject->IsDestroying())
@@ -143,11 +152,10 @@ void ScriptBehaviourTest::TearDown()
     DeleteObjectInstance(m_DelayedCalls);
     SetManagerByIndex(kTimeManagerSlot, nullptr);
     DeleteObjectInstance(m_TimeManager);
-
-    CollectGarbage();
-    ProcessFinalizerReleases();
-    EXPECT_EQ(GetDeferredObjectCount(), 0);
-    EXPECT_EQ(Coroutine::GetLiveCount(), 0) << "coroutine records left behind";
+    m_Scripts.clear();
+    m_GameObjects.clear();
+    m_DelayedCalls = nullptr;
+    m_TimeManager = nullptr;
     g_Integrate = nullptr;
     g_Current = nullptr;
 }

@@ -40,7 +40,10 @@ std::vector<std::string>& BehaviourTrace();
 class ScriptBehaviourTest : public testing::Test {
 protected:
     void SetUp() override;
+    // Destroys what the test made, then checks that no coroutine record and
+    // no deferred behaviour is left once finalizers have run.
     void TearDown() override;
+    void DestroyTestObjects();
 
     // A script asset of a test-script class (namespace "" unless given).
     MonoScript& Script(const char* className, const char* space = "", bool editorScript = false);
