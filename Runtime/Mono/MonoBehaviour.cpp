@@ -27,7 +27,7 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(MonoBehaviour, ClassKind::Concrete, &MonoBehaviour::InitializeClass, nullptr)
+VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(MonoBehaviour, ClassKind::Concrete, &MonoBehaviour::RegisterMessageHandler, nullptr)
 VELTO_IMPLEMENT_TRANSFER(MonoBehaviour)
 
 namespace {
@@ -146,7 +146,7 @@ MonoBehaviour::~MonoBehaviour()
     UnlinkListNodes();
 }
 
-void MonoBehaviour::InitializeClass()
+void MonoBehaviour::RegisterMessageHandler()
 {
     RegisterScriptMessageHandler(kClassID, &MonoBehaviour::HandleScriptMessage, &MonoBehaviour::CanHandleScriptMessage);
 }
@@ -415,7 +415,7 @@ void MonoBehaviour::ReleaseMonoInstanceForScriptUnload()
 
 bool MonoBehaviour::DeferDeletionWhileScriptsRun(Object* object)
 {
-    if (!IsInsideScriptCall() || !CurrentThreadIsMainThread())
+    if (!CurrentThreadIsMainThread() || !IsInsideScriptCall())
         return false;
     MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(object);
     if (behaviour == nullptr || behaviour->m_DeletionDeferred)

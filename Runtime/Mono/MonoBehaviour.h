@@ -28,14 +28,19 @@ struct ScriptMethodCache;
 // code runs is torn down at once (disable and destroy methods, component
 // list, managed instance, lists) and freed when the outermost script call
 // returns (ScriptCallScope).
+//
+// TODO: the OnGUI pass (DoGUI and the managed GUI ID list), the render
+// manager's OnRenderObject list and the cameras' OnRenderImage filters come
+// with the GUI and rendering; the calls themselves are here.
 class MonoBehaviour : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
     VELTO_DECLARE_TRANSFER()
 public:
     MonoBehaviour(AllocatorLabel label, ObjectCreationMode mode);
 
-    // Registers the generic script message handler of the class.
-    static void InitializeClass();
+    // The class's post-init callback: registers HandleScriptMessage and
+    // CanHandleScriptMessage as the generic script message handler of class 114.
+    static void RegisterMessageHandler();
 
     // ---- Object and component operations ----
     // Mode bit 0 suppresses OnValidate; bits 2 and 3 (4, 8) run Awake at once,
