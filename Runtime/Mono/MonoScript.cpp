@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -184,8 +185,7 @@ bool MonoScript::BuildScriptMethodCache(MonoClass* klass)
          current = mono_class_get_parent(current)) {
         void* iterator = nullptr;
         while (MonoMethod* method = mono_class_get_methods(current, &iterator)) {
-            uint32_t implementationFlags = 0;
-            if ((mono_method_get_flags(method, &implementationFlags) & MONO_METHOD_ATTR_STATIC) != 0)
+            if (IsStaticMethod(method))
                 continue;
             m_MethodCache->methodMap.emplace(mono_method_get_name(method), method);
         }

@@ -15,12 +15,6 @@ namespace {
 
 constexpr const char* kFileReferenceOpen = "(at ";
 
-bool IsStaticMethod(MonoMethod* method)
-{
-    uint32_t implementationFlags = 0;
-    return (mono_method_get_flags(method, &implementationFlags) & MONO_METHOD_ATTR_STATIC) != 0;
-}
-
 bool IsPrimitiveTypeCode(int typeCode)
 {
     return typeCode >= MONO_TYPE_BOOLEAN && typeCode <= MONO_TYPE_R8;
@@ -234,6 +228,12 @@ ScriptingGCHandle CreateManagedObjectWithNativePointer(void* nativePointer, Mono
         InvokeManagedMethodLogged(constructor, mono_gchandle_get_target(handle), arguments, 0);
     }
     return handle;
+}
+
+bool IsStaticMethod(MonoMethod* method)
+{
+    uint32_t implementationFlags = 0;
+    return (mono_method_get_flags(method, &implementationFlags) & MONO_METHOD_ATTR_STATIC) != 0;
 }
 
 MonoMethod* FindMethodByName(MonoClass* klass, const char* name, bool isStatic)

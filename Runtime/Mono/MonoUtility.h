@@ -84,6 +84,8 @@ MonoObject* CreateManagedInstance(MonoClass* klass);
 // to it, 0 on failure.
 ScriptingGCHandle CreateManagedObjectWithNativePointer(void* nativePointer, MonoClass* klass);
 
+bool IsStaticMethod(MonoMethod* method);
+
 // The first method of that exact name, static or instance as asked, on the
 // class and then on each base class in turn; null when none.
 MonoMethod* FindMethodByName(MonoClass* klass, const char* name, bool isStatic);

@@ -19,12 +19,6 @@ namespace {
 
 constexpr const char* kEngineNamespace = "VeltoEngine";
 
-bool IsStaticMethod(MonoMethod* method)
-{
-    uint32_t implementationFlags = 0;
-    return (mono_method_get_flags(method, &implementationFlags) & MONO_METHOD_ATTR_STATIC) != 0;
-}
-
 // The first method of the class chain that is an instance method and passes the test.
 template<class Test>
 MonoMethod* FindInstanceMethod(MonoClass* klass, Test test)

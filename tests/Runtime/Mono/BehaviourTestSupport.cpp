@@ -15,9 +15,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Serialize/LoadActivationQueue.h"
-#include "Runtime/Serialize/StreamByteSource.h"
-#include "Runtime/Serialize/StreamReadTransfer.h"
-#include "Runtime/Serialize/StreamWriteTransfer.h"
+#include "Support/FieldStreamTestSupport.h"
 
 #include <cstring>
 
@@ -56,24 +54,6 @@ void RegisterTraceCalls()
 void Mark(const char* marker)
 {
     BehaviourTrace().push_back(marker);
-}
-
-std::vector<uint8_t> WriteFields(Object& object)
-{
-    MemoryWriteSink sink;
-    {
-        StreamWriteTransfer transfer(sink, 0);
-        object.TransferWrite(transfer);
-    }
-    const std::span<const uint8_t> bytes = sink.GetBytes();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-void ReadFields(Object& object, const std::vector<uint8_t>& bytes)
-{
-    MemoryReadSource source(bytes.data(), bytes.size());
-    StreamReadTransfer transfer(source, 0);
-    object.TransferRead(transfer);
 }
 
 MonoClass* TestClass(const char* className)

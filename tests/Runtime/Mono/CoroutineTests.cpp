@@ -94,9 +94,10 @@ TEST_F(CoroutineTests, CoroutineStartResumesInThePassItsYieldNames)
 
 TEST_F(CoroutineTests, WaitForFixedUpdateFromFixedUpdateResumesInTheSameStep)
 {
-    SetStaticString("FixedUpdateYields", "s_Kind", "fixed");
+    SetStaticString("PhaseYields", "s_Kind", "fixed");
+    SetStaticString("PhaseYields", "s_Phase", "FixedUpdate");
     GameObject& gameObject = NewGameObject("F");
-    AddScript(gameObject, "FixedUpdateYields");
+    AddScript(gameObject, "PhaseYields");
     Frame();
     EXPECT_THAT(TakeTrace(), ElementsAre("[frame]", "[fixed]", "FixedUpdate", "run 1", "[physics]", "run 2",
                                          "[update]", "[late]", "[end]"));
@@ -116,9 +117,10 @@ TEST_F(CoroutineTests, YieldsFromUpdateResumeInThePassTheyName)
     };
     for (const YieldCase& c : cases) {
         SCOPED_TRACE(c.kind);
-        SetStaticString("UpdateYields", "s_Kind", c.kind);
+        SetStaticString("PhaseYields", "s_Kind", c.kind);
+        SetStaticString("PhaseYields", "s_Phase", "Update");
         GameObject& gameObject = NewGameObject("U");
-        AddScript(gameObject, "UpdateYields");
+        AddScript(gameObject, "PhaseYields");
         Frames(2);
         std::vector<std::string> trace = TakeTrace();
         trace.resize(c.trace.size());

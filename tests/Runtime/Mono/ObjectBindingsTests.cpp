@@ -17,7 +17,6 @@ namespace Velto::Testing {
 namespace {
 
 using testing::ElementsAre;
-using ObjectBindingsTests = ScriptBehaviourTest;
 
 MonoObject* TypeOf(MonoClass* klass)
 {
@@ -54,6 +53,27 @@ void Parent(GameObject& child, GameObject& father)
 {
     child.GetTransformPtr()->ReparentTransform(father.GetTransformPtr(), false);
 }
+
+struct Hierarchy {
+    GameObject& root;
+    GameObject& child;
+    GameObject& grandchild;
+};
+
+class ObjectBindingsTests : public ScriptBehaviourTest {
+protected:
+    // Three game objects, each a child of the one before, each running MessageReceiver.
+    Hierarchy NewHierarchy(const char* root, const char* child, const char* grandchild)
+    {
+        Hierarchy family{NewGameObject(root), NewGameObject(child), NewGameObject(grandchild)};
+        Parent(family.child, family.root);
+        Parent(family.grandchild, family.child);
+        for (GameObject* member : {&family.root, &family.child, &family.grandchild})
+            AddScript(*member, "MessageReceiver");
+        TakeTrace();
+        return family;
+    }
+};
 
 TEST_F(ObjectBindingsTests, DestroyedHandleComparesEqualToNull)
 {
@@ -102,14 +122,11 @@ TEST_F(ObjectBindingsTests, DestroyFromUpdateTakesEffectBeforeLateUpdate)
 
 TEST_F(ObjectBindingsTests, DestroyOfAGameObjectDisablesItsChildrenButNotGrandchildren)
 {
-    GameObject& root = NewGameObject("Root");
-    GameObject& child = NewGameObject("Child");
-    GameObject& grandchild = NewGameObject("Grandchild");
-    Parent(child, root);
-    Parent(grandchild, child);
-    MonoBehaviour& onRoot = AddScript(root, "MessageReceiver");
-    MonoBehaviour& onChild = AddScript(child, "MessageReceiver");
-    MonoBehaviour& onGrandchild = AddScript(grandchild, "MessageReceiver");
+    const Hierarchy family = NewHierarchy("Root", "Child", "Grandchild");
+    MonoBehaviour& onRoot = *family.root.QueryComponent<MonoBehaviour>();
+    MonoBehaviour& onChild = *family.child.QueryComponent<MonoBehaviour>();
+    MonoBehaviour& onGrandchild = *family.grandchild.QueryComponent<MonoBehaviour>();
+    GameObject& root = family.root;
     const InstanceID rootID = root.GetInstanceID();
 
     // With a delay the behaviours stay enabled until the object goes.
@@ -213,15 +230,10 @@ TEST_F(ObjectBindingsTests, ComponentWithoutGameObjectRaises)
 
 TEST_F(ObjectBindingsTests, MessagesGoUpwardsAndDownTheHierarchy)
 {
-    GameObject& parent = NewGameObject("P");
-    GameObject& child = NewGameObject("C");
-    GameObject& grandchild = NewGameObject("G");
-    Parent(child, parent);
-    Parent(grandchild, child);
-    AddScript(parent, "MessageReceiver");
-    MonoBehaviour& onChild = AddScript(child, "MessageReceiver");
-    AddScript(grandchild, "MessageReceiver");
-    TakeTrace();
+    const Hierarchy family = NewHierarchy("P", "C", "G");
+    GameObject& parent = family.root;
+    GameObject& child = family.child;
+    MonoBehaviour& onChild = *child.QueryComponent<MonoBehaviour>();
 
     CallStatic("ComponentChecks", "SendUp", {onChild.GetInstance(), Text("NoArguments")});
     EXPECT_THAT(TakeTrace(), ElementsAre("C.NoArguments", "P.NoArguments"));

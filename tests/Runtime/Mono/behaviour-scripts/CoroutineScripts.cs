@@ -14,38 +14,22 @@ public class StartYields : MonoBehaviour
     }
 }
 
-// Starts a coroutine from its first Update; the coroutine yields what s_Kind names.
-public class UpdateYields : MonoBehaviour
+// Starts a coroutine in its first Update or FixedUpdate (s_Phase); the
+// coroutine yields what s_Kind names.
+public class PhaseYields : MonoBehaviour
 {
     public static string s_Kind;
+    public static string s_Phase;
     private bool m_Started;
 
-    void Update()
+    void Update() { Begin("Update"); }
+    void FixedUpdate() { Begin("FixedUpdate"); }
+
+    void Begin(string phase)
     {
-        Trace.Add("Update");
-        if (m_Started)
+        if (phase != s_Phase)
             return;
-        m_Started = true;
-        StartCoroutine_Auto(Run());
-    }
-
-    IEnumerator Run()
-    {
-        Trace.Add("run 1");
-        yield return Yields.Make(s_Kind);
-        Trace.Add("run 2");
-    }
-}
-
-// The same from the first FixedUpdate.
-public class FixedUpdateYields : MonoBehaviour
-{
-    public static string s_Kind;
-    private bool m_Started;
-
-    void FixedUpdate()
-    {
-        Trace.Add("FixedUpdate");
+        Trace.Add(phase);
         if (m_Started)
             return;
         m_Started = true;
