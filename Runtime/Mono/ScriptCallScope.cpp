@@ -9,8 +9,8 @@ namespace Velto {
 
 namespace ScriptCallDetail {
 
-int g_Depth = 0;
-bool g_HasDeferredObjects = false;
+thread_local int g_Depth __attribute__((tls_model("initial-exec"))) = 0;
+thread_local bool g_HasDeferredObjects __attribute__((tls_model("initial-exec"))) = false;
 
 namespace {
 

@@ -5,8 +5,11 @@ namespace Velto {
 class Object;
 
 namespace ScriptCallDetail {
-extern int g_Depth;
-extern bool g_HasDeferredObjects;
+// Per thread: a loading thread that reads a behaviour (and so runs its
+// constructor) neither sees nor frees what the main thread defers. The
+// engine is linked statically, so the cheap initial-exec model serves.
+extern thread_local int g_Depth __attribute__((tls_model("initial-exec")));
+extern thread_local bool g_HasDeferredObjects __attribute__((tls_model("initial-exec")));
 void FreeDeferredObjects();
 } // namespace ScriptCallDetail
 
@@ -14,7 +17,7 @@ void FreeDeferredObjects();
 // behaviour (or coroutine) when the script returns. Script code may destroy
 // its own behaviour, its game object or another behaviour of the running call
 // chain; such a behaviour is torn down at once but its memory is only freed
-// when the outermost scope ends. Scopes nest; main thread only.
+// when the outermost scope ends. Scopes nest; only the main thread defers.
 class ScriptCallScope {
 public:
     ScriptCallScope() { ++ScriptCallDetail::g_Depth; }

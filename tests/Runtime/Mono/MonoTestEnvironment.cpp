@@ -15,6 +15,11 @@
 #include <filesystem>
 #include <fstream>
 
+// The script host's own tests use TestScripts.dll; other binaries name theirs.
+#ifndef VELTO_TEST_SCRIPT_ASSEMBLY
+#define VELTO_TEST_SCRIPT_ASSEMBLY "TestScripts.dll"
+#endif
+
 namespace Velto::Testing {
 
 const char* const kScriptAssembly = VELTO_TEST_SCRIPT_ASSEMBLY;
