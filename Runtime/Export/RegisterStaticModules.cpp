@@ -6,12 +6,18 @@ namespace Velto {
 void RegisterDebugBindings();
 void RegisterObjectBindings();
 void RegisterScriptBindings();
+void RegisterMathBindings();
+void RegisterRandomBindings();
+void RegisterTimeBindings();
 
 void RegisterStaticModules()
 {
     RegisterDebugBindings();
     RegisterObjectBindings();
     RegisterScriptBindings();
+    RegisterMathBindings();
+    RegisterRandomBindings();
+    RegisterTimeBindings();
 }
 
 } // namespace Velto

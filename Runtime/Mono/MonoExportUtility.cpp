@@ -129,6 +129,13 @@ MonoObject* InstanceIDToManagedTwinThreadSafe(InstanceID instanceID, bool onLoad
     return GetManagedTwin(ResolveInstanceIDThreadSafe(instanceID));
 }
 
+// ---- Values ----
+
+void CopyManagedValue(void* destination, const void* source, MonoClass* valueClass)
+{
+    mono_value_copy(destination, const_cast<void*>(source), valueClass);
+}
+
 // ---- Strings ----
 
 std::string ManagedStringToString(MonoString* string)

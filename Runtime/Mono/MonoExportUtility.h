@@ -109,6 +109,14 @@ void* GetManagedArrayStart(MonoArray* array, int32_t elementSize);
 // True when the result is a boxed boolean holding true.
 bool IsBoxedTrue(MonoObject* result);
 
+// ---- Values ----
+
+// Stores a value of a managed value type into managed memory (an out argument,
+// an array element, a field of an object) through the collector's value-copy
+// barrier, so that references inside it (a ray-cast hit's collider) stay known
+// to the collector. Values without references may be copied as plain bytes.
+void CopyManagedValue(void* destination, const void* source, MonoClass* valueClass);
+
 // ---- Wrappers of native records ----
 
 // The managed wrapper of a native record whose handle word is given: the live

@@ -21,8 +21,11 @@
 #include <mono/metadata/tokentype.h>
 
 // Exported by the runtime but missing from its public headers: the JIT's
-// default optimisation set and its start-up options.
+// default optimisation set and its start-up options, and the switch of the
+// calling thread into the state in which it may touch the collector's data.
 extern "C" {
 uint32_t mono_parse_default_optimizations(const char* options);
 void mono_set_defaults(int verboseLevel, uint32_t optimizations);
+void* mono_threads_enter_gc_unsafe_region(void** stackData);
+void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 }

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -134,6 +135,7 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
         return kEngineAssemblyMissing;
     }
     VerifyManagedObjectLayout(LookupEngineClass("Object", true));
+    VerifyManagedValueLayouts(GetEngineImage());
     RebuildClassTables(GetEngineImage());
     FillCommonScriptingClasses();
     SetStackTraceProjectFolder();

@@ -93,7 +93,14 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders)
 
     // This runtime has no legacy unhandled-exception policy: every call into
     // managed code catches its exception instead (MonoUtility).
+    // The JIT returns with this thread in the collector-safe state, and the
+    // main-thread registration does not leave it: it takes the collector's lock,
+    // and when that lock is busy (its own threads are starting) the runtime
+    // aborts. The registration runs in the unsafe state the lock expects.
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
     mono_thread_set_main(mono_thread_current());
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
     SetScriptingRuntimeServices(MakeRuntimeServices());
     SetScriptComponentServices(MakeScriptComponentServices());
     RegisterStaticModules();

@@ -10,6 +10,13 @@ namespace Velto {
 inline constexpr float kPI = 3.14159265358979323846f;
 inline constexpr float kTwoPI = 6.2831855f;
 
+// Degrees to radians as (d / 360 + d / 360) * pi, each step in single
+// precision: the rounding every engine caller has always seen.
+inline float Deg2Rad(float degrees)
+{
+    return (degrees / 360.0f + degrees / 360.0f) * kPI;
+}
+
 // Smallest power of two not below n: the bits of n - 1 smeared right, plus one.
 // 0 gives 0, and so does anything above 2^31 (the sum wraps).
 constexpr uint32_t NextPowerOfTwo(uint32_t n)

@@ -1,0 +1,130 @@
+#include "Runtime/Mono/ManagedValueLayouts.h"
+
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Utilities/AABB.h"
+#include "Runtime/Utilities/Color.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Matrix4x4.h"
+#include "Runtime/Utilities/Quaternion.h"
+#include "Runtime/Utilities/Rect.h"
+#include "Runtime/Utilities/Vector4.h"
+
+#include <string>
+
+namespace Velto {
+
+namespace {
+
+// One managed value type and the native record it must match.
+struct ValueLayout {
+    const char* className;
+    size_t size;
+    std::span<const ManagedFieldOffset> fields;
+};
+
+constexpr ManagedFieldOffset kVector2Fields[] = {{"x", offsetof(Vector2f, x)}, {"y", offsetof(Vector2f, y)}};
+constexpr ManagedFieldOffset kVector3Fields[] = {
+    {"x", offsetof(Vector3f, x)}, {"y", offsetof(Vector3f, y)}, {"z", offsetof(Vector3f, z)}};
+constexpr ManagedFieldOffset kVector4Fields[] = {
+    {"x", offsetof(Vector4f, x)}, {"y", offsetof(Vector4f, y)}, {"z", offsetof(Vector4f, z)}, {"w", offsetof(Vector4f, w)}};
+constexpr ManagedFieldOffset kQuaternionFields[] = {{"x", offsetof(Quaternionf, x)},
+                                                    {"y", offsetof(Quaternionf, y)},
+                                                    {"z", offsetof(Quaternionf, z)},
+                                                    {"w", offsetof(Quaternionf, w)}};
+// Column-major: element [row, column] at index row + 4 * column.
+constexpr ManagedFieldOffset kMatrix4x4Fields[] = {
+    {"m00", 0},  {"m10", 4},  {"m20", 8},  {"m30", 12}, {"m01", 16}, {"m11", 20}, {"m21", 24}, {"m31", 28},
+    {"m02", 32}, {"m12", 36}, {"m22", 40}, {"m32", 44}, {"m03", 48}, {"m13", 52}, {"m23", 56}, {"m33", 60}};
+constexpr ManagedFieldOffset kColorFields[] = {{"r", offsetof(ColorRGBAf, r)},
+                                               {"g", offsetof(ColorRGBAf, g)},
+                                               {"b", offsetof(ColorRGBAf, b)},
+                                               {"a", offsetof(ColorRGBAf, a)}};
+constexpr ManagedFieldOffset kColor32Fields[] = {{"r", offsetof(ColorRGBA32, r)},
+                                                 {"g", offsetof(ColorRGBA32, g)},
+                                                 {"b", offsetof(ColorRGBA32, b)},
+                                                 {"a", offsetof(ColorRGBA32, a)}};
+constexpr ManagedFieldOffset kRectFields[] = {{"m_XMin", offsetof(Rectf, x)},
+                                              {"m_YMin", offsetof(Rectf, y)},
+                                              {"m_Width", offsetof(Rectf, width)},
+                                              {"m_Height", offsetof(Rectf, height)}};
+constexpr ManagedFieldOffset kBoundsFields[] = {{"m_Center", offsetof(AABB, m_Center)},
+                                                {"m_Extents", offsetof(AABB, m_Extent)}};
+constexpr ManagedFieldOffset kRayFields[] = {{"m_Origin", offsetof(ManagedRay, origin)},
+                                             {"m_Direction", offsetof(ManagedRay, direction)}};
+constexpr ManagedFieldOffset kRaycastHitFields[] = {{"m_Point", offsetof(ManagedRaycastHit, point)},
+                                                    {"m_Normal", offsetof(ManagedRaycastHit, normal)},
+                                                    {"m_FaceID", offsetof(ManagedRaycastHit, faceID)},
+                                                    {"m_Distance", offsetof(ManagedRaycastHit, distance)},
+                                                    {"m_UV", offsetof(ManagedRaycastHit, barycentricCoordinate)},
+                                                    {"m_Collider", offsetof(ManagedRaycastHit, collider)}};
+constexpr ManagedFieldOffset kBoneWeightFields[] = {
+    {"m_Weight0", offsetof(ManagedBoneWeight, weight[0])},
+    {"m_Weight1", offsetof(ManagedBoneWeight, weight[1])},
+    {"m_Weight2", offsetof(ManagedBoneWeight, weight[2])},
+    {"m_Weight3", offsetof(ManagedBoneWeight, weight[3])},
+    {"m_BoneIndex0", offsetof(ManagedBoneWeight, boneIndex[0])},
+    {"m_BoneIndex1", offsetof(ManagedBoneWeight, boneIndex[1])},
+    {"m_BoneIndex2", offsetof(ManagedBoneWeight, boneIndex[2])},
+    {"m_BoneIndex3", offsetof(ManagedBoneWeight, boneIndex[3])}};
+
+const ValueLayout kValueLayouts[] = {
+    {"Vector2", sizeof(Vector2f), kVector2Fields},
+    {"Vector3", sizeof(Vector3f), kVector3Fields},
+    {"Vector4", sizeof(Vector4f), kVector4Fields},
+    {"Quaternion", sizeof(Quaternionf), kQuaternionFields},
+    {"Matrix4x4", sizeof(Matrix4x4f), kMatrix4x4Fields},
+    {"Color", sizeof(ColorRGBAf), kColorFields},
+    {"Color32", sizeof(ColorRGBA32), kColor32Fields},
+    {"Rect", sizeof(Rectf), kRectFields},
+    {"Bounds", sizeof(AABB), kBoundsFields},
+    {"Ray", sizeof(ManagedRay), kRayFields},
+    {"RaycastHit", sizeof(ManagedRaycastHit), kRaycastHitFields},
+    {"BoneWeight", sizeof(ManagedBoneWeight), kBoneWeightFields},
+};
+
+std::string ClassName(MonoClass* klass)
+{
+    const std::string space = mono_class_get_namespace(klass);
+    return space.empty() ? mono_class_get_name(klass) : space + "." + mono_class_get_name(klass);
+}
+
+} // namespace
+
+bool VerifyManagedValueLayout(MonoClass* valueClass, size_t size, std::span<const ManagedFieldOffset> fields)
+{
+    if (valueClass == nullptr)
+        return false;
+    const std::string name = ClassName(valueClass);
+    bool matches = true;
+    const size_t managedSize = static_cast<size_t>(mono_class_value_size(valueClass, nullptr));
+    if (!mono_class_is_valuetype(valueClass) || managedSize != size) {
+        VELTO_ERROR("%s is not a value of %d bytes: native code cannot read it in place", name.c_str(),
+                    static_cast<int>(size));
+        matches = false;
+    }
+    for (const ManagedFieldOffset& expected : fields) {
+        MonoClassField* field = mono_class_get_field_from_name(valueClass, expected.name);
+        // The runtime counts value-type field offsets from the start of the boxed object.
+        if (field != nullptr && mono_field_get_offset(field) == expected.offset + sizeof(MonoObject))
+            continue;
+        VELTO_ERROR("%s.%s is not at byte %d: native code cannot read it in place", name.c_str(), expected.name,
+                    static_cast<int>(expected.offset));
+        matches = false;
+    }
+    return matches;
+}
+
+bool VerifyManagedValueLayouts(MonoImage* engineImage)
+{
+    if (engineImage == nullptr)
+        return false;
+    bool matches = true;
+    for (const ValueLayout& layout : kValueLayouts) {
+        MonoClass* klass = mono_class_from_name(engineImage, "VeltoEngine", layout.className);
+        if (klass != nullptr && !VerifyManagedValueLayout(klass, layout.size, layout.fields))
+            matches = false;
+    }
+    return matches;
+}
+
+} // namespace Velto

@@ -1,0 +1,44 @@
+#pragma once
+#include "Runtime/Utilities/Vector3.h"
+
+#include <cstdint>
+
+namespace Velto {
+
+// xorshift-128 random generator: four 32-bit words of state, one step per
+// number. Particle code keeps generators of its own, scripts draw from another,
+// so neither disturbs the other's sequence. Not thread-safe.
+class XorshiftRandom {
+public:
+    // x = seed and each following word = previous * 1812433253 + 1 (mod 2^32).
+    explicit XorshiftRandom(uint32_t seed = 0) { Seed(seed); }
+    void Seed(uint32_t seed);
+
+    // The next 32-bit number.
+    uint32_t Get();
+
+    // The low 23 bits of the next number times the float one step above 2^-23:
+    // 0 up to and including 1.0 (all 23 bits set gives exactly 1.0).
+    float GetFloat();
+
+    // min u + max (1 - u) with u = GetFloat(): u = 0 gives max, u = 1 gives min;
+    // both ends can occur and min may exceed max. Single precision.
+    float Range(float min, float max);
+
+    // min .. max - 1 when min < max, max + 1 .. min when max < min (the modulo is
+    // taken on unsigned values); min without drawing when both are equal.
+    int32_t RangeInt(int32_t min, int32_t max);
+
+private:
+    uint32_t m_X, m_Y, m_Z, m_W;
+};
+
+// A uniform point on the unit sphere: z = Range(-1, 1) first, then the angle
+// Range(0, 2 pi). Draws two numbers.
+Vector3f RandomPointOnUnitSphere(XorshiftRandom& random);
+
+// A point on the unit sphere times GetFloat()^(1/3): uniform in the unit ball.
+// Draws three numbers.
+Vector3f RandomPointInsideUnitSphere(XorshiftRandom& random);
+
+} // namespace Velto
