@@ -1,5 +1,5 @@
 // Internal calls of VeltoEngine.Object, VeltoEngine.Component and
-// VeltoEngine.Behaviour: handle equality, names and flags, destruction,
+// VeltoEngine.Behaviour: handle equality, names and flags, cloning, destruction,
 // keeping objects across level loads, finding objects of a type, the
 // component getters and lookups, and by-name messages.
 #include "Runtime/BaseClasses/Behaviour.h"
@@ -11,6 +11,9 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Serialize/CloneObject.h"
+#include "Runtime/Utilities/Quaternion.h"
+#include "Runtime/Utilities/Vector3.h"
 
 #include <string>
 
@@ -23,6 +26,18 @@ namespace {
 ScriptingBool Object_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs)
 {
     return CompareBaseObjects(lhs, rhs) ? 1 : 0;
+}
+
+// Position and rotation arrive by reference, in the layouts of the native records.
+MonoObject* Object_INTERNAL_CALL_Internal_InstantiateSingle(MonoObject* data, const Vector3f& position,
+                                                            const Quaternionf& rotation)
+{
+    Object* original = ManagedObjectToObject(data);
+    if (original == nullptr) {
+        RaiseNullException();
+        return nullptr;
+    }
+    return GetManagedTwin(InstantiateObject(*original, position, rotation));
 }
 
 InstanceID StoredInstanceID(MonoObject* handle)
@@ -172,6 +187,8 @@ void RegisterObjectBindings()
 {
     static const InternalCall kCalls[] = {
         {"VeltoEngine.Object::CompareBaseObjects", &Object_CompareBaseObjects},
+        {"VeltoEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+         &Object_INTERNAL_CALL_Internal_InstantiateSingle},
         {"VeltoEngine.Object::Destroy", &Object_Destroy},
         {"VeltoEngine.Object::DestroyObject", &Object_Destroy},
         {"VeltoEngine.Object::DestroyImmediate", &Object_DestroyImmediate},

@@ -8,8 +8,6 @@ namespace VeltoEngine
     // handle stores both, destroying the engine object clears the native pointer.
     // The layout is fixed because native code reads both fields in place. A
     // handle whose engine object was destroyed compares equal to null.
-    // TODO: Instantiate comes with object cloning and the managed Vector3 and
-    // Quaternion.
     [StructLayout(LayoutKind.Sequential)]
     public class Object
     {
@@ -47,6 +45,19 @@ namespace VeltoEngine
         public static implicit operator bool(Object exists)
         {
             return !CompareBaseObjects(exists, null);
+        }
+
+        // A clone of the object (with its whole game object for a game object or
+        // a component) placed at the world position and rotation.
+        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+        {
+            CheckNullArgument(original, "The thing you want to instantiate is null.");
+            return Internal_InstantiateSingle(original, position, rotation);
+        }
+
+        private static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot)
+        {
+            return INTERNAL_CALL_Internal_InstantiateSingle(data, ref pos, ref rot);
         }
 
         public static void Destroy(Object obj)
@@ -89,6 +100,9 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool CompareBaseObjects(Object lhs, Object rhs);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Destroy(Object obj, float t);

@@ -250,6 +250,29 @@ TEST_F(ObjectBindingsTests, MessagesGoUpwardsAndDownTheHierarchy)
     EXPECT_THAT(TakeTrace(), ElementsAre("P.NoArguments", "G.NoArguments"));
 }
 
+TEST_F(ObjectBindingsTests, InstantiateClonesTheGameObjectAndWakesTheClone)
+{
+    GameObject& original = NewGameObject("Original");
+    MonoBehaviour& behaviour = AddScript(original, "FullLifecycle");
+    TakeTrace();
+    EXPECT_EQ(CallStatic("ComponentChecks", "Clone", {behaviour.GetInstance()}), "Original(Clone) (FullLifecycle)");
+    EXPECT_THAT(TakeTrace(), ElementsAre("Original(Clone).Awake", "Original(Clone).OnEnable"));
+    std::vector<Object*> gameObjects;
+    FindObjectsOfClass(ClassIDs::GameObject, &gameObjects, true);
+    ASSERT_EQ(gameObjects.size(), 2u);
+    GameObject& clone = *static_cast<GameObject*>(gameObjects[0]);
+    EXPECT_STREQ(clone.GetName(), "Original(Clone)");
+    EXPECT_EQ(clone.GetTransformPtr()->GetLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    DestroyObjectImmediately(&clone);
+    TakeTrace();
+
+    PinnedHandle twin(GetManagedTwin(&original));
+    DestroyObjectImmediately(&original);
+    EXPECT_EQ(CallStatic("ComponentChecks", "Clone", {twin.Get()}), "NullReferenceException: ");
+    EXPECT_EQ(CallStatic("ComponentChecks", "Clone", {nullptr}),
+              "ArgumentException: The thing you want to instantiate is null.");
+}
+
 TEST_F(ObjectBindingsTests, DestroyImmediateOfATransformIsRefused)
 {
     GameObject& gameObject = NewGameObject("T");

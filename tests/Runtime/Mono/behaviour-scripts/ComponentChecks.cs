@@ -44,4 +44,17 @@ public static class ComponentChecks
     public static void DestroyOne(Object o) { Object.Destroy(o); }
     public static void DestroyNow(Object o) { Object.DestroyImmediate(o, true); }
     public static void Keep(Object o) { Object.DontDestroyOnLoad(o); }
+
+    public static string Clone(Object o)
+    {
+        try
+        {
+            Object clone = Object.Instantiate(o, new Vector3(1f, 2f, 3f), Quaternion.identity);
+            return clone.name + " (" + clone.GetType().Name + ")";
+        }
+        catch (System.Exception e)
+        {
+            return e.GetType().Name + ": " + e.Message;
+        }
+    }
 }
