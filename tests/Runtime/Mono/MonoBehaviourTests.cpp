@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/FieldStreamTestSupport.h"
 
 #include <gmock/gmock.h>
 
@@ -249,6 +250,27 @@ TEST_F(MonoBehaviourTests, ScriptableObjectsNeedAScriptableObjectScript)
     std::vector<Object*> behaviours;
     FindObjectsOfClass(ClassIDs::MonoBehaviour, &behaviours, false);
     EXPECT_TRUE(behaviours.empty());
+}
+
+TEST_F(MonoBehaviourTests, FixedFieldsRoundTripAndReadingBindsTheScript)
+{
+    MonoBehaviour* source = CreateObjectOfClass<MonoBehaviour>();
+    source->SetName("Settings");
+    source->SetScript(PPtr<MonoScript>(&Script("SettingsAsset")));
+    EXPECT_THAT(FieldNames(*source), ElementsAre("m_GameObject", "m_Enabled", "m_Script", "m_Name"));
+    const Bytes bytes = WriteFields(*source);
+    EXPECT_EQ(bytes.size() % 4, 0u);
+
+    MonoBehaviour* read = CreateObjectOfClass<MonoBehaviour>();
+    EXPECT_TRUE(ReadFields(*read, bytes));
+    EXPECT_STREQ(read->GetName(), "Settings");
+    EXPECT_EQ(read->GetScript().GetInstanceID(), Script("SettingsAsset").GetInstanceID());
+    // Reading bound the script: the instance exists before any field of the script would be read.
+    EXPECT_TRUE(read->IsManagedInstanceBound());
+    EXPECT_EQ(read->GetScriptKind(), kScriptKindScriptableObject);
+    DestroyObjectImmediately(source);
+    DestroyObjectImmediately(read);
+    TakeTrace();
 }
 
 // ---- Messages and named calls ----
