@@ -461,11 +461,6 @@ void DestroyComponentsOfGameObject(GameObject& gameObject)
 
 namespace {
 
-void DestroyDelayedObject(Object* object, void*)
-{
-    DestroyObjectImmediately(object, false);
-}
-
 // Disables the behaviours of one game object. Their disable methods may
 // destroy anything, so components are found again by instance ID.
 void DisableBehavioursOf(GameObject& gameObject)
@@ -482,13 +477,6 @@ void DisableBehavioursOf(GameObject& gameObject)
 }
 
 } // namespace
-
-void ScheduleDestroyObject(Object* object, float delay)
-{
-    if (DelayedCallManager* const manager = GetDelayedCallManager())
-        manager->QueueDelayedCall(&DestroyDelayedObject, object, delay, nullptr, 0.0f, nullptr,
-                                  kRunAfterFixedStep | kRunAfterUpdate);
-}
 
 void DisableBehavioursOfGameObject(GameObject& gameObject)
 {

@@ -68,12 +68,6 @@ void DeleteGameObjectHierarchy(GameObject& gameObject);
 // without deactivating or preparing anything (unloading assets).
 void DestroyComponentsOfGameObject(GameObject& gameObject);
 
-// Destroys the object (DestroyObjectImmediately with the removal check) in
-// the delayed-call run after a fixed step or after Update or LateUpdate once
-// `delay` seconds of game time have passed (never in the run it was queued
-// in; a delay of 0 is due at once). A null object queues for instance ID 0,
-// which no run finds.
-void ScheduleDestroyObject(Object* object, float delay);
 // Disables every behaviour of the game object and of its direct children's
 // game objects (grandchildren are left alone).
 void DisableBehavioursOfGameObject(GameObject& gameObject);
