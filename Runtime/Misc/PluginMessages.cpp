@@ -35,9 +35,9 @@ MessageString& MessageString::operator=(const MessageString& other)
     return *this;
 }
 
-MessageArgument MessageArgument::FromString(const char* text)
+PluginMessageArgument PluginMessageArgument::FromString(const char* text)
 {
-    MessageArgument argument;
+    PluginMessageArgument argument;
     argument.type = kString;
     argument.integerValue = -1;
     argument.floatValue = -1.0f;
@@ -83,7 +83,7 @@ void DeliverPluginMessage(const PluginMessage& message)
 
 void PluginSendMessage(const char* objectName, const char* methodName, const char* message)
 {
-    PluginMessage posted{MessageString(objectName), MessageString(methodName), MessageArgument::FromString(message)};
+    PluginMessage posted{MessageString(objectName), MessageString(methodName), PluginMessageArgument::FromString(message)};
     PluginMessageQueue& queue = GetQueue();
     Mutex::AutoLock lock(queue.mutex);
     queue.messages.push_back(std::move(posted));

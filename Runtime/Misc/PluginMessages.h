@@ -32,8 +32,9 @@ private:
     std::unique_ptr<char[]> m_Characters;
 };
 
-// One value of a plugin message. Copies are deep.
-struct MessageArgument {
+// One value of a plugin message (named apart from the message handlers'
+// MessageArgument traits). Copies are deep.
+struct PluginMessageArgument {
     enum Type : int32_t {
         kNone = 1,
         kInteger = 2,
@@ -42,15 +43,15 @@ struct MessageArgument {
         kArray = 5,
     };
 
-    MessageArgument() = default;
+    PluginMessageArgument() = default;
     // A string argument: integer -1, float -1.0, no array.
-    static MessageArgument FromString(const char* text);
+    static PluginMessageArgument FromString(const char* text);
 
     int32_t type = kNone;
     int32_t integerValue = 0;
     float floatValue = 0.0f;
     MessageString stringValue;
-    std::vector<MessageArgument> array;
+    std::vector<PluginMessageArgument> array;
 };
 
 // A message from native code: a game object found by its path from the
@@ -58,7 +59,7 @@ struct MessageArgument {
 struct PluginMessage {
     MessageString objectName;
     MessageString methodName;
-    MessageArgument argument;
+    PluginMessageArgument argument;
 };
 
 // Queues a message with a string argument; any thread, any time. Null texts

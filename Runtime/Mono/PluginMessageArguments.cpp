@@ -17,7 +17,7 @@ MonoObject* Box(MonoClass* klass, void* value)
     return klass != nullptr ? mono_value_box(GetScriptDomain(), klass, value) : nullptr;
 }
 
-MonoObject* ConvertAtDepth(const MessageArgument& argument, int depth)
+MonoObject* ConvertAtDepth(const PluginMessageArgument& argument, int depth)
 {
     if (depth > kMaximumArgumentDepth)
         return nullptr;
@@ -26,17 +26,17 @@ MonoObject* ConvertAtDepth(const MessageArgument& argument, int depth)
         return nullptr;
     const CommonScriptingClasses& classes = monoManager->GetCommonClasses();
     switch (argument.type) {
-    case MessageArgument::kInteger: {
+    case PluginMessageArgument::kInteger: {
         int32_t value = argument.integerValue;
         return Box(classes.systemInt32, &value);
     }
-    case MessageArgument::kFloat: {
+    case PluginMessageArgument::kFloat: {
         float value = argument.floatValue;
         return Box(classes.systemSingle, &value);
     }
-    case MessageArgument::kString:
+    case PluginMessageArgument::kString:
         return reinterpret_cast<MonoObject*>(CreateManagedString(argument.stringValue.c_str()));
-    case MessageArgument::kArray: {
+    case PluginMessageArgument::kArray: {
         MonoClass* objectClass = mono_get_object_class();
         const int32_t count = static_cast<int32_t>(argument.array.size());
         MonoArray* array = CreateManagedObjectArray(objectClass, count);
@@ -51,7 +51,7 @@ MonoObject* ConvertAtDepth(const MessageArgument& argument, int depth)
 
 } // namespace
 
-MonoObject* ConvertPluginMessageArgument(const MessageArgument& argument)
+MonoObject* ConvertPluginMessageArgument(const PluginMessageArgument& argument)
 {
     if (!IsScriptRuntimeRunning())
         return nullptr;
