@@ -95,6 +95,7 @@ AppController::~AppController()
 
 int AppController::Run()
 {
+    m_LaunchTime = GetElapsedRealTime();
     RegisterAotModules();
     if (!OpenOutputFolder())
         return 1;
@@ -242,7 +243,12 @@ bool AppController::Repaint()
     FeedInput();
     LinuxProcessInputFrame();
     ++m_FrameIndex;
-    if (LinuxPlayerLoopTick()) {
+    const bool quit = LinuxPlayerLoopTick();
+    if (!m_ReportedFirstFrame && GetPresentedFrameCount() > 0) {
+        m_ReportedFirstFrame = true;
+        ConsolePrintf("-> first frame presented %.3f s after launch\n", GetElapsedRealTime() - m_LaunchTime);
+    }
+    if (quit) {
         m_Quit = true;
         return false;
     }

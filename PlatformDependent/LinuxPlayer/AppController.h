@@ -90,6 +90,8 @@ private:
     int64_t m_FrameIndex = 0;
     int64_t m_CapturedFrames = 0;
     int m_CurrentOrientation = 1;
+    double m_LaunchTime = 0.0;
+    bool m_ReportedFirstFrame = false;
     bool m_Resigned = false;
     bool m_SurfaceReady = false;
     bool m_PresentationSuppressed = false;
