@@ -11,6 +11,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoopScriptPhases.h"
 #include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/PluginMessages.h"
 #include "Runtime/Misc/ProjectSettings.h"
@@ -32,6 +33,16 @@ bool g_FirstPass = true;
 int32_t g_RunState = kPlayerRunningState;
 int32_t g_TargetFrameRate = -1;
 
+// The running pass's arguments and what it noted, for the phase hooks.
+struct PassState {
+    bool batchMode = false;
+    bool performRendering = true;
+    bool playing = true;
+    bool deviceValid = false;
+    bool textFieldInputBefore = false;
+};
+PassState g_Pass;
+
 constexpr int32_t kMaximumFrameRate = 1000;
 
 template<class... Arguments>
@@ -49,58 +60,114 @@ void CallManagerHook(int slot, void (GameManager::*hook)())
         (manager->*hook)();
 }
 
-void RunDelayedCallsOfPhase(int32_t phase)
-{
-    if (DelayedCallManager* delayedCalls = GetDelayedCallManager())
-        delayedCalls->RunDelayedCalls(phase);
-}
-
 bool IsDeviceValid()
 {
     return IsGfxDeviceCreated() && GetGfxDevice().IsValidState();
 }
 
-// Steps 13-14: the fixed steps due in this pass, consumed whether or not the
-// world is playing.
-void RunFixedSteps(TimeManager* time, bool playing)
+// ---- The phases around the scripts' ----
+
+// Steps 7-10: background loads are integrated before the frame's bookkeeping
+// and before input.
+void IntegrateLoadsAndReadInput()
 {
     const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
-    bool firstStep = true;
-    while (time != nullptr && time->AdvanceFixedStep()) {
-        if (!playing)
-            continue;
-        if (firstStep)
-            CallManagerHook(kPhysicsManagerSlot, &GameManager::BeforeFixedSteps);
-        firstStep = false;
-        CallStandIn(standIns.audioFixedUpdate);
-        GetFixedBehaviourManager().UpdateAll();
-        CallStandIn(standIns.animationUpdate);
-        CallManagerHook(kPhysicsManagerSlot, &GameManager::FixedStep);
-        RunDelayedCallsOfPhase(kRunAfterFixedStep);
+    CallStandIn(standIns.integrateLoadedOperations);
+    if (TimeManager* time = GetTimeManager()) {
+        CallStandIn(standIns.sceneBeginFrame, static_cast<int16_t>(time->GetPassCounter() & 0xFFFF));
+        time->IncrementPassCounter();
     }
-    if (playing)
-        CallManagerHook(kPhysicsManagerSlot, &GameManager::AfterFixedSteps);
+    CallStandIn(standIns.releaseUnusedTempBuffers);
+    CallStandIn(standIns.collectUnusedTextMeshes);
+    InputManager* input = GetInputManager();
+    if (g_Pass.playing && input != nullptr)
+        input->ProcessInput();
 }
 
-// Step 25.
-void RenderFrame(bool batchMode, bool performRendering, bool deviceValid)
+// Step 12, playing or not.
+void StepPhysicsWhenTimeStands()
+{
+    const TimeManager* time = GetTimeManager();
+    if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
+        CallManagerHook(kPhysicsManagerSlot, &GameManager::TimeScaleZeroStep);
+}
+
+void BeforeFixedSteps()
+{
+    CallManagerHook(kPhysicsManagerSlot, &GameManager::BeforeFixedSteps);
+}
+
+void FixedStepBeforeScripts()
+{
+    CallStandIn(GetPlayerLoopStandIns().audioFixedUpdate);
+}
+
+void FixedStepAfterScripts()
+{
+    CallStandIn(GetPlayerLoopStandIns().animationUpdate);
+    CallManagerHook(kPhysicsManagerSlot, &GameManager::FixedStep);
+}
+
+void AfterFixedSteps()
+{
+    CallManagerHook(kPhysicsManagerSlot, &GameManager::AfterFixedSteps);
+}
+
+// Steps 15-16.
+void ProcessGUIEvents()
+{
+    const InputManager* input = GetInputManager();
+    g_Pass.textFieldInputBefore = input != nullptr && input->GetTextFieldInput();
+    CallStandIn(GetPlayerLoopStandIns().processQueuedGUIEvents);
+}
+
+// Step 18.
+void AfterUpdate()
+{
+    if (!g_Pass.playing)
+        return;
+    CallStandIn(GetPlayerLoopStandIns().animationUpdate);
+    CallManagerHook(kPhysicsManagerSlot, &GameManager::AfterScriptUpdate);
+    CallManagerHook(kNetworkManagerSlot, &GameManager::NetworkUpdate);
+    CallManagerHook(kMasterServerInterfaceSlot, &GameManager::NetworkUpdate);
+}
+
+// Steps 20-25 up to the end-of-frame calls.
+void UpdateAndRender()
 {
     const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
-    if (!deviceValid) {
+    CallStandIn(standIns.audioUpdate);
+    CallStandIn(standIns.updateAllParticleEmitters);
+    const bool render = g_Pass.performRendering && g_Pass.deviceValid;
+    if (g_Pass.playing && render)
+        CallManagerHook(kPhysicsManagerSlot, &GameManager::BeforeRender);
+    CallStandIn(standIns.updateQueuedRenderers);
+    if (render)
+        CallStandIn(standIns.updateAllSkinnedMeshes);
+    DeliverPluginMessages();
+    GetUpdateManager().UpdateAll();
+    if (!g_Pass.deviceValid) {
         VELTO_LOG_MODE(kLogModeLog, 0, "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
-        return;
+    } else if (render && !g_Pass.batchMode) {
+        CallStandIn(standIns.renderOffscreenCameras);
+        CallStandIn(standIns.renderOnscreenCameras);
+        CallStandIn(standIns.sendRepaintEvent);
     }
-    if (!performRendering)
-        return;
-    if (batchMode) {
-        RunEndOfFrameDelayedCalls();
-        return;
-    }
-    CallStandIn(standIns.renderOffscreenCameras);
-    CallStandIn(standIns.renderOnscreenCameras);
-    CallStandIn(standIns.sendRepaintEvent);
-    RunEndOfFrameDelayedCalls();
-    CallStandIn(standIns.sceneClearFrameObjects);
+}
+
+PlayerLoopPhaseHooks MakePhaseHooks()
+{
+    PlayerLoopPhaseHooks hooks;
+    hooks.integrateLoadedOperations = &IntegrateLoadsAndReadInput;
+    hooks.afterStartOfFrameCalls = &StepPhysicsWhenTimeStands;
+    hooks.beforeFixedSteps = &BeforeFixedSteps;
+    hooks.fixedStepBeforeScripts = &FixedStepBeforeScripts;
+    hooks.fixedStepAfterScripts = &FixedStepAfterScripts;
+    hooks.afterFixedSteps = &AfterFixedSteps;
+    hooks.beforeUpdate = &ProcessGUIEvents;
+    hooks.afterUpdate = &AfterUpdate;
+    hooks.beforeEndOfFrame = &UpdateAndRender;
+    return hooks;
 }
 
 void SendApplicationPause(bool paused)
@@ -118,7 +185,9 @@ bool PlayerLoop(bool batchMode, bool performRendering)
         return true;
     }
     g_InsidePlayerLoop = true;
-    const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
+    g_Pass = PassState();
+    g_Pass.batchMode = batchMode;
+    g_Pass.performRendering = performRendering;
 
     if (!batchMode)
         UpdatePointerInsideScreen();
@@ -128,66 +197,28 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     if (IsGfxDeviceCreated())
         GetGfxDevice().BeginFrame();
 
-    const bool playing = IsWorldPlaying();
-    TimeManager* const time = GetTimeManager();
-    if (time != nullptr) {
+    g_Pass.playing = IsWorldPlaying();
+    if (TimeManager* time = GetTimeManager()) {
         time->WaitForTargetFrameRate(GetEffectiveTargetFrameRate());
         time->UpdateFrameTime();
     }
+    CallStandIn(GetPlayerLoopStandIns().updateWebStreams);
 
-    CallStandIn(standIns.updateWebStreams);
-    CallStandIn(standIns.integrateLoadedOperations);
-
-    if (time != nullptr) {
-        CallStandIn(standIns.sceneBeginFrame, static_cast<int16_t>(time->GetPassCounter() & 0xFFFF));
-        time->IncrementPassCounter();
-    }
-    CallStandIn(standIns.releaseUnusedTempBuffers);
-    CallStandIn(standIns.collectUnusedTextMeshes);
-
-    InputManager* const input = GetInputManager();
-    if (playing && input != nullptr)
-        input->ProcessInput();
-    RunDelayedCallsOfPhase(kRunStartOfFrame);
-
-    if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
-        CallManagerHook(kPhysicsManagerSlot, &GameManager::TimeScaleZeroStep);
-    RunFixedSteps(time, playing);
-
-    const bool textFieldInputBefore = input != nullptr && input->GetTextFieldInput();
-    CallStandIn(standIns.processQueuedGUIEvents);
-
-    GetBehaviourManager().UpdateAll();
-    RunDelayedCallsOfPhase(kRunAfterUpdate);
-    if (playing) {
-        CallStandIn(standIns.animationUpdate);
-        CallManagerHook(kPhysicsManagerSlot, &GameManager::AfterScriptUpdate);
-        CallManagerHook(kNetworkManagerSlot, &GameManager::NetworkUpdate);
-        CallManagerHook(kMasterServerInterfaceSlot, &GameManager::NetworkUpdate);
-    }
-    GetLateBehaviourManager().UpdateAll();
-    RunDelayedCallsOfPhase(kRunAfterUpdate);
-
-    CallStandIn(standIns.audioUpdate);
-    CallStandIn(standIns.updateAllParticleEmitters);
-
-    const bool deviceValid = IsDeviceValid();
-    if (playing && performRendering && deviceValid)
-        CallManagerHook(kPhysicsManagerSlot, &GameManager::BeforeRender);
-    CallStandIn(standIns.updateQueuedRenderers);
-    if (performRendering && deviceValid)
-        CallStandIn(standIns.updateAllSkinnedMeshes);
-
-    DeliverPluginMessages();
-    GetUpdateManager().UpdateAll();
-
-    RenderFrame(batchMode, performRendering, deviceValid);
+    // Loads, input, the fixed steps, Update and LateUpdate with their delayed
+    // calls, then updates and rendering; the end-of-frame calls when the pass
+    // renders (or, in batch mode, would).
+    static const PlayerLoopPhaseHooks kHooks = MakePhaseHooks();
+    g_Pass.deviceValid = IsDeviceValid();
+    const bool reachesEndOfFrame = performRendering && g_Pass.deviceValid;
+    RunScriptPhasesOfFrame(g_Pass.playing, reachesEndOfFrame, kHooks);
+    if (g_Pass.deviceValid && performRendering && !batchMode)
+        CallStandIn(GetPlayerLoopStandIns().sceneClearFrameObjects);
 
     if (IsGfxDeviceCreated())
         GetGfxDevice().EndFrame();
-    if (input != nullptr) {
+    if (InputManager* input = GetInputManager()) {
         input->EndFrame();
-        if (input->GetTextFieldInput() && !textFieldInputBefore)
+        if (input->GetTextFieldInput() && !g_Pass.textFieldInputBefore)
             input->ResetInput();
     }
     GetPerFrameArena().Release(false);
@@ -290,11 +321,6 @@ void PresentPreviousFrame(bool batchMode)
     if (!batchMode)
         device.PresentFrame();
     ResetFrameStats(device.GetFrameStats());
-}
-
-void RunEndOfFrameDelayedCalls()
-{
-    RunDelayedCallsOfPhase(kRunEndOfFrame);
 }
 
 void ResetPlayerLoopState()

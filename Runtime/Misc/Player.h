@@ -48,7 +48,6 @@ void UpdatePointerInsideScreen();
 // Presents through the graphics device unless batchMode, then clears the
 // device's frame statistics.
 void PresentPreviousFrame(bool batchMode);
-void RunEndOfFrameDelayedCalls();
 
 // Forgets the first-pass flag, the target frame rate and the run state
 // (tests that run several players in one process).

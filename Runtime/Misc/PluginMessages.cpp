@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PluginMessages.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/PluginMessageArguments.h"
 #include "Runtime/Threads/Mutex.h"
@@ -60,7 +61,7 @@ PluginMessageQueue& GetQueue()
     return queue;
 }
 
-std::atomic<ScriptMessageSender> g_ScriptMessageSender{nullptr};
+std::atomic<ScriptMessageSender> g_ScriptMessageSender{&SendScriptMessageToGameObject};
 
 void DeliverPluginMessage(const PluginMessage& message)
 {
@@ -70,10 +71,10 @@ void DeliverPluginMessage(const PluginMessage& message)
         return;
     }
     GameObject& gameObject = transform->GetGameObject();
-    const ScriptMessageSender sender = g_ScriptMessageSender.load();
     bool received = false;
-    if (sender != nullptr && gameObject.IsActive())
-        received = sender(gameObject, message.methodName.c_str(), ConvertPluginMessageArgument(message.argument));
+    if (gameObject.IsActive())
+        received = g_ScriptMessageSender.load()(gameObject, message.methodName.c_str(),
+                                                ConvertPluginMessageArgument(message.argument));
     if (!received)
         ConsolePrintf("SendMessage: object %s does not have receiver for function %s!\n",
                       message.objectName.c_str(), message.methodName.c_str());
@@ -110,7 +111,7 @@ size_t GetQueuedPluginMessageCount()
 
 void SetScriptMessageSender(ScriptMessageSender sender)
 {
-    g_ScriptMessageSender.store(sender);
+    g_ScriptMessageSender.store(sender != nullptr ? sender : &SendScriptMessageToGameObject);
 }
 
 } // namespace Velto

@@ -75,10 +75,10 @@ void DeliverPluginMessages();
 // Messages waiting for the next delivery.
 size_t GetQueuedPluginMessageCount();
 
-// What delivery asks of the script host: call the method of that name on
-// every script of the game object that has one, with the (managed) argument;
-// true when at least one script received it. Until the script host installs
-// it, no script receives anything. Null restores that.
+// How delivery calls the scripts: the method of that name on every script of
+// the game object that has one, with the (managed) argument; true when at
+// least one script received it. The script host's by-name message unless
+// replaced (tests); null restores it.
 using ScriptMessageSender = bool (*)(GameObject& gameObject, const char* method, MonoObject* argument);
 void SetScriptMessageSender(ScriptMessageSender sender);
 

@@ -30,7 +30,34 @@ std::vector<Object*> FindLiveManagers()
     return managers;
 }
 
+std::set<InstanceID>& KeptObjects()
+{
+    static std::set<InstanceID> objects;
+    return objects;
+}
+
 } // namespace
+
+void RegisterDontDestroyOnLoad(Object* object)
+{
+    KeptObjects().insert(object != nullptr ? object->GetInstanceID() : 0);
+}
+
+void RegisterDontDestroyOnLoadIfPlaying(Object* object)
+{
+    if (object != nullptr && IsWorldPlaying())
+        RegisterDontDestroyOnLoad(object);
+}
+
+const std::set<InstanceID>& GetDontDestroyOnLoadObjects()
+{
+    return KeptObjects();
+}
+
+void ClearDontDestroyOnLoadObjects()
+{
+    KeptObjects().clear();
+}
 
 GameManager* CreateDefaultManager(ClassID classID)
 {
