@@ -183,6 +183,22 @@ MonoArray* GetComponentsOfManagedType(GameObject& gameObject, MonoObject* system
     return array;
 }
 
+MonoObject* GetComponentByNameForScript(GameObject& gameObject, const char* name)
+{
+    const ClassID classID = ClassNameToID(name);
+    if (classID != -1 && IsDerivedFromClassID(classID, ClassIDs::Component))
+        return GetManagedTwin(FindComponentOfClass(gameObject, classID));
+    MonoClass* scriptClass = GetScriptClass(FindScriptByClassName(name));
+    if (scriptClass == nullptr)
+        return nullptr;
+    MonoObject* found = nullptr;
+    VisitComponentsOfManagedType(gameObject, scriptClass, [&found](MonoObject* component) {
+        found = component;
+        return false;
+    });
+    return found;
+}
+
 // ---- Destruction ----
 
 void DestroyObjectFromScript(InstanceID instanceID, float delay)

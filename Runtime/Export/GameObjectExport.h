@@ -36,6 +36,11 @@ MonoObject* GetComponentOfManagedType(GameObject& gameObject, MonoObject* system
 // Every such component, in list order, as a new array of the type (typed
 // result) or of VeltoEngine.Component; null for a null type.
 MonoArray* GetComponentsOfManagedType(GameObject& gameObject, MonoObject* systemType, bool typedResult);
+// The first component of an engine class of that name (or derived from it),
+// else the first script behaviour whose class is, derives from or implements
+// the class of the script of that class name (its managed instance). Null
+// when neither exists.
+MonoObject* GetComponentByNameForScript(GameObject& gameObject, const char* name);
 
 // ---- Destruction ----
 

@@ -18,8 +18,6 @@ namespace {
 
 // An axis shorter than this gives no rotation (the float nearest 1e-6).
 constexpr float kMinimumAxisLength = 9.99999997e-07f;
-// A look direction shorter than this is treated as zero (the float nearest 1e-5).
-constexpr float kMinimumLookLength = 9.99999975e-06f;
 
 // Below 0 becomes 0, above 1 becomes 1; NaN passes through unchanged.
 float ClampInterpolation(float t)
@@ -62,14 +60,8 @@ Quaternionf Quaternion_INTERNAL_CALL_FromToRotation(const Vector3f& from, const 
 Quaternionf Quaternion_INTERNAL_CALL_LookRotation(const Vector3f& forward, const Vector3f& up)
 {
     Quaternionf result = Quaternionf::identity;
-    if (LookRotationToQuaternion(forward, up, result))
+    if (LookRotationOrTurnToQuaternion(forward, up, result))
         return result;
-    const float length = Magnitude(forward);
-    if (length > kMinimumLookLength) {
-        Matrix3x3f rotation;
-        rotation.SetFromToRotation(Vector3f::zAxis, forward / length);
-        return MatrixToQuaternion(rotation);
-    }
     VELTO_LOG("Look rotation viewing vector is zero");
     return Quaternionf::identity;
 }

@@ -3,12 +3,17 @@
 namespace Velto {
 
 // One registration function per bindings unit of Runtime/Export.
+void RegisterApplicationBindings();
 void RegisterDebugBindings();
+void RegisterDeviceBindings();
+void RegisterGameObjectBindings();
+void RegisterInputBindings();
 void RegisterObjectBindings();
 void RegisterScriptBindings();
 void RegisterMathBindings();
 void RegisterRandomBindings();
 void RegisterTimeBindings();
+void RegisterTransformBindings();
 
 void RegisterStaticModules()
 {
@@ -18,6 +23,11 @@ void RegisterStaticModules()
     RegisterMathBindings();
     RegisterRandomBindings();
     RegisterTimeBindings();
+    RegisterGameObjectBindings();
+    RegisterTransformBindings();
+    RegisterApplicationBindings();
+    RegisterInputBindings();
+    RegisterDeviceBindings();
 }
 
 } // namespace Velto

@@ -9,9 +9,7 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
-#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingUtility.h"
-#include "Runtime/Threads/ThreadUtility.h"
 
 namespace Velto {
 
@@ -23,30 +21,6 @@ MonoBehaviour* ResolveBehaviour(MonoObject* self)
     if (behaviour == nullptr)
         RaiseNullException();
     return behaviour;
-}
-
-// Runs the release now on the main thread, else queues it for the main
-// thread; nothing once the runtime shuts down.
-void ReleaseFromFinalizer(FinalizerRelease release, void* record)
-{
-    if (record == nullptr || IsScriptRuntimeShuttingDown())
-        return;
-    if (CurrentThreadIsMainThread())
-        release(record);
-    else
-        QueueFinalizerRelease(release, record);
-}
-
-// The record of a wrapper being finalized, taken out of it so that a second
-// release finds nothing (never raises: finalizers must not).
-void* TakeWrapperRecord(MonoObject* wrapper)
-{
-    if (wrapper == nullptr)
-        return nullptr;
-    ManagedWrapper* fields = reinterpret_cast<ManagedWrapper*>(wrapper);
-    void* record = fields->nativeRecord;
-    fields->nativeRecord = nullptr;
-    return record;
 }
 
 // ---- MonoBehaviour ----
@@ -92,14 +66,14 @@ void ScriptableObject_ctor(MonoObject* self)
 
 void Coroutine_ReleaseCoroutine(MonoObject* self)
 {
-    ReleaseFromFinalizer([](void* record) { Coroutine::ReleaseFromManaged(static_cast<Coroutine*>(record)); },
-                         TakeWrapperRecord(self));
+    ReleaseOnMainThread([](void* record) { Coroutine::ReleaseFromManaged(static_cast<Coroutine*>(record)); },
+                        TakeWrapperNativePointer(self));
 }
 
 void AsyncOperation_InternalDestroy(MonoObject* self)
 {
-    ReleaseFromFinalizer([](void* record) { static_cast<AsyncOperation*>(record)->Release(); },
-                         TakeWrapperRecord(self));
+    ReleaseOnMainThread([](void* record) { static_cast<AsyncOperation*>(record)->Release(); },
+                        TakeWrapperNativePointer(self));
 }
 
 } // namespace

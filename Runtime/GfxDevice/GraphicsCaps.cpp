@@ -32,6 +32,25 @@ GraphicsCaps& GetGraphicsCaps()
     return caps;
 }
 
+namespace {
+bool g_RenderTexturesEnabled = true;
+}
+
+bool RenderTexturesAvailable()
+{
+    return GetGraphicsCaps().hasRenderToTexture && g_RenderTexturesEnabled;
+}
+
+void SetRenderTexturesEnabled(bool enabled)
+{
+    g_RenderTexturesEnabled = enabled;
+}
+
+bool IsRenderTextureFormatSupported(int32_t format)
+{
+    return format >= 0 && format < kRenderTextureFormatSlotCount && GetGraphicsCaps().supportsRenderTextureFormat[format];
+}
+
 bool FindGLExtension(const char* extensions, const char* name)
 {
     if (extensions == nullptr || name == nullptr || name[0] == '\0' || std::strchr(name, ' ') != nullptr)

@@ -81,6 +81,14 @@ struct GraphicsCaps {
 
 GraphicsCaps& GetGraphicsCaps();
 
+// Render textures can be used: the device renders to textures and render
+// textures are switched on (the switch starts on).
+bool RenderTexturesAvailable();
+void SetRenderTexturesEnabled(bool enabled);
+// Whether render textures of the format code can be made; false for a code
+// outside the caps table.
+bool IsRenderTextureFormatSupported(int32_t format);
+
 // Whole-word search of an extension string: false for a null or empty name, a
 // name with a space, or a null string. A hit counts only at the start of the
 // string or after a space, and before the end or a space.

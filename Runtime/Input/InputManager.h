@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/Vector3.h"
 
 #include <bitset>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,17 @@ public:
     bool GetKey(int key) const;
     bool GetKeyDown(int key) const;
     bool GetKeyUp(int key) const;
-    bool GetMouseButton(int button) const { return GetKey(kFirstMouseButtonKey + button); }
-    bool GetMouseButtonDown(int button) const { return GetKeyDown(kFirstMouseButtonKey + button); }
-    bool GetMouseButtonUp(int button) const { return GetKeyUp(kFirstMouseButtonKey + button); }
+    // Mouse button n is key code 323 + n; a button whose code falls outside
+    // the key table is never held.
+    bool GetMouseButton(int button) const { return GetKey(MouseButtonKey(button)); }
+    bool GetMouseButtonDown(int button) const { return GetKeyDown(MouseButtonKey(button)); }
+    bool GetMouseButtonUp(int button) const { return GetKeyUp(MouseButtonKey(button)); }
+    // The key code of a mouse button; -1 when it lies outside 0..529.
+    static int MouseButtonKey(int button)
+    {
+        const int64_t key = int64_t{kFirstMouseButtonKey} + button;
+        return key >= 0 && key < kKeyCodeCount ? static_cast<int>(key) : -1;
+    }
 
     // ---- Axes ----
     // The value of the axis of that name with the largest absolute value (the

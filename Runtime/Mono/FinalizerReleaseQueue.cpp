@@ -1,6 +1,8 @@
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ThreadUtility.h"
 
 #include <utility>
 #include <vector>
@@ -26,6 +28,16 @@ ReleaseQueue& Queue()
 }
 
 } // namespace
+
+void ReleaseOnMainThread(FinalizerRelease release, void* record)
+{
+    if (record == nullptr || IsScriptRuntimeShuttingDown())
+        return;
+    if (CurrentThreadIsMainThread())
+        release(record);
+    else
+        QueueFinalizerRelease(release, record);
+}
 
 void QueueFinalizerRelease(FinalizerRelease release, void* record)
 {

@@ -256,6 +256,16 @@ void* GetWrapperNativePointer(MonoObject* wrapper)
     return record;
 }
 
+void* TakeWrapperNativePointer(MonoObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    ManagedWrapper* fields = reinterpret_cast<ManagedWrapper*>(wrapper);
+    void* record = fields->nativeRecord;
+    fields->nativeRecord = nullptr;
+    return record;
+}
+
 // ---- Exceptions ----
 
 void RaiseNullException()

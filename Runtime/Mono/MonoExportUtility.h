@@ -131,6 +131,10 @@ void ReleaseManagedWrapper(ScriptingGCHandle& handle);
 // The record of a wrapper. A null wrapper or a released one raises
 // NullReferenceException and gives null: return at once.
 void* GetWrapperNativePointer(MonoObject* wrapper);
+// The record of a wrapper, taken out of it so that a second release finds
+// nothing; null for a null or released wrapper. Never raises (finalizers
+// must not).
+void* TakeWrapperNativePointer(MonoObject* wrapper);
 
 // ---- Exceptions raised into managed code ----
 //

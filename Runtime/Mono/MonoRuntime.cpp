@@ -172,4 +172,20 @@ void DetachCurrentThreadFromScriptRuntime()
     t_AttachedThread = nullptr;
 }
 
+ScopedScriptThreadAttachment::ScopedScriptThreadAttachment()
+{
+    if (g_State != RuntimeState::kRunning)
+        return;
+    // The runtime's current domain is set exactly on attached threads.
+    if (mono_domain_get() == nullptr)
+        m_AttachedHere = mono_thread_attach(g_Domain);
+    m_Attached = mono_domain_get() != nullptr;
+}
+
+ScopedScriptThreadAttachment::~ScopedScriptThreadAttachment()
+{
+    if (m_AttachedHere != nullptr)
+        mono_thread_detach(m_AttachedHere);
+}
+
 } // namespace Velto

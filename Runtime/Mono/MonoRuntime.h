@@ -44,4 +44,23 @@ void InstallPlatformAssemblyTest();
 void AttachCurrentThreadToScriptRuntime();
 void DetachCurrentThreadFromScriptRuntime();
 
+// Lets any thread run managed code for a while: attaches the calling thread
+// when it is not attached yet and detaches it again at the end, so a thread
+// is left as it was found (the main thread and a thread attached for its
+// whole life stay attached). IsAttached is false, and nothing may run, while
+// the runtime is not running or is shutting down.
+class ScopedScriptThreadAttachment {
+public:
+    ScopedScriptThreadAttachment();
+    ~ScopedScriptThreadAttachment();
+    ScopedScriptThreadAttachment(const ScopedScriptThreadAttachment&) = delete;
+    ScopedScriptThreadAttachment& operator=(const ScopedScriptThreadAttachment&) = delete;
+
+    bool IsAttached() const { return m_Attached; }
+
+private:
+    MonoThread* m_AttachedHere = nullptr;
+    bool m_Attached = false;
+};
+
 } // namespace Velto

@@ -175,6 +175,21 @@ bool LookRotationToQuaternion(const Vector3f& forward, const Vector3f& up, Quate
     return true;
 }
 
+bool LookRotationOrTurnToQuaternion(const Vector3f& forward, const Vector3f& up, Quaternionf& result)
+{
+    if (LookRotationToQuaternion(forward, up, result))
+        return true;
+    // The float nearest 1e-5.
+    constexpr float kMinimumLookLength = 9.99999975e-06f;
+    const float length = Magnitude(forward);
+    if (!(length > kMinimumLookLength))
+        return false;
+    Matrix3x3f rotation;
+    rotation.SetFromToRotation(Vector3f::zAxis, forward / length);
+    result = MatrixToQuaternion(rotation);
+    return true;
+}
+
 Quaternionf LerpQuaternion(const Quaternionf& a, const Quaternionf& b, float t)
 {
     const Quaternionf target = Dot(a, b) < 0.0f ? -b : b;

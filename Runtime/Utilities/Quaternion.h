@@ -116,6 +116,10 @@ Quaternionf FromToRotationQuaternion(const Vector3f& from, const Vector3f& to);
 // The rotation looking along forward with up as near as possible to up. False,
 // leaving result untouched, when the two do not give a basis.
 bool LookRotationToQuaternion(const Vector3f& forward, const Vector3f& up, Quaternionf& result);
+// The look rotation, or, when up gives no basis with forward, the shortest
+// rotation turning (0, 0, 1) onto forward (an arbitrary roll). False, leaving
+// result untouched, when forward is not longer than 0.00001.
+bool LookRotationOrTurnToQuaternion(const Vector3f& forward, const Vector3f& up, Quaternionf& result);
 
 // Normalised linear blend along the shorter arc.
 Quaternionf LerpQuaternion(const Quaternionf& a, const Quaternionf& b, float t);

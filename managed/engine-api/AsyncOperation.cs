@@ -3,9 +3,9 @@ using System.Runtime.CompilerServices;
 
 namespace VeltoEngine
 {
-    // Handle of a native background operation (a level load); holds one
-    // reference of it until finalized. Yielding it from a coroutine continues
-    // the coroutine when the operation completes.
+    // Handle of a native background operation (a level load), made by the
+    // engine only; holds one reference of it until finalized. Yielding it from
+    // a coroutine continues the coroutine when the operation completes.
     // TODO: isDone and progress come with background loading.
     public class AsyncOperation : YieldInstruction
     {
@@ -17,9 +17,17 @@ namespace VeltoEngine
         {
         }
 
+        // The release runs on the main thread (the engine queues it); nothing
+        // may escape a finalizer.
         ~AsyncOperation()
         {
-            InternalDestroy();
+            try
+            {
+                InternalDestroy();
+            }
+            catch
+            {
+            }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

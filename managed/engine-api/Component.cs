@@ -6,9 +6,14 @@ namespace VeltoEngine
     // Handle of a component: an engine object attached to a game object. The
     // typed getters give the game object's first component of that class (or
     // of a class derived from it), null when there is none.
-    // TODO: GetComponent(string) comes with the game object's by-name lookup.
     public class Component : Object
     {
+        // The game object's component of that engine class or script class name.
+        public Component GetComponent(string type)
+        {
+            return gameObject.GetComponent(type);
+        }
+
         public void SendMessage(string methodName)
         {
             SendMessage(methodName, null, SendMessageOptions.RequireReceiver);
