@@ -1,0 +1,264 @@
+// The managed GameObject, Transform, Application, Input, Time, PlayerPrefs,
+// Screen, SystemInfo and keyboard classes over their internal calls, tested
+// from C# (managed/) in a scene the fixture prepares; the log handler on other
+// threads and the finalizers' releases are driven from here.
+#include "BehaviourTestSupport.h"
+#include "ManagedTestHost.h"
+#include "MonoTestHelpers.h"
+
+#include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
+#include "PlatformDependent/LinuxPlayer/ScreenScale.h"
+#include "PlatformDependent/LinuxPlayer/TouchInput.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Mono/FinalizerReleaseQueue.h"
+#include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptLogCallback.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Threads/ThreadUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Support/ObjectModelTestSupport.h"
+#include "Support/TemporaryDirectory.h"
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace Velto::Testing {
+
+namespace {
+
+// ---- Hooks (SceneScripts.cs) ----
+
+ScriptingBool SceneTestHooks_QuitRequested()
+{
+    const InputManager* input = GetInputManager();
+    return input != nullptr && input->ShouldQuit() ? 1 : 0;
+}
+
+void SceneTestHooks_TypeIntoKeyboard(MonoString* text)
+{
+    if (KeyboardDelegate* keyboard = GetKeyboardDelegate())
+        keyboard->InsertText(ManagedStringToString(text));
+}
+
+void DestroyEveryGameObject()
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClass(ClassIDs::GameObject, &objects, false);
+    std::vector<InstanceID> roots;
+    for (Object* object : objects) {
+        Transform* transform = static_cast<GameObject*>(object)->GetTransformPtr();
+        if (transform == nullptr || transform->GetParent() == nullptr)
+            roots.push_back(object->GetInstanceID());
+    }
+    for (const InstanceID instanceID : roots) {
+        if (GameObject* gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(instanceID)))
+            DestroyObjectImmediately(gameObject);
+    }
+}
+
+void SceneTestHooks_ClearScene()
+{
+    DestroyEveryGameObject();
+}
+
+void RegisterSceneTestHooksOnce()
+{
+    static const bool registered = [] {
+        static const InternalCall kCalls[] = {
+            {"SceneTestHooks::QuitRequested", &SceneTestHooks_QuitRequested},
+            {"SceneTestHooks::TypeIntoKeyboard", &SceneTestHooks_TypeIntoKeyboard},
+            {"SceneTestHooks::ClearScene", &SceneTestHooks_ClearScene},
+        };
+        RegisterInternalCalls(kCalls);
+        return true;
+    }();
+    (void)registered;
+}
+
+// The script behaviours' fixture with default tags, an input manager, a
+// screen manager and the shared keyboard; every game object and the script
+// log handler go at the end.
+class SceneBindingTests : public ScriptBehaviourTest {
+protected:
+    static void SetUpTestSuite() { RegisterSceneTestHooksOnce(); }
+
+    void SetUp() override
+    {
+        ScriptBehaviourTest::SetUp();
+        RegisterDefaultTagsAndLayers();
+        SetManagerByIndex(kInputManagerSlot, m_Input.Get());
+        CreateScreenManager();
+        GetScreenManager()->SetScreenSize(320, 480);
+        SetScreenScale(1.0f);
+        CreateKeyboardDelegate();
+    }
+
+    void TearDown() override
+    {
+        SetScriptLogCallbackDefined(false, false);
+        DestroyEveryGameObject();
+        DestroyKeyboardDelegate();
+        DestroyScreenManager();
+        SetManagerByIndex(kInputManagerSlot, nullptr);
+        ScriptBehaviourTest::TearDown();
+    }
+
+    InputManager& Input() { return *m_Input.Get(); }
+
+    ScopedObject<InputManager> m_Input = ScopedObject<InputManager>::Create();
+};
+
+VELTO_MANAGED_TEST_F(SceneBindingTests, GameObjectTests)
+VELTO_MANAGED_TEST_F(SceneBindingTests, TransformTests)
+VELTO_MANAGED_TEST_F(SceneBindingTests, ApplicationTests)
+
+// The state InputTests.cs expects (see there).
+class InputBindingTests : public SceneBindingTests {
+protected:
+    void SetUp() override
+    {
+        SceneBindingTests::SetUp();
+        for (const auto& [name, value] : {std::pair{"Twins", 0.5f}, {"Twins", -0.8f}, {"Tie", 0.5f}, {"Tie", -0.5f}}) {
+            InputAxis axis(name);
+            axis.m_Value = value;
+            Input().GetAxes().push_back(axis);
+        }
+
+        ResetTouchInput();
+        PlatformTouch touch;
+        touch.identity = 1;
+        touch.phase = kTouchBegan;
+        touch.location = Vector2f(10.0f, 460.0f);
+        touch.previousLocation = touch.location;
+        touch.tapCount = 1;
+        ProcessTouches(std::span<const PlatformTouch>(&touch, 1), std::span<const PlatformTouch>(&touch, 1));
+        FlushTouchInput();
+
+        // Button 0 held since an earlier frame; button 2 and space pressed now.
+        Input().SetKeyState(kFirstMouseButtonKey, true);
+        Input().EndFrame();
+        Input().SetKeyState(kFirstMouseButtonKey + 2, true);
+        Input().SetKeyState(GetKeyCode("space"), true);
+
+        m_SavedCaps = GetGraphicsCaps();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        for (bool& supported : caps.supportsRenderTextureFormat)
+            supported = false;
+        caps.supportsRenderTextureFormat[0] = true;
+
+        std::ofstream(m_Prefs / "prefs") << "VeltoPlayerPrefs 1\nf Float 1.5\ns Text seven\n";
+        SetPlayerPrefsPath((m_Prefs / "prefs").c_str());
+    }
+
+    void TearDown() override
+    {
+        SetPlayerPrefsPath(nullptr);
+        GetGraphicsCaps() = m_SavedCaps;
+        ResetTouchInput();
+        SceneBindingTests::TearDown();
+    }
+
+    GraphicsCaps m_SavedCaps;
+    TemporaryDirectory m_Prefs;
+};
+
+VELTO_MANAGED_TEST_F(InputBindingTests, InputTests)
+
+// ---- The log handler on other threads ----
+
+class LogHandlerThreadTests : public SceneBindingTests {
+protected:
+    // Logs one message on a new thread and waits for it; attached: the thread
+    // attaches itself for its whole life first. Whether the thread was
+    // attached right after the message is returned.
+    static bool LogOnAnotherThread(const char* message, bool attached)
+    {
+        bool attachedAfterwards = false;
+        std::thread worker([&] {
+            if (attached)
+                AttachCurrentThreadToScriptRuntime();
+            VELTO_LOG("%s", message);
+            attachedAfterwards = mono_domain_get() != nullptr;
+            if (attached)
+                DetachCurrentThreadFromScriptRuntime();
+        });
+        worker.join();
+        return attachedAfterwards;
+    }
+};
+
+TEST_F(LogHandlerThreadTests, AThreadedHandlerRunsOnTheLoggingThread)
+{
+    CallStatic("ThreadLogRecorder", "Start", {});
+    VELTO_LOG("main");
+    EXPECT_FALSE(LogOnAnotherThread("worker", false)) << "a thread attached for the call is detached again";
+    EXPECT_TRUE(LogOnAnotherThread("attached worker", true)) << "a thread attached for its life stays attached";
+    EXPECT_EQ(CallStatic("ThreadLogRecorder", "Stop", {}), "main on main|worker on other|attached worker on other");
+    CollectGarbage();
+}
+
+TEST_F(LogHandlerThreadTests, AMainThreadHandlerSeesNoOtherThread)
+{
+    CallStatic("ThreadLogRecorder", "StartMainThreadOnly", {});
+    VELTO_LOG("main");
+    LogOnAnotherThread("worker", false);
+    EXPECT_EQ(CallStatic("ThreadLogRecorder", "Stop", {}), "main on main");
+}
+
+TEST_F(LogHandlerThreadTests, NothingIsForwardedWithoutTheScriptManager)
+{
+    CallStatic("ThreadLogRecorder", "Start", {});
+    SetManagerByIndex(kMonoManagerSlot, nullptr);
+    VELTO_LOG("unseen");
+    LogOnAnotherThread("unseen worker", false);
+    SetManagerByIndex(kMonoManagerSlot, &MonoTestEnvironment::Get().Manager());
+    EXPECT_EQ(CallStatic("ThreadLogRecorder", "Stop", {}), "");
+}
+
+// ---- Finalizers release on the main thread ----
+
+// An operation that records the thread it is deleted on.
+class RecordingOperation : public AsyncOperation {
+public:
+    explicit RecordingOperation(std::atomic<int>* deletedOnMain) : m_DeletedOnMain(deletedOnMain) {}
+    bool IsDone() override { return true; }
+    float GetProgress() override { return 1.0f; }
+
+protected:
+    ~RecordingOperation() override { m_DeletedOnMain->store(CurrentThreadIsMainThread() ? 1 : 2); }
+
+private:
+    std::atomic<int>* m_DeletedOnMain;
+};
+
+TEST_F(SceneBindingTests, FinalizedKeyboardsAndOperationsAreReleasedOnTheMainThread)
+{
+    std::atomic<int> deletedOnMain{0};
+    RecordingOperation* operation = new RecordingOperation(&deletedOnMain);
+    // The managed handle takes a reference of its own; the test gives back its own.
+    ASSERT_NE(CreateManagedAsyncOperation(operation), nullptr);
+    operation->Release();
+    CallStatic("Garbage", "OpenKeyboardAndForget", {});
+    CollectGarbage();
+    EXPECT_EQ(deletedOnMain.load(), 0) << "nothing is released on the finalizer thread";
+    EXPECT_EQ(GetQueuedFinalizerReleaseCount(), 2);
+    ProcessFinalizerReleases();
+    EXPECT_EQ(deletedOnMain.load(), 1);
+    EXPECT_EQ(GetQueuedFinalizerReleaseCount(), 0);
+}
+
+} // namespace
+
+} // namespace Velto::Testing
