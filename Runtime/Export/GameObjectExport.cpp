@@ -75,6 +75,16 @@ void VisitComponentsOfManagedType(GameObject& gameObject, MonoClass* klass, Visi
     }
 }
 
+MonoObject* FirstComponentOfManagedClass(GameObject& gameObject, MonoClass* klass)
+{
+    MonoObject* found = nullptr;
+    VisitComponentsOfManagedType(gameObject, klass, [&found](MonoObject* component) {
+        found = component;
+        return false;
+    });
+    return found;
+}
+
 // Mode 1: the object is listed when it is not hidden-and-unsaved, not tied to
 // a file, and an active game object, a component of one, a scriptable
 // object, or neither a game object nor a component.
@@ -156,14 +166,7 @@ bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, Mono
 MonoObject* GetComponentOfManagedType(GameObject& gameObject, MonoObject* systemType)
 {
     MonoClass* klass = ManagedTypeToClass(systemType);
-    if (klass == nullptr)
-        return nullptr;
-    MonoObject* found = nullptr;
-    VisitComponentsOfManagedType(gameObject, klass, [&found](MonoObject* component) {
-        found = component;
-        return false;
-    });
-    return found;
+    return klass != nullptr ? FirstComponentOfManagedClass(gameObject, klass) : nullptr;
 }
 
 MonoArray* GetComponentsOfManagedType(GameObject& gameObject, MonoObject* systemType, bool typedResult)
@@ -189,14 +192,7 @@ MonoObject* GetComponentByNameForScript(GameObject& gameObject, const char* name
     if (classID != -1 && IsDerivedFromClassID(classID, ClassIDs::Component))
         return GetManagedTwin(FindComponentOfClass(gameObject, classID));
     MonoClass* scriptClass = GetScriptClass(FindScriptByClassName(name));
-    if (scriptClass == nullptr)
-        return nullptr;
-    MonoObject* found = nullptr;
-    VisitComponentsOfManagedType(gameObject, scriptClass, [&found](MonoObject* component) {
-        found = component;
-        return false;
-    });
-    return found;
+    return scriptClass != nullptr ? FirstComponentOfManagedClass(gameObject, scriptClass) : nullptr;
 }
 
 // ---- Destruction ----
