@@ -7,6 +7,7 @@
 #include "MonoTestHelpers.h"
 
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/OpenURL.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
@@ -102,6 +103,7 @@ protected:
         GetScreenManager()->SetScreenSize(320, 480);
         SetScreenScale(1.0f);
         CreateKeyboardDelegate();
+        SetOpenURLMode(OpenURLMode::kLogOnly);
     }
 
     void TearDown() override

@@ -44,6 +44,19 @@ public static class ApplicationTests
         Expect.True(log.StartsWith("Error: "), "refused and logged: " + log);
     }
 
+    // The fixture only logs the URLs that would be opened.
+    public static void OnlyWebAndMailURLsAreOpened()
+    {
+        LogRecorder.Start();
+        Application.OpenURL("https://example.org/a?b=c");
+        Application.OpenURL("file:///etc/passwd");
+        Application.OpenURL("http://x/ ; rm -rf /");
+        Expect.Equal("Log: OpenURL: https://example.org/a?b=c (URL opening is off in this run)|" +
+            "Warning: OpenURL: 'file:///etc/passwd' is not opened: only http, https and mailto URLs are|" +
+            "Warning: OpenURL: 'http://x/ ; rm -rf /' is not opened: only http, https and mailto URLs are",
+            LogRecorder.Stop(), "log");
+    }
+
     public static void ScriptLiteralsAndExternalCalls()
     {
         Expect.Equal("null", Application.ObjectToScriptLiteral(null), "null");
