@@ -100,17 +100,6 @@ bool TakesPart(const ScriptTransferContext& context, MonoClassField* field)
     }
 }
 
-// A class whose objects nest in a script's data: marked serializable and
-// declared in one of the script host's assemblies (not the core library).
-bool IsNestableClass(MonoClass* klass)
-{
-    if ((mono_class_get_flags(klass) & MONO_TYPE_ATTR_SERIALIZABLE) == 0)
-        return false;
-    MonoImage* image = mono_class_get_image(klass);
-    const MonoManager* manager = GetMonoManager();
-    return image != mono_get_corlib() && manager != nullptr && manager->GetAssemblyIndex(image) >= 0;
-}
-
 // A new object of the class for a null field, list or element: its
 // parameterless constructor runs (an exception is logged and the object used
 // anyway), except on the stand-ins of a type tree built without an instance.
@@ -241,7 +230,7 @@ struct ScriptArrayContext {
 bool PrepareNestedArray(const ScriptTransferContext& context, const ScriptArrayField& target,
                         ScriptArrayContext& out)
 {
-    if (context.depth > kDeepestNestingParent || !IsNestableClass(target.elementClass))
+    if (context.depth > kDeepestNestingParent || !IsNestedScriptClass(target.elementClass))
         return false;
     out.array = CurrentArray(target);
     out.elementClass = target.elementClass;
@@ -255,7 +244,7 @@ bool PrepareNestedArray(const ScriptTransferContext& context, const ScriptArrayF
 bool PrepareNestedObject(const ScriptTransferContext& context, MonoClassField* field, MonoClass* fieldClass,
                          bool standIn, ScriptTransferContext& out)
 {
-    if (!IsNestableClass(fieldClass))
+    if (!IsNestedScriptClass(fieldClass))
         return false;
     MonoObject* value = GetManagedReferenceField(context.object, field);
     if (value == nullptr) {
@@ -760,6 +749,27 @@ template void TransferScriptFields<TypeTreeBuilder>(const ScriptTransferContext&
 template void TransferScriptFields<StreamWriteTransfer>(const ScriptTransferContext&, StreamWriteTransfer&);
 template void TransferScriptFields<StreamReadTransfer>(const ScriptTransferContext&, StreamReadTransfer&);
 template void TransferScriptFields<ReferenceRemapTransfer>(const ScriptTransferContext&, ReferenceRemapTransfer&);
+
+bool IsSerializedScriptField(MonoClassField* field)
+{
+    const MonoManager* manager = GetMonoManager();
+    if (field == nullptr || manager == nullptr)
+        return false;
+    ScriptTransferContext context;
+    context.klass = mono_field_get_parent(field);
+    context.serializePrivateFields = HasSerializePrivateVariables(context.klass);
+    context.commonClasses = &manager->GetCommonClasses();
+    return TakesPart(context, field);
+}
+
+bool IsNestedScriptClass(MonoClass* klass)
+{
+    if (klass == nullptr || (mono_class_get_flags(klass) & MONO_TYPE_ATTR_SERIALIZABLE) == 0)
+        return false;
+    MonoImage* image = mono_class_get_image(klass);
+    const MonoManager* manager = GetMonoManager();
+    return image != mono_get_corlib() && manager != nullptr && manager->GetAssemblyIndex(image) >= 0;
+}
 
 bool HasSerializePrivateVariables(MonoClass* klass)
 {

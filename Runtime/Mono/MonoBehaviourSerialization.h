@@ -46,6 +46,16 @@ void TransferScriptFields(const ScriptTransferContext& context, TransferFunction
 // VeltoEngine.SerializePrivateVariables.
 bool HasSerializePrivateVariables(MonoClass* klass);
 
+// True when the field takes part in the walk of its declaring class: not
+// static, read-only or marked not to serialize, and public, or marked with
+// VeltoEngine.SerializeField, or of a class that serializes private fields.
+bool IsSerializedScriptField(MonoClassField* field);
+
+// True when objects of the class nest in a script's data: the class is marked
+// serializable and belongs to one of the script host's assemblies (not the
+// core library).
+bool IsNestedScriptClass(MonoClass* klass);
+
 // The type name of a reference to an engine object of the managed class:
 // "PPtr<$" + class name + ">", as long as the name is.
 std::string BuildScriptPPtrTypeName(MonoClass* klass);

@@ -189,6 +189,19 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         object.tag = words[1];
     } else if (key == "inactive" && words.size() == 1) {
         object.active = false;
+    } else if (key == "script" && words.size() == 2 && !words[1].empty()) {
+        SceneScriptSource script;
+        script.className = words[1];
+        script.line = line;
+        object.scripts.push_back(std::move(script));
+    } else if (key == "field" && words.size() >= 2 && !words[1].empty()) {
+        if (object.scripts.empty())
+            return "'field' before the object's first script";
+        SceneFieldSource field;
+        field.name = words[1];
+        field.words.assign(words.begin() + 2, words.end());
+        field.line = line;
+        object.scripts.back().fields.push_back(std::move(field));
     } else {
         return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
     }

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptFieldAssignment.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Serialize/CloneObject.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -386,6 +387,89 @@ TEST_F(MonoBehaviourSerializationTests, AMainThreadLoadReadsFieldsAndReferencesB
         partner.Destroy();
         loaded.Destroy();
     }
+}
+
+// ---- Field values given as text (the content tool's scenes) ----
+
+GameObject* FindNamed(const std::string& name, void* context)
+{
+    for (GameObject* gameObject : *static_cast<std::vector<GameObject*>*>(context)) {
+        if (name == gameObject->GetName())
+            return gameObject;
+    }
+    return nullptr;
+}
+
+TEST_F(MonoBehaviourSerializationTests, FieldsAreSetFromWordsOfText)
+{
+    std::vector<GameObject*> scene = {&NewGameObject("Target"), &NewGameObject("Partner")};
+    AddScript(*scene[1], "FieldKinds");
+    MonoBehaviour* behaviour = NewBehaviour("FieldKinds", "Kinds");
+    struct Case {
+        const char* path;
+        std::vector<std::string> words;
+        const char* result;   // a part of the fields' description, or the error
+    };
+    const Case cases[] = {
+        {"flag", {"true"}, "flag=True"},
+        {"count", {"-5"}, "count=-5"},
+        {"precise", {"0.25"}, "precise=0.25"},
+        {"missing", {"two words"}, "missing='two words'"},
+        {"small", {"Last"}, "small=Last"},
+        {"small", {"1"}, "small=First"},
+        {"wide", {"-5"}, "wide=Low"},
+        {"numbers", {"1", "2", "3"}, "numbers=1,2,3"},
+        {"target", {"Target"}, "target=Target"},
+        {"partner", {"Partner"}, "partner=other"},
+        {"marked", {"5"}, "marked=5"},
+        {"chain.value", {"5"}, "chain=5"},
+        {"chain.next.value", {"6"}, "chain=5 6+0"},
+        {"position", {"1", "2.5", "-3"}, "position=1,2.5,-3"},
+        {"shade", {"1", "2", "3", "255"}, "shade=1,2,3,255"},
+        {"names", {"a", "b c"}, "names=2"},
+        {"switches", {"true", "false"}, "switches=10"},
+        {"switches", {}, "switches="},
+        {"unknown", {"1"}, "FieldKinds has no field 'unknown'"},
+        {"hidden", {"1"}, "the field 'hidden' of FieldKinds is not serialized"},
+        {"count", {"99999999999"}, "'99999999999' is no Int32"},
+        {"count", {"1", "2"}, "the field 'count' takes one value"},
+        {"flag", {"yes"}, "'yes' is no Boolean"},
+        {"small", {"Middle"}, "'Middle' is no ByteKind"},
+        {"wideInteger", {"3"}, "a value of type Int64 cannot be given"},
+        {"shade", {"1", "2", "3", "256"}, "a Color32 takes 4 numbers from 0 to 255"},
+        {"target", {"Nobody"}, "no object 'Nobody' with a GameObject in the scene"},
+        {"partner", {"Target"}, "no object 'Target' with a FieldKinds in the scene"},
+        {"route", {"Target"}, "'Target' is no Waypoint"},
+        {"count.value", {"1"}, "the field 'count' holds no nested serializable object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        if (AssignScriptField(*behaviour, c.path, c.words, &FindNamed, &scene, error))
+            EXPECT_THAT(Describe("FieldKinds", *behaviour) + " ", HasSubstr(std::string(c.result) + " "));
+        else
+            EXPECT_EQ(error, c.result);
+    }
+    // What was set is what is stored.
+    MonoBehaviour* read = NewEmptyBehaviour();
+    const Bytes bytes = WriteFields(*behaviour);
+    ASSERT_TRUE(ReadFields(*read, bytes));
+    EXPECT_EQ(WriteFields(*read), bytes);
+    EXPECT_THAT(Describe("FieldKinds", *read), HasSubstr("target=Target marked=5 hidden=4 transient=0 partner=other "));
+}
+
+TEST_F(MonoBehaviourSerializationTests, ScriptAssetsAreMadeForScriptBehaviourClassesByName)
+{
+    std::string error;
+    MonoScript* script = CreateScriptAssetForClassName("FieldKinds", error);
+    ASSERT_NE(script, nullptr) << error;
+    EXPECT_EQ(script->GetScriptKind(), kScriptKindBehaviour);
+    EXPECT_EQ(script->GetAssemblyName(), kScriptAssembly);
+    DestroyObjectImmediately(script);
+    EXPECT_EQ(CreateScriptAssetForClassName("Waypoint", error), nullptr);
+    EXPECT_EQ(error, "'Waypoint' is not a script behaviour");
+    EXPECT_EQ(CreateScriptAssetForClassName("Game.Missing", error), nullptr);
+    EXPECT_EQ(error, "no script class 'Game.Missing' in the bundle's assemblies");
 }
 
 TEST(MonoBehaviourSerializationNames, ReferenceTypeNamesHoldLongClassNames)
