@@ -10,13 +10,10 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Utilities/Word.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 
 namespace Velto {
 
@@ -27,32 +24,10 @@ struct ReferenceFinder {
     void* context;
 };
 
-bool ParseInteger(const std::string& word, int64_t minimum, int64_t maximum, int64_t& outValue)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || errno != 0 || value < minimum || value > maximum)
-        return false;
-    outValue = value;
-    return true;
-}
-
-bool ParseReal(const std::string& word, double& outValue)
-{
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(value))
-        return false;
-    outValue = value;
-    return true;
-}
-
 // The value of an enum constant named by the word, or the word's number.
 bool ParseEnum(MonoClass* enumClass, const std::string& word, int64_t minimum, int64_t maximum, int64_t& outValue)
 {
-    if (ParseInteger(word, minimum, maximum, outValue))
+    if (ParseWholeInteger(word, minimum, maximum, outValue))
         return true;
     MonoClassField* constant = mono_class_get_field_from_name(enumClass, word.c_str());
     if (constant == nullptr || (mono_field_get_flags(constant) & MONO_FIELD_ATTR_LITERAL) == 0)
@@ -111,25 +86,24 @@ bool ParseElement(MonoClass* klass, const std::string& word, const ReferenceFind
         out.size = 1;
         return true;
     case MONO_TYPE_U1:
-        if (!ParseInteger(word, 0, UINT8_MAX, integer))
+        if (!ParseWholeInteger(word, 0, UINT8_MAX, integer))
             break;
         out.byteValue = static_cast<uint8_t>(integer);
         out.size = 1;
         return true;
     case MONO_TYPE_I4:
-        if (!ParseInteger(word, INT32_MIN, INT32_MAX, integer))
+        if (!ParseWholeInteger(word, INT32_MIN, INT32_MAX, integer))
             break;
         out.intValue = static_cast<int32_t>(integer);
         out.size = 4;
         return true;
     case MONO_TYPE_R4:
-        if (!ParseReal(word, real) || std::fabs(real) > std::numeric_limits<float>::max())
+        if (!ParseWholeFloat(word, out.floatValue))
             break;
-        out.floatValue = static_cast<float>(real);
         out.size = 4;
         return true;
     case MONO_TYPE_R8:
-        if (!ParseReal(word, real))
+        if (!ParseWholeReal(word, real))
             break;
         out.doubleValue = real;
         out.size = 8;
@@ -197,7 +171,7 @@ bool AssignRecord(MonoObject* object, MonoClassField* field, MonoClass* klass, c
         uint8_t channels[4];
         for (size_t i = 0; words.size() == 4 && i < 4; ++i) {
             int64_t value = 0;
-            if (!ParseInteger(words[i], 0, UINT8_MAX, value))
+            if (!ParseWholeInteger(words[i], 0, UINT8_MAX, value))
                 break;
             channels[i] = static_cast<uint8_t>(value);
             if (i == 3) {
@@ -215,13 +189,10 @@ bool AssignRecord(MonoObject* object, MonoClassField* field, MonoClass* klass, c
     }
     float values[4];
     for (int i = 0; i < count; ++i) {
-        double value = 0.0;
-        if (words.size() != static_cast<size_t>(count) || !ParseReal(words[static_cast<size_t>(i)], value) ||
-            std::fabs(value) > std::numeric_limits<float>::max()) {
+        if (words.size() != static_cast<size_t>(count) || !ParseWholeFloat(words[static_cast<size_t>(i)], values[i])) {
             outError = std::string("a ") + mono_class_get_name(klass) + " takes " + std::to_string(count) + " numbers";
             return false;
         }
-        values[i] = static_cast<float>(value);
     }
     std::memcpy(address, values, sizeof(float) * static_cast<size_t>(count));
     return true;
