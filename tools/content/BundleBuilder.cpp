@@ -13,7 +13,11 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptFieldAssignment.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -21,6 +25,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -51,11 +56,35 @@ std::vector<InstanceID> ListReferences(Object& object)
     return lister.references;
 }
 
+std::string AbsoluteFolder(const std::string& folder)
+{
+    return std::filesystem::absolute(PathToAbsolute(folder)).lexically_normal().string();
+}
+
+// Makes a folder the base folder of relative paths for its lifetime.
+class BaseFolderScope {
+public:
+    explicit BaseFolderScope(const std::string& folder) : m_Previous(GetBaseFolderPath())
+    {
+        SetBaseFolderPath(AbsoluteFolder(folder));
+    }
+    ~BaseFolderScope() { SetBaseFolderPath(m_Previous); }
+    BaseFolderScope(const BaseFolderScope&) = delete;
+    BaseFolderScope& operator=(const BaseFolderScope&) = delete;
+
+private:
+    std::string m_Previous;
+};
+
 // Objects the builder made; all destroyed when it is done.
 class BuiltObjects {
 public:
     ~BuiltObjects()
     {
+        for (const InstanceID flagged : m_ActiveFlagOnly) {
+            if (GameObject* gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(flagged)))
+                gameObject->SetActiveFlag(false);
+        }
         for (Object* object : m_Objects) {
             if (FindObjectInRegistry(object->GetInstanceID()) == object)
                 DestroyObjectImmediately(object);
@@ -74,10 +103,19 @@ public:
         return static_cast<T*>(object);
     }
     void AddGameObject(GameObject& gameObject) { m_GameObjects.push_back(gameObject.GetInstanceID()); }
+    void Adopt(Object& object) { m_Objects.push_back(&object); }
+    // A game object that is inactive but written as active: its flag is
+    // cleared again before it is destroyed.
+    void MarkActiveFlagOnly(GameObject& gameObject)
+    {
+        gameObject.SetActiveFlag(true);
+        m_ActiveFlagOnly.push_back(gameObject.GetInstanceID());
+    }
 
 private:
     std::vector<Object*> m_Objects;
     std::vector<InstanceID> m_GameObjects;
+    std::vector<InstanceID> m_ActiveFlagOnly;
 };
 
 void ApplySettings(const BundleSource& source, GameManager& manager)
@@ -157,6 +195,87 @@ bool MakeSceneObjects(const SceneSource& scene, BuiltObjects& built, std::vector
     return ok;
 }
 
+// The game objects of one scene by name (the first of each name).
+struct SceneObjectNames {
+    std::map<std::string, GameObject*> byName;
+
+    static GameObject* Find(const std::string& name, void* context)
+    {
+        const std::map<std::string, GameObject*>& names = static_cast<SceneObjectNames*>(context)->byName;
+        const auto found = names.find(name);
+        return found != names.end() ? found->second : nullptr;
+    }
+};
+
+// Adds the scene's script behaviours, then sets their fields (references may
+// name behaviours added for later objects). The script assets, one per class,
+// go to outScripts in order of first use. Game objects with scripts stay
+// inactive while the bundle is built (no lifecycle method runs) and are
+// written with their own active flag.
+bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& objects, BuiltObjects& built,
+                     std::vector<MonoScript*>& outScripts, std::vector<std::string>& outErrors)
+{
+    SceneObjectNames names;
+    for (size_t i = 0; i < objects.size(); ++i)
+        names.byName.emplace(scene.objects[i].name, objects[i]);
+    std::map<std::string, MonoScript*> assets;
+    std::vector<std::vector<MonoBehaviour*>> behaviours(objects.size());
+    bool ok = true;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const SceneObjectSource& source = scene.objects[i];
+        if (source.scripts.empty())
+            continue;
+        objects[i]->Deactivate(kSetInactive);
+        for (const SceneScriptSource& script : source.scripts) {
+            MonoScript*& asset = assets[script.className];
+            std::string error;
+            if (asset == nullptr && (asset = CreateScriptAssetForClassName(script.className, error)) != nullptr) {
+                built.Adopt(*asset);
+                outScripts.push_back(asset);
+            }
+            if (asset == nullptr) {
+                outErrors.push_back(scene.path + ":" + std::to_string(script.line) + ": " + error);
+                ok = false;
+                behaviours[i].push_back(nullptr);
+                continue;
+            }
+            MonoBehaviour* behaviour = CreateObjectOfClass<MonoBehaviour>();
+            behaviour->ResetToDefaults();
+            behaviour->SetScript(PPtr<MonoScript>(asset));
+            objects[i]->AddComponentInternal(behaviour);
+            behaviours[i].push_back(behaviour);
+        }
+        if (source.active)
+            built.MarkActiveFlagOnly(*objects[i]);
+    }
+    for (size_t i = 0; i < objects.size(); ++i) {
+        for (size_t j = 0; j < behaviours[i].size(); ++j) {
+            if (behaviours[i][j] == nullptr)
+                continue;
+            for (const SceneFieldSource& field : scene.objects[i].scripts[j].fields) {
+                std::string error;
+                if (!AssignScriptField(*behaviours[i][j], field.name, field.words, &SceneObjectNames::Find, &names,
+                                       error)) {
+                    outErrors.push_back(scene.path + ":" + std::to_string(field.line) + ": " + error);
+                    ok = false;
+                }
+            }
+        }
+    }
+    return ok;
+}
+
+bool SceneHasScripts(const BundleSource& source)
+{
+    for (const SceneSource& scene : source.levels) {
+        for (const SceneObjectSource& object : scene.objects) {
+            if (!object.scripts.empty())
+                return true;
+        }
+    }
+    return false;
+}
+
 // A level's objects may refer only to each other and to their shared assets.
 bool CheckLevelReferences(const std::string& levelName, const std::vector<Object*>& levelObjects,
                           const std::set<InstanceID>& sharedAssets, std::vector<std::string>& outErrors)
@@ -189,16 +308,52 @@ std::string SharedAssetsFileName(int levelIndex)
     return "sharedassets" + std::to_string(levelIndex) + ".assets";
 }
 
-bool BuildBundle(const BundleSource& source, const std::string& dataFolder, std::vector<std::string>& outErrors)
+bool StartContentScriptHost(const BundleSource& source, const std::string& assemblyDataFolder,
+                            std::vector<std::string>& outErrors)
+{
+    if (MonoManager* manager = GetMonoManager()) {
+        if (manager->GetAssemblyNames() == source.assemblies)
+            return true;
+        outErrors.push_back("the script host runs other assemblies than the bundle's");
+        return false;
+    }
+    const std::string dataFolder = AbsoluteFolder(assemblyDataFolder);
+    const std::string folders[] = {AppendPathComponent(dataFolder, "Managed")};
+    if (!StartScriptRuntime(folders)) {
+        outErrors.push_back(folders[0] + ": the script runtime cannot start");
+        return false;
+    }
+    MonoManager* manager = CreateObjectOfClass<MonoManager>();
+    SetManagerByIndex(kMonoManagerSlot, manager);
+    manager->SetAssemblyNames(source.assemblies);
+    MonoManager::AssemblyLoadResult result;
+    {
+        // The manager reads its assemblies relative to the base folder.
+        const BaseFolderScope base(dataFolder);
+        result = manager->ReloadAssemblies(manager->GetAvailableAssemblies());
+    }
+    if (result != MonoManager::kAssembliesLoaded) {
+        outErrors.push_back(folders[0] + ": the bundle's assemblies cannot be loaded");
+        return false;
+    }
+    return true;
+}
+
+bool BuildBundle(const BundleSource& source, const std::string& dataFolder, const std::string& assemblyDataFolder,
+                 std::vector<std::string>& outErrors)
 {
     if (!MakeDirectoryPath(dataFolder)) {
         outErrors.push_back(dataFolder + ": cannot be created");
         return false;
     }
+    if (SceneHasScripts(source) && !StartContentScriptHost(source, assemblyDataFolder, outErrors))
+        return false;
     BuiltObjects built;
     SerializedFileWriter writer;
     const GameManagerTable& table = GetManagerTable();
-    const std::string mainData = AppendPathComponent(dataFolder, LevelFileName(0));
+    // Files are named as the player opens them, relative to the Data folder:
+    // references between them name the file alone, so the bundle can move.
+    const std::string mainData = LevelFileName(0);
     bool ok = true;
     for (int slot = 0; slot < kGlobalManagerCount; ++slot) {
         GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
@@ -211,8 +366,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, std:
     }
     for (size_t level = 0; level < source.levels.size(); ++level) {
         const int index = static_cast<int>(level);
-        const std::string levelPath = AppendPathComponent(dataFolder, LevelFileName(index));
-        const std::string sharedPath = AppendPathComponent(dataFolder, SharedAssetsFileName(index));
+        const std::string levelPath = LevelFileName(index);
+        const std::string sharedPath = SharedAssetsFileName(index);
         Object* preload = built.Create<Object>(ClassIDs::PreloadData);
         writer.AddObject(sharedPath, *preload, 1);
 
@@ -224,17 +379,29 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, std:
         }
         std::vector<GameObject*> gameObjects;
         ok = MakeSceneObjects(source.levels[level], built, gameObjects, outErrors) && ok;
-        for (GameObject* gameObject : gameObjects) {
-            writer.AddObject(levelPath, *gameObject);
-            writer.AddObject(levelPath, *gameObject->GetTransformPtr());
-            levelObjects.push_back(gameObject);
-            levelObjects.push_back(gameObject->GetTransformPtr());
+        std::vector<MonoScript*> scripts;
+        ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
+        std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
+        for (MonoScript* script : scripts) {
+            writer.AddObject(sharedPath, *script);
+            sharedAssets.insert(script->GetInstanceID());
         }
-        ok = CheckLevelReferences(LevelFileName(index), levelObjects, {preload->GetInstanceID()}, outErrors) && ok;
+        for (GameObject* gameObject : gameObjects) {
+            // The game object, its Transform, then its script behaviours.
+            for (int i = -1; i < gameObject->GetComponentCount(); ++i) {
+                Object* object = i < 0 ? static_cast<Object*>(gameObject) : gameObject->GetComponentPtrAtIndex(i);
+                if (i >= 0 && object != gameObject->GetTransformPtr() && !ObjectIsOfClass(object, ClassIDs::MonoBehaviour))
+                    continue;
+                writer.AddObject(levelPath, *object);
+                levelObjects.push_back(object);
+            }
+        }
+        ok = CheckLevelReferences(LevelFileName(index), levelObjects, sharedAssets, outErrors) && ok;
     }
-    writer.AddFile(AppendPathComponent(dataFolder, kBuiltinResourcesFile));
+    writer.AddFile(kBuiltinResourcesFile);
     if (!ok)
         return false;
+    const BaseFolderScope base(dataFolder);
     if (!writer.WriteFiles()) {
         outErrors.push_back(dataFolder + ": the files could not be written");
         return false;

@@ -2,9 +2,8 @@
 
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
 namespace Velto {
@@ -42,23 +41,10 @@ bool SplitWords(std::string_view line, std::vector<std::string>& outWords, std::
     return true;
 }
 
-bool ParseFloat(const std::string& word, float& outValue)
-{
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(value))
-        return false;
-    outValue = value;
-    return true;
-}
-
 bool ParseInt(const std::string& word, long minimum, long maximum, int32_t& outValue)
 {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || errno != 0 || value < minimum || value > maximum)
+    int64_t value = 0;
+    if (!ParseWholeInteger(word, minimum, maximum, value))
         return false;
     outValue = static_cast<int32_t>(value);
     return true;
@@ -75,8 +61,8 @@ bool ParseSwitch(const std::string& word, bool& outValue)
 
 bool ParseVector(const std::vector<std::string>& words, Vector3f& outValue)
 {
-    return words.size() == 4 && ParseFloat(words[1], outValue.x) && ParseFloat(words[2], outValue.y) &&
-           ParseFloat(words[3], outValue.z);
+    return words.size() == 4 && ParseWholeFloat(words[1], outValue.x) && ParseWholeFloat(words[2], outValue.y) &&
+           ParseWholeFloat(words[3], outValue.z);
 }
 
 // Orientation names in the order of the "defaultScreenOrientation" values.
@@ -189,6 +175,19 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         object.tag = words[1];
     } else if (key == "inactive" && words.size() == 1) {
         object.active = false;
+    } else if (key == "script" && words.size() == 2 && !words[1].empty()) {
+        SceneScriptSource script;
+        script.className = words[1];
+        script.line = line;
+        object.scripts.push_back(std::move(script));
+    } else if (key == "field" && words.size() >= 2 && !words[1].empty()) {
+        if (object.scripts.empty())
+            return "'field' before the object's first script";
+        SceneFieldSource field;
+        field.name = words[1];
+        field.words.assign(words.begin() + 2, words.end());
+        field.line = line;
+        object.scripts.back().fields.push_back(std::move(field));
     } else {
         return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
     }

@@ -40,8 +40,31 @@ namespace Velto {
 //   layer N                        0-31
 //   tag NAME|N                     a tag name known to the engine, or a number
 //   inactive                       the object starts inactive
+//   script CLASS                   adds a script behaviour running the class
+//                                  ("Class" or "Namespace.Class") of the
+//                                  bundle's assemblies
+//   field NAME VALUE...            a serialized field of the object's last
+//                                  script, its value as words: a number,
+//                                  true|false, a text, an enum constant, the
+//                                  numbers of a vector or colour, the name of
+//                                  an object of the scene for a reference
+//                                  (the first object of that name), one word
+//                                  per element for an array or list; "a.b"
+//                                  names field b of the nested object in a
 //
 // Parse errors name the file and the line.
+
+struct SceneFieldSource {
+    std::string name;
+    std::vector<std::string> words;
+    int line = 0;
+};
+
+struct SceneScriptSource {
+    std::string className;
+    std::vector<SceneFieldSource> fields;
+    int line = 0;
+};
 
 struct SceneObjectSource {
     std::string name;
@@ -52,6 +75,7 @@ struct SceneObjectSource {
     uint32_t layer = 0;
     std::string tag;      // empty: untagged
     bool active = true;
+    std::vector<SceneScriptSource> scripts;   // in file order, after the Transform
     int line = 0;
 };
 

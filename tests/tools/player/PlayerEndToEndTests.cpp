@@ -90,6 +90,10 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     EXPECT_NE(log.find("-> applicationDidFinishLaunching()"), std::string::npos) << log;
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
     EXPECT_NE(log.find("-> player finished after 8 frames"), std::string::npos) << log;
+    // The demo's script reports the configuration level 0 gave it when it starts.
+    EXPECT_NE(log.find("Crate waves: waves of 3 5 8 every 2.5 s from Spawner offset (0, 0.5, 0), looping"),
+              std::string::npos)
+        << log;
 
     // The demo asks for landscape: every presented frame is an RGB PNG of the
     // rotated screen.
