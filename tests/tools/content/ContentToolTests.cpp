@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace Velto {
 namespace {
@@ -209,7 +212,7 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     PathNamePersistentManager persistent(4);
     Testing::ConsoleCapture capture;
     int objects = 0;
-    int scripts = 0;
+    std::vector<std::string> scripts;
     for (const std::string& name : SerializedFilesOf(data)) {
         SCOPED_TRACE(name);
         const std::string& path = name;
@@ -233,14 +236,14 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
             // A script behaviour is bound to its script (read from the shared assets).
             if (MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(object)) {
                 EXPECT_TRUE(behaviour->IsManagedInstanceBound()) << localID;
-                EXPECT_EQ(behaviour->GetScriptClassName(), "WaveDirector");
-                ++scripts;
+                scripts.push_back(behaviour->GetScriptClassName());
             }
         }
     }
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
-    EXPECT_EQ(scripts, 1);
+    std::sort(scripts.begin(), scripts.end());
+    EXPECT_EQ(scripts, (std::vector<std::string>{"Mover", "WaveDirector"}));
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();
     EXPECT_FALSE(capture.Contains("different serialization layout")) << capture.Text();

@@ -109,6 +109,46 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     EXPECT_EQ(image.height, 320);
 }
 
+// The x positions the demo's Drone logs, frame by frame.
+std::vector<double> DronePositions(const std::string& log)
+{
+    std::vector<double> positions;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        int frame = 0;
+        if (std::sscanf(line.c_str(), "Drone at (%lf, %lf, %lf) after frame %d", &x, &y, &z, &frame) == 4)
+            positions.push_back(x);
+    }
+    return positions;
+}
+
+TEST(PlayerEndToEndTests, TheDemosDroneMovesEveryFrameAndQuitsTheRun)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "300", "--output", output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // Level 0 configures the Mover at x = -4, moving along x, quitting after 90 frames.
+    const std::string log = ReadText(output / "player.log");
+    const std::vector<double> positions = DronePositions(log);
+    ASSERT_EQ(positions.size(), 90u) << log;
+    EXPECT_GT(positions.front(), -4.0);
+    for (size_t i = 1; i < positions.size(); ++i)
+        EXPECT_GE(positions[i], positions[i - 1]) << "frame " << i + 1;
+    EXPECT_GT(positions.back(), positions.front());
+    EXPECT_NE(log.find("Drone quits after 90 frames"), std::string::npos) << log;
+    // The script's quit ends the run long before the 300 frames.
+    const size_t finished = log.find("-> player finished after ");
+    ASSERT_NE(finished, std::string::npos) << log;
+    long long frames = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + finished, "-> player finished after %lld frames", &frames), 1);
+    EXPECT_LT(frames, 100);
+}
+
 TEST(PlayerEndToEndTests, StartUpCreatesTheDeviceOfTheContextAndLogsIt)
 {
     struct Case {
