@@ -499,15 +499,6 @@ protected:
     ~CharacterController() override = default;
 };
 
-class ResourceManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(ResourceManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~ResourceManager() override = default;
-};
-
 class NetworkView : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(NetworkView, Behaviour)
 public:
@@ -524,15 +515,6 @@ public:
 
 protected:
     ~NetworkManager() override = default;
-};
-
-class PreloadData : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(PreloadData, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~PreloadData() override = default;
 };
 
 class MasterServerInterface : public GlobalGameManager {
@@ -570,7 +552,6 @@ PhysicsManager* GetPhysicsManager();
 AnimationManager* GetAnimationManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
-ResourceManager* GetResourceManager();
 NetworkManager* GetNetworkManager();
 MasterServerInterface* GetMasterServerInterface();
 LightmapSettings* GetLightmapSettings();

@@ -10,8 +10,10 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/MonoManager.h"
 

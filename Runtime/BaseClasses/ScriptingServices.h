@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// The managed runtime's object type (the script host passes it opaquely).
+// The managed runtime's types (the script host passes them opaquely).
 typedef struct _MonoObject MonoObject;
+typedef struct _MonoDomain MonoDomain;
 
 namespace Velto {
 
@@ -24,6 +25,17 @@ struct ScriptingRuntimeServices {
     MonoObject* (*getHandleTarget)(uint32_t handle) = nullptr;
     void (*freeHandle)(uint32_t handle) = nullptr;
 
+    // The domain current on the calling thread; the preload manager records
+    // the main thread's for its loading thread.
+    MonoDomain* (*getCurrentDomain)() = nullptr;
+    // A thread other than the main one attaches itself (in the domain, or the
+    // root domain for null) before it may touch a managed object, and
+    // detaches before it ends.
+    void (*attachCurrentThread)(MonoDomain* domain) = nullptr;
+    void (*detachCurrentThread)() = nullptr;
+    // A full collection of the managed heap (its oldest generation).
+    void (*collectGarbage)() = nullptr;
+
     // Byte offsets inside a VeltoEngine.Object instance: behind the runtime's
     // object header (two pointers) lie the int32 instance ID and then the
     // pointer-sized cached native pointer. The script host writes the offsets
@@ -41,6 +53,11 @@ uint32_t NewPinnedScriptingHandle(MonoObject* object);
 uint32_t NewWeakScriptingHandle(MonoObject* object, bool trackResurrection);
 MonoObject* GetScriptingHandleTarget(uint32_t handle);
 void FreeScriptingHandle(uint32_t handle);
+// Null, and nothing done, without a script host.
+MonoDomain* GetCurrentScriptingDomain();
+void AttachCurrentThreadToScripting(MonoDomain* domain);
+void DetachCurrentThreadFromScripting();
+void CollectScriptingGarbage();
 
 // The two engine fields of a managed VeltoEngine.Object (non-null).
 InstanceID GetManagedObjectInstanceID(MonoObject* managed);

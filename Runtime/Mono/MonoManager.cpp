@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -104,9 +105,18 @@ void MonoManager::ActivateAfterLoad(int loadMode)
 
 MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<bool>& assemblyMask)
 {
-    // TODO: wait for the preload manager's queued operations and stop its loading
-    // thread here once background loading exists; no other thread may touch
-    // managed objects while assemblies change.
+    // A manager read from a file (or made as a default) without a running
+    // runtime has nothing to load assemblies into.
+    if (!IsScriptRuntimeRunning()) {
+        static bool reported = false;
+        if (!reported) {
+            VELTO_WARNING("Script assemblies are not loaded: the script runtime is not running");
+            reported = true;
+        }
+        return kEngineAssemblyMissing;
+    }
+    // No other thread may touch managed objects while assemblies change.
+    WaitForLoadingAndStopThread();
     if (!m_AssemblyImages.empty())
         VELTO_ERROR("Reload Assembly may not be called multiple times in the player");
     // TODO: release the managed instance of every script behaviour first, once

@@ -31,7 +31,8 @@ constexpr const char* kRuntimeConfigFolder = VELTO_MONO_SYSCONFDIR;
 // double precision and rounds when a value is stored, passed or returned.
 constexpr const char* kOptimizations = "-float32";
 
-// The garbage-collector handles engine objects keep their managed twins behind.
+// The garbage-collector handles engine objects keep their managed twins
+// behind, thread attachment and full collections.
 ScriptingRuntimeServices MakeRuntimeServices()
 {
     ScriptingRuntimeServices services;
@@ -41,6 +42,10 @@ ScriptingRuntimeServices MakeRuntimeServices()
     };
     services.getHandleTarget = [](uint32_t handle) { return mono_gchandle_get_target(handle); };
     services.freeHandle = [](uint32_t handle) { mono_gchandle_free(handle); };
+    services.getCurrentDomain = []() { return mono_domain_get(); };
+    services.attachCurrentThread = &AttachCurrentThreadToScriptRuntime;
+    services.detachCurrentThread = &DetachCurrentThreadFromScriptRuntime;
+    services.collectGarbage = []() { mono_gc_collect(mono_gc_max_generation()); };
     return services;
 }
 
@@ -143,10 +148,10 @@ void InstallPlatformAssemblyTest()
         [](const char* imageName) -> mono_bool { return IsPlatformAssemblyPath(imageName) ? 1 : 0; });
 }
 
-void AttachCurrentThreadToScriptRuntime()
+void AttachCurrentThreadToScriptRuntime(MonoDomain* domain)
 {
     if (g_State == RuntimeState::kRunning && t_AttachedThread == nullptr)
-        t_AttachedThread = mono_thread_attach(g_Domain);
+        t_AttachedThread = mono_thread_attach(domain != nullptr ? domain : g_Domain);
 }
 
 void DetachCurrentThreadFromScriptRuntime()
