@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 
 #include "Runtime/Threads/Semaphore.h"
+#include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,8 @@ public:
         m_Log.Add(m_Name + ": integrate");
         if (queueWhenIntegrated != nullptr)
             GetPreloadManager().AddToQueue(queueWhenIntegrated);
+        if (stopWhenIntegrated)
+            WaitForLoadingAndStopThread();
         SetDone();
     }
     bool HasIntegrateMainThread() override { return integrates; }
@@ -62,6 +65,7 @@ public:
 
     bool integrates = false;
     bool mustComplete = false;
+    bool stopWhenIntegrated = false;
     Semaphore* performed = nullptr;
     PreloadManagerOperation* queueWhenIntegrated = nullptr;
     bool* destroyed = nullptr;
@@ -248,6 +252,19 @@ TEST_F(PreloadManagerTests, StoppingWhileTheThreadWaitsForIntegrationIntegratesT
     Queue("again");
     manager.WaitForAllOperations();
     EXPECT_EQ(m_Log.Get().back(), "again: perform");
+}
+
+TEST_F(PreloadManagerTests, StoppingFromInsideAnIntegrationIsRefused)
+{
+    // The loading thread waits for this very integration: waiting for it would never end.
+    TestOperation* const operation = Queue("operation");
+    operation->integrates = true;
+    operation->stopWhenIntegrated = true;
+    Testing::ConsoleCapture capture;
+    GetPreloadManager().WaitForAllOperations();
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_NE(capture.Reports()[0].message.find("cannot be stopped"), std::string::npos);
+    EXPECT_TRUE(GetPreloadManager().IsThreadRunning());
 }
 
 TEST_F(PreloadManagerTests, ShutDownWithoutAManagerDoesNothing)
