@@ -81,6 +81,12 @@ void CollectScriptingGarbage()
         services.collectGarbage();
 }
 
+bool DeferObjectDeletionToScriptHost(Object* object)
+{
+    const ScriptingRuntimeServices& services = Services();
+    return services.deferObjectDeletion != nullptr && services.deferObjectDeletion(object);
+}
+
 // The managed fields are read and written with memcpy: the runtime's object
 // layout gives no C++ alignment guarantee for them.
 InstanceID GetManagedObjectInstanceID(MonoObject* managed)

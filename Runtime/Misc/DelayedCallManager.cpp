@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
 #include <new>
@@ -35,6 +37,11 @@ CallClock ReadCallClock()
         clock.frame = timeManager->GetFrameCount();
     }
     return clock;
+}
+
+void DestroyScheduledObject(Object* object, void*)
+{
+    DestroyObjectImmediately(object, false);
 }
 
 } // namespace
@@ -200,6 +207,18 @@ void DelayedCallManager::ClearAll()
 DelayedCallManager* GetDelayedCallManager()
 {
     return DynamicObjectCast<DelayedCallManager>(GetManagerByIndex(kDelayedCallManagerSlot));
+}
+
+void ScheduleDestroyObject(Object* object, float seconds)
+{
+    DelayedCallManager* const manager = GetDelayedCallManager();
+    if (manager == nullptr) {
+        VELTO_ERROR_OBJECT(object != nullptr ? object->GetInstanceID() : 0,
+                           "No delayed-call manager: the object's destruction is not scheduled");
+        return;
+    }
+    manager->QueueDelayedCall(&DestroyScheduledObject, object, seconds, nullptr, 0.0f, nullptr,
+                              kRunAfterFixedStep | kRunAfterUpdate);
 }
 
 } // namespace Velto

@@ -5,7 +5,10 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeNode.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,7 +55,9 @@ inline FieldNameList FieldNames(Object& object, const char* path = nullptr)
     return node != nullptr ? FieldNames(*node) : FieldNameList{"<no node " + std::string(path) + ">"};
 }
 
-// An expected stream: values in order, alignment where asked.
+// An expected stream: values in order, alignment where asked. Named values
+// are also listed as "name=value" text, so that two objects can be compared
+// field by field through the streams expected of them.
 class StreamBuilder {
 public:
     template<class T>
@@ -80,10 +85,38 @@ public:
         m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
         return *this;
     }
+    template<class T>
+    StreamBuilder& Field(const std::string& name, T value)
+    {
+        std::ostringstream text;
+        text << name << '=' << std::setprecision(9) << +value;   // '+': flags and bytes print as numbers
+        m_Values.push_back(text.str());
+        return Put(value);
+    }
+    StreamBuilder& StringField(const std::string& name, const std::string& value)
+    {
+        m_Values.push_back(name + "=\"" + value + '"');
+        return String(value);
+    }
     const Bytes& Get() const { return m_Bytes; }
+    // The named values in stream order.
+    const std::vector<std::string>& Values() const { return m_Values; }
 
 private:
     Bytes m_Bytes;
+    std::vector<std::string> m_Values;
 };
+
+// The fields two expected streams give the same value: none when every
+// field of one differs from the other's (a test's values from the defaults).
+inline std::vector<std::string> SameValues(const StreamBuilder& a, const StreamBuilder& b)
+{
+    std::vector<std::string> same;
+    for (const std::string& value : a.Values()) {
+        if (std::find(b.Values().begin(), b.Values().end(), value) != b.Values().end())
+            same.push_back(value);
+    }
+    return same;
+}
 
 } // namespace Velto::Testing

@@ -5,16 +5,20 @@
 #include "Support/FieldStreamTestSupport.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/SerializedFileRoundTrip.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace Velto {
 namespace {
 
 using Testing::ScopedObject;
+using Testing::StreamBuilder;
 
 const int kRight = GetKeyCode("right");
 const int kLeft = GetKeyCode("left");
@@ -290,25 +294,63 @@ TEST_F(InputManagerTests, DefaultAxes)
     EXPECT_EQ(m_Input->GetAxes().size(), std::size(cases));
 }
 
-// The bytes of one serialized axis, as "mainData" holds them.
-Testing::Bytes AxisBytes(const char* name, const char* negative, const char* positive, float gravity, int32_t type)
+// The key names an axis's buttons are written as: negative, positive,
+// alternative negative, alternative positive.
+using ButtonNames = std::array<std::string, 4>;
+
+ButtonNames NamesOfButtons(const InputAxis& axis)
 {
-    Testing::StreamBuilder axis;
-    axis.String(name).String("").String("").String(negative).String(positive).String("").String("");
-    axis.Put(gravity).Put(0.001f).Put(3.0f);
-    axis.Put<uint8_t>(1).Put<uint8_t>(0).Align();   // snap, invert
-    axis.Put(type).Put<int32_t>(0).Put<int32_t>(0);
-    return axis.Get();
+    return {GetKeyName(axis.m_NegativeButton), GetKeyName(axis.m_PositiveButton),
+            GetKeyName(axis.m_AltNegativeButton), GetKeyName(axis.m_AltPositiveButton)};
+}
+
+// One axis's fields in stream order, as "mainData" holds them.
+void AppendAxisFields(StreamBuilder& stream, const std::string& prefix, const InputAxis& axis,
+                      const ButtonNames& buttons)
+{
+    stream.StringField(prefix + "m_Name", axis.m_Name);
+    stream.StringField(prefix + "descriptiveName", axis.m_DescriptiveName);
+    stream.StringField(prefix + "descriptiveNegativeName", axis.m_DescriptiveNegativeName);
+    stream.StringField(prefix + "negativeButton", buttons[0]).StringField(prefix + "positiveButton", buttons[1]);
+    stream.StringField(prefix + "altNegativeButton", buttons[2]);
+    stream.StringField(prefix + "altPositiveButton", buttons[3]);
+    stream.Field(prefix + "gravity", axis.m_Gravity).Field(prefix + "dead", axis.m_Dead);
+    stream.Field(prefix + "sensitivity", axis.m_Sensitivity);
+    stream.Field(prefix + "snap", axis.m_Snap).Field(prefix + "invert", axis.m_Invert).Align();
+    stream.Field(prefix + "type", axis.m_Type).Field(prefix + "axis", axis.m_Axis);
+    stream.Field(prefix + "joyNum", axis.m_JoystickNumber);
+}
+
+StreamBuilder InputManagerFields(const std::vector<InputAxis>& axes)
+{
+    StreamBuilder stream;
+    stream.Field("m_Axes.size", static_cast<int32_t>(axes.size()));
+    for (size_t i = 0; i < axes.size(); ++i)
+        AppendAxisFields(stream, "m_Axes[" + std::to_string(i) + "].", axes[i], NamesOfButtons(axes[i]));
+    return stream;
+}
+
+// A key axis as the shipped settings write them.
+InputAxis KeyAxis(const char* name, int negative, int positive, float gravity, int32_t type)
+{
+    InputAxis axis(name);
+    axis.m_NegativeButton = negative;
+    axis.m_PositiveButton = positive;
+    axis.m_Gravity = gravity;
+    axis.m_Sensitivity = 3.0f;
+    axis.m_Snap = true;
+    axis.m_Type = type;
+    return axis;
 }
 
 TEST_F(InputManagerTests, AxesAreSerializedWithKeyNamesInTheirStreamOrder)
 {
-    const Testing::Bytes stream = Testing::StreamBuilder()
-                                      .Put<int32_t>(2)
-                                      .Append(AxisBytes("Steer", "left", "right", 3.0f, 0))
-                                      .Append(AxisBytes("Odd", "no such key", "", 1.0f, 2))
-                                      .Get();
-    EXPECT_TRUE(Testing::ReadFields(*m_Input.Get(), stream));
+    const InputAxis steer = KeyAxis("Steer", kLeft, kRight, 3.0f, kAxisKeyOrButton);
+    StreamBuilder stream;
+    stream.Put<int32_t>(2);
+    AppendAxisFields(stream, "", steer, NamesOfButtons(steer));
+    AppendAxisFields(stream, "", KeyAxis("Odd", 0, 0, 1.0f, kAxisJoystick), {"no such key", "", "", ""});
+    EXPECT_TRUE(Testing::ReadFields(*m_Input.Get(), stream.Get()));
     ASSERT_EQ(m_Input->GetAxes().size(), 2u);
     EXPECT_EQ(Axis(0).GetName(), "Steer");
     EXPECT_EQ(Axis(0).m_NegativeButton, kLeft);
@@ -321,13 +363,41 @@ TEST_F(InputManagerTests, AxesAreSerializedWithKeyNamesInTheirStreamOrder)
     // Writing turns the key codes back into their names.
     ScopedObject<InputManager> expected = ScopedObject<InputManager>::Create();
     expected->GetAxes().assign(1, Axis(0));
-    EXPECT_EQ(Testing::WriteFields(*expected.Get()),
-              Testing::StreamBuilder().Put<int32_t>(1).Append(AxisBytes("Steer", "left", "right", 3.0f, 0)).Get());
+    EXPECT_EQ(NamesOfButtons(Axis(0)), (ButtonNames{"left", "right", "", ""}));
+    EXPECT_EQ(Testing::WriteFields(*expected.Get()), InputManagerFields(expected->GetAxes()).Get());
 
     EXPECT_EQ(Testing::FieldNames(*m_Input.Get(), "m_Axes.Array.data"),
               (Testing::FieldNameList{"m_Name", "descriptiveName", "descriptiveNegativeName", "negativeButton",
                                       "positiveButton", "altNegativeButton", "altPositiveButton", "gravity", "dead",
                                       "sensitivity", "snap", "invert", "type", "axis", "joyNum"}));
+}
+
+TEST_F(InputManagerTests, AxesRoundTripThroughAFileInTheirStreamOrder)
+{
+    InputAxis throttle("Throttle");
+    throttle.m_DescriptiveName = "Faster";
+    throttle.m_DescriptiveNegativeName = "Slower";
+    throttle.m_NegativeButton = GetKeyCode("down");
+    throttle.m_PositiveButton = GetKeyCode("up");
+    throttle.m_AltNegativeButton = GetKeyCode("s");
+    throttle.m_AltPositiveButton = GetKeyCode("joystick 2 button 5");
+    throttle.m_Gravity = 2.5f;
+    throttle.m_Dead = 0.25f;
+    throttle.m_Sensitivity = 4.0f;
+    throttle.m_Snap = true;
+    throttle.m_Invert = true;
+    throttle.m_Axis = 3;
+    throttle.m_JoystickNumber = 2;
+    m_Input->GetAxes() = {throttle, KeyAxis("Tilt", 0, 0, 0.0f, kAxisWindowMovement)};
+
+    Testing::SerializedFileRoundTrip file;
+    ASSERT_TRUE(file.Write({m_Input.Get()}));
+    const StreamBuilder fields = InputManagerFields(m_Input->GetAxes());
+    EXPECT_EQ(file.StoredBytes(), fields.Get());
+    ScopedObject<InputManager> loaded = file.Load<InputManager>();
+    ASSERT_NE(loaded.Get(), nullptr);
+    EXPECT_EQ(InputManagerFields(loaded->GetAxes()).Values(), fields.Values());
+    EXPECT_EQ(Testing::WriteFields(*loaded.Get()), file.StoredBytes());
 }
 
 TEST_F(InputManagerTests, QuitAndTextFieldFlags)

@@ -6,7 +6,9 @@
 #include "Support/FieldStreamTestSupport.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/SerializedFileRoundTrip.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +20,19 @@ namespace {
 using Testing::ScopedObject;
 
 constexpr float kMaximumTimestep = 1.0f / 3.0f;
+
+// The time manager's fields in stream order.
+Testing::StreamBuilder TimeManagerFields(float fixedTimestep, float maximumTimestep, float timeScale)
+{
+    Testing::StreamBuilder stream;
+    stream.Field("Fixed Timestep", fixedTimestep).Field("Maximum Allowed Timestep", maximumTimestep);
+    stream.Field("m_TimeScale", timeScale);
+    return stream;
+}
+Testing::StreamBuilder TimeManagerFields(const TimeManager& time)
+{
+    return TimeManagerFields(time.GetFixedDeltaTime(), time.GetMaximumTimestep(), time.GetTimeScale());
+}
 
 class TimeManagerTests : public testing::Test {
 protected:
@@ -36,8 +51,8 @@ protected:
     // Reads the serialized fields as a file would give them, then the load steps.
     void Load(float fixedTimestep, float maximumTimestep, float timeScale)
     {
-        ASSERT_TRUE(Testing::ReadFields(
-            *m_Time.Get(), Testing::StreamBuilder().Put(fixedTimestep).Put(maximumTimestep).Put(timeScale).Get()));
+        ASSERT_TRUE(
+            Testing::ReadFields(*m_Time.Get(), TimeManagerFields(fixedTimestep, maximumTimestep, timeScale).Get()));
         m_Time->CheckConsistency();
         m_Time->ActivateAfterLoad(1);
     }
@@ -217,10 +232,25 @@ TEST_F(TimeManagerTests, LoadingChecksTheStepsAndPreparesTheFixedRecord)
 TEST_F(TimeManagerTests, SerializedFieldsKeepTheirOrder)
 {
     Load(0.04f, 0.5f, 0.75f);
-    EXPECT_EQ(Testing::WriteFields(*m_Time.Get()),
-              Testing::StreamBuilder().Put(0.04f).Put(0.5f).Put(0.75f).Get());
+    EXPECT_EQ(Testing::WriteFields(*m_Time.Get()), TimeManagerFields(0.04f, 0.5f, 0.75f).Get());
     EXPECT_EQ(Testing::FieldNames(*m_Time.Get()),
               (Testing::FieldNameList{"Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale"}));
+}
+
+TEST_F(TimeManagerTests, SettingsRoundTripThroughAFileInTheirStreamOrder)
+{
+    Load(0.05f, 0.25f, 0.5f);
+    ScopedObject<TimeManager> defaults = ScopedObject<TimeManager>::Create();
+    EXPECT_THAT(Testing::SameValues(TimeManagerFields(*m_Time.Get()), TimeManagerFields(*defaults.Get())),
+                testing::IsEmpty());
+
+    Testing::SerializedFileRoundTrip file;
+    ASSERT_TRUE(file.Write({m_Time.Get()}));
+    EXPECT_EQ(file.StoredBytes(), TimeManagerFields(0.05f, 0.25f, 0.5f).Get());
+    ScopedObject<TimeManager> loaded = file.Load<TimeManager>();
+    ASSERT_NE(loaded.Get(), nullptr);
+    EXPECT_EQ(TimeManagerFields(*loaded.Get()).Values(), TimeManagerFields(*m_Time.Get()).Values());
+    EXPECT_EQ(loaded->GetFixedTime().m_InvDeltaTime, 1.0f / 0.05f);   // activated after loading
 }
 
 TEST_F(TimeManagerTests, TimeScaleMustStayBelowOneHundred)

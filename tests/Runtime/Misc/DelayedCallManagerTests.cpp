@@ -1,8 +1,14 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Support/ConsoleCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +237,113 @@ TEST_F(DelayedCallManagerTests, ManyCallsReuseThePooledNodes)
         m_Calls->ClearAll();
         EXPECT_EQ(m_Calls->GetCallCount(), 0u);
     }
+}
+
+// ---- Delayed destruction ----
+
+using ScheduleDestroyObjectTests = DelayedCallManagerTests;
+using Testing::ScopedGameObject;
+
+bool Exists(InstanceID instanceID)
+{
+    return FindObjectInRegistry(instanceID) != nullptr;
+}
+
+TEST_F(ScheduleDestroyObjectTests, DueObjectsGoInTheRunsAfterAFixedStepOrAnUpdateOnly)
+{
+    struct PhaseCase {
+        const char* name;
+        int32_t runMode;
+        bool destroyed;
+    };
+    const PhaseCase cases[] = {
+        {"after a fixed step", kRunAfterFixedStep, true},
+        {"after an update", kRunAfterUpdate, true},
+        {"at the start of the frame", kRunStartOfFrame, false},
+        {"at the end of the frame", kRunEndOfFrame, false},
+    };
+    for (const PhaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedGameObject doomed("Doomed");
+        ScheduleDestroyObject(doomed.Get(), 0.0f);
+        EXPECT_EQ(m_Calls->GetCallCount(), 1u);
+        m_Calls->RunDelayedCalls(c.runMode);
+        EXPECT_EQ(Exists(doomed.GetInstanceID()), !c.destroyed);
+        EXPECT_EQ(m_Calls->GetCallCount(), c.destroyed ? 0u : 1u);
+        m_Calls->ClearAll();
+    }
+}
+
+TEST_F(ScheduleDestroyObjectTests, TheHierarchyGoesOnceTheDelayHasPassed)
+{
+    ScopedGameObject parent("Parent");
+    GameObject& child = CreateGameObjectWithComponents("Child", {"Transform"});
+    child.GetTransformPtr()->ReparentTransform(parent->GetTransformPtr(), false);
+    const InstanceID childID = child.GetInstanceID();
+
+    ScheduleDestroyObject(parent.Get(), 0.5f);
+    m_Calls->RunDelayedCalls(kRunAfterFixedStep);   // queued in an earlier run: only the delay holds it
+    NextFrame(0.3);
+    m_Calls->RunDelayedCalls(kRunAfterFixedStep);
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_TRUE(Exists(parent.GetInstanceID()));
+    EXPECT_TRUE(Exists(childID));
+
+    NextFrame(0.3);
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_FALSE(Exists(parent.GetInstanceID()));
+    EXPECT_FALSE(Exists(childID));
+}
+
+TEST_F(ScheduleDestroyObjectTests, AnObjectAlreadyGoneIsSkippedQuietly)
+{
+    ScopedGameObject first("First");
+    ScopedGameObject second("Second");
+    ScheduleDestroyObject(first.Get(), 0.0f);
+    ScheduleDestroyObject(first.Get(), 0.0f);   // destroyed by the first call when its turn comes
+    ScheduleDestroyObject(second.Get(), 0.0f);
+    DestroyObjectImmediately(second.Get());
+
+    Testing::ConsoleCapture capture;
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_FALSE(Exists(first.GetInstanceID()));
+    EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+    EXPECT_TRUE(capture.Reports().empty()) << capture.Text();
+}
+
+TEST_F(ScheduleDestroyObjectTests, ANullObjectQueuesACallForNoObject)
+{
+    Testing::ConsoleCapture capture;
+    ScheduleDestroyObject(nullptr, 0.0f);
+    EXPECT_EQ(m_Calls->GetCallCount(), 1u);
+    m_Calls->CancelDelayedCallsOfObject(0);
+    EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+
+    ScheduleDestroyObject(nullptr, 0.0f);
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+    EXPECT_TRUE(capture.Reports().empty()) << capture.Text();
+}
+
+TEST_F(ScheduleDestroyObjectTests, TheComponentRemovalCheckStillApplies)
+{
+    ScopedGameObject jointed("Jointed", {"HingeJoint"});
+    ScheduleDestroyObject(jointed->QueryComponent<Rigidbody>(), 0.0f);
+    Testing::ConsoleCapture capture;
+    m_Calls->RunDelayedCalls(kRunAfterUpdate);
+    EXPECT_NE(jointed->QueryComponent<Rigidbody>(), nullptr);
+    EXPECT_TRUE(capture.Contains("Can't remove Rigidbody because HingeJoint depends on it"));
+}
+
+TEST_F(ScheduleDestroyObjectTests, WithoutAManagerNothingIsScheduled)
+{
+    ScopedGameObject kept("Kept");
+    SetManagerByIndex(kDelayedCallManagerSlot, nullptr);
+    Testing::ConsoleCapture capture;
+    ScheduleDestroyObject(kept.Get(), 0.0f);
+    EXPECT_TRUE(capture.Contains("No delayed-call manager: the object's destruction is not scheduled"));
+    EXPECT_EQ(m_Calls->GetCallCount(), 0u);
+    EXPECT_TRUE(Exists(kept.GetInstanceID()));
 }
 
 } // namespace

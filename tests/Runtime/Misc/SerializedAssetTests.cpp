@@ -3,12 +3,10 @@
 #include "Runtime/Misc/TextAsset.h"
 
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SerializedFileBytes.h"
-#include "Support/TemporaryDirectory.h"
+#include "Support/SerializedFileRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +24,11 @@ protected:
     template<class T>
     ScopedObject<T> RoundTrip(const std::vector<Object*>& objects)
     {
-        const std::string path = m_Directory / ("file" + std::to_string(m_FileCount++));
-        EXPECT_TRUE(WriteSerializedFile(path, objects));
-        return ScopedObject<T>(DynamicObjectCast<T>(PPtrToObject(m_Manager.InstanceIDForPathAndLocalID(path, 1))));
+        EXPECT_TRUE(m_File.Write(objects));
+        return m_File.Load<T>();
     }
 
-    Testing::TemporaryDirectory m_Directory;
-    PathNamePersistentManager m_Manager{2};
-    int m_FileCount = 0;
+    Testing::SerializedFileRoundTrip m_File;
 };
 
 TEST_F(SerializedAssetTests, TextAssetRoundTrips)

@@ -8,11 +8,13 @@
 #include "Support/ConsoleCapture.h"
 #include "Support/FieldStreamTestSupport.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/SerializedFileRoundTrip.h"
 #include "Support/TemporaryDirectory.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,14 +25,105 @@ using Names = Testing::FieldNameList;
 using Testing::Bytes;
 using Testing::FieldNames;
 using Testing::ReadFields;
+using Testing::SameValues;
 using Testing::ScopedObject;
 using Testing::StreamBuilder;
 using Testing::WriteFields;
+using testing::IsEmpty;
+
+// ---- Expected streams ----
+// Each lists a class's fields in stream order with an object's values; the
+// stream tests and the file round trip check against the same lists.
+
+// Player settings whose reserved fields are empty, as in every object made here.
+StreamBuilder PlayerSettingsFields(const PlayerSettings& s)
+{
+    StreamBuilder stream;
+    stream.Field("AndroidProfiler", s.AndroidProfiler).Align();
+    stream.Field("defaultScreenOrientation", s.defaultScreenOrientation).Field("targetDevice", s.targetDevice);
+    stream.Field("targetPlatform", s.targetPlatform).Field("targetResolution", s.targetResolution).Align();
+    stream.StringField("companyName", s.companyName).StringField("productName", s.productName);
+    stream.String("");   // m_ReservedString
+    stream.Field("defaultScreenWidth", s.defaultScreenWidth).Field("defaultScreenHeight", s.defaultScreenHeight);
+    stream.Field("defaultScreenWidthWeb", s.defaultScreenWidthWeb);
+    stream.Field("defaultScreenHeightWeb", s.defaultScreenHeightWeb);
+    stream.Field("m_RenderingPath", s.m_RenderingPath).Field("displayResolutionDialog", s.displayResolutionDialog);
+    stream.Field("allowedAutorotateToPortrait", s.allowedAutorotateToPortrait);
+    stream.Field("allowedAutorotateToPortraitUpsideDown", s.allowedAutorotateToPortraitUpsideDown);
+    stream.Field("allowedAutorotateToLandscapeRight", s.allowedAutorotateToLandscapeRight);
+    stream.Field("allowedAutorotateToLandscapeLeft", s.allowedAutorotateToLandscapeLeft);
+    stream.Field("useOSAutorotation", s.useOSAutorotation);
+    stream.Field("use32BitDisplayBuffer", s.use32BitDisplayBuffer).Align();
+    stream.Field("defaultIsFullScreen", s.defaultIsFullScreen).Field("useAlphaInDashboard", s.useAlphaInDashboard);
+    stream.Field("runInBackground", s.runInBackground).Field("captureSingleScreen", s.captureSingleScreen);
+    stream.Field("Override IPod Music", s.overrideIPodMusic).Field("usePlayerLog", s.usePlayerLog);
+    stream.Put(false);   // m_ReservedFlag
+    stream.Field("xboxSkinOnGPU", s.xboxSkinOnGPU).Align();
+    const AspectRatios& ratios = s.m_SupportedAspectRatios;
+    stream.Field("4:3", ratios.m_4_3).Field("5:4", ratios.m_5_4).Field("16:10", ratios.m_16_10);
+    stream.Field("16:9", ratios.m_16_9).Field("Others", ratios.m_Others).Align();
+    return stream;
+}
+
+// Build settings with the given reserved flags and an empty reserved string.
+StreamBuilder BuildSettingsFields(const BuildSettings& s, const std::array<bool, 6>& reservedFlags = {})
+{
+    StreamBuilder stream;
+    stream.Field("levels.size", static_cast<int32_t>(s.levels.size()));
+    for (size_t i = 0; i < s.levels.size(); ++i)
+        stream.StringField("levels[" + std::to_string(i) + "]", s.levels[i]);
+    for (const bool flag : reservedFlags)
+        stream.Put(flag);
+    stream.Field("enableDynamicBatching", s.enableDynamicBatching).Field("isDebugBuild", s.isDebugBuild).Align();
+    stream.StringField("m_Version", s.m_Version);
+    stream.String("");   // m_ReservedString
+    return stream;
+}
+
+// The four quality indices in stream order; the defaults are a new object's.
+struct QualityIndices {
+    int32_t standalone = 3;
+    int32_t webPlayer = 3;
+    int32_t mobile = 2;
+    int32_t current = 3;
+};
+
+// Quality settings with the given indices and the levels of an object.
+StreamBuilder QualitySettingsFields(const QualityIndices& indices, const QualitySettings& quality)
+{
+    static const char* const kLevelNames[QualitySettings::kLevelCount] = {"Fastest", "Fast",      "Simple",
+                                                                          "Good",    "Beautiful", "Fantastic"};
+    StreamBuilder stream;
+    stream.Field("m_DefaultStandaloneQuality", indices.standalone);
+    stream.Field("m_DefaultWebPlayerQuality", indices.webPlayer);
+    stream.Field("m_DefaultMobileQuality", indices.mobile).Field("m_EditorQuality", indices.current);
+    for (int i = 0; i < QualitySettings::kLevelCount; ++i) {
+        const QualityLevel& level = quality.GetLevel(i);
+        const std::string name = std::string(kLevelNames[i]) + ".";
+        stream.Field(name + "pixelLightCount", level.pixelLightCount).Field(name + "shadows", level.shadows);
+        stream.Field(name + "shadowResolution", level.shadowResolution);
+        stream.Field(name + "shadowProjection", level.shadowProjection);
+        stream.Field(name + "shadowCascades", level.shadowCascades);
+        stream.Field(name + "shadowDistance", level.shadowDistance);
+        stream.Field(name + "blendWeights", level.blendWeights).Field(name + "textureQuality", level.textureQuality);
+        stream.Field(name + "anisotropicTextures", level.anisotropicTextures);
+        stream.Field(name + "antiAliasing", level.antiAliasing).Field(name + "softParticles", level.softParticles);
+        stream.Field(name + "softVegetation", level.softVegetation).Align();
+        stream.Field(name + "vSyncCount", level.vSyncCount);
+    }
+    return stream;
+}
 
 class SettingsTests : public testing::Test {
 protected:
     void SetUp() override { SetPlayerPrefsPath((m_Folder / "settings.prefs").c_str()); }
-    void TearDown() override { SetPlayerPrefsPath(nullptr); }
+    void TearDown() override
+    {
+        SetPlayerPrefsPath(nullptr);
+        // Loading quality settings applies a level to the texture settings.
+        SetGlobalAnisotropicMode(1);
+        SetGlobalMipLevelSkip(0, false);
+    }
 
     Testing::ObjectModelReady m_Ready;
     Testing::TemporaryDirectory m_Folder;
@@ -52,52 +145,18 @@ TEST_F(SettingsTests, PlayerSettingsStreamOrder)
                      "Override IPod Music", "usePlayerLog", "m_ReservedFlag", "xboxSkinOnGPU",
                      "m_SupportedAspectRatios"}));
 
-    StreamBuilder expected;
-    expected.Put<uint8_t>(0).Align();
-    expected.Put<int32_t>(0).Put<int32_t>(2).Put<int32_t>(1).Put<int32_t>(0).Align();
-    expected.String("").String("").String("");
-    for (const int32_t value : {1024, 768, 600, 450, 1, 1})
-        expected.Put(value);
-    for (const uint8_t flag : {1, 1, 1, 1, 1, 0})
-        expected.Put(flag);
-    expected.Align();
-    for (const uint8_t flag : {0, 0, 0, 0, 0, 1, 0, 1})
-        expected.Put(flag);
-    expected.Align();
-    for (int i = 0; i < 5; ++i)
-        expected.Put<uint8_t>(1);
-    expected.Align();
-    EXPECT_EQ(WriteFields(*settings.Get()), expected.Get());
-}
-
-TEST_F(SettingsTests, PlayerSettingsRoundTrip)
-{
-    ScopedObject<PlayerSettings> source = ScopedObject<PlayerSettings>::Create();
-    source->AndroidProfiler = true;
-    source->defaultScreenOrientation = 3;
-    source->companyName = "Company";
-    source->productName = "Shooter";
-    source->defaultScreenWidth = 480;
-    source->allowedAutorotateToPortraitUpsideDown = false;
-    source->use32BitDisplayBuffer = true;
-    source->runInBackground = true;
-    source->overrideIPodMusic = true;
-    source->usePlayerLog = false;
-    source->m_SupportedAspectRatios.m_16_9 = false;
-    const Bytes bytes = WriteFields(*source.Get());
-
-    ScopedObject<PlayerSettings> copy = ScopedObject<PlayerSettings>::Create();
-    ASSERT_TRUE(ReadFields(*copy.Get(), bytes));
-    EXPECT_EQ(WriteFields(*copy.Get()), bytes);
-    EXPECT_TRUE(copy->AndroidProfiler);
-    EXPECT_EQ(copy->defaultScreenOrientation, 3);
-    EXPECT_EQ(copy->productName, "Shooter");
-    EXPECT_EQ(copy->defaultScreenWidth, 480);
-    EXPECT_FALSE(copy->allowedAutorotateToPortraitUpsideDown);
-    EXPECT_TRUE(copy->runInBackground);
-    EXPECT_FALSE(copy->usePlayerLog);
-    EXPECT_FALSE(copy->m_SupportedAspectRatios.m_16_9);
-    EXPECT_TRUE(copy->GetAbsoluteURL().empty());
+    const StreamBuilder fields = PlayerSettingsFields(*settings.Get());
+    EXPECT_EQ(WriteFields(*settings.Get()), fields.Get());
+    EXPECT_EQ(fields.Values(),
+              (Names{"AndroidProfiler=0", "defaultScreenOrientation=0", "targetDevice=2", "targetPlatform=1",
+                     "targetResolution=0", "companyName=\"\"", "productName=\"\"", "defaultScreenWidth=1024",
+                     "defaultScreenHeight=768", "defaultScreenWidthWeb=600", "defaultScreenHeightWeb=450",
+                     "m_RenderingPath=1", "displayResolutionDialog=1", "allowedAutorotateToPortrait=1",
+                     "allowedAutorotateToPortraitUpsideDown=1", "allowedAutorotateToLandscapeRight=1",
+                     "allowedAutorotateToLandscapeLeft=1", "useOSAutorotation=1", "use32BitDisplayBuffer=0",
+                     "defaultIsFullScreen=0", "useAlphaInDashboard=0", "runInBackground=0", "captureSingleScreen=0",
+                     "Override IPod Music=0", "usePlayerLog=1", "xboxSkinOnGPU=1", "4:3=1", "5:4=1", "16:10=1",
+                     "16:9=1", "Others=1"}));
 }
 
 TEST_F(SettingsTests, AutorotationFlagsByOrientationIndex)
@@ -135,11 +194,11 @@ TEST_F(SettingsTests, BuildSettingsStreamOrderAndRoundTrip)
               (Names{"levels", "m_Reserved0", "m_Reserved1", "m_Reserved2", "m_Reserved3", "m_Reserved4",
                      "m_Reserved5", "enableDynamicBatching", "isDebugBuild", "m_Version", "m_ReservedString"}));
 
-    StreamBuilder stream;
-    stream.Put<int32_t>(2).String("Assets/Menu.scene").String("Assets/Level1.scene");
-    for (const uint8_t flag : {1, 0, 1, 0, 0, 0, 0, 1})
-        stream.Put(flag);
-    stream.Align().String("3.4.2f2").String("");
+    ScopedObject<BuildSettings> source = ScopedObject<BuildSettings>::Create();
+    source->levels = {"Assets/Menu.scene", "Assets/Level1.scene"};
+    source->enableDynamicBatching = false;
+    source->m_Version = "3.4.2f2";
+    const StreamBuilder stream = BuildSettingsFields(*source.Get(), {true, false, true});
     ASSERT_TRUE(ReadFields(*settings.Get(), stream.Get()));
     settings->ActivateAfterLoad(1);
     EXPECT_EQ(settings->GetLevelCount(), 2);
@@ -251,8 +310,6 @@ TEST_F(SettingsTests, QualityDefaultsAndStreamOrder)
         {1, 1, 0, 1, 1, 20.0f, 2, 0, 1, 0, 0, false, false}, {2, 2, 1, 1, 2, 40.0f, 2, 0, 1, 0, 1, false, true},
         {3, 2, 2, 1, 2, 70.0f, 4, 0, 2, 2, 1, true, true},   {4, 2, 2, 1, 4, 150.0f, 4, 0, 2, 2, 1, true, true},
     };
-    StreamBuilder expected;
-    expected.Put<int32_t>(3).Put<int32_t>(3).Put<int32_t>(2).Put<int32_t>(3);
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         const LevelDefaults& d = defaults[i];
@@ -270,12 +327,11 @@ TEST_F(SettingsTests, QualityDefaultsAndStreamOrder)
         EXPECT_EQ(level.vSyncCount, d.vSync);
         EXPECT_EQ(level.softParticles, d.softParticles);
         EXPECT_EQ(level.softVegetation, d.softVegetation);
-        expected.Put(d.lights).Put(d.shadows).Put(d.resolution).Put(d.projection).Put(d.cascades).Put(d.distance);
-        expected.Put(d.blendWeights).Put(d.textureQuality).Put(d.anisotropic).Put(d.antiAliasing);
-        expected.Put(d.softParticles).Put(d.softVegetation).Align().Put(d.vSync);
     }
-    EXPECT_EQ(expected.Get().size(), 16 + 6 * kQualityLevelBytes);
-    EXPECT_EQ(WriteFields(*quality.Get()), expected.Get());
+    const Bytes expected = QualitySettingsFields(QualityIndices(), *quality.Get()).Get();
+    EXPECT_EQ(expected.size(), 16 + 6 * kQualityLevelBytes);
+    EXPECT_EQ(WriteFields(*quality.Get()), expected);
+    EXPECT_EQ(quality->GetDefaultMobileQuality(), 2);
     EXPECT_EQ(quality->GetCurrentIndex(), 3);
 }
 
@@ -301,14 +357,12 @@ TEST_F(SettingsTests, QualityLevelStartsAtTheStoredChoiceOrTheMobileDefault)
         if (c.stored)
             PlayerPrefs::SetInt("VeltoGraphicsQuality", c.preference);
 
-        ScopedObject<QualitySettings> source = ScopedObject<QualitySettings>::Create();
-        Bytes bytes = WriteFields(*source.Get());
-        std::memcpy(bytes.data() + 8, &c.mobileDefault, 4);
-        const int32_t editorQuality = 0;   // whatever the file says, it is not the start level
-        std::memcpy(bytes.data() + 12, &editorQuality, 4);
-
+        // Whatever the file gives as the current level, it is not the start level.
+        QualityIndices indices;
+        indices.mobile = c.mobileDefault;
+        indices.current = 0;
         ScopedObject<QualitySettings> quality = ScopedObject<QualitySettings>::Create();
-        ASSERT_TRUE(ReadFields(*quality.Get(), bytes));
+        ASSERT_TRUE(ReadFields(*quality.Get(), QualitySettingsFields(indices, *quality.Get()).Get()));
         quality->CheckConsistency();
         quality->ActivateAfterLoad(1);
         EXPECT_EQ(quality->GetCurrentIndex(), c.expected);
@@ -362,9 +416,115 @@ TEST_F(SettingsTests, ApplyingTheLevelSetsTheTextureSettings)
         EXPECT_EQ(GetGlobalAnisotropicMode(), quality->GetLevel(index).anisotropicTextures);
         EXPECT_EQ(GetGlobalMipLevelSkip(), quality->GetLevel(index).textureQuality);
     }
-    SetGlobalAnisotropicMode(1);
-    SetGlobalMipLevelSkip(0, false);
+}
+
+// ---- Settings in a file ----
+
+// Every field of a level moved off its default, within its range.
+QualityLevel ChangedLevel(const QualityLevel& d)
+{
+    const auto nextOf124 = [](int32_t value) { return value == 1 ? 2 : value == 2 ? 4 : 1; };
+    QualityLevel level;
+    level.pixelLightCount = d.pixelLightCount + 5;
+    level.shadows = (d.shadows + 1) % 3;
+    level.shadowResolution = (d.shadowResolution + 1) % 4;
+    level.shadowProjection = 1 - d.shadowProjection;
+    level.shadowCascades = nextOf124(d.shadowCascades);
+    level.shadowDistance = d.shadowDistance + 0.5f;
+    level.blendWeights = nextOf124(d.blendWeights);
+    level.textureQuality = (d.textureQuality + 1) % 4;
+    level.anisotropicTextures = (d.anisotropicTextures + 1) % 4;
+    level.antiAliasing = d.antiAliasing == 8 ? 0 : d.antiAliasing == 0 ? 2 : d.antiAliasing * 2;
+    level.softParticles = !d.softParticles;
+    level.softVegetation = !d.softVegetation;
+    level.vSyncCount = (d.vSyncCount + 1) % 3;
+    return level;
+}
+
+TEST_F(SettingsTests, SettingsRoundTripThroughAFileInTheirStreamOrder)
+{
+    ScopedObject<PlayerSettings> player = ScopedObject<PlayerSettings>::Create();
+    player->AndroidProfiler = true;
+    player->defaultScreenOrientation = 3;
+    player->targetDevice = 0;
+    player->targetPlatform = 9;
+    player->targetResolution = 2;
+    player->companyName = "Company";
+    player->productName = "Shooter";
+    player->defaultScreenWidth = 480;
+    player->defaultScreenHeight = 320;
+    player->defaultScreenWidthWeb = 800;
+    player->defaultScreenHeightWeb = 500;
+    player->m_RenderingPath = 2;
+    player->displayResolutionDialog = 0;
+    player->allowedAutorotateToPortrait = false;
+    player->allowedAutorotateToPortraitUpsideDown = false;
+    player->allowedAutorotateToLandscapeRight = false;
+    player->allowedAutorotateToLandscapeLeft = false;
+    player->useOSAutorotation = false;
+    player->use32BitDisplayBuffer = true;
+    player->defaultIsFullScreen = true;
+    player->useAlphaInDashboard = true;
+    player->runInBackground = true;
+    player->captureSingleScreen = true;
+    player->overrideIPodMusic = true;
+    player->usePlayerLog = false;
+    player->xboxSkinOnGPU = false;
+    player->m_SupportedAspectRatios = AspectRatios{false, false, false, false, false};
+
+    ScopedObject<BuildSettings> build = ScopedObject<BuildSettings>::Create();
+    build->levels = {"Assets/Menu.scene", "Assets/Level1.scene", "Assets/Boss.scene"};
+    build->enableDynamicBatching = false;
+    build->isDebugBuild = false;
+    build->m_Version = "3.4.2f2";
+
+    ScopedObject<QualitySettings> quality = ScopedObject<QualitySettings>::Create();
+    for (int i = 0; i < QualitySettings::kLevelCount; ++i)
+        quality->GetLevel(i) = ChangedLevel(quality->GetLevel(i));
+    const QualityIndices indices{1, 4, 5, 5};   // reading makes the mobile default current
+    ASSERT_TRUE(ReadFields(*quality.Get(), QualitySettingsFields(indices, *quality.Get()).Get()));
+
+    ScopedObject<PlayerSettings> defaultPlayer = ScopedObject<PlayerSettings>::Create();
+    ScopedObject<BuildSettings> defaultBuild = ScopedObject<BuildSettings>::Create();
+    ScopedObject<QualitySettings> defaultQuality = ScopedObject<QualitySettings>::Create();
+    EXPECT_THAT(SameValues(PlayerSettingsFields(*player.Get()), PlayerSettingsFields(*defaultPlayer.Get())),
+                IsEmpty());
+    EXPECT_THAT(SameValues(BuildSettingsFields(*build.Get()), BuildSettingsFields(*defaultBuild.Get())), IsEmpty());
+    EXPECT_THAT(SameValues(QualitySettingsFields(indices, *quality.Get()),
+                           QualitySettingsFields(QualityIndices(), *defaultQuality.Get())),
+                IsEmpty());
+
+    // Written together, as the global-manager file holds them.
+    Testing::SerializedFileRoundTrip file;
+    ASSERT_TRUE(file.Write({player.Get(), build.Get(), quality.Get()}));
+    EXPECT_EQ(file.StoredBytes(1), PlayerSettingsFields(*player.Get()).Get());
+    EXPECT_EQ(file.StoredBytes(2), BuildSettingsFields(*build.Get()).Get());
+    EXPECT_EQ(file.StoredBytes(3), QualitySettingsFields(indices, *quality.Get()).Get());
+
+    PlayerPrefs::DeleteKey("VeltoGraphicsQuality");
+    ScopedObject<PlayerSettings> loadedPlayer = file.Load<PlayerSettings>(1);
+    ScopedObject<BuildSettings> loadedBuild = file.Load<BuildSettings>(2);
+    ScopedObject<QualitySettings> loadedQuality = file.Load<QualitySettings>(3);
+    ASSERT_NE(loadedPlayer.Get(), nullptr);
+    ASSERT_NE(loadedBuild.Get(), nullptr);
+    ASSERT_NE(loadedQuality.Get(), nullptr);
+
+    EXPECT_EQ(PlayerSettingsFields(*loadedPlayer.Get()).Values(), PlayerSettingsFields(*player.Get()).Values());
+    EXPECT_EQ(WriteFields(*loadedPlayer.Get()), file.StoredBytes(1));
+    EXPECT_TRUE(loadedPlayer->GetAbsoluteURL().empty());
+
+    EXPECT_EQ(BuildSettingsFields(*loadedBuild.Get()).Values(), BuildSettingsFields(*build.Get()).Values());
+    EXPECT_EQ(WriteFields(*loadedBuild.Get()), file.StoredBytes(2));
+    EXPECT_EQ(loadedBuild->GetLevelFileName(2), "level1");   // activated after loading
+    EXPECT_EQ(loadedBuild->GetPackedVersion(), 0x03428002u);
+
+    EXPECT_EQ(QualitySettingsFields(indices, *loadedQuality.Get()).Values(),
+              QualitySettingsFields(indices, *quality.Get()).Values());
+    EXPECT_EQ(WriteFields(*loadedQuality.Get()), file.StoredBytes(3));
+    EXPECT_EQ(loadedQuality->GetDefaultMobileQuality(), 5);
+    EXPECT_EQ(loadedQuality->GetCurrentIndex(), 5);
 }
 
 } // namespace
 } // namespace Velto
+
