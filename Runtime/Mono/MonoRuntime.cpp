@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace Velto {
@@ -91,6 +92,13 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders)
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     mono_set_defaults(0, mono_parse_default_optimizations(kOptimizations));
 
+    // A collection stops the other attached threads with signals wherever
+    // they are, and scans their whole stacks. The loading thread stays
+    // attached while it waits in engine code for the main thread, and engine
+    // code on both threads keeps managed references in native locals: with
+    // cooperative suspension a collection would wait for the loading thread
+    // forever and would not see those references.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
     g_Domain = mono_jit_init_version("Velto Root Domain", "v4.0.30319");
     if (g_Domain == nullptr)
         return false;
