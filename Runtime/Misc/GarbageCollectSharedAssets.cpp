@@ -29,7 +29,6 @@ enum : uint32_t {
 
 // Options of the reference walk.
 constexpr uint32_t kCollectionTransferOptions = 0x2002000;
-constexpr int kHideFlagDontSave = 4;
 
 bool HasMark(const Object& object, uint32_t bits)
 {
@@ -39,11 +38,6 @@ bool HasMark(const Object& object, uint32_t bits)
 void AddMark(Object& object, uint32_t bits)
 {
     object.SetScratchMark(object.GetScratchMark() | bits);
-}
-
-bool IsMarkedDontSave(const Object& object)
-{
-    return (object.GetHideFlags() & kHideFlagDontSave) != 0;
 }
 
 // Marks what the references it is handed reach, following each object's
@@ -138,9 +132,9 @@ void GarbageCollectSharedAssets(bool includeScriptReferences)
             wrapped.push_back(object);
         if (object->GetClassID() == ClassIDs::GameObject) {
             gameObjects.push_back(object);
-            if (!object->IsPersistent() || IsMarkedDontSave(*object))
+            if (!object->IsPersistent() || object->IsMarkedDontSave())
                 roots.push_back(object);
-        } else if (object->GetClassID() == ClassIDs::AssetBundle || IsMarkedDontSave(*object)) {
+        } else if (object->GetClassID() == ClassIDs::AssetBundle || object->IsMarkedDontSave()) {
             roots.push_back(object);
         }
     }
@@ -224,7 +218,7 @@ void GarbageCollectSharedAssets(bool includeScriptReferences)
     }
     for (const InstanceID instanceID : unload) {
         Object* const object = FindObjectInRegistry(instanceID);
-        if (object != nullptr && !HasMark(*object, kVisited) && !IsMarkedDontSave(*object))
+        if (object != nullptr && !HasMark(*object, kVisited) && !object->IsMarkedDontSave())
             DeleteObjectWithAllocator(object);
     }
 

@@ -31,18 +31,11 @@ namespace Velto {
 
 namespace {
 
-// Hide-flag value of objects not to be saved; level destruction skips them.
-constexpr int kHideFlagDontSave = 4;
 // The delayed-call phase that runs once a level is loaded.
 constexpr int32_t kDelayedCallsAfterLevelLoad = 16;
 // A renderer's lightmap index byte: 255 none, 254 reserved.
 constexpr int kLightmapIndexNone = 255;
 constexpr int kLightmapIndexReserved = 254;
-
-bool IsMarkedDontSave(const Object& object)
-{
-    return (object.GetHideFlags() & kHideFlagDontSave) != 0;
-}
 
 // Destroys immediately every manager in the table that belongs to one level.
 void DestroyLevelManagers()
@@ -270,9 +263,9 @@ void LoadLevelOnMainThread(LoadedLevelRecord& record, int32_t levelIndex, const 
         if (object == nullptr)
             continue;
         GameObject* const gameObject = DynamicObjectCast<GameObject>(object);
-        if (!IsMarkedDontSave(*object)) {
+        if (!object->IsMarkedDontSave()) {
             (gameObject != nullptr ? markedGameObjects : markedOthers).emplace_back(instanceID, object->GetHideFlags());
-            object->SetHideFlags(object->GetHideFlags() | kHideFlagDontSave);
+            object->SetHideFlags(object->GetHideFlags() | Object::kHideFlagDontSave);
         }
         if (gameObject != nullptr && gameObject->IsActive()) {
             deactivated.push_back(instanceID);
@@ -321,7 +314,7 @@ void DestroySceneObjects()
     std::vector<InstanceID> sceneObjects;
     for (const InstanceID instanceID : gameObjects) {
         const Object* const object = FindObjectInRegistry(instanceID);
-        if (object != nullptr && !object->IsPersistent() && !IsMarkedDontSave(*object))
+        if (object != nullptr && !object->IsPersistent() && !object->IsMarkedDontSave())
             sceneObjects.push_back(instanceID);
     }
     // A second round for what the first could not destroy (a hierarchy
