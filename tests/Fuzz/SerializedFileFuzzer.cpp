@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -61,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Velto::Object* const object = manager.LoadObjectOnMainThread(id);
         if (object != nullptr && std::find(loaded.begin(), loaded.end(), object) == loaded.end())
             loaded.push_back(object);
+    }
+    // Whatever links the file gave, the loaded hierarchies must be walkable
+    // both ways.
+    for (Velto::Object* const object : loaded) {
+        if (Velto::Transform* const transform = Velto::DynamicObjectCast<Velto::Transform>(object)) {
+            (void)transform->GetTransformDepth();
+            (void)transform->GetLocalToWorldMatrix();
+            transform->InvalidateTransformCacheRecursive();
+        }
     }
     for (Velto::Object* const object : loaded)
         Velto::DeleteObjectInstance(object);
