@@ -104,6 +104,14 @@ void MonoManager::ActivateAfterLoad(int loadMode)
 
 MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<bool>& assemblyMask)
 {
+    // Without the runtime every call into it aborts the process (a manager
+    // read from a file by a process that never started it, or after shutdown):
+    // the manager is left without managed classes.
+    if (!IsScriptRuntimeRunning()) {
+        VELTO_ERROR_OBJECT(GetInstanceID(), "Script assemblies cannot be loaded: the script runtime is not running");
+        ClearAssemblies();
+        return kEngineAssemblyMissing;
+    }
     // TODO: wait for the preload manager's queued operations and stop its loading
     // thread here once background loading exists; no other thread may touch
     // managed objects while assemblies change.

@@ -72,8 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             transform->InvalidateTransformCacheRecursive();
         }
     }
-    for (Velto::Object* const object : loaded)
-        Velto::DeleteObjectInstance(object);
+    // Every object of the file goes, managers that a reference loaded
+    // included, so that none is found again under the next input's IDs.
+    for (const int32_t pathID : pathIDs) {
+        const Velto::InstanceID id = manager.InstanceIDForPathAndLocalID(kPath, pathID);
+        Velto::DeleteObjectInstance(Velto::FindObjectInRegistry(id));
+    }
     manager.CloseStreamedFile(kPath);
     return 0;
 }

@@ -138,6 +138,17 @@ protected:
         return loaded;
     }
 
+    // Deletes every object of the file in memory, those loaded through a
+    // reference included.
+    void DeleteLoaded(const std::string& path)
+    {
+        std::vector<int32_t> pathIDs;
+        if (SerializedFile* const file = m_Manager.GetSerializedFile(path))
+            file->ListLoadableObjects(pathIDs);
+        for (const int32_t pathID : pathIDs)
+            DeleteObjectInstance(FindObjectInRegistry(m_Manager.InstanceIDForPathAndLocalID(path, pathID)));
+    }
+
     Transform* LoadedTransform(const std::string& path, int node)
     {
         return DynamicObjectCast<Transform>(
@@ -230,23 +241,33 @@ TEST_F(CorruptHierarchyTests, DestroyingSkipsAChildThatClaimsItsFathersGameObjec
     DeleteObjectInstance(ownGameObject);
 }
 
-// Two inputs the file fuzzer found: a Transform among its own children sent
-// the cache invalidation of its activation into endless recursion.
-TEST_F(CorruptHierarchyTests, FuzzerFoundOwnChildrenLoadWithAReport)
+// Inputs the file fuzzer found. A Transform among its own children sent the
+// cache invalidation of its activation into endless recursion; a child entry
+// naming the script host's manager activated it in a process without the
+// script runtime, which aborted.
+TEST_F(CorruptHierarchyTests, FuzzerFoundInputsLoadWithAReport)
 {
-    for (const char* const seed : {"transform-own-child-a", "transform-own-child-b"}) {
-        SCOPED_TRACE(seed);
+    const struct {
+        const char* seed;
+        const char* report;
+    } seeds[] = {
+        {"transform-own-child-a", kListsItself},
+        {"transform-own-child-b", kListsItself},
+        {"transform-child-mono-manager", "Script assemblies cannot be loaded: the script runtime is not running"},
+    };
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE(seed.seed);
         Testing::ConsoleCapture capture;
-        const std::vector<Object*> loaded = LoadAll(std::string(VELTO_FUZZ_CORPUS_DIR) + "/" + seed);
-        EXPECT_EQ(CountReports(capture, kListsItself), 1) << capture.Text();
+        const std::string path = std::string(VELTO_FUZZ_CORPUS_DIR) + "/" + seed.seed;
+        const std::vector<Object*> loaded = LoadAll(path);
+        EXPECT_EQ(CountReports(capture, seed.report), 1) << capture.Text();
         for (Object* const object : loaded) {
             if (Transform* const transform = DynamicObjectCast<Transform>(object)) {
                 (void)transform->GetTransformDepth();
                 transform->InvalidateTransformCacheRecursive();
             }
         }
-        for (Object* const object : loaded)
-            DeleteObjectInstance(object);
+        DeleteLoaded(path);
     }
 }
 
