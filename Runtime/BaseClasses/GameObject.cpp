@@ -14,6 +14,7 @@ namespace Velto {
 VELTO_IMPLEMENT_OBJECT_CLASS(GameObject, ClassKind::Concrete)
 VELTO_IMPLEMENT_TRANSFER(GameObject)
 
+
 template<class TransferFunction>
 void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
 {
@@ -31,6 +32,17 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Name, "m_Name");
     transfer.Transfer(m_Tag, "m_Tag");
     TransferBoolAsUInt8(transfer, m_IsActive, "m_IsActive", 1);
+}
+
+GameObjectWatch::GameObjectWatch(const GameObject& gameObject)
+    : m_GameObject(&gameObject), m_InstanceID(gameObject.GetInstanceID()),
+      m_Watched(FindObjectInRegistry(m_InstanceID) == &gameObject)
+{
+}
+
+bool GameObjectWatch::IsGone() const
+{
+    return m_Watched && FindObjectInRegistry(m_InstanceID) != m_GameObject;
 }
 
 ActiveGameObjectLists& GetActiveGameObjectLists()
@@ -190,12 +202,15 @@ void GameObject::Activate()
     if (m_IsActive)
         return;
     m_IsActive = true;
+    const GameObjectWatch watch(*this);
     for (int i = 0; i < GetComponentCount(); ++i) {
         Component* const component = GetComponentPtrAtIndex(i);
         if (component == nullptr)
             continue;
         component->SetGameObjectInternal(this);
         component->ActivateAfterLoad(kActivateAttachedToActiveGameObject);
+        if (watch.IsGone())
+            return;
     }
     UpdateActiveGameObjectList();
 }
@@ -205,9 +220,13 @@ void GameObject::Deactivate(DeactivateOperation operation)
     if (!m_IsActive)
         return;
     m_IsActive = false;
+    const GameObjectWatch watch(*this);
     for (int i = 0; i < GetComponentCount(); ++i) {
-        if (Component* const component = GetComponentPtrAtIndex(i))
+        if (Component* const component = GetComponentPtrAtIndex(i)) {
             component->Deactivate(operation);
+            if (watch.IsGone())
+                return;
+        }
     }
     m_ActiveListNode.Unlink();
 }
@@ -314,12 +333,16 @@ void SendMessageToComponents(GameObject& gameObject, const MessageIdentifier& me
 {
     const int32_t messageID = message.messageID;
     const MessageHandler& handler = GetMessageHandler();
+    const GameObjectWatch watch(gameObject);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
         const ClassID classID = gameObject.GetComponentClassIDAtIndex(i);
         if (!handler.HasMessageCallback(classID, messageID))
             continue;
-        if (Component* const component = gameObject.GetComponentPtrAtIndex(i))
+        if (Component* const component = gameObject.GetComponentPtrAtIndex(i)) {
             handler.HandleMessage(component, classID, messageID, data);
+            if (watch.IsGone())
+                return;
+        }
     }
 }
 

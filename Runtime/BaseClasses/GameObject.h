@@ -145,6 +145,22 @@ private:
     ListNode<GameObject> m_ActiveListNode;
 };
 
+// Component callbacks run script code, which may destroy the game object
+// whose components are being walked: a walk asks IsGone after each callback
+// and stops at once when the game object is no longer the registered object
+// of its instance ID (it must not be touched then). A game object that was
+// not registered when the watch began is not watched. Main thread.
+class GameObjectWatch {
+public:
+    explicit GameObjectWatch(const GameObject& gameObject);
+    bool IsGone() const;
+
+private:
+    const GameObject* m_GameObject;
+    InstanceID m_InstanceID;
+    bool m_Watched;
+};
+
 // The two lists of active game objects, tagged first: each in the order in
 // which its members became active or changed between tag 0 and another tag.
 struct ActiveGameObjectLists {

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
+#include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -230,7 +231,7 @@ bool GetDisallowImmediateDestroy()
 
 void DeleteObjectWithAllocator(Object* object)
 {
-    if (object == nullptr)
+    if (object == nullptr || DeferObjectDeletionToScriptHost(object))
         return;
     BaseAllocator* const allocator = object->m_Label.GetAllocator();
     object->~Object();

@@ -391,24 +391,6 @@ protected:
     ~Animation() override = default;
 };
 
-class MonoBehaviour : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~MonoBehaviour() override = default;
-};
-
-class MonoScript : public TextAsset {
-    VELTO_DECLARE_OBJECT_CLASS(MonoScript, TextAsset)
-public:
-    using Super::Super;
-
-protected:
-    ~MonoScript() override = default;
-};
-
 class FlareLayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
 public:

@@ -54,6 +54,12 @@ void FreeScriptingHandle(uint32_t handle)
         services.freeHandle(handle);
 }
 
+bool DeferObjectDeletionToScriptHost(Object* object)
+{
+    const ScriptingRuntimeServices& services = Services();
+    return services.deferObjectDeletion != nullptr && services.deferObjectDeletion(object);
+}
+
 // The managed fields are read and written with memcpy: the runtime's object
 // layout gives no C++ alignment guarantee for them.
 InstanceID GetManagedObjectInstanceID(MonoObject* managed)

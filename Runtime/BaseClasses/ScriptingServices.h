@@ -24,6 +24,13 @@ struct ScriptingRuntimeServices {
     MonoObject* (*getHandleTarget)(uint32_t handle) = nullptr;
     void (*freeHandle)(uint32_t handle) = nullptr;
 
+    // Asked by DeleteObjectWithAllocator before it frees an object. While
+    // script code runs, the object being deleted may be a script behaviour
+    // whose own call is still on the stack: the script host then tears it
+    // down at once (registry entry, managed twin, lists) and frees it when the
+    // outermost script call returns. True when it took the object.
+    bool (*deferObjectDeletion)(Object* object) = nullptr;
+
     // Byte offsets inside a VeltoEngine.Object instance: behind the runtime's
     // object header (two pointers) lie the int32 instance ID and then the
     // pointer-sized cached native pointer. The script host writes the offsets
@@ -41,6 +48,8 @@ uint32_t NewPinnedScriptingHandle(MonoObject* object);
 uint32_t NewWeakScriptingHandle(MonoObject* object, bool trackResurrection);
 MonoObject* GetScriptingHandleTarget(uint32_t handle);
 void FreeScriptingHandle(uint32_t handle);
+// False (the caller frees the object now) without a script host.
+bool DeferObjectDeletionToScriptHost(Object* object);
 
 // The two engine fields of a managed VeltoEngine.Object (non-null).
 InstanceID GetManagedObjectInstanceID(MonoObject* managed);

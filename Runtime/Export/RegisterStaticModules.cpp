@@ -4,6 +4,8 @@ namespace Velto {
 
 // One registration function per bindings unit of Runtime/Export.
 void RegisterDebugBindings();
+void RegisterObjectBindings();
+void RegisterScriptBindings();
 void RegisterMathBindings();
 void RegisterRandomBindings();
 void RegisterTimeBindings();
@@ -11,6 +13,8 @@ void RegisterTimeBindings();
 void RegisterStaticModules()
 {
     RegisterDebugBindings();
+    RegisterObjectBindings();
+    RegisterScriptBindings();
     RegisterMathBindings();
     RegisterRandomBindings();
     RegisterTimeBindings();

@@ -4,10 +4,15 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -195,13 +200,21 @@ Component* ProduceAndAttachComponent(GameObject& gameObject, ClassID classID, Mo
         return nullptr;
     }
     component->ResetToDefaults();
+    // A script's Awake or OnEnable may destroy the new component (or its game
+    // object): the script call scope keeps its memory until the end, and the
+    // steps stop once it is no longer registered.
+    ScriptCallScope scope;
+    const InstanceID instanceID = component->GetInstanceID();
+    const auto destroyed = [component, instanceID] { return FindObjectInRegistry(instanceID) != component; };
     gameObject.AddComponentInternal(component);
-    if (IsScriptBehaviourClass(classID))
+    if (IsScriptBehaviourClass(classID) && !destroyed())
         SetBehaviourScript(static_cast<MonoBehaviour&>(*component), script);
+    if (destroyed())
+        return nullptr;
     component->ResetToDefaults();
     component->ResetToFitObject();
     component->ActivateAfterLoad(kActivateInstantiated);
-    return component;
+    return destroyed() ? nullptr : component;
 }
 
 Component* AddComponentByClassName(GameObject& gameObject, const std::string& className, std::string* error)
@@ -456,6 +469,42 @@ void DestroyComponentsOfGameObject(GameObject& gameObject)
             DeleteObjectWithAllocator(object);
     }
     DeleteObjectWithAllocator(&gameObject);
+}
+
+namespace {
+
+// Disables the behaviours of one game object. Their disable methods may
+// destroy anything, so components are found again by instance ID.
+void DisableBehavioursOf(GameObject& gameObject)
+{
+    std::vector<InstanceID> behaviours;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+        if (IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassIDs::Behaviour))
+            behaviours.push_back(gameObject.GetComponentContainer()[static_cast<size_t>(i)].component.GetInstanceID());
+    }
+    for (const InstanceID instanceID : behaviours) {
+        if (Behaviour* const behaviour = DynamicObjectCast<Behaviour>(PPtrToObject(instanceID)))
+            behaviour->SetEnabled(false);
+    }
+}
+
+} // namespace
+
+void DisableBehavioursOfGameObject(GameObject& gameObject)
+{
+    std::vector<InstanceID> children;
+    if (Transform* const transform = gameObject.GetTransformPtr()) {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i) {
+            Transform* const child = transform->GetChild(i);
+            if (GameObject* const childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr)
+                children.push_back(childObject->GetInstanceID());
+        }
+    }
+    DisableBehavioursOf(gameObject);
+    for (const InstanceID child : children) {
+        if (GameObject* const childObject = DynamicObjectCast<GameObject>(PPtrToObject(child)))
+            DisableBehavioursOf(*childObject);
+    }
 }
 
 bool IsComponentOfManagedClass(Component& component, MonoClass* managedClass)

@@ -68,6 +68,10 @@ void DeleteGameObjectHierarchy(GameObject& gameObject);
 // without deactivating or preparing anything (unloading assets).
 void DestroyComponentsOfGameObject(GameObject& gameObject);
 
+// Disables every behaviour of the game object and of its direct children's
+// game objects (grandchildren are left alone).
+void DisableBehavioursOfGameObject(GameObject& gameObject);
+
 // True when the component's managed class (its script's class for a script
 // behaviour) is the managed class or derives from it.
 bool IsComponentOfManagedClass(Component& component, MonoClass* managedClass);

@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Velto {

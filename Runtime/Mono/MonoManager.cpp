@@ -5,9 +5,11 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -117,8 +119,10 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
     // managed objects while assemblies change.
     if (!m_AssemblyImages.empty())
         VELTO_ERROR("Reload Assembly may not be called multiple times in the player");
-    // TODO: release the managed instance of every script behaviour first, once
-    // script behaviours exist.
+    std::vector<Object*> behaviours;
+    FindObjectsOfClass(ClassIDs::MonoBehaviour, &behaviours, false);
+    for (Object* behaviour : behaviours)
+        static_cast<MonoBehaviour*>(behaviour)->ReleaseMonoInstance();
     UnbindManagedTwins();
 
     InstallPlatformAssemblyTest();
@@ -372,6 +376,50 @@ MonoClass* MonoManager::LookupScriptClass(const char* assemblyName, const char* 
         }
     }
     return image != nullptr ? mono_class_from_name(image, space, className) : nullptr;
+}
+
+// ---- Script assets ----
+
+void MonoManager::AddScript(MonoScript* script)
+{
+    if (script == nullptr)
+        return;
+    const PPtr<MonoScript> entry(script);
+    const auto position = std::lower_bound(
+        m_Scripts.begin(), m_Scripts.end(), entry,
+        [](const PPtr<MonoScript>& a, const PPtr<MonoScript>& b) { return a.GetInstanceID() < b.GetInstanceID(); });
+    if (position == m_Scripts.end() || position->GetInstanceID() != entry.GetInstanceID())
+        m_Scripts.insert(position, entry);
+}
+
+template<class Matches>
+MonoScript* MonoManager::FindScript(Matches matches)
+{
+    for (auto it = m_Scripts.begin(); it != m_Scripts.end();) {
+        if (!IsObjectAvailable(it->GetInstanceID())) {
+            it = m_Scripts.erase(it);
+            continue;
+        }
+        MonoScript* script = it->Get();
+        if (script != nullptr && matches(*script))
+            return script;
+        ++it;
+    }
+    return nullptr;
+}
+
+MonoScript* MonoManager::FindScriptByClassName(const char* className)
+{
+    if (className == nullptr)
+        return nullptr;
+    return FindScript([className](MonoScript& script) { return script.GetScriptClassName() == className; });
+}
+
+MonoScript* MonoManager::FindScriptByManagedClass(MonoClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return FindScript([klass](MonoScript& script) { return script.GetClass() == klass; });
 }
 
 // ---- Common classes ----

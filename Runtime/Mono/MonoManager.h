@@ -88,6 +88,15 @@ public:
 
     // The script assets the manager knows ("m_Scripts"), sorted by instance ID.
     const std::vector<PPtr<MonoScript>>& GetScripts() const { return m_Scripts; }
+    // Enters the script's instance ID into the set.
+    void AddScript(MonoScript* script);
+    // The first script, in instance-ID order, whose class name (namespace and
+    // assembly not compared) is the name / whose class is the class; null when
+    // none. Entries whose script no longer exists (registered or on disk) are
+    // dropped on the way. Scripts of two assemblies that share a class name
+    // cannot be told apart by name: their class names must differ.
+    MonoScript* FindScriptByClassName(const char* className);
+    MonoScript* FindScriptByManagedClass(MonoClass* klass);
 
 protected:
     ~MonoManager() override;
@@ -95,6 +104,8 @@ protected:
 private:
     void RebuildClassTables(MonoImage* engineImage);
     void UnbindManagedTwins();
+    template<class Matches>
+    MonoScript* FindScript(Matches matches);
     void ReportScriptObjectsBeforeLoad() const;
     void LoadScriptAssemblies(const std::vector<bool>& assemblyMask);
     bool LoadAssemblyFromMemory(size_t index);

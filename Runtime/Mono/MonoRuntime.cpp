@@ -1,8 +1,12 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
+#include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Export/RegisterStaticModules.h"
+#include "Runtime/Mono/FinalizerReleaseQueue.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/ScriptHostServices.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -13,7 +17,7 @@ namespace Velto {
 
 namespace {
 
-enum class RuntimeState { kNotStarted, kRunning, kShutDown };
+enum class RuntimeState { kNotStarted, kRunning, kShuttingDown, kShutDown };
 
 RuntimeState g_State = RuntimeState::kNotStarted;
 MonoDomain* g_Domain = nullptr;
@@ -41,6 +45,7 @@ ScriptingRuntimeServices MakeRuntimeServices()
     };
     services.getHandleTarget = [](uint32_t handle) { return mono_gchandle_get_target(handle); };
     services.freeHandle = [](uint32_t handle) { mono_gchandle_free(handle); };
+    services.deferObjectDeletion = &MonoBehaviour::DeferDeletionWhileScriptsRun;
     return services;
 }
 
@@ -97,6 +102,7 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders)
     mono_thread_set_main(mono_thread_current());
     mono_threads_exit_gc_unsafe_region(cookie, &stackData);
     SetScriptingRuntimeServices(MakeRuntimeServices());
+    SetScriptComponentServices(MakeScriptComponentServices());
     RegisterStaticModules();
     return true;
 }
@@ -105,7 +111,12 @@ void ShutdownScriptRuntime()
 {
     if (g_State != RuntimeState::kRunning)
         return;
+    // The last releases finalizers asked for; from here on the internal calls
+    // of finalizers do nothing (the engine's objects are gone).
+    ProcessFinalizerReleases();
+    g_State = RuntimeState::kShuttingDown;
     SetLogMessageHook(nullptr);
+    SetScriptComponentServices(ScriptComponentServices());
     SetScriptingRuntimeServices(ScriptingRuntimeServices());
     // Marks the runtime and its threads as shutting down, stops its thread pool
     // and other threads, then releases the JIT and the root domain.
@@ -117,6 +128,11 @@ void ShutdownScriptRuntime()
 bool IsScriptRuntimeRunning()
 {
     return g_State == RuntimeState::kRunning;
+}
+
+bool IsScriptRuntimeShuttingDown()
+{
+    return g_State == RuntimeState::kShuttingDown || g_State == RuntimeState::kShutDown;
 }
 
 MonoDomain* GetScriptDomain()

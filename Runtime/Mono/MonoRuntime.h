@@ -22,6 +22,9 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders);
 void ShutdownScriptRuntime();
 
 bool IsScriptRuntimeRunning();
+// True from the start of ShutdownScriptRuntime on: finalizers that run while
+// the runtime shuts down reach internal calls that then do nothing.
+bool IsScriptRuntimeShuttingDown();
 
 // The root domain; null while the runtime is not running.
 MonoDomain* GetScriptDomain();

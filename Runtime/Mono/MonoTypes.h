@@ -16,6 +16,7 @@ typedef struct _MonoMethod MonoMethod;
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoReflectionType MonoReflectionType;
 typedef struct _MonoString MonoString;
+typedef struct _MonoType MonoType;
 typedef struct MonoVTable MonoVTable;
 }
 

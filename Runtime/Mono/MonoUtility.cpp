@@ -15,12 +15,6 @@ namespace {
 
 constexpr const char* kFileReferenceOpen = "(at ";
 
-bool IsStaticMethod(MonoMethod* method)
-{
-    uint32_t implementationFlags = 0;
-    return (mono_method_get_flags(method, &implementationFlags) & MONO_METHOD_ATTR_STATIC) != 0;
-}
-
 bool IsPrimitiveTypeCode(int typeCode)
 {
     return typeCode >= MONO_TYPE_BOOLEAN && typeCode <= MONO_TYPE_R8;
@@ -35,32 +29,13 @@ void* MatchArgument(MonoType* parameter, MonoObject* argument)
     const int typeCode = mono_type_get_type(parameter);
     if (IsPrimitiveTypeCode(typeCode) || mono_class_is_valuetype(parameterClass))
         return argumentClass == parameterClass ? mono_object_unbox(argument) : nullptr;
-    if (typeCode == MONO_TYPE_STRING || typeCode == MONO_TYPE_OBJECT ||
-        mono_class_is_subclass_of(argumentClass, parameterClass, /*check_interfaces*/ 1))
+    // A string parameter takes only a string: anything else would reach the
+    // method as a string it is not.
+    if (typeCode == MONO_TYPE_STRING)
+        return argumentClass == mono_get_string_class() ? argument : nullptr;
+    if (typeCode == MONO_TYPE_OBJECT || mono_class_is_subclass_of(argumentClass, parameterClass, /*check_interfaces*/ 1))
         return argument;
     return nullptr;
-}
-
-// Runs the call by managed reflection, which converts the argument or throws.
-MonoObject* InvokeConverted(MonoClass* klass, MonoObject* instance, MonoMethod* method, MonoObject* argument,
-                            bool isStatic, MonoObject** outException)
-{
-    const MonoManager* manager = GetMonoManager();
-    if (manager == nullptr)
-        return nullptr;
-    const CommonScriptingClasses& common = manager->GetCommonClasses();
-    MonoString* name = CreateManagedString(mono_method_get_name(method));
-    if (isStatic) {
-        if (common.invokeStatic == nullptr)
-            return nullptr;
-        MonoReflectionType* type = mono_type_get_object(mono_domain_get(), mono_class_get_type(klass));
-        void* arguments[] = {type, name, argument};
-        return InvokeManagedMethod(common.invokeStatic, nullptr, arguments, outException);
-    }
-    if (common.invokeMember == nullptr)
-        return nullptr;
-    void* arguments[] = {instance, name, argument};
-    return InvokeManagedMethod(common.invokeMember, nullptr, arguments, outException);
 }
 
 struct FileReference {
@@ -88,6 +63,28 @@ bool NextFileReference(std::string_view trace, size_t& position, FileReference& 
 } // namespace
 
 // ---- Calls ----
+
+MonoObject* InvokeWithManagedConversion(MonoClass* klass, MonoObject* instance, MonoMethod* method,
+                                        MonoObject* argument, bool isStatic, MonoObject** outException)
+{
+    const MonoManager* manager = GetMonoManager();
+    if (manager == nullptr)
+        return nullptr;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    MonoString* name = CreateManagedString(mono_method_get_name(method));
+    if (isStatic) {
+        if (common.invokeStatic == nullptr)
+            return nullptr;
+        MonoReflectionType* type = mono_type_get_object(mono_domain_get(), mono_class_get_type(klass));
+        void* arguments[] = {type, name, argument};
+        return InvokeManagedMethod(common.invokeStatic, nullptr, arguments, outException);
+    }
+    if (common.invokeMember == nullptr)
+        return nullptr;
+    void* arguments[] = {instance, name, argument};
+    return InvokeManagedMethod(common.invokeMember, nullptr, arguments, outException);
+}
+
 
 MonoObject* InvokeManagedMethod(MonoMethod* method, MonoObject* instance, void** arguments,
                                 MonoObject** outException)
@@ -134,15 +131,7 @@ MonoObject* InvokeManagedMethodChecked(MonoClass* klass, MonoObject* instance, M
     if (parameterCount == 0)
         return InvokeManagedMethodLogged(method, isStatic ? nullptr : instance, nullptr, reportID);
     if (parameterCount > 1 || argument == nullptr) {
-        const char* className = mono_class_get_name(klass);
-        if (argument == nullptr)
-            VELTO_ERROR("Failed to call function %s of class %s\n"
-                        "Calling function %s with no parameters but the function requires %d.",
-                        methodName, className, methodName, parameterCount);
-        else
-            VELTO_ERROR("Failed to call function %s of class %s\n"
-                        "Calling function %s with 1 parameter but the function requires %d.",
-                        methodName, className, methodName, parameterCount);
+        LogArgumentCountMismatch(methodName, mono_class_get_name(klass), argument != nullptr, parameterCount);
         return nullptr;
     }
 
@@ -154,11 +143,23 @@ MonoObject* InvokeManagedMethodChecked(MonoClass* klass, MonoObject* instance, M
         void* arguments[] = {matched};
         result = InvokeManagedMethod(method, isStatic ? nullptr : instance, arguments, &exception);
     } else {
-        result = InvokeConverted(klass, instance, method, argument, isStatic, &exception);
+        result = InvokeWithManagedConversion(klass, instance, method, argument, isStatic, &exception);
     }
     if (exception != nullptr)
         LogManagedException(exception, reportID);
     return result;
+}
+
+void LogArgumentCountMismatch(const char* methodName, const char* className, bool argumentGiven, int parameterCount)
+{
+    if (argumentGiven)
+        VELTO_ERROR("Failed to call function %s of class %s\n"
+                    "Calling function %s with 1 parameter but the function requires %d.",
+                    methodName, className, methodName, parameterCount);
+    else
+        VELTO_ERROR("Failed to call function %s of class %s\n"
+                    "Calling function %s with no parameters but the function requires %d.",
+                    methodName, className, methodName, parameterCount);
 }
 
 MonoObject* CallMethodByNameOnInstance(MonoObject* instance, const char* methodName, MonoObject* argument,
@@ -227,6 +228,12 @@ ScriptingGCHandle CreateManagedObjectWithNativePointer(void* nativePointer, Mono
         InvokeManagedMethodLogged(constructor, mono_gchandle_get_target(handle), arguments, 0);
     }
     return handle;
+}
+
+bool IsStaticMethod(MonoMethod* method)
+{
+    uint32_t implementationFlags = 0;
+    return (mono_method_get_flags(method, &implementationFlags) & MONO_METHOD_ATTR_STATIC) != 0;
 }
 
 MonoMethod* FindMethodByName(MonoClass* klass, const char* name, bool isStatic)

@@ -33,6 +33,16 @@ MonoObject* InvokeManagedMethodLogged(MonoMethod* method, MonoObject* instance, 
 MonoObject* InvokeManagedMethodChecked(MonoClass* klass, MonoObject* instance, MonoMethod* method,
                                        MonoObject* argument, int32_t contextInstanceID);
 
+// Hands the call to managed reflection (SetupCoroutine.InvokeMember, or
+// InvokeStatic for a static method), which converts the one argument to the
+// parameter or throws; the exception is stored, not logged.
+MonoObject* InvokeWithManagedConversion(MonoClass* klass, MonoObject* instance, MonoMethod* method,
+                                        MonoObject* argument, bool isStatic, MonoObject** outException);
+
+// The error of a call whose arguments do not fit the method's parameters:
+// "Failed to call function..." with the "no parameters" or "1 parameter" line.
+void LogArgumentCountMismatch(const char* methodName, const char* className, bool argumentGiven, int parameterCount);
+
 // Finds an instance method by exact name on the instance's class or its bases
 // and calls it with InvokeManagedMethodChecked.
 MonoObject* CallMethodByNameOnInstance(MonoObject* instance, const char* methodName, MonoObject* argument,
@@ -73,6 +83,8 @@ MonoObject* CreateManagedInstance(MonoClass* klass);
 // native pointer (an exception is reported); returns a normal strong GC handle
 // to it, 0 on failure.
 ScriptingGCHandle CreateManagedObjectWithNativePointer(void* nativePointer, MonoClass* klass);
+
+bool IsStaticMethod(MonoMethod* method);
 
 // The first method of that exact name, static or instance as asked, on the
 // class and then on each base class in turn; null when none.

@@ -1,6 +1,8 @@
 #include "MonoTestHelpers.h"
 
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/TransferFunctions.h"

@@ -86,9 +86,10 @@ TEST(MonoManagerTests, MissingRequiredClassIsReportedAndOptionalIsNot)
         ConsoleCapture capture;
         EXPECT_EQ(Manager().LookupEngineClass(c.name, c.optional) != nullptr, c.found);
         EXPECT_EQ(capture.Reports().size(), c.reported ? 1u : 0u);
-        if (c.reported)
+        if (c.reported) {
             EXPECT_EQ(capture.Reports()[0].message,
                       "Mono Class NoSuchClass couldn't be found! This might lead to random crashes later on!");
+        }
     }
 }
 

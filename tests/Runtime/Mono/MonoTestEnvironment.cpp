@@ -6,6 +6,8 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,14 @@
 #include <filesystem>
 #include <fstream>
 
+// The script host's own tests use TestScripts.dll; other binaries name theirs.
+#ifndef VELTO_TEST_SCRIPT_ASSEMBLY
+#define VELTO_TEST_SCRIPT_ASSEMBLY "TestScripts.dll"
+#endif
+
 namespace Velto::Testing {
+
+const char* const kScriptAssembly = VELTO_TEST_SCRIPT_ASSEMBLY;
 
 namespace {
 
@@ -45,9 +54,12 @@ void MonoTestEnvironment::SetUp()
 {
     const std::filesystem::path managed = std::filesystem::path(m_Bundle.Path()) / "Data" / "Managed";
     std::filesystem::create_directories(managed);
-    CopyAssembly("VeltoEngine.dll", managed);
-    CopyAssembly("SkippedAssembly.dll", managed);
-    CopyAssembly("TestScripts.dll", managed);
+    // Every assembly built for the binary: those the manager loads and those
+    // the runtime finds on its search path when a loaded one refers to them.
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(VELTO_TEST_MANAGED_DIR)) {
+        if (entry.path().extension() == ".dll")
+            CopyAssembly(entry.path().filename().string(), managed);
+    }
     std::ofstream(managed / "Corrupt.dll") << "MZ but not an assembly";
 
     SetBundlePath(m_Bundle.Path().c_str());
@@ -62,7 +74,7 @@ void MonoTestEnvironment::SetUp()
     m_Manager = CreateObjectOfClass<MonoManager>();
     SetManagerByIndex(kMonoManagerSlot, m_Manager);
     m_Manager->SetAssemblyNames(
-        {"VeltoEngine.dll", "SkippedAssembly.dll", "TestScripts.dll", "Missing.dll", "Corrupt.dll"});
+        {"VeltoEngine.dll", "SkippedAssembly.dll", kScriptAssembly, "Missing.dll", "Corrupt.dll"});
     m_LoadResult = m_Manager->ReloadAssemblies(m_Manager->GetAvailableAssemblies());
     m_LoadConsole = capture.Text();
     m_LoadReports = capture.Reports();

@@ -40,6 +40,15 @@ TEST(MonoUtilityTests, CheckedCallsMatchOrConvertTheArgument)
     }
 }
 
+TEST(MonoUtilityTests, StringParameterTakesOnlyAString)
+{
+    // Anything else goes to managed reflection, which finds no method for it.
+    ConsoleCapture capture;
+    EXPECT_EQ(CallMethodByNameOnInstance(NewScript("CallTarget"), "TakesString", BoxInt(5), 0), nullptr);
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_EQ(capture.Reports()[0].message, "MissingMethodException: Method 'CallTarget.TakesString' not found.");
+}
+
 TEST(MonoUtilityTests, FindsMethodsOfBaseClassesByName)
 {
     MonoObject* derived = NewScript("DerivedCallTarget");

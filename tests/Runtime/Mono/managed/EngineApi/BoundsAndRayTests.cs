@@ -54,8 +54,10 @@ public static class BoundsAndRayTests
         for (int i = 0; i < hits.Length; ++i)
         {
             string what = "hit " + i;
-            Expect.True(hits[i].collider != null, what + " keeps its collider");
-            if (hits[i].collider == null)
+            // The colliders stand for no engine object, so the handles compare
+            // equal to null: the references themselves are tested.
+            Expect.True((object)hits[i].collider != null, what + " keeps its collider");
+            if ((object)hits[i].collider == null)
                 continue;
             Expect.Equal(typeof(Collider), hits[i].collider.GetType(), what + " collider class");
             Expect.Equal(1000 + i, EngineTestHooks.InstanceIDOf(hits[i].collider), what + " collider identity");

@@ -1,0 +1,121 @@
+// Internal calls of the script base classes: VeltoEngine.MonoBehaviour,
+// VeltoEngine.ScriptableObject, VeltoEngine.Coroutine, and the release of
+// VeltoEngine.AsyncOperation. The releases come from finalizers, which run on
+// the runtime's finalizer thread: they are queued for the main thread, and
+// do nothing once the runtime shuts down.
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/FinalizerReleaseQueue.h"
+#include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Threads/ThreadUtility.h"
+
+namespace Velto {
+
+namespace {
+
+MonoBehaviour* ResolveBehaviour(MonoObject* self)
+{
+    MonoBehaviour* behaviour = ResolveManagedHandle<MonoBehaviour>(self);
+    if (behaviour == nullptr)
+        RaiseNullException();
+    return behaviour;
+}
+
+// Runs the release now on the main thread, else queues it for the main
+// thread; nothing once the runtime shuts down.
+void ReleaseFromFinalizer(FinalizerRelease release, void* record)
+{
+    if (record == nullptr || IsScriptRuntimeShuttingDown())
+        return;
+    if (CurrentThreadIsMainThread())
+        release(record);
+    else
+        QueueFinalizerRelease(release, record);
+}
+
+// The record of a wrapper being finalized, taken out of it so that a second
+// release finds nothing (never raises: finalizers must not).
+void* TakeWrapperRecord(MonoObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    ManagedWrapper* fields = reinterpret_cast<ManagedWrapper*>(wrapper);
+    void* record = fields->nativeRecord;
+    fields->nativeRecord = nullptr;
+    return record;
+}
+
+// ---- MonoBehaviour ----
+
+// The engine creates and binds script instances itself.
+void MonoBehaviour_ctor(MonoObject*)
+{
+}
+
+void MonoBehaviour_set_useGUILayout(MonoObject* self, ScriptingBool use)
+{
+    if (MonoBehaviour* behaviour = ResolveBehaviour(self))
+        behaviour->SetUseGUILayout(use != 0);
+}
+
+void MonoBehaviour_Invoke(MonoObject* self, MonoString* methodName, float delay)
+{
+    MonoBehaviour* behaviour = ResolveBehaviour(self);
+    if (behaviour == nullptr)
+        return;
+    if (!ScheduleInvoke(behaviour, ManagedStringToString(methodName), delay, 0.0f))
+        RaiseVeltoException("Invoke repeat rate has to be larger than 0.00001F)");
+}
+
+MonoObject* MonoBehaviour_StartCoroutine_Auto(MonoObject* self, MonoObject* routine)
+{
+    if (routine == nullptr) {
+        RaiseNullException();
+        return nullptr;
+    }
+    MonoBehaviour* behaviour = ResolveBehaviour(self);
+    return behaviour != nullptr ? behaviour->StartCoroutineManaged(routine) : nullptr;
+}
+
+// ---- ScriptableObject ----
+
+void ScriptableObject_ctor(MonoObject* self)
+{
+    ConstructScriptableObject(self);
+}
+
+// ---- Coroutine and AsyncOperation ----
+
+void Coroutine_ReleaseCoroutine(MonoObject* self)
+{
+    ReleaseFromFinalizer([](void* record) { Coroutine::ReleaseFromManaged(static_cast<Coroutine*>(record)); },
+                         TakeWrapperRecord(self));
+}
+
+void AsyncOperation_InternalDestroy(MonoObject* self)
+{
+    ReleaseFromFinalizer([](void* record) { static_cast<AsyncOperation*>(record)->Release(); },
+                         TakeWrapperRecord(self));
+}
+
+} // namespace
+
+void RegisterScriptBindings()
+{
+    static const InternalCall kCalls[] = {
+        {"VeltoEngine.MonoBehaviour::.ctor", &MonoBehaviour_ctor},
+        {"VeltoEngine.MonoBehaviour::set_useGUILayout", &MonoBehaviour_set_useGUILayout},
+        {"VeltoEngine.MonoBehaviour::Invoke", &MonoBehaviour_Invoke},
+        {"VeltoEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_StartCoroutine_Auto},
+        {"VeltoEngine.ScriptableObject::.ctor", &ScriptableObject_ctor},
+        {"VeltoEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine},
+        {"VeltoEngine.AsyncOperation::InternalDestroy", &AsyncOperation_InternalDestroy},
+    };
+    RegisterInternalCalls(kCalls);
+}
+
+} // namespace Velto

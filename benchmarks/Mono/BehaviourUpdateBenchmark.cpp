@@ -1,0 +1,111 @@
+// One Update pass over 10,000 script behaviours with an empty Update, against
+// a bare native loop that invokes the same 10,000 (instance, method) pairs
+// through the runtime. The difference is what the behaviour list, the
+// lifecycle checks and the exception guard cost per call.
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "tests/Support/ObjectModelTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace Velto {
+
+namespace {
+
+constexpr int kBehaviourCount = 10000;
+
+// The runtime with the engine assembly and the benchmark script, and
+// kBehaviourCount game objects each running EmptyUpdate; made once.
+struct BehaviourWorld {
+    std::vector<MonoBehaviour*> behaviours;
+    std::vector<std::pair<MonoObject*, MonoMethod*>> pairs;
+};
+
+BehaviourWorld& World()
+{
+    static BehaviourWorld world = [] {
+        BehaviourWorld made;
+        const std::filesystem::path bundle = std::filesystem::temp_directory_path() / "velto-behaviour-benchmark";
+        const std::filesystem::path managed = bundle / "Data" / "Managed";
+        std::filesystem::create_directories(managed);
+        for (const char* name : {"VeltoEngine.dll", "BenchmarkScripts.dll"})
+            std::filesystem::copy_file(std::filesystem::path(VELTO_BENCHMARK_MANAGED_DIR) / name, managed / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        SetBaseFolderPath((bundle / "Data").string());
+        const std::string folders[] = {managed.string()};
+        if (!StartScriptRuntime(folders))
+            std::abort();
+        Testing::InitializeObjectModelForTests();
+
+        MonoManager* manager = CreateObjectOfClass<MonoManager>();
+        SetManagerByIndex(kMonoManagerSlot, manager);
+        manager->SetAssemblyNames({"VeltoEngine.dll", "Unused.dll", "BenchmarkScripts.dll"});
+        manager->ReloadAssemblies(manager->GetAvailableAssemblies());
+        SetManagerByIndex(kDelayedCallManagerSlot, CreateObjectOfClass<DelayedCallManager>());
+
+        MonoScript* script = CreateObjectOfClass<MonoScript>();
+        script->SetName("EmptyUpdate");
+        script->SetClass("EmptyUpdate", "", "BenchmarkScripts.dll", false);
+        script->ActivateAfterLoad(kActivateDefault);
+        manager->AddScript(script);
+        MonoMethod* update = mono_class_get_method_from_name(script->GetClass(), "Update", 0);
+
+        for (int i = 0; i < kBehaviourCount; ++i) {
+            GameObject& gameObject = CreateGameObjectWithComponents("Benchmark", {"Transform"});
+            auto* behaviour =
+                static_cast<MonoBehaviour*>(AddComponent(gameObject, ClassIDs::MonoBehaviour, script, nullptr));
+            made.behaviours.push_back(behaviour);
+            made.pairs.emplace_back(behaviour->GetInstance(), update);
+        }
+        // Every behaviour has had its Start pass.
+        GetDelayedCallManager()->RunDelayedCalls(kRunStartOfFrame);
+        GetBehaviourManager().UpdateAll();
+        return made;
+    }();
+    return world;
+}
+
+void BM_BehaviourUpdatePass(benchmark::State& state)
+{
+    World();
+    BehaviourManager& updates = GetBehaviourManager();
+    for (auto _ : state)
+        updates.UpdateAll();
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviourCount,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BehaviourUpdatePass)->Unit(benchmark::kMicrosecond);
+
+void BM_BareRuntimeInvokeLoop(benchmark::State& state)
+{
+    const std::vector<std::pair<MonoObject*, MonoMethod*>>& pairs = World().pairs;
+    for (auto _ : state) {
+        for (const auto& [instance, method] : pairs) {
+            MonoObject* exception = nullptr;
+            benchmark::DoNotOptimize(mono_runtime_invoke(method, instance, nullptr, &exception));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBehaviourCount);
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviourCount,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareRuntimeInvokeLoop)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+} // namespace Velto
