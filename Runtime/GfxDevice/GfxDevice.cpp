@@ -13,6 +13,7 @@ namespace {
 
 std::unique_ptr<GfxDevice> g_Device;
 GfxDeviceCreateFunction g_CreateFunction = nullptr;
+PlatformPresentFunction g_PlatformPresent = nullptr;
 GraphicsResourceHandlers g_ResourceHandlers;
 
 // The screen the statistics assume until a surface reports its own: 64 x 64,
@@ -124,6 +125,17 @@ bool CreateAndSetGfxDevice()
     }
     SetGfxDevice(g_CreateFunction());
     return IsGfxDeviceCreated();
+}
+
+void SetPlatformPresentFunction(PlatformPresentFunction function)
+{
+    g_PlatformPresent = function;
+}
+
+void PresentFrameOnPlatform()
+{
+    if (g_PlatformPresent != nullptr)
+        g_PlatformPresent();
 }
 
 void SetGraphicsResourceHandlers(const GraphicsResourceHandlers& handlers)

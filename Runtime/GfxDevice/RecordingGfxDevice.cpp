@@ -689,6 +689,7 @@ bool RecordingGfxDevice::QueryFlag71() const
 void RecordingGfxDevice::PresentFrame()
 {
     Record("PresentFrame()");
+    PresentFrameOnPlatform();
 }
 
 bool RecordingGfxDevice::IsValidState() const
@@ -746,7 +747,7 @@ void RecordingGfxDevice::ImmediateEnd()
 bool RecordingGfxDevice::CaptureScreenPixels(int x, int y, int width, int height, uint8_t* outRGBA)
 {
     Record("CaptureScreenPixels(%d, %d, %d, %d, %s)", x, y, width, height, PointerText(outRGBA));
-    return false;
+    return m_ScreenPixelReader != nullptr && outRGBA != nullptr && m_ScreenPixelReader(x, y, width, height, outRGBA);
 }
 
 bool RecordingGfxDevice::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)

@@ -26,6 +26,12 @@ public:
     void SetRecording(bool recording) { m_Recording = recording; }
     bool IsRecording() const { return m_Recording; }
     const std::vector<std::string>& GetCalls() const { return m_Calls; }
+
+    // Where CaptureScreenPixels reads from: the stand-in for the OpenGL ES
+    // devices reads the bound framebuffer through it. Without one the capture
+    // fails.
+    using ScreenPixelReader = bool (*)(int x, int y, int width, int height, uint8_t* outRGBA);
+    void SetScreenPixelReader(ScreenPixelReader reader) { m_ScreenPixelReader = reader; }
     void ClearCalls() { m_Calls.clear(); }
     // Calls of that operation name (the text before '(').
     int CountCalls(std::string_view name) const;
@@ -163,6 +169,7 @@ private:
     bool AnyUnitTexGenIn(bool positions) const;
 
     bool m_Recording = true;
+    ScreenPixelReader m_ScreenPixelReader = nullptr;
     // The log is not device state: queries record too.
     mutable std::vector<std::string> m_Calls;
 

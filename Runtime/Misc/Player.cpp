@@ -1,93 +1,335 @@
 #include "Runtime/Misc/Player.h"
 
+#include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoopScriptPhases.h"
+#include "Runtime/Misc/PlayerLoopStandIns.h"
+#include "Runtime/Misc/PluginMessages.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
-#include "Runtime/Utilities/File.h"
+#include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Utilities/BlockArena.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Velto {
 
 namespace {
 
-constexpr const char* kFirstSharedAssetsPath = "sharedassets0.assets";
+// Player state; main thread only.
+bool g_InsidePlayerLoop = false;
+bool g_FirstPass = true;
+int32_t g_RunState = kPlayerRunningState;
+int32_t g_TargetFrameRate = -1;
 
-std::string SharedAssetsPathOfLevel(int32_t levelIndex)
+// The running pass's arguments and what it noted, for the phase hooks.
+struct PassState {
+    bool batchMode = false;
+    bool performRendering = true;
+    bool playing = true;
+    bool deviceValid = false;
+    bool textFieldInputBefore = false;
+};
+PassState g_Pass;
+
+constexpr int32_t kMaximumFrameRate = 1000;
+
+template<class... Arguments>
+void CallStandIn(void (*standIn)(Arguments...), Arguments... arguments)
 {
-    return "sharedassets" + std::to_string(levelIndex) + ".assets";
+    if (standIn != nullptr)
+        standIn(arguments...);
+}
+
+// The manager hooks: each is called on the manager of one slot, skipped when
+// the slot is empty.
+void CallManagerHook(int slot, void (GameManager::*hook)())
+{
+    if (GameManager* manager = GetManagerFromTable(slot))
+        (manager->*hook)();
+}
+
+bool IsDeviceValid()
+{
+    return IsGfxDeviceCreated() && GetGfxDevice().IsValidState();
+}
+
+// ---- The phases around the scripts' ----
+
+// Steps 7-10: background loads are integrated before the frame's bookkeeping
+// and before input.
+void IntegrateLoadsAndReadInput()
+{
+    IntegrateLoadedOperations();
+    const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
+    if (TimeManager* time = GetTimeManager()) {
+        CallStandIn(standIns.sceneBeginFrame, static_cast<int16_t>(time->GetPassCounter() & 0xFFFF));
+        time->IncrementPassCounter();
+    }
+    CallStandIn(standIns.releaseUnusedTempBuffers);
+    CallStandIn(standIns.collectUnusedTextMeshes);
+    InputManager* input = GetInputManager();
+    if (g_Pass.playing && input != nullptr)
+        input->ProcessInput();
+}
+
+// Step 12, playing or not.
+void StepPhysicsWhenTimeStands()
+{
+    const TimeManager* time = GetTimeManager();
+    if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
+        CallManagerHook(kPhysicsManagerSlot, &GameManager::TimeScaleZeroStep);
+}
+
+void BeforeFixedSteps()
+{
+    CallManagerHook(kPhysicsManagerSlot, &GameManager::BeforeFixedSteps);
+}
+
+void FixedStepBeforeScripts()
+{
+    CallStandIn(GetPlayerLoopStandIns().audioFixedUpdate);
+}
+
+void FixedStepAfterScripts()
+{
+    CallStandIn(GetPlayerLoopStandIns().animationUpdate);
+    CallManagerHook(kPhysicsManagerSlot, &GameManager::FixedStep);
+}
+
+void AfterFixedSteps()
+{
+    CallManagerHook(kPhysicsManagerSlot, &GameManager::AfterFixedSteps);
+}
+
+// Steps 15-16.
+void ProcessGUIEvents()
+{
+    const InputManager* input = GetInputManager();
+    g_Pass.textFieldInputBefore = input != nullptr && input->GetTextFieldInput();
+    CallStandIn(GetPlayerLoopStandIns().processQueuedGUIEvents);
+}
+
+// Step 18.
+void AfterUpdate()
+{
+    if (!g_Pass.playing)
+        return;
+    CallStandIn(GetPlayerLoopStandIns().animationUpdate);
+    CallManagerHook(kPhysicsManagerSlot, &GameManager::AfterScriptUpdate);
+    CallManagerHook(kNetworkManagerSlot, &GameManager::NetworkUpdate);
+    CallManagerHook(kMasterServerInterfaceSlot, &GameManager::NetworkUpdate);
+}
+
+// Steps 20-25 up to the end-of-frame calls.
+void UpdateAndRender()
+{
+    const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
+    CallStandIn(standIns.audioUpdate);
+    CallStandIn(standIns.updateAllParticleEmitters);
+    const bool render = g_Pass.performRendering && g_Pass.deviceValid;
+    if (g_Pass.playing && render)
+        CallManagerHook(kPhysicsManagerSlot, &GameManager::BeforeRender);
+    CallStandIn(standIns.updateQueuedRenderers);
+    if (render)
+        CallStandIn(standIns.updateAllSkinnedMeshes);
+    DeliverPluginMessages();
+    GetUpdateManager().UpdateAll();
+    if (!g_Pass.deviceValid) {
+        VELTO_LOG_MODE(kLogModeLog, 0, "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+    } else if (render && !g_Pass.batchMode) {
+        CallStandIn(standIns.renderOffscreenCameras);
+        CallStandIn(standIns.renderOnscreenCameras);
+        CallStandIn(standIns.sendRepaintEvent);
+    }
+}
+
+PlayerLoopPhaseHooks MakePhaseHooks()
+{
+    PlayerLoopPhaseHooks hooks;
+    hooks.integrateLoadedOperations = &IntegrateLoadsAndReadInput;
+    hooks.afterStartOfFrameCalls = &StepPhysicsWhenTimeStands;
+    hooks.beforeFixedSteps = &BeforeFixedSteps;
+    hooks.fixedStepBeforeScripts = &FixedStepBeforeScripts;
+    hooks.fixedStepAfterScripts = &FixedStepAfterScripts;
+    hooks.afterFixedSteps = &AfterFixedSteps;
+    hooks.beforeUpdate = &ProcessGUIEvents;
+    hooks.afterUpdate = &AfterUpdate;
+    hooks.beforeEndOfFrame = &UpdateAndRender;
+    return hooks;
+}
+
+void SendApplicationPause(bool paused)
+{
+    MessageData data = MessageData::FromBool(paused);
+    SendMessageToAllActiveGameObjects(kOnApplicationPause, data);
 }
 
 } // namespace
 
-bool ResolveLevelFiles(const char* levelName, int32_t levelIndex, std::string& outLevelPath,
-                       std::string& outSharedAssetsPath, int32_t& outLevelIndex)
+bool PlayerLoop(bool batchMode, bool performRendering)
 {
-    outLevelPath.clear();
-    outSharedAssetsPath.clear();
-    outLevelIndex = -1;
-    const char* const name = levelName != nullptr ? levelName : "";
-    const BuildSettings* const buildSettings = GetBuildSettings();
-    int32_t index = levelIndex;
-    if (index == -1)
-        index = buildSettings != nullptr ? buildSettings->GetLevelIndexByName(name) : -1;
-    const std::string levelPath = buildSettings != nullptr ? buildSettings->GetLevelFileName(index) : std::string();
-    if (!levelPath.empty() && RegularFileExists(levelPath)) {
-        outLevelPath = levelPath;
-        outLevelIndex = index;
-        outSharedAssetsPath = SharedAssetsPathOfLevel(index);
+    if (g_InsidePlayerLoop) {
+        VELTO_ERROR("PlayerLoop called recursively!");
         return true;
     }
-    VELTO_ERROR("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\nTo add a "
-                "level to the build settings use the menu File->Build Settings...",
-                name, static_cast<int>(levelIndex));
-    return false;
+    g_InsidePlayerLoop = true;
+    g_Pass = PassState();
+    g_Pass.batchMode = batchMode;
+    g_Pass.performRendering = performRendering;
+
+    if (!batchMode)
+        UpdatePointerInsideScreen();
+    if (!g_FirstPass)
+        PresentPreviousFrame(batchMode);
+    g_FirstPass = false;
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().BeginFrame();
+
+    g_Pass.playing = IsWorldPlaying();
+    if (TimeManager* time = GetTimeManager()) {
+        time->WaitForTargetFrameRate(GetEffectiveTargetFrameRate());
+        time->UpdateFrameTime();
+    }
+    CallStandIn(GetPlayerLoopStandIns().updateWebStreams);
+
+    // Loads, input, the fixed steps, Update and LateUpdate with their delayed
+    // calls, then updates and rendering; the end-of-frame calls when the pass
+    // renders (or, in batch mode, would).
+    static const PlayerLoopPhaseHooks kHooks = MakePhaseHooks();
+    g_Pass.deviceValid = IsDeviceValid();
+    const bool reachesEndOfFrame = performRendering && g_Pass.deviceValid;
+    RunScriptPhasesOfFrame(g_Pass.playing, reachesEndOfFrame, kHooks);
+    if (g_Pass.deviceValid && performRendering && !batchMode)
+        CallStandIn(GetPlayerLoopStandIns().sceneClearFrameObjects);
+
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().EndFrame();
+    if (InputManager* input = GetInputManager()) {
+        input->EndFrame();
+        if (input->GetTextFieldInput() && !g_Pass.textFieldInputBefore)
+            input->ResetInput();
+    }
+    GetPerFrameArena().Release(false);
+
+    g_InsidePlayerLoop = false;
+    return true;
 }
 
-AsyncOperation* LoadLevelAsync(const char* levelName, int32_t levelIndex, bool additive, bool mustCompleteNextFrame)
+int32_t GetPlayerPauseState()
 {
-    std::string levelPath;
-    std::string sharedAssetsPath;
-    int32_t resolvedIndex = -1;
-    if (!ResolveLevelFiles(levelName, levelIndex, levelPath, sharedAssetsPath, resolvedIndex))
-        return nullptr;
-    return QueueLevelLoadOperation(levelPath, sharedAssetsPath, resolvedIndex,
-                                   additive ? kLoadLevelAdditive : kLoadLevelReplacing, mustCompleteNextFrame);
+    return g_RunState;
 }
 
-void LoadFirstLevel()
+void SetPlayerPauseStateDirect(int32_t state)
 {
-    ResetLevelRecord(0);
-    CollectGlobalManagers({});
-    PreloadLevelOperation* const operation =
-        QueueLevelLoadOperation(kMainDataPath, kFirstSharedAssetsPath, 0, kLoadLevelMainData, true);
-    GetPreloadManager().WaitForAllOperations();
-    operation->Release();
-    if (TimeManager* const timeManager = GetTimeManager())
-        timeManager->ResetTime();
+    g_RunState = state;
 }
 
-int32_t GetLoadedLevel()
+void SetPlayerPause(int32_t state)
 {
-    return GetLoadedLevelRecord().loadedLevelIndex;
+    if (state == g_RunState || GetBuildSettings() == nullptr)
+        return;
+    CallStandIn(GetPlayerLoopStandIns().audioSetPause, state != kPlayerRunningState);
+    if (TimeManager* time = GetTimeManager())
+        time->DiscardNextFrameDelta();
+    const bool pausing = state != kPlayerRunningState;
+    if (pausing) {
+        if (ScreenManager* screen = GetScreenManager()) {
+            screen->SetPointerInsideScreen(false);
+            screen->SetCursorState(false);
+        }
+    }
+    g_RunState = state;
+    SendApplicationPause(pausing);
 }
 
-std::string GetLoadedLevelName()
+void SetRunInBackground(bool runInBackground)
 {
-    const BuildSettings* const buildSettings = GetBuildSettings();
-    return buildSettings != nullptr ? buildSettings->GetLevelName(GetLoadedLevel()) : std::string();
+    PlayerSettings* settings = GetPlayerSettings();
+    if (settings == nullptr || settings->runInBackground == runInBackground)
+        return;
+    settings->runInBackground = runInBackground;
+    if (runInBackground)
+        SetPlayerPause(kPlayerRunningState);
 }
 
-int32_t GetLevelCount()
+bool GetRunInBackground()
 {
-    const BuildSettings* const buildSettings = GetBuildSettings();
-    return buildSettings != nullptr ? buildSettings->GetLevelCount() : 0;
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->runInBackground;
 }
 
-bool IsLoadingLevel()
+int32_t GetTargetFrameRate()
 {
-    return GetPreloadManager().HasPendingOperations();
+    return g_TargetFrameRate;
+}
+
+void SetTargetFrameRate(int32_t rate)
+{
+    g_TargetFrameRate = rate;
+}
+
+int32_t GetEffectiveTargetFrameRate()
+{
+    int32_t rate = g_TargetFrameRate;
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    const ScreenManager* screen = GetScreenManager();
+    if (quality != nullptr && quality->GetCurrent().vSyncCount > 0 && screen != nullptr) {
+        int width = 0;
+        int height = 0;
+        int refreshRate = 0;
+        screen->GetCurrentResolution(width, height, refreshRate);
+        if (refreshRate < 1)
+            refreshRate = 60;
+        rate = refreshRate / quality->GetCurrent().vSyncCount;
+    }
+    if (rate < 0)
+        return kMaximumFrameRate;
+    return std::min(rate, kMaximumFrameRate);
+}
+
+void UpdatePointerInsideScreen()
+{
+    ScreenManager* screen = GetScreenManager();
+    const InputManager* input = GetInputManager();
+    if (screen == nullptr || input == nullptr)
+        return;
+    const float x = input->GetMousePosition().x;
+    const float y = input->GetMousePosition().y;
+    const bool inside = x >= 0.0f && x <= static_cast<float>(screen->GetWidth()) && y >= 0.0f &&
+                        y <= static_cast<float>(screen->GetHeight());
+    screen->SetPointerInsideScreen(inside);
+}
+
+void PresentPreviousFrame(bool batchMode)
+{
+    if (!IsGfxDeviceCreated())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (!batchMode)
+        device.PresentFrame();
+    ResetFrameStats(device.GetFrameStats());
+}
+
+void ResetPlayerLoopState()
+{
+    g_InsidePlayerLoop = false;
+    g_FirstPass = true;
+    g_RunState = kPlayerRunningState;
+    g_TargetFrameRate = -1;
 }
 
 } // namespace Velto

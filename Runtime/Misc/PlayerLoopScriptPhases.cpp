@@ -47,8 +47,10 @@ void RunScriptPhasesOfFrame(bool worldPlaying, bool reachesEndOfFrame, const Pla
     ProcessFinalizerReleases();
     RunHook(hooks.integrateLoadedOperations);
     RunDelayedCallsOfPhase(kRunStartOfFrame);
+    RunHook(hooks.afterStartOfFrameCalls);
     RunFixedSteps(worldPlaying, hooks);
 
+    RunHook(hooks.beforeUpdate);
     GetBehaviourManager().UpdateAll();
     RunDelayedCallsOfPhase(kRunAfterUpdate);
     RunHook(hooks.afterUpdate);

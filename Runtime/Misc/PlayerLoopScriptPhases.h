@@ -8,6 +8,9 @@ struct PlayerLoopPhaseHooks {
     // Finished background loads are integrated (completion callbacks resume
     // the coroutines waiting for them), before the frame-start calls.
     void (*integrateLoadedOperations)() = nullptr;
+    // Right after the frame-start calls, before the fixed steps (the physics
+    // step of a stopped clock).
+    void (*afterStartOfFrameCalls)() = nullptr;
     // Before the first fixed step of the pass (only while playing).
     void (*beforeFixedSteps)() = nullptr;
     // In each fixed step, before FixedUpdate (audio) and after it (animation,
@@ -16,6 +19,8 @@ struct PlayerLoopPhaseHooks {
     void (*fixedStepAfterScripts)() = nullptr;
     // After the fixed steps (only while playing; also when none was due).
     void (*afterFixedSteps)() = nullptr;
+    // Before Update, playing or not (GUI input events).
+    void (*beforeUpdate)() = nullptr;
     // Between Update (with its delayed calls) and LateUpdate: animation,
     // physics and network updates.
     void (*afterUpdate)() = nullptr;

@@ -9,6 +9,8 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
+#include <algorithm>
+
 namespace Velto {
 
 namespace {
@@ -48,30 +50,19 @@ void PreloadLevelOperation::ReadPreloadList()
 std::vector<int32_t> PreloadLevelOperation::ListLevelObjects(int& outManagerCount) const
 {
     outManagerCount = 0;
-    std::vector<int32_t> levelObjects;
+    std::vector<int32_t> localIDs;
+    std::vector<ClassID> classIDs;
     PersistentManager& manager = *GetPersistentManager();
     manager.Lock();
     if (const SerializedFile* const file = manager.GetSerializedFile(m_LevelPath)) {
-        std::vector<int32_t> loadable;
-        file->ListLoadableObjects(loadable);
-        size_t i = 0;
-        // The leading managers: level managers are taken (of an additive
-        // level only its lightmaps), global managers skipped; the first other
-        // object ends them.
-        for (; i < loadable.size(); ++i) {
-            const ClassID classID = file->GetClassIDOfPathID(loadable[i]);
-            if (IsDerivedFromClassID(classID, ClassIDs::LevelGameManager)) {
-                if (m_LoadMode != kLoadLevelAdditive || classID == ClassIDs::LightmapSettings) {
-                    levelObjects.push_back(loadable[i]);
-                    ++outManagerCount;
-                }
-            } else if (!IsDerivedFromClassID(classID, ClassIDs::GlobalGameManager)) {
-                break;
-            }
-        }
-        levelObjects.insert(levelObjects.end(), loadable.begin() + static_cast<std::ptrdiff_t>(i), loadable.end());
+        file->ListLoadableObjects(localIDs);
+        classIDs.reserve(localIDs.size());
+        for (const int32_t localID : localIDs)
+            classIDs.push_back(file->GetClassIDOfPathID(localID));
     }
     manager.Unlock();
+    std::vector<int32_t> levelObjects;
+    ListLevelObjectsToRead(localIDs, classIDs, m_LoadMode, levelObjects, outManagerCount);
     return levelObjects;
 }
 
@@ -132,6 +123,31 @@ void PreloadLevelOperation::IntegrateMainThread()
     }
     SetProgress(kProgressDone);
     SetDone();
+}
+
+void ListLevelObjectsToRead(const std::vector<int32_t>& localIDs, const std::vector<ClassID>& classIDs,
+                            LevelLoadMode loadMode, std::vector<int32_t>& outLocalIDs, int& outManagerCount)
+{
+    outLocalIDs.clear();
+    outManagerCount = 0;
+    const size_t count = std::min(localIDs.size(), classIDs.size());
+    size_t i = 0;
+    // The leading managers: level managers are taken (of an additive level
+    // only its lightmaps), global managers skipped; the first other object
+    // ends them.
+    for (; i < count; ++i) {
+        const ClassID classID = classIDs[i];
+        if (IsDerivedFromClassID(classID, ClassIDs::LevelGameManager)) {
+            if (loadMode != kLoadLevelAdditive || classID == ClassIDs::LightmapSettings) {
+                outLocalIDs.push_back(localIDs[i]);
+                ++outManagerCount;
+            }
+        } else if (!IsDerivedFromClassID(classID, ClassIDs::GlobalGameManager)) {
+            break;
+        }
+    }
+    outLocalIDs.insert(outLocalIDs.end(), localIDs.begin() + static_cast<std::ptrdiff_t>(i),
+                       localIDs.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 PreloadLevelOperation* QueueLevelLoadOperation(const std::string& levelPath, const std::string& sharedAssetsPath,

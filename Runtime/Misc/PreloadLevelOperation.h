@@ -54,6 +54,14 @@ private:
     std::vector<InstanceID> m_LoadedIDs;
 };
 
+// The local IDs a level read takes from a level file whose loadable objects
+// have these local IDs and stored classes, in the order read: the leading
+// level managers (of an additive level only its lightmap settings; global
+// managers skipped), then every object from the first object that is no
+// manager on. outManagerCount: how many of them are level managers.
+void ListLevelObjectsToRead(const std::vector<int32_t>& localIDs, const std::vector<ClassID>& classIDs,
+                            LevelLoadMode loadMode, std::vector<int32_t>& outLocalIDs, int& outManagerCount);
+
 // Queues a level load on the preload manager and returns it; the caller owns
 // one reference (AsyncOperation::Release).
 PreloadLevelOperation* QueueLevelLoadOperation(const std::string& levelPath, const std::string& sharedAssetsPath,

@@ -51,6 +51,8 @@ public:
     const QualityLevel& GetLevel(int index) const { return m_Levels[ClampLevel(index)]; }
     QualityLevel& GetLevel(int index) { return m_Levels[ClampLevel(index)]; }
     int GetDefaultMobileQuality() const { return m_DefaultMobileQuality; }
+    // The level a player without a stored choice gets (content tools).
+    void SetDefaultMobileQuality(int index) { m_DefaultMobileQuality = ClampLevel(index); }
 
     // ---- Object overrides ----
     void ResetToDefaults() override;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -151,11 +152,11 @@ void MonoBehaviour::RegisterMessageHandler()
     RegisterScriptMessageHandler(kClassID, &MonoBehaviour::HandleScriptMessage, &MonoBehaviour::CanHandleScriptMessage);
 }
 
-// The fixed part: the behaviour's fields, the script and the name. Reading
-// binds the script (constructing the instance) before the script's own fields
-// would be read, so stored values win over the fields' initialisers.
-// TODO: the script's serialized fields follow the fixed part once field
-// serialization exists.
+// The fixed part (the behaviour's fields, the script and the name), then the
+// script's own fields when a managed instance exists. Reading binds the script
+// first: a new instance's constructor runs on the reading thread before any
+// field is read into it, so stored values win over the fields' initialisers
+// and fields missing from the data keep them.
 template<class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
@@ -177,6 +178,9 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Name, "m_Name", kMetaFlagMarked);
         transfer.Align();
     }
+    ScriptTransferContext context;
+    if (MakeScriptTransferContext(GetInstance(), m_Class, context))
+        TransferScriptFields(context, transfer);
 }
 
 // ---- Script binding ----

@@ -129,6 +129,25 @@ MonoObject* InstanceIDToManagedTwinThreadSafe(InstanceID instanceID, bool onLoad
     return GetManagedTwin(ResolveInstanceIDThreadSafe(instanceID));
 }
 
+// ---- Fields ----
+
+void* GetManagedFieldAddress(MonoObject* object, MonoClassField* field)
+{
+    return reinterpret_cast<char*>(object) + mono_field_get_offset(field);
+}
+
+MonoObject* GetManagedReferenceField(MonoObject* object, MonoClassField* field)
+{
+    MonoObject* value = nullptr;
+    std::memcpy(&value, GetManagedFieldAddress(object, field), sizeof(value));
+    return value;
+}
+
+void SetManagedReferenceField(MonoObject* object, MonoClassField* field, MonoObject* value)
+{
+    mono_gc_wbarrier_set_field(object, GetManagedFieldAddress(object, field), value);
+}
+
 // ---- Values ----
 
 void CopyManagedValue(void* destination, const void* source, MonoClass* valueClass)

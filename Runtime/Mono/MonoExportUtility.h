@@ -109,6 +109,18 @@ void* GetManagedArrayStart(MonoArray* array, int32_t elementSize);
 // True when the result is a boxed boolean holding true.
 bool IsBoxedTrue(MonoObject* result);
 
+// ---- Fields ----
+
+// The reference a field of a managed object holds (null for none).
+MonoObject* GetManagedReferenceField(MonoObject* object, MonoClassField* field);
+// Stores a reference (string, array, object) into a field of a managed object
+// through the collector's write barrier; reference fields are never written
+// as plain bytes.
+void SetManagedReferenceField(MonoObject* object, MonoClassField* field, MonoObject* value);
+// Where a field lies inside a managed object. For fields without references
+// (numbers, the math records): they may be read and written in place.
+void* GetManagedFieldAddress(MonoObject* object, MonoClassField* field);
+
 // ---- Values ----
 
 // Stores a value of a managed value type into managed memory (an out argument,

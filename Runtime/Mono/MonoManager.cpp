@@ -107,14 +107,12 @@ void MonoManager::ActivateAfterLoad(int loadMode)
 
 MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<bool>& assemblyMask)
 {
-    // A manager read from a file (or made as a default) without a running
-    // runtime has nothing to load assemblies into.
+    // Without the runtime every call into it aborts the process (a manager
+    // read from a file by a process that never started it, or after shutdown):
+    // the manager is left without managed classes.
     if (!IsScriptRuntimeRunning()) {
-        static bool reported = false;
-        if (!reported) {
-            VELTO_WARNING("Script assemblies are not loaded: the script runtime is not running");
-            reported = true;
-        }
+        VELTO_ERROR_OBJECT(GetInstanceID(), "Script assemblies cannot be loaded: the script runtime is not running");
+        ClearAssemblies();
         return kEngineAssemblyMissing;
     }
     // No other thread may touch managed objects while assemblies change.

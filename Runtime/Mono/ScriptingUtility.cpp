@@ -185,9 +185,15 @@ MonoClassField* GetListItemsField(int typeCode, MonoType* type)
     if (klass == nullptr || std::strcmp(mono_class_get_name(klass), "List`1") != 0 ||
         mono_class_get_image(klass) != mono_get_corlib())
         return nullptr;
-    void* iterator = nullptr;
-    mono_class_get_fields(klass, &iterator);
-    return mono_class_get_fields(klass, &iterator);
+    return mono_class_get_field_from_name(klass, "_items");
+}
+
+MonoClassField* GetListCountField(MonoClass* listClass)
+{
+    if (listClass == nullptr)
+        return nullptr;
+    MonoClassField* field = mono_class_get_field_from_name(listClass, "_size");
+    return field != nullptr && mono_type_get_type(mono_field_get_type(field)) == MONO_TYPE_I4 ? field : nullptr;
 }
 
 std::string GetClassNameString(MonoClass* klass)

@@ -57,8 +57,13 @@ ClassID ManagedClassToClassID(MonoClass* klass);
 // derived from it: it names an engine class.
 bool IsEngineClassNotScript(MonoClass* klass);
 // For a System.Collections.Generic.List`1 instance type of the core library
-// (type code 21), the field holding its item array; null for anything else.
+// (type code 21), the field holding its item array ("_items"); null for
+// anything else.
 MonoClassField* GetListItemsField(int typeCode, MonoType* type);
+// The int field holding the element count of a list class ("_size"); null
+// when the class has none. Looked up by name: the field the runtime stores
+// right after the item array is a reference, not the count.
+MonoClassField* GetListCountField(MonoClass* listClass);
 std::string GetClassNameString(MonoClass* klass);
 // True when the method is declared to return System.Collections.IEnumerator.
 bool ReturnsEnumerator(MonoMethod* method);

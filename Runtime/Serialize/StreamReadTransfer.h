@@ -133,6 +133,10 @@ public:
     size_t GetPosition() const { return m_WindowPosition + static_cast<size_t>(m_Cursor - m_WindowBegin); }
     size_t GetEndPosition() const { return m_EndPosition; }
     bool IsPastEnd() const { return m_PastEnd; }
+    // False (and the past-end flag set) for a negative count or one larger
+    // than the bytes left: the check every container read makes before it
+    // allocates for a count read from the stream.
+    bool AcceptCount(int32_t count);
 
 private:
     void ReadAcrossWindows(uint8_t* data, size_t size);
@@ -141,9 +145,6 @@ private:
     // read that needs it (for the report when there is none).
     bool NextWindow(size_t wanted);
     void MarkPastEnd(size_t wanted);
-    // False (and the past-end flag set) for a negative count or one larger
-    // than the bytes left.
-    bool AcceptCount(int32_t count);
 
     StreamReadSource& m_Source;
     const uint8_t* m_WindowBegin = nullptr;

@@ -17,6 +17,7 @@ std::atomic<bool> g_LogCallbackAllThreads{false};
 std::atomic<LogMessageHook> g_LogHook{nullptr};
 std::atomic<ConsoleReadyQuery> g_ConsoleReady{nullptr};
 std::atomic<std::FILE*> g_ConsoleOverride{nullptr};
+std::atomic<std::FILE*> g_ConsoleCopy{nullptr};
 // Chosen at the first write after the player settings exist, then kept.
 std::atomic<std::FILE*> g_ConsoleStream{nullptr};
 
@@ -41,6 +42,13 @@ std::FILE* ConsoleStream()
 void ConsoleVPrintf(const char* format, va_list args)
 {
     std::FILE* stream = ConsoleStream();
+    if (std::FILE* copy = g_ConsoleCopy.load()) {
+        va_list copyArgs;
+        va_copy(copyArgs, args);
+        std::vfprintf(copy, format, copyArgs);
+        va_end(copyArgs);
+        std::fflush(copy);
+    }
     std::vfprintf(stream, format, args);
     std::fflush(stream);
 }
@@ -165,6 +173,11 @@ void SetConsoleReadyQuery(ConsoleReadyQuery query)
 void SetConsoleStreamOverride(std::FILE* stream)
 {
     g_ConsoleOverride.store(stream);
+}
+
+void SetConsoleCopyStream(std::FILE* stream)
+{
+    g_ConsoleCopy.store(stream);
 }
 
 void LogFormatted(int32_t mode, int32_t instanceID, const char* file, int32_t line, const char* format, ...)

@@ -74,6 +74,10 @@ void SetConsoleReadyQuery(ConsoleReadyQuery query);
 // Tests capture the console here; null restores the normal streams.
 void SetConsoleStreamOverride(std::FILE* stream);
 
+// A second stream that receives a copy of all console output (the player's
+// log file); null stops the copy.
+void SetConsoleCopyStream(std::FILE* stream);
+
 // Formats a report and passes it to LogMessage. Text from outside the engine
 // (scripts, files, peers) is always an argument, never the format.
 void LogFormatted(int32_t mode, int32_t instanceID, const char* file, int32_t line, const char* format, ...)

@@ -1,8 +1,11 @@
 #include "Runtime/Utilities/Word.h"
 
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace Velto {
 
@@ -104,6 +107,37 @@ int StringToInt(const std::string& text)
     if (value < INT_MIN)
         return INT_MIN;
     return static_cast<int>(value);
+}
+
+bool ParseWholeInteger(const std::string& text, int64_t minimum, int64_t maximum, int64_t& outValue)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < minimum || value > maximum)
+        return false;
+    outValue = value;
+    return true;
+}
+
+bool ParseWholeReal(const std::string& text, double& outValue)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value))
+        return false;
+    outValue = value;
+    return true;
+}
+
+bool ParseWholeFloat(const std::string& text, float& outValue)
+{
+    double value = 0.0;
+    if (!ParseWholeReal(text, value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return false;
+    outValue = static_cast<float>(value);
+    return true;
 }
 
 } // namespace Velto

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,13 @@ std::string FormatInt(int value, const char* format);
 // converts; out-of-range values saturate.
 long StringToLong(const char* text);
 int StringToInt(const std::string& text);
+
+// Strict decimal conversion of a whole word (text read from sources): false
+// for empty text, anything after the number, or a value out of range (for
+// reals: not finite).
+bool ParseWholeInteger(const std::string& text, int64_t minimum, int64_t maximum, int64_t& outValue);
+bool ParseWholeReal(const std::string& text, double& outValue);
+// A real within the float range, rounded to a float.
+bool ParseWholeFloat(const std::string& text, float& outValue);
 
 } // namespace Velto

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 namespace Velto {
 
@@ -10,6 +11,7 @@ std::unique_ptr<GfxDevice> CreateGfxDeviceGLES()
     // stand-in; until then the caps keep their construction defaults.
     auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES);
     device->SetRecording(false);
+    device->SetScreenPixelReader(&ReadScreenPixelsGLES);
     return device;
 }
 

@@ -11,8 +11,9 @@ namespace Velto {
 namespace {
 
 // A manager read from a file is activated at once; without a running script
-// runtime it must not reach the runtime (which would end the process).
-TEST(MonoManagerWithoutRuntimeTests, ActivatingALoadedManagerSkipsTheReloadWithOneWarning)
+// runtime it must not reach the runtime (which would end the process): each
+// activation reports it and leaves the manager without assemblies.
+TEST(MonoManagerWithoutRuntimeTests, ActivatingALoadedManagerSkipsTheReloadWithAnError)
 {
     Testing::LoadingTestEnvironment environment;
     ASSERT_FALSE(IsScriptRuntimeRunning());
@@ -21,17 +22,18 @@ TEST(MonoManagerWithoutRuntimeTests, ActivatingALoadedManagerSkipsTheReloadWithO
     builder.AddObject<MonoManager>("managers", 2);
     ASSERT_TRUE(builder.Write());
 
-    Testing::ConsoleCapture capture;
     for (int32_t localID = 1; localID <= 2; ++localID) {
         SCOPED_TRACE(localID);
+        Testing::ConsoleCapture capture;
         MonoManager* const manager = DynamicObjectCast<MonoManager>(
             PPtrToObject(environment.Manager().InstanceIDForPathAndLocalID("managers", localID)));
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(manager->GetEngineImage(), nullptr);
+        ASSERT_EQ(capture.Reports().size(), 1u);
+        EXPECT_EQ(capture.Reports()[0].type, kLogTypeError);
+        EXPECT_EQ(capture.Reports()[0].message,
+                  "Script assemblies cannot be loaded: the script runtime is not running");
     }
-    ASSERT_EQ(capture.Reports().size(), 1u) << "reported once per process";
-    EXPECT_EQ(capture.Reports()[0].type, kLogTypeWarning);
-    EXPECT_NE(capture.Reports()[0].message.find("the script runtime is not running"), std::string::npos);
 }
 
 } // namespace

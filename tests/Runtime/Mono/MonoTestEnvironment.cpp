@@ -54,9 +54,12 @@ void MonoTestEnvironment::SetUp()
 {
     const std::filesystem::path managed = std::filesystem::path(m_Bundle.Path()) / "Data" / "Managed";
     std::filesystem::create_directories(managed);
-    CopyAssembly("VeltoEngine.dll", managed);
-    CopyAssembly("SkippedAssembly.dll", managed);
-    CopyAssembly(kScriptAssembly, managed);
+    // Every assembly built for the binary: those the manager loads and those
+    // the runtime finds on its search path when a loaded one refers to them.
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(VELTO_TEST_MANAGED_DIR)) {
+        if (entry.path().extension() == ".dll")
+            CopyAssembly(entry.path().filename().string(), managed);
+    }
     std::ofstream(managed / "Corrupt.dll") << "MZ but not an assembly";
 
     SetBundlePath(m_Bundle.Path().c_str());

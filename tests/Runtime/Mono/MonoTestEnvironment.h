@@ -17,6 +17,8 @@ extern const char* const kScriptAssembly;
 //   0 VeltoEngine.dll, 1 SkippedAssembly.dll (present, never loaded),
 //   2 the binary's test scripts (kScriptAssembly), 3 Missing.dll (absent),
 //   4 Corrupt.dll (not an assembly),
+// beside every other assembly built for the binary (found through the
+// runtime's search path when a loaded assembly refers to it),
 // loaded once by the manager in slot 5 while the console and the log were
 // captured. The object model is initialised first, as the player does.
 class MonoTestEnvironment {

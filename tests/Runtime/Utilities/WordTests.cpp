@@ -155,3 +155,43 @@ TEST(WordTests, StringToNumbers)
         EXPECT_EQ(StringToInt(c.text), c.expectedInt);
     }
 }
+
+TEST(WordTests, WholeWordsParseStrictly)
+{
+    struct WordCase {
+        const char* text;
+        bool isInteger;   // within [-100, 100]
+        int64_t integer;
+        bool isFloat;
+        float real;
+    };
+    const WordCase cases[] = {
+        {"42", true, 42, true, 42.0f},
+        {"-100", true, -100, true, -100.0f},
+        {"101", false, 0, true, 101.0f},          // outside the integer range
+        {"2.5", false, 0, true, 2.5f},
+        {"1e3", false, 0, true, 1000.0f},
+        {"", false, 0, false, 0.0f},
+        {"7 ", false, 0, false, 0.0f},           // anything after the number
+        {"x1", false, 0, false, 0.0f},
+        {"1e39", false, 0, false, 0.0f},         // beyond the float range
+        {"inf", false, 0, false, 0.0f},
+        {"nan", false, 0, false, 0.0f},
+    };
+    for (const WordCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        int64_t integer = 0;
+        EXPECT_EQ(ParseWholeInteger(c.text, -100, 100, integer), c.isInteger);
+        if (c.isInteger) {
+            EXPECT_EQ(integer, c.integer);
+        }
+        float real = 0.0f;
+        EXPECT_EQ(ParseWholeFloat(c.text, real), c.isFloat);
+        if (c.isFloat) {
+            EXPECT_EQ(real, c.real);
+        }
+    }
+    double huge = 0.0;
+    EXPECT_TRUE(ParseWholeReal("1e39", huge));
+    EXPECT_EQ(huge, 1e39);
+}

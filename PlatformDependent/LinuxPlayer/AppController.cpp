@@ -1,0 +1,375 @@
+#include "PlatformDependent/LinuxPlayer/AppController.h"
+
+#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
+#include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
+#include "PlatformDependent/LinuxPlayer/FrameTimer.h"
+#include "PlatformDependent/LinuxPlayer/HeadlessView.h"
+#include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/OpenURL.h"
+#include "PlatformDependent/LinuxPlayer/PlatformPlayerHooks.h"
+#include "PlatformDependent/LinuxPlayer/PlayerEntryPoints.h"
+#include "PlatformDependent/LinuxPlayer/RegisterModules.h"
+#include "PlatformDependent/LinuxPlayer/ScreenScale.h"
+#include "PlatformDependent/LinuxPlayer/SdlInputTranslator.h"
+#include "PlatformDependent/LinuxPlayer/SdlWindow.h"
+#include "PlatformDependent/LinuxPlayer/TouchInput.h"
+#include "PlatformDependent/LinuxPlayer/TouchScript.h"
+#include "PlatformDependent/LinuxPlayer/TouchTracker.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+namespace Velto {
+
+AppController* AppController::s_Instance = nullptr;
+
+namespace {
+
+// Requests from signal handlers, taken by the main thread once per frame.
+std::atomic<bool> g_TerminateRequested{false};
+std::atomic<int> g_PauseRequest{0};   // 1 pause, 2 resume
+
+void OnTerminateSignal(int)
+{
+    g_TerminateRequested.store(true);
+}
+
+void OnPauseSignal(int signal)
+{
+    g_PauseRequest.store(signal == SIGUSR1 ? 1 : 2);
+}
+
+void InstallSignalHandlers()
+{
+    std::signal(SIGINT, &OnTerminateSignal);
+    std::signal(SIGTERM, &OnTerminateSignal);
+    std::signal(SIGUSR1, &OnPauseSignal);
+    std::signal(SIGUSR2, &OnPauseSignal);
+}
+
+bool IsLandscape(int orientation)
+{
+    return orientation == 3 || orientation == 4;
+}
+
+GlesContext* OpenMainWindowThroughShell(int& outWidth, int& outHeight)
+{
+    AppController* shell = AppController::GetInstance();
+    return shell != nullptr ? shell->OpenMainWindowAndGLContext(outWidth, outHeight) : nullptr;
+}
+
+} // namespace
+
+AppController::AppController(ShellOptions options) : m_Options(std::move(options))
+{
+    if (!m_Options.bundlePath.empty())
+        m_Options.bundlePath = std::filesystem::absolute(m_Options.bundlePath).lexically_normal().string();
+    // The engine resolves relative paths against the data folder once it runs.
+    if (!m_Options.outputFolder.empty())
+        m_Options.outputFolder = std::filesystem::absolute(m_Options.outputFolder).lexically_normal().string();
+    if (!m_Options.touchScriptPath.empty())
+        m_Options.touchScriptPath = std::filesystem::absolute(m_Options.touchScriptPath).lexically_normal().string();
+    s_Instance = this;
+}
+
+AppController::~AppController()
+{
+    SetMainGlesSurface(nullptr, nullptr);
+    if (m_LogFile != nullptr) {
+        SetConsoleCopyStream(nullptr);
+        std::fclose(m_LogFile);
+    }
+    s_Instance = nullptr;
+}
+
+int AppController::Run()
+{
+    m_LaunchTime = GetElapsedRealTime();
+    RegisterAotModules();
+    if (!OpenOutputFolder())
+        return 1;
+    InstallSignalHandlers();
+    ConsolePrintf("-> applicationDidFinishLaunching()\n");
+    if (!StartVelto())
+        return 1;
+    const double start = GetElapsedRealTime();
+    while (!m_Quit) {
+        const double frameStart = GetElapsedRealTime();
+        HandleSignals();
+        if (m_Quit || !Repaint())
+            break;
+        const bool framesUsedUp = m_Options.frameCount >= 0 && m_FrameIndex >= m_Options.frameCount;
+        const bool timeUsedUp = m_Options.duration >= 0.0 && GetElapsedRealTime() - start >= m_Options.duration;
+        if (framesUsedUp || timeUsedUp) {
+            ApplicationWillTerminate();
+            break;
+        }
+        if (!m_Options.asFastAsPossible) {
+            const double rest = FrameTimer::RestAfterFrame(GetElapsedRealTime() - frameStart);
+            if (rest > 0.0)
+                Thread::Sleep(rest);
+        }
+    }
+    ConsolePrintf("-> player finished after %lld frames (%lld presented)\n", static_cast<long long>(m_FrameIndex),
+                  static_cast<long long>(GetPresentedFrameCount()));
+    return 0;
+}
+
+bool AppController::StartVelto()
+{
+    InstallHooks();
+    if (!LinuxInitApplication(m_Options.bundlePath))
+        return false;
+    ProbeFramebufferExtensions();
+    m_TouchTracker = std::make_unique<TouchTracker>();
+    if (m_Window != nullptr) {
+        m_InputTranslator = std::make_unique<SdlInputTranslator>(*m_TouchTracker, m_View->GetBoundsWidth(),
+                                                                 m_View->GetBoundsHeight());
+        SdlInputTranslator::InstallSystemKeyboard();
+    } else {
+        SetOpenURLMode(OpenURLMode::kLogOnly);
+    }
+    if (!m_Options.touchScriptPath.empty()) {
+        TouchScript script;
+        if (!LoadTouchScript(m_Options.touchScriptPath, script))
+            return false;
+        m_TouchReplayer = std::make_unique<TouchScriptReplayer>(std::move(script), *m_TouchTracker);
+    }
+    CreateKeyboardDelegate();
+    // Two frames before the timer first fires.
+    for (int i = 0; i < 2 && !m_Quit; ++i)
+        Repaint();
+    return true;
+}
+
+void AppController::InstallHooks()
+{
+    SetOpenMainWindowFunction(&OpenMainWindowThroughShell);
+    GlesSurfaceHooks surfaceHooks;
+    surfaceHooks.hasGLExtension = &HasGLExtension;
+    surfaceHooks.getMSAASampleCount = &GetMSAASampleCount;
+    surfaceHooks.setScreenScale = &SetScreenScale;
+    surfaceHooks.getUse32BitDisplayBuffer = &GetUse32BitDisplayBuffer;
+    surfaceHooks.getTargetResolution = &GetTargetResolution;
+    surfaceHooks.isScreenshotPending = [] {
+        const AppController* shell = GetInstance();
+        return IsScreenshotPending() || (shell != nullptr && shell->WantsFrameCapture());
+    };
+    surfaceHooks.captureScreenshotNow = [] {
+        CaptureScreenshotNow();
+        if (AppController* shell = GetInstance())
+            shell->CaptureFrame();
+    };
+    surfaceHooks.finishRenderingOnDevice = &FinishRenderingOnDevice;
+    surfaceHooks.isPresentationSuppressed = [] {
+        const AppController* shell = GetInstance();
+        return shell != nullptr && shell->IsPresentationSuppressed();
+    };
+    SetGlesSurfaceHooks(surfaceHooks);
+
+    PlatformPlayerHooks playerHooks;
+    playerHooks.setPlayerPause = &SetPlayerPause;
+    SetPlatformPlayerHooks(playerHooks);
+}
+
+bool AppController::OpenOutputFolder()
+{
+    if (m_Options.outputFolder.empty())
+        return true;
+    if (!MakeDirectoryPath(m_Options.outputFolder)) {
+        ConsolePrintf("Could not create the output folder '%s'\n", m_Options.outputFolder.c_str());
+        return false;
+    }
+    m_FramesFolder = m_Options.outputFolder;
+    const std::string logPath = AppendPathComponent(m_Options.outputFolder, "player.log");
+    m_LogFile = std::fopen(logPath.c_str(), "w");
+    if (m_LogFile == nullptr) {
+        ConsolePrintf("Could not open the log file '%s'\n", logPath.c_str());
+        return false;
+    }
+    SetConsoleCopyStream(m_LogFile);
+    return true;
+}
+
+GlesContext* AppController::OpenMainWindowAndGLContext(int& outWidth, int& outHeight)
+{
+    const bool use32Bit = GetUse32BitDisplayBuffer();
+    if (m_Context == nullptr) {
+        if (m_Options.windowed) {
+            SdlWindowSettings settings;
+            settings.width = m_Options.screenWidth;
+            settings.height = m_Options.screenHeight;
+            settings.api = m_Options.api;
+            settings.use32BitColor = use32Bit;
+            settings.title = "Velto";
+            m_Window = SdlWindow::Create(settings);
+            m_Context = m_Window.get();
+            m_View = m_Window.get();
+        } else {
+            m_HeadlessContext = CreateHeadlessGlesContext(m_Options.api);
+            m_HeadlessView = std::make_unique<HeadlessView>(static_cast<float>(m_Options.screenWidth),
+                                                            static_cast<float>(m_Options.screenHeight));
+            m_Context = m_HeadlessContext.get();
+            m_View = m_HeadlessView.get();
+        }
+    }
+    if (m_Context == nullptr || !m_Context->MakeCurrent()) {
+        m_Context = nullptr;
+        return nullptr;
+    }
+    SetupDrawableSurface(*m_Context, *m_View, use32Bit ? kGlesColorFormatRGBA8 : kGlesColorFormatRGB565,
+                         kGlesDepthFormat24, GetMSAASampleCount(), m_Surface);
+    SetMainGlesSurface(m_Context, &m_Surface);
+    outWidth = static_cast<int>(m_Surface.width);
+    outHeight = static_cast<int>(m_Surface.height);
+    VELTO_GLES_CHECK(glViewport(0, 0, outWidth, outHeight));
+    m_SurfaceReady = true;
+    return m_Context;
+}
+
+bool AppController::Repaint()
+{
+    FeedInput();
+    LinuxProcessInputFrame();
+    ++m_FrameIndex;
+    const bool quit = LinuxPlayerLoopTick();
+    if (!m_ReportedFirstFrame && GetPresentedFrameCount() > 0) {
+        m_ReportedFirstFrame = true;
+        ConsolePrintf("-> first frame presented %.3f s after launch\n", GetElapsedRealTime() - m_LaunchTime);
+    }
+    if (quit) {
+        m_Quit = true;
+        return false;
+    }
+    ApplyPendingOrientation();
+    return !m_Quit;
+}
+
+void AppController::FeedInput()
+{
+    PumpWindowEvents();
+    const double now = GetElapsedRealTime();
+    if (m_TouchReplayer != nullptr) {
+        m_TouchReplayer->DeliverFrame(static_cast<uint32_t>(m_FrameIndex), now);
+    } else if (m_InputTranslator != nullptr) {
+        m_InputTranslator->FeedAcceleration(now);
+    }
+}
+
+void AppController::PumpWindowEvents()
+{
+    if (m_Window == nullptr)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            g_TerminateRequested.store(true);
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            ApplicationWillResignActive();
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            ApplicationDidBecomeActive();
+        } else if (m_InputTranslator != nullptr) {
+            m_InputTranslator->HandleEvent(event);
+        }
+    }
+}
+
+void AppController::HandleSignals()
+{
+    const int pause = g_PauseRequest.exchange(0);
+    if (pause == 1)
+        ApplicationWillResignActive();
+    else if (pause == 2)
+        ApplicationDidBecomeActive();
+    if (g_TerminateRequested.exchange(false))
+        ApplicationWillTerminate();
+}
+
+void AppController::ApplicationWillResignActive()
+{
+    ConsolePrintf("-> applicationDidResignActive()\n");
+    LinuxPauseApplication(true);
+    m_Resigned = true;
+}
+
+void AppController::ApplicationDidBecomeActive()
+{
+    ConsolePrintf("-> applicationDidBecomeActive()\n");
+    if (m_Resigned)
+        LinuxPauseApplication(false);
+    m_Resigned = false;
+}
+
+void AppController::ApplicationWillTerminate()
+{
+    ConsolePrintf("-> applicationWillTerminate()\n");
+    LinuxCleanupApplication();
+    m_Quit = true;
+}
+
+void AppController::CaptureFrame()
+{
+    if (m_FramesFolder.empty())
+        return;
+    char name[32];
+    ++m_CapturedFrames;
+    std::snprintf(name, sizeof(name), "frame-%05lld.png", static_cast<long long>(m_CapturedFrames));
+    if (!CaptureScreenToPNG(AppendPathComponent(m_FramesFolder, name)))
+        VELTO_ERROR("Could not write the frame file '%s'", name);
+}
+
+bool AppController::PollOrientationRequest(int& outOrientation) const
+{
+    // This platform proposes no rotations of its own, so automatic rotation
+    // keeps the current orientation.
+    const int requested = GetRequestedOrientation();
+    outOrientation = requested == 5 ? 0 : requested;
+    return outOrientation != 0 && outOrientation != m_CurrentOrientation;
+}
+
+void AppController::ApplyPendingOrientation()
+{
+    int orientation = 0;
+    if (m_View == nullptr || !m_SurfaceReady || !PollOrientationRequest(orientation))
+        return;
+    FinishRenderingOnDevice();
+    KeyboardWillRotate();
+    const float portraitWidth = static_cast<float>(m_Options.screenWidth);
+    const float portraitHeight = static_cast<float>(m_Options.screenHeight);
+    if (IsLandscape(orientation))
+        m_View->SetBounds(portraitHeight, portraitWidth);
+    else
+        m_View->SetBounds(portraitWidth, portraitHeight);
+    SetScreenOrientation(orientation);
+    if (IsLandscape(orientation) != IsLandscape(m_CurrentOrientation)) {
+        ReleaseFramebufferInContext(*m_Context, m_Surface);
+        RebuildFramebuffer(*m_Context, *m_View, m_Surface);
+        if (m_InputTranslator != nullptr)
+            m_InputTranslator->SetViewSize(m_View->GetBoundsWidth(), m_View->GetBoundsHeight());
+        m_PresentationSuppressed = true;
+        for (int i = 0; i < 2 && !m_Quit; ++i) {
+            if (LinuxPlayerLoopTick())
+                m_Quit = true;
+        }
+        m_PresentationSuppressed = false;
+        if (!m_Quit) {
+            FinishRenderingOnDevice();
+            PresentFramebuffer(*m_Context, m_Surface);
+        }
+    }
+    KeyboardDidRotate();
+    m_CurrentOrientation = orientation;
+}
+
+} // namespace Velto

@@ -1,0 +1,103 @@
+#pragma once
+#include "PlatformDependent/LinuxPlayer/GlesContext.h"
+#include "PlatformDependent/LinuxPlayer/GlesSurface.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Velto {
+
+class GlesView;
+class SdlInputTranslator;
+class SdlWindow;
+class TouchScriptReplayer;
+class TouchTracker;
+
+// How the shell presents and for how long it runs; everything else comes
+// from the bundle's data.
+struct ShellOptions {
+    std::string bundlePath;          // the folder holding "Data"
+    bool windowed = false;           // an SDL2 window instead of headless EGL
+    GlesApiChoice api = GlesApiChoice::kPreferES20;
+    int screenWidth = 320;           // the main screen in points, portrait
+    int screenHeight = 480;
+    int64_t frameCount = -1;         // frames to run before terminating; negative: no limit
+    double duration = -1.0;          // seconds to run before terminating; negative: no limit
+    bool asFastAsPossible = false;   // no frame pacing (tests); else 30 frames per second
+    std::string outputFolder;        // frame PNGs and the log; empty: neither
+    std::string touchScriptPath;     // headless touches to replay; empty: none
+};
+
+// The Linux application shell: turns the process's life into calls of the
+// player entry points. It owns the window or headless view, the OpenGL ES
+// context and the drawing surface, paces frames, feeds input (SDL events or a
+// touch script), applies interface rotations, writes the presented frames
+// and the log to the output folder, and maps the system's lifecycle (window
+// focus, SIGUSR1/SIGUSR2 pause and resume, SIGINT/SIGTERM termination) onto
+// pause, resume and clean-up. One per process; main thread only.
+class AppController {
+public:
+    explicit AppController(ShellOptions options);
+    ~AppController();
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    // Launches and runs until a script quits, the frame count or duration is
+    // used up, or the system terminates the player: the process's exit status
+    // (1 when start-up failed, else 0).
+    int Run();
+
+    // ---- Lifecycle ----
+    void ApplicationWillResignActive();
+    void ApplicationDidBecomeActive();
+    void ApplicationWillTerminate();
+
+    // ---- For the entry points and the surface hooks ----
+    GlesContext* OpenMainWindowAndGLContext(int& outWidth, int& outHeight);
+    bool IsPresentationSuppressed() const { return m_PresentationSuppressed; }
+    bool WantsFrameCapture() const { return !m_FramesFolder.empty(); }
+    // Writes the frame being presented to the output folder.
+    void CaptureFrame();
+
+    static AppController* GetInstance() { return s_Instance; }
+
+private:
+    bool StartVelto();
+    // One frame: input, a player-loop pass, a pending rotation. False once the
+    // player has quit.
+    bool Repaint();
+    void FeedInput();
+    void PumpWindowEvents();
+    void HandleSignals();
+    bool PollOrientationRequest(int& outOrientation) const;
+    void ApplyPendingOrientation();
+    bool OpenOutputFolder();
+    void InstallHooks();
+
+    ShellOptions m_Options;
+    std::unique_ptr<GlesContext> m_HeadlessContext;
+    std::unique_ptr<GlesView> m_HeadlessView;
+    std::unique_ptr<SdlWindow> m_Window;
+    GlesContext* m_Context = nullptr;
+    GlesView* m_View = nullptr;
+    GlesSurface m_Surface;
+    std::unique_ptr<TouchTracker> m_TouchTracker;
+    std::unique_ptr<TouchScriptReplayer> m_TouchReplayer;
+    std::unique_ptr<SdlInputTranslator> m_InputTranslator;
+    std::string m_FramesFolder;
+    std::FILE* m_LogFile = nullptr;
+    int64_t m_FrameIndex = 0;
+    int64_t m_CapturedFrames = 0;
+    int m_CurrentOrientation = 1;
+    double m_LaunchTime = 0.0;
+    bool m_ReportedFirstFrame = false;
+    bool m_Resigned = false;
+    bool m_SurfaceReady = false;
+    bool m_PresentationSuppressed = false;
+    bool m_Quit = false;
+
+    static AppController* s_Instance;
+};
+
+} // namespace Velto

@@ -1,0 +1,257 @@
+#include "PlatformDependent/LinuxPlayer/PlayerEntryPoints.h"
+
+#include "PlatformDependent/LinuxPlayer/GlesContext.h"
+#include "PlatformDependent/LinuxPlayer/GlesDeviceFactory.h"
+#include "PlatformDependent/LinuxPlayer/GlesSurface.h"
+#include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
+#include "PlatformDependent/LinuxPlayer/TouchInput.h"
+#include "Runtime/Camera/RenderWindowRect.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/LevelSwitchHooks.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Velto {
+
+namespace {
+
+bool g_StartupFinished = false;
+int64_t g_PresentedFrames = 0;
+OpenMainWindowFunction g_OpenMainWindow = nullptr;
+
+const char* ApiName(int api)
+{
+    return api == 2 ? "OpenGL ES 2.0" : api == 1 ? "OpenGL ES 1.1" : "no OpenGL ES";
+}
+
+void ApplyOrientationSettings()
+{
+    ScreenManager* screen = GetScreenManager();
+    const PlayerSettings* settings = GetPlayerSettings();
+    if (screen == nullptr || settings == nullptr)
+        return;
+    screen->SetAllowedOrientation(kAllowPortrait, settings->allowedAutorotateToPortrait);
+    screen->SetAllowedOrientation(kAllowPortraitUpsideDown, settings->allowedAutorotateToPortraitUpsideDown);
+    screen->SetAllowedOrientation(kAllowLandscapeRight, settings->allowedAutorotateToLandscapeRight);
+    screen->SetAllowedOrientation(kAllowLandscapeLeft, settings->allowedAutorotateToLandscapeLeft);
+    screen->SetRequestedOrientation(RequestedOrientationFromSetting(settings->defaultScreenOrientation));
+}
+
+} // namespace
+
+void SetOpenMainWindowFunction(OpenMainWindowFunction function)
+{
+    g_OpenMainWindow = function;
+}
+
+int RequestedOrientationFromSetting(int defaultScreenOrientation)
+{
+    switch (defaultScreenOrientation) {
+    case 0:
+        return kPortrait;
+    case 1:
+        return kPortraitUpsideDown;
+    case 2:
+        return kLandscapeRight;
+    case 3:
+        return kLandscapeLeft;
+    case 4:
+        return kAutoRotation;
+    default:
+        return kOrientationUnknown;
+    }
+}
+
+bool LinuxInitApplication(const std::string& bundlePath)
+{
+    g_StartupFinished = false;
+    const std::string dataFolder = AppendPathComponent(bundlePath, "Data");
+    const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
+    const std::vector<std::string> assemblyFolders = {managedFolder};
+    if (!StartScriptRuntime(assemblyFolders)) {
+        ConsolePrintf("   mono intialization failed\n");
+        return false;
+    }
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath)) {
+        ConsolePrintf("   engine intialization failed\n");
+        return false;
+    }
+    ApplyOrientationSettings();
+    SetGfxDeviceCreateFunction([] { return LinuxCreateGfxDevice(); });
+    SetPlatformPresentFunction(&LinuxPresentFrame);
+    if (!CreateAndSetGfxDevice()) {
+        ConsolePrintf("   gfx device intialization failed\n");
+        return false;
+    }
+    if (!PlayerInitEngineGraphics()) {
+        ConsolePrintf("   gfx intialization failed\n");
+        return false;
+    }
+    ResetTouchInput();
+    // A level switch closes the on-screen keyboard.
+    LevelSwitchHooks levelSwitchHooks = GetLevelSwitchHooks();
+    levelSwitchHooks.hideKeyboardIfOpen = &HideKeyboardIfOpen;
+    SetLevelSwitchHooks(levelSwitchHooks);
+    LoadFirstLevel();
+    SetTimerRunning(GetGfxDevice().GetFrameStats(), true);
+    g_StartupFinished = true;
+    return true;
+}
+
+std::unique_ptr<GfxDevice> LinuxCreateGfxDevice()
+{
+    int width = 0;
+    int height = 0;
+    GlesContext* context = g_OpenMainWindow != nullptr ? g_OpenMainWindow(width, height) : nullptr;
+    if (context == nullptr)
+        return nullptr;
+    const int api = context->GetApi();
+    if (ScreenManager* screen = GetScreenManager())
+        screen->SetScreenSize(width, height);
+    SetRenderWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    if (!IsSupportedGLESAPI(api))
+        return nullptr;
+    std::unique_ptr<GfxDevice> device = CreateGfxDeviceForContext(*context);
+    if (device != nullptr)
+        ConsolePrintf("-> graphics device for %s (API %d), renderer '%s', %d x %d\n", ApiName(api), api,
+                      GetGraphicsCaps().rendererString.c_str(), width, height);
+    return device;
+}
+
+void LinuxProcessInputFrame()
+{
+    if (GetPlayerPauseState() != kPlayerRunningState)
+        return;
+    FlushTouchInput();
+}
+
+bool LinuxPlayerLoopTick()
+{
+    if (GetPlayerPauseState() != kPlayerRunningState)
+        return false;
+    PlayerLoop(false, true);
+    const InputManager* input = GetInputManager();
+    if (input == nullptr || !input->ShouldQuit())
+        return false;
+    LinuxCleanupApplication();
+    return true;
+}
+
+void LinuxPauseApplication(bool pause)
+{
+    SetPlayerPause(pause ? kPlayerPausedState : kPlayerRunningState);
+    SavePlayerPrefs();
+}
+
+void LinuxCleanupApplication()
+{
+    PlayerCleanup(true, true);
+}
+
+void LinuxPresentFrame()
+{
+    ++g_PresentedFrames;
+    PresentMainSurface();
+}
+
+int64_t GetPresentedFrameCount()
+{
+    return g_PresentedFrames;
+}
+
+int ConvertInterfaceOrientation(int orientation, int* outBit)
+{
+    const int engineOrientation = (orientation >= 2 && orientation <= 4) ? orientation : kPortrait;
+    if (outBit != nullptr)
+        *outBit = 1 << (engineOrientation - 1);
+    return engineOrientation;
+}
+
+bool IsSupportedGLESAPI(int api)
+{
+    return api == 1 || api == 2;
+}
+
+int GetRequestedOrientation()
+{
+    const ScreenManager* screen = GetScreenManager();
+    return screen != nullptr ? screen->GetRequestedOrientation() : kOrientationUnknown;
+}
+
+void SetScreenOrientation(int orientation)
+{
+    if (ScreenManager* screen = GetScreenManager())
+        screen->SetOrientation(orientation);
+}
+
+bool IsOrientationAllowed(int bit)
+{
+    const ScreenManager* screen = GetScreenManager();
+    return screen != nullptr && screen->IsOrientationAllowed(bit);
+}
+
+bool GetUseOSAutorotation()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->useOSAutorotation;
+}
+
+bool GetUse32BitDisplayBuffer()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->use32BitDisplayBuffer;
+}
+
+int GetTargetResolution()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->targetResolution : 0;
+}
+
+int GetMSAASampleCount()
+{
+    const QualitySettings* quality = GetQualitySettingsIfLoaded();
+    if (!g_StartupFinished || quality == nullptr)
+        return 0;
+    return std::clamp(quality->GetCurrent().antiAliasing, 0, 4);
+}
+
+bool HasGLExtension(const char* name)
+{
+    return QueryGLExtension(name);
+}
+
+void FinishRenderingOnDevice()
+{
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().FinishRendering();
+}
+
+bool IsScreenshotPending()
+{
+    return IsScreenshotRequested();
+}
+
+void CaptureScreenshotNow()
+{
+    CaptureScreenshotIfRequested();
+}
+
+bool IsStartupFinished()
+{
+    return g_StartupFinished;
+}
+
+} // namespace Velto

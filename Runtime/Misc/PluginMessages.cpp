@@ -1,0 +1,117 @@
+#include "Runtime/Misc/PluginMessages.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mono/PluginMessageArguments.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+namespace Velto {
+
+// ---- MessageString ----
+
+MessageString::MessageString(const char* text)
+{
+    const size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (length == 0)
+        return;
+    m_Length = static_cast<int32_t>(length);
+    m_Characters = std::make_unique<char[]>(length + 1);
+    std::memcpy(m_Characters.get(), text, length + 1);
+}
+
+MessageString::MessageString(const MessageString& other) : MessageString(other.GetCharacters())
+{
+}
+
+MessageString& MessageString::operator=(const MessageString& other)
+{
+    if (this != &other)
+        *this = MessageString(other);
+    return *this;
+}
+
+PluginMessageArgument PluginMessageArgument::FromString(const char* text)
+{
+    PluginMessageArgument argument;
+    argument.type = kString;
+    argument.integerValue = -1;
+    argument.floatValue = -1.0f;
+    argument.stringValue = MessageString(text);
+    return argument;
+}
+
+// ---- The queue ----
+
+namespace {
+
+struct PluginMessageQueue {
+    Mutex mutex;
+    std::vector<PluginMessage> messages;
+};
+
+PluginMessageQueue& GetQueue()
+{
+    static PluginMessageQueue queue;
+    return queue;
+}
+
+std::atomic<ScriptMessageSender> g_ScriptMessageSender{&SendScriptMessageToGameObject};
+
+void DeliverPluginMessage(const PluginMessage& message)
+{
+    Transform* transform = FindRootTransformByPath(message.objectName.c_str());
+    if (transform == nullptr) {
+        ConsolePrintf("SendMessage: object %s not found!\n", message.objectName.c_str());
+        return;
+    }
+    GameObject& gameObject = transform->GetGameObject();
+    bool received = false;
+    if (gameObject.IsActive())
+        received = g_ScriptMessageSender.load()(gameObject, message.methodName.c_str(),
+                                                ConvertPluginMessageArgument(message.argument));
+    if (!received)
+        ConsolePrintf("SendMessage: object %s does not have receiver for function %s!\n",
+                      message.objectName.c_str(), message.methodName.c_str());
+}
+
+} // namespace
+
+void PluginSendMessage(const char* objectName, const char* methodName, const char* message)
+{
+    PluginMessage posted{MessageString(objectName), MessageString(methodName), PluginMessageArgument::FromString(message)};
+    PluginMessageQueue& queue = GetQueue();
+    Mutex::AutoLock lock(queue.mutex);
+    queue.messages.push_back(std::move(posted));
+}
+
+void DeliverPluginMessages()
+{
+    PluginMessageQueue& queue = GetQueue();
+    std::vector<PluginMessage> delivering;
+    {
+        Mutex::AutoLock lock(queue.mutex);
+        delivering.swap(queue.messages);
+    }
+    for (const PluginMessage& message : delivering)
+        DeliverPluginMessage(message);
+}
+
+size_t GetQueuedPluginMessageCount()
+{
+    PluginMessageQueue& queue = GetQueue();
+    Mutex::AutoLock lock(queue.mutex);
+    return queue.messages.size();
+}
+
+void SetScriptMessageSender(ScriptMessageSender sender)
+{
+    g_ScriptMessageSender.store(sender != nullptr ? sender : &SendScriptMessageToGameObject);
+}
+
+} // namespace Velto

@@ -1,0 +1,373 @@
+#include "Runtime/Mono/ScriptFieldAssignment.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Velto {
+
+namespace {
+
+struct ReferenceFinder {
+    FindGameObjectByName find;
+    void* context;
+};
+
+// The value of an enum constant named by the word, or the word's number.
+bool ParseEnum(MonoClass* enumClass, const std::string& word, int64_t minimum, int64_t maximum, int64_t& outValue)
+{
+    if (ParseWholeInteger(word, minimum, maximum, outValue))
+        return true;
+    MonoClassField* constant = mono_class_get_field_from_name(enumClass, word.c_str());
+    if (constant == nullptr || (mono_field_get_flags(constant) & MONO_FIELD_ATTR_LITERAL) == 0)
+        return false;
+    int64_t value = 0;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), enumClass), constant, &value);
+    outValue = maximum == UINT8_MAX ? static_cast<uint8_t>(value) : static_cast<int32_t>(value);
+    return true;
+}
+
+// The managed twin of the named game object, or of its first component of the class.
+MonoObject* FindReferenceTarget(MonoClass* klass, const std::string& name, const ReferenceFinder& finder)
+{
+    GameObject* gameObject = finder.find != nullptr ? finder.find(name, finder.context) : nullptr;
+    if (gameObject == nullptr)
+        return nullptr;
+    const ClassID classID = ManagedClassToClassID(klass);
+    if (classID == ClassIDs::GameObject) {
+        MonoObject* twin = GetManagedTwin(gameObject);
+        return twin != nullptr && mono_object_isinst(twin, klass) != nullptr ? twin : nullptr;
+    }
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
+        Component* component = gameObject->GetComponentPtrAtIndex(i);
+        if (component == nullptr || !ObjectIsOfClass(component, classID))
+            continue;
+        MonoObject* twin = GetManagedTwin(component);
+        if (twin != nullptr && mono_object_isinst(twin, klass) != nullptr)
+            return twin;
+    }
+    return nullptr;
+}
+
+// One element from one word: the bytes of a value, or an object.
+struct ElementValue {
+    union {
+        uint8_t byteValue;
+        int32_t intValue;
+        float floatValue;
+        double doubleValue;
+    };
+    size_t size = 0;              // bytes of a value; 0 for an object
+    MonoObject* object = nullptr;
+};
+
+bool ParseElement(MonoClass* klass, const std::string& word, const ReferenceFinder& finder, ElementValue& out,
+                  std::string& outError)
+{
+    int64_t integer = 0;
+    double real = 0.0;
+    const int typeCode = mono_type_get_type(mono_class_get_type(klass));
+    switch (typeCode) {
+    case MONO_TYPE_BOOLEAN:
+        if (word != "true" && word != "false")
+            break;
+        out.byteValue = word == "true" ? 1 : 0;
+        out.size = 1;
+        return true;
+    case MONO_TYPE_U1:
+        if (!ParseWholeInteger(word, 0, UINT8_MAX, integer))
+            break;
+        out.byteValue = static_cast<uint8_t>(integer);
+        out.size = 1;
+        return true;
+    case MONO_TYPE_I4:
+        if (!ParseWholeInteger(word, INT32_MIN, INT32_MAX, integer))
+            break;
+        out.intValue = static_cast<int32_t>(integer);
+        out.size = 4;
+        return true;
+    case MONO_TYPE_R4:
+        if (!ParseWholeFloat(word, out.floatValue))
+            break;
+        out.size = 4;
+        return true;
+    case MONO_TYPE_R8:
+        if (!ParseWholeReal(word, real))
+            break;
+        out.doubleValue = real;
+        out.size = 8;
+        return true;
+    case MONO_TYPE_STRING:
+        out.object = reinterpret_cast<MonoObject*>(CreateManagedString(word));
+        return true;
+    case MONO_TYPE_VALUETYPE: {
+        if (!mono_class_is_enum(klass)) {
+            outError = std::string("a value of type ") + mono_class_get_name(klass) + " is not one word";
+            return false;
+        }
+        const int base = mono_type_get_type(mono_class_enum_basetype(klass));
+        if (base == MONO_TYPE_U1 && ParseEnum(klass, word, 0, UINT8_MAX, integer)) {
+            out.byteValue = static_cast<uint8_t>(integer);
+            out.size = 1;
+            return true;
+        }
+        if (base == MONO_TYPE_I4 && ParseEnum(klass, word, INT32_MIN, INT32_MAX, integer)) {
+            out.intValue = static_cast<int32_t>(integer);
+            out.size = 4;
+            return true;
+        }
+        if (base != MONO_TYPE_U1 && base != MONO_TYPE_I4) {
+            outError = std::string("the enum ") + mono_class_get_name(klass) + " is not stored";
+            return false;
+        }
+        break;
+    }
+    case MONO_TYPE_CLASS:
+        if (ManagedClassToClassID(klass) == -1)
+            break;
+        out.object = FindReferenceTarget(klass, word, finder);
+        if (out.object == nullptr) {
+            outError = "no object '" + word + "' with a " + mono_class_get_name(klass) + " in the scene";
+            return false;
+        }
+        return true;
+    default:
+        outError = std::string("a value of type ") + mono_class_get_name(klass) + " cannot be given";
+        return false;
+    }
+    outError = "'" + word + "' is no " + mono_class_get_name(klass);
+    return false;
+}
+
+// The floats of a math record field: its class and how many numbers it takes.
+int RecordFloatCount(const CommonScriptingClasses& common, MonoClass* klass)
+{
+    if (klass == common.vector2)
+        return 2;
+    if (klass == common.vector3)
+        return 3;
+    if (klass == common.vector4 || klass == common.quaternion || klass == common.color || klass == common.rect)
+        return 4;
+    return 0;
+}
+
+bool AssignRecord(MonoObject* object, MonoClassField* field, MonoClass* klass, const std::vector<std::string>& words,
+                  std::string& outError)
+{
+    const CommonScriptingClasses& common = GetMonoManager()->GetCommonClasses();
+    void* address = GetManagedFieldAddress(object, field);
+    if (klass == common.color32) {
+        uint8_t channels[4];
+        for (size_t i = 0; words.size() == 4 && i < 4; ++i) {
+            int64_t value = 0;
+            if (!ParseWholeInteger(words[i], 0, UINT8_MAX, value))
+                break;
+            channels[i] = static_cast<uint8_t>(value);
+            if (i == 3) {
+                std::memcpy(address, channels, sizeof(channels));
+                return true;
+            }
+        }
+        outError = "a Color32 takes 4 numbers from 0 to 255";
+        return false;
+    }
+    const int count = RecordFloatCount(common, klass);
+    if (count == 0) {
+        outError = std::string("a value of type ") + mono_class_get_name(klass) + " cannot be given";
+        return false;
+    }
+    float values[4];
+    for (int i = 0; i < count; ++i) {
+        if (words.size() != static_cast<size_t>(count) || !ParseWholeFloat(words[static_cast<size_t>(i)], values[i])) {
+            outError = std::string("a ") + mono_class_get_name(klass) + " takes " + std::to_string(count) + " numbers";
+            return false;
+        }
+    }
+    std::memcpy(address, values, sizeof(float) * static_cast<size_t>(count));
+    return true;
+}
+
+// A new array of the element class holding one element per word.
+MonoArray* BuildArray(MonoClass* elementClass, const std::vector<std::string>& words, const ReferenceFinder& finder,
+                      std::string& outError)
+{
+    const int32_t count = static_cast<int32_t>(words.size());
+    std::vector<ElementValue> elements(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (!ParseElement(elementClass, words[i], finder, elements[i], outError))
+            return nullptr;
+    }
+    if (!mono_class_is_valuetype(elementClass)) {
+        MonoArray* array = CreateManagedObjectArray(elementClass, count);
+        for (int32_t i = 0; i < count; ++i)
+            SetManagedArrayElement(array, i, elements[static_cast<size_t>(i)].object);
+        return array;
+    }
+    MonoArray* array = CreateManagedObjectArray(elementClass, count);
+    const int32_t size = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    for (int32_t i = 0; i < count; ++i) {
+        const ElementValue& element = elements[static_cast<size_t>(i)];
+        if (element.size != static_cast<size_t>(size)) {
+            outError = std::string("elements of type ") + mono_class_get_name(elementClass) + " cannot be given";
+            return nullptr;
+        }
+        std::memcpy(mono_array_addr_with_size(array, size, static_cast<uintptr_t>(i)), &element.byteValue,
+                    element.size);
+    }
+    return array;
+}
+
+bool AssignArray(MonoObject* object, MonoClassField* field, MonoType* type, const std::vector<std::string>& words,
+                 const ReferenceFinder& finder, std::string& outError)
+{
+    const int typeCode = mono_type_get_type(type);
+    if (typeCode == MONO_TYPE_SZARRAY) {
+        MonoArray* array = BuildArray(mono_class_get_element_class(mono_class_from_mono_type(type)), words, finder,
+                                      outError);
+        if (array == nullptr)
+            return false;
+        SetManagedReferenceField(object, field, reinterpret_cast<MonoObject*>(array));
+        return true;
+    }
+    MonoClassField* items = GetListItemsField(typeCode, type);
+    MonoClass* listClass = mono_class_from_mono_type(type);
+    MonoClassField* count = GetListCountField(listClass);
+    if (items == nullptr || count == nullptr) {
+        outError = std::string("a value of type ") + mono_class_get_name(listClass) + " cannot be given";
+        return false;
+    }
+    MonoClass* elementClass = mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(items)));
+    MonoArray* array = BuildArray(elementClass, words, finder, outError);
+    if (array == nullptr)
+        return false;
+    MonoObject* list = CreateManagedInstance(listClass);
+    InvokeDefaultConstructorLogged(list);
+    SetManagedReferenceField(list, items, reinterpret_cast<MonoObject*>(array));
+    *static_cast<int32_t*>(GetManagedFieldAddress(list, count)) = static_cast<int32_t>(words.size());
+    SetManagedReferenceField(object, field, list);
+    return true;
+}
+
+// The serialized field of that name in the object's class or its bases.
+MonoClassField* FindSerializedField(MonoObject* object, const std::string& name, std::string& outError)
+{
+    MonoClass* klass = mono_object_get_class(object);
+    MonoClassField* field = mono_class_get_field_from_name(klass, name.c_str());
+    if (field == nullptr) {
+        outError = std::string(mono_class_get_name(klass)) + " has no field '" + name + "'";
+        return nullptr;
+    }
+    if (!IsSerializedScriptField(field)) {
+        outError = "the field '" + name + "' of " + mono_class_get_name(klass) + " is not serialized";
+        return nullptr;
+    }
+    return field;
+}
+
+// The nested object in the field, made when null; null for a field of another kind.
+MonoObject* NestedObject(MonoObject* object, MonoClassField* field, std::string& outError)
+{
+    MonoType* type = mono_field_get_type(field);
+    MonoClass* klass = mono_class_from_mono_type(type);
+    if (mono_type_get_type(type) != MONO_TYPE_CLASS || ManagedClassToClassID(klass) != -1 ||
+        !IsNestedScriptClass(klass)) {
+        outError = std::string("the field '") + mono_field_get_name(field) + "' holds no nested serializable object";
+        return nullptr;
+    }
+    MonoObject* nested = GetManagedReferenceField(object, field);
+    if (nested == nullptr) {
+        nested = CreateManagedInstance(klass);
+        InvokeDefaultConstructorLogged(nested);
+        SetManagedReferenceField(object, field, nested);
+    }
+    return nested;
+}
+
+} // namespace
+
+MonoScript* CreateScriptAssetForClassName(const std::string& fullName, std::string& outError)
+{
+    MonoManager* manager = GetMonoManager();
+    if (manager == nullptr) {
+        outError = "no script host";
+        return nullptr;
+    }
+    const size_t dot = fullName.rfind('.');
+    const std::string space = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+    const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    for (int index = MonoManager::kSkippedAssemblyIndex + 1; index < manager->GetAssemblyCount(); ++index) {
+        MonoImage* image = manager->GetAssemblyImage(index);
+        MonoClass* klass = image != nullptr ? mono_class_from_name(image, space.c_str(), name.c_str()) : nullptr;
+        if (klass == nullptr)
+            continue;
+        MonoScript* script = CreateObjectOfClass<MonoScript>();
+        script->SetName(name.c_str());
+        script->SetClass(name, space, manager->GetAssemblyNames()[static_cast<size_t>(index)], false);
+        script->ActivateAfterLoad(kActivateDefault);
+        if (script->GetScriptKind() == kScriptKindBehaviour)
+            return script;
+        DestroyObjectImmediately(script);
+        outError = "'" + fullName + "' is not a script behaviour";
+        return nullptr;
+    }
+    outError = "no script class '" + fullName + "' in the bundle's assemblies";
+    return nullptr;
+}
+
+bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
+                       FindGameObjectByName find, void* context, std::string& outError)
+{
+    MonoObject* object = behaviour.GetInstance();
+    if (object == nullptr || GetMonoManager() == nullptr) {
+        outError = "the script behaviour has no instance";
+        return false;
+    }
+    const ReferenceFinder finder{find, context};
+    size_t start = 0;
+    MonoClassField* field = nullptr;
+    for (;;) {
+        const size_t dot = path.find('.', start);
+        field = FindSerializedField(object, path.substr(start, dot - start), outError);
+        if (field == nullptr)
+            return false;
+        if (dot == std::string::npos)
+            break;
+        object = NestedObject(object, field, outError);
+        if (object == nullptr)
+            return false;
+        start = dot + 1;
+    }
+
+    MonoType* type = mono_field_get_type(field);
+    MonoClass* klass = mono_class_from_mono_type(type);
+    const int typeCode = mono_type_get_type(type);
+    if (typeCode == MONO_TYPE_SZARRAY || typeCode == MONO_TYPE_GENERICINST)
+        return AssignArray(object, field, type, words, finder, outError);
+    if (typeCode == MONO_TYPE_VALUETYPE && !mono_class_is_enum(klass))
+        return AssignRecord(object, field, klass, words, outError);
+    if (words.size() != 1) {
+        outError = "the field '" + path + "' takes one value";
+        return false;
+    }
+    ElementValue value;
+    if (!ParseElement(klass, words[0], finder, value, outError))
+        return false;
+    if (value.size == 0)
+        SetManagedReferenceField(object, field, value.object);
+    else
+        std::memcpy(GetManagedFieldAddress(object, field), &value.byteValue, value.size);
+    return true;
+}
+
+} // namespace Velto

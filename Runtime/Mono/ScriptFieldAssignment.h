@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Script assets and script field values made from text, for the tools that
+// build bundles from text sources (velto-content). The script host must have
+// loaded the bundle's assemblies. Main thread.
+namespace Velto {
+
+class GameObject;
+class MonoBehaviour;
+class MonoScript;
+
+// A new script asset for a script-behaviour class of the manager's game
+// assemblies ("Class" or "Namespace.Class"), naming the class, its namespace
+// and its "m_AssemblyNames" entry, activated; null with the reason when there
+// is no such class or it is no script behaviour.
+MonoScript* CreateScriptAssetForClassName(const std::string& fullName, std::string& outError);
+
+// The game object a reference field names; null when there is none.
+using FindGameObjectByName = GameObject* (*)(const std::string& name, void* context);
+
+// Sets a serialized field of the behaviour's managed instance from words:
+//   bool                      true or false
+//   byte, int, float, double  a number
+//   string                    one word
+//   enum (byte or int base)   a constant's name or a number
+//   Vector2, Vector3, Vector4, Quaternion, Color, Rect
+//                             2, 3 or 4 numbers (Rect: x y width height)
+//   Color32                   4 numbers from 0 to 255
+//   engine object             the name of a game object: the game object, or
+//                             its first component of the field's class
+//   array or List<T>          one word per element, for element types of the
+//                             one-word kinds above
+// "a.b" names field b of the nested serializable object in field a, which is
+// made (its constructor run) when null. False with the reason, and the field
+// unchanged, for a field that is unknown, not serialized or of another type,
+// and for a bad value.
+bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
+                       FindGameObjectByName find, void* context, std::string& outError);
+
+} // namespace Velto

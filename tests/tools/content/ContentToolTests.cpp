@@ -1,0 +1,310 @@
+#include "BundleBuilder.h"
+#include "ContentSource.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Support/ConsoleCapture.h"
+#include "Support/ObjectModelTestSupport.h"
+#include "Support/TemporaryDirectory.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace Velto {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The serialized files of a bundle's Data folder (the managed folder aside).
+std::vector<std::string> SerializedFilesOf(const std::string& dataFolder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dataFolder)) {
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The demo bundle's sources, read once.
+const BundleSource& DemoSource()
+{
+    static const BundleSource source = [] {
+        BundleSource bundle;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(LoadBundleSource(VELTO_DEMO_SOURCES "/bundle.txt", bundle, errors));
+        return bundle;
+    }();
+    return source;
+}
+
+class ContentToolTests : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Testing::InitializeObjectModelForTests();
+        RegisterDefaultTagsAndLayers();
+        // The demo's scenes configure scripts: the script host runs the
+        // demo's assemblies, as in the player.
+        std::vector<std::string> errors;
+        Testing::ConsoleCapture capture;
+        ASSERT_TRUE(StartContentScriptHost(DemoSource(), VELTO_DEMO_BUNDLE "/Data", errors))
+            << (errors.empty() ? "" : errors[0]);
+    }
+};
+
+TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"property before an object", "position 1 2 3\n", "scene:1: 'position' before the first object"},
+        {"unknown parent", "object A\nparent B\n", "scene:2: parent 'B' is not an earlier object of this scene"},
+        {"bad vector", "object A\n\n# c\nscale 1 x 3\n", "scene:4: cannot read 'scale' with 3 value(s) here"},
+        {"layer out of range", "object A\nlayer 32\n", "scene:2: cannot read 'layer' with 1 value(s) here"},
+        {"open quote", "object \"A\n", "scene:1: unterminated quoted text"},
+        {"field without a script", "object A\nfield speed 3\n", "scene:2: 'field' before the object's first script"},
+        {"script without a class", "object A\nscript\n", "scene:2: cannot read 'script' with 0 value(s) here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneSource scene;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(ParseSceneSource(c.text, "scene", scene, errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], c.error);
+    }
+    BundleSource bundle;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(ParseBundleSource("orientation sideways\n", "bundle", bundle, errors));
+    EXPECT_EQ(errors, (std::vector<std::string>{"bundle:1: unknown orientation 'sideways'", "bundle: no level"}));
+}
+
+TEST_F(ContentToolTests, ScenesReadNamesTransformsAndFlags)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("object \"Main Camera\"  # the eye\n  position 1 2 3\n  rotation 0 90 0\n"
+                                 "object Child\n  parent \"Main Camera\"\n  layer 8\n  tag MainCamera\n  inactive\n",
+                                 "scene", scene, errors));
+    ASSERT_EQ(scene.objects.size(), 2u);
+    EXPECT_EQ(scene.objects[0].name, "Main Camera");
+    EXPECT_EQ(scene.objects[0].position, Vector3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(scene.objects[0].eulerDegrees, Vector3f(0.0f, 90.0f, 0.0f));
+    EXPECT_EQ(scene.objects[1].parent, "Main Camera");
+    EXPECT_EQ(scene.objects[1].layer, 8u);
+    EXPECT_EQ(scene.objects[1].tag, "MainCamera");
+    EXPECT_FALSE(scene.objects[1].active);
+}
+
+TEST_F(ContentToolTests, ScenesReadScriptsWithTheirFieldWords)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("object A\n  script Mover\n    field speed 2.5\n    field label \"two words\"\n"
+                                 "    field sizes\n  script Game.Watcher\n    field target.name B\n",
+                                 "scene", scene, errors));
+    ASSERT_EQ(scene.objects[0].scripts.size(), 2u);
+    const SceneScriptSource& mover = scene.objects[0].scripts[0];
+    EXPECT_EQ(mover.className, "Mover");
+    EXPECT_EQ(mover.line, 2);
+    ASSERT_EQ(mover.fields.size(), 3u);
+    EXPECT_EQ(mover.fields[0].name, "speed");
+    EXPECT_EQ(mover.fields[0].words, std::vector<std::string>{"2.5"});
+    EXPECT_EQ(mover.fields[1].words, std::vector<std::string>{"two words"});
+    EXPECT_TRUE(mover.fields[2].words.empty());   // an empty array
+    EXPECT_EQ(mover.fields[2].line, 5);
+    EXPECT_EQ(scene.objects[0].scripts[1].className, "Game.Watcher");
+    EXPECT_EQ(scene.objects[0].scripts[1].fields[0].name, "target.name");
+}
+
+TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
+{
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"unknown class", "object A\nscript Missing\n", "level.scene:2: no script class 'Missing' in the bundle's assemblies"},
+        {"unknown field", "object A\nscript WaveDirector\nfield pace 3\n", "level.scene:3: WaveDirector has no field 'pace'"},
+        {"bad number", "object A\nscript WaveDirector\nfield interval soon\n", "level.scene:3: 'soon' is no Single"},
+        {"two words for one", "object A\nscript WaveDirector\nfield label a b\n",
+         "level.scene:3: the field 'label' takes one value"},
+        {"short vector", "object A\nscript WaveDirector\nfield offset 1 2\n", "level.scene:3: a Vector3 takes 3 numbers"},
+        {"unknown object", "object A\nscript WaveDirector\nfield spawner Nobody\n",
+         "level.scene:3: no object 'Nobody' with a GameObject in the scene"},
+        {"no nested object", "object A\nscript WaveDirector\nfield label.length 3\n",
+         "level.scene:3: the field 'label' holds no nested serializable object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BundleSource bundle = DemoSource();
+        bundle.levels.resize(1);
+        bundle.levels[0] = SceneSource();
+        bundle.levels[0].path = "level.scene";
+        std::vector<std::string> errors;
+        ASSERT_TRUE(ParseSceneSource(c.scene, "level.scene", bundle.levels[0], errors));
+        Testing::TemporaryDirectory output;
+        Testing::ConsoleCapture capture;
+        EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+        EXPECT_EQ(errors, std::vector<std::string>{c.error});
+    }
+}
+
+TEST_F(ContentToolTests, ReferencesBetweenTheBundlesFilesNameTheFileAlone)
+{
+    // Level 0's script refers to its script asset in the level's shared assets.
+    const std::string data = VELTO_DEMO_BUNDLE "/Data";
+    PathNamePersistentManager persistent(4);
+    Mutex::AutoLock lock(persistent.GetFileMutex());
+    SerializedFile* file = persistent.GetSerializedFile(data + "/mainData");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetExternalReferences().size(), 1u);
+    EXPECT_EQ(file->GetExternalReferences()[0].pathName, "sharedassets0.assets");
+}
+
+TEST_F(ContentToolTests, TheDemoBundleIsDeterministic)
+{
+    Testing::TemporaryDirectory output;
+    BundleSource source;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(LoadBundleSource(VELTO_DEMO_SOURCES "/bundle.txt", source, errors));
+    ASSERT_TRUE(BuildBundle(source, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+    EXPECT_TRUE(errors.empty());
+    // The same files, byte for byte, as the build's own run of the tool.
+    const std::vector<std::string> names = SerializedFilesOf(output / "Data");
+    EXPECT_EQ(names, SerializedFilesOf(VELTO_DEMO_BUNDLE "/Data"));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadBytes(output / ("Data/" + name)), ReadBytes(VELTO_DEMO_BUNDLE "/Data/" + name));
+    }
+}
+
+TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownClass)
+{
+    // Opened as the player opens them: by name, in the Data folder.
+    const std::string data = VELTO_DEMO_BUNDLE "/Data";
+    const std::string baseFolder = GetBaseFolderPath();
+    SetBaseFolderPath(data);
+    PathNamePersistentManager persistent(4);
+    Testing::ConsoleCapture capture;
+    int objects = 0;
+    int scripts = 0;
+    for (const std::string& name : SerializedFilesOf(data)) {
+        SCOPED_TRACE(name);
+        const std::string& path = name;
+        std::vector<int32_t> localIDs;
+        {
+            Mutex::AutoLock lock(persistent.GetFileMutex());
+            SerializedFile* file = persistent.GetSerializedFile(path);
+            ASSERT_NE(file, nullptr);
+            file->ListLoadableObjects(localIDs);
+            for (const int32_t localID : localIDs)
+                EXPECT_FALSE(ClassIDToName(file->GetClassIDOfPathID(localID)).empty()) << localID;
+        }
+        for (const int32_t localID : localIDs) {
+            // The script host's manager loads its assemblies when activated,
+            // which needs the running script runtime (the player runs show it loads).
+            if (persistent.GetClassIDOfLocalObject(path, localID) == ClassIDs::MonoManager)
+                continue;
+            Object* object = PPtrToObject(persistent.InstanceIDForPathAndLocalID(path, localID));
+            EXPECT_NE(object, nullptr) << localID;
+            ++objects;
+            // A script behaviour is bound to its script (read from the shared assets).
+            if (MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(object)) {
+                EXPECT_TRUE(behaviour->IsManagedInstanceBound()) << localID;
+                EXPECT_EQ(behaviour->GetScriptClassName(), "WaveDirector");
+                ++scripts;
+            }
+        }
+    }
+    SetBaseFolderPath(baseFolder);
+    EXPECT_GT(objects, 30);
+    EXPECT_EQ(scripts, 1);
+    EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();
+    EXPECT_FALSE(capture.Contains("different serialization layout")) << capture.Text();
+}
+
+TEST_F(ContentToolTests, TheLevelFilesHoldTheirManagersFirst)
+{
+    const std::string data = VELTO_DEMO_BUNDLE "/Data";
+    PathNamePersistentManager persistent(4);
+    struct Case {
+        const char* file;
+        int firstLevelManager;
+    };
+    for (const Case& c : {Case{"mainData", 18}, Case{"level0", 1}}) {
+        SCOPED_TRACE(c.file);
+        Mutex::AutoLock lock(persistent.GetFileMutex());
+        SerializedFile* file = persistent.GetSerializedFile(data + "/" + c.file);
+        ASSERT_NE(file, nullptr);
+        std::vector<int32_t> localIDs;
+        file->ListLoadableObjects(localIDs);
+        std::vector<ClassID> classIDs;
+        for (const int32_t localID : localIDs)
+            classIDs.push_back(file->GetClassIDOfPathID(localID));
+        std::vector<int32_t> toRead;
+        int managers = 0;
+        ListLevelObjectsToRead(localIDs, classIDs, kLoadLevelReplacing, toRead, managers);
+        EXPECT_EQ(managers, 4);
+        ASSERT_FALSE(toRead.empty());
+        EXPECT_EQ(toRead.front(), c.firstLevelManager);
+        EXPECT_EQ(file->GetClassIDOfPathID(toRead[4]), ClassIDs::GameObject);
+    }
+    EXPECT_EQ(persistent.GetClassIDOfLocalObject(data + "/sharedassets0.assets", 1), ClassIDs::PreloadData);
+}
+
+TEST_F(ContentToolTests, TheLevelWalkTakesLeadingLevelManagersAndEverythingFromTheFirstOtherObject)
+{
+    namespace C = ClassIDs;
+    struct Case {
+        const char* name;
+        std::vector<ClassID> classes;
+        std::vector<int32_t> expected;
+        int managers;
+        LevelLoadMode mode = kLoadLevelReplacing;
+    };
+    const Case cases[] = {
+        {"managers then objects", {C::Scene, C::RenderSettings, C::GameObject, C::Transform}, {1, 2, 3, 4}, 2},
+        {"global managers skipped", {C::TimeManager, C::Scene, C::InputManager, C::GameObject}, {2, 4}, 1},
+        {"no managers", {C::GameObject, C::Scene, C::Transform}, {1, 2, 3}, 0},
+        {"empty", {}, {}, 0},
+        {"additive: lightmaps only", {C::Scene, C::LightmapSettings, C::RenderSettings, C::GameObject}, {2, 4}, 1,
+         kLoadLevelAdditive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> localIDs;
+        for (size_t i = 0; i < c.classes.size(); ++i)
+            localIDs.push_back(static_cast<int32_t>(i + 1));
+        std::vector<int32_t> toRead;
+        int managers = -1;
+        ListLevelObjectsToRead(localIDs, c.classes, c.mode, toRead, managers);
+        EXPECT_EQ(toRead, c.expected);
+        EXPECT_EQ(managers, c.managers);
+    }
+}
+
+} // namespace
+} // namespace Velto

@@ -1,0 +1,187 @@
+// Runs the real velto-player executable on generated bundles, headless and
+// without frame pacing.
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Support/ObjectModelTestSupport.h"
+#include "Support/PngDecoder.h"
+#include "Support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace Velto {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlayerRun {
+    int status = -1;
+    std::string output;   // standard output and standard error together
+};
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs velto-player with the arguments (no shell is involved in building the
+// argument list: every argument is single-quoted) and collects its output.
+PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::string& environment = "")
+{
+    Testing::TemporaryDirectory scratch;
+    std::string command = environment + " '" VELTO_PLAYER_PATH "'";
+    for (const std::string& argument : arguments)
+        command += " '" + argument + "'";
+    command += " > '" + (scratch / "output") + "' 2>&1";
+    PlayerRun run;
+    const int result = std::system(command.c_str());
+    run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    run.output = ReadText(scratch / "output");
+    return run;
+}
+
+// A bundle folder holding the demo bundle's managed assemblies and the given
+// manager file (local ID = position + 1).
+void WriteBundleWithManagers(const std::string& bundle, const std::vector<ClassID>& managerClasses)
+{
+    Testing::InitializeObjectModelForTests();
+    fs::create_directories(bundle + "/Data");
+    fs::copy(VELTO_DEMO_BUNDLE "/Data/Managed", bundle + "/Data/Managed", fs::copy_options::recursive);
+    std::vector<Object*> objects;
+    for (const ClassID classID : managerClasses) {
+        Object* object = CreateObjectOfClass(classID);
+        object->ResetToDefaults();
+        objects.push_back(object);
+    }
+    ASSERT_TRUE(WriteSerializedFile(bundle + "/Data/mainData", objects));
+    for (Object* object : objects)
+        DeleteObjectInstance(object);
+}
+
+// The global managers in slot order, as a valid "mainData" holds them.
+std::vector<ClassID> GlobalManagerClasses()
+{
+    Testing::InitializeObjectModelForTests();
+    std::vector<ClassID> classes;
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+        classes.push_back(GetManagerTable().classIDs[slot]);
+    return classes;
+}
+
+TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "8", "--output", output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_NE(log.find("-> applicationDidFinishLaunching()"), std::string::npos) << log;
+    EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
+    EXPECT_NE(log.find("-> player finished after 8 frames"), std::string::npos) << log;
+    // The demo's script reports the configuration level 0 gave it when it starts.
+    EXPECT_NE(log.find("Crate waves: waves of 3 5 8 every 2.5 s from Spawner offset (0, 0.5, 0), looping"),
+              std::string::npos)
+        << log;
+
+    // The demo asks for landscape: every presented frame is an RGB PNG of the
+    // rotated screen.
+    int frames = 0;
+    for (const auto& entry : fs::directory_iterator(output.Path()))
+        frames += entry.path().filename().string().rfind("frame-", 0) == 0 ? 1 : 0;
+    EXPECT_GE(frames, 6);
+    Testing::DecodedPng image;
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00001.png", image, error)) << error;
+    EXPECT_EQ(image.channels, 3);
+    EXPECT_EQ(image.width, 480);
+    EXPECT_EQ(image.height, 320);
+}
+
+TEST(PlayerEndToEndTests, StartUpCreatesTheDeviceOfTheContextAndLogsIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"ES 2.0 first", {}, "-> graphics device for OpenGL ES 2.0 (API 2), renderer 'llvmpipe"},
+        {"ES 1.1 asked for", {"--gles1"}, "-> graphics device for OpenGL ES 1.1 (API 1), renderer '"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--fast", "--frames", "2"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(VELTO_DEMO_BUNDLE);
+        const PlayerRun run = RunPlayer(arguments);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+    }
+}
+
+TEST(PlayerEndToEndTests, StartUpFailuresPrintTheirLinesAndExitWithStatusOne)
+{
+    Testing::TemporaryDirectory folder;
+    // No mainData at all.
+    const std::string empty = folder / "empty";
+    fs::create_directories(empty + "/Data/Managed");
+    // PlayerSettings missing: local ID 1 holds an input manager.
+    const std::string noSettings = folder / "no-settings";
+    std::vector<ClassID> shifted = GlobalManagerClasses();
+    shifted[0] = ClassIDs::InputManager;
+    WriteBundleWithManagers(noSettings, shifted);
+    // The time manager's place holds another global manager.
+    const std::string wrongTime = folder / "wrong-time";
+    std::vector<ClassID> wrong = GlobalManagerClasses();
+    wrong[kTimeManagerSlot] = ClassIDs::InputManager;
+    WriteBundleWithManagers(wrongTime, wrong);
+
+    struct Case {
+        const char* name;
+        std::string bundle;
+        std::string environment;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"no mainData", empty, "", "No mainData file was found, quitting player!\n   engine intialization failed\n"},
+        {"a preloaded manager missing", noSettings, "",
+         "PlayerInitEngineNoGraphics settings: Could not preload global game manager #0\n"
+         "   engine intialization failed\n"},
+        {"a global manager of the wrong class", wrongTime, "",
+         "PlayerInitEngineGraphics: Could not load global game manager #7\n\n   gfx intialization failed\n"},
+        {"no OpenGL ES driver", VELTO_DEMO_BUNDLE, "__EGL_VENDOR_LIBRARY_FILENAMES=/velto-no-such-vendor.json",
+         "   gfx device intialization failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayerRun run = RunPlayer({"--fast", "--frames", "2", c.bundle}, c.environment);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.lines), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("applicationWillTerminate"), std::string::npos) << run.output;
+    }
+}
+
+TEST(PlayerEndToEndTests, BadCommandLinesAreRefusedWithUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {{}, {"--frames"}, {"--screen", "0x0", "bundle"}, {"--what"}};
+    for (const auto& arguments : cases) {
+        const PlayerRun run = RunPlayer(arguments);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find("usage: velto-player"), std::string::npos) << run.output;
+    }
+}
+
+} // namespace
+} // namespace Velto

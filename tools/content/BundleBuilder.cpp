@@ -1,0 +1,412 @@
+#include "BundleBuilder.h"
+
+#include "ContentSource.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptFieldAssignment.h"
+#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace Velto {
+
+namespace {
+
+constexpr const char* kBuiltinResourcesFile = "velto default resources";
+
+// Every object reference of an object, followed or not.
+class ReferenceLister final : public GenerateIDFunctor {
+public:
+    InstanceID GenerateInstanceID(InstanceID instanceID, TransferMetaFlags) override
+    {
+        if (instanceID != 0)
+            references.push_back(instanceID);
+        return instanceID;
+    }
+    std::vector<InstanceID> references;
+};
+
+std::vector<InstanceID> ListReferences(Object& object)
+{
+    ReferenceLister lister;
+    ReferenceRemapTransfer transfer(0, false);
+    transfer.SetGenerateIDFunctor(&lister);
+    object.TransferRemapPPtrs(transfer);
+    return lister.references;
+}
+
+std::string AbsoluteFolder(const std::string& folder)
+{
+    return std::filesystem::absolute(PathToAbsolute(folder)).lexically_normal().string();
+}
+
+// Makes a folder the base folder of relative paths for its lifetime.
+class BaseFolderScope {
+public:
+    explicit BaseFolderScope(const std::string& folder) : m_Previous(GetBaseFolderPath())
+    {
+        SetBaseFolderPath(AbsoluteFolder(folder));
+    }
+    ~BaseFolderScope() { SetBaseFolderPath(m_Previous); }
+    BaseFolderScope(const BaseFolderScope&) = delete;
+    BaseFolderScope& operator=(const BaseFolderScope&) = delete;
+
+private:
+    std::string m_Previous;
+};
+
+// Objects the builder made; all destroyed when it is done.
+class BuiltObjects {
+public:
+    ~BuiltObjects()
+    {
+        for (const InstanceID flagged : m_ActiveFlagOnly) {
+            if (GameObject* gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(flagged)))
+                gameObject->SetActiveFlag(false);
+        }
+        for (Object* object : m_Objects) {
+            if (FindObjectInRegistry(object->GetInstanceID()) == object)
+                DestroyObjectImmediately(object);
+        }
+        for (const InstanceID root : m_GameObjects)
+            DestroyObjectImmediately(FindObjectInRegistry(root));
+    }
+    template<class T>
+    T* Create(ClassID classID)
+    {
+        Object* object = CreateObjectOfClass(classID);
+        if (object == nullptr)
+            return nullptr;
+        object->ResetToDefaults();
+        m_Objects.push_back(object);
+        return static_cast<T*>(object);
+    }
+    void AddGameObject(GameObject& gameObject) { m_GameObjects.push_back(gameObject.GetInstanceID()); }
+    void Adopt(Object& object) { m_Objects.push_back(&object); }
+    // A game object that is inactive but written as active: its flag is
+    // cleared again before it is destroyed.
+    void MarkActiveFlagOnly(GameObject& gameObject)
+    {
+        gameObject.SetActiveFlag(true);
+        m_ActiveFlagOnly.push_back(gameObject.GetInstanceID());
+    }
+
+private:
+    std::vector<Object*> m_Objects;
+    std::vector<InstanceID> m_GameObjects;
+    std::vector<InstanceID> m_ActiveFlagOnly;
+};
+
+void ApplySettings(const BundleSource& source, GameManager& manager)
+{
+    if (auto* player = DynamicObjectCast<PlayerSettings>(&manager)) {
+        player->productName = source.productName;
+        player->companyName = source.companyName;
+        player->defaultScreenOrientation = source.defaultScreenOrientation;
+        player->allowedAutorotateToPortrait = source.allowPortrait;
+        player->allowedAutorotateToPortraitUpsideDown = source.allowPortraitUpsideDown;
+        player->allowedAutorotateToLandscapeRight = source.allowLandscapeRight;
+        player->allowedAutorotateToLandscapeLeft = source.allowLandscapeLeft;
+        player->use32BitDisplayBuffer = source.use32BitDisplayBuffer;
+        player->useOSAutorotation = source.useOSAutorotation;
+        player->runInBackground = source.runInBackground;
+    } else if (auto* build = DynamicObjectCast<BuildSettings>(&manager)) {
+        build->levels.clear();
+        for (const SceneSource& scene : source.levels)
+            build->levels.push_back(scene.path);
+    } else if (auto* quality = DynamicObjectCast<QualitySettings>(&manager)) {
+        quality->SetDefaultMobileQuality(source.defaultQuality);
+    } else if (auto* mono = DynamicObjectCast<MonoManager>(&manager)) {
+        mono->SetAssemblyNames(source.assemblies);
+    }
+}
+
+bool ResolveTag(const std::string& tag, uint16_t& outTag)
+{
+    if (tag.empty()) {
+        outTag = 0;
+        return true;
+    }
+    char* end = nullptr;
+    const long number = std::strtol(tag.c_str(), &end, 10);
+    if (*end == '\0' && number >= 0 && number <= 0xFFFF) {
+        outTag = static_cast<uint16_t>(number);
+        return true;
+    }
+    const int32_t named = StringToTag(tag);
+    if (named < 0)
+        return false;
+    outTag = static_cast<uint16_t>(named);
+    return true;
+}
+
+// Makes the scene's game objects; null entries for objects that failed.
+bool MakeSceneObjects(const SceneSource& scene, BuiltObjects& built, std::vector<GameObject*>& outObjects,
+                      std::vector<std::string>& outErrors)
+{
+    std::map<std::string, GameObject*> byName;
+    bool ok = true;
+    for (const SceneObjectSource& source : scene.objects) {
+        const std::string where = scene.path + ":" + std::to_string(source.line) + ": ";
+        GameObject& gameObject = CreateGameObjectWithComponents(source.name.c_str(), {"Transform"});
+        built.AddGameObject(gameObject);
+        Transform* transform = gameObject.GetTransformPtr();
+        uint16_t tag = 0;
+        if (!ResolveTag(source.tag, tag)) {
+            outErrors.push_back(where + "unknown tag '" + source.tag + "'");
+            ok = false;
+        }
+        gameObject.SetTag(tag);
+        gameObject.SetLayer(source.layer);
+        transform->SetLocalPosition(source.position);
+        transform->SetLocalEulerAngles(source.eulerDegrees);
+        transform->SetLocalScale(source.scale);
+        if (!source.parent.empty())
+            transform->ReparentTransform(byName.at(source.parent)->GetTransformPtr(), false);
+        byName[source.name] = &gameObject;
+        outObjects.push_back(&gameObject);
+    }
+    // Deactivated last, so that reparenting saw active objects only.
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        if (!scene.objects[i].active)
+            outObjects[i]->Deactivate(kSetInactive);
+    }
+    return ok;
+}
+
+// The game objects of one scene by name (the first of each name).
+struct SceneObjectNames {
+    std::map<std::string, GameObject*> byName;
+
+    static GameObject* Find(const std::string& name, void* context)
+    {
+        const std::map<std::string, GameObject*>& names = static_cast<SceneObjectNames*>(context)->byName;
+        const auto found = names.find(name);
+        return found != names.end() ? found->second : nullptr;
+    }
+};
+
+// Adds the scene's script behaviours, then sets their fields (references may
+// name behaviours added for later objects). The script assets, one per class,
+// go to outScripts in order of first use. Game objects with scripts stay
+// inactive while the bundle is built (no lifecycle method runs) and are
+// written with their own active flag.
+bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& objects, BuiltObjects& built,
+                     std::vector<MonoScript*>& outScripts, std::vector<std::string>& outErrors)
+{
+    SceneObjectNames names;
+    for (size_t i = 0; i < objects.size(); ++i)
+        names.byName.emplace(scene.objects[i].name, objects[i]);
+    std::map<std::string, MonoScript*> assets;
+    std::vector<std::vector<MonoBehaviour*>> behaviours(objects.size());
+    bool ok = true;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const SceneObjectSource& source = scene.objects[i];
+        if (source.scripts.empty())
+            continue;
+        objects[i]->Deactivate(kSetInactive);
+        for (const SceneScriptSource& script : source.scripts) {
+            MonoScript*& asset = assets[script.className];
+            std::string error;
+            if (asset == nullptr && (asset = CreateScriptAssetForClassName(script.className, error)) != nullptr) {
+                built.Adopt(*asset);
+                outScripts.push_back(asset);
+            }
+            if (asset == nullptr) {
+                outErrors.push_back(scene.path + ":" + std::to_string(script.line) + ": " + error);
+                ok = false;
+                behaviours[i].push_back(nullptr);
+                continue;
+            }
+            MonoBehaviour* behaviour = CreateObjectOfClass<MonoBehaviour>();
+            behaviour->ResetToDefaults();
+            behaviour->SetScript(PPtr<MonoScript>(asset));
+            objects[i]->AddComponentInternal(behaviour);
+            behaviours[i].push_back(behaviour);
+        }
+        if (source.active)
+            built.MarkActiveFlagOnly(*objects[i]);
+    }
+    for (size_t i = 0; i < objects.size(); ++i) {
+        for (size_t j = 0; j < behaviours[i].size(); ++j) {
+            if (behaviours[i][j] == nullptr)
+                continue;
+            for (const SceneFieldSource& field : scene.objects[i].scripts[j].fields) {
+                std::string error;
+                if (!AssignScriptField(*behaviours[i][j], field.name, field.words, &SceneObjectNames::Find, &names,
+                                       error)) {
+                    outErrors.push_back(scene.path + ":" + std::to_string(field.line) + ": " + error);
+                    ok = false;
+                }
+            }
+        }
+    }
+    return ok;
+}
+
+bool SceneHasScripts(const BundleSource& source)
+{
+    for (const SceneSource& scene : source.levels) {
+        for (const SceneObjectSource& object : scene.objects) {
+            if (!object.scripts.empty())
+                return true;
+        }
+    }
+    return false;
+}
+
+// A level's objects may refer only to each other and to their shared assets.
+bool CheckLevelReferences(const std::string& levelName, const std::vector<Object*>& levelObjects,
+                          const std::set<InstanceID>& sharedAssets, std::vector<std::string>& outErrors)
+{
+    std::set<InstanceID> readable(sharedAssets);
+    for (Object* object : levelObjects)
+        readable.insert(object->GetInstanceID());
+    bool ok = true;
+    for (Object* object : levelObjects) {
+        for (const InstanceID reference : ListReferences(*object)) {
+            if (readable.count(reference) != 0)
+                continue;
+            outErrors.push_back(levelName + ": '" + std::string(object->GetName()) + "' (" +
+                                object->GetClassName() + ") refers to an object outside its level");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+std::string LevelFileName(int levelIndex)
+{
+    return levelIndex == 0 ? "mainData" : "level" + std::to_string(levelIndex - 1);
+}
+
+std::string SharedAssetsFileName(int levelIndex)
+{
+    return "sharedassets" + std::to_string(levelIndex) + ".assets";
+}
+
+bool StartContentScriptHost(const BundleSource& source, const std::string& assemblyDataFolder,
+                            std::vector<std::string>& outErrors)
+{
+    if (MonoManager* manager = GetMonoManager()) {
+        if (manager->GetAssemblyNames() == source.assemblies)
+            return true;
+        outErrors.push_back("the script host runs other assemblies than the bundle's");
+        return false;
+    }
+    const std::string dataFolder = AbsoluteFolder(assemblyDataFolder);
+    const std::string folders[] = {AppendPathComponent(dataFolder, "Managed")};
+    if (!StartScriptRuntime(folders)) {
+        outErrors.push_back(folders[0] + ": the script runtime cannot start");
+        return false;
+    }
+    MonoManager* manager = CreateObjectOfClass<MonoManager>();
+    SetManagerByIndex(kMonoManagerSlot, manager);
+    manager->SetAssemblyNames(source.assemblies);
+    MonoManager::AssemblyLoadResult result;
+    {
+        // The manager reads its assemblies relative to the base folder.
+        const BaseFolderScope base(dataFolder);
+        result = manager->ReloadAssemblies(manager->GetAvailableAssemblies());
+    }
+    if (result != MonoManager::kAssembliesLoaded) {
+        outErrors.push_back(folders[0] + ": the bundle's assemblies cannot be loaded");
+        return false;
+    }
+    return true;
+}
+
+bool BuildBundle(const BundleSource& source, const std::string& dataFolder, const std::string& assemblyDataFolder,
+                 std::vector<std::string>& outErrors)
+{
+    if (!MakeDirectoryPath(dataFolder)) {
+        outErrors.push_back(dataFolder + ": cannot be created");
+        return false;
+    }
+    if (SceneHasScripts(source) && !StartContentScriptHost(source, assemblyDataFolder, outErrors))
+        return false;
+    BuiltObjects built;
+    SerializedFileWriter writer;
+    const GameManagerTable& table = GetManagerTable();
+    // Files are named as the player opens them, relative to the Data folder:
+    // references between them name the file alone, so the bundle can move.
+    const std::string mainData = LevelFileName(0);
+    bool ok = true;
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot) {
+        GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
+        if (manager == nullptr) {
+            outErrors.push_back(std::string("no global manager for slot ") + GetManagerSlotClassName(slot));
+            return false;
+        }
+        ApplySettings(source, *manager);
+        writer.AddObject(mainData, *manager, slot + 1);
+    }
+    for (size_t level = 0; level < source.levels.size(); ++level) {
+        const int index = static_cast<int>(level);
+        const std::string levelPath = LevelFileName(index);
+        const std::string sharedPath = SharedAssetsFileName(index);
+        Object* preload = built.Create<Object>(ClassIDs::PreloadData);
+        writer.AddObject(sharedPath, *preload, 1);
+
+        std::vector<Object*> levelObjects;
+        for (int slot = kGlobalManagerCount; slot < kManagerCount; ++slot) {
+            GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
+            writer.AddObject(levelPath, *manager);
+            levelObjects.push_back(manager);
+        }
+        std::vector<GameObject*> gameObjects;
+        ok = MakeSceneObjects(source.levels[level], built, gameObjects, outErrors) && ok;
+        std::vector<MonoScript*> scripts;
+        ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
+        std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
+        for (MonoScript* script : scripts) {
+            writer.AddObject(sharedPath, *script);
+            sharedAssets.insert(script->GetInstanceID());
+        }
+        for (GameObject* gameObject : gameObjects) {
+            // The game object, its Transform, then its script behaviours.
+            for (int i = -1; i < gameObject->GetComponentCount(); ++i) {
+                Object* object = i < 0 ? static_cast<Object*>(gameObject) : gameObject->GetComponentPtrAtIndex(i);
+                if (i >= 0 && object != gameObject->GetTransformPtr() && !ObjectIsOfClass(object, ClassIDs::MonoBehaviour))
+                    continue;
+                writer.AddObject(levelPath, *object);
+                levelObjects.push_back(object);
+            }
+        }
+        ok = CheckLevelReferences(LevelFileName(index), levelObjects, sharedAssets, outErrors) && ok;
+    }
+    writer.AddFile(kBuiltinResourcesFile);
+    if (!ok)
+        return false;
+    const BaseFolderScope base(dataFolder);
+    if (!writer.WriteFiles()) {
+        outErrors.push_back(dataFolder + ": the files could not be written");
+        return false;
+    }
+    return true;
+}
+
+} // namespace Velto

@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace Velto {
+
+struct BundleSource;
+
+// Writes a bundle's serialized files into its Data folder through the
+// engine's serialized-file writer:
+//   "mainData"                  the 17 global managers at local IDs 1-17 (slot
+//                               + 1), then level 0: its level managers, then
+//                               its game objects, each followed by its Transform
+//                               and its script behaviours
+//   "level%d"                   level N (N >= 1) in file "level<N-1>": its level
+//                               managers, then its game objects
+//   "sharedassets%d.assets"     per level, PreloadData at local ID 1, then the
+//                               script assets of the level's scripts (one per
+//                               class, in order of first use)
+//   "velto default resources"   the built-in resources (none yet)
+// A level is read with its own range of instance IDs, so the writer refuses a
+// scene object that refers to an object outside its level's objects and its
+// shared-assets file. The output is deterministic. The object model must be
+// initialised. Scenes with scripts need the script host (StartContentScriptHost
+// is run with assemblyDataFolder); script code other than constructors and
+// OnValidate does not run while a bundle is built. False with the reasons in
+// outErrors.
+bool BuildBundle(const BundleSource& source, const std::string& dataFolder, const std::string& assemblyDataFolder,
+                 std::vector<std::string>& outErrors);
+
+// Starts the managed runtime with assemblyDataFolder's "Managed" folder and a
+// script manager (in its manager slot) that loads the bundle's assemblies
+// from there: once per process, as in the player. A later call with other
+// assemblies fails. False with the reasons in outErrors.
+bool StartContentScriptHost(const BundleSource& source, const std::string& assemblyDataFolder,
+                            std::vector<std::string>& outErrors);
+
+// The level file of level index (0 is "mainData").
+std::string LevelFileName(int levelIndex);
+std::string SharedAssetsFileName(int levelIndex);
+
+} // namespace Velto

@@ -1,0 +1,244 @@
+#include "ContentSource.h"
+
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cstdlib>
+
+namespace Velto {
+
+namespace {
+
+// One line split into words; quoted words keep their spaces.
+bool SplitWords(std::string_view line, std::vector<std::string>& outWords, std::string& outError)
+{
+    outWords.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            const size_t end = line.find('"', i + 1);
+            if (end == std::string_view::npos) {
+                outError = "unterminated quoted text";
+                return false;
+            }
+            outWords.emplace_back(line.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+                   line[end] != '#')
+                ++end;
+            outWords.emplace_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return true;
+}
+
+bool ParseInt(const std::string& word, long minimum, long maximum, int32_t& outValue)
+{
+    int64_t value = 0;
+    if (!ParseWholeInteger(word, minimum, maximum, value))
+        return false;
+    outValue = static_cast<int32_t>(value);
+    return true;
+}
+
+bool ParseSwitch(const std::string& word, bool& outValue)
+{
+    if (word == "on" || word == "off") {
+        outValue = word == "on";
+        return true;
+    }
+    return false;
+}
+
+bool ParseVector(const std::vector<std::string>& words, Vector3f& outValue)
+{
+    return words.size() == 4 && ParseWholeFloat(words[1], outValue.x) && ParseWholeFloat(words[2], outValue.y) &&
+           ParseWholeFloat(words[3], outValue.z);
+}
+
+// Orientation names in the order of the "defaultScreenOrientation" values.
+constexpr const char* kOrientationNames[] = {"portrait", "portrait-upside-down", "landscape-right", "landscape-left",
+                                              "auto-rotation"};
+
+int OrientationFromName(const std::string& name)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (name == kOrientationNames[i])
+            return i;
+    }
+    return -1;
+}
+
+// Walks the lines, handing each non-empty one to the handler, which answers
+// an error text (empty when the line is good).
+template<class Handler>
+bool ForEachLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors, Handler handler)
+{
+    const size_t errorsBefore = outErrors.size();
+    int lineNumber = 0;
+    size_t start = 0;
+    std::vector<std::string> words;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        ++lineNumber;
+        std::string error;
+        if (!SplitWords(text.substr(start, end - start), words, error))
+            outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
+        else if (!words.empty() && !(error = handler(words, lineNumber)).empty())
+            outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
+        start = end + 1;
+    }
+    return outErrors.size() == errorsBefore;
+}
+
+std::string ParseBundleLine(const std::vector<std::string>& words, BundleSource& bundle)
+{
+    const std::string& key = words[0];
+    const bool one = words.size() == 2;
+    if (key == "product" && one) {
+        bundle.productName = words[1];
+    } else if (key == "company" && one) {
+        bundle.companyName = words[1];
+    } else if (key == "orientation" && one) {
+        const int orientation = OrientationFromName(words[1]);
+        if (orientation < 0)
+            return "unknown orientation '" + words[1] + "'";
+        bundle.defaultScreenOrientation = orientation;
+    } else if (key == "autorotate") {
+        bundle.allowPortrait = bundle.allowPortraitUpsideDown = false;
+        bundle.allowLandscapeRight = bundle.allowLandscapeLeft = false;
+        for (size_t i = 1; i < words.size(); ++i) {
+            bool* const allowed[] = {&bundle.allowPortrait, &bundle.allowPortraitUpsideDown,
+                                     &bundle.allowLandscapeRight, &bundle.allowLandscapeLeft};
+            const int orientation = OrientationFromName(words[i]);
+            if (orientation < 0 || orientation > 3)
+                return "unknown fixed orientation '" + words[i] + "'";
+            *allowed[orientation] = true;
+        }
+    } else if (key == "display-buffer" && one && (words[1] == "16" || words[1] == "32")) {
+        bundle.use32BitDisplayBuffer = words[1] == "32";
+    } else if (key == "os-autorotation" && one && ParseSwitch(words[1], bundle.useOSAutorotation)) {
+    } else if (key == "run-in-background" && one && ParseSwitch(words[1], bundle.runInBackground)) {
+    } else if (key == "quality" && one && ParseInt(words[1], 0, 5, bundle.defaultQuality)) {
+    } else if (key == "assembly" && one) {
+        bundle.assemblies.push_back(words[1]);
+    } else if (key == "level" && one) {
+        SceneSource scene;
+        scene.path = words[1];
+        bundle.levels.push_back(std::move(scene));
+    } else {
+        return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
+    }
+    return std::string();
+}
+
+std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    const std::string& key = words[0];
+    if (key == "object") {
+        if (words.size() != 2 || words[1].empty())
+            return "an object needs one name";
+        SceneObjectSource object;
+        object.name = words[1];
+        object.line = line;
+        scene.objects.push_back(std::move(object));
+        return std::string();
+    }
+    if (scene.objects.empty())
+        return "'" + key + "' before the first object";
+    SceneObjectSource& object = scene.objects.back();
+    int32_t number = 0;
+    if (key == "position" && ParseVector(words, object.position)) {
+    } else if (key == "rotation" && ParseVector(words, object.eulerDegrees)) {
+    } else if (key == "scale" && ParseVector(words, object.scale)) {
+    } else if (key == "parent" && words.size() == 2) {
+        bool known = false;
+        for (size_t i = 0; i + 1 < scene.objects.size(); ++i)
+            known = known || scene.objects[i].name == words[1];
+        if (!known)
+            return "parent '" + words[1] + "' is not an earlier object of this scene";
+        object.parent = words[1];
+    } else if (key == "layer" && words.size() == 2 && ParseInt(words[1], 0, 31, number)) {
+        object.layer = static_cast<uint32_t>(number);
+    } else if (key == "tag" && words.size() == 2) {
+        object.tag = words[1];
+    } else if (key == "inactive" && words.size() == 1) {
+        object.active = false;
+    } else if (key == "script" && words.size() == 2 && !words[1].empty()) {
+        SceneScriptSource script;
+        script.className = words[1];
+        script.line = line;
+        object.scripts.push_back(std::move(script));
+    } else if (key == "field" && words.size() >= 2 && !words[1].empty()) {
+        if (object.scripts.empty())
+            return "'field' before the object's first script";
+        SceneFieldSource field;
+        field.name = words[1];
+        field.words.assign(words.begin() + 2, words.end());
+        field.line = line;
+        object.scripts.back().fields.push_back(std::move(field));
+    } else {
+        return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
+    }
+    return std::string();
+}
+
+} // namespace
+
+bool ParseBundleSource(std::string_view text, std::string_view name, BundleSource& outBundle,
+                       std::vector<std::string>& outErrors)
+{
+    bool ok = ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int) {
+        return ParseBundleLine(words, outBundle);
+    });
+    if (outBundle.levels.empty()) {
+        outErrors.push_back(std::string(name) + ": no level");
+        ok = false;
+    }
+    return ok;
+}
+
+bool ParseSceneSource(std::string_view text, std::string_view name, SceneSource& outScene,
+                      std::vector<std::string>& outErrors)
+{
+    return ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) {
+        return ParseSceneLine(words, line, outScene);
+    });
+}
+
+bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, std::vector<std::string>& outErrors)
+{
+    std::string text;
+    if (!ReadFileToString(text, bundleFile)) {
+        outErrors.push_back(bundleFile + ": cannot be read");
+        return false;
+    }
+    if (!ParseBundleSource(text, bundleFile, outBundle, outErrors))
+        return false;
+    const std::string folder = PathParentDirectory(bundleFile);
+    bool ok = true;
+    for (SceneSource& scene : outBundle.levels) {
+        const std::string path = AppendPathComponent(folder, scene.path);
+        std::string sceneText;
+        if (!ReadFileToString(sceneText, path)) {
+            outErrors.push_back(path + ": cannot be read");
+            ok = false;
+            continue;
+        }
+        ok = ParseSceneSource(sceneText, path, scene, outErrors) && ok;
+    }
+    return ok;
+}
+
+} // namespace Velto

@@ -1,0 +1,112 @@
+#pragma once
+#include "Runtime/Utilities/Vector3.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Velto {
+
+// The human-editable sources of a bundle: one bundle file naming the global
+// settings and the levels, and one scene file per level. Both are line
+// based: '#' starts a comment, blank lines are skipped, words are separated
+// by spaces and a word in double quotes may hold spaces.
+//
+// Bundle file:
+//   product "NAME"                 PlayerSettings productName
+//   company "NAME"                 PlayerSettings companyName
+//   orientation ORIENTATION        default orientation: portrait,
+//                                  portrait-upside-down, landscape-right,
+//                                  landscape-left or auto-rotation
+//   autorotate ORIENTATION...      the orientations automatic rotation may
+//                                  choose (the four fixed ones above)
+//   display-buffer 16|32           colour depth of the screen
+//   os-autorotation on|off         let the system rotate the view
+//   run-in-background on|off
+//   quality N                      the default quality level (0-5)
+//   assembly FILE                  an entry of the managed assemblies, in
+//                                  order: the engine's first, then one the
+//                                  player never loads, then the game's
+//   level FILE                     a scene file (relative to the bundle
+//                                  file); the first is level 0
+//
+// Scene file: game objects, each with a Transform, in file order:
+//   object "NAME"                  starts a game object
+//   position X Y Z                 local position
+//   rotation X Y Z                 local rotation, Euler angles in degrees
+//   scale X Y Z                    local scale
+//   parent "NAME"                  an earlier object of the same scene
+//   layer N                        0-31
+//   tag NAME|N                     a tag name known to the engine, or a number
+//   inactive                       the object starts inactive
+//   script CLASS                   adds a script behaviour running the class
+//                                  ("Class" or "Namespace.Class") of the
+//                                  bundle's assemblies
+//   field NAME VALUE...            a serialized field of the object's last
+//                                  script, its value as words: a number,
+//                                  true|false, a text, an enum constant, the
+//                                  numbers of a vector or colour, the name of
+//                                  an object of the scene for a reference
+//                                  (the first object of that name), one word
+//                                  per element for an array or list; "a.b"
+//                                  names field b of the nested object in a
+//
+// Parse errors name the file and the line.
+
+struct SceneFieldSource {
+    std::string name;
+    std::vector<std::string> words;
+    int line = 0;
+};
+
+struct SceneScriptSource {
+    std::string className;
+    std::vector<SceneFieldSource> fields;
+    int line = 0;
+};
+
+struct SceneObjectSource {
+    std::string name;
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    Vector3f eulerDegrees{0.0f, 0.0f, 0.0f};
+    Vector3f scale{1.0f, 1.0f, 1.0f};
+    std::string parent;   // empty: a root
+    uint32_t layer = 0;
+    std::string tag;      // empty: untagged
+    bool active = true;
+    std::vector<SceneScriptSource> scripts;   // in file order, after the Transform
+    int line = 0;
+};
+
+struct SceneSource {
+    std::string path;   // as named in the bundle file
+    std::vector<SceneObjectSource> objects;
+};
+
+struct BundleSource {
+    std::string productName = "Velto";
+    std::string companyName = "Velto";
+    int32_t defaultScreenOrientation = 0;
+    bool allowPortrait = true;
+    bool allowPortraitUpsideDown = true;
+    bool allowLandscapeRight = true;
+    bool allowLandscapeLeft = true;
+    bool use32BitDisplayBuffer = true;
+    bool useOSAutorotation = true;
+    bool runInBackground = false;
+    int32_t defaultQuality = 2;
+    std::vector<std::string> assemblies;
+    std::vector<SceneSource> levels;
+};
+
+// Parses the texts; false with the reasons in outErrors ("FILE:LINE: ...").
+bool ParseBundleSource(std::string_view text, std::string_view name, BundleSource& outBundle,
+                       std::vector<std::string>& outErrors);
+bool ParseSceneSource(std::string_view text, std::string_view name, SceneSource& outScene,
+                      std::vector<std::string>& outErrors);
+
+// Reads the bundle file and every scene file it names; false with the reasons.
+bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, std::vector<std::string>& outErrors);
+
+} // namespace Velto

@@ -1,0 +1,86 @@
+// velto-player: runs a bundle folder headless (the default) or in a window.
+#include "PlatformDependent/LinuxPlayer/AppController.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kUsage[] =
+    "usage: velto-player [options] BUNDLE_FOLDER\n"
+    "Runs the bundle (the folder holding Data/mainData).\n"
+    "  --windowed            show an SDL2 window instead of rendering headless\n"
+    "  --frames N            run N frames, then terminate\n"
+    "  --seconds S           run S seconds, then terminate\n"
+    "  --fast                do not pace frames (no sleeping; tests)\n"
+    "  --output DIR          write every presented frame (frame-00001.png ...) and\n"
+    "                        the log (player.log) into DIR\n"
+    "  --touch-script FILE   replay a touch script (headless input)\n"
+    "  --screen WxH          the main screen in points, portrait (default 320x480)\n"
+    "  --gles1               create an OpenGL ES 1.1 context instead of trying ES 2.0 first\n";
+
+bool ParseNumber(const char* text, double& outValue)
+{
+    char* end = nullptr;
+    outValue = std::strtod(text, &end);
+    return end != text && *end == '\0' && outValue >= 0.0;
+}
+
+bool ParseScreen(const char* text, int& outWidth, int& outHeight)
+{
+    return std::sscanf(text, "%dx%d", &outWidth, &outHeight) == 2 && outWidth > 0 && outHeight > 0 &&
+           outWidth <= 8192 && outHeight <= 8192;
+}
+
+int Usage(const char* problem)
+{
+    if (problem != nullptr)
+        std::fprintf(stderr, "velto-player: %s\n", problem);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Velto::ShellOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        double number = 0.0;
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (argument == "--windowed") {
+            options.windowed = true;
+        } else if (argument == "--fast") {
+            options.asFastAsPossible = true;
+        } else if (argument == "--gles1") {
+            options.api = Velto::GlesApiChoice::kForceES11;
+        } else if (argument == "--frames" && hasValue && ParseNumber(argv[i + 1], number)) {
+            options.frameCount = static_cast<int64_t>(number);
+            ++i;
+        } else if (argument == "--seconds" && hasValue && ParseNumber(argv[i + 1], number)) {
+            options.duration = number;
+            ++i;
+        } else if (argument == "--output" && hasValue) {
+            options.outputFolder = argv[++i];
+        } else if (argument == "--touch-script" && hasValue) {
+            options.touchScriptPath = argv[++i];
+        } else if (argument == "--screen" && hasValue &&
+                   ParseScreen(argv[i + 1], options.screenWidth, options.screenHeight)) {
+            ++i;
+        } else if (!argument.empty() && argument[0] != '-' && options.bundlePath.empty()) {
+            options.bundlePath = argument;
+        } else {
+            return Usage(("unknown or incomplete option: " + argument).c_str());
+        }
+    }
+    if (options.bundlePath.empty())
+        return Usage("no bundle folder given");
+    Velto::AppController shell(options);
+    return shell.Run();
+}
