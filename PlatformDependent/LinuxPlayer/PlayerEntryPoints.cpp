@@ -3,6 +3,7 @@
 #include "PlatformDependent/LinuxPlayer/GlesContext.h"
 #include "PlatformDependent/LinuxPlayer/GlesDeviceFactory.h"
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
+#include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/Camera/RenderWindowRect.h"
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/LevelSwitchHooks.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -98,6 +100,10 @@ bool LinuxInitApplication(const std::string& bundlePath)
         return false;
     }
     ResetTouchInput();
+    // A level switch closes the on-screen keyboard.
+    LevelSwitchHooks levelSwitchHooks = GetLevelSwitchHooks();
+    levelSwitchHooks.hideKeyboardIfOpen = &HideKeyboardIfOpen;
+    SetLevelSwitchHooks(levelSwitchHooks);
     LoadFirstLevel();
     SetTimerRunning(GetGfxDevice().GetFrameStats(), true);
     g_StartupFinished = true;

@@ -24,8 +24,9 @@ void SetOpenMainWindowFunction(OpenMainWindowFunction function);
 // Engine start-up from the bundle folder, strictly in order: the script
 // runtime on "Data/Managed", the engine without graphics, the orientations
 // from the player settings, the graphics device, the engine with graphics,
-// the touch table, level 0. A failing step prints its line and answers false;
-// the shell then ends the process with status 1.
+// the touch table, the keyboard hook of level switches, level 0. A failing
+// step prints its line and answers false; the shell then ends the process
+// with status 1.
 bool LinuxInitApplication(const std::string& bundlePath);
 // The window, context and the device of the context's API level; null when
 // there is no context or the API is unknown. Installed as the device creation

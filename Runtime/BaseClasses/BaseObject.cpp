@@ -68,6 +68,9 @@ bool Object::StrengthenScriptingObjectHandle()
     if (target == nullptr)
         return false;
     SetCachedScriptingObject(target);
+    // Weakening cleared the twin's pointer back to this object (it might have
+    // been unloaded meanwhile); it survived, so the twin is bound again.
+    SetManagedObjectCachedPointer(target, this);
     return true;
 }
 

@@ -86,6 +86,10 @@ public:
         m_Flags = persistent ? (m_Flags | kPersistentBit) : (m_Flags & ~kPersistentBit);
     }
     int GetHideFlags() const { return static_cast<int>((m_Flags & kHideFlagsMask) >> kHideFlagsShift); }
+    // The hide flag of objects not to be saved: level switches and the
+    // unused-asset collection leave them alone, scripts' object lists skip them.
+    static constexpr int kHideFlagDontSave = 4;
+    bool IsMarkedDontSave() const { return (GetHideFlags() & kHideFlagDontSave) != 0; }
     // 8-bit mark that graph walks set and clear (unused-asset collection, animation binding).
     uint32_t GetScratchMark() const { return (m_Flags & kScratchMarkMask) >> kScratchMarkShift; }
     void SetScratchMark(uint32_t mark)

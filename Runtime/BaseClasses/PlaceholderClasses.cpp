@@ -51,10 +51,8 @@ VELTO_IMPLEMENT_OBJECT_CLASS(SphereCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CapsuleCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(ResourceManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(NetworkManager, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(PreloadData, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(LightmapSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
@@ -98,11 +96,6 @@ RenderSettings* GetRenderSettings()
 HaloManager* GetHaloManager()
 {
     return DynamicObjectCast<HaloManager>(GetManagerByIndex(kHaloManagerSlot));
-}
-
-ResourceManager* GetResourceManager()
-{
-    return DynamicObjectCast<ResourceManager>(GetManagerByIndex(kResourceManagerSlot));
 }
 
 NetworkManager* GetNetworkManager()

@@ -481,15 +481,6 @@ protected:
     ~CharacterController() override = default;
 };
 
-class ResourceManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(ResourceManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~ResourceManager() override = default;
-};
-
 class NetworkView : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(NetworkView, Behaviour)
 public:
@@ -506,15 +497,6 @@ public:
 
 protected:
     ~NetworkManager() override = default;
-};
-
-class PreloadData : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(PreloadData, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~PreloadData() override = default;
 };
 
 class MasterServerInterface : public GlobalGameManager {
@@ -552,7 +534,6 @@ PhysicsManager* GetPhysicsManager();
 AnimationManager* GetAnimationManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
-ResourceManager* GetResourceManager();
 NetworkManager* GetNetworkManager();
 MasterServerInterface* GetMasterServerInterface();
 LightmapSettings* GetLightmapSettings();

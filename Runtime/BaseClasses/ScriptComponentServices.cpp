@@ -142,6 +142,17 @@ bool IsBehaviourBeingDestroyed(MonoBehaviour& behaviour)
     return Services().isBehaviourBeingDestroyed != nullptr && Services().isBehaviourBeingDestroyed(&behaviour);
 }
 
+bool PrepareBehaviourUnload(MonoBehaviour& behaviour)
+{
+    return Services().prepareBehaviourUnload == nullptr || Services().prepareBehaviourUnload(&behaviour);
+}
+
+void RebuildBehaviourManagedInstance(MonoBehaviour& behaviour)
+{
+    if (Services().rebuildBehaviourManagedInstance != nullptr)
+        Services().rebuildBehaviourManagedInstance(&behaviour);
+}
+
 std::string GetScriptFullClassName(MonoBehaviour& behaviour)
 {
     MonoScript* const script = GetBehaviourScript(behaviour);

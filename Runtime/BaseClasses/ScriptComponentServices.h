@@ -67,6 +67,14 @@ struct ScriptComponentServices {
     void (*setBehaviourScript)(MonoBehaviour* behaviour, MonoScript* script) = nullptr;
     // True while the behaviour's destruction runs its disable and destroy methods.
     bool (*isBehaviourBeingDestroyed)(MonoBehaviour* behaviour) = nullptr;
+
+    // ---- Unused-asset collection ----
+    // Readies a behaviour without a game object for deletion; true when it
+    // may be deleted.
+    bool (*prepareBehaviourUnload)(MonoBehaviour* behaviour) = nullptr;
+    // Makes a new managed instance for a behaviour whose instance the managed
+    // collector took (from its script; no instance is given).
+    void (*rebuildBehaviourManagedInstance)(MonoBehaviour* behaviour) = nullptr;
 };
 
 // Installs the script host's implementations (copied); pass a
@@ -98,6 +106,9 @@ MonoScript* GetBehaviourScript(MonoBehaviour& behaviour);
 MonoClass* GetBehaviourScriptClass(MonoBehaviour& behaviour);
 void SetBehaviourScript(MonoBehaviour& behaviour, MonoScript* script);
 bool IsBehaviourBeingDestroyed(MonoBehaviour& behaviour);
+// True (it may be deleted) without a script host.
+bool PrepareBehaviourUnload(MonoBehaviour& behaviour);
+void RebuildBehaviourManagedInstance(MonoBehaviour& behaviour);
 // The full class name of the behaviour's script; empty without a script.
 std::string GetScriptFullClassName(MonoBehaviour& behaviour);
 

@@ -54,6 +54,33 @@ void FreeScriptingHandle(uint32_t handle)
         services.freeHandle(handle);
 }
 
+MonoDomain* GetCurrentScriptingDomain()
+{
+    const ScriptingRuntimeServices& services = Services();
+    return services.getCurrentDomain != nullptr ? services.getCurrentDomain() : nullptr;
+}
+
+void AttachCurrentThreadToScripting(MonoDomain* domain)
+{
+    const ScriptingRuntimeServices& services = Services();
+    if (services.attachCurrentThread != nullptr)
+        services.attachCurrentThread(domain);
+}
+
+void DetachCurrentThreadFromScripting()
+{
+    const ScriptingRuntimeServices& services = Services();
+    if (services.detachCurrentThread != nullptr)
+        services.detachCurrentThread();
+}
+
+void CollectScriptingGarbage()
+{
+    const ScriptingRuntimeServices& services = Services();
+    if (services.collectGarbage != nullptr)
+        services.collectGarbage();
+}
+
 bool DeferObjectDeletionToScriptHost(Object* object)
 {
     const ScriptingRuntimeServices& services = Services();

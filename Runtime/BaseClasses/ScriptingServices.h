@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// The managed runtime's object type (the script host passes it opaquely).
+// The managed runtime's types (the script host passes them opaquely).
 typedef struct _MonoObject MonoObject;
+typedef struct _MonoDomain MonoDomain;
 
 namespace Velto {
 
@@ -23,6 +24,17 @@ struct ScriptingRuntimeServices {
     // The handle's object, or null when the collector took it.
     MonoObject* (*getHandleTarget)(uint32_t handle) = nullptr;
     void (*freeHandle)(uint32_t handle) = nullptr;
+
+    // The domain current on the calling thread; the preload manager records
+    // the main thread's for its loading thread.
+    MonoDomain* (*getCurrentDomain)() = nullptr;
+    // A thread other than the main one attaches itself (in the domain, or the
+    // root domain for null) before it may touch a managed object, and
+    // detaches before it ends.
+    void (*attachCurrentThread)(MonoDomain* domain) = nullptr;
+    void (*detachCurrentThread)() = nullptr;
+    // A full collection of the managed heap (its oldest generation).
+    void (*collectGarbage)() = nullptr;
 
     // Asked by DeleteObjectWithAllocator before it frees an object. While
     // script code runs, the object being deleted may be a script behaviour
@@ -48,6 +60,11 @@ uint32_t NewPinnedScriptingHandle(MonoObject* object);
 uint32_t NewWeakScriptingHandle(MonoObject* object, bool trackResurrection);
 MonoObject* GetScriptingHandleTarget(uint32_t handle);
 void FreeScriptingHandle(uint32_t handle);
+// Null, and nothing done, without a script host.
+MonoDomain* GetCurrentScriptingDomain();
+void AttachCurrentThreadToScripting(MonoDomain* domain);
+void DetachCurrentThreadFromScripting();
+void CollectScriptingGarbage();
 // False (the caller frees the object now) without a script host.
 bool DeferObjectDeletionToScriptHost(Object* object);
 

@@ -90,7 +90,7 @@ MonoObject* FirstComponentOfManagedClass(GameObject& gameObject, MonoClass* klas
 // object, or neither a game object nor a component.
 bool IsListedObject(Object& object)
 {
-    if ((object.GetHideFlags() & 4) != 0 || object.IsPersistent())
+    if (object.IsMarkedDontSave() || object.IsPersistent())
         return false;
     if (const GameObject* gameObject = DynamicObjectCast<GameObject>(&object))
         return gameObject->IsActive();

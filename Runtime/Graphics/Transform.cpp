@@ -3,12 +3,16 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MathUtility.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Velto {
 
@@ -74,6 +78,13 @@ Transform::Transform(AllocatorLabel label, ObjectCreationMode mode) : Super(labe
 template<class TransferFunction>
 void Transform::Transfer(TransferFunction& transfer)
 {
+    // A transform read again under another father leaves the old father's
+    // list (the link repair puts it into the new one's).
+    Transform* previousFather = nullptr;
+    if constexpr (TransferFunction::kIsReading) {
+        if (m_Father.IsResolved())
+            previousFather = DynamicObjectCast<Transform>(reinterpret_cast<Object*>(m_Father.GetWord()));
+    }
     Super::Transfer(transfer);
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", 0x800);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
@@ -81,6 +92,11 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Children, "m_Children", 0x10061);
     transfer.Transfer(m_Father, "m_Father", 0x10081);
     m_ScaleKind = ClassifyTransformScale(m_LocalScale);
+    if constexpr (TransferFunction::kIsReading) {
+        if (previousFather != nullptr && m_Father.GetInstanceID() != previousFather->GetInstanceID())
+            previousFather->RemoveChildEntries(GetInstanceID());
+        m_LinksChecked = 0;
+    }
 }
 
 // ---- Virtual operations ----
@@ -88,7 +104,9 @@ void Transform::Transfer(TransferFunction& transfer)
 void Transform::ActivateAfterLoad(int loadMode)
 {
     Super::ActivateAfterLoad(loadMode);
-    InvalidateTransformCacheRecursive();
+    if (m_LinksChecked == 0)
+        RepairHierarchyLinks();
+    InvalidateCheckedSubtreeCaches();
     if ((loadMode & 1) == 0) {
         m_ScaleKind = ClassifyTransformScale(m_LocalScale);
         SendTransformChanged(kAllTransformChanged);
@@ -123,27 +141,164 @@ void Transform::CheckConsistency()
     m_LocalRotation = NormalizeQuaternionSafe(m_LocalRotation);
     m_ScaleKind = ClassifyTransformScale(m_LocalScale);
 
+    RepairHierarchyLinks();
+}
+
+// ---- Link repair ----
+
+namespace {
+
+// "Transform "Arm" (instance ID 10004)": the game object's name when it is in
+// memory already (a report loads nothing), and the instance ID.
+std::string DescribeTransform(const Transform& transform)
+{
+    const TaggedObjectPointer& owner = transform.GetGameObjectReference();
+    Object* const object = owner.IsResolved() ? reinterpret_cast<Object*>(owner.GetWord())
+                                              : FindObjectInRegistry(owner.GetInstanceID());
+    std::string text = "Transform ";
+    if (const GameObject* const gameObject = DynamicObjectCast<GameObject>(object))
+        text += std::string("\"") + gameObject->GetName() + "\" ";
+    return text + "(instance ID " + std::to_string(transform.GetInstanceID()) + ")";
+}
+
+// The transform of a child entry whose object was loaded (or failed to load)
+// before: looked up, never loaded. The entry keeps the result.
+Transform* LoadedChildOfEntry(TaggedObjectPointer& entry)
+{
+    Object* const object = entry.IsResolved() ? reinterpret_cast<Object*>(entry.GetWord())
+                                              : FindObjectInRegistry(entry.GetInstanceID());
+    entry.SetObject(object);
+    return DynamicObjectCast<Transform>(object);
+}
+
+} // namespace
+
+// Makes the links of read data safe to walk: afterwards the father chain ends
+// at a root, and every child entry is a distinct loaded transform whose father
+// is this one. Loading a listed object activates it, and its own repair may
+// add or drop entries of this transform's list (or of its father's), so all
+// loads happen before a list is walked, and the walks that change lists load
+// nothing.
+void Transform::RepairHierarchyLinks()
+{
+    // A father chain that comes back here (this transform its own father, or
+    // a longer loop): the loop is cut at this transform, which becomes a root.
+    if (FatherChainLoopsBack()) {
+        LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
+                     "CheckConsistency: the father chain of %s loops back to it; it becomes a root",
+                     DescribeTransform(*this).c_str());
+        Transform* const father = GetParent();
+        m_Father.SetObject(nullptr);
+        father->RemoveChildEntries(GetInstanceID());
+    }
+
     if (Transform* const father = GetParent()) {
-        bool listed = false;
-        for (TaggedPPtr<Transform>& child : father->m_Children)
-            listed = listed || child.Get() == this;
-        if (!listed)
+        if (!father->ListsChild(GetInstanceID()))
             father->m_Children.push_back(TaggedPPtr<Transform>(this));
     }
 
-    for (size_t i = 0; i < m_Children.size();) {
-        Transform* const child = m_Children[i].Get();
+    std::vector<InstanceID> unloaded;
+    for (const TaggedPPtr<Transform>& entry : m_Children) {
+        if (!entry.IsResolved())
+            unloaded.push_back(entry.GetInstanceID());
+    }
+    for (const InstanceID childID : unloaded)
+        (void)PPtrToObject(childID);
+
+    const InstanceID selfID = GetInstanceID();
+    bool repeated = false;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i) {
+        Transform* const child = LoadedChildOfEntry(m_Children[i]);
         if (child == nullptr) {
             LogMessage("CheckConsistency: Transform child can't be loaded", 0, __FILE__, __LINE__, kLogModeError,
-                       GetInstanceID());
-        } else if (child->GetParent() != this) {
-            LogMessage("CheckConsistency: Transform child has another parent", 0, __FILE__, __LINE__, kLogModeError,
-                       child->GetInstanceID());
-        } else {
-            ++i;
+                       selfID);
             continue;
         }
-        m_Children.erase(m_Children.begin() + static_cast<std::ptrdiff_t>(i));
+        if (child == this) {
+            LogFormatted(kLogModeError, selfID, __FILE__, __LINE__,
+                         "CheckConsistency: %s lists itself as its child; the entry is dropped",
+                         DescribeTransform(*this).c_str());
+            continue;
+        }
+        if (child->m_Father.GetInstanceID() != selfID) {
+            LogMessage("CheckConsistency: Transform child has another parent", 0, __FILE__, __LINE__, kLogModeError,
+                       child->GetInstanceID());
+            continue;
+        }
+        if (child->m_ListedMark != 0) {
+            repeated = true;
+            continue;
+        }
+        child->m_ListedMark = 1;
+        m_Children[kept++] = m_Children[i];
+    }
+    m_Children.erase(m_Children.begin() + static_cast<std::ptrdiff_t>(kept), m_Children.end());
+    for (TaggedPPtr<Transform>& entry : m_Children)
+        entry.Get()->m_ListedMark = 0;
+    if (repeated)
+        LogFormatted(kLogModeError, selfID, __FILE__, __LINE__,
+                     "CheckConsistency: %s lists a child more than once; the repeated entries are dropped",
+                     DescribeTransform(*this).c_str());
+    m_LinksChecked = 1;
+}
+
+// True when walking up the fathers from this transform comes back to it. A
+// loop higher up that does not pass through here ends the walk too (Brent's
+// cycle detection: the tortoise jumps to the hare at powers of two).
+bool Transform::FatherChainLoopsBack()
+{
+    Transform* tortoise = this;
+    Transform* hare = GetParent();
+    uint64_t power = 1;
+    uint64_t length = 1;
+    while (hare != nullptr && hare != this) {
+        if (hare == tortoise)
+            return false;
+        if (length == power) {
+            tortoise = hare;
+            power *= 2;
+            length = 0;
+        }
+        hare = hare->GetParent();
+        ++length;
+    }
+    return hare == this;
+}
+
+// Drops every entry naming the child; loads nothing.
+void Transform::RemoveChildEntries(InstanceID childID)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i) {
+        if (m_Children[i].GetInstanceID() != childID)
+            m_Children[kept++] = m_Children[i];
+    }
+    m_Children.erase(m_Children.begin() + static_cast<std::ptrdiff_t>(kept), m_Children.end());
+}
+
+bool Transform::ListsChild(InstanceID childID) const
+{
+    for (const TaggedPPtr<Transform>& entry : m_Children) {
+        if (entry.GetInstanceID() == childID)
+            return true;
+    }
+    return false;
+}
+
+// The cache invalidation of an activation: it enters only children whose
+// links are checked (an unchecked one is still being loaded; its own
+// activation invalidates its subtree), and loads nothing.
+void Transform::InvalidateCheckedSubtreeCaches()
+{
+    m_CacheValid = 0;
+    if (m_LinksChecked == 0)
+        return;
+    for (const TaggedPPtr<Transform>& entry : m_Children) {
+        if (!entry.IsResolved())
+            continue;
+        if (Transform* const child = DynamicObjectCast<Transform>(reinterpret_cast<Object*>(entry.GetWord())))
+            child->InvalidateCheckedSubtreeCaches();
     }
 }
 

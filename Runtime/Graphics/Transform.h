@@ -50,8 +50,9 @@ public:
     Transform(AllocatorLabel label, ObjectCreationMode mode);
 
     // ---- Virtual operations ----
-    // Invalidates the subtree's caches; unless bit 0 of the mode is set (loaded
-    // objects) also recomputes the scale kind and sends mask 11.
+    // Repairs the father/children links when they were read and not checked
+    // since, then invalidates the subtree's caches; unless bit 0 of the mode
+    // is set (loaded objects) also recomputes the scale kind and sends mask 11.
     void ActivateAfterLoad(int loadMode) override;
     // Repairs non-finite pose values and the father/children links of loaded data.
     void CheckConsistency() override;
@@ -167,6 +168,12 @@ private:
 
     uint32_t CleanChainFlags(uint32_t flags);
     void ComputeLocalToWorldIterative();
+    // Link repair of read data, so that every walk over fathers and children ends.
+    void RepairHierarchyLinks();
+    bool FatherChainLoopsBack();
+    void RemoveChildEntries(InstanceID childID);
+    bool ListsChild(InstanceID childID) const;
+    void InvalidateCheckedSubtreeCaches();
     void SetWorldPositionInternal(const Vector3f& position);
     void SetWorldRotationInternal(const Quaternionf& rotation);
 
@@ -182,6 +189,11 @@ private:
     Matrix4x4f m_CachedLocalToWorld = Matrix4x4f::identity;
     uint32_t m_CachedChainFlags = kNoScaleTransform;
     uint8_t m_CacheValid = 0;
+    // 0 from a read until RepairHierarchyLinks has run: the links then are
+    // exactly as the file gave them. Transforms made at run time start checked.
+    uint8_t m_LinksChecked = 1;
+    // Set on a child while its father's repair looks for repeated entries.
+    uint8_t m_ListedMark = 0;
 };
 
 // The transform at a '/'-separated path of game object names below from

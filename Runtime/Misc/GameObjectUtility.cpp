@@ -409,6 +409,20 @@ void DestroyObjectImmediately(Object* object, bool skipRemovalCheck)
     }
 }
 
+namespace {
+
+// The game object of a child transform when that transform is the game
+// object's own. A child whose game object names another transform (a corrupt
+// file) is not entered: that transform's children could lead back up here,
+// or to a game object visited already.
+GameObject* GameObjectOfChild(Transform* child)
+{
+    GameObject* const gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+    return gameObject != nullptr && gameObject->GetTransformPtr() == child ? gameObject : nullptr;
+}
+
+} // namespace
+
 void WillDestroyGameObjectHierarchy(GameObject& gameObject)
 {
     gameObject.WillDestroyGameObject();
@@ -416,8 +430,7 @@ void WillDestroyGameObjectHierarchy(GameObject& gameObject)
     if (transform == nullptr)
         return;
     for (int i = 0; i < transform->GetChildrenCount(); ++i) {
-        Transform* const child = transform->GetChild(i);
-        if (GameObject* const childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr)
+        if (GameObject* const childObject = GameObjectOfChild(transform->GetChild(i)))
             WillDestroyGameObjectHierarchy(*childObject);
     }
 }
@@ -426,8 +439,7 @@ void DeleteGameObjectHierarchy(GameObject& gameObject)
 {
     if (Transform* const transform = gameObject.GetTransformPtr()) {
         for (int i = 0; i < transform->GetChildrenCount(); ++i) {
-            Transform* const child = transform->GetChild(i);
-            if (GameObject* const childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr)
+            if (GameObject* const childObject = GameObjectOfChild(transform->GetChild(i)))
                 DeleteGameObjectHierarchy(*childObject);
         }
     }

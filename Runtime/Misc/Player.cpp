@@ -14,6 +14,7 @@
 #include "Runtime/Misc/PlayerLoopScriptPhases.h"
 #include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/PluginMessages.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -71,8 +72,8 @@ bool IsDeviceValid()
 // and before input.
 void IntegrateLoadsAndReadInput()
 {
+    IntegrateLoadedOperations();
     const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
-    CallStandIn(standIns.integrateLoadedOperations);
     if (TimeManager* time = GetTimeManager()) {
         CallStandIn(standIns.sceneBeginFrame, static_cast<int16_t>(time->GetPassCounter() & 0xFFFF));
         time->IncrementPassCounter();

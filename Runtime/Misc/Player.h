@@ -1,8 +1,12 @@
 #pragma once
+#include "Runtime/BaseClasses/ObjectTypes.h"
+
 #include <cstdint>
 #include <string>
 
 namespace Velto {
+
+class AsyncOperation;
 
 // ---- The player loop ----
 
@@ -79,12 +83,37 @@ bool InitializeEngineGraphics();
 // reserves the start-up ID range; an error text, empty on success.
 std::string PlayerLoadGlobalManagers(const std::string& path);
 
-// Loads level 0 ("mainData" with "sharedassets0.assets") before the first
-// frame, then resets the time so that the load is not frame time.
+// ---- Levels ----
+
+// The level file of the first level, which also holds the global managers.
+inline constexpr const char* kMainDataPath = "mainData";
+
+// Loads level 0 from "mainData" before the first frame, synchronously through
+// the preload manager: the loaded-level record is reset to level 0, every
+// manager slot filled, the level read and integrated, and the game clock reset.
 void LoadFirstLevel();
 
-// Sleeps 0.02 s between the steps of a synchronous load.
-void SleepBetweenLoadingSteps();
+// The files of a level, by index, or by name when the index is -1: "mainData"
+// or "level<index - 1>", and "sharedassets<index>.assets". False (logged, the
+// paths empty and the index -1) for a level that is not in the build settings
+// or whose file does not exist.
+bool ResolveLevelFiles(const char* levelName, int32_t levelIndex, std::string& outLevelPath,
+                       std::string& outSharedAssetsPath, int32_t& outLevelIndex);
+
+// Starts loading a level on the loading thread (by name when the index is
+// -1): added to the scene or replacing it, integrated in the next pass when it
+// must complete by then. The caller owns one reference of the operation; null
+// when the level cannot be resolved.
+AsyncOperation* LoadLevelAsync(const char* levelName, int32_t levelIndex, bool additive, bool mustCompleteNextFrame);
+
+// The index of the last level loaded without adding (0 after start-up).
+int32_t GetLoadedLevel();
+// The build-settings name of that level; empty without build settings.
+std::string GetLoadedLevelName();
+// The number of levels in the build settings (0 without them).
+int32_t GetLevelCount();
+// True while the preload manager has work queued, performed or waiting.
+bool IsLoadingLevel();
 
 // ---- Quit and shutdown ----
 
@@ -92,9 +121,10 @@ void SleepBetweenLoadingSteps();
 // that cleared the flag keeps the player running (false). Then networking is
 // told, the cursor released and the loading thread stopped.
 bool RequestQuit(bool force);
-// Pauses, requests the quit, saves the preferences and, when shutdownEngine,
-// tears the engine and the script runtime down; deletes the persistent
-// manager. False when the quit was cancelled.
+// Pauses, requests the quit, deletes the preload manager, saves the
+// preferences and, when shutdownEngine, tears the engine and the script
+// runtime down; deletes the persistent manager. False when the quit was
+// cancelled.
 bool PlayerCleanup(bool shutdownEngine, bool force);
 void ShutdownEngine();
 // Destroys every object: scene objects first, then assets, then the managers

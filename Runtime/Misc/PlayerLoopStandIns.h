@@ -4,7 +4,7 @@
 namespace Velto {
 
 // The player loop's calls into subsystems that are not built yet: web
-// streams, the preload manager, rendering and its scene bookkeeping,
+// streams, rendering and its scene bookkeeping,
 // temporary render textures, text meshes, GUI events, audio, animation,
 // particles and skinned meshes. Each entry is null until its subsystem
 // installs it; the loop skips a null entry. Tests install recorders to follow
@@ -12,7 +12,6 @@ namespace Velto {
 struct PlayerLoopStandIns {
     // ---- Loading (step 7) ----
     void (*updateWebStreams)() = nullptr;
-    void (*integrateLoadedOperations)() = nullptr;
     // ---- Frame bookkeeping (steps 8-9) ----
     void (*sceneBeginFrame)(int16_t passCounter) = nullptr;
     void (*releaseUnusedTempBuffers)() = nullptr;

@@ -15,14 +15,13 @@
 #include "Runtime/BaseClasses/RegisterClassTypes.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/JobScheduler.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -34,13 +33,9 @@ namespace Velto {
 
 namespace {
 
-constexpr const char* kMainDataFile = "mainData";
-constexpr const char* kFirstSharedAssetsFile = "sharedassets0.assets";
 constexpr const char* kBuiltinResourcesFile = "Data/velto default resources";
 // 16 KB blocks cached per open serialized file.
 constexpr int32_t kCacheBlocksPerFile = 16;
-// Objects marked not to be saved (hide flag 4) outlive scene teardown.
-constexpr int kHideFlagDontSave = 4;
 
 std::unique_ptr<PersistentManager> g_PersistentManager;
 bool g_EngineGraphicsInitialized = false;
@@ -81,18 +76,13 @@ void ForEachRegisteredObject(Action action)
     }
 }
 
-bool IsMarkedDontSave(const Object& object)
-{
-    return (object.GetHideFlags() & kHideFlagDontSave) != 0;
-}
-
 } // namespace
 
 // ---- Start-up ----
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
-    if (!RegularFileExists(AppendPathComponent(dataFolder, kMainDataFile))) {
+    if (!RegularFileExists(AppendPathComponent(dataFolder, kMainDataPath))) {
         ConsolePrintf("No mainData file was found, quitting player!\n");
         return false;
     }
@@ -104,7 +94,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    const std::string error = PreloadGlobalManagers(kMainDataFile);
+    const std::string error = PreloadGlobalManagers(kMainDataPath);
     if (!error.empty()) {
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
@@ -143,7 +133,7 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    const std::string error = PlayerLoadGlobalManagers(kMainDataFile);
+    const std::string error = PlayerLoadGlobalManagers(kMainDataPath);
     if (!error.empty()) {
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
@@ -191,19 +181,6 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
     return std::string();
 }
 
-void LoadFirstLevel()
-{
-    CollectGlobalManagers({});
-    LoadMainDataLevel(kMainDataFile, kFirstSharedAssetsFile);
-    if (TimeManager* time = GetTimeManager())
-        time->ResetTime();
-}
-
-void SleepBetweenLoadingSteps()
-{
-    Thread::Sleep(0.02);
-}
-
 // ---- Quit and shutdown ----
 
 bool RequestQuit(bool force)
@@ -227,7 +204,7 @@ bool RequestQuit(bool force)
         screen->SetLockCursor(false);
         screen->SetCursorState(false);
     }
-    // The preload manager's loading thread is stopped here once it exists.
+    ShutDownLoadingThread();
     return true;
 }
 
@@ -238,6 +215,7 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
         SetPlayerPauseStateDirect(kPlayerRunningState);
         return false;
     }
+    DeletePreloadManager();
     SavePlayerPrefs();
     if (shutdownEngine) {
         ShutdownEngine();
@@ -263,7 +241,7 @@ void ShutdownEngine()
 void DestroyAllObjects()
 {
     ForEachRegisteredObject([](Object& object) {
-        if (object.GetClassID() == ClassIDs::GameObject && !object.IsPersistent() && !IsMarkedDontSave(object))
+        if (object.GetClassID() == ClassIDs::GameObject && !object.IsPersistent() && !object.IsMarkedDontSave())
             DestroyObjectImmediately(&object);
     });
     ForEachRegisteredObject([](Object& object) {
@@ -272,7 +250,7 @@ void DestroyAllObjects()
     });
     LockObjectRegistry();
     ForEachRegisteredObject([](Object& object) {
-        if (!ObjectIsOfClass(&object, ClassIDs::GameManager) && !IsMarkedDontSave(object))
+        if (!ObjectIsOfClass(&object, ClassIDs::GameManager) && !object.IsMarkedDontSave())
             DeleteObjectWithAllocator(&object);
     });
     ForEachRegisteredObject([](Object& object) {

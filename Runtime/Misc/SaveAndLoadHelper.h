@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/BaseClasses/ObjectTypes.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,45 +11,64 @@ namespace Velto {
 class GameManager;
 class Object;
 
-// The objects kept across level loads (DontDestroyOnLoad), by instance ID; a
-// null object is entered as 0. The level switch spares them and what they
-// reference when it destroys the old scene.
-// TODO: the level switch reads and resets the set once level loading exists.
-void RegisterDontDestroyOnLoad(Object* object);
-// Only for an object while the world is playing.
-void RegisterDontDestroyOnLoadIfPlaying(Object* object);
-const std::set<InstanceID>& GetDontDestroyOnLoadObjects();
-void ClearDontDestroyOnLoadObjects();
+// ---- Global managers ----
 
-// A new manager of the class: created, reset to its defaults, activated as
-// after a load (mode 0) and named after its class. Null for a class that
-// cannot be created.
+// Fills all 21 manager slots from the managers alive in the object registry
+// (objects of the newly loaded list are resolved, and integrated, first): a
+// slot takes the one manager of exactly its class, a default manager when
+// there is none, and when there are several the newly loaded one with the
+// lowest instance ID (else the lowest instance ID of all); the others are
+// logged.
+void CollectGlobalManagers(const std::vector<InstanceID>& newlyLoadedManagers);
+// Re-fills the slots from the live managers of each slot's class (or a class
+// derived from it) and returns the problems of the global slots: " Missing "
+// or " Too many instances of " followed by the class name. A slot with
+// several candidates keeps the one it held when that is among them.
+std::string CheckManagerSlots();
+// A new manager of the class, reset, activated (mode 0) and named after its
+// class; null for a class that is not a manager or cannot be created.
 GameManager* CreateDefaultManager(ClassID classID);
 
-// Clears and re-fills every manager slot from the live managers: exactly one
-// manager of a slot's class (or derived from it) fills it. Returns the
-// problems of the global slots (0-16): " Missing " or " Too many instances of "
-// followed by the class name, appended; empty when there are none.
-std::string CheckManagerSlots();
+// ---- The loaded level and the objects kept across level loads ----
 
-// Fills all 21 slots from the managers alive, by their own class ID: a
-// missing manager gets a default one, of several the one at the lowest
-// address is used (and reported). Every ID in the list (the managers a load
-// brought in) must name a manager; one that does not is reported.
-void CollectGlobalManagers(const std::vector<InstanceID>& loadedManagers);
+// The player's record of the last level loaded without adding, and of the
+// objects marked to survive level loads (a null object is entered as 0; the
+// set only grows). Main thread.
+struct LoadedLevelRecord {
+    int32_t loadedLevelIndex = 0;
+    std::set<InstanceID> keptObjects;
+};
 
-// Level 0 from "mainData" with "sharedassets0.assets", read and integrated on
-// the main thread through the persistent manager: the shared assets' preload
-// object, the level managers that lead the level objects (global managers
-// are skipped), then every object from the first non-manager on. Stands in
-// for the preload manager's synchronous level operation.
-void LoadMainDataLevel(const std::string& levelPath, const std::string& sharedAssetsPath);
+LoadedLevelRecord& GetLoadedLevelRecord();
+// Empties the kept set and sets the loaded level index.
+void ResetLevelRecord(int32_t levelIndex);
+void RegisterDontDestroyOnLoad(Object* object);
+// Only for a non-null object while the world is playing.
+void RegisterDontDestroyOnLoadIfPlaying(Object* object);
+const std::set<InstanceID>& GetDontDestroyOnLoadObjects();
 
-// The local IDs a level read takes from a level file, in the order read:
-// the leading level managers (global managers skipped), then every object
-// from the first object that is no manager on. outManagerCount: how many of
-// them are level managers. The classes are those stored in the file.
-void ListLevelObjectsToRead(const std::vector<int32_t>& localIDs, const std::vector<ClassID>& classIDs,
-                            std::vector<int32_t>& outLocalIDs, int& outManagerCount);
+// ---- Level switching (main thread, inside a level operation's integration) ----
+
+// Replaces the scene by the level just read: closes the keyboard, destroys
+// the previous scene except the kept objects (and what they reference), makes
+// the record's level the new one, integrates the level and sends
+// "OnLevelWasLoaded" with its index to every active game object.
+void LoadLevelOnMainThread(LoadedLevelRecord& record, int32_t levelIndex, const std::string& levelPath,
+                           const std::vector<InstanceID>& managers);
+void LoadLevelOnMainThreadForPlayer(int32_t levelIndex, const std::string& levelPath,
+                                    const std::vector<InstanceID>& managers);
+// Destroys every game object that is neither from a file nor marked not to be
+// saved, then the level managers.
+void DestroySceneObjects();
+// Registers the level's managers and objects, closes the level file, unloads
+// the assets nothing uses any more and tidies the caches.
+void IntegrateLoadedLevel(const std::string& levelPath, const std::vector<InstanceID>& managers);
+// The first level, from "mainData" (levelPath).
+void IntegrateMainDataLevel(const std::string& levelPath, const std::vector<InstanceID>& managers);
+// An additive level (its objects already integrated): its lightmaps join the
+// current ones, its renderers' lightmap indices shifted past them.
+void IntegrateAdditiveLevel(const std::string& levelPath, const std::vector<InstanceID>& loadedObjects);
+// Cache and state clean-up after a replacing load.
+void PostLevelLoadCleanup();
 
 } // namespace Velto

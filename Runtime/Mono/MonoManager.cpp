@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -106,9 +107,16 @@ void MonoManager::ActivateAfterLoad(int loadMode)
 
 MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<bool>& assemblyMask)
 {
-    // TODO: wait for the preload manager's queued operations and stop its loading
-    // thread here once background loading exists; no other thread may touch
-    // managed objects while assemblies change.
+    // Without the runtime every call into it aborts the process (a manager
+    // read from a file by a process that never started it, or after shutdown):
+    // the manager is left without managed classes.
+    if (!IsScriptRuntimeRunning()) {
+        VELTO_ERROR_OBJECT(GetInstanceID(), "Script assemblies cannot be loaded: the script runtime is not running");
+        ClearAssemblies();
+        return kEngineAssemblyMissing;
+    }
+    // No other thread may touch managed objects while assemblies change.
+    WaitForLoadingAndStopThread();
     if (!m_AssemblyImages.empty())
         VELTO_ERROR("Reload Assembly may not be called multiple times in the player");
     std::vector<Object*> behaviours;

@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace Velto {
@@ -35,7 +36,8 @@ constexpr const char* kRuntimeConfigFolder = VELTO_MONO_SYSCONFDIR;
 // double precision and rounds when a value is stored, passed or returned.
 constexpr const char* kOptimizations = "-float32";
 
-// The garbage-collector handles engine objects keep their managed twins behind.
+// The garbage-collector handles engine objects keep their managed twins
+// behind, thread attachment and full collections.
 ScriptingRuntimeServices MakeRuntimeServices()
 {
     ScriptingRuntimeServices services;
@@ -45,6 +47,10 @@ ScriptingRuntimeServices MakeRuntimeServices()
     };
     services.getHandleTarget = [](uint32_t handle) { return mono_gchandle_get_target(handle); };
     services.freeHandle = [](uint32_t handle) { mono_gchandle_free(handle); };
+    services.getCurrentDomain = []() { return mono_domain_get(); };
+    services.attachCurrentThread = &AttachCurrentThreadToScriptRuntime;
+    services.detachCurrentThread = &DetachCurrentThreadFromScriptRuntime;
+    services.collectGarbage = []() { mono_gc_collect(mono_gc_max_generation()); };
     services.deferObjectDeletion = &MonoBehaviour::DeferDeletionWhileScriptsRun;
     return services;
 }
@@ -86,6 +92,13 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders)
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     mono_set_defaults(0, mono_parse_default_optimizations(kOptimizations));
 
+    // A collection stops the other attached threads with signals wherever
+    // they are, and scans their whole stacks. The loading thread stays
+    // attached while it waits in engine code for the main thread, and engine
+    // code on both threads keeps managed references in native locals: with
+    // cooperative suspension a collection would wait for the loading thread
+    // forever and would not see those references.
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
     g_Domain = mono_jit_init_version("Velto Root Domain", "v4.0.30319");
     if (g_Domain == nullptr)
         return false;
@@ -159,10 +172,10 @@ void InstallPlatformAssemblyTest()
         [](const char* imageName) -> mono_bool { return IsPlatformAssemblyPath(imageName) ? 1 : 0; });
 }
 
-void AttachCurrentThreadToScriptRuntime()
+void AttachCurrentThreadToScriptRuntime(MonoDomain* domain)
 {
     if (g_State == RuntimeState::kRunning && t_AttachedThread == nullptr)
-        t_AttachedThread = mono_thread_attach(g_Domain);
+        t_AttachedThread = mono_thread_attach(domain != nullptr ? domain : g_Domain);
 }
 
 void DetachCurrentThreadFromScriptRuntime()

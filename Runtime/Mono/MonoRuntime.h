@@ -39,9 +39,10 @@ bool IsPlatformAssemblyPath(const char* path);
 void InstallPlatformAssemblyTest();
 
 // A thread other than the main one (the loading thread) attaches itself before
-// it touches a managed object, and detaches before it ends. Both do nothing
-// while the runtime is not running.
-void AttachCurrentThreadToScriptRuntime();
+// it touches a managed object (in the domain given, the root domain for null),
+// and detaches before it ends. Both do nothing while the runtime is not
+// running. The script host also hands both to the engine's scripting seam.
+void AttachCurrentThreadToScriptRuntime(MonoDomain* domain = nullptr);
 void DetachCurrentThreadFromScriptRuntime();
 
 // Lets any thread run managed code for a while: attaches the calling thread

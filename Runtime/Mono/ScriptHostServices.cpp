@@ -84,6 +84,10 @@ ScriptComponentServices MakeScriptComponentServices()
         behaviour->SetScript(PPtr<MonoScript>(script));
     };
     services.isBehaviourBeingDestroyed = [](MonoBehaviour* behaviour) { return behaviour->IsDestroying(); };
+    services.prepareBehaviourUnload = [](MonoBehaviour* behaviour) { return behaviour->WillUnloadScriptObject(); };
+    services.rebuildBehaviourManagedInstance = [](MonoBehaviour* behaviour) {
+        behaviour->RebuildMonoInstance(nullptr);
+    };
     return services;
 }
 

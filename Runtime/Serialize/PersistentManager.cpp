@@ -3,10 +3,13 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/LoadActivationQueue.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
@@ -21,6 +24,11 @@ PersistentManager* gPersistentManager = nullptr;
 
 constexpr int32_t kSerializedFileBlockSize = 16384;
 constexpr InstanceID kStartupIDFloor = 10000;
+// One integration-queue node per pool block, in 16 KB bubbles.
+constexpr size_t kIntegrationNodeBlockSize = 48;
+constexpr size_t kIntegrationPoolBubbleSize = 16384;
+// How often the loading thread looks whether the main thread drained the queue.
+constexpr double kIntegrationPollSeconds = 0.1;
 
 // ---- Sorted (key, value) vectors ----
 
@@ -48,6 +56,11 @@ void SetInMap(FileIDMap& map, int32_t key, int32_t value)
 Object* ServiceLoadObjectOnMainThread(InstanceID instanceID)
 {
     return gPersistentManager != nullptr ? gPersistentManager->LoadObjectOnMainThread(instanceID) : nullptr;
+}
+
+Object* ServiceLoadObjectForLoadingThread(InstanceID instanceID)
+{
+    return gPersistentManager != nullptr ? gPersistentManager->ReadObjectForLoadingThread(instanceID) : nullptr;
 }
 
 bool ServiceIsObjectAvailable(InstanceID instanceID)
@@ -97,12 +110,16 @@ PersistentManager* GetPersistentManager()
 }
 
 PersistentManager::PersistentManager(int32_t cacheBlocksPerFile)
-    : m_Remapper(std::make_unique<Remapper>()), m_CacheBlocksPerFile(cacheBlocksPerFile)
+    : m_Remapper(std::make_unique<Remapper>()),
+      m_CacheBlocksPerFile(cacheBlocksPerFile),
+      m_IntegrationPool(kIntegrationNodeBlockSize, kIntegrationPoolBubbleSize),
+      m_IntegrationQueue(MemoryPoolAdapter<IntegrationRecord>(m_IntegrationPool))
 {
     VELTO_ASSERT(gPersistentManager == nullptr, "only one persistent manager may exist");
     gPersistentManager = this;
     PersistentObjectServices services;
     services.loadObjectOnMainThread = &ServiceLoadObjectOnMainThread;
+    services.loadObjectForLoadingThread = &ServiceLoadObjectForLoadingThread;
     services.isObjectAvailable = &ServiceIsObjectAvailable;
     services.serializedReferenceToInstanceID = &ServiceSerializedReferenceToInstanceID;
     services.instanceIDToSerializedReference = &ServiceInstanceIDToSerializedReference;
@@ -121,6 +138,14 @@ PersistentManager::~PersistentManager()
     SetPersistentObjectServices(PersistentObjectServices());
     if (gPersistentManager == this)
         gPersistentManager = nullptr;
+    // Objects read by a loading thread that never got integrated were never
+    // registered: they are only freed.
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    ObjectRegistryAutoLock registryLock;
+    for (IntegrationRecord& record : m_IntegrationQueue)
+        DeleteObjectWithAllocator(record.object);
+    m_IntegrationQueue.clear();
+    m_LoadingSet.clear();
 }
 
 // ---- File indices and paths ----
@@ -342,6 +367,8 @@ Object* PersistentManager::LoadObjectOnMainThread(InstanceID instanceID)
     // A second read of a loaded object would make a twin the registry refuses.
     if (Object* const loaded = FindObjectInRegistry(instanceID))
         return loaded;
+    if (Object* const integrated = ActivateIfThreadLoaded(instanceID))
+        return integrated;
     FileLocalID fileLocalID;
     if (!m_Remapper->GetFileLocalID(instanceID, fileLocalID))
         return nullptr;
@@ -391,6 +418,8 @@ void PersistentManager::DetachObjectFromFile(InstanceID instanceID, int mode)
 bool PersistentManager::IsObjectAvailable(InstanceID instanceID)
 {
     Mutex::AutoLock lock(m_FileMutex);
+    if (IsThreadLoading(instanceID))
+        return true;
     FileLocalID fileLocalID;
     if (!m_Remapper->GetFileLocalID(instanceID, fileLocalID))
         return false;
@@ -444,6 +473,280 @@ SerializedReference PersistentManager::InstanceIDToSerializedReference(InstanceI
     SetInMap(globalToLocal, fileLocalID.fileIndex, localFileID);
     SetInMap(m_LocalToGlobal[static_cast<size_t>(current)], localFileID, fileLocalID.fileIndex);
     return {localFileID, fileLocalID.localID};
+}
+
+// ---- Loading thread ----
+
+PersistentManager::IntegrationRecord& PersistentManager::ReadObjectForIntegration(SerializedFile& file,
+                                                                                  int32_t fileIndex, int32_t localID,
+                                                                                  InstanceID instanceID,
+                                                                                  bool persistent)
+{
+    IntegrationRecord* record = nullptr;
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        IntegrationRecord queued;
+        queued.instanceID = instanceID;
+        m_IntegrationQueue.push_back(queued);
+        record = &m_IntegrationQueue.back();
+        m_LoadingSet.insert(instanceID);
+    }
+    ActiveFileScope active(m_ActiveFiles, fileIndex);
+    Object* object = nullptr;
+    if (file.IsAvailable(localID)) {
+        const ClassID classID = file.GetClassIDOfPathID(localID);
+        object = CreateObjectOfClass(classID, instanceID, AllocatorLabel(), kCreateObjectOnLoadingThread);
+        if (object == nullptr) {
+            VELTO_ERROR("Could not produce class with ID %i", static_cast<int>(classID));
+        } else {
+            // Published before the data is read: a reference back to this
+            // object from an object it loads finds it.
+            Mutex::AutoLock lock(m_IntegrationMutex);
+            record->object = object;
+        }
+    }
+    if (object != nullptr) {
+        file.ReadObjectByPathID(localID, instanceID, kCreateObjectOnLoadingThread, persistent, object);
+        object->AfterDataRead();
+    }
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    record->readCompleted = true;
+    return *record;
+}
+
+PersistentManager::IntegrationQueue::iterator PersistentManager::FindIntegrationRecord(InstanceID instanceID)
+{
+    return std::find_if(m_IntegrationQueue.begin(), m_IntegrationQueue.end(),
+                        [instanceID](const IntegrationRecord& record) { return record.instanceID == instanceID; });
+}
+
+void PersistentManager::FilterAlreadyLoadedIDs(std::vector<InstanceID>& instanceIDs)
+{
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        for (InstanceID& instanceID : instanceIDs) {
+            if (instanceID != 0 && FindIntegrationRecord(instanceID) != m_IntegrationQueue.end())
+                instanceID = 0;
+        }
+    }
+    ObjectRegistryAutoLock registryLock;
+    ClearLoadedInstanceIDs(instanceIDs.data(), static_cast<int>(instanceIDs.size()));
+}
+
+int PersistentManager::ReadFileObjectsForLoadingThread(const std::string& path, const std::vector<int32_t>* localIDs,
+                                                       std::vector<InstanceID>& outInstanceIDs, bool preallocate)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    const int32_t fileIndex = PathNameToFileIndex(path, true);
+    SerializedFile* const file = OpenFileForIndex(fileIndex);
+    if (file == nullptr)
+        return 1;
+
+    std::vector<int32_t> allObjects;
+    if (localIDs == nullptr) {
+        file->ListLoadableObjects(allObjects);
+        localIDs = &allObjects;
+    }
+    const size_t count = localIDs->size();
+    outInstanceIDs.assign(count, 0);
+
+    bool preallocated = false;
+    if (preallocate) {
+        int32_t largest = 0;
+        bool anyNegative = false;
+        for (const int32_t localID : *localIDs) {
+            largest = std::max(largest, localID);
+            anyNegative = anyNegative || localID < 0;
+        }
+        // A negative local ID has no place in the range; such a file is read
+        // through the remapper like any other.
+        preallocated = !anyNegative && m_Remapper->PreallocateIDs(fileIndex, largest);
+    }
+    if (preallocated) {
+        for (size_t i = 0; i < count; ++i)
+            outInstanceIDs[i] = m_Remapper->GetPreallocatedStart() + 2 * (*localIDs)[i];
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            outInstanceIDs[i] = m_Remapper->GetOrCreateInstanceID({fileIndex, (*localIDs)[i]});
+        FilterAlreadyLoadedIDs(outInstanceIDs);
+    }
+
+    for (size_t i = 0; i < count; ++i) {
+        const InstanceID instanceID = outInstanceIDs[i];
+        if (instanceID == 0)
+            continue;
+        {
+            // Read already in this operation, through a reference.
+            Mutex::AutoLock integrationLock(m_IntegrationMutex);
+            if (m_LoadingSet.count(instanceID) != 0)
+                continue;
+        }
+        ReadObjectForIntegration(*file, fileIndex, (*localIDs)[i], instanceID, !preallocated);
+    }
+
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        m_LoadingSet.clear();
+    }
+    if (preallocated)
+        m_Remapper->ClearPreallocatedIDs();
+    return 0;
+}
+
+void PersistentManager::ReadObjectsForLoadingThread(const InstanceID* instanceIDs, int count)
+{
+    if (count <= 0 || instanceIDs == nullptr)
+        return;
+    Mutex::AutoLock lock(m_FileMutex);
+    std::vector<InstanceID> remaining(instanceIDs, instanceIDs + count);
+    FilterAlreadyLoadedIDs(remaining);
+    for (const InstanceID instanceID : remaining) {
+        if (instanceID == 0 || IsThreadLoading(instanceID))
+            continue;
+        FileLocalID fileLocalID;
+        if (!m_Remapper->GetFileLocalID(instanceID, fileLocalID))
+            continue;
+        SerializedFile* const file = OpenFileForIndex(fileLocalID.fileIndex);
+        if (file == nullptr)
+            continue;
+        ReadObjectForIntegration(*file, fileLocalID.fileIndex, fileLocalID.localID, instanceID, true);
+    }
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    m_LoadingSet.clear();
+}
+
+Object* PersistentManager::ReadObjectForLoadingThread(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        const IntegrationQueue::iterator queued = FindIntegrationRecord(instanceID);
+        if (queued != m_IntegrationQueue.end())
+            return queued->object;
+    }
+    // The main thread may have loaded it since the caller looked.
+    if (Object* const registered = FindObjectInRegistryLocked(instanceID))
+        return registered;
+    FileLocalID fileLocalID;
+    if (!m_Remapper->GetFileLocalID(instanceID, fileLocalID))
+        return nullptr;
+    SerializedFile* const file = OpenFileForIndex(fileLocalID.fileIndex);
+    if (file == nullptr)
+        return nullptr;
+    const bool inRange = m_Remapper->HasPreallocatedIDs() && instanceID >= m_Remapper->GetPreallocatedStart() &&
+                         instanceID <= m_Remapper->GetPreallocatedEnd();
+    return ReadObjectForIntegration(*file, fileLocalID.fileIndex, fileLocalID.localID, instanceID, !inRange).object;
+}
+
+void PersistentManager::AllowIntegrationAndWait()
+{
+    m_AllowIntegration.store(true);
+    while (HasThreadLoadedObjects())
+        Thread::Sleep(kIntegrationPollSeconds);
+    m_AllowIntegration.store(false);
+}
+
+// ---- Main-thread integration ----
+
+bool PersistentManager::RegisterIntegratedObject(Object* object)
+{
+    if (object == nullptr)
+        return false;
+    if (AddObjectToRegistryUnlocked(object))
+        return true;
+    // Another object holds the ID (loaded on the main thread meanwhile): this
+    // copy is dropped unregistered.
+    VELTO_ERROR("Integrating an object that is already loaded (instance ID %d)", static_cast<int>(object->GetInstanceID()));
+    DeleteObjectWithAllocator(object);
+    return false;
+}
+
+void PersistentManager::ActivateThreadLoadedObjectsTimed(double limitSeconds)
+{
+    if (!m_AllowIntegration.load() || !m_IntegrationMutex.TryLock())
+        return;
+    const double start = GetElapsedRealTime();
+    while (!m_IntegrationQueue.empty()) {
+        const IntegrationRecord& first = m_IntegrationQueue.front();
+        if (!first.readCompleted) {
+            VELTO_ERROR("Stalling Integration because ThreadAwake for object is not completed");
+            break;
+        }
+        Object* const object = first.object;
+        m_IntegrationQueue.pop_front();
+        bool registered = false;
+        {
+            ObjectRegistryAutoLock registryLock;
+            registered = RegisterIntegratedObject(object);
+        }
+        m_IntegrationMutex.Unlock();
+        if (registered)
+            object->ActivateAfterLoad(kActivateIntegratedFromLoadingThread);
+        if (!m_AllowIntegration.load() || !m_IntegrationMutex.TryLock())
+            return;
+        if (GetElapsedRealTime() - start > limitSeconds)
+            break;
+    }
+    m_IntegrationMutex.Unlock();
+}
+
+void PersistentManager::ActivateThreadLoadedObjects()
+{
+    LoadActivationQueue activation;
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        ObjectRegistryAutoLock registryLock;
+        activation.Reserve(m_IntegrationQueue.size());
+        for (const IntegrationRecord& record : m_IntegrationQueue) {
+            if (RegisterIntegratedObject(record.object))
+                activation.Add(*record.object);
+        }
+        m_IntegrationQueue.clear();
+    }
+    // Activation may load further objects under the file mutex, so it runs
+    // after the integration mutex is released.
+    activation.SortAndActivateAll(kActivateIntegratedFromLoadingThread);
+}
+
+Object* PersistentManager::ActivateIfThreadLoaded(InstanceID instanceID)
+{
+    Object* object = nullptr;
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        const IntegrationQueue::iterator queued = FindIntegrationRecord(instanceID);
+        if (queued == m_IntegrationQueue.end())
+            return nullptr;
+        if (!queued->readCompleted) {
+            VELTO_ERROR("Internal thread activation error. Activating object that has not been fully thread loaded.");
+            return nullptr;
+        }
+        object = queued->object;
+        m_IntegrationQueue.erase(queued);
+        ObjectRegistryAutoLock registryLock;
+        if (!RegisterIntegratedObject(object))
+            return nullptr;
+    }
+    object->ActivateAfterLoad(kActivateIntegratedFromLoadingThread);
+    return object;
+}
+
+bool PersistentManager::HasThreadLoadedObjects()
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return !m_IntegrationQueue.empty();
+}
+
+bool PersistentManager::IsThreadLoading(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    return m_LoadingSet.count(instanceID) != 0 || FindIntegrationRecord(instanceID) != m_IntegrationQueue.end();
+}
+
+Object* PersistentManager::FindThreadLoadedObject(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    const IntegrationQueue::iterator queued = FindIntegrationRecord(instanceID);
+    return queued != m_IntegrationQueue.end() ? queued->object : nullptr;
 }
 
 void PersistentManager::ReserveStartupIDRange()

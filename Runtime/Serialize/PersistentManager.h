@@ -2,9 +2,13 @@
 #include "Runtime/BaseClasses/ObjectTypes.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/MemoryPoolAdapter.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,7 +34,14 @@ struct FileIdentifier;
 // Locks, always taken in this order: the file mutex (file table, maps,
 // remapper, active-file stack and every read), the integration mutex (objects
 // read by the loading thread), the object-registry lock; the streamed-file
-// set's mutex is taken last and alone.
+// set's mutex is taken last and alone. Two main-thread paths take the registry
+// lock before the file mutex: the unused-asset collection, which runs only
+// while the loading thread is parked on the preload manager's integration
+// semaphore, and the final teardown, after the loading thread has stopped.
+//
+// The loading thread reads objects without registering them: each one waits
+// in the integration queue until the main thread enters it into the object
+// registry and activates it (time-sliced, all at once, or on demand).
 class PersistentManager {
 public:
     // cacheBlocksPerFile: 16 KB blocks each open file keeps cached.
@@ -87,6 +98,43 @@ public:
     InstanceID SerializedReferenceToInstanceID(int32_t fileID, int32_t pathID);
     SerializedReference InstanceIDToSerializedReference(InstanceID instanceID);
 
+    // ---- Loading thread ----
+    // These take the file mutex for their whole run. Objects they read are
+    // created with their instance IDs but not registered; they wait in the
+    // integration queue.
+    //
+    // Reads the objects of a file: the local IDs given, or (null) every
+    // loadable object of the file. outInstanceIDs gets one ID per local ID (0
+    // for an object already queued or registered). With preallocation the
+    // objects take a fresh contiguous ID range and are not persistent. 0 on
+    // success, 1 when the file cannot be opened (nothing queued).
+    int ReadFileObjectsForLoadingThread(const std::string& path, const std::vector<int32_t>* localIDs,
+                                        std::vector<InstanceID>& outInstanceIDs, bool preallocate);
+    // Reads the stored objects of the IDs that are neither queued nor registered.
+    void ReadObjectsForLoadingThread(const InstanceID* instanceIDs, int count);
+    // The object of an ID that a loading-thread read refers to: the queued one
+    // (possibly still being read), else read now; null when it cannot be.
+    Object* ReadObjectForLoadingThread(InstanceID instanceID);
+    // Lets the main thread's timed integration drain the queue and returns
+    // once it is empty (polling every 0.1 s). Holds no lock while it waits.
+    void AllowIntegrationAndWait();
+
+    // ---- Main-thread integration ----
+    // Integrates completed objects in queue order for about limitSeconds (at
+    // least one when the first is complete); only while the loading thread
+    // allows it, and never waiting for the integration mutex.
+    void ActivateThreadLoadedObjectsTimed(double limitSeconds);
+    // Registers every queued object, then activates them by class group.
+    void ActivateThreadLoadedObjects();
+    // Takes a completed queued object out of the queue and activates it; null
+    // when it is not queued (or not complete, logged).
+    Object* ActivateIfThreadLoaded(InstanceID instanceID);
+    bool HasThreadLoadedObjects();
+    // Queued, or read in the current loading-thread operation.
+    bool IsThreadLoading(InstanceID instanceID);
+    // The queued object, or null.
+    Object* FindThreadLoadedObject(InstanceID instanceID);
+
     // ---- Locking and start-up ----
     void Lock() { m_FileMutex.Lock(); }
     void Unlock() { m_FileMutex.Unlock(); }
@@ -107,6 +155,29 @@ protected:
 private:
     using FileIDMap = std::vector<std::pair<int32_t, int32_t>>;   // sorted by first
 
+    // One object the loading thread read (or is reading). Fields are written
+    // under the integration mutex.
+    struct IntegrationRecord {
+        InstanceID instanceID = 0;
+        Object* object = nullptr;    // null while not created, or when the read failed
+        bool readCompleted = false;  // set once AfterDataRead has run
+    };
+    using IntegrationQueue = std::list<IntegrationRecord, MemoryPoolAdapter<IntegrationRecord>>;
+
+    // Reads one object of an open file for the loading thread: queues its
+    // record, creates and reads the object, runs AfterDataRead and completes
+    // the record. The caller holds the file mutex.
+    IntegrationRecord& ReadObjectForIntegration(SerializedFile& file, int32_t fileIndex, int32_t localID,
+                                                InstanceID instanceID, bool persistent);
+    // Sets to 0 the IDs already queued or registered.
+    void FilterAlreadyLoadedIDs(std::vector<InstanceID>& instanceIDs);
+    // The queued record of an ID; the caller holds the integration mutex.
+    IntegrationQueue::iterator FindIntegrationRecord(InstanceID instanceID);
+    // Enters a removed record's object into the registry; the caller holds
+    // the registry lock. False for null, and for an object whose ID another
+    // object took meanwhile (logged; the copy is freed).
+    static bool RegisterIntegratedObject(Object* object);
+
     // Records the global index of every external of an opened file.
     void RecordFileReferences(int32_t fileIndex);
     void ForgetFileReferences(int32_t fileIndex);
@@ -125,6 +196,12 @@ private:
     Mutex m_FileMutex;
     Mutex m_IntegrationMutex;
     Mutex m_StreamedFilesMutex;
+    // One integration-queue node per block.
+    MemoryPool m_IntegrationPool;
+    IntegrationQueue m_IntegrationQueue;
+    std::set<InstanceID> m_LoadingSet;
+    // Raised while the loading thread waits for the queue to drain.
+    std::atomic<bool> m_AllowIntegration{false};
 };
 
 // The persistent manager of the player: file indices come from path names,

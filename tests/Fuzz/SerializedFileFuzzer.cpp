@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -62,8 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (object != nullptr && std::find(loaded.begin(), loaded.end(), object) == loaded.end())
             loaded.push_back(object);
     }
-    for (Velto::Object* const object : loaded)
-        Velto::DeleteObjectInstance(object);
+    // Whatever links the file gave, the loaded hierarchies must be walkable
+    // both ways.
+    for (Velto::Object* const object : loaded) {
+        if (Velto::Transform* const transform = Velto::DynamicObjectCast<Velto::Transform>(object)) {
+            (void)transform->GetTransformDepth();
+            (void)transform->GetLocalToWorldMatrix();
+            transform->InvalidateTransformCacheRecursive();
+        }
+    }
+    // Every object of the file goes, managers that a reference loaded
+    // included, so that none is found again under the next input's IDs.
+    for (const int32_t pathID : pathIDs) {
+        const Velto::InstanceID id = manager.InstanceIDForPathAndLocalID(kPath, pathID);
+        Velto::DeleteObjectInstance(Velto::FindObjectInRegistry(id));
+    }
     manager.CloseStreamedFile(kPath);
     return 0;
 }

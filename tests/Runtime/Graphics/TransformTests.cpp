@@ -370,6 +370,62 @@ TEST_F(TransformTests, ConsistencyCheckRepairsPoseAndLinks)
     EXPECT_EQ(stranger.GetChild(0), &moved);
 }
 
+TEST_F(TransformTests, ReadAgainUnderAnotherFatherLeavesTheOldFathersList)
+{
+    Transform& first = NewTransform("First");
+    Transform& second = NewTransform("Second");
+    ScopedGameObject ownerA(first.GetGameObject());
+    ScopedGameObject ownerB(second.GetGameObject());
+    Transform& child = NewTransform("Child", &second);
+    const std::vector<uint8_t> underSecond = Testing::WriteObjectFields(child);
+    ASSERT_TRUE(child.ReparentTransform(&first, false));
+
+    Testing::ReadObjectFields(child, underSecond);
+    EXPECT_EQ(first.GetChildrenCount(), 0);
+    child.ActivateAfterLoad(kActivateLoadedOnMainThread);
+    EXPECT_EQ(child.GetParent(), &second);
+    ASSERT_EQ(second.GetChildrenCount(), 1);
+    EXPECT_EQ(second.GetChild(0), &child);
+
+    // Read again under the same father, it keeps its place among the siblings.
+    Transform& sibling = NewTransform("Sibling", &second);
+    Testing::ReadObjectFields(child, underSecond);
+    child.ActivateAfterLoad(kActivateLoadedOnMainThread);
+    ASSERT_EQ(second.GetChildrenCount(), 2);
+    EXPECT_EQ(second.GetChild(0), &child);
+    EXPECT_EQ(second.GetChild(1), &sibling);
+}
+
+TEST_F(TransformTests, ConsistencyCheckBelowAFatherLoopEndsAndTheLoopIsCutByItsMember)
+{
+    // a's stored father is b while b is a's child: a loop a -> b -> a above c.
+    Transform& b = NewTransform("B");
+    Transform& a = NewTransform("A", &b);
+    const std::vector<uint8_t> underB = Testing::WriteObjectFields(a);
+    ASSERT_TRUE(a.ReparentTransform(nullptr, false));
+    ASSERT_TRUE(b.ReparentTransform(&a, false));
+    Transform& c = NewTransform("C", &a);
+    Testing::ReadObjectFields(a, underB);
+
+    Testing::ConsoleCapture capture;
+    c.CheckConsistency();   // the walk up from c meets the loop and ends
+    EXPECT_EQ(c.GetParent(), &a);
+    EXPECT_TRUE(capture.Reports().empty()) << capture.Text();
+
+    a.CheckConsistency();
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_THAT(capture.Reports()[0].message,
+                testing::HasSubstr("CheckConsistency: the father chain of Transform \"A\" (instance ID "));
+    EXPECT_EQ(a.GetParent(), nullptr);
+    EXPECT_EQ(b.GetChildrenCount(), 0);   // the cut link leaves b's list too
+    b.CheckConsistency();                 // b, a's child, was missing from a's read list
+    ASSERT_EQ(a.GetChildrenCount(), 2);
+    EXPECT_THAT(std::vector<Transform*>({a.GetChild(0), a.GetChild(1)}), ElementsAre(&c, &b));
+    EXPECT_EQ(c.GetTransformDepth(), 1);
+    EXPECT_EQ(capture.Reports().size(), 1u);
+    ScopedGameObject owner(a.GetGameObject());
+}
+
 TEST_F(TransformTests, FieldsRoundTripAsUnresolvedReferences)
 {
     Transform& father = NewTransform("Father");

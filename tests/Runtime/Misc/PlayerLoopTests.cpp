@@ -9,9 +9,11 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LevelSwitchHooks.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/PluginMessages.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,12 +111,47 @@ const Testing::TestClassDeclaration kDeclarations[] = {
     Testing::TestClassDeclaration(&ApplicationListener::DeclareClass),
 };
 
+// Each main-thread step of the preload manager starts with the texture uploads.
+LevelSwitchHooks TracingLevelSwitchHooks()
+{
+    LevelSwitchHooks hooks;
+    hooks.uploadPendingTextures = [] { Trace("preload step"); };
+    return hooks;
+}
+
+// A background load that the main thread integrates; it may have to complete
+// by the next pass. Main-thread events go to the trace.
+class TracedLoadOperation final : public PreloadManagerOperation {
+public:
+    explicit TracedLoadOperation(bool mustComplete, bool* destroyed = nullptr)
+        : m_MustComplete(mustComplete), m_Destroyed(destroyed)
+    {
+    }
+    void Perform() override {}
+    void IntegrateMainThread() override
+    {
+        Trace("load integrated");
+        SetProgress(1.0f);
+        SetDone();
+    }
+    bool HasIntegrateMainThread() override { return true; }
+    bool GetMustCompleteNextFrame() override { return m_MustComplete; }
+
+private:
+    ~TracedLoadOperation() override
+    {
+        if (m_Destroyed != nullptr)
+            *m_Destroyed = true;
+    }
+    bool m_MustComplete;
+    bool* m_Destroyed;
+};
+
 // Every stand-in, each recording its name.
 PlayerLoopStandIns TracingStandIns()
 {
     PlayerLoopStandIns standIns;
     standIns.updateWebStreams = [] { Trace("web streams"); };
-    standIns.integrateLoadedOperations = [] { Trace("integrate loads"); };
     standIns.sceneBeginFrame = [](int16_t) { Trace("scene begin frame"); };
     standIns.releaseUnusedTempBuffers = [] { Trace("release temp buffers"); };
     standIns.collectUnusedTextMeshes = [] { Trace("collect text meshes"); };
@@ -161,12 +199,15 @@ protected:
         SetGfxDevice(std::move(device));
         SetPlatformPresentFunction([] { Trace("present"); });
         SetPlayerLoopStandIns(TracingStandIns());
+        SetLevelSwitchHooks(TracingLevelSwitchHooks());
         SetPlayerPrefsPath((m_Folder / "prefs").c_str());
         SceneEvents().clear();
     }
 
     void TearDown() override
     {
+        DeletePreloadManager();
+        SetLevelSwitchHooks(LevelSwitchHooks());
         SetPlayerLoopStandIns(PlayerLoopStandIns());
         SetPlatformPresentFunction(nullptr);
         SetScriptMessageSender(nullptr);
@@ -237,7 +278,7 @@ TEST_F(PlayerLoopTests, OnePassRunsEveryStageInOrder)
     ASSERT_GE(fixedSteps, 1);
     std::vector<std::string> expected = {
         "present",         "update frame time",    "web streams",
-        "integrate loads", "scene begin frame",    "release temp buffers",
+        "preload step",    "scene begin frame",    "release temp buffers",
         "collect text meshes", "delayed calls 4",
     };
     for (int step = 0; step < fixedSteps; ++step) {
@@ -407,6 +448,40 @@ TEST(PluginMessageTests, StringsAndArgumentsCopyDeeply)
     EXPECT_EQ(MessageString("").GetCharacters(), nullptr);
     EXPECT_EQ(MessageString(nullptr).GetLength(), 0);
     EXPECT_EQ(MessageString("abc").GetLength(), 3);
+}
+
+// A load that must complete by the next pass is integrated by that pass,
+// before the frame's bookkeeping; other loads take one step per pass.
+TEST_F(PlayerLoopTests, AMustCompleteLoadIsIntegratedByTheNextPass)
+{
+    Pass();
+    TracedLoadOperation* const load = new TracedLoadOperation(true);
+    GetPreloadManager().AddToQueue(load);
+    SceneEvents().clear();
+    Pass();
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_FALSE(IsLoadingLevel());
+    const std::vector<std::string>& trace = SceneEvents();
+    const auto integrated = std::find(trace.begin(), trace.end(), "load integrated");
+    const auto beginFrame = std::find(trace.begin(), trace.end(), "scene begin frame");
+    EXPECT_NE(integrated, trace.end());
+    EXPECT_LT(integrated, beginFrame);
+    EXPECT_LT(std::find(trace.begin(), trace.end(), "update frame time"), integrated);
+    load->Release();
+}
+
+// The clean-up stops the loading thread and deletes the preload manager:
+// a load still queued never runs and its queue reference is dropped.
+TEST_F(PlayerLoopTests, CleanupDeletesThePreloadManagerWithItsQueue)
+{
+    PutInSlot<GameManager>(kPlayerSettingsSlot, ClassIDs::PlayerSettings);
+    bool destroyed = false;
+    TracedLoadOperation* const load = new TracedLoadOperation(false, &destroyed);
+    GetPreloadManager().AddToQueue(load);
+    load->Release();
+    EXPECT_TRUE(PlayerCleanup(false, true));
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(std::count(SceneEvents().begin(), SceneEvents().end(), "load integrated"), 0);
 }
 
 TEST_F(PlayerLoopTests, AQuitSendsOnApplicationQuitAndAScriptMayCancelItUnlessForced)

@@ -47,6 +47,19 @@ TEST(MonoNoEngineAssemblyTests, LoadsNothingWithoutTheEngineAssemblyAndCannotRes
     ConsoleCapture capture;
     EXPECT_FALSE(StartScriptRuntime(folders));
     EXPECT_EQ(capture.Reports().size(), 1u);
+
+    // A manager activated without the runtime (one a file names) reports and
+    // loads nothing instead of calling into the stopped runtime.
+    {
+        Testing::ScopedObject<MonoManager> manager = Testing::ScopedObject<MonoManager>::Create();
+        manager->SetAssemblyNames({"VeltoEngine.dll"});
+        ConsoleCapture stopped;
+        manager->ActivateAfterLoad(kActivateLoadedOnMainThread);
+        EXPECT_EQ(manager->GetEngineImage(), nullptr);
+        ASSERT_EQ(stopped.Reports().size(), 1u);
+        EXPECT_EQ(stopped.Reports()[0].message,
+                  "Script assemblies cannot be loaded: the script runtime is not running");
+    }
     SetBundlePath(nullptr);
     SetBaseFolderPath("");
 }

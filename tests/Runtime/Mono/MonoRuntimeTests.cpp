@@ -1,6 +1,7 @@
 #include "MonoTestEnvironment.h"
 #include "MonoTestHelpers.h"
 
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,28 @@ TEST(MonoRuntimeTests, AttachedThreadsMayTouchManagedObjects)
     });
     loader.join();
     EXPECT_EQ(text, "made on another thread");
+}
+
+// Makes a managed string on the loading thread.
+class ManagedStringOperation final : public PreloadManagerOperation {
+public:
+    void Perform() override
+    {
+        text = ManagedStringToString(CreateManagedString("made on the loading thread"));
+        SetDone();
+    }
+    std::string text;
+};
+
+TEST(MonoRuntimeTests, TheLoadingThreadIsAttachedThroughTheScriptingSeam)
+{
+    ManagedStringOperation* const operation = new ManagedStringOperation();
+    GetPreloadManager().AddToQueue(operation);
+    GetPreloadManager().WaitForAllOperations();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(operation->text, "made on the loading thread");
+    operation->Release();
+    DeletePreloadManager();
 }
 
 } // namespace

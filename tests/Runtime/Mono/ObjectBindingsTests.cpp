@@ -211,7 +211,7 @@ TEST_F(ObjectBindingsTests, ComponentMembersReachTheGameObjectAndItsComponents)
 
     CallStatic("ComponentChecks", "Keep", {GetManagedTwin(&gameObject)});
     EXPECT_EQ(GetDontDestroyOnLoadObjects().count(gameObject.GetInstanceID()), 1u);
-    ClearDontDestroyOnLoadObjects();
+    ResetLevelRecord(GetLoadedLevelRecord().loadedLevelIndex);
 }
 
 TEST_F(ObjectBindingsTests, ComponentWithoutGameObjectRaises)

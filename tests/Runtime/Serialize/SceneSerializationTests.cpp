@@ -6,7 +6,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/File.h"
 #include "Support/ObjectModelTestSupport.h"
-#include "Support/SerializedFileBytes.h"
+#include "Support/SceneFileBytes.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -14,34 +14,8 @@
 namespace Velto {
 namespace {
 
-using Testing::ByteBuilder;
-
-// The bytes of a game object with one Transform (at local ID transformID).
-std::vector<uint8_t> GameObjectBytes(const std::string& name, int32_t transformID, uint32_t layer, uint16_t tag)
-{
-    ByteBuilder bytes;
-    bytes.LE32(1).LE32(4).LE32(0).LE32(static_cast<uint32_t>(transformID));   // m_Component
-    bytes.LE32(layer).LE32(static_cast<uint32_t>(name.size()));                  // m_Layer, m_Name
-    for (const char c : name)
-        bytes.Byte(static_cast<uint8_t>(c));
-    bytes.ZerosTo((bytes.Size() + 3) / 4 * 4);
-    bytes.LE16(tag).Byte(1);                                                       // m_Tag, m_IsActive
-    return bytes.Get();
-}
-
-// The bytes of a Transform of the game object at gameObjectID, without children or father.
-std::vector<uint8_t> TransformBytes(int32_t gameObjectID, const Quaternionf& rotation, const Vector3f& position,
-                                    const Vector3f& scale)
-{
-    ByteBuilder bytes;
-    bytes.LE32(0).LE32(static_cast<uint32_t>(gameObjectID));   // m_GameObject
-    bytes.LEFloat(rotation.x).LEFloat(rotation.y).LEFloat(rotation.z).LEFloat(rotation.w);
-    bytes.LEFloat(position.x).LEFloat(position.y).LEFloat(position.z);
-    bytes.LEFloat(scale.x).LEFloat(scale.y).LEFloat(scale.z);
-    bytes.LE32(0);            // m_Children
-    bytes.LE32(0).LE32(0);    // m_Father
-    return bytes.Get();
-}
+using Testing::GameObjectBytes;
+using Testing::TransformBytes;
 
 class SceneSerializationTests : public testing::Test {
 protected:

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -269,7 +269,7 @@ TEST_F(ContentToolTests, TheLevelFilesHoldTheirManagersFirst)
             classIDs.push_back(file->GetClassIDOfPathID(localID));
         std::vector<int32_t> toRead;
         int managers = 0;
-        ListLevelObjectsToRead(localIDs, classIDs, toRead, managers);
+        ListLevelObjectsToRead(localIDs, classIDs, kLoadLevelReplacing, toRead, managers);
         EXPECT_EQ(managers, 4);
         ASSERT_FALSE(toRead.empty());
         EXPECT_EQ(toRead.front(), c.firstLevelManager);
@@ -286,12 +286,15 @@ TEST_F(ContentToolTests, TheLevelWalkTakesLeadingLevelManagersAndEverythingFromT
         std::vector<ClassID> classes;
         std::vector<int32_t> expected;
         int managers;
+        LevelLoadMode mode = kLoadLevelReplacing;
     };
     const Case cases[] = {
         {"managers then objects", {C::Scene, C::RenderSettings, C::GameObject, C::Transform}, {1, 2, 3, 4}, 2},
         {"global managers skipped", {C::TimeManager, C::Scene, C::InputManager, C::GameObject}, {2, 4}, 1},
         {"no managers", {C::GameObject, C::Scene, C::Transform}, {1, 2, 3}, 0},
         {"empty", {}, {}, 0},
+        {"additive: lightmaps only", {C::Scene, C::LightmapSettings, C::RenderSettings, C::GameObject}, {2, 4}, 1,
+         kLoadLevelAdditive},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +303,7 @@ TEST_F(ContentToolTests, TheLevelWalkTakesLeadingLevelManagersAndEverythingFromT
             localIDs.push_back(static_cast<int32_t>(i + 1));
         std::vector<int32_t> toRead;
         int managers = -1;
-        ListLevelObjectsToRead(localIDs, c.classes, toRead, managers);
+        ListLevelObjectsToRead(localIDs, c.classes, c.mode, toRead, managers);
         EXPECT_EQ(toRead, c.expected);
         EXPECT_EQ(managers, c.managers);
     }

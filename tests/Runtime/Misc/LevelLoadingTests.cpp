@@ -1,0 +1,355 @@
+#include "Runtime/Misc/Player.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LevelSwitchHooks.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Support/ConsoleCapture.h"
+#include "Support/LoadingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Velto {
+namespace {
+
+using Testing::BundleBuilder;
+using Testing::LevelProbe;
+using Testing::LiveObjectsOfClass;
+using Testing::LoadingEvents;
+using Testing::TestAsset;
+using Testing::TestLightmappedRenderer;
+
+// ---- Stand-ins for the subsystems a level switch calls ----
+
+struct HookRecord {
+    AsyncOperation* watched = nullptr;
+    std::vector<std::pair<float, bool>> progressAtUpload;   // (progress, done) of the watched operation
+    int keyboardHides = 0;
+    int appendedLightmaps = 0;
+};
+HookRecord g_Hooks;
+
+constexpr int kCurrentLightmaps = 3;
+constexpr int kLoadedLightmaps = 2;
+
+void InstallHooks()
+{
+    g_Hooks = HookRecord();
+    LevelSwitchHooks hooks;
+    hooks.uploadPendingTextures = [] {
+        if (g_Hooks.watched != nullptr)
+            g_Hooks.progressAtUpload.emplace_back(g_Hooks.watched->GetProgress(), g_Hooks.watched->IsDone());
+    };
+    hooks.hideKeyboardIfOpen = [] { ++g_Hooks.keyboardHides; };
+    hooks.getLightmapCount = [](LightmapSettings& settings) {
+        return &settings == GetLightmapSettings() ? kCurrentLightmaps : kLoadedLightmaps;
+    };
+    hooks.appendLightmaps = [](LightmapSettings&, LightmapSettings&) { ++g_Hooks.appendedLightmaps; };
+    hooks.getLightmapIndex = [](Renderer& renderer) {
+        const auto* lightmapped = DynamicObjectCast<TestLightmappedRenderer>(&renderer);
+        return lightmapped != nullptr ? lightmapped->m_LightmapIndex : 255;
+    };
+    hooks.setLightmapIndex = [](Renderer& renderer, int index) {
+        if (auto* lightmapped = DynamicObjectCast<TestLightmappedRenderer>(&renderer))
+            lightmapped->m_LightmapIndex = index;
+    };
+    SetLevelSwitchHooks(hooks);
+}
+
+// The game object of the probe with the label, or null.
+GameObject* FindProbe(const std::string& label)
+{
+    for (Object* const object : LiveObjectsOfClass(LevelProbe::kClassID)) {
+        LevelProbe* const probe = static_cast<LevelProbe*>(object);
+        if (probe->m_Label == label)
+            return probe->GetGameObjectPtr();
+    }
+    return nullptr;
+}
+
+bool HasEvent(const std::string& event)
+{
+    return std::find(LoadingEvents().begin(), LoadingEvents().end(), event) != LoadingEvents().end();
+}
+
+size_t EventIndex(const std::string& event)
+{
+    return static_cast<size_t>(std::find(LoadingEvents().begin(), LoadingEvents().end(), event) -
+                               LoadingEvents().begin());
+}
+
+// A game with four levels:
+//  0 "mainData": a time manager (a global manager: never read with the level),
+//    render settings, probe "main";
+//  1 "level0": render settings, lightmap settings, probes "one" (using the
+//    shared asset of its shared-assets file, listed in its preload data) and "two";
+//  2 "level1": render settings, probe "three";
+//  3 "level2": a scene manager, render settings, lightmap settings, four
+//    lightmapped renderers (indices 0, 1, 255, 253) and probe "extra".
+class LevelLoadingTests : public testing::Test {
+protected:
+    LevelLoadingTests()
+    {
+        InstallHooks();
+        BundleBuilder builder;
+        builder.AddObject<TimeManager>("mainData");
+        builder.AddObject<RenderSettings>("mainData");
+        builder.AddProbe("mainData", "main");
+        builder.AddObject<PreloadData>("sharedassets0.assets", 1);
+
+        PreloadData& preload = builder.AddObject<PreloadData>("sharedassets1.assets", 1);
+        TestAsset& shared = builder.AddObject<TestAsset>("sharedassets1.assets", 2);
+        TestAsset& texture = builder.AddObject<TestAsset>("sharedassets1.assets", 3);
+        shared.m_Reference = PPtr<Object>(&texture);
+        preload.m_Assets = {PPtr<Object>(&shared)};
+        builder.AddObject<RenderSettings>("level0");
+        builder.AddObject<LightmapSettings>("level0");
+        builder.AddProbe("level0", "one", &shared);
+        builder.AddProbe("level0", "two");
+
+        builder.AddObject<PreloadData>("sharedassets2.assets", 1);
+        builder.AddObject<RenderSettings>("level1");
+        builder.AddProbe("level1", "three");
+
+        builder.AddObject<PreloadData>("sharedassets3.assets", 1);
+        builder.AddObject<Scene>("level2");
+        builder.AddObject<RenderSettings>("level2");
+        builder.AddObject<LightmapSettings>("level2");
+        for (const int index : {0, 1, 255, 253}) {
+            GameObject& lit = builder.AddGameObject("level2", "lit", {"TestLightmappedRenderer"});
+            lit.QueryComponent<TestLightmappedRenderer>()->m_LightmapIndex = index;
+        }
+        builder.AddProbe("level2", "extra");
+        EXPECT_TRUE(builder.Write());
+
+        // The global managers start-up would load; the build lists the levels.
+        CollectGlobalManagers({});
+        BuildSettings* const buildSettings = GetBuildSettings();
+        buildSettings->levels = {"Assets/Menu.scene", "Assets/One.scene", "Assets/Two.scene", "Assets/Extra.scene"};
+        buildSettings->ActivateAfterLoad(kActivateDefault);
+        LoadingEvents().clear();
+    }
+
+    // Loads a level in one pass.
+    void LoadNow(int32_t index, bool additive = false)
+    {
+        AsyncOperation* const operation = LoadLevelAsync(nullptr, index, additive, true);
+        ASSERT_NE(operation, nullptr);
+        IntegrateLoadedOperations();
+        EXPECT_TRUE(operation->IsDone());
+        operation->Release();
+    }
+
+    Testing::LoadingTestEnvironment m_Environment;
+};
+
+TEST_F(LevelLoadingTests, TheFirstLevelLoadsFromMainDataBeforeTheFirstFrame)
+{
+    const InstanceID timeManager = GetManagerByIndex(kTimeManagerSlot)->GetInstanceID();
+    LoadFirstLevel();
+    GameObject* const main = FindProbe("main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->IsActive());
+    EXPECT_EQ(GetLoadedLevel(), 0);
+    EXPECT_EQ(GetLoadedLevelName(), "Menu");
+    EXPECT_EQ(GetLevelCount(), 4);
+    EXPECT_FALSE(IsLoadingLevel());
+    ASSERT_NE(GetRenderSettings(), nullptr);
+    EXPECT_GT(GetRenderSettings()->GetInstanceID(), 0) << "the level's own render settings";
+    EXPECT_EQ(LiveObjectsOfClass(ClassIDs::RenderSettings).size(), 1u);
+    EXPECT_EQ(GetManagerByIndex(kTimeManagerSlot)->GetInstanceID(), timeManager)
+        << "the global manager in mainData is not read with the level";
+    EXPECT_EQ(LiveObjectsOfClass(ClassIDs::TimeManager).size(), 1u);
+    EXPECT_TRUE(LoadingEvents().empty()) << "the first level sends no loaded-level message";
+}
+
+TEST_F(LevelLoadingTests, AnAsynchronousLoadReportsProgressThenIntegratesAndTellsEveryObject)
+{
+    LoadFirstLevel();
+    const InstanceID oldRenderSettings = GetRenderSettings()->GetInstanceID();
+    AsyncOperation* const operation = LoadLevelAsync(nullptr, 1, false, false);
+    ASSERT_NE(operation, nullptr);
+    g_Hooks.watched = operation;
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 0.0f);
+    EXPECT_FALSE(operation->IsDone());
+    int passes = 0;
+    while (!operation->IsDone()) {
+        IntegrateLoadedOperations();
+        ++passes;
+    }
+    g_Hooks.watched = nullptr;
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+    // The level's integration starts with the read level at 0.9, not done yet.
+    EXPECT_NE(std::find(g_Hooks.progressAtUpload.begin(), g_Hooks.progressAtUpload.end(), std::make_pair(0.9f, false)),
+              g_Hooks.progressAtUpload.end());
+    operation->Release();
+
+    EXPECT_TRUE(HasEvent("one: loaded 1"));
+    EXPECT_TRUE(HasEvent("two: loaded 1"));
+    EXPECT_EQ(FindProbe("main"), nullptr) << "the previous scene is destroyed";
+    EXPECT_EQ(GetLoadedLevel(), 1);
+    EXPECT_EQ(GetLoadedLevelName(), "One");
+    EXPECT_EQ(FindObjectInRegistry(oldRenderSettings), nullptr);
+    EXPECT_EQ(LiveObjectsOfClass(ClassIDs::RenderSettings).size(), 1u);
+    EXPECT_EQ(g_Hooks.keyboardHides, 1);
+}
+
+TEST_F(LevelLoadingTests, AMustCompleteLoadIsIntegratedInTheNextPass)
+{
+    LoadFirstLevel();
+    AsyncOperation* const operation = LoadLevelAsync("two", -1, false, true);
+    ASSERT_NE(operation, nullptr);
+    IntegrateLoadedOperations();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FALSE(IsLoadingLevel());
+    EXPECT_TRUE(HasEvent("three: loaded 2"));
+    operation->Release();
+}
+
+TEST_F(LevelLoadingTests, KeptObjectsSurviveAndSharedAssetsNothingUsesAreUnloaded)
+{
+    LoadFirstLevel();
+    GameObject& keeper = CreateGameObjectWithComponents("keeper", {"Transform", "LevelProbe"});
+    keeper.QueryComponent<LevelProbe>()->m_Label = "keeper";
+    keeper.SetHideFlags(1);
+    RegisterDontDestroyOnLoad(&keeper);
+
+    LoadNow(1);
+    EXPECT_EQ(FindProbe("keeper"), &keeper);
+    EXPECT_TRUE(keeper.IsActive());
+    EXPECT_EQ(keeper.GetHideFlags(), 1) << "the switch's own mark is taken off again";
+    ASSERT_TRUE(HasEvent("keeper: deactivate 1"));
+    EXPECT_LT(EventIndex("keeper: deactivate 1"), EventIndex("keeper: loaded 1"));
+    const InstanceID shared =
+        m_Environment.Manager().InstanceIDForPathAndLocalID("sharedassets1.assets", 2);
+    const InstanceID texture =
+        m_Environment.Manager().InstanceIDForPathAndLocalID("sharedassets1.assets", 3);
+    EXPECT_NE(FindObjectInRegistry(shared), nullptr);
+    EXPECT_NE(FindObjectInRegistry(texture), nullptr);
+
+    LoadNow(2);
+    EXPECT_EQ(FindProbe("keeper"), &keeper);
+    EXPECT_TRUE(HasEvent("keeper: loaded 2"));
+    EXPECT_EQ(FindProbe("one"), nullptr);
+    EXPECT_EQ(FindObjectInRegistry(shared), nullptr) << "nothing uses the shared asset any more";
+    EXPECT_EQ(FindObjectInRegistry(texture), nullptr);
+    EXPECT_NE(PPtrToObject(shared), nullptr) << "it can be loaded again";
+}
+
+TEST_F(LevelLoadingTests, AnAdditiveLoadKeepsTheSceneAndShiftsItsLightmaps)
+{
+    LoadFirstLevel();
+    LoadNow(1);
+    LoadingEvents().clear();
+    const InstanceID lightmaps = GetLightmapSettings()->GetInstanceID();
+    const InstanceID renderSettings = GetRenderSettings()->GetInstanceID();
+
+    Testing::ConsoleCapture capture;
+    LoadNow(3, true);
+    EXPECT_NE(FindProbe("one"), nullptr);
+    EXPECT_NE(FindProbe("two"), nullptr);
+    EXPECT_NE(FindProbe("extra"), nullptr);
+    EXPECT_TRUE(LoadingEvents().empty()) << "an additive load sends no loaded-level message";
+    EXPECT_EQ(GetLoadedLevel(), 1);
+    EXPECT_EQ(g_Hooks.keyboardHides, 1) << "only the replacing load closed the keyboard";
+
+    // Only the added level's lightmap settings were read, and only to join the current ones.
+    EXPECT_EQ(GetLightmapSettings()->GetInstanceID(), lightmaps);
+    EXPECT_EQ(LiveObjectsOfClass(ClassIDs::LightmapSettings).size(), 1u);
+    EXPECT_EQ(GetRenderSettings()->GetInstanceID(), renderSettings);
+    EXPECT_EQ(LiveObjectsOfClass(ClassIDs::RenderSettings).size(), 1u);
+    EXPECT_EQ(LiveObjectsOfClass(ClassIDs::Scene).size(), 1u) << "the default scene manager alone";
+    EXPECT_EQ(g_Hooks.appendedLightmaps, 1);
+
+    std::vector<int> indices;
+    for (Object* const object : LiveObjectsOfClass(TestLightmappedRenderer::kClassID))
+        indices.push_back(static_cast<TestLightmappedRenderer*>(object)->m_LightmapIndex);
+    EXPECT_EQ(indices, (std::vector<int>{3, 4, 255, 255}));
+    int clamped = 0;
+    for (const Testing::ConsoleCapture::Report& report : capture.Reports())
+        clamped += report.message.find("Lightmap index 253 shifted by 3") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(clamped, 1) << "a shift past the last index is logged, not wrapped";
+}
+
+TEST_F(LevelLoadingTests, LevelsResolveToTheirFiles)
+{
+    struct Case {
+        const char* name;
+        int32_t index;
+        bool found;
+        const char* levelPath;
+        const char* sharedAssetsPath;
+        int32_t resolvedIndex;
+    };
+    const Case cases[] = {
+        {nullptr, 0, true, "mainData", "sharedassets0.assets", 0},
+        {nullptr, 3, true, "level2", "sharedassets3.assets", 3},
+        {"two", -1, true, "level1", "sharedassets2.assets", 2},
+        {"nowhere", -1, false, "", "", -1},
+        {nullptr, 7, false, "", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        Testing::ConsoleCapture capture;
+        std::string levelPath = "stale";
+        std::string sharedAssetsPath = "stale";
+        int32_t resolved = 99;
+        EXPECT_EQ(ResolveLevelFiles(c.name, c.index, levelPath, sharedAssetsPath, resolved), c.found);
+        EXPECT_EQ(levelPath, c.levelPath);
+        EXPECT_EQ(sharedAssetsPath, c.sharedAssetsPath);
+        EXPECT_EQ(resolved, c.resolvedIndex);
+        EXPECT_EQ(capture.Reports().size(), c.found ? 0u : 1u);
+        if (!c.found) {
+            EXPECT_NE(capture.Reports()[0].message.find("couldn't be loaded because it has not been added to the "
+                                                        "build settings"),
+                      std::string::npos);
+            EXPECT_EQ(LoadLevelAsync(c.name, c.index, false, false), nullptr);
+        }
+    }
+}
+
+TEST_F(LevelLoadingTests, DuplicateManagersPreferTheNewlyLoadedThenTheLowestInstanceID)
+{
+    DestroyObjectImmediately(GetRenderSettings());
+    std::vector<Object*> settings;
+    for (int i = 0; i < 3; ++i)
+        settings.push_back(CreateObjectOfClass(ClassIDs::RenderSettings));
+    Object* const notAManager = CreateObjectOfClass(ClassIDs::EditorExtension);
+    const InstanceID lowest = std::min({settings[0]->GetInstanceID(), settings[1]->GetInstanceID(),
+                                        settings[2]->GetInstanceID()});
+    struct Case {
+        const char* name;
+        std::vector<InstanceID> newlyLoaded;
+        InstanceID expected;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"newly loaded", {settings[1]->GetInstanceID(), notAManager->GetInstanceID()}, settings[1]->GetInstanceID(), 3},
+        {"none newly loaded", {}, lowest, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::ConsoleCapture capture;
+        CollectGlobalManagers(c.newlyLoaded);
+        ASSERT_NE(GetRenderSettings(), nullptr);
+        EXPECT_EQ(GetRenderSettings()->GetInstanceID(), c.expected);
+        ASSERT_EQ(capture.Reports().size(), c.reports);
+        size_t duplicates = 0;
+        for (const Testing::ConsoleCapture::Report& report : capture.Reports())
+            duplicates += report.message.find("Multiple managers are loaded of type: RenderSettings") == 0 ? 1 : 0;
+        EXPECT_EQ(duplicates, 2u) << "one report for each manager left out";
+        EXPECT_EQ(CheckManagerSlots(), "");
+        EXPECT_EQ(GetRenderSettings()->GetInstanceID(), c.expected) << "checking the slots keeps the choice";
+    }
+}
+
+} // namespace
+} // namespace Velto

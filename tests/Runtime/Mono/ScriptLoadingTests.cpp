@@ -1,0 +1,167 @@
+#include "BehaviourTestSupport.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Support/ConsoleCapture.h"
+#include "Support/LoadingTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+namespace Velto::Testing {
+
+namespace {
+
+using testing::ElementsAre;
+
+// Script behaviours meeting background loading: a data folder with a level
+// ("level0", index 1: probe "one"), the build settings listing it, and the
+// persistent manager. What a level switch leaves behind (its scene, the
+// managers it fills in) goes at the end; the script manager stays.
+class ScriptLoadingTests : public ScriptBehaviourTest {
+protected:
+    void SetUp() override
+    {
+        ScriptBehaviourTest::SetUp();
+        m_PreviousBaseFolder = GetBaseFolderPath();
+        SetBaseFolderPath(m_Folder.Path());
+        m_PersistentManager = std::make_unique<PathNamePersistentManager>(2);
+        BundleBuilder builder;
+        builder.AddObject<PreloadData>("sharedassets1.assets", 1);
+        builder.AddProbe("level0", "one");
+        ASSERT_TRUE(builder.Write());
+        BuildSettings* buildSettings = CreateObjectOfClass<BuildSettings>();
+        buildSettings->levels = {"Assets/Menu.scene", "Assets/One.scene"};
+        buildSettings->ActivateAfterLoad(kActivateDefault);
+        SetManagerByIndex(kBuildSettingsSlot, buildSettings);
+    }
+
+    void TearDown() override
+    {
+        DeletePreloadManager();
+        std::vector<InstanceID> gameObjects;
+        FindInstanceIDsOfClass(ClassIDs::GameObject, &gameObjects, false);
+        for (const InstanceID instanceID : gameObjects)
+            DestroyObjectImmediately(FindObjectInRegistry(instanceID));
+        ScriptBehaviourTest::TearDown();
+        for (int slot = 0; slot < kManagerCount; ++slot) {
+            GameManager* manager = GetManagerByIndex(slot);
+            if (slot == kMonoManagerSlot || manager == nullptr)
+                continue;
+            SetManagerByIndex(slot, nullptr);
+            DeleteObjectInstance(manager);
+        }
+        std::vector<Object*> loaded;
+        FindObjectsOfClass(ClassIDs::Object, &loaded, false);
+        for (Object* object : loaded) {
+            if (object->IsPersistent())
+                DeleteObjectInstance(object);
+        }
+        m_PersistentManager.reset();
+        ResetLevelRecord(0);
+        SetBaseFolderPath(m_PreviousBaseFolder);
+    }
+
+    TemporaryDirectory m_Folder;
+    std::string m_PreviousBaseFolder;
+    std::unique_ptr<PathNamePersistentManager> m_PersistentManager;
+};
+
+// ---- Coroutines ----
+
+TEST_F(ScriptLoadingTests, CoroutineYieldingALevelLoadGoesOnOnceTheLevelIsIntegrated)
+{
+    GameObject& keeper = NewGameObject("Keeper");
+    MonoBehaviour& behaviour = AddScript(keeper, "CoroutineWaits");
+    RegisterDontDestroyOnLoad(&keeper);
+    Frame();
+    TakeTrace();
+
+    AsyncOperation* operation = LoadLevelAsync(nullptr, 1, false, true);
+    ASSERT_NE(operation, nullptr);
+    MonoObject* handle = CreateManagedAsyncOperation(operation);
+    ASSERT_NE(handle, nullptr);
+    behaviour.InvokeMethodOrCoroutine(Method(behaviour, "WaitForOperation"), handle);
+    EXPECT_TRUE(operation->HasCompletionCallback());
+
+    // The load must complete in the next pass: its integration point replaces
+    // the scene and keeps the marked game object with its coroutine. The
+    // completion follows with the finished operations, which the loading
+    // thread hands over as it leaves the operation: in that pass or at the
+    // latest at the next one's integration point, before its frame-start calls.
+    m_Integrate = &IntegrateLoadedOperations;
+    Frame();
+    EXPECT_TRUE(operation->IsDone());
+    Frame();
+    const std::vector<std::string> trace = TakeTrace();
+    const auto resumed = std::find(trace.begin(), trace.end(), "operation 2");
+    ASSERT_NE(resumed, trace.end()) << testing::PrintToString(trace);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "operation 2"), 1);
+    EXPECT_EQ(*std::prev(resumed), "[frame]") << testing::PrintToString(trace);
+    EXPECT_FALSE(operation->HasCompletionCallback());
+    EXPECT_EQ(GetLoadedLevel(), 1);
+    EXPECT_EQ(FindObjectInRegistry(keeper.GetInstanceID()), &keeper);
+    EXPECT_TRUE(keeper.IsActive());
+    EXPECT_EQ(LiveObjectsOfClass(LevelProbe::kClassID).size(), 1u) << "the level's probe";
+    EXPECT_EQ(Coroutine::GetLiveCount(), 0);
+    operation->Release();
+}
+
+// ---- The unused-asset collection with the script runtime ----
+
+TEST_F(ScriptLoadingTests, ScriptableObjectOnlyScriptsHoldFollowsTheScriptReferenceRule)
+{
+    struct Case {
+        const char* name;
+        bool includeScriptReferences;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"script references included", true, true},
+        {"script references not included", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonoBehaviour* settings = CreateObjectOfClass<MonoBehaviour>();
+        settings->SetScript(PPtr<MonoScript>(&Script("SettingsAsset")));
+        ASSERT_TRUE(settings->IsManagedInstanceBound());
+        const InstanceID instanceID = settings->GetInstanceID();
+        MonoObject* instance = settings->GetInstance();
+        SetStaticObject("HeldObjects", "s_Held", instance);
+        TakeTrace();
+
+        ConsoleCapture capture;
+        GarbageCollectSharedAssets(c.includeScriptReferences);
+        if (c.stays) {
+            EXPECT_THAT(TakeTrace(), ElementsAre());
+            ASSERT_EQ(FindObjectInRegistry(instanceID), settings);
+            EXPECT_EQ(settings->GetInstance(), instance) << "the same managed instance, held strongly again";
+            EXPECT_TRUE(settings->IsManagedInstanceBound()) << "the instance points back to its behaviour";
+            DestroyObjectImmediately(settings);
+        } else {
+            EXPECT_THAT(TakeTrace(), ElementsAre("SettingsAsset.OnDisable"));
+            EXPECT_EQ(FindObjectInRegistry(instanceID), nullptr);
+        }
+        SetStaticObject("HeldObjects", "s_Held", nullptr);
+        TakeTrace();
+    }
+}
+
+} // namespace
+
+} // namespace Velto::Testing
