@@ -93,10 +93,15 @@ inline constexpr const char* kMainDataPath = "mainData";
 // manager slot filled, the level read and integrated, and the game clock reset.
 void LoadFirstLevel();
 
+// True when the persistent manager holds the streamed file "BuildPlayer-<name>".
+bool HasStreamedLevel(const char* levelName);
+
 // The files of a level, by index, or by name when the index is -1: "mainData"
-// or "level<index - 1>", and "sharedassets<index>.assets". False (logged, the
-// paths empty and the index -1) for a level that is not in the build settings
-// or whose file does not exist.
+// or "level<index - 1>", and "sharedassets<index>.assets". By name, a
+// streamed file "BuildPlayer-<name>" comes first: it is the level file, with
+// "BuildPlayer-<name>.sharedAssets", and the index stays -1. False (logged,
+// the paths empty and the index -1) for a level that is not in the build
+// settings or whose file does not exist.
 bool ResolveLevelFiles(const char* levelName, int32_t levelIndex, std::string& outLevelPath,
                        std::string& outSharedAssetsPath, int32_t& outLevelIndex);
 

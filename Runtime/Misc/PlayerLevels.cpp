@@ -5,6 +5,7 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -13,13 +14,26 @@ namespace Velto {
 namespace {
 
 constexpr const char* kFirstSharedAssetsPath = "sharedassets0.assets";
+constexpr const char* kStreamedLevelPrefix = "BuildPlayer-";
+constexpr const char* kStreamedSharedAssetsSuffix = ".sharedAssets";
 
 std::string SharedAssetsPathOfLevel(int32_t levelIndex)
 {
     return "sharedassets" + std::to_string(levelIndex) + ".assets";
 }
 
+std::string StreamedLevelPath(const char* levelName)
+{
+    return std::string(kStreamedLevelPrefix) + (levelName != nullptr ? levelName : "");
+}
+
 } // namespace
+
+bool HasStreamedLevel(const char* levelName)
+{
+    PersistentManager* const persistent = GetPersistentManager();
+    return persistent != nullptr && persistent->HasStreamedFile(StreamedLevelPath(levelName));
+}
 
 bool ResolveLevelFiles(const char* levelName, int32_t levelIndex, std::string& outLevelPath,
                        std::string& outSharedAssetsPath, int32_t& outLevelIndex)
@@ -28,6 +42,12 @@ bool ResolveLevelFiles(const char* levelName, int32_t levelIndex, std::string& o
     outSharedAssetsPath.clear();
     outLevelIndex = -1;
     const char* const name = levelName != nullptr ? levelName : "";
+    // A level streamed in by name is read from memory, outside the build's list.
+    if (levelIndex == -1 && HasStreamedLevel(name)) {
+        outLevelPath = StreamedLevelPath(name);
+        outSharedAssetsPath = outLevelPath + kStreamedSharedAssetsSuffix;
+        return true;
+    }
     const BuildSettings* const buildSettings = GetBuildSettings();
     int32_t index = levelIndex;
     if (index == -1)

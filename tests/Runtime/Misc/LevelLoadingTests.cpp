@@ -10,6 +10,7 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/LoadingTestSupport.h"
 
@@ -295,9 +296,20 @@ TEST_F(LevelLoadingTests, LevelsResolveToTheirFiles)
         {"two", -1, true, "level1", "sharedassets2.assets", 2},
         {"nowhere", -1, false, "", "", -1},
         {nullptr, 7, false, "", "", -1},
+        {"Streamed", -1, true, "BuildPlayer-Streamed", "BuildPlayer-Streamed.sharedAssets", -1},
     };
+    // A level streamed in from memory is found by its name alone.
+    std::vector<uint8_t> streamedBytes;
+    TestAsset* const streamedObject = CreateObjectOfClass<TestAsset>();
+    ASSERT_TRUE(BuildSerializedFile({streamedObject}, streamedBytes));
+    DeleteObjectInstance(streamedObject);
+    uint8_t* const blocks[] = {streamedBytes.data()};
+    ASSERT_TRUE(m_Environment.Manager().OpenStreamedFile("BuildPlayer-Streamed", blocks, 0,
+                                                         static_cast<uint32_t>(streamedBytes.size())));
+    EXPECT_TRUE(HasStreamedLevel("Streamed"));
+    EXPECT_FALSE(HasStreamedLevel("streamed"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.index);
+        SCOPED_TRACE(c.name != nullptr ? c.name : std::to_string(c.index));
         Testing::ConsoleCapture capture;
         std::string levelPath = "stale";
         std::string sharedAssetsPath = "stale";
