@@ -1,25 +1,27 @@
 // Internal calls of VeltoEngine.Application and VeltoEngine.TextAsset: quitting,
-// the build's levels, the player's settings and folders, screenshots, URLs,
-// versions, the script log handler. None of the Application calls raises.
+// the build's levels and loading them, the player's settings and folders,
+// screenshots, URLs, versions, the script log handler. None of the Application
+// calls raises.
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "PlatformDependent/LinuxPlayer/OpenURL.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/ScriptLogCallback.h"
-#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Version.h"
-#include "Runtime/Utilities/Word.h"
 
 #include <string>
 
@@ -52,20 +54,54 @@ void Application_CancelQuit()
 
 // ---- Levels of the build (every level is local) ----
 
-int32_t LevelCount()
-{
-    const BuildSettings* settings = GetBuildSettings();
-    return settings != nullptr ? settings->GetLevelCount() : 0;
-}
-
 bool IsLevelIndex(int32_t index)
 {
-    return index >= 0 && index < LevelCount();
+    return index >= 0 && index < GetLevelCount();
 }
 
 int32_t Application_get_levelCount()
 {
-    return LevelCount();
+    return GetLevelCount();
+}
+
+int32_t Application_get_loadedLevel()
+{
+    return GetLoadedLevel();
+}
+
+MonoString* Application_get_loadedLevelName()
+{
+    return CreateManagedString(GetLoadedLevelName());
+}
+
+// Queues the level's load on the loading thread; the managed operation takes
+// over the caller's reference. Null (the error logged) when the level does
+// not resolve.
+MonoObject* Application_LoadLevelAsync(MonoString* levelName, int32_t index, ScriptingBool additive,
+                                       ScriptingBool mustCompleteNextFrame)
+{
+    const std::string name = ManagedStringToString(levelName);
+    AsyncOperation* const operation = LoadLevelAsync(name.c_str(), index, additive != 0, mustCompleteNextFrame != 0);
+    if (operation == nullptr)
+        return nullptr;
+    MonoObject* const managed = CreateManagedAsyncOperation(operation);
+    operation->Release();
+    return managed;
+}
+
+ScriptingBool Application_get_isLoadingLevel()
+{
+    return ToScripting(IsLoadingLevel());
+}
+
+int32_t Application_get_backgroundLoadingPriority()
+{
+    return GetPreloadManager().GetThreadPriority();
+}
+
+void Application_set_backgroundLoadingPriority(int32_t priority)
+{
+    GetPreloadManager().SetThreadPriority(priority);
 }
 
 float Application_GetStreamProgressForLevelByName(MonoString* name)
@@ -88,11 +124,8 @@ ScriptingBool Application_CanStreamedLevelBeLoadedByName(MonoString* name)
 {
     const std::string text = ManagedStringToString(name);
     const BuildSettings* settings = GetBuildSettings();
-    if (settings != nullptr && settings->GetLevelIndexByName(text) != -1)
-        return 1;
-    PersistentManager* persistent = GetPersistentManager();
-    return ToScripting(persistent != nullptr &&
-                       persistent->HasStreamedFile(FormatString("BuildPlayer-%s", text.c_str())));
+    return ToScripting((settings != nullptr && settings->GetLevelIndexByName(text) != -1) ||
+                       HasStreamedLevel(text.c_str()));
 }
 
 ScriptingBool Application_CanStreamedLevelBeLoaded(int32_t index)
@@ -261,6 +294,10 @@ void RegisterApplicationBindings()
     static const InternalCall kCalls[] = {
         {"VeltoEngine.Application::Quit", &Application_Quit},
         {"VeltoEngine.Application::CancelQuit", &Application_CancelQuit},
+        {"VeltoEngine.Application::get_loadedLevel", &Application_get_loadedLevel},
+        {"VeltoEngine.Application::get_loadedLevelName", &Application_get_loadedLevelName},
+        {"VeltoEngine.Application::LoadLevelAsync", &Application_LoadLevelAsync},
+        {"VeltoEngine.Application::get_isLoadingLevel", &Application_get_isLoadingLevel},
         {"VeltoEngine.Application::get_levelCount", &Application_get_levelCount},
         {"VeltoEngine.Application::GetStreamProgressForLevelByName", &Application_GetStreamProgressForLevelByName},
         {"VeltoEngine.Application::GetStreamProgressForLevel", &Application_GetStreamProgressForLevel},
@@ -292,6 +329,8 @@ void RegisterApplicationBindings()
         {"VeltoEngine.Application::get_systemLanguage", &Application_get_systemLanguage},
         {"VeltoEngine.Application::get_internetReachability", &Application_get_internetReachability},
         {"VeltoEngine.Application::SetLogCallbackDefined", &Application_SetLogCallbackDefined},
+        {"VeltoEngine.Application::get_backgroundLoadingPriority", &Application_get_backgroundLoadingPriority},
+        {"VeltoEngine.Application::set_backgroundLoadingPriority", &Application_set_backgroundLoadingPriority},
         {"VeltoEngine.TextAsset::get_text", &TextAsset_get_text},
     };
     RegisterInternalCalls(kCalls);

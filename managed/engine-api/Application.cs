@@ -18,6 +18,51 @@ namespace VeltoEngine
 
         // ---- Levels ----
 
+        // The plain forms load by the next frame and return nothing; the
+        // asynchronous ones return the operation, or null when the level is
+        // not in the build (the error is logged). By index, or by name (any
+        // letter case) when the index is -1.
+        public static void LoadLevel(int index)
+        {
+            LoadLevelAsync(null, index, false, true);
+        }
+
+        public static void LoadLevel(string name)
+        {
+            LoadLevelAsync(name, -1, false, true);
+        }
+
+        public static AsyncOperation LoadLevelAsync(int index)
+        {
+            return LoadLevelAsync(null, index, false, false);
+        }
+
+        public static AsyncOperation LoadLevelAsync(string levelName)
+        {
+            return LoadLevelAsync(levelName, -1, false, false);
+        }
+
+        // The additive forms keep the current scene.
+        public static AsyncOperation LoadLevelAdditiveAsync(int index)
+        {
+            return LoadLevelAsync(null, index, true, false);
+        }
+
+        public static AsyncOperation LoadLevelAdditiveAsync(string levelName)
+        {
+            return LoadLevelAsync(levelName, -1, true, false);
+        }
+
+        public static void LoadLevelAdditive(int index)
+        {
+            LoadLevelAsync(null, index, true, true);
+        }
+
+        public static void LoadLevelAdditive(string levelName)
+        {
+            LoadLevelAsync(levelName, -1, true, true);
+        }
+
         public static bool CanStreamedLevelBeLoaded(string levelName)
         {
             return CanStreamedLevelBeLoadedByName(levelName);
@@ -137,6 +182,28 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void CancelQuit();
+
+        public static extern int loadedLevel
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public static extern string loadedLevelName
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern AsyncOperation LoadLevelAsync(string monoLevelName, int index, bool additive,
+            bool mustCompleteNextFrame);
+
+        public static extern bool isLoadingLevel
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
 
         public static extern int levelCount
         {
@@ -279,6 +346,16 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void SetLogCallbackDefined(bool defined, bool threaded);
+
+        // The loading thread's priority; it also sets how much loaded data
+        // each frame takes in.
+        public static extern ThreadPriority backgroundLoadingPriority
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
 
         public static extern NetworkReachability internetReachability
         {

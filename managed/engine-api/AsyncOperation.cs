@@ -6,7 +6,6 @@ namespace VeltoEngine
     // Handle of a native background operation (a level load), made by the
     // engine only; holds one reference of it until finalized. Yielding it from
     // a coroutine continues the coroutine when the operation completes.
-    // TODO: isDone and progress come with background loading.
     public class AsyncOperation : YieldInstruction
     {
 #pragma warning disable 169, 649 // written by the engine only

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelSwitchHooks.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -136,6 +137,39 @@ LoadingTestEnvironment::~LoadingTestEnvironment()
     DestroyAllObjectsForTests();
     ResetLevelRecord(0);
     SetLevelSwitchHooks(LevelSwitchHooks());
+    SetBaseFolderPath(m_PreviousBaseFolder);
+}
+
+// ---- ScriptLevelsEnvironment ----
+
+void ScriptLevelsEnvironment::Start(std::vector<std::string> levelPaths)
+{
+    m_PreviousBaseFolder = GetBaseFolderPath();
+    SetBaseFolderPath(m_Folder.Path());
+    m_Manager = std::make_unique<PathNamePersistentManager>(2);
+    BuildSettings* const buildSettings = CreateObjectOfClass<BuildSettings>();
+    buildSettings->levels = std::move(levelPaths);
+    buildSettings->ActivateAfterLoad(kActivateDefault);
+    SetManagerByIndex(kBuildSettingsSlot, buildSettings);
+}
+
+void ScriptLevelsEnvironment::Finish()
+{
+    for (int slot = 0; slot < kManagerCount; ++slot) {
+        GameManager* const manager = GetManagerByIndex(slot);
+        if (slot == kMonoManagerSlot || manager == nullptr)
+            continue;
+        SetManagerByIndex(slot, nullptr);
+        DeleteObjectInstance(manager);
+    }
+    std::vector<Object*> objects;
+    FindObjectsOfClass(ClassIDs::Object, &objects, false);
+    for (Object* const object : objects) {
+        if (object->IsPersistent())
+            DeleteObjectInstance(object);
+    }
+    m_Manager.reset();
+    ResetLevelRecord(0);
     SetBaseFolderPath(m_PreviousBaseFolder);
 }
 

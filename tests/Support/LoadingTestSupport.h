@@ -10,6 +10,7 @@
 #include "Support/TemporaryDirectory.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,24 @@ private:
     std::string m_PreviousBaseFolder;
     TemporaryDirectory m_Folder;
     PathNamePersistentManager m_Manager{2};
+};
+
+// Level loading beside a script runtime that outlives the test: Start makes a
+// fresh data folder the base folder, with a persistent manager of its own,
+// and puts build settings listing the level paths in their slot. Finish,
+// after the fixture's own tear-down and once the preload manager is gone,
+// deletes the managers level switches filled in (all but the script
+// manager) and every object read from a file, and resets the level record
+// and the base folder.
+class ScriptLevelsEnvironment {
+public:
+    void Start(std::vector<std::string> levelPaths);
+    void Finish();
+
+private:
+    TemporaryDirectory m_Folder;
+    std::string m_PreviousBaseFolder;
+    std::unique_ptr<PathNamePersistentManager> m_Manager;
 };
 
 // Destroys every scene game object, then every other registered object, and

@@ -1,7 +1,8 @@
 // The managed GameObject, Transform, Application, Input, Time, PlayerPrefs,
 // Screen, SystemInfo and keyboard classes over their internal calls, tested
-// from C# (managed/) in a scene the fixture prepares; the log handler on other
-// threads and the finalizers' releases are driven from here.
+// from C# (managed/) in a scene the fixture prepares; level loads started by
+// scripts, the log handler on other threads and the finalizers' releases are
+// driven from here.
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
 #include "MonoTestHelpers.h"
@@ -19,6 +20,10 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
@@ -27,9 +32,11 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Support/LoadingTestSupport.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -177,6 +184,103 @@ protected:
 };
 
 VELTO_MANAGED_TEST_F(InputBindingTests, InputTests)
+
+// ---- Level loads started by scripts ----
+
+// A build of three levels: 0 "Menu" ("mainData", never loaded here), 1 "One"
+// ("level0": probe "one") and 2 "Two" ("level1": probe "two"), each with its
+// shared-assets file, in a data folder of its own with the persistent
+// manager; the scene holds the game object "Old". Loads are integrated at the
+// pass's integration point. What a level switch leaves behind (its scene, the
+// default managers it fills in) goes at the end; the script manager stays.
+class LevelBindingTests : public SceneBindingTests {
+protected:
+    void SetUp() override
+    {
+        SceneBindingTests::SetUp();
+        m_Levels.Start({"Assets/Menu.scene", "Assets/One.scene", "Assets/Levels/Two.scene"});
+        BundleBuilder builder;
+        builder.AddProbe("mainData", "menu");
+        builder.AddObject<PreloadData>("sharedassets1.assets", 1);
+        builder.AddProbe("level0", "one");
+        builder.AddObject<PreloadData>("sharedassets2.assets", 1);
+        builder.AddProbe("level1", "two");
+        ASSERT_TRUE(builder.Write());
+        m_Old = NewGameObject("Old").GetInstanceID();
+        m_Integrate = &IntegrateLoadedOperations;
+        LoadingEvents().clear();
+    }
+
+    void TearDown() override
+    {
+        DeletePreloadManager();
+        SceneBindingTests::TearDown();
+        m_Levels.Finish();
+    }
+
+    // The probes of the scene, by label.
+    static std::vector<std::string> Probes()
+    {
+        std::vector<std::string> labels;
+        for (Object* object : LiveObjectsOfClass(LevelProbe::kClassID))
+            labels.push_back(static_cast<LevelProbe*>(object)->m_Label);
+        std::sort(labels.begin(), labels.end());
+        return labels;
+    }
+
+    ScriptLevelsEnvironment m_Levels;
+    InstanceID m_Old = 0;
+};
+
+VELTO_MANAGED_TEST_F(LevelBindingTests, LevelTests)
+
+// Every script form queues its load at once: the plain and additive ones must
+// complete, so the next pass integrates them; the asynchronous ones load in
+// the background (waited for here) and hand back their operation. A replacing
+// load destroys the scene and tells the new one its index; an additive load
+// keeps the scene and the loaded level.
+TEST_F(LevelBindingTests, EveryLoadFormQueuesItsLevelWithItsFlags)
+{
+    struct Case {
+        const char* form;
+        bool mustComplete;
+        bool additive;
+        const char* started;
+        std::vector<std::string> probes;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"LoadLevel(1)", true, false, "True 0", {"one"}, "1 One False"},
+        {"LoadLevel(\"tWO\")", true, false, "True 0", {"two"}, "2 Two False"},
+        {"LoadLevelAdditive(1)", true, true, "True 0", {"one"}, "0 Menu False"},
+        {"LoadLevelAdditive(\"Two\")", true, true, "True 0", {"two"}, "0 Menu False"},
+        {"LoadLevelAsync(2)", false, false, "True 0 operation", {"two"}, "2 Two False"},
+        {"LoadLevelAsync(\"One\")", false, false, "True 0 operation", {"one"}, "1 One False"},
+        {"LoadLevelAdditiveAsync(2)", false, true, "True 0 operation", {"two"}, "0 Menu False"},
+        {"LoadLevelAdditiveAsync(\"one\")", false, true, "True 0 operation", {"one"}, "0 Menu False"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(CallStatic("LevelLoading", "Start", {CreateManagedString(c.form)}), c.started);
+        EXPECT_EQ(GetPreloadManager().HasMustCompleteOperation(), c.mustComplete);
+        if (c.mustComplete)
+            Frame();
+        else
+            GetPreloadManager().WaitForAllOperations();
+        EXPECT_FALSE(IsLoadingLevel());
+        EXPECT_EQ(Probes(), c.probes);
+        EXPECT_EQ(FindObjectInRegistry(m_Old) != nullptr, c.additive) << "the scene's own game object";
+        const std::string loadedEvent = c.probes.front() + ": loaded " + std::to_string(GetLoadedLevel());
+        EXPECT_EQ(std::count(LoadingEvents().begin(), LoadingEvents().end(), loadedEvent), c.additive ? 0 : 1);
+        EXPECT_EQ(CallStatic("LevelLoading", "State", {}), c.state);
+
+        // The next form starts from level 0 with the game object "Old" alone.
+        SceneTestHooks_ClearScene();
+        ResetLevelRecord(0);
+        LoadingEvents().clear();
+        m_Old = NewGameObject("Old").GetInstanceID();
+    }
+}
 
 // ---- The log handler on other threads ----
 

@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/Player.h"
@@ -12,8 +11,6 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingUtility.h"
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/LoadingTestSupport.h"
 
@@ -21,7 +18,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <memory>
 
 namespace Velto::Testing {
 
@@ -38,17 +34,11 @@ protected:
     void SetUp() override
     {
         ScriptBehaviourTest::SetUp();
-        m_PreviousBaseFolder = GetBaseFolderPath();
-        SetBaseFolderPath(m_Folder.Path());
-        m_PersistentManager = std::make_unique<PathNamePersistentManager>(2);
+        m_Levels.Start({"Assets/Menu.scene", "Assets/One.scene"});
         BundleBuilder builder;
         builder.AddObject<PreloadData>("sharedassets1.assets", 1);
         builder.AddProbe("level0", "one");
         ASSERT_TRUE(builder.Write());
-        BuildSettings* buildSettings = CreateObjectOfClass<BuildSettings>();
-        buildSettings->levels = {"Assets/Menu.scene", "Assets/One.scene"};
-        buildSettings->ActivateAfterLoad(kActivateDefault);
-        SetManagerByIndex(kBuildSettingsSlot, buildSettings);
     }
 
     void TearDown() override
@@ -59,27 +49,10 @@ protected:
         for (const InstanceID instanceID : gameObjects)
             DestroyObjectImmediately(FindObjectInRegistry(instanceID));
         ScriptBehaviourTest::TearDown();
-        for (int slot = 0; slot < kManagerCount; ++slot) {
-            GameManager* manager = GetManagerByIndex(slot);
-            if (slot == kMonoManagerSlot || manager == nullptr)
-                continue;
-            SetManagerByIndex(slot, nullptr);
-            DeleteObjectInstance(manager);
-        }
-        std::vector<Object*> loaded;
-        FindObjectsOfClass(ClassIDs::Object, &loaded, false);
-        for (Object* object : loaded) {
-            if (object->IsPersistent())
-                DeleteObjectInstance(object);
-        }
-        m_PersistentManager.reset();
-        ResetLevelRecord(0);
-        SetBaseFolderPath(m_PreviousBaseFolder);
+        m_Levels.Finish();
     }
 
-    TemporaryDirectory m_Folder;
-    std::string m_PreviousBaseFolder;
-    std::unique_ptr<PathNamePersistentManager> m_PersistentManager;
+    ScriptLevelsEnvironment m_Levels;
 };
 
 // ---- Coroutines ----
