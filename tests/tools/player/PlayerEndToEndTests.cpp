@@ -149,6 +149,56 @@ TEST(PlayerEndToEndTests, TheDemosDroneMovesEveryFrameAndQuitsTheRun)
     EXPECT_LT(frames, 100);
 }
 
+// The lines of the log that the demo's TouchReporter wrote, in order.
+std::vector<std::string> TouchReports(const std::string& log)
+{
+    std::vector<std::string> reports;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Touch ", 0) == 0 || line.rfind("Mouse button ", 0) == 0)
+            reports.push_back(line);
+    }
+    return reports;
+}
+
+TEST(PlayerEndToEndTests, ATouchScriptReachesTheInputManagerOfAHeadlessRun)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "16", "--touch-script", VELTO_DEMO_TOUCHES, "--output",
+                                     output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    // The demo's script reads Input's touches and mouse buttons every frame.
+    // The screen is landscape, 480 x 320: y is flipped from the view's top-left
+    // origin; the second tap, close to the first and soon after it, counts two;
+    // the drag's fingers drive mouse buttons 0 and 1.
+    const std::vector<std::string> expected = {
+        "Touch 0 Began at (100.0, 120.0) moved (0.0, 0.0) taps 1",
+        "Mouse button 0 down",
+        "Touch 0 Ended at (100.0, 120.0) moved (0.0, 0.0) taps 1",
+        "Mouse button 0 up",
+        "Touch 0 Began at (104.0, 122.0) moved (0.0, 0.0) taps 2",
+        "Mouse button 0 down",
+        "Touch 0 Ended at (104.0, 122.0) moved (0.0, 0.0) taps 2",
+        "Mouse button 0 up",
+        "Touch 0 Began at (50.0, 270.0) moved (0.0, 0.0) taps 1",
+        "Touch 1 Began at (300.0, 270.0) moved (0.0, 0.0) taps 1",
+        "Mouse button 0 down",
+        "Mouse button 1 down",
+        "Touch 0 Moved at (60.0, 265.0) moved (10.0, -5.0) taps 1",
+        "Touch 1 Stationary at (300.0, 270.0) moved (0.0, 0.0) taps 1",
+        "Touch 0 Stationary at (60.0, 265.0) moved (0.0, 0.0) taps 1",
+        "Touch 1 Moved at (310.0, 280.0) moved (10.0, 10.0) taps 1",
+        "Touch 0 Ended at (60.0, 265.0) moved (0.0, 0.0) taps 1",
+        "Touch 1 Ended at (310.0, 280.0) moved (0.0, 0.0) taps 1",
+        "Mouse button 0 up",
+        "Mouse button 1 up",
+    };
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_EQ(TouchReports(log), expected) << log;
+}
+
 TEST(PlayerEndToEndTests, StartUpCreatesTheDeviceOfTheContextAndLogsIt)
 {
     struct Case {
