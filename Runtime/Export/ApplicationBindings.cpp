@@ -1,11 +1,14 @@
-// Internal calls of VeltoEngine.Application and VeltoEngine.TextAsset: quitting,
-// the build's levels and loading them, the player's settings and folders,
-// screenshots, URLs, versions, the script log handler. None of the Application
-// calls raises.
+// Internal calls of VeltoEngine.Application, VeltoEngine.TextAsset and
+// VeltoEngine.Resources: quitting, the build's levels and loading them, the
+// player's settings and folders, screenshots, URLs, versions, the script log
+// handler, resources by path. None of the Application calls raises.
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "PlatformDependent/LinuxPlayer/OpenURL.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/ScriptComponentServices.h"
+#include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -13,6 +16,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
@@ -24,6 +28,7 @@
 #include "Runtime/Utilities/Version.h"
 
 #include <string>
+#include <vector>
 
 namespace Velto {
 
@@ -287,6 +292,41 @@ MonoString* TextAsset_get_text(MonoObject* self)
     return CreateManagedString(asset->GetScript().c_str());
 }
 
+// ---- Resources ----
+
+// The first resource stored under the path (any letter case) that is of the
+// type, or a game object there with a component of the type. Entries whose
+// object is gone are skipped; null, silently, when none qualifies.
+MonoObject* Resources_Load(MonoString* path, MonoObject* systemType)
+{
+    MonoClass* const klass = ManagedTypeToClass(systemType);
+    if (klass == nullptr) {
+        RaiseNullException();
+        return nullptr;
+    }
+    const ResourceManager* const resources = GetResourceManager();
+    if (resources == nullptr)
+        return nullptr;
+    // Loading an entry's object runs engine code: walk a copy of the entries.
+    std::vector<InstanceID> entries;
+    const ResourceManager::Range range = resources->GetPathRange(ManagedStringToString(path));
+    for (auto it = range.first; it != range.second; ++it)
+        entries.push_back(it->second.GetInstanceID());
+    for (const InstanceID instanceID : entries) {
+        Object* const object = PPtrToObject(instanceID);
+        if (object == nullptr)
+            continue;
+        MonoObject* const twin = GetManagedTwin(object);
+        if (twin != nullptr && IsManagedSubclassOf(GetManagedObjectClass(twin), klass))
+            return twin;
+        if (GameObject* const gameObject = DynamicObjectCast<GameObject>(object)) {
+            if (MonoObject* const component = GetComponentOfManagedType(*gameObject, systemType))
+                return component;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void RegisterApplicationBindings()
@@ -332,6 +372,7 @@ void RegisterApplicationBindings()
         {"VeltoEngine.Application::get_backgroundLoadingPriority", &Application_get_backgroundLoadingPriority},
         {"VeltoEngine.Application::set_backgroundLoadingPriority", &Application_set_backgroundLoadingPriority},
         {"VeltoEngine.TextAsset::get_text", &TextAsset_get_text},
+        {"VeltoEngine.Resources::Load", &Resources_Load},
     };
     RegisterInternalCalls(kCalls);
 }

@@ -1,8 +1,8 @@
-// The managed GameObject, Transform, Application, Input, Time, PlayerPrefs,
-// Screen, SystemInfo and keyboard classes over their internal calls, tested
-// from C# (managed/) in a scene the fixture prepares; level loads started by
-// scripts, the log handler on other threads and the finalizers' releases are
-// driven from here.
+// The managed GameObject, Transform, Application, Resources, Input, Time,
+// PlayerPrefs, Screen, SystemInfo and keyboard classes over their internal
+// calls, tested from C# (managed/) in a scene the fixture prepares; level
+// loads started by scripts, the log handler on other threads and the
+// finalizers' releases are driven from here.
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
 #include "MonoTestHelpers.h"
@@ -23,8 +23,10 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -281,6 +283,67 @@ TEST_F(LevelBindingTests, EveryLoadFormQueuesItsLevelWithItsFlags)
         m_Old = NewGameObject("Old").GetInstanceID();
     }
 }
+
+// ---- Resources ----
+
+// Resources by path (ResourceTests.cs) over a resource manager holding:
+//   "docs/readme"    the text asset "Readme" of a file, not loaded yet
+//   "actors/player"  the game object "Player" with a MarkedRecorder
+//   "mixed/both"     "Player", then the text asset "Note"
+//   "docs/gone"      a destroyed text asset, then "Note"
+//   "docs/lost"      a destroyed text asset alone
+class ResourceBindingTests : public SceneBindingTests {
+protected:
+    void SetUp() override
+    {
+        SceneBindingTests::SetUp();
+        m_Files.Start({});
+        BundleBuilder builder;
+        TextAsset& readme = builder.AddObject<TextAsset>("resources.assets");
+        readme.SetName("Readme");
+        readme.AssignScript("read me");
+        const int32_t readmeLocalID = builder.GetLocalID(readme);
+        ASSERT_TRUE(builder.Write());
+        PersistentManager& files = *GetPersistentManager();
+        const InstanceID readmeID = files.InstanceIDForPathAndLocalID("resources.assets", readmeLocalID);
+        ASSERT_EQ(FindObjectInRegistry(readmeID), nullptr);
+
+        GameObject& player = NewGameObject("Player");
+        AddScript(player, "MarkedRecorder");
+        m_Note->SetName("Note");
+        ScopedObject<TextAsset> gone = ScopedObject<TextAsset>::Create();
+        const InstanceID goneID = gone->GetInstanceID();
+        gone.Destroy();
+
+        ResourceManager::Container& container = m_Resources->m_Container;
+        const auto add = [&container](const char* path, InstanceID instanceID) {
+            PPtr<Object> reference;
+            reference.SetInstanceID(instanceID);
+            container.emplace(path, reference);
+        };
+        add("docs/readme", readmeID);
+        add("actors/player", player.GetInstanceID());
+        add("mixed/both", player.GetInstanceID());
+        add("mixed/both", m_Note->GetInstanceID());
+        add("docs/gone", goneID);
+        add("docs/gone", m_Note->GetInstanceID());
+        add("docs/lost", goneID);
+        SetManagerByIndex(kResourceManagerSlot, m_Resources.Get());
+    }
+
+    void TearDown() override
+    {
+        SetManagerByIndex(kResourceManagerSlot, nullptr);
+        SceneBindingTests::TearDown();
+        m_Files.Finish();
+    }
+
+    ScriptLevelsEnvironment m_Files;
+    ScopedObject<ResourceManager> m_Resources = ScopedObject<ResourceManager>::Create();
+    ScopedObject<TextAsset> m_Note = ScopedObject<TextAsset>::Create();
+};
+
+VELTO_MANAGED_TEST_F(ResourceBindingTests, ResourceTests)
 
 // ---- The log handler on other threads ----
 
