@@ -1,7 +1,9 @@
-// Internal calls of VeltoEngine.Application, VeltoEngine.TextAsset and
-// VeltoEngine.Resources: quitting, the build's levels and loading them, the
-// player's settings and folders, screenshots, URLs, versions, the script log
-// handler, resources by path. None of the Application calls raises.
+// Internal calls of VeltoEngine.Application, VeltoEngine.TextAsset,
+// VeltoEngine.Resources and VeltoEngine.AssetBundleCreateRequest: quitting,
+// the build's levels and loading them, the player's settings and folders,
+// screenshots, URLs, versions, the script log handler, resources by path and
+// the bundle of a bundle-creation request. None of the Application calls
+// raises.
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "PlatformDependent/LinuxPlayer/OpenURL.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -10,6 +12,8 @@
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/AssetBundleCreateRequest.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -327,6 +331,17 @@ MonoObject* Resources_Load(MonoString* path, MonoObject* systemType)
     return nullptr;
 }
 
+// ---- AssetBundleCreateRequest ----
+
+// The request's bundle (loaded when needed); null for an empty reference.
+MonoObject* AssetBundleCreateRequest_get_assetBundle(MonoObject* self)
+{
+    AsyncOperation* const operation = static_cast<AsyncOperation*>(GetWrapperNativePointer(self));
+    if (operation == nullptr)
+        return nullptr;
+    return GetManagedTwin(static_cast<AssetBundleCreateRequest*>(operation)->GetAssetBundle());
+}
+
 } // namespace
 
 void RegisterApplicationBindings()
@@ -373,6 +388,7 @@ void RegisterApplicationBindings()
         {"VeltoEngine.Application::set_backgroundLoadingPriority", &Application_set_backgroundLoadingPriority},
         {"VeltoEngine.TextAsset::get_text", &TextAsset_get_text},
         {"VeltoEngine.Resources::Load", &Resources_Load},
+        {"VeltoEngine.AssetBundleCreateRequest::get_assetBundle", &AssetBundleCreateRequest_get_assetBundle},
     };
     RegisterInternalCalls(kCalls);
 }

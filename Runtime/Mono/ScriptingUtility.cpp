@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Misc/AssetBundleCreateRequest.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -218,17 +219,34 @@ int GetMethodParameterCount(MonoMethod* method)
 
 // ---- Asynchronous operations ----
 
-MonoObject* CreateManagedAsyncOperation(AsyncOperation* operation)
+namespace {
+
+// A managed handle of the class (VeltoEngine.AsyncOperation or a subclass)
+// holding one reference of the operation of its own.
+MonoObject* CreateManagedOperationOfClass(AsyncOperation* operation, MonoClass* klass)
 {
-    const CommonScriptingClasses* common = CommonClasses();
-    if (operation == nullptr || common == nullptr || common->asyncOperation == nullptr)
+    if (operation == nullptr || klass == nullptr)
         return nullptr;
-    MonoObject* managed = CreateManagedInstance(common->asyncOperation);
+    MonoObject* managed = CreateManagedInstance(klass);
     if (managed == nullptr)
         return nullptr;
     operation->Retain();
     reinterpret_cast<ManagedWrapper*>(managed)->nativeRecord = operation;
     return managed;
+}
+
+} // namespace
+
+MonoObject* CreateManagedAsyncOperation(AsyncOperation* operation)
+{
+    const CommonScriptingClasses* common = CommonClasses();
+    return CreateManagedOperationOfClass(operation, common != nullptr ? common->asyncOperation : nullptr);
+}
+
+MonoObject* CreateManagedAssetBundleCreateRequest(AssetBundleCreateRequest* request)
+{
+    const CommonScriptingClasses* common = CommonClasses();
+    return CreateManagedOperationOfClass(request, common != nullptr ? common->assetBundleCreateRequest : nullptr);
 }
 
 } // namespace Velto

@@ -10,6 +10,7 @@
 // serialization. Main thread.
 namespace Velto {
 
+class AssetBundleCreateRequest;
 class AsyncOperation;
 class MonoBehaviour;
 class MonoScript;
@@ -74,5 +75,8 @@ int GetMethodParameterCount(MonoMethod* method);
 // A managed VeltoEngine.AsyncOperation holding one reference of the operation
 // of its own (given back when it is finalized); null without the class.
 MonoObject* CreateManagedAsyncOperation(AsyncOperation* operation);
+// The same as a VeltoEngine.AssetBundleCreateRequest, whose assetBundle
+// property answers the request's bundle.
+MonoObject* CreateManagedAssetBundleCreateRequest(AssetBundleCreateRequest* request);
 
 } // namespace Velto

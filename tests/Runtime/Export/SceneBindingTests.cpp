@@ -1,8 +1,8 @@
 // The managed GameObject, Transform, Application, Resources, Input, Time,
 // PlayerPrefs, Screen, SystemInfo and keyboard classes over their internal
 // calls, tested from C# (managed/) in a scene the fixture prepares; level
-// loads started by scripts, the log handler on other threads and the
-// finalizers' releases are driven from here.
+// loads started by scripts, bundle-creation requests, the log handler on
+// other threads and the finalizers' releases are driven from here.
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
 #include "MonoTestHelpers.h"
@@ -18,6 +18,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Misc/AssetBundleCreateRequest.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
@@ -82,6 +84,21 @@ void SceneTestHooks_ClearScene()
     DestroyEveryGameObject();
 }
 
+// The bundle SceneTestHooks.CreateBundleRequest refers to (ResourceBindingTests).
+InstanceID g_RequestedBundle = 0;
+
+// A bundle-creation request for that bundle, or with an empty reference,
+// handed to the script the way a level load hands over its operation.
+MonoObject* SceneTestHooks_CreateBundleRequest(ScriptingBool withBundle)
+{
+    PPtr<AssetBundle> bundle;
+    bundle.SetInstanceID(withBundle != 0 ? g_RequestedBundle : 0);
+    AssetBundleCreateRequest* const request = new AssetBundleCreateRequest(bundle);
+    MonoObject* const managed = CreateManagedAssetBundleCreateRequest(request);
+    request->Release();
+    return managed;
+}
+
 void RegisterSceneTestHooksOnce()
 {
     static const bool registered = [] {
@@ -89,6 +106,7 @@ void RegisterSceneTestHooksOnce()
             {"SceneTestHooks::QuitRequested", &SceneTestHooks_QuitRequested},
             {"SceneTestHooks::TypeIntoKeyboard", &SceneTestHooks_TypeIntoKeyboard},
             {"SceneTestHooks::ClearScene", &SceneTestHooks_ClearScene},
+            {"SceneTestHooks::CreateBundleRequest", &SceneTestHooks_CreateBundleRequest},
         };
         RegisterInternalCalls(kCalls);
         return true;
@@ -284,7 +302,7 @@ TEST_F(LevelBindingTests, EveryLoadFormQueuesItsLevelWithItsFlags)
     }
 }
 
-// ---- Resources ----
+// ---- Resources and bundle-creation requests ----
 
 // Resources by path (ResourceTests.cs) over a resource manager holding:
 //   "docs/readme"    the text asset "Readme" of a file, not loaded yet
@@ -292,6 +310,7 @@ TEST_F(LevelBindingTests, EveryLoadFormQueuesItsLevelWithItsFlags)
 //   "mixed/both"     "Player", then the text asset "Note"
 //   "docs/gone"      a destroyed text asset, then "Note"
 //   "docs/lost"      a destroyed text asset alone
+// and the bundle "Weapons" of another file (not loaded yet) for the requests.
 class ResourceBindingTests : public SceneBindingTests {
 protected:
     void SetUp() override
@@ -302,11 +321,16 @@ protected:
         TextAsset& readme = builder.AddObject<TextAsset>("resources.assets");
         readme.SetName("Readme");
         readme.AssignScript("read me");
+        AssetBundle& bundle = builder.AddObject<AssetBundle>("weapons.bundle");
+        bundle.SetName("Weapons");
         const int32_t readmeLocalID = builder.GetLocalID(readme);
+        const int32_t bundleLocalID = builder.GetLocalID(bundle);
         ASSERT_TRUE(builder.Write());
         PersistentManager& files = *GetPersistentManager();
         const InstanceID readmeID = files.InstanceIDForPathAndLocalID("resources.assets", readmeLocalID);
+        g_RequestedBundle = files.InstanceIDForPathAndLocalID("weapons.bundle", bundleLocalID);
         ASSERT_EQ(FindObjectInRegistry(readmeID), nullptr);
+        ASSERT_EQ(FindObjectInRegistry(g_RequestedBundle), nullptr);
 
         GameObject& player = NewGameObject("Player");
         AddScript(player, "MarkedRecorder");
@@ -334,6 +358,7 @@ protected:
     void TearDown() override
     {
         SetManagerByIndex(kResourceManagerSlot, nullptr);
+        g_RequestedBundle = 0;
         SceneBindingTests::TearDown();
         m_Files.Finish();
     }

@@ -1,8 +1,8 @@
 using System;
 using VeltoEngine;
 
-// Resources by path over what ResourceBindingTests prepares (see there): the
-// file's text asset is loaded by the lookups themselves.
+// Resources by path and bundle-creation requests over what ResourceBindingTests
+// prepares (see there): the file objects are loaded by the lookups themselves.
 public static class ResourceTests
 {
     // The name and managed class of a lookup's result, or "null".
@@ -61,5 +61,24 @@ public static class ResourceTests
             thrown = e.GetType().Name + " '" + e.Message + "'";
         }
         Expect.Equal("NullReferenceException ''", thrown, "a null type");
+    }
+
+    public static void ARequestAnswersItsBundleLoadedWhenNeeded()
+    {
+        AssetBundleCreateRequest request = SceneTestHooks.CreateBundleRequest(true);
+        VeltoEngine.Object bundle = request.assetBundle;
+        Expect.Equal("Weapons", bundle != null ? bundle.name : "null", "the bundle");
+        Expect.True(ReferenceEquals(bundle, request.assetBundle), "one twin");
+    }
+
+    public static void ARequestWithAnEmptyReferenceAnswersNull()
+    {
+        Expect.True(SceneTestHooks.CreateBundleRequest(false).assetBundle == null, "no bundle");
+    }
+
+    public static void ARequestMadeByAScriptHasNoOperation()
+    {
+        Expect.Throws<NullReferenceException>(() => { var unused = new AssetBundleCreateRequest().assetBundle; },
+            "no native operation");
     }
 }

@@ -68,4 +68,9 @@ public static class SceneTestHooks
     // Destroys every game object (each test starts from an empty scene).
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern void ClearScene();
+
+    // A bundle-creation request for the fixture's bundle, or with an empty
+    // reference (ResourceBindingTests).
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern AssetBundleCreateRequest CreateBundleRequest(bool withBundle);
 }

@@ -1,0 +1,12 @@
+#include "Runtime/Misc/AssetBundleCreateRequest.h"
+
+#include "Runtime/Misc/AssetBundle.h"
+
+namespace Velto {
+
+AssetBundle* AssetBundleCreateRequest::GetAssetBundle() const
+{
+    return m_AssetBundle;
+}
+
+} // namespace Velto
