@@ -220,7 +220,7 @@ TEST_F(SettingsTests, BuildSettingsStreamOrderAndRoundTrip)
 TEST_F(SettingsTests, LevelFilesAndNames)
 {
     ScopedObject<BuildSettings> settings = ScopedObject<BuildSettings>::Create();
-    settings->levels = {"Assets/Scenes/Menu.scene", "Other/Folder/Level1.unity", "Boss"};
+    settings->levels = {"Assets/Scenes/Menu.scene", "Other/Folder/Level1.level", "Boss"};
     settings->ActivateAfterLoad(1);
     struct LevelCase {
         int index;
