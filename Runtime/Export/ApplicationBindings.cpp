@@ -61,6 +61,13 @@ void Application_CancelQuit()
         input->CancelQuitApplication();
 }
 
+// The player never ends itself abruptly on a script's request (that would
+// skip saving preferences and the clean shutdown): the request is logged.
+void Application_CommitSuicide(int32_t mode)
+{
+    VELTO_WARNING("Application.CommitSuicide(%d) is ignored: use Application.Quit to end the player", mode);
+}
+
 // ---- Levels of the build (every level is local) ----
 
 bool IsLevelIndex(int32_t index)
@@ -349,6 +356,7 @@ void RegisterApplicationBindings()
     static const InternalCall kCalls[] = {
         {"VeltoEngine.Application::Quit", &Application_Quit},
         {"VeltoEngine.Application::CancelQuit", &Application_CancelQuit},
+        {"VeltoEngine.Application::CommitSuicide", &Application_CommitSuicide},
         {"VeltoEngine.Application::get_loadedLevel", &Application_get_loadedLevel},
         {"VeltoEngine.Application::get_loadedLevelName", &Application_get_loadedLevelName},
         {"VeltoEngine.Application::LoadLevelAsync", &Application_LoadLevelAsync},

@@ -183,6 +183,10 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void CancelQuit();
 
+        // This player does not end itself abruptly: the request is only logged.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CommitSuicide(int mode);
+
         public static extern int loadedLevel
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

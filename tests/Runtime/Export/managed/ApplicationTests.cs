@@ -11,6 +11,15 @@ public static class ApplicationTests
         Expect.False(SceneTestHooks.QuitRequested(), "cancelled");
     }
 
+    public static void AnAbruptEndIsOnlyLogged()
+    {
+        LogRecorder.Start();
+        Application.CommitSuicide(1);
+        Expect.Equal("Warning: Application.CommitSuicide(1) is ignored: use Application.Quit to end the player",
+            LogRecorder.Stop(), "log");
+        Expect.False(SceneTestHooks.QuitRequested(), "no quit request");
+    }
+
     public static void FixedAnswersOfThisPlayer()
     {
         Expect.Equal(8, (int)Application.platform, "platform");
