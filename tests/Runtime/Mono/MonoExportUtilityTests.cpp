@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace Velto {
 namespace {
@@ -31,6 +32,22 @@ TEST(MonoExportUtilityTests, RejectedTextBecomesTheEmptyString)
         MonoString* string = CreateManagedString(text);
         ASSERT_NE(string, nullptr);
         EXPECT_EQ(mono_string_length(string), 0);
+    }
+}
+
+// A managed string the runtime cannot turn into UTF-8 (a lone surrogate) reads
+// as the empty text, long or short.
+TEST(MonoExportUtilityTests, UnconvertibleManagedStringsBecomeTheEmptyText)
+{
+    std::vector<mono_unichar2> shortUnits{'a', 0xD800, 'b'};
+    std::vector<mono_unichar2> longUnits(300, 'a');
+    longUnits[150] = 0xDC00;
+    for (const std::vector<mono_unichar2>* units : {&shortUnits, &longUnits}) {
+        SCOPED_TRACE(units->size());
+        MonoString* string =
+            mono_string_new_utf16(mono_domain_get(), units->data(), static_cast<int32_t>(units->size()));
+        ASSERT_NE(string, nullptr);
+        EXPECT_EQ(ManagedStringToString(string), "");
     }
 }
 
