@@ -62,6 +62,21 @@ public static class TransformTests
         Expect.False(root.IsChildOf(child), "above");
     }
 
+    public static void TheCurrentParentAgainMovesToTheEndOfItsChildren()
+    {
+        SceneTestHooks.ClearScene();
+        Transform parent = TurnedParent();
+        Transform first = Make("First", parent);
+        Transform second = Make("Second", parent);
+        first.position = new Vector3(7, 8, 9);
+        Quaternion rotation = first.rotation;
+        first.parent = parent;
+        Expect.Equal(2, parent.childCount, "count");
+        Expect.True(parent.GetChild(0) == second && parent.GetChild(1) == first, "moved to the end");
+        Expect.Near(new Vector3(7, 8, 9), first.position, kTolerance, "world position");
+        Expect.Near(rotation, first.rotation, kTolerance, "world rotation");
+    }
+
     public static void ADestroyedParentMakesARoot()
     {
         SceneTestHooks.ClearScene();
