@@ -6,6 +6,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 
 #include <string>
@@ -104,20 +105,9 @@ struct KeyboardRequest {
     bool alert = false;
 };
 
-// The constructor's arguments, by value, in the managed record's layout.
-struct KeyboardArguments {
-    MonoString* text;
-    MonoString* placeholder;
-    int32_t keyboardType;
-    int32_t autocorrection;
-    int32_t multiline;
-    int32_t secure;
-    int32_t alert;
-};
-
 // Opens the one shared keyboard with the request's settings; the managed
 // object keeps the request.
-void iPhoneKeyboard_iPhoneKeyboard_InternalConstructorHelper(MonoObject* self, KeyboardArguments arguments)
+void iPhoneKeyboard_iPhoneKeyboard_InternalConstructorHelper(MonoObject* self, ManagedKeyboardArguments arguments)
 {
     if (self == nullptr) {
         RaiseNullException();

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ManagedValueLayouts.h"
 
+#include "PlatformDependent/LinuxPlayer/TouchInput.h"
+
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/AABB.h"
 #include "Runtime/Utilities/Color.h"
@@ -67,6 +69,22 @@ constexpr ManagedFieldOffset kBoneWeightFields[] = {
     {"m_BoneIndex2", offsetof(ManagedBoneWeight, boneIndex[2])},
     {"m_BoneIndex3", offsetof(ManagedBoneWeight, boneIndex[3])}};
 
+// The touch table's record is copied out whole by Input.GetTouch.
+constexpr ManagedFieldOffset kTouchFields[] = {{"m_FingerId", offsetof(Touch, fingerId)},
+                                              {"m_Position", offsetof(Touch, position)},
+                                              {"m_PositionDelta", offsetof(Touch, deltaPosition)},
+                                              {"m_TimeDelta", offsetof(Touch, deltaTime)},
+                                              {"m_TapCount", offsetof(Touch, tapCount)},
+                                              {"m_Phase", offsetof(Touch, phase)}};
+constexpr ManagedFieldOffset kKeyboardArgumentFields[] = {
+    {"text", offsetof(ManagedKeyboardArguments, text)},
+    {"textPlaceholder", offsetof(ManagedKeyboardArguments, placeholder)},
+    {"keyboardType", offsetof(ManagedKeyboardArguments, keyboardType)},
+    {"autocorrection", offsetof(ManagedKeyboardArguments, autocorrection)},
+    {"multiline", offsetof(ManagedKeyboardArguments, multiline)},
+    {"secure", offsetof(ManagedKeyboardArguments, secure)},
+    {"alert", offsetof(ManagedKeyboardArguments, alert)}};
+
 const ValueLayout kValueLayouts[] = {
     {"Vector2", sizeof(Vector2f), kVector2Fields},
     {"Vector3", sizeof(Vector3f), kVector3Fields},
@@ -80,6 +98,8 @@ const ValueLayout kValueLayouts[] = {
     {"Ray", sizeof(ManagedRay), kRayFields},
     {"RaycastHit", sizeof(ManagedRaycastHit), kRaycastHitFields},
     {"BoneWeight", sizeof(ManagedBoneWeight), kBoneWeightFields},
+    {"Touch", sizeof(Touch), kTouchFields},
+    {"iPhoneKeyboard_InternalConstructorHelperArguments", sizeof(ManagedKeyboardArguments), kKeyboardArgumentFields},
 };
 
 std::string ClassName(MonoClass* klass)

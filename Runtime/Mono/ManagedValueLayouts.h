@@ -37,6 +37,20 @@ struct ManagedBoneWeight {
     int32_t boneIndex[4];
 };
 
+// VeltoEngine.iPhoneKeyboard_InternalConstructorHelperArguments, handed by
+// value to the keyboard's constructor: the two texts, the keyboard type and
+// the four flags as 1 or 0.
+struct ManagedKeyboardArguments {
+    MonoString* text;
+    MonoString* placeholder;
+    int32_t keyboardType;
+    int32_t autocorrection;
+    int32_t multiline;
+    int32_t secure;
+    int32_t alert;
+};
+
+static_assert(sizeof(ManagedKeyboardArguments) == 40 && offsetof(ManagedKeyboardArguments, keyboardType) == 16);
 static_assert(sizeof(ManagedRay) == 24 && offsetof(ManagedRay, direction) == 12);
 static_assert(sizeof(ManagedRaycastHit) == 48 && offsetof(ManagedRaycastHit, faceID) == 24 &&
               offsetof(ManagedRaycastHit, barycentricCoordinate) == 32 && offsetof(ManagedRaycastHit, collider) == 40,
