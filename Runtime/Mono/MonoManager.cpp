@@ -146,6 +146,9 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
     VerifyManagedValueLayouts(GetEngineImage());
     RebuildClassTables(GetEngineImage());
     FillCommonScriptingClasses();
+    // Console writes of managed code go to the engine console (and its copy
+    // in the player's log) rather than to the process's own output.
+    CallStaticMethodByName("ClassLibraryInitializer", "Init", nullptr);
     SetStackTraceProjectFolder();
     ReportScriptObjectsBeforeLoad();
     CreateGUIControlIDList();

@@ -23,12 +23,12 @@ public class EditorDerived : EditorBase
 {
 }
 
-// Writes through the console of the core library, which the engine console takes over.
+// Writes through the console of the core library, which the engine console
+// took over when the assemblies were loaded.
 public static class ConsoleWriter
 {
     public static void Write(string text)
     {
-        ClassLibraryInitializer.Init();
         System.Console.Write(text);
         System.Console.Out.Flush();
     }
