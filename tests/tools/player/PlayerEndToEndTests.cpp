@@ -271,8 +271,21 @@ TEST(PlayerEndToEndTests, StartUpFailuresPrintTheirLinesAndExitWithStatusOne)
 
 TEST(PlayerEndToEndTests, BadCommandLinesAreRefusedWithUsage)
 {
-    const std::vector<std::vector<std::string>> cases = {{}, {"--frames"}, {"--screen", "0x0", "bundle"}, {"--what"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--frames"},
+        {"--screen", "0x0", "bundle"},
+        {"--frames", "-1", "bundle"},
+        {"--frames", "inf", "bundle"},
+        {"--frames", "1e30", "bundle"},
+        {"--seconds", "nan", "bundle"},
+        {"--what"},
+    };
     for (const auto& arguments : cases) {
+        std::string commandLine;
+        for (const std::string& argument : arguments)
+            commandLine += argument + " ";
+        SCOPED_TRACE(commandLine);
         const PlayerRun run = RunPlayer(arguments);
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_NE(run.output.find("usage: velto-player"), std::string::npos) << run.output;
