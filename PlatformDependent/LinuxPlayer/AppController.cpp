@@ -145,6 +145,9 @@ bool AppController::StartVelto()
         if (!LoadTouchScript(m_Options.touchScriptPath, script))
             return false;
         m_TouchReplayer = std::make_unique<TouchScriptReplayer>(std::move(script), *m_TouchTracker);
+    } else if (m_Window == nullptr) {
+        // Headless without a script: no touches, and the device lies face up.
+        m_TouchReplayer = std::make_unique<TouchScriptReplayer>(TouchScript(), *m_TouchTracker);
     }
     CreateKeyboardDelegate();
     // Two frames before the timer first fires.

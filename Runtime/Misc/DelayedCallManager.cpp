@@ -143,6 +143,11 @@ void DelayedCallManager::RunDelayedCalls(int32_t mode)
             next.time += next.repeatRate;
             if ((next.mode & kWaitForNextFrame) != 0)
                 next.earliestFrame = clock.frame + 1;
+            // A period too small to move the float due time (late in a long
+            // run) would let copies of two such calls overtake each other
+            // forever within this run: such a copy waits for the next run.
+            if (!(next.time > it->time))
+                next.timeStamp = m_UpdateCount;
             m_Calls.insert(next);
             Remove(it);
             callback(object, userData);

@@ -21,11 +21,15 @@ const char kUsage[] =
     "  --screen WxH          the main screen in points, portrait (default 320x480)\n"
     "  --gles1               create an OpenGL ES 1.1 context instead of trying ES 2.0 first\n";
 
+// Frame counts and durations beyond this are refused (a frame count must fit
+// its integer).
+constexpr double kLargestNumber = 1.0e15;
+
 bool ParseNumber(const char* text, double& outValue)
 {
     char* end = nullptr;
     outValue = std::strtod(text, &end);
-    return end != text && *end == '\0' && outValue >= 0.0;
+    return end != text && *end == '\0' && outValue >= 0.0 && outValue <= kLargestNumber;
 }
 
 bool ParseScreen(const char* text, int& outWidth, int& outHeight)

@@ -2,13 +2,25 @@ using System.Globalization;
 using VeltoEngine;
 
 // Logs every touch the input manager holds each frame, with the mouse buttons
-// that the touches stand in for, so that a run shows what the screen reported.
+// that the touches stand in for, and the acceleration whenever it changes, so
+// that a run shows what the screen and the device reported.
 public class TouchReporter : MonoBehaviour
 {
     public int mouseButtons = 3;
 
+    bool reportedAcceleration;
+    Vector3 lastAcceleration;
+
     void Update()
     {
+        Vector3 acceleration = Input.acceleration;
+        if (!reportedAcceleration || acceleration != lastAcceleration)
+        {
+            Debug.Log(string.Format(CultureInfo.InvariantCulture, "Acceleration ({0:F1}, {1:F1}, {2:F1})",
+                acceleration.x, acceleration.y, acceleration.z));
+            reportedAcceleration = true;
+            lastAcceleration = acceleration;
+        }
         int count = Input.touchCount;
         for (int i = 0; i < count; ++i)
         {

@@ -100,5 +100,20 @@ TEST_F(ScreenshotTests, AFailedReadBackIsLoggedAndDropsTheRequest)
     EXPECT_FALSE(std::filesystem::exists(m_Documents / "lost.png"));
 }
 
+TEST_F(ScreenshotTests, AFailedWriteIsLoggedAndDropsTheRequest)
+{
+    // A folder already holds the file's name: the image cannot be stored there.
+    std::filesystem::create_directory(m_Documents / "taken.png");
+    ASSERT_TRUE(QueueScreenshot("taken.png"));
+    Testing::ConsoleCapture capture;
+    CaptureScreenshotIfRequested();
+    // The file layer reports its own failure first.
+    ASSERT_FALSE(capture.Reports().empty());
+    EXPECT_EQ(capture.Reports().back().message, "Failed to store screen shot");
+    EXPECT_EQ(capture.Reports().back().type, kLogTypeError);
+    EXPECT_FALSE(IsScreenshotRequested());
+    EXPECT_TRUE(std::filesystem::is_directory(m_Documents / "taken.png"));
+}
+
 } // namespace
 } // namespace Velto

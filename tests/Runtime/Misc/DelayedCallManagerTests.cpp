@@ -160,6 +160,30 @@ TEST_F(DelayedCallManagerTests, RepeatingCallsAreReinsertedAndRunOncePerRun)
     EXPECT_EQ(m_Calls->GetCallCount(), 1u);
 }
 
+// A millisecond is lost in a float due time a million seconds into the game:
+// two such repeating calls still run once each per run instead of their copies
+// overtaking each other without end.
+TEST_F(DelayedCallManagerTests, RepeatingCallsWhosePeriodIsLostToPrecisionRunOncePerRun)
+{
+    static int runs;
+    runs = 0;
+    const auto guarded = [](Object* object, void* userData) {
+        Record(object, userData);
+        if (++runs > 10)   // ends a runaway run
+            GetDelayedCallManager()->CancelDelayedCallsOfObject(object->GetInstanceID());
+    };
+    m_Time->SetTime(1.0e6);
+    Queue("a", 0.1f, kRunAfterUpdate, 0.001f, guarded);
+    Queue("b", 0.1f, kRunAfterUpdate, 0.001f, guarded);
+    m_Time->SetTime(1.0e6 + 1.0);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        m_Calls->RunDelayedCalls(kRunAfterUpdate);
+        EXPECT_EQ(TakeLog(), (Log{"a", "b"}));
+    }
+    EXPECT_EQ(m_Calls->GetCallCount(), 2u);
+}
+
 TEST_F(DelayedCallManagerTests, RepeatingNextFrameCallsRunOncePerFrame)
 {
     Queue("each frame", 0.0f, kRunAfterUpdate | kWaitForNextFrame, -1.0f);

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/PluginMessages.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -500,6 +502,98 @@ TEST_F(PlayerLoopTests, AQuitSendsOnApplicationQuitAndAScriptMayCancelItUnlessFo
               (std::vector<std::string>{"quit", "network: player quit", "master: player quit"}));
     EXPECT_EQ(GetPlayerPauseState(), kPlayerPausedState);
     EXPECT_TRUE(GetInputManager()->ShouldQuit() == false);   // cancelled by the script, forced anyway
+}
+
+// A text field that takes the keyboard during a pass clears every key at the
+// end of that pass; a pass that begins with the field already focused keeps them.
+TEST_F(PlayerLoopTests, ATextFieldTakingTheKeyboardClearsTheKeysOfThatPassOnly)
+{
+    PlayerLoopStandIns standIns = TracingStandIns();
+    standIns.processQueuedGUIEvents = [] { GetInputManager()->SetTextFieldInput(true); };
+    SetPlayerLoopStandIns(standIns);
+    InputManager* input = GetInputManager();
+    const int key = GetKeyCode("a");
+    input->SetKeyState(key, true);
+    Pass();
+    EXPECT_FALSE(input->GetKey(key)) << "focus taken during the pass";
+
+    input->SetKeyState(key, true);
+    Pass();
+    EXPECT_TRUE(input->GetKey(key)) << "focus already held when the pass began";
+}
+
+// Batch mode presents nothing and renders no camera, but still runs the
+// end-of-frame calls; without rendering neither runs.
+TEST_F(PlayerLoopTests, BatchModeSkipsPresentingAndCamerasButKeepsTheEndOfFrameCalls)
+{
+    struct Case {
+        const char* name;
+        bool performRendering;
+        bool endOfFrameCalls;
+    };
+    const Case cases[] = {{"rendering", true, true}, {"no rendering", false, false}};
+    Pass();
+    GetScreenManager()->SetScreenSize(320, 480);
+    GetInputManager()->SetMousePosition(Vector2f(10.0f, 10.0f));
+    GetScreenManager()->SetPointerInsideScreen(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneEvents().clear();
+        m_Device->ClearCalls();
+        m_Clock.now += 0.025;
+        PlayerLoop(true, c.performRendering);
+        const std::vector<std::string>& trace = SceneEvents();
+        const auto has = [&trace](const char* event) {
+            return std::find(trace.begin(), trace.end(), event) != trace.end();
+        };
+        EXPECT_EQ(m_Device->CountCalls("PresentFrame"), 0);
+        EXPECT_FALSE(has("present"));
+        EXPECT_FALSE(has("onscreen cameras"));
+        EXPECT_FALSE(has("offscreen cameras"));
+        EXPECT_FALSE(has("clear frame objects"));
+        EXPECT_EQ(has("skinned meshes"), c.performRendering);
+        EXPECT_EQ(has("delayed calls 32"), c.endOfFrameCalls);
+        EXPECT_TRUE(has("delayed calls 2"));
+        EXPECT_FALSE(GetScreenManager()->GetPointerInsideScreen()) << "no pointer test";
+    }
+}
+
+TEST_F(PlayerLoopTests, ThePointerIsInsideTheScreenUpToAndIncludingItsEdges)
+{
+    GetScreenManager()->SetScreenSize(320, 480);
+    struct Case {
+        float x;
+        float y;
+        bool inside;
+    };
+    const Case cases[] = {{0.0f, 0.0f, true},     {320.0f, 480.0f, true}, {160.0f, 240.0f, true},
+                          {-0.5f, 10.0f, false},  {320.5f, 10.0f, false}, {10.0f, 480.5f, false},
+                          {10.0f, -1.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        GetInputManager()->SetMousePosition(Vector2f(c.x, c.y));
+        UpdatePointerInsideScreen();
+        EXPECT_EQ(GetScreenManager()->GetPointerInsideScreen(), c.inside);
+    }
+}
+
+TEST_F(PlayerLoopTests, TurningRunInBackgroundOnResumesThePlayer)
+{
+    MakeGameObject("Listener", {"Transform", "ApplicationListener"});
+    PlayerSettings* settings = PutInSlot<PlayerSettings>(kPlayerSettingsSlot, ClassIDs::PlayerSettings);
+    settings->runInBackground = false;
+    SetPlayerPause(kPlayerPausedState);
+    SceneEvents().clear();
+
+    SetRunInBackground(false);   // unchanged: nothing happens
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerPausedState);
+    SetRunInBackground(true);
+    EXPECT_TRUE(GetRunInBackground());
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerRunningState);
+    SetRunInBackground(false);   // turning it off leaves the run state alone
+    EXPECT_FALSE(GetRunInBackground());
+    EXPECT_EQ(GetPlayerPauseState(), kPlayerRunningState);
+    EXPECT_EQ(SceneEvents(), (std::vector<std::string>{"audio resumed", "pause: false"}));
 }
 
 } // namespace

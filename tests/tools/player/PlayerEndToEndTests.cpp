@@ -80,6 +80,21 @@ std::vector<ClassID> GlobalManagerClasses()
     return classes;
 }
 
+// The lines of the log that the demo's TouchReporter wrote, in order.
+std::vector<std::string> TouchReports(const std::string& log)
+{
+    std::vector<std::string> reports;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        for (const char* prefix : {"Touch ", "Mouse button ", "Acceleration "}) {
+            if (line.rfind(prefix, 0) == 0)
+                reports.push_back(line);
+        }
+    }
+    return reports;
+}
+
 TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
 {
     Testing::TemporaryDirectory output;
@@ -94,6 +109,8 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     EXPECT_NE(log.find("Crate waves: waves of 3 5 8 every 2.5 s from Spawner offset (0, 0.5, 0), looping"),
               std::string::npos)
         << log;
+    // No touch script: no touches, and the device lies face up the whole run.
+    EXPECT_EQ(TouchReports(log), std::vector<std::string>{"Acceleration (0.0, 0.0, -1.0)"}) << log;
 
     // The demo asks for landscape: every presented frame is an RGB PNG of the
     // rotated screen.
@@ -149,19 +166,6 @@ TEST(PlayerEndToEndTests, TheDemosDroneMovesEveryFrameAndQuitsTheRun)
     EXPECT_LT(frames, 100);
 }
 
-// The lines of the log that the demo's TouchReporter wrote, in order.
-std::vector<std::string> TouchReports(const std::string& log)
-{
-    std::vector<std::string> reports;
-    std::istringstream lines(log);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("Touch ", 0) == 0 || line.rfind("Mouse button ", 0) == 0)
-            reports.push_back(line);
-    }
-    return reports;
-}
-
 TEST(PlayerEndToEndTests, ATouchScriptReachesTheInputManagerOfAHeadlessRun)
 {
     Testing::TemporaryDirectory output;
@@ -174,6 +178,7 @@ TEST(PlayerEndToEndTests, ATouchScriptReachesTheInputManagerOfAHeadlessRun)
     // origin; the second tap, close to the first and soon after it, counts two;
     // the drag's fingers drive mouse buttons 0 and 1.
     const std::vector<std::string> expected = {
+        "Acceleration (0.0, 0.0, -1.0)",
         "Touch 0 Began at (100.0, 120.0) moved (0.0, 0.0) taps 1",
         "Mouse button 0 down",
         "Touch 0 Ended at (100.0, 120.0) moved (0.0, 0.0) taps 1",
@@ -194,6 +199,7 @@ TEST(PlayerEndToEndTests, ATouchScriptReachesTheInputManagerOfAHeadlessRun)
         "Touch 1 Ended at (310.0, 280.0) moved (0.0, 0.0) taps 1",
         "Mouse button 0 up",
         "Mouse button 1 up",
+        "Acceleration (0.5, 0.0, -0.5)",
     };
     const std::string log = ReadText(output / "player.log");
     EXPECT_EQ(TouchReports(log), expected) << log;
@@ -265,8 +271,21 @@ TEST(PlayerEndToEndTests, StartUpFailuresPrintTheirLinesAndExitWithStatusOne)
 
 TEST(PlayerEndToEndTests, BadCommandLinesAreRefusedWithUsage)
 {
-    const std::vector<std::vector<std::string>> cases = {{}, {"--frames"}, {"--screen", "0x0", "bundle"}, {"--what"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--frames"},
+        {"--screen", "0x0", "bundle"},
+        {"--frames", "-1", "bundle"},
+        {"--frames", "inf", "bundle"},
+        {"--frames", "1e30", "bundle"},
+        {"--seconds", "nan", "bundle"},
+        {"--what"},
+    };
     for (const auto& arguments : cases) {
+        std::string commandLine;
+        for (const std::string& argument : arguments)
+            commandLine += argument + " ";
+        SCOPED_TRACE(commandLine);
         const PlayerRun run = RunPlayer(arguments);
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_NE(run.output.find("usage: velto-player"), std::string::npos) << run.output;
