@@ -1,8 +1,8 @@
 #include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <cstring>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -37,7 +37,8 @@ EGLDisplay AcquireSurfacelessDisplay()
         return EGL_NO_DISPLAY;
     }
     const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-    if (extensions == nullptr || std::strstr(extensions, "EGL_KHR_surfaceless_context") == nullptr) {
+    // EGL extension strings are space-separated names like GL's: whole words only.
+    if (!FindGLExtension(extensions, "EGL_KHR_surfaceless_context")) {
         VELTO_ERROR("EGL: the display has no EGL_KHR_surfaceless_context; no headless OpenGL ES context");
         eglTerminate(display);
         return EGL_NO_DISPLAY;

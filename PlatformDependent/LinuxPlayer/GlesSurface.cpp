@@ -3,10 +3,10 @@
 #include "PlatformDependent/LinuxPlayer/GlesContext.h"
 #include "PlatformDependent/LinuxPlayer/GlesView.h"
 #include "Runtime/GfxDevice/DefaultFramebuffer.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
-#include <cstring>
 
 // This file serves OpenGL ES 1.1 and 2.0 contexts alike. It takes names of
 // constants from the ES 2.0 headers (the OES names of ES 1.1 have the same
@@ -36,8 +36,8 @@ bool HasGLExtension(const char* name)
 {
     if (g_Hooks.hasGLExtension != nullptr)
         return g_Hooks.hasGLExtension(name);
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions != nullptr && std::strstr(extensions, name) != nullptr;
+    // Whole words only: a name must not match the start of a longer one.
+    return FindGLExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
 }
 
 int GetMSAASampleCount()

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -26,6 +27,14 @@ struct RecordingGfxDevice::Combiners : TextureCombiners {
 };
 
 namespace {
+
+// Texture IDs are also made on the loading thread, so the log takes writers
+// one at a time.
+Mutex& CallLogMutex()
+{
+    static Mutex s_Mutex;
+    return s_Mutex;
+}
 
 const char* BoolText(bool value)
 {
@@ -152,6 +161,7 @@ void RecordingGfxDevice::Record(const char* format, ...) const
     std::string line(static_cast<size_t>(std::max(length, 0)), '\0');
     std::vsnprintf(line.data(), line.size() + 1, format, arguments);
     va_end(arguments);
+    Mutex::AutoLock lock(CallLogMutex());
     m_Calls.push_back(std::move(line));
 }
 

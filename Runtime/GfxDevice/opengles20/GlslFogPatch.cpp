@@ -74,6 +74,12 @@ bool SkipToStatementEnd(const std::string& text, size_t& position)
     return end < text.size();
 }
 
+void ReplaceAllOccurrences(std::string& text, const std::string& search, const std::string& replacement,
+                           size_t start)
+{
+    ReplaceAllInString(text, search, replacement, start);
+}
+
 bool PatchGlslFog(std::string& vertexText, std::string& fragmentText, int fogMode)
 {
     vertexText.insert(0, kVertexDeclarations);
@@ -90,7 +96,7 @@ bool PatchGlslFog(std::string& vertexText, std::string& fragmentText, int fogMod
     const size_t firstWrite = fragmentText.find(output);
     if (firstWrite == std::string::npos)
         return false;
-    ReplaceAllInString(fragmentText, output, kLocalColor, 0);
+    ReplaceAllOccurrences(fragmentText, output, kLocalColor, 0);
 
     size_t writeEnd = firstWrite;
     if (!SkipToStatementEnd(fragmentText, writeEnd))

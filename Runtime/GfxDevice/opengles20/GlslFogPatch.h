@@ -23,4 +23,10 @@ bool PatchGlslFog(std::string& vertexText, std::string& fragmentText, int fogMod
 // as it was) or when the new position is the end of the text.
 bool SkipToStatementEnd(const std::string& text, size_t& position);
 
+// Replaces every occurrence of search at or after start, going on behind each
+// inserted replacement (a replacement that contains search is not replaced
+// again). An empty search changes nothing.
+void ReplaceAllOccurrences(std::string& text, const std::string& search, const std::string& replacement,
+                           size_t start);
+
 } // namespace Velto

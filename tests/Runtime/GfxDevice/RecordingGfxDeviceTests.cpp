@@ -149,8 +149,8 @@ TEST(RecordingGfxDeviceTests, SurfacesCountTheirMemoryAndNullDestroysNothing)
 
 TEST(RecordingGfxDeviceTests, TextureIDsAreNeverZeroNorRepeatedAcrossThreads)
 {
+    // Recording stays on: textures are also made on the loading thread.
     RecordingGfxDevice device(kGfxRendererOpenGLES20);
-    device.SetRecording(false);   // the log is main-thread only
     constexpr int kThreads = 4;
     constexpr int kPerThread = 1000;
     std::vector<std::vector<int>> ids(kThreads);
@@ -168,6 +168,7 @@ TEST(RecordingGfxDeviceTests, TextureIDsAreNeverZeroNorRepeatedAcrossThreads)
         all.insert(list.begin(), list.end());
     EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kPerThread));
     EXPECT_EQ(*all.begin(), 1);
+    EXPECT_EQ(device.CountCalls("CreateTextureID"), kThreads * kPerThread);
 }
 
 TEST(RecordingGfxDeviceTests, UploadedTexturesAreValidUntilDeleted)

@@ -145,4 +145,30 @@ TEST(GlslFogPatchTests, SkipToStatementEndStopsBehindTheLineBreaksAfterTheSemico
     }
 }
 
+struct ReplaceCase {
+    std::string text;
+    std::string search;
+    std::string replacement;
+    size_t start;
+    std::string result;
+};
+
+TEST(GlslFogPatchTests, ReplaceAllOccurrencesGoesOnBehindEachReplacement)
+{
+    const ReplaceCase cases[] = {
+        {"a.a.a", "a", "b", 0, "b.b.b"},
+        {"a.a.a", "a", "b", 1, "a.b.b"},
+        {"aa", "a", "aa", 0, "aaaa"},
+        {"xyx", "", "z", 0, "xyx"},
+        {"gl_FragColor = c; gl_FragColor.a = 1.0;", "gl_FragColor", "_patchFragColor", 0,
+         "_patchFragColor = c; _patchFragColor.a = 1.0;"},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.search);
+        std::string text = c.text;
+        ReplaceAllOccurrences(text, c.search, c.replacement, c.start);
+        EXPECT_EQ(text, c.result);
+    }
+}
+
 } // namespace
