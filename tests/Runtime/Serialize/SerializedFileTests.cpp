@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -281,6 +282,51 @@ TEST_F(SerializedFileTests, Version8FileKeepsItsMetadataAtTheEnd)
     ASSERT_NE(loaded.Get(), nullptr);
     EXPECT_EQ(loaded->m_Speed, 6.0f);
     EXPECT_EQ(loaded->m_Count, 5);
+}
+
+TEST_F(SerializedFileTests, ObjectsOfClassesThatCannotBeMadeAreSkippedWithOneLine)
+{
+    constexpr int16_t kUnknownClass = 9999;
+    const std::vector<uint8_t> bytes =
+        MakeVersion9File({{1, kUnknownClass, FixedSizeBytes(1, 2, 0, 0, 3, 4)}, {2, kTestFixedSizeClass,
+                                                                                 FixedSizeBytes(1, 2, 0, 0, 3, 4)}});
+    SerializedFile file;
+    ASSERT_TRUE(file.OpenFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), 0));
+    std::vector<int32_t> loadable;
+    file.ListLoadableObjects(loadable);
+    EXPECT_EQ(loadable, std::vector<int32_t>{2}) << "only registered classes are listed";
+
+    Testing::ConsoleCapture capture;
+    Object* object = nullptr;
+    file.ReadObjectByPathID(1, 0, kCreateObjectOnMainThread, false, object);
+    EXPECT_EQ(object, nullptr);
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_EQ(capture.Reports()[0].message, "Could not produce class with ID 9999");
+}
+
+TEST_F(SerializedFileTests, ScriptBehaviourSizeMismatchHasItsOwnMessage)
+{
+    // More bytes than a script behaviour without a script reads.
+    const std::vector<uint8_t> bytes = MakeVersion9File({{1, ClassIDs::MonoBehaviour, std::vector<uint8_t>(64, 0)}});
+    SerializedFile file;
+    ASSERT_TRUE(file.OpenFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), 0));
+    Testing::ConsoleCapture capture;
+    Object* object = nullptr;
+    file.ReadObjectByPathID(1, 0, kCreateObjectOnMainThread, false, object);
+    ScopedObject<Object> loaded(object);
+    ASSERT_NE(loaded.Get(), nullptr) << "the object is kept as read";
+    const std::string prefix = "A script behaviour has a different serialization layout when loading. (Read ";
+    const std::string suffix = " bytes but expected 64 bytes)\nDid you #ifdef VELTO_EDITOR a section of your "
+                               "serialized properties in any of your scripts?";
+    int mismatches = 0;
+    for (const auto& report : capture.Reports()) {
+        if (report.message.rfind(prefix, 0) != 0)
+            continue;
+        ++mismatches;
+        ASSERT_GE(report.message.size(), suffix.size());
+        EXPECT_EQ(report.message.substr(report.message.size() - suffix.size()), suffix);
+    }
+    EXPECT_EQ(mismatches, 1) << capture.Text();
 }
 
 // ---- Refused files ----
