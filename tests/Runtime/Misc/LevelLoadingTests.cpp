@@ -358,9 +358,31 @@ TEST_F(LevelLoadingTests, DuplicateManagersPreferTheNewlyLoadedThenTheLowestInst
         for (const Testing::ConsoleCapture::Report& report : capture.Reports())
             duplicates += report.message.find("Multiple managers are loaded of type: RenderSettings") == 0 ? 1 : 0;
         EXPECT_EQ(duplicates, 2u) << "one report for each manager left out";
+        const size_t notManagers =
+            std::count_if(capture.Reports().begin(), capture.Reports().end(),
+                          [](const Testing::ConsoleCapture::Report& report) { return report.message == "manager == NULL"; });
+        EXPECT_EQ(notManagers, c.newlyLoaded.empty() ? 0u : 1u) << "an ID that is no manager is reported";
         EXPECT_EQ(CheckManagerSlots(), "");
         EXPECT_EQ(GetRenderSettings()->GetInstanceID(), c.expected) << "checking the slots keeps the choice";
     }
+}
+
+TEST_F(LevelLoadingTests, CheckingTheSlotsNamesMissingAndDuplicatedGlobalManagers)
+{
+    ASSERT_EQ(CheckManagerSlots(), "");
+    GameManager* const timeManager = GetManagerByIndex(kTimeManagerSlot);
+    ASSERT_NE(timeManager, nullptr);
+    Object* const secondTimeManager = CreateObjectOfClass(ClassIDs::TimeManager);
+    DestroyObjectImmediately(GetManagerByIndex(kResourceManagerSlot));
+    // Per-level managers are not named, however many there are.
+    Object* const secondRenderSettings = CreateObjectOfClass(ClassIDs::RenderSettings);
+
+    EXPECT_EQ(CheckManagerSlots(), " Too many instances of TimeManager Missing ResourceManager");
+    EXPECT_EQ(GetManagerByIndex(kTimeManagerSlot), timeManager) << "the slot keeps the manager it held";
+    EXPECT_EQ(GetManagerByIndex(kResourceManagerSlot), nullptr);
+
+    DestroyObjectImmediately(secondTimeManager);
+    DestroyObjectImmediately(secondRenderSettings);
 }
 
 } // namespace
