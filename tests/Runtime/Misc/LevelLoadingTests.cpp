@@ -385,5 +385,20 @@ TEST_F(LevelLoadingTests, CheckingTheSlotsNamesMissingAndDuplicatedGlobalManager
     DestroyObjectImmediately(secondRenderSettings);
 }
 
+TEST_F(LevelLoadingTests, DefaultManagersAreNamedAfterTheirClass)
+{
+    GameManager* const manager = CreateDefaultManager(ClassIDs::TimeManager);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetClassID(), ClassIDs::TimeManager);
+    EXPECT_STREQ(manager->GetName(), "TimeManager");
+    EXPECT_NE(FindObjectInRegistry(manager->GetInstanceID()), nullptr);
+    DestroyObjectImmediately(manager);
+
+    const size_t gameObjects = LiveObjectsOfClass(ClassIDs::GameObject).size();
+    EXPECT_EQ(CreateDefaultManager(ClassIDs::GameObject), nullptr) << "not a manager class";
+    EXPECT_EQ(LiveObjectsOfClass(ClassIDs::GameObject).size(), gameObjects) << "the object made is not left behind";
+    EXPECT_EQ(CreateDefaultManager(9999), nullptr) << "not a registered class";
+}
+
 } // namespace
 } // namespace Velto
