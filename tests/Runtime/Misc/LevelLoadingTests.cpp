@@ -400,5 +400,23 @@ TEST_F(LevelLoadingTests, DefaultManagersAreNamedAfterTheirClass)
     EXPECT_EQ(CreateDefaultManager(9999), nullptr) << "not a registered class";
 }
 
+TEST_F(LevelLoadingTests, KeptObjectRegistrationEntersANullObjectOnlyWhenAskedDirectly)
+{
+    ResetLevelRecord(4);
+    EXPECT_EQ(GetLoadedLevel(), 4);
+    EXPECT_TRUE(GetDontDestroyOnLoadObjects().empty());
+
+    RegisterDontDestroyOnLoadIfPlaying(nullptr);
+    EXPECT_TRUE(GetDontDestroyOnLoadObjects().empty()) << "the playing form skips a null object";
+    TestAsset* const asset = CreateObjectOfClass<TestAsset>();
+    RegisterDontDestroyOnLoadIfPlaying(asset);
+    RegisterDontDestroyOnLoad(nullptr);
+    EXPECT_EQ(GetDontDestroyOnLoadObjects(), (std::set<InstanceID>{0, asset->GetInstanceID()}));
+
+    ResetLevelRecord(0);
+    EXPECT_TRUE(GetDontDestroyOnLoadObjects().empty());
+    DestroyObjectImmediately(asset);
+}
+
 } // namespace
 } // namespace Velto
