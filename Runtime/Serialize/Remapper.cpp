@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/Remapper.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+
 #include <iterator>
 #include <limits>
 
@@ -56,6 +58,16 @@ InstanceID Remapper::GetOrCreateInstanceID(const FileLocalID& fileLocalID)
     if (found != m_ForwardMap.end() && found->first == fileLocalID) {
         m_LastForward = found;
         return found->second;
+    }
+    // A file can name local IDs high enough for its whole-file read to reserve
+    // nearly every ID; past the last even ID there is none left, and the
+    // object is answered as none instead of wrapping into negative IDs.
+    if (m_HighestInstanceID > std::numeric_limits<InstanceID>::max() - 2) {
+        if (!m_ReportedExhaustion)
+            VELTO_ERROR("No instance IDs are left for stored objects (file %d, local ID %d is not loaded)",
+                        fileLocalID.fileIndex, fileLocalID.localID);
+        m_ReportedExhaustion = true;
+        return 0;
     }
     m_HighestInstanceID += 2;
     m_LastForward = m_ForwardMap.emplace_hint(found, fileLocalID, m_HighestInstanceID);

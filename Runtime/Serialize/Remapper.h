@@ -31,6 +31,8 @@ public:
     Remapper(const Remapper&) = delete;
     Remapper& operator=(const Remapper&) = delete;
 
+    // 0 (no object; logged once) for a new entry when every positive even ID
+    // has been handed out.
     InstanceID GetOrCreateInstanceID(const FileLocalID& fileLocalID);
     // False (and (-1, 0)) for an ID that names no stored object.
     bool GetFileLocalID(InstanceID instanceID, FileLocalID& outFileLocalID) const;
@@ -74,6 +76,7 @@ private:
     ReverseMap m_ReverseMap;
     ForwardMap::iterator m_LastForward;   // end() when none
     InstanceID m_HighestInstanceID = 0;
+    bool m_ReportedExhaustion = false;
     InstanceID m_PreallocatedStart = 0;
     InstanceID m_PreallocatedEnd = 0;
     int32_t m_PreallocatedFileIndex = -1;

@@ -358,9 +358,64 @@ TEST_F(LevelLoadingTests, DuplicateManagersPreferTheNewlyLoadedThenTheLowestInst
         for (const Testing::ConsoleCapture::Report& report : capture.Reports())
             duplicates += report.message.find("Multiple managers are loaded of type: RenderSettings") == 0 ? 1 : 0;
         EXPECT_EQ(duplicates, 2u) << "one report for each manager left out";
+        const size_t notManagers =
+            std::count_if(capture.Reports().begin(), capture.Reports().end(),
+                          [](const Testing::ConsoleCapture::Report& report) { return report.message == "manager == NULL"; });
+        EXPECT_EQ(notManagers, c.newlyLoaded.empty() ? 0u : 1u) << "an ID that is no manager is reported";
         EXPECT_EQ(CheckManagerSlots(), "");
         EXPECT_EQ(GetRenderSettings()->GetInstanceID(), c.expected) << "checking the slots keeps the choice";
     }
+}
+
+TEST_F(LevelLoadingTests, CheckingTheSlotsNamesMissingAndDuplicatedGlobalManagers)
+{
+    ASSERT_EQ(CheckManagerSlots(), "");
+    GameManager* const timeManager = GetManagerByIndex(kTimeManagerSlot);
+    ASSERT_NE(timeManager, nullptr);
+    Object* const secondTimeManager = CreateObjectOfClass(ClassIDs::TimeManager);
+    DestroyObjectImmediately(GetManagerByIndex(kResourceManagerSlot));
+    // Per-level managers are not named, however many there are.
+    Object* const secondRenderSettings = CreateObjectOfClass(ClassIDs::RenderSettings);
+
+    EXPECT_EQ(CheckManagerSlots(), " Too many instances of TimeManager Missing ResourceManager");
+    EXPECT_EQ(GetManagerByIndex(kTimeManagerSlot), timeManager) << "the slot keeps the manager it held";
+    EXPECT_EQ(GetManagerByIndex(kResourceManagerSlot), nullptr);
+
+    DestroyObjectImmediately(secondTimeManager);
+    DestroyObjectImmediately(secondRenderSettings);
+}
+
+TEST_F(LevelLoadingTests, DefaultManagersAreNamedAfterTheirClass)
+{
+    GameManager* const manager = CreateDefaultManager(ClassIDs::TimeManager);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetClassID(), ClassIDs::TimeManager);
+    EXPECT_STREQ(manager->GetName(), "TimeManager");
+    EXPECT_NE(FindObjectInRegistry(manager->GetInstanceID()), nullptr);
+    DestroyObjectImmediately(manager);
+
+    const size_t gameObjects = LiveObjectsOfClass(ClassIDs::GameObject).size();
+    EXPECT_EQ(CreateDefaultManager(ClassIDs::GameObject), nullptr) << "not a manager class";
+    EXPECT_EQ(LiveObjectsOfClass(ClassIDs::GameObject).size(), gameObjects) << "the object made is not left behind";
+    EXPECT_EQ(CreateDefaultManager(9999), nullptr) << "not a registered class";
+}
+
+TEST_F(LevelLoadingTests, KeptObjectRegistrationEntersANullObjectOnlyWhenAskedDirectly)
+{
+    ResetLevelRecord(4);
+    EXPECT_EQ(GetLoadedLevel(), 4);
+    EXPECT_TRUE(GetDontDestroyOnLoadObjects().empty());
+
+    RegisterDontDestroyOnLoadIfPlaying(nullptr);
+    EXPECT_TRUE(GetDontDestroyOnLoadObjects().empty()) << "the playing form skips a null object";
+    TestAsset* const asset = CreateObjectOfClass<TestAsset>();
+    RegisterDontDestroyOnLoadIfPlaying(asset);
+    RegisterDontDestroyOnLoad(nullptr);
+    EXPECT_EQ(GetDontDestroyOnLoadObjects(), (std::set<InstanceID>{0, asset->GetInstanceID()}));
+
+    ResetLevelRecord(0);
+    EXPECT_TRUE(GetDontDestroyOnLoadObjects().empty());
+    DestroyObjectImmediately(asset);
 }
 
 } // namespace

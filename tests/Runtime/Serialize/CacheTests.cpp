@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -120,6 +121,23 @@ TEST_F(CacheTests, MissingFileIsReportedAndReadsAsZeros)
     cache.LockBlock(0, begin, end);
     EXPECT_EQ(begin, end);
     cache.UnlockBlock(0);
+}
+
+TEST_F(CacheTests, FileGoneBeforeItsFirstReadIsReportedAndReadsAsZeros)
+{
+    const std::string path = WriteFile("vanishing", Counting(32));
+    FileCacherRead cache(path, 16, 2);
+    ASSERT_EQ(cache.GetFileSize(), 32u);
+    ASSERT_TRUE(DeletePathRecursive(path));
+    Testing::ConsoleCapture capture;
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    cache.LockBlock(0, begin, end);
+    ASSERT_EQ(end - begin, 16);
+    EXPECT_EQ(std::count(begin, end, 0), 16) << "the block the file could not fill is zeros";
+    cache.UnlockBlock(0);
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_EQ(capture.Reports()[0].message, "Could not open file " + path + " for read");
 }
 
 TEST_F(CacheTests, ShortReadsLeaveZerosNotStaleMemory)

@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/ThreadUtility.h"
+#include "Support/ConsoleCapture.h"
 #include "Support/LoadingTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,43 @@ void ResolvingAsset::Transfer(TransferFunction& transfer)
 }
 
 const Testing::TestClassDeclaration kDeclaration(&ResolvingAsset::DeclareClass);
+
+// An asset whose data read signals the test and then waits until the test lets
+// it finish, so that the main thread sees its record while it is incomplete.
+class HeldAsset : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS_WITH_ID(HeldAsset, NamedObject, 189)
+    VELTO_DECLARE_TRANSFER()
+public:
+    using Super::Super;
+
+    void AfterDataRead() override
+    {
+        if (s_Reached != nullptr)
+            s_Reached->Post();
+        if (s_Release != nullptr)
+            s_Release->Wait();
+    }
+
+    static Semaphore* s_Reached;
+    static Semaphore* s_Release;
+
+protected:
+    ~HeldAsset() override = default;
+};
+
+Semaphore* HeldAsset::s_Reached = nullptr;
+Semaphore* HeldAsset::s_Release = nullptr;
+
+VELTO_IMPLEMENT_OBJECT_CLASS(HeldAsset, ClassKind::Concrete)
+VELTO_IMPLEMENT_TRANSFER(HeldAsset)
+
+template<class TransferFunction>
+void HeldAsset::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+const Testing::TestClassDeclaration kHeldDeclaration(&HeldAsset::DeclareClass);
 
 class LoadingThreadTests : public testing::Test {
 protected:
@@ -212,6 +250,52 @@ TEST_F(LoadingThreadTests, ListReadsSkipLoadedQueuedAndUnknownObjects)
     EXPECT_NE(Queued(fresh), nullptr);
     EXPECT_EQ(Queued(loaded), nullptr);
     manager.ActivateThreadLoadedObjects();
+}
+
+TEST_F(LoadingThreadTests, AnObjectStillBeingReadIsNeitherActivatedNorIntegrated)
+{
+    BundleBuilder builder;
+    builder.AddObject<HeldAsset>("held");
+    ASSERT_TRUE(builder.Write());
+    PersistentManager& manager = m_Environment.Manager();
+    const InstanceID held = IDOf("held", 1);
+    Semaphore reached;
+    Semaphore release;
+    HeldAsset::s_Reached = &reached;
+    HeldAsset::s_Release = &release;
+    std::vector<InstanceID> instanceIDs;
+    std::thread loadingThread([&] { manager.ReadFileObjectsForLoadingThread("held", nullptr, instanceIDs, false); });
+    EXPECT_TRUE(reached.Wait());
+
+    {
+        Testing::ConsoleCapture capture;
+        EXPECT_EQ(manager.ActivateIfThreadLoaded(held), nullptr);
+        EXPECT_TRUE(manager.IsThreadLoading(held));
+        EXPECT_EQ(capture.Reports().size(), 1u);
+        EXPECT_TRUE(capture.Contains(
+            "Internal thread activation error. Activating object that has not been fully thread loaded."));
+    }
+
+    // Once the loading thread allows integration, the timed integration stops
+    // at the incomplete record instead of registering it.
+    std::thread waiter([&] { manager.AllowIntegrationAndWait(); });
+    {
+        Testing::ConsoleCapture capture;
+        while (capture.Reports().empty())
+            manager.ActivateThreadLoadedObjectsTimed(1.0);
+        EXPECT_EQ(capture.Reports().size(), 1u);
+        EXPECT_EQ(capture.Reports()[0].message, "Stalling Integration because ThreadAwake for object is not completed");
+        EXPECT_EQ(FindObjectInRegistry(held), nullptr);
+    }
+
+    release.Post();
+    loadingThread.join();
+    while (manager.HasThreadLoadedObjects())
+        manager.ActivateThreadLoadedObjectsTimed(1.0);
+    waiter.join();
+    HeldAsset::s_Reached = nullptr;
+    HeldAsset::s_Release = nullptr;
+    EXPECT_NE(FindObjectInRegistry(held), nullptr) << "integrated once its read completed";
 }
 
 TEST_F(LoadingThreadTests, AFileThatCannotBeOpenedQueuesNothing)

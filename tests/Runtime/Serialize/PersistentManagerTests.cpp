@@ -152,6 +152,17 @@ TEST_F(PersistentManagerTests, RereadRestoresTheStoredValues)
     EXPECT_FALSE(m_Manager.RereadObjectFromFile(*runtime.Get()));
     ASSERT_EQ(capture.Reports().size(), 1u);
     EXPECT_EQ(capture.Reports()[0].message, "Trying to reload asset from disk that is not stored on disk");
+
+    // Stored in a file that is not there.
+    ScopedObject<TestFixedSize> orphan =
+        ScopedObject<TestFixedSize>::Create(m_Manager.InstanceIDForPathAndLocalID(path + "-missing", 1));
+    ASSERT_NE(orphan.Get(), nullptr);
+    orphan->m_Count = 500;
+    Testing::ConsoleCapture missing;
+    EXPECT_FALSE(m_Manager.RereadObjectFromFile(*orphan.Get()));
+    EXPECT_EQ(orphan->m_Count, 500);
+    ASSERT_EQ(missing.Reports().size(), 1u);
+    EXPECT_EQ(missing.Reports()[0].message, "Trying to reload asset but can't find object on disk");
 }
 
 TEST_F(PersistentManagerTests, ReferencesConvertOnlyInsideARead)

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/Remapper.h"
 
+#include "Support/ConsoleCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace Velto {
@@ -68,6 +70,26 @@ TEST(RemapperTests, RangeThatCannotFitIsRefused)
     EXPECT_FALSE(remapper.HasPreallocatedIDs());
     EXPECT_FALSE(remapper.PreallocateIDs(0, -1));
     EXPECT_EQ(remapper.GetOrCreateInstanceID({0, 1}), 2);
+}
+
+TEST(RemapperTests, NoIDIsHandedOutOnceTheLastEvenIDIsUsed)
+{
+    Remapper remapper;
+    // The largest range that fits ends at 2147483644: one ID is left after it.
+    ASSERT_TRUE(remapper.PreallocateIDs(3, 1073741821));
+    ASSERT_EQ(remapper.GetPreallocatedEnd(), 2147483644);
+    remapper.ClearPreallocatedIDs();
+    EXPECT_EQ(remapper.GetOrCreateInstanceID({4, 1}), 2147483646);
+
+    Testing::ConsoleCapture capture;
+    EXPECT_EQ(remapper.GetOrCreateInstanceID({4, 2}), 0);
+    EXPECT_EQ(remapper.GetOrCreateInstanceID({4, 3}), 0);
+    ASSERT_EQ(capture.Reports().size(), 1u) << "reported once";
+    EXPECT_EQ(capture.Reports()[0].message,
+              "No instance IDs are left for stored objects (file 4, local ID 2 is not loaded)");
+    EXPECT_EQ(remapper.GetOrCreateInstanceID({4, 1}), 2147483646) << "known objects keep their IDs";
+    EXPECT_EQ(remapper.GetHighestInstanceID(), 2147483646);
+    EXPECT_FALSE(remapper.IsKnown(0));
 }
 
 } // namespace

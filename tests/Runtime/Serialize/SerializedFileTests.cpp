@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -283,6 +284,51 @@ TEST_F(SerializedFileTests, Version8FileKeepsItsMetadataAtTheEnd)
     EXPECT_EQ(loaded->m_Count, 5);
 }
 
+TEST_F(SerializedFileTests, ObjectsOfClassesThatCannotBeMadeAreSkippedWithOneLine)
+{
+    constexpr int16_t kUnknownClass = 9999;
+    const std::vector<uint8_t> bytes =
+        MakeVersion9File({{1, kUnknownClass, FixedSizeBytes(1, 2, 0, 0, 3, 4)}, {2, kTestFixedSizeClass,
+                                                                                 FixedSizeBytes(1, 2, 0, 0, 3, 4)}});
+    SerializedFile file;
+    ASSERT_TRUE(file.OpenFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), 0));
+    std::vector<int32_t> loadable;
+    file.ListLoadableObjects(loadable);
+    EXPECT_EQ(loadable, std::vector<int32_t>{2}) << "only registered classes are listed";
+
+    Testing::ConsoleCapture capture;
+    Object* object = nullptr;
+    file.ReadObjectByPathID(1, 0, kCreateObjectOnMainThread, false, object);
+    EXPECT_EQ(object, nullptr);
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_EQ(capture.Reports()[0].message, "Could not produce class with ID 9999");
+}
+
+TEST_F(SerializedFileTests, ScriptBehaviourSizeMismatchHasItsOwnMessage)
+{
+    // More bytes than a script behaviour without a script reads.
+    const std::vector<uint8_t> bytes = MakeVersion9File({{1, ClassIDs::MonoBehaviour, std::vector<uint8_t>(64, 0)}});
+    SerializedFile file;
+    ASSERT_TRUE(file.OpenFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), 0));
+    Testing::ConsoleCapture capture;
+    Object* object = nullptr;
+    file.ReadObjectByPathID(1, 0, kCreateObjectOnMainThread, false, object);
+    ScopedObject<Object> loaded(object);
+    ASSERT_NE(loaded.Get(), nullptr) << "the object is kept as read";
+    const std::string prefix = "A script behaviour has a different serialization layout when loading. (Read ";
+    const std::string suffix = " bytes but expected 64 bytes)\nDid you #ifdef VELTO_EDITOR a section of your "
+                               "serialized properties in any of your scripts?";
+    int mismatches = 0;
+    for (const auto& report : capture.Reports()) {
+        if (report.message.rfind(prefix, 0) != 0)
+            continue;
+        ++mismatches;
+        ASSERT_GE(report.message.size(), suffix.size());
+        EXPECT_EQ(report.message.substr(report.message.size() - suffix.size()), suffix);
+    }
+    EXPECT_EQ(mismatches, 1) << capture.Text();
+}
+
 // ---- Refused files ----
 
 struct CorruptCase {
@@ -443,6 +489,62 @@ TEST_F(SerializedFileTests, BuiltinResourcesGetEveryHideFlag)
     TestFixedSize* const loaded = Load<TestFixedSize>("Library/Velto Default Resources", 1);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetHideFlags(), 15);
+}
+
+// A file of a version below 9: header, objectBytes zero bytes of object data
+// from offset 20, then the endianness byte and the metadata proper at the end.
+std::vector<uint8_t> OlderVersionFile(int32_t version, const ByteBuilder& metadataProper, size_t objectBytes)
+{
+    const uint32_t metadataSize = static_cast<uint32_t>(1 + metadataProper.Size());
+    const uint32_t fileSize = static_cast<uint32_t>(20 + objectBytes) + metadataSize;
+    ByteBuilder file;
+    file.BE32(metadataSize).BE32(fileSize).BE32(static_cast<uint32_t>(version)).BE32(0).LE32(0);
+    file.Bytes(std::vector<uint8_t>(objectBytes, 0)).Byte(0).Bytes(metadataProper.Get());
+    return file.Get();
+}
+
+TEST_F(SerializedFileTests, OlderVersionsFollowTheirOwnMetadataRules)
+{
+    // Version 0: no engine version, platform, 64-bit flag, external details or user information.
+    ByteBuilder empty;
+    empty.LE32(0).LE32(0).LE32(0);
+    // Version 6: one object, so the engine version it lacks fails the check.
+    ByteBuilder withObject;
+    withObject.LE32(0).LE32(1).LE32(1).LE32(20).LE32(24).LE32(kTestFixedSizeClass).LE16(kTestFixedSizeClass).LE16(0);
+    withObject.LE32(0).CString("");
+    // Version 8: one object that runs one byte into the metadata.
+    ByteBuilder intoMetadata;
+    intoMetadata.CString("3.4.2f2").LE32(9).LE32(0).LE32(0).LE32(1);
+    intoMetadata.LE32(1).LE32(20).LE32(25).LE32(kTestFixedSizeClass).LE16(kTestFixedSizeClass).LE16(0);
+    intoMetadata.LE32(0).CString("");
+    std::vector<uint8_t> noMetadata = OlderVersionFile(8, empty, 24);
+    SetBigEndian32(noMetadata, 0, 0);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool opens;
+        const char* message;   // a part of the one logged line; null: none
+    };
+    const Case cases[] = {
+        {"version 0 without objects", OlderVersionFile(0, empty, 0), true, nullptr},
+        {"version 6 with an object", OlderVersionFile(6, withObject, 24), false,
+         "Invalid serialized file version. File: \"none\". Expected version: 3.4.2f2. Actual version: ."},
+        {"version 8 object running into the metadata", OlderVersionFile(8, intoMetadata, 24), false, "lies outside"},
+        {"version 8 metadata size 0", noMetadata, false, "the metadata size is 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::ConsoleCapture capture;
+        SerializedFile file;
+        EXPECT_EQ(file.OpenFromMemory(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), 0), c.opens);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(capture.Reports().empty());
+        } else {
+            ASSERT_EQ(capture.Reports().size(), 1u);
+            EXPECT_NE(capture.Reports()[0].message.find(c.message), std::string::npos) << capture.Reports()[0].message;
+        }
+    }
 }
 
 } // namespace
