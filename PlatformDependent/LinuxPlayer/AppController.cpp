@@ -99,6 +99,12 @@ int AppController::Run()
     RegisterAotModules();
     if (!OpenOutputFolder())
         return 1;
+    // A touch script that cannot be read stops the run before the engine starts.
+    if (!m_Options.touchScriptPath.empty()) {
+        m_TouchScript = std::make_unique<TouchScript>();
+        if (!LoadTouchScript(m_Options.touchScriptPath, *m_TouchScript))
+            return 1;
+    }
     InstallSignalHandlers();
     ConsolePrintf("-> applicationDidFinishLaunching()\n");
     if (!StartVelto())
@@ -140,11 +146,9 @@ bool AppController::StartVelto()
     } else {
         SetOpenURLMode(OpenURLMode::kLogOnly);
     }
-    if (!m_Options.touchScriptPath.empty()) {
-        TouchScript script;
-        if (!LoadTouchScript(m_Options.touchScriptPath, script))
-            return false;
-        m_TouchReplayer = std::make_unique<TouchScriptReplayer>(std::move(script), *m_TouchTracker);
+    if (m_TouchScript != nullptr) {
+        m_TouchReplayer = std::make_unique<TouchScriptReplayer>(std::move(*m_TouchScript), *m_TouchTracker);
+        m_TouchScript.reset();
     } else if (m_Window == nullptr) {
         // Headless without a script: no touches, and the device lies face up.
         m_TouchReplayer = std::make_unique<TouchScriptReplayer>(TouchScript(), *m_TouchTracker);

@@ -12,6 +12,7 @@ class GlesView;
 class SdlInputTranslator;
 class SdlWindow;
 class TouchScriptReplayer;
+struct TouchScript;
 class TouchTracker;
 
 // How the shell presents and for how long it runs; everything else comes
@@ -83,6 +84,7 @@ private:
     GlesView* m_View = nullptr;
     GlesSurface m_Surface;
     std::unique_ptr<TouchTracker> m_TouchTracker;
+    std::unique_ptr<TouchScript> m_TouchScript;   // read before start-up, handed to the replayer
     std::unique_ptr<TouchScriptReplayer> m_TouchReplayer;
     std::unique_ptr<SdlInputTranslator> m_InputTranslator;
     std::string m_FramesFolder;

@@ -292,5 +292,15 @@ TEST(PlayerEndToEndTests, BadCommandLinesAreRefusedWithUsage)
     }
 }
 
+TEST(PlayerEndToEndTests, AnUnreadableTouchScriptStopsTheRunBeforeTheEngineStarts)
+{
+    Testing::TemporaryDirectory folder;
+    const PlayerRun run =
+        RunPlayer({"--fast", "--frames", "4", "--touch-script", folder / "missing.txt", VELTO_DEMO_BUNDLE});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("missing.txt"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Mono path"), std::string::npos) << run.output;
+}
+
 } // namespace
 } // namespace Velto
