@@ -332,6 +332,25 @@ TEST_F(TransformTests, RootPathsPreferTaggedThenEarlierGameObjects)
     EXPECT_EQ(FindRootTransformByPath("/Ab/c"), nullptr);
 }
 
+TEST_F(TransformTests, PathSearchesNestedTooDeeplyFindNothing)
+{
+    // Every "//Hub" after the first name goes back to the scene roots, one
+    // nested search each: a short chain ends at the root itself, one nested
+    // past the depth limit finds nothing.
+    Transform& hub = NewTransform("Hub");
+    ScopedGameObject owner(hub.GetGameObject());
+    const auto chain = [](int count) {
+        std::string path = "Hub";
+        for (int i = 0; i < count; ++i)
+            path += "//Hub";
+        return path;
+    };
+    EXPECT_EQ(FindRootTransformByPath(chain(10).c_str()), &hub);
+    EXPECT_EQ(FindRootTransformByPath(chain(2100).c_str()), nullptr);
+    // The depth counter is back at zero afterwards.
+    EXPECT_EQ(FindRootTransformByPath(chain(10).c_str()), &hub);
+}
+
 TEST_F(TransformTests, ConsistencyCheckRepairsPoseAndLinks)
 {
     Transform& father = NewTransform("Father");
