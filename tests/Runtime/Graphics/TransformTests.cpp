@@ -445,6 +445,20 @@ TEST_F(TransformTests, ConsistencyCheckBelowAFatherLoopEndsAndTheLoopIsCutByItsM
     ScopedGameObject owner(a.GetGameObject());
 }
 
+TEST_F(TransformTests, ReadPoseIsRepairedOnItsActivation)
+{
+    Transform& transform = NewTransform("Read");
+    ScopedGameObject owner(transform.GetGameObject());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    transform.SetLocalPosition(Vector3f(nan, 2.0f, std::numeric_limits<float>::infinity()));
+    const std::vector<uint8_t> fields = Testing::WriteObjectFields(transform);
+    Testing::ReadObjectFields(transform, fields);
+
+    transform.ActivateAfterLoad(0);
+    ExpectNear(transform.GetLocalPosition(), Vector3f(0.0f, 2.0f, 0.0f));
+    ExpectNear(transform.ComputeWorldPosition(), Vector3f(0.0f, 2.0f, 0.0f));
+}
+
 TEST_F(TransformTests, FieldsRoundTripAsUnresolvedReferences)
 {
     Transform& father = NewTransform("Father");
