@@ -9,6 +9,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TemporaryVector.h"
 
+#include <unordered_set>
+
 namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS(GameObject, ClassKind::Concrete)
@@ -32,6 +34,8 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Name, "m_Name");
     transfer.Transfer(m_Tag, "m_Tag");
     TransferBoolAsUInt8(transfer, m_IsActive, "m_IsActive", 1);
+    if constexpr (TransferFunction::kIsReading)
+        m_ComponentsChecked = 0;
 }
 
 GameObjectWatch::GameObjectWatch(const GameObject& gameObject)
@@ -64,6 +68,11 @@ GameObject::~GameObject()
 
 void GameObject::ActivateAfterLoad(int)
 {
+    // A component array read from a file is repaired before anything walks
+    // it: a foreign, repeated or mislabelled entry would otherwise be
+    // activated, messaged and deleted as if it were this game object's own.
+    if (m_ComponentsChecked == 0)
+        CheckConsistency();
     RefreshComponentFlags();
     UpdateActiveGameObjectList();
 }
@@ -105,13 +114,32 @@ void GameObject::CheckConsistency()
         m_Components.erase(m_Components.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
+    m_ComponentsChecked = 1;
     for (ComponentPair& pair : m_Components)
         pair.component.Resolve();
 
     // Components that failed to load or point back to another game object.
+    // A component listed more than once keeps its first entry (deleting the
+    // game object deletes each listed component), and an entry's class ID is
+    // the component's own (lookups and messages trust it without touching
+    // the component).
+    std::unordered_set<const Component*> listed;
     for (size_t i = 0; i < m_Components.size();) {
         Component* const component = m_Components[i].component.Get();
         if (component != nullptr && component->GetGameObjectPtr() == this) {
+            if (!listed.insert(component).second) {
+                LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
+                             "Component %s is listed more than once on the game object! Removing the repeated entry!",
+                             component->GetClassName().c_str());
+                m_Components.erase(m_Components.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            if (m_Components[i].classID != component->GetClassID()) {
+                LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
+                             "Component %s is listed as %s on the game object! Using its own class!",
+                             component->GetClassName().c_str(), ClassIDToName(m_Components[i].classID).c_str());
+                m_Components[i].classID = component->GetClassID();
+            }
             ++i;
             continue;
         }

@@ -141,6 +141,10 @@ private:
     bool m_IsActive = false;
     bool m_IsDestroying = false;
     int32_t m_CallbackInterest = 0;
+    // 0 from a read until CheckConsistency has run: the component array is
+    // then exactly as the file gave it. Game objects made at run time start
+    // checked.
+    uint8_t m_ComponentsChecked = 1;
     std::string m_Name;
     ListNode<GameObject> m_ActiveListNode;
 };

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MathUtility.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -104,8 +105,15 @@ void Transform::Transfer(TransferFunction& transfer)
 void Transform::ActivateAfterLoad(int loadMode)
 {
     Super::ActivateAfterLoad(loadMode);
-    if (m_LinksChecked == 0)
-        RepairHierarchyLinks();
+    // Links read from a file are repaired first, and a pose holding NaN or
+    // infinity is cleaned as the consistency check does. A finite pose is
+    // kept exactly as read (a file written back stays byte for byte the same).
+    if (m_LinksChecked == 0) {
+        if (PoseIsFinite())
+            RepairHierarchyLinks();
+        else
+            CheckConsistency();
+    }
     InvalidateCheckedSubtreeCaches();
     if ((loadMode & 1) == 0) {
         m_ScaleKind = ClassifyTransformScale(m_LocalScale);
@@ -142,6 +150,14 @@ void Transform::CheckConsistency()
     m_ScaleKind = ClassifyTransformScale(m_LocalScale);
 
     RepairHierarchyLinks();
+}
+
+bool Transform::PoseIsFinite() const
+{
+    const float values[] = {m_LocalRotation.x, m_LocalRotation.y, m_LocalRotation.z, m_LocalRotation.w,
+                            m_LocalPosition.x, m_LocalPosition.y, m_LocalPosition.z, m_LocalScale.x,
+                            m_LocalScale.y,    m_LocalScale.z};
+    return std::all_of(std::begin(values), std::end(values), [](float value) { return std::isfinite(value); });
 }
 
 // ---- Link repair ----

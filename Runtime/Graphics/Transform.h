@@ -171,6 +171,8 @@ private:
     // Link repair of read data, so that every walk over fathers and children ends.
     void RepairHierarchyLinks();
     bool FatherChainLoopsBack();
+    // No NaN or infinity in the local rotation, position and scale.
+    bool PoseIsFinite() const;
     void RemoveChildEntries(InstanceID childID);
     bool ListsChild(InstanceID childID) const;
     void InvalidateCheckedSubtreeCaches();

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -73,16 +74,14 @@ Component* AddComponentByClassNameForScript(GameObject* gameObject, const char* 
     return component;
 }
 
-// TODO: look the names up in the built-in resource table once the resource
-// manager exists; until then no built-in resource is found.
 Material* LoadBuiltinResource(const char* name)
 {
-    return nullptr;
+    return GetBuiltinResourceTable().GetResource<Material>(name);
 }
 
 Mesh* LoadBuiltinMesh(const char* name)
 {
-    return nullptr;
+    return GetBuiltinResourceTable().GetResource<Mesh>(name);
 }
 
 void ResetComponent(Component& component)

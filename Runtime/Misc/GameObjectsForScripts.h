@@ -41,7 +41,8 @@ Component* AddComponentByClassNameForScript(GameObject* gameObject, const char* 
 // A new game object with a Transform, a MeshFilter, the shape's collider and
 // a MeshRenderer; null (and nothing created) for an unknown type.
 GameObject* CreatePrimitive(int32_t type);
-// A built-in material / mesh by name; null when there is none.
+// A built-in material / mesh by name from the built-in resource table; null
+// when there is none or it cannot be loaded.
 Material* LoadBuiltinResource(const char* name);
 Mesh* LoadBuiltinMesh(const char* name);
 // Reset to defaults, reset to fit the object, after-load activation with mode 0.

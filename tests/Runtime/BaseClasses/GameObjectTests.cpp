@@ -11,6 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace Velto {
 namespace {
 
@@ -279,6 +282,42 @@ TEST_F(GameObjectTests, ConsistencyCheckDropsUnloadableComponentsAndAddsATransfo
     EXPECT_TRUE(capture.Contains(
         "Component RecordingComponent could not be loaded when loading game object. Cleaning up!"));
     EXPECT_TRUE(capture.Contains("Transform component could not be found on game object. Adding one!"));
+}
+
+TEST_F(GameObjectTests, ReadComponentArrayIsRepairedOnItsActivation)
+{
+    ScopedGameObject gameObject("Read", {"Transform", "BoxCollider"});
+    Component& transform = gameObject->GetComponentAtIndex(0);
+    Component& collider = gameObject->GetComponentAtIndex(1);
+    gameObject->AddComponentInternal(&collider);
+    std::vector<uint8_t> fields = Testing::WriteObjectFields(*gameObject);
+
+    // The collider's first entry claims to be a Transform; its second repeats it.
+    const int32_t listed[2] = {ClassIDs::BoxCollider, collider.GetInstanceID()};
+    const auto found = std::search(fields.begin(), fields.end(), reinterpret_cast<const uint8_t*>(listed),
+                                   reinterpret_cast<const uint8_t*>(listed) + sizeof(listed));
+    ASSERT_NE(found, fields.end());
+    const int32_t transformClass = ClassIDs::Transform;
+    std::memcpy(&*found, &transformClass, sizeof(transformClass));
+    Testing::ReadObjectFields(*gameObject, fields);
+    ASSERT_EQ(gameObject->GetComponentCount(), 3);
+
+    Testing::ConsoleCapture capture;
+    gameObject->ActivateAfterLoad(0);
+    ASSERT_EQ(gameObject->GetComponentCount(), 2);
+    EXPECT_EQ(&gameObject->GetComponentAtIndex(0), &transform);
+    EXPECT_EQ(&gameObject->GetComponentAtIndex(1), &collider);
+    EXPECT_EQ(gameObject->GetComponentClassIDAtIndex(1), ClassIDs::BoxCollider);
+    EXPECT_EQ(gameObject->GetTransformPtr(), &transform);
+    ASSERT_EQ(capture.Reports().size(), 2u) << capture.Text();
+    EXPECT_EQ(capture.Reports()[0].message,
+              "Component BoxCollider is listed as Transform on the game object! Using its own class!");
+    EXPECT_EQ(capture.Reports()[1].message,
+              "Component BoxCollider is listed more than once on the game object! Removing the repeated entry!");
+
+    // Checked once: a later activation repairs nothing again.
+    gameObject->ActivateAfterLoad(0);
+    EXPECT_EQ(capture.Reports().size(), 2u);
 }
 
 TEST_F(GameObjectTests, FieldsRoundTripAndDescribeTheirTypes)

@@ -332,6 +332,25 @@ TEST_F(TransformTests, RootPathsPreferTaggedThenEarlierGameObjects)
     EXPECT_EQ(FindRootTransformByPath("/Ab/c"), nullptr);
 }
 
+TEST_F(TransformTests, PathSearchesNestedTooDeeplyFindNothing)
+{
+    // Every "//Hub" after the first name goes back to the scene roots, one
+    // nested search each: a short chain ends at the root itself, one nested
+    // past the depth limit finds nothing.
+    Transform& hub = NewTransform("Hub");
+    ScopedGameObject owner(hub.GetGameObject());
+    const auto chain = [](int count) {
+        std::string path = "Hub";
+        for (int i = 0; i < count; ++i)
+            path += "//Hub";
+        return path;
+    };
+    EXPECT_EQ(FindRootTransformByPath(chain(10).c_str()), &hub);
+    EXPECT_EQ(FindRootTransformByPath(chain(2100).c_str()), nullptr);
+    // The depth counter is back at zero afterwards.
+    EXPECT_EQ(FindRootTransformByPath(chain(10).c_str()), &hub);
+}
+
 TEST_F(TransformTests, ConsistencyCheckRepairsPoseAndLinks)
 {
     Transform& father = NewTransform("Father");
@@ -424,6 +443,20 @@ TEST_F(TransformTests, ConsistencyCheckBelowAFatherLoopEndsAndTheLoopIsCutByItsM
     EXPECT_EQ(c.GetTransformDepth(), 1);
     EXPECT_EQ(capture.Reports().size(), 1u);
     ScopedGameObject owner(a.GetGameObject());
+}
+
+TEST_F(TransformTests, ReadPoseIsRepairedOnItsActivation)
+{
+    Transform& transform = NewTransform("Read");
+    ScopedGameObject owner(transform.GetGameObject());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    transform.SetLocalPosition(Vector3f(nan, 2.0f, std::numeric_limits<float>::infinity()));
+    const std::vector<uint8_t> fields = Testing::WriteObjectFields(transform);
+    Testing::ReadObjectFields(transform, fields);
+
+    transform.ActivateAfterLoad(0);
+    ExpectNear(transform.GetLocalPosition(), Vector3f(0.0f, 2.0f, 0.0f));
+    ExpectNear(transform.ComputeWorldPosition(), Vector3f(0.0f, 2.0f, 0.0f));
 }
 
 TEST_F(TransformTests, FieldsRoundTripAsUnresolvedReferences)

@@ -57,7 +57,8 @@ TEST_F(GameObjectsForScriptsTests, PrimitivesHaveTheirShapesComponents)
         ScopedGameObject primitive(*created);
         EXPECT_STREQ(primitive->GetName(), c.name);
         EXPECT_THAT(ComponentNames(*primitive), ElementsAre("Transform", "MeshFilter", c.collider, "MeshRenderer"));
-        // No built-in resources yet: an empty mesh and an empty material slot.
+        // The built-in resource table is empty here: an empty mesh and an
+        // empty material slot.
         EXPECT_EQ(primitive->QueryComponent<MeshFilter>()->GetSharedMesh().GetInstanceID(), 0);
         MeshRenderer& renderer = *primitive->QueryComponent<MeshRenderer>();
         EXPECT_EQ(renderer.GetMaterialCount(), 1);

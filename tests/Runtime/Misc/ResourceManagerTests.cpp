@@ -1,7 +1,11 @@
 #include "Runtime/Misc/ResourceManager.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GameObjectsForScripts.h"
 #include "Runtime/Utilities/File.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/LoadingTestSupport.h"
@@ -53,8 +57,9 @@ TEST_F(ResourceManagerTests, PathsAreLowerCasedAndSharedPathsKeepTheirOrder)
 class BuiltinResourceTableTests : public ResourceManagerTests {
 protected:
     // A built-in resources file: the three objects named "Arial.ttf", a
-    // shader, and a Material where the table expects the texture "Soft.psd";
-    // "Default-Particle.psd" is left out.
+    // shader, a Material where the table expects the texture "Soft.psd", the
+    // cube's mesh and the default diffuse material; "Default-Particle.psd"
+    // and the other primitives' meshes are left out.
     BuiltinResourceTableTests()
     {
         BundleBuilder builder;
@@ -64,6 +69,8 @@ protected:
         builder.AddObject<Texture2D>(file, 10103);
         builder.AddObject<Shader>(file, 1);
         builder.AddObject<Material>(file, 10001);
+        builder.AddObject<Mesh>(file, 10202);
+        builder.AddObject<Material>(file, 10302);
         EXPECT_TRUE(CreateDirectoryIfMissing(m_Environment.Folder() / "Data"));
         EXPECT_TRUE(builder.Write());
         m_Environment.Manager().SetPathRemap(kBuiltinResourcesPath, m_Environment.Folder() / file);
@@ -129,6 +136,32 @@ TEST_F(BuiltinResourceTableTests, ResourcesAreFoundByNameAndClass)
         }
     }
     EXPECT_EQ(table.GetResource<Font>("Arial.ttf"), found[0]) << "the second lookup finds the loaded object";
+}
+
+TEST_F(BuiltinResourceTableTests, PrimitivesTakeTheirBuiltinMeshAndMaterial)
+{
+    FillBuiltinResourceTable();
+    BuiltinResourceTable& table = GetBuiltinResourceTable();
+    Mesh* const cubeMesh = table.GetResource<Mesh>("Cube.fbx");
+    Material* const diffuse = table.GetResource<Material>("Default-Diffuse.mat");
+    ASSERT_NE(cubeMesh, nullptr);
+    ASSERT_NE(diffuse, nullptr);
+
+    GameObject* const cube = CreatePrimitive(kPrimitiveCube);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->QueryComponent<MeshFilter>()->GetSharedMesh().GetInstanceID(), cubeMesh->GetInstanceID());
+    EXPECT_EQ(cube->QueryComponent<MeshRenderer>()->GetMaterial(0).GetInstanceID(), diffuse->GetInstanceID());
+    DestroyObjectImmediately(cube);
+
+    // A mesh missing from the file: the table reports it, and the sphere is
+    // made all the same, its filter left without a mesh.
+    Testing::ConsoleCapture capture;
+    GameObject* const sphere = CreatePrimitive(kPrimitiveSphere);
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_EQ(sphere->QueryComponent<MeshFilter>()->GetSharedMesh().GetInstanceID(), 0);
+    EXPECT_EQ(sphere->QueryComponent<MeshRenderer>()->GetMaterial(0).GetInstanceID(), diffuse->GetInstanceID());
+    EXPECT_TRUE(capture.Contains("The resource New-Sphere.fbx could not be loaded from the resource file!"));
+    DestroyObjectImmediately(sphere);
 }
 
 } // namespace
