@@ -148,7 +148,10 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
     FillCommonScriptingClasses();
     // Console writes of managed code go to the engine console (and its copy
     // in the player's log) rather than to the process's own output.
-    CallStaticMethodByName("ClassLibraryInitializer", "Init", nullptr);
+    if (MonoMethod* const init = FindEngineOrEditorMethod("ClassLibraryInitializer", "Init"))
+        InvokeStaticMethodLogged(init, nullptr);
+    else
+        VELTO_ERROR("Couldn't call method Init because the class ClassLibraryInitializer couldn't be found.");
     SetStackTraceProjectFolder();
     ReportScriptObjectsBeforeLoad();
     CreateGUIControlIDList();

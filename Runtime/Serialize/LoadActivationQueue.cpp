@@ -7,6 +7,21 @@
 
 namespace Velto {
 
+namespace {
+
+// Data read from a file (or a clone) is repaired by the object's consistency
+// check before it is activated. Transforms check their links and any
+// non-finite pose during their own activation, keeping a finite pose exactly
+// as read, so that a file written back stays byte for byte the same.
+void ActivateReadObject(Object& object, int loadMode)
+{
+    if (!IsDerivedFromClassID(object.GetClassID(), ClassIDs::Transform))
+        object.CheckConsistency();
+    object.ActivateAfterLoad(loadMode);
+}
+
+} // namespace
+
 LoadActivationQueue::Group LoadActivationQueue::GroupOfClass(ClassID classID)
 {
     if (classID == ClassIDs::Rigidbody)
@@ -41,7 +56,7 @@ void LoadActivationQueue::ActivateAll(int loadMode)
     for (const std::vector<Entry>& group : m_Groups) {
         for (size_t i = 0; i < group.size(); ++i) {
             if (Object* const object = PPtrToObject(group[i].instanceID))
-                object->ActivateAfterLoad(loadMode);
+                ActivateReadObject(*object, loadMode);
         }
     }
 }
@@ -57,7 +72,7 @@ void LoadActivationQueue::SortAndActivateAll(int loadMode)
 
 void ActivateObjectAfterLoad(Object& object, int loadMode)
 {
-    object.ActivateAfterLoad(loadMode);
+    ActivateReadObject(object, loadMode);
 }
 
 } // namespace Velto

@@ -23,6 +23,7 @@ public class WaveDirector : MonoBehaviour
         text.Append(spawner != null ? spawner.name : "nowhere");
         text.Append(" offset (").Append(offset.x).Append(", ").Append(offset.y).Append(", ").Append(offset.z).Append(')');
         text.Append(loop ? ", looping" : "");
-        Debug.Log(text.ToString());
+        // A plain console line: the engine console takes the scripts' console over.
+        System.Console.WriteLine(text.ToString());
     }
 }

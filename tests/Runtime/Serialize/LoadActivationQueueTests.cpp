@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/LoadActivationQueue.h"
 
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
@@ -9,12 +10,25 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace Velto {
 namespace {
 
 using testing::ElementsAre;
+
+// An asset that records its consistency check and its activation.
+class CheckedAsset : public NamedObject {
+    VELTO_DECLARE_OBJECT_CLASS_WITH_ID(CheckedAsset, NamedObject, 187)
+public:
+    using Super::Super;
+    void CheckConsistency() override { events.push_back("check " + std::to_string(GetInstanceID())); }
+    void ActivateAfterLoad(int) override { events.push_back("activate " + std::to_string(GetInstanceID())); }
+    static inline std::vector<std::string> events;
+};
+VELTO_IMPLEMENT_OBJECT_CLASS(CheckedAsset, ClassKind::Concrete)
+const Testing::TestClassDeclaration kDeclaration(&CheckedAsset::DeclareClass);
 
 // Objects read for a batch but not registered yet: each activation resolves
 // its entry through the persistent manager, whose loads are recorded here.
@@ -98,6 +112,18 @@ TEST_F(LoadActivationQueueTests, EntriesThatNoLongerResolveAreSkipped)
     queue.ActivateAll(kActivateInstantiated);
     EXPECT_THAT(s_Loaded, ElementsAre(30));   // the runtime entry is not looked up in any file
     EXPECT_FALSE(queue.IsEmpty());
+}
+
+TEST_F(LoadActivationQueueTests, ReadObjectsAreCheckedBeforeTheirActivation)
+{
+    CheckedAsset::events.clear();
+    LoadActivationQueue queue;
+    queue.Add(ReadObject(CheckedAsset::kClassID, 40));
+    queue.Add(ReadObject(CheckedAsset::kClassID, 42));
+    queue.SortAndActivateAll(kActivateIntegratedFromLoadingThread);
+    ActivateObjectAfterLoad(ReadObject(CheckedAsset::kClassID, 44), kActivateLoadedOnMainThread);
+    EXPECT_THAT(CheckedAsset::events,
+                ElementsAre("check 40", "activate 40", "check 42", "activate 42", "check 44", "activate 44"));
 }
 
 } // namespace

@@ -105,7 +105,8 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     EXPECT_NE(log.find("-> applicationDidFinishLaunching()"), std::string::npos) << log;
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
     EXPECT_NE(log.find("-> player finished after 8 frames"), std::string::npos) << log;
-    // The demo's script reports the configuration level 0 gave it when it starts.
+    // The demo's script reports the configuration level 0 gave it when it starts,
+    // on the scripts' console, which reaches the player's log.
     EXPECT_NE(log.find("Crate waves: waves of 3 5 8 every 2.5 s from Spawner offset (0, 0.5, 0), looping"),
               std::string::npos)
         << log;
