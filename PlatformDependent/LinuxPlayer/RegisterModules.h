@@ -5,9 +5,8 @@ namespace Velto {
 // Start-up registration of the program's managed modules and native entry
 // points, run once by the shell before anything else. On Linux the managed
 // assemblies are compiled by the runtime's JIT when they load, so there are
-// no ahead-of-time modules to register; the game-services bridge's native
-// entry points are plain exported functions of the executable, which the
-// runtime's native-call lookup finds in the process itself.
+// no ahead-of-time modules to register. The game-services bridge's native
+// entry points are registered with the script host's native-call lookup.
 void RegisterAotModules();
 
 } // namespace Velto

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/NativeEntryPoints.h"
 #include "Runtime/Mono/ScriptHostServices.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -117,6 +118,7 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders)
     SetScriptingRuntimeServices(MakeRuntimeServices());
     SetScriptComponentServices(MakeScriptComponentServices());
     RegisterStaticModules();
+    InstallNativeEntryPointLookup();
     return true;
 }
 
