@@ -29,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 
 namespace Velto {
 
@@ -73,13 +74,11 @@ GlesContext* OpenMainWindowThroughShell(int& outWidth, int& outHeight)
 
 AppController::AppController(ShellOptions options) : m_Options(std::move(options))
 {
-    if (!m_Options.bundlePath.empty())
-        m_Options.bundlePath = std::filesystem::absolute(m_Options.bundlePath).lexically_normal().string();
     // The engine resolves relative paths against the data folder once it runs.
-    if (!m_Options.outputFolder.empty())
-        m_Options.outputFolder = std::filesystem::absolute(m_Options.outputFolder).lexically_normal().string();
-    if (!m_Options.touchScriptPath.empty())
-        m_Options.touchScriptPath = std::filesystem::absolute(m_Options.touchScriptPath).lexically_normal().string();
+    for (std::string* path : {&m_Options.bundlePath, &m_Options.outputFolder, &m_Options.touchScriptPath}) {
+        if (!path->empty())
+            *path = std::filesystem::absolute(*path).lexically_normal().string();
+    }
     s_Instance = this;
 }
 

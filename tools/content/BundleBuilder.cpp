@@ -161,7 +161,8 @@ bool ResolveTag(const std::string& tag, uint16_t& outTag)
     return true;
 }
 
-// Makes the scene's game objects; null entries for objects that failed.
+// Makes the scene's game objects, one per source object in file order; false
+// when a tag is unknown (the object is made untagged).
 bool MakeSceneObjects(const SceneSource& scene, BuiltObjects& built, std::vector<GameObject*>& outObjects,
                       std::vector<std::string>& outErrors)
 {
@@ -396,7 +397,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
                 levelObjects.push_back(object);
             }
         }
-        ok = CheckLevelReferences(LevelFileName(index), levelObjects, sharedAssets, outErrors) && ok;
+        ok = CheckLevelReferences(levelPath, levelObjects, sharedAssets, outErrors) && ok;
     }
     writer.AddFile(kBuiltinResourcesFile);
     if (!ok)

@@ -93,9 +93,9 @@ bool ForEachLine(std::string_view text, std::string_view name, std::vector<std::
             end = text.size();
         ++lineNumber;
         std::string error;
-        if (!SplitWords(text.substr(start, end - start), words, error))
-            outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
-        else if (!words.empty() && !(error = handler(words, lineNumber)).empty())
+        if (SplitWords(text.substr(start, end - start), words, error) && !words.empty())
+            error = handler(words, lineNumber);
+        if (!error.empty())
             outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
         start = end + 1;
     }

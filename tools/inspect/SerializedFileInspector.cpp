@@ -79,59 +79,50 @@ private:
         return name + " (" + node.typeName + ")";
     }
 
+    // One value of type T shown through format (as a Shown); false when its
+    // bytes are missing.
+    template<class T, class Shown = T>
+    bool ReadShown(const char* format, std::string& outValue)
+    {
+        T value;
+        if (!Read(value))
+            return false;
+        outValue = FormatString(format, static_cast<Shown>(value));
+        return true;
+    }
+
     // A leaf value as text; false when its bytes are missing.
     bool ReadLeaf(const TypeTreeNode& node, std::string& outValue)
     {
         const std::string& type = node.typeName;
-        if (type == "float") {
-            float v;
-            if (!Read(v))
-                return false;
-            outValue = FormatString("%.9g", static_cast<double>(v));
-        } else if (type == "double") {
-            double v;
-            if (!Read(v))
-                return false;
-            outValue = FormatString("%.17g", v);
-        } else if (type == "int" || type == "SInt32") {
-            int32_t v;
-            if (!Read(v))
-                return false;
-            outValue = FormatString("%d", v);
-        } else if (type == "UInt32" || type == "unsigned int") {
-            uint32_t v;
-            if (!Read(v))
-                return false;
-            outValue = FormatString("%u", v);
-        } else if (type == "SInt16") {
-            int16_t v;
-            if (!Read(v))
-                return false;
-            outValue = FormatString("%d", v);
-        } else if (type == "UInt16") {
-            uint16_t v;
-            if (!Read(v))
-                return false;
-            outValue = FormatString("%u", v);
-        } else if (type == "bool") {
+        if (type == "float")
+            return ReadShown<float, double>("%.9g", outValue);
+        if (type == "double")
+            return ReadShown<double>("%.17g", outValue);
+        if (type == "int" || type == "SInt32")
+            return ReadShown<int32_t>("%d", outValue);
+        if (type == "UInt32" || type == "unsigned int")
+            return ReadShown<uint32_t>("%u", outValue);
+        if (type == "SInt16")
+            return ReadShown<int16_t, int>("%d", outValue);
+        if (type == "UInt16")
+            return ReadShown<uint16_t, unsigned>("%u", outValue);
+        if (type == "UInt8" || type == "char")
+            return ReadShown<uint8_t, unsigned>("%u", outValue);
+        if (type == "bool") {
             uint8_t v;
             if (!Read(v))
                 return false;
             outValue = v == 0 ? "false" : (v == 1 ? "true" : FormatString("%u (not 0 or 1)", v));
-        } else if (type == "UInt8" || type == "char") {
-            uint8_t v;
-            if (!Read(v))
-                return false;
-            outValue = FormatString("%u", v);
-        } else {
-            // A leaf of another type: its bytes.
-            const size_t size = node.byteSize > 0 ? static_cast<size_t>(node.byteSize) : 0;
-            if (size > m_Bytes.size() - m_Position)
-                return Fail();
-            for (size_t i = 0; i < size; ++i)
-                outValue += FormatString("%02x", m_Bytes[m_Position + i]);
-            m_Position += size;
+            return true;
         }
+        // A leaf of another type: its bytes.
+        const size_t size = node.byteSize > 0 ? static_cast<size_t>(node.byteSize) : 0;
+        if (size > m_Bytes.size() - m_Position)
+            return Fail();
+        for (size_t i = 0; i < size; ++i)
+            outValue += FormatString("%02x", m_Bytes[m_Position + i]);
+        m_Position += size;
         return true;
     }
 
@@ -300,21 +291,21 @@ std::string DescribeSerializedFile(const SerializedFile& file)
 
 namespace {
 
-// The last error reported while it lives, newlines folded into spaces.
-class LastErrorCapture {
+// The first error reported while it lives, newlines folded into spaces.
+class FirstErrorCapture {
 public:
-    LastErrorCapture()
+    FirstErrorCapture()
     {
         s_Current = this;
-        SetLogMessageCallback(&LastErrorCapture::OnLog, true);
+        SetLogMessageCallback(&FirstErrorCapture::OnLog, true);
     }
-    ~LastErrorCapture()
+    ~FirstErrorCapture()
     {
         SetLogMessageCallback(nullptr, false);
         s_Current = nullptr;
     }
-    LastErrorCapture(const LastErrorCapture&) = delete;
-    LastErrorCapture& operator=(const LastErrorCapture&) = delete;
+    FirstErrorCapture(const FirstErrorCapture&) = delete;
+    FirstErrorCapture& operator=(const FirstErrorCapture&) = delete;
 
     const std::string& Message() const { return m_Message; }
 
@@ -331,7 +322,7 @@ private:
     }
 
     std::string m_Message;
-    static inline LastErrorCapture* s_Current = nullptr;
+    static inline FirstErrorCapture* s_Current = nullptr;
 };
 
 } // namespace
@@ -344,7 +335,7 @@ bool InspectSerializedFile(const std::string& path, std::string& outText, std::s
         outError = "no such file: " + path;
         return false;
     }
-    LastErrorCapture capture;
+    FirstErrorCapture capture;
     SerializedFile file;
     if (!file.OpenFromFile(path, nullptr, 16384, 2, 0)) {
         outError = capture.Message().empty() ? "the file is not a serialized file: " + path : capture.Message();
