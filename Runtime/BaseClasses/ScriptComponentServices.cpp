@@ -17,11 +17,6 @@ void SetScriptComponentServices(const ScriptComponentServices& services)
     Services() = services;
 }
 
-const ScriptComponentServices& GetScriptComponentServices()
-{
-    return Services();
-}
-
 ScriptKind GetScriptKind(MonoScript& script)
 {
     return Services().getScriptKind != nullptr ? Services().getScriptKind(&script) : kScriptKindBehaviour;

@@ -80,7 +80,6 @@ struct ScriptComponentServices {
 // Installs the script host's implementations (copied); pass a
 // default-constructed record to remove them.
 void SetScriptComponentServices(const ScriptComponentServices& services);
-const ScriptComponentServices& GetScriptComponentServices();
 
 // ---- Answers with the defaults above ----
 ScriptKind GetScriptKind(MonoScript& script);

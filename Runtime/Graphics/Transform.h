@@ -125,7 +125,6 @@ public:
     uint32_t ComputeLocalToWorld(Matrix4x4f& matrix);
     const Matrix4x4f& GetLocalToWorldMatrix();
     Matrix4x4f ComputeWorldToLocalRecursive();
-    Matrix4x4f GetWorldToLocalMatrix() { return ComputeWorldToLocalRecursive(); }
     // The scale part of the local-to-world matrix when the chain has a
     // non-uniform scale (IfScaled: any scale); the identity otherwise. True
     // when the result is not the identity.

@@ -7,21 +7,6 @@
 
 namespace Velto {
 
-namespace {
-
-// Data read from a file (or a clone) is repaired by the object's consistency
-// check before it is activated. Transforms check their links and any
-// non-finite pose during their own activation, keeping a finite pose exactly
-// as read, so that a file written back stays byte for byte the same.
-void ActivateReadObject(Object& object, int loadMode)
-{
-    if (!IsDerivedFromClassID(object.GetClassID(), ClassIDs::Transform))
-        object.CheckConsistency();
-    object.ActivateAfterLoad(loadMode);
-}
-
-} // namespace
-
 LoadActivationQueue::Group LoadActivationQueue::GroupOfClass(ClassID classID)
 {
     if (classID == ClassIDs::Rigidbody)
@@ -56,7 +41,7 @@ void LoadActivationQueue::ActivateAll(int loadMode)
     for (const std::vector<Entry>& group : m_Groups) {
         for (size_t i = 0; i < group.size(); ++i) {
             if (Object* const object = PPtrToObject(group[i].instanceID))
-                ActivateReadObject(*object, loadMode);
+                ActivateObjectAfterLoad(*object, loadMode);
         }
     }
 }
@@ -70,9 +55,15 @@ void LoadActivationQueue::SortAndActivateAll(int loadMode)
     ActivateAll(loadMode);
 }
 
+// Data read from a file (or a clone) is repaired by the object's consistency
+// check before it is activated. Transforms check their links and any
+// non-finite pose during their own activation, keeping a finite pose exactly
+// as read, so that a file written back stays byte for byte the same.
 void ActivateObjectAfterLoad(Object& object, int loadMode)
 {
-    ActivateReadObject(object, loadMode);
+    if (!IsDerivedFromClassID(object.GetClassID(), ClassIDs::Transform))
+        object.CheckConsistency();
+    object.ActivateAfterLoad(loadMode);
 }
 
 } // namespace Velto

@@ -139,14 +139,11 @@ public:
     void Lock() { m_FileMutex.Lock(); }
     void Unlock() { m_FileMutex.Unlock(); }
     Mutex& GetFileMutex() { return m_FileMutex; }
-    Mutex& GetIntegrationMutex() { return m_IntegrationMutex; }
     // Level and asset IDs start above 10000 (and runtime IDs below -10000)
     // whatever the global managers used.
     void ReserveStartupIDRange();
     // The remapper; the caller holds the file mutex.
     Remapper& GetRemapper() { return *m_Remapper; }
-    // Files with an index (open or not).
-    int32_t GetFileCount() const { return static_cast<int32_t>(m_Files.size()); }
 
 protected:
     // A new file-table slot with empty maps; derived classes call it for every new index.
