@@ -7,8 +7,10 @@ class Renderer;
 
 // What background loading and level switching ask of subsystems that are
 // not built yet or live in the platform layer: texture uploads and render
-// state (graphics device), the culler and the renderer queue (rendering),
-// lightmaps, particles, cached text meshes and the on-screen keyboard. Each
+// state (graphics device), the culler (rendering), lightmaps, particle
+// random seeds, cached text meshes and the on-screen keyboard. (Render
+// textures are released through the device's resource handlers; particles
+// and queued renderers are updated through the player loop's table.) Each
 // subsystem, or the player, installs its entries; a null entry does nothing
 // (and the lightmap queries answer "no lightmaps").
 struct LevelSwitchHooks {
@@ -16,14 +18,12 @@ struct LevelSwitchHooks {
     // Uploads the textures the loading thread prepared (each preload step
     // and each level integration).
     void (*uploadPendingTextures)() = nullptr;
-    void (*releaseAllRenderTextures)() = nullptr;
     // Forgets the device's cached render state after a level load.
     void (*invalidateDeviceState)() = nullptr;
 
     // ---- Rendering ----
     // Flushes the culler's per-scene results before scene objects are destroyed.
     void (*flushCuller)() = nullptr;
-    void (*updateQueuedRenderers)() = nullptr;
 
     // ---- Lightmaps ----
     // The number of lightmaps the settings hold (0 without the hook).
@@ -36,7 +36,6 @@ struct LevelSwitchHooks {
     void (*setLightmapIndex)(Renderer& renderer, int index) = nullptr;
 
     // ---- Particles ----
-    void (*updateAllParticleEmitters)() = nullptr;
     // Seeds the particle system's four random generators with 2, 3, 4 and 5.
     void (*reseedParticleRandom)() = nullptr;
 

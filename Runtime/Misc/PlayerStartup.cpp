@@ -26,6 +26,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <memory>
 
@@ -54,13 +55,6 @@ bool IsOfSlotClass(const Object* object, int slot)
 {
     const ClassID expected = GetManagerTable().classIDs[slot];
     return object != nullptr && expected != -1 && ObjectIsOfClass(object, expected);
-}
-
-std::string FormatText(const char* format, int value)
-{
-    char buffer[128];
-    std::snprintf(buffer, sizeof(buffer), format, value);
-    return buffer;
 }
 
 // A fresh list of every registered object each time, looked up again, so
@@ -121,7 +115,7 @@ std::string PreloadGlobalManagers(const std::string& path)
     for (const int slot : kPreloadedSlots) {
         Object* object = LoadManagerObject(path, slot);
         if (!IsOfSlotClass(object, slot))
-            return FormatText("Could not preload global game manager #%i", slot);
+            return FormatString("Could not preload global game manager #%i", slot);
         SetManagerByIndex(slot, static_cast<GameManager*>(object));
     }
     return std::string();
@@ -167,7 +161,7 @@ std::string PlayerLoadGlobalManagers(const std::string& path)
         } else if (stored != -1 && IsDerivedFromClassID(stored, ClassIDs::GlobalGameManager)) {
             Object* object = LoadManagerObject(path, slot);
             if (!IsOfSlotClass(object, slot))
-                return FormatText("Could not load global game manager #%i\n", slot);
+                return FormatString("Could not load global game manager #%i\n", slot);
             SetManagerByIndex(slot, static_cast<GameManager*>(object));
         } else {
             SetManagerByIndex(slot, CreateDefaultManager(expected));

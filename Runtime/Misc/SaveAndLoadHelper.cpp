@@ -11,10 +11,12 @@
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelSwitchHooks.h"
+#include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -346,11 +348,12 @@ void PostLevelLoadCleanup()
 {
     const LevelSwitchHooks& hooks = GetLevelSwitchHooks();
     CallLevelSwitchHook(hooks.clearTextMeshCache);
-    CallLevelSwitchHook(hooks.releaseAllRenderTextures);
+    RecreateGraphicsResources(kReleaseRenderTextures);
     CallLevelSwitchHook(hooks.invalidateDeviceState);
     CollectScriptingGarbage();
-    CallLevelSwitchHook(hooks.updateAllParticleEmitters);
-    CallLevelSwitchHook(hooks.updateQueuedRenderers);
+    const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
+    CallLevelSwitchHook(standIns.updateAllParticleEmitters);
+    CallLevelSwitchHook(standIns.updateQueuedRenderers);
     ActivatePhysicsManagerAfterLoad();
     RunDelayedCallsAfterLevelLoad();
 }

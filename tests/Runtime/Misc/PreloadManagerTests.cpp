@@ -270,9 +270,10 @@ TEST_F(PreloadManagerTests, StoppingFromInsideAnIntegrationIsRefused)
 TEST_F(PreloadManagerTests, ShutDownWithoutAManagerDoesNothing)
 {
     DeletePreloadManager();
+    Testing::ConsoleCapture capture;
     ShutDownLoadingThread();
     WaitForLoadingAndStopThread();
-    SUCCEED();
+    EXPECT_TRUE(capture.Reports().empty());
 }
 
 } // namespace
