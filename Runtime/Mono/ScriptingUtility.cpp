@@ -64,8 +64,8 @@ MonoScript* CreateScriptableObjectFromType(MonoClass* klass)
         return nullptr;
     }
     const std::string name = GetClassNameString(klass);
-    const MonoManager* manager = GetMonoManager();
-    MonoScript* script = manager != nullptr ? GetMonoManager()->FindScriptByManagedClass(klass) : nullptr;
+    MonoManager* manager = GetMonoManager();
+    MonoScript* script = manager != nullptr ? manager->FindScriptByManagedClass(klass) : nullptr;
     if (script == nullptr) {
         VELTO_ERROR("Instance of %s couldn't be created because there is no script with that name.", name.c_str());
         return nullptr;
