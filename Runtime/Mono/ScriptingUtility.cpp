@@ -34,12 +34,6 @@ MonoMethod* FindInstanceMethod(MonoClass* klass, Test test)
     return nullptr;
 }
 
-const CommonScriptingClasses* CommonClasses()
-{
-    const MonoManager* manager = GetMonoManager();
-    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
-
 // The delayed call of ScheduleInvoke; the user data is the method name.
 void InvokeDelayedMethod(Object* object, void* userData)
 {
@@ -54,6 +48,12 @@ void FreeMethodName(void* userData)
 }
 
 } // namespace
+
+const CommonScriptingClasses* CommonClasses()
+{
+    const MonoManager* manager = GetMonoManager();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}
 
 // ---- Scriptable objects ----
 
