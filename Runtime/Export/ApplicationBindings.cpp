@@ -295,11 +295,9 @@ void Application_SetLogCallbackDefined(ScriptingBool defined, ScriptingBool allT
 // The text up to its first NUL character.
 MonoString* TextAsset_get_text(MonoObject* self)
 {
-    TextAsset* asset = ResolveManagedHandle<TextAsset>(self);
-    if (asset == nullptr) {
-        RaiseNullException();
+    TextAsset* asset = ResolveRequiredHandle<TextAsset>(self);
+    if (asset == nullptr)
         return nullptr;
-    }
     return CreateManagedString(asset->GetScript().c_str());
 }
 

@@ -20,14 +20,9 @@ namespace Velto {
 
 namespace {
 
-// The game object of the handle; raises NullReferenceException (and gives
-// null) when there is none.
 GameObject* ResolveGameObject(MonoObject* self)
 {
-    GameObject* gameObject = ResolveManagedHandle<GameObject>(self);
-    if (gameObject == nullptr)
-        RaiseNullException();
-    return gameObject;
+    return ResolveRequiredHandle<GameObject>(self);
 }
 
 MonoObject* TwinOfGameObject(Transform* transform)

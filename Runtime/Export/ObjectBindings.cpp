@@ -108,11 +108,9 @@ MonoString* Object_ToString(MonoObject* self)
 // either is missing.
 GameObject* ComponentGameObject(MonoObject* self)
 {
-    Component* component = ResolveManagedHandle<Component>(self);
-    if (component == nullptr) {
-        RaiseNullException();
+    Component* component = ResolveRequiredHandle<Component>(self);
+    if (component == nullptr)
         return nullptr;
-    }
     GameObject* gameObject = component->GetGameObjectPtr();
     if (gameObject == nullptr)
         RaiseVeltoException("The component is not attached to any game object!");
@@ -121,11 +119,9 @@ GameObject* ComponentGameObject(MonoObject* self)
 
 MonoObject* Component_get_gameObject(MonoObject* self)
 {
-    Component* component = ResolveManagedHandle<Component>(self);
-    if (component == nullptr) {
-        RaiseNullException();
+    Component* component = ResolveRequiredHandle<Component>(self);
+    if (component == nullptr)
         return nullptr;
-    }
     return GetManagedTwin(component->GetGameObjectPtr());
 }
 
@@ -173,11 +169,9 @@ void Component_SendMessageUpwards(MonoObject* self, MonoString* methodName, Mono
 
 void Behaviour_set_enabled(MonoObject* self, ScriptingBool enabled)
 {
-    Behaviour* behaviour = ResolveManagedHandle<Behaviour>(self);
-    if (behaviour == nullptr) {
-        RaiseNullException();
+    Behaviour* behaviour = ResolveRequiredHandle<Behaviour>(self);
+    if (behaviour == nullptr)
         return;
-    }
     behaviour->SetEnabled(enabled != 0);
 }
 

@@ -17,10 +17,7 @@ namespace {
 
 MonoBehaviour* ResolveBehaviour(MonoObject* self)
 {
-    MonoBehaviour* behaviour = ResolveManagedHandle<MonoBehaviour>(self);
-    if (behaviour == nullptr)
-        RaiseNullException();
-    return behaviour;
+    return ResolveRequiredHandle<MonoBehaviour>(self);
 }
 
 // ---- MonoBehaviour ----

@@ -12,14 +12,9 @@ namespace Velto {
 
 namespace {
 
-// The transform of the handle; raises NullReferenceException (and gives
-// null) when there is none.
 Transform* ResolveTransform(MonoObject* self)
 {
-    Transform* transform = ResolveManagedHandle<Transform>(self);
-    if (transform == nullptr)
-        RaiseNullException();
-    return transform;
+    return ResolveRequiredHandle<Transform>(self);
 }
 
 // Getters and setters of a value: the transform's member function applied

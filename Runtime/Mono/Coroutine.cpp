@@ -23,12 +23,6 @@ int g_LiveCoroutines = 0;
 // LateUpdate pass of a later frame.
 constexpr int32_t kNextFrameAfterUpdate = kRunAfterUpdate | kWaitForNextFrame;
 
-const CommonScriptingClasses* CommonClasses()
-{
-    const MonoManager* manager = GetMonoManager();
-    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
-
 // The value's class is the class or derives from it (interfaces not considered).
 bool IsOfClass(MonoClass* valueClass, MonoClass* klass)
 {

@@ -447,13 +447,8 @@ void MonoBehaviour::TearDownForDeferredDeletion()
 
 MonoObject* MonoBehaviour::InvokeOnInstance(MonoMethod* method, void** arguments)
 {
-    // Taken first: the call may release the instance.
-    const InstanceID context = GetInstanceID();
-    MonoObject* exception = nullptr;
-    MonoObject* result = InvokeManagedMethod(method, GetInstance(), arguments, &exception);
-    if (exception != nullptr)
-        LogManagedException(exception, context);
-    return result;
+    // The context is read before the call, which may release the instance.
+    return InvokeManagedMethodLogged(method, GetInstance(), arguments, GetInstanceID());
 }
 
 void MonoBehaviour::CallAwake()

@@ -58,6 +58,11 @@ T* ResolveManagedHandle(MonoObject* handle)
 {
     return static_cast<T*>(ResolveManagedHandle(handle, T::kClassID));
 }
+
+// The same for a handle an internal call requires (its self): when there is
+// no object, NullReferenceException is raised and null returned; return at once.
+template<class T>
+T* ResolveRequiredHandle(MonoObject* handle);
 // (ManagedObjectToObject of PPtr.h is the instance for class Object.)
 
 // The managed twin of an engine object, created and bound on first request:
@@ -166,5 +171,16 @@ void RaiseManagedException(const char* space, const char* name, const char* form
 void RaiseCorlibException(const char* name, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // VeltoEngine.VeltoException of the engine assembly.
 void RaiseVeltoException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- Definitions ----
+
+template<class T>
+T* ResolveRequiredHandle(MonoObject* handle)
+{
+    T* object = ResolveManagedHandle<T>(handle);
+    if (object == nullptr)
+        RaiseNullException();
+    return object;
+}
 
 } // namespace Velto

@@ -34,12 +34,6 @@ MonoMethod* FindInstanceMethod(MonoClass* klass, Test test)
     return nullptr;
 }
 
-const CommonScriptingClasses* CommonClasses()
-{
-    const MonoManager* manager = GetMonoManager();
-    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
-
 // The delayed call of ScheduleInvoke; the user data is the method name.
 void InvokeDelayedMethod(Object* object, void* userData)
 {
@@ -55,6 +49,12 @@ void FreeMethodName(void* userData)
 
 } // namespace
 
+const CommonScriptingClasses* CommonClasses()
+{
+    const MonoManager* manager = GetMonoManager();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}
+
 // ---- Scriptable objects ----
 
 MonoScript* CreateScriptableObjectFromType(MonoClass* klass)
@@ -64,8 +64,8 @@ MonoScript* CreateScriptableObjectFromType(MonoClass* klass)
         return nullptr;
     }
     const std::string name = GetClassNameString(klass);
-    const MonoManager* manager = GetMonoManager();
-    MonoScript* script = manager != nullptr ? GetMonoManager()->FindScriptByManagedClass(klass) : nullptr;
+    MonoManager* manager = GetMonoManager();
+    MonoScript* script = manager != nullptr ? manager->FindScriptByManagedClass(klass) : nullptr;
     if (script == nullptr) {
         VELTO_ERROR("Instance of %s couldn't be created because there is no script with that name.", name.c_str());
         return nullptr;

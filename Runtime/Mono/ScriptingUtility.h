@@ -12,9 +12,13 @@ namespace Velto {
 
 class AssetBundleCreateRequest;
 class AsyncOperation;
+struct CommonScriptingClasses;
 class MonoBehaviour;
 class MonoScript;
 class Object;
+
+// The live manager's common classes; null while no manager exists.
+const CommonScriptingClasses* CommonClasses();
 
 // ---- Scriptable objects ----
 
