@@ -6,10 +6,11 @@ class LightmapSettings;
 class Renderer;
 
 // What background loading and level switching ask of subsystems that are
-// not built yet or live in the platform layer: texture uploads and render
-// state (graphics device), the culler (rendering), lightmaps, particle
+// not built yet or live in the platform layer: texture uploads (graphics
+// device), the culler (rendering), lightmaps, particle
 // random seeds, cached text meshes and the on-screen keyboard. (Render
-// textures are released through the device's resource handlers; particles
+// textures are released through the device's resource handlers and its
+// render state is invalidated on the device itself; particles
 // and queued renderers are updated through the player loop's table.) Each
 // subsystem, or the player, installs its entries; a null entry does nothing
 // (and the lightmap queries answer "no lightmaps").
@@ -18,8 +19,6 @@ struct LevelSwitchHooks {
     // Uploads the textures the loading thread prepared (each preload step
     // and each level integration).
     void (*uploadPendingTextures)() = nullptr;
-    // Forgets the device's cached render state after a level load.
-    void (*invalidateDeviceState)() = nullptr;
 
     // ---- Rendering ----
     // Flushes the culler's per-scene results before scene objects are destroyed.

@@ -349,7 +349,8 @@ void PostLevelLoadCleanup()
     const LevelSwitchHooks& hooks = GetLevelSwitchHooks();
     CallLevelSwitchHook(hooks.clearTextMeshCache);
     RecreateGraphicsResources(kReleaseRenderTextures);
-    CallLevelSwitchHook(hooks.invalidateDeviceState);
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().InvalidateState();
     CollectScriptingGarbage();
     const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
     CallLevelSwitchHook(standIns.updateAllParticleEmitters);

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace Velto {
 namespace {
@@ -213,6 +215,23 @@ TEST_F(LevelLoadingTests, AMustCompleteLoadIsIntegratedInTheNextPass)
     EXPECT_FALSE(IsLoadingLevel());
     EXPECT_TRUE(HasEvent("three: loaded 2"));
     operation->Release();
+}
+
+TEST_F(LevelLoadingTests, ALoadedLevelInvalidatesTheDevicesRenderState)
+{
+    auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES20);
+    RecordingGfxDevice& recording = *device;
+    SetGfxDevice(std::move(device));
+    LoadFirstLevel();
+    recording.ClearCalls();
+    AsyncOperation* const operation = LoadLevelAsync("two", -1, false, true);
+    ASSERT_NE(operation, nullptr);
+    IntegrateLoadedOperations();
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+    const std::vector<std::string> calls = recording.GetCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "InvalidateState()"), 1) << ::testing::PrintToString(calls);
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(LevelLoadingTests, KeptObjectsSurviveAndSharedAssetsNothingUsesAreUnloaded)
