@@ -1,7 +1,9 @@
 // libFuzzer target: the network readers against arbitrary bytes. The first
-// byte picks the reader; the rest is the message. Bad bytes must give failed
+// byte picks the reader (view IDs, packer without and with delta, compressed
+// strings, addresses, peer frames); the rest is the message. Bad bytes must give failed
 // reads, never crashes, and whatever reads back must write back the same.
 #include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/Quaternion.h"
@@ -100,6 +102,33 @@ void FuzzAddresses(BitStream& stream)
     }
 }
 
+// The frames a remote peer can send the peer layer, through the checks the
+// layer makes before it hands anything on.
+void FuzzPeerFrames(const uint8_t* data, size_t size)
+{
+    HandshakeFrame handshake;
+    if (DecodeHandshake(data, size, handshake)) {
+        std::vector<uint8_t> again;
+        Check(EncodeHandshake(handshake, again) && again == std::vector<uint8_t>(data, data + size));
+    }
+    HandshakeReplyFrame reply;
+    DecodeHandshakeReply(data, size, reply);
+    RPCFrame rpc;
+    if (DecodeRPCFrame(data, size, rpc)) {
+        Check(!rpc.name.empty() && rpc.name.size() <= kMaxRPCNameLength);
+        Check(rpc.bits + (static_cast<size_t>(rpc.bitLength) + 7) / 8 == data + size);
+        std::vector<uint8_t> again;
+        Check(EncodeRPCFrame(rpc, again) && again == std::vector<uint8_t>(data, data + size));
+    }
+    SystemAddress target;
+    DecodeProxiedRPCFrame(data, size, target, rpc);
+    PingKind kind;
+    uint64_t time = 0;
+    DecodePingFrame(data, size, kind, time);
+    IsDeliverableRemotePacket(data, size, [](const std::string& name, void*) { return name.size() % 2 == 0; },
+                              nullptr);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -110,12 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
     BitStream stream(data, size, false);
-    switch (reader % 5) {
+    switch (reader % 6) {
     case 0: FuzzViewIDs(stream); break;
     case 1: FuzzPlainPacker(stream); break;
     case 2: FuzzDeltaPacker(data, size); break;
     case 3: FuzzCompressedStrings(stream); break;
     case 4: FuzzAddresses(stream); break;
+    case 5: FuzzPeerFrames(data, size); break;
     }
     return 0;
 }
