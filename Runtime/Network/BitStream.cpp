@@ -220,31 +220,30 @@ bool BitStream::ReadBytes(void* outData, size_t byteCount)
     return true;
 }
 
-bool BitStream::ReadUInt8(uint8_t& outValue)
+// A network-order integer of T's width.
+template<class T>
+static bool ReadNetworkInteger(BitStream& stream, T& outValue)
 {
     uint64_t value;
-    if (!ReadBitsMsbFirst(value, 8))
+    if (!stream.ReadBitsMsbFirst(value, 8 * sizeof(T)))
         return false;
-    outValue = static_cast<uint8_t>(value);
+    outValue = static_cast<T>(value);
     return true;
+}
+
+bool BitStream::ReadUInt8(uint8_t& outValue)
+{
+    return ReadNetworkInteger(*this, outValue);
 }
 
 bool BitStream::ReadUInt16(uint16_t& outValue)
 {
-    uint64_t value;
-    if (!ReadBitsMsbFirst(value, 16))
-        return false;
-    outValue = static_cast<uint16_t>(value);
-    return true;
+    return ReadNetworkInteger(*this, outValue);
 }
 
 bool BitStream::ReadUInt32(uint32_t& outValue)
 {
-    uint64_t value;
-    if (!ReadBitsMsbFirst(value, 32))
-        return false;
-    outValue = static_cast<uint32_t>(value);
-    return true;
+    return ReadNetworkInteger(*this, outValue);
 }
 
 bool BitStream::ReadUInt64(uint64_t& outValue)

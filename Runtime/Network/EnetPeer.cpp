@@ -174,6 +174,12 @@ bool NetworkPeer::Startup(uint16_t maxConnections, uint16_t port, const std::str
     m_Impl->maxConnections = maxConnections;
     m_Impl->ownAddress = ToSystemAddress(bound);
     m_Impl->serviceThread.Run(&Impl::ServiceThreadEntry, m_Impl.get());
+    if (!m_Impl->serviceThread.IsRunning()) {   // the failure is logged
+        enet_host_destroy(host);
+        m_Impl->host = nullptr;
+        m_Impl->ownAddress = {};
+        return false;
+    }
     return true;
 }
 

@@ -91,6 +91,23 @@ TEST(NetworkPeer, CreatingOpensNothing)
     EXPECT_EQ(peer.Receive(), nullptr);
 }
 
+TEST(NetworkPeer, StartsAgainAfterShutdown)
+{
+    NetworkPeer peer;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(peer.Startup(2, 0, kLoopback));
+        EXPECT_FALSE(peer.Startup(2, 0, kLoopback));   // already active
+        EXPECT_TRUE(peer.IsActive());
+        EXPECT_EQ(peer.GetMaximumPeers(), 2);
+        EXPECT_EQ(peer.GetOwnAddress().host, kLoopbackHost);
+        EXPECT_NE(peer.GetOwnAddress().port, 0);
+        peer.Shutdown(100);
+        EXPECT_FALSE(peer.IsActive());
+    }
+    EXPECT_FALSE(peer.Startup(1, 0, "not an address"));
+}
+
 // ---- Connection results ----
 
 struct ConnectionCase {
