@@ -27,6 +27,13 @@ BitStream::BitStream(const void* data, size_t byteCount, bool copy)
     m_Buffer.assign(byteCount + 8, 0);
     if (byteCount != 0)
         std::memcpy(m_Buffer.data(), data, byteCount);
+    UpdateFastWriteLimit();
+}
+
+void BitStream::UpdateFastWriteLimit()
+{
+    const size_t roomBits = m_External == nullptr && m_Buffer.size() > 8 ? (m_Buffer.size() - 8) * 8 : 0;
+    m_FastWriteLimit = static_cast<uint32_t>(std::min<size_t>(roomBits, UINT32_MAX));
 }
 
 // ---- Positions and counts ----
@@ -39,6 +46,7 @@ void BitStream::Reset()
     m_External = nullptr;
     m_WriteBits = 0;
     m_ReadBits = 0;
+    UpdateFastWriteLimit();
 }
 
 bool BitStream::IgnoreBits(uint32_t bitCount)
@@ -64,6 +72,7 @@ void BitStream::Reserve(uint32_t bitCount)
     }
     if (m_Buffer.size() < needed)
         m_Buffer.resize(std::max<size_t>({needed, m_Buffer.size() * 2, 64}), 0);
+    UpdateFastWriteLimit();
 }
 
 void BitStream::WriteBitsGrowing(uint64_t value, uint32_t bitCount)

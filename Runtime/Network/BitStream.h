@@ -68,7 +68,7 @@ public:
     {
         // Up to 57 bits into room the buffer already has: one word OR, inline,
         // since the packers call this once per value.
-        if (bitCount - 1 < kMaxWordBits && m_External == nullptr && (m_WriteBits >> 3) + 8 <= m_Buffer.size())
+        if (bitCount - 1 < kMaxWordBits && m_WriteBits + bitCount <= m_FastWriteLimit)
             OrWord(value, bitCount);
         else
             WriteBitsGrowing(value, bitCount);
@@ -110,6 +110,8 @@ private:
         m_WriteBits += bitCount;
     }
     void WriteBitsGrowing(uint64_t value, uint32_t bitCount);
+    // Recomputes m_FastWriteLimit after the buffer changed.
+    void UpdateFastWriteLimit();
     // Extracts bitCount (1-57) bits at the read position; the caller has
     // checked that they are there.
     uint64_t PeekBits(uint32_t bitCount) const;
@@ -121,6 +123,9 @@ private:
     // least 8 bytes follow the last written one, so writes may OR whole words.
     std::vector<uint8_t> m_Buffer;
     const uint8_t* m_External = nullptr;   // borrowed bytes (read-only) or null
+    // Writes ending at or before this bit have 8 bytes of room from their
+    // first byte; 0 while the bytes are borrowed.
+    uint32_t m_FastWriteLimit = 0;
     uint32_t m_WriteBits = 0;
     uint32_t m_ReadBits = 0;
 };

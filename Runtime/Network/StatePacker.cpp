@@ -78,36 +78,47 @@ StatePacker::StatePacker(BitStream& stream, std::vector<uint8_t>* newState, cons
     , m_PreviousState(previousState)
     , m_PreviousSize(previousState != nullptr ? previousSize : 0)
     , m_NewState(newState)
-    , m_NewStateUsed(newState != nullptr ? newState->size() : 0)
     , m_Reading(reading)
 {
+    if (newState != nullptr) {
+        m_NewStateCursor = newState->data() + newState->size();
+        m_NewStateEnd = m_NewStateCursor;
+    }
 }
 
 StatePacker::~StatePacker()
 {
     if (m_NewState != nullptr)
-        m_NewState->resize(m_NewStateUsed);
+        m_NewState->resize(static_cast<size_t>(m_NewStateCursor - m_NewState->data()));
 }
 
 // ---- State buffers ----
 
 inline void StatePacker::TakePrevious(void* outBytes, uint32_t byteCount)
 {
-    if (m_PreviousPosition <= m_PreviousSize && byteCount <= m_PreviousSize - m_PreviousPosition)
+    if (m_PreviousPosition + byteCount <= m_PreviousSize)
         std::memcpy(outBytes, m_PreviousState + m_PreviousPosition, byteCount);
     else
         std::memset(outBytes, 0, byteCount);
-    m_PreviousPosition = m_PreviousPosition <= UINT32_MAX - byteCount ? m_PreviousPosition + byteCount : UINT32_MAX;
+    m_PreviousPosition += byteCount;
 }
 
 // The new state grows in doubling steps past its used bytes, so that
 // appending a value is a copy, not a call; the destructor trims it.
 inline void StatePacker::AppendState(const void* bytes, uint32_t byteCount)
 {
-    if (byteCount > m_NewState->size() - m_NewStateUsed)
-        m_NewState->resize(std::max<size_t>({m_NewStateUsed + byteCount, m_NewState->size() * 2, 64}));
-    std::memcpy(m_NewState->data() + m_NewStateUsed, bytes, byteCount);
-    m_NewStateUsed += byteCount;
+    if (static_cast<size_t>(m_NewStateEnd - m_NewStateCursor) < byteCount)
+        GrowNewState(byteCount);
+    std::memcpy(m_NewStateCursor, bytes, byteCount);
+    m_NewStateCursor += byteCount;
+}
+
+void StatePacker::GrowNewState(uint32_t byteCount)
+{
+    const size_t used = static_cast<size_t>(m_NewStateCursor - m_NewState->data());
+    m_NewState->resize(std::max<size_t>({used + byteCount, m_NewState->size() * 2, 64}));
+    m_NewStateCursor = m_NewState->data() + used;
+    m_NewStateEnd = m_NewState->data() + m_NewState->size();
 }
 
 // ---- Values ----
@@ -236,8 +247,7 @@ void StatePacker::Serialize(uint8_t* bytes, int32_t length)
         // Skip the previous state's copy: its length, then its bytes.
         int32_t previousLength = 0;
         TakePrevious(&previousLength, sizeof(previousLength));
-        const uint32_t skip = previousLength > 0 ? static_cast<uint32_t>(previousLength) : 0;
-        m_PreviousPosition = m_PreviousPosition <= UINT32_MAX - skip ? m_PreviousPosition + skip : UINT32_MAX;
+        m_PreviousPosition += previousLength > 0 ? static_cast<size_t>(previousLength) : 0;
     }
     if (m_Reading) {
         m_Ok = m_Ok && m_Stream.ReadBytes(bytes, byteCount);

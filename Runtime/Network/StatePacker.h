@@ -64,13 +64,16 @@ private:
     void SerializeOther(T& value);
     void TakePrevious(void* outBytes, uint32_t byteCount);
     void AppendState(const void* bytes, uint32_t byteCount);
+    void GrowNewState(uint32_t byteCount);
 
     BitStream& m_Stream;
     const uint8_t* m_PreviousState = nullptr;
-    uint32_t m_PreviousSize = 0;
-    uint32_t m_PreviousPosition = 0;
+    size_t m_PreviousSize = 0;
+    size_t m_PreviousPosition = 0;
     std::vector<uint8_t>* m_NewState = nullptr;   // null: no delta
-    size_t m_NewStateUsed = 0;                    // bytes of m_NewState holding values
+    // Where the next value goes in m_NewState and the end of its spare bytes.
+    uint8_t* m_NewStateCursor = nullptr;
+    uint8_t* m_NewStateEnd = nullptr;
     bool m_Changed = false;
     bool m_Reading = false;
     bool m_Ok = true;
