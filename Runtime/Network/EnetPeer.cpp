@@ -42,6 +42,14 @@ SystemAddress ToSystemAddress(const ENetAddress& address)
     return {ntohl(address.host), address.port};
 }
 
+ENetAddress ToEnetAddress(const SystemAddress& address)
+{
+    ENetAddress result {};
+    result.host = htonl(address.host);
+    result.port = address.port;
+    return result;
+}
+
 size_t EnetChannel(PacketReliability reliability, uint8_t channel)
 {
     return 1 + static_cast<size_t>(reliability) * NetworkPeer::kOrderingChannels + channel;
@@ -140,6 +148,16 @@ uint64_t NetworkPeer::GetTime()
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+bool NetworkPeer::ResolveHost(const std::string& host, uint32_t& outHost)
+{
+    InitializeEnetOnce();
+    ENetAddress address {};
+    if (host.empty() || enet_address_set_host(&address, host.c_str()) != 0)
+        return false;
+    outHost = ntohl(address.host);
+    return true;
 }
 
 // ---- Start and stop ----
@@ -255,14 +273,13 @@ bool NetworkPeer::Connect(const std::string& host, uint16_t port, const std::str
                     kMaxPasswordLength);
         return false;
     }
-    InitializeEnetOnce();
-    ENetAddress address {};
-    if (host.empty() || enet_address_set_host(&address, host.c_str()) != 0) {
+    SystemAddress target;
+    if (!ResolveHost(host, target.host)) {
         VELTO_ERROR("Cannot connect: the host \"%s\" does not resolve", host.c_str());
         return false;
     }
-    address.port = port;
-    const SystemAddress target = ToSystemAddress(address);
+    target.port = port;
+    const ENetAddress address = ToEnetAddress(target);
     Mutex::AutoLock lock(m_Impl->mutex);
     if (m_Impl->host == nullptr)
         return false;
@@ -705,11 +722,11 @@ bool NetworkPeer::HandleRPCPacket(const uint8_t* data, size_t size, const System
 
 bool NetworkPeer::Ping(const std::string& host, uint16_t port)
 {
-    InitializeEnetOnce();
-    ENetAddress address {};
-    if (host.empty() || enet_address_set_host(&address, host.c_str()) != 0)
+    SystemAddress target;
+    if (!ResolveHost(host, target.host))
         return false;
-    address.port = port;
+    target.port = port;
+    const ENetAddress address = ToEnetAddress(target);
     uint8_t bytes[kPingFrameSize];
     EncodePingFrame(PingKind::Ping, GetTime(), bytes);
     ENetBuffer buffer;
@@ -718,7 +735,7 @@ bool NetworkPeer::Ping(const std::string& host, uint16_t port)
     Mutex::AutoLock lock(m_Impl->mutex);
     if (m_Impl->host == nullptr)
         return false;
-    m_Impl->pinged.push_back(ToSystemAddress(address));
+    m_Impl->pinged.push_back(target);
     if (m_Impl->pinged.size() > kMaxPingedAddresses)
         m_Impl->pinged.pop_front();
     return enet_socket_send(m_Impl->socket, &address, &buffer, 1) == static_cast<int>(sizeof(bytes));

@@ -128,6 +128,9 @@ public:
 
     // Milliseconds from the monotonic clock (shared by the processes of one machine).
     static uint64_t GetTime();
+    // An IPv4 address in text or a host name to the address (host byte
+    // order). Names are looked up (blocking) only when one is given.
+    static bool ResolveHost(const std::string& host, uint32_t& outHost);
 
 private:
     struct Impl;   // defined in EnetPeer.cpp, with the transport

@@ -108,6 +108,18 @@ TEST(NetworkPeer, StartsAgainAfterShutdown)
     EXPECT_FALSE(peer.Startup(1, 0, "not an address"));
 }
 
+TEST(NetworkPeer, ResolvesAddressesInText)
+{
+    uint32_t host = 0;
+    EXPECT_TRUE(NetworkPeer::ResolveHost("127.0.0.1", host));
+    EXPECT_EQ(host, kLoopbackHost);
+    EXPECT_TRUE(NetworkPeer::ResolveHost("10.1.2.3", host));
+    EXPECT_EQ(host, 0x0A010203u);
+    host = 7;
+    EXPECT_FALSE(NetworkPeer::ResolveHost("", host));
+    EXPECT_EQ(host, 7u);
+}
+
 // ---- Connection results ----
 
 struct ConnectionCase {
