@@ -25,6 +25,7 @@ inline constexpr Layer kLayers[] = {
     {"velto_camera", {"Runtime/Camera"}},
     {"velto_animation", {"Runtime/Animation"}},
     {"velto_mono", {"Runtime/Mono"}},
+    {"velto_network", {"Runtime/Network"}},
     {"velto_misc", {"Runtime/Misc"}},
     {"velto_export", {"Runtime/Export"}},
     {"velto_linuxplayer", {"PlatformDependent/LinuxPlayer"}},
