@@ -14,6 +14,9 @@ public:
 
     // True when a real output device is behind the sink (the kit's driver count).
     virtual bool HasDevice() const = 0;
+    // True when the sink cannot run without its device; the kit's no-sound
+    // output replaces such a sink with a null one.
+    virtual bool NeedsDevice() const { return false; }
     // Starts pulling frames at sampleRate in blocks of blockFrames; false when
     // the output cannot be opened.
     virtual bool Start(Mixer& mixer, int32_t sampleRate, uint32_t blockFrames) = 0;

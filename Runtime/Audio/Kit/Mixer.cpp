@@ -13,21 +13,23 @@ constexpr float kSpeedOfSound = 340.0f;   // metres per second, before the Doppl
 constexpr float kMinDopplerFactor = 0.1f;
 constexpr float kMaxDopplerFactor = 10.0f;
 
+// Cursors inside a block are 32.32 fixed point, so that stepping is an
+// integer add and the frames a run may take are counted exactly.
+using Fixed = int64_t;
+constexpr double kFixedOne = 4294967296.0;
+constexpr float kFixedFraction = 1.0f / 4294967296.0f;
+constexpr double kMaxStep = 1048576.0;   // frames per output frame; beyond it only noise is left
+
 // How many of the next `limit` frames, at cursor pos + k * step, stay inside
 // [0, length): the frames one run of the inner loop may take.
-uint32_t RunLength(double pos, double step, double length, uint32_t limit)
+uint32_t RunLength(Fixed pos, Fixed step, Fixed length, uint32_t limit)
 {
-    auto inside = [&](uint32_t k) {
-        const double p = pos + static_cast<double>(k) * step;
-        return p >= 0.0 && p < length;
-    };
-    const double room = step > 0.0 ? (length - pos) / step : pos / -step + 1.0;
-    uint32_t n = room <= 0.0 ? 0 : room >= static_cast<double>(limit) ? limit : static_cast<uint32_t>(std::ceil(room));
-    while (n > 0 && !inside(n - 1))
-        --n;
-    while (n < limit && inside(n))
-        ++n;
-    return n;
+    Fixed count = 0;
+    if (step > 0)
+        count = pos >= length ? 0 : (length - pos + step - 1) / step;
+    else
+        count = pos < 0 ? 0 : pos / -step + 1;
+    return static_cast<uint32_t>(std::min<Fixed>(count, limit));
 }
 
 // Adds frames of a voice to out with linear interpolation; the sound's guard
@@ -38,17 +40,17 @@ bool MixFrames(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
 {
     const SoundData& data = voice.sound->GetData();
     const float* samples = data.samples.data();
-    const double length = data.frames;
+    const Fixed length = static_cast<Fixed>(data.frames) << 32;
     const bool loop = (voice.mode & kModeLoopNormal) != 0;
-    double pos = voice.cursor;
+    const Fixed step = static_cast<Fixed>(std::llround(std::clamp(mix.step, -kMaxStep, kMaxStep) * kFixedOne));
+    Fixed pos = static_cast<Fixed>(voice.cursor * kFixedOne);
     uint32_t done = 0;
     while (done < frames) {
-        const uint32_t run = RunLength(pos, mix.step, length, frames - done);
+        const uint32_t run = RunLength(pos, step, length, frames - done);
         float* target = out + static_cast<size_t>(done) * 2;
-        for (uint32_t k = 0; k < run; ++k) {
-            const double p = pos + static_cast<double>(k) * mix.step;
-            const size_t index = static_cast<size_t>(p);
-            const float frac = static_cast<float>(p - static_cast<double>(index));
+        for (uint32_t k = 0; k < run; ++k, pos += step) {
+            const size_t index = static_cast<size_t>(pos >> 32);
+            const float frac = static_cast<float>(static_cast<uint32_t>(pos)) * kFixedFraction;
             const float* a = samples + index * SourceChannels;
             const float* b = a + SourceChannels;
             const float left = a[0] + (b[0] - a[0]) * frac;
@@ -57,18 +59,15 @@ bool MixFrames(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
             target[2 * k + 1] += right * mix.right;
         }
         done += run;
-        pos += static_cast<double>(run) * mix.step;
-        if (pos >= 0.0 && pos < length)
+        if (pos >= 0 && pos < length)
             continue;
         if (!loop)
             return false;
-        pos = std::fmod(pos, length);
-        if (pos < 0.0)
+        pos %= length;
+        if (pos < 0)
             pos += length;
-        if (!(pos >= 0.0 && pos < length))
-            pos = 0.0;
     }
-    voice.cursor = pos;
+    voice.cursor = static_cast<double>(pos) / kFixedOne;
     return true;
 }
 
@@ -90,8 +89,8 @@ bool MixVoice(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
 {
     if (!std::isfinite(mix.step))
         return true;   // silent and the cursor stays: NaN or infinite rate
-    if (mix.step == 0.0)
-        return MixHeld(voice, out, frames, mix);
+    if (std::fabs(mix.step) * kFixedOne < 0.5)
+        return MixHeld(voice, out, frames, mix);   // too slow to move within a 32.32 cursor
     if (voice.sound->GetData().channels == 1)
         return MixFrames<1>(voice, out, frames, mix);
     return MixFrames<2>(voice, out, frames, mix);

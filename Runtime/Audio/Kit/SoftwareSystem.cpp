@@ -65,7 +65,7 @@ Result SoftwareSystem::setOutput(int32_t outputType)
     if (IsInitialized())
         return kErrAlreadyInitialized;
     if (outputType == kOutputNoSound) {
-        if (m_Sink->HasDevice())
+        if (m_Sink->NeedsDevice())
             m_Sink = std::make_unique<NullSink>(true);
         return kOK;
     }

@@ -65,6 +65,12 @@ uint64_t WavSink::GetFrameCount()
     return m_Samples.size() / 2;
 }
 
+int32_t WavSink::GetSampleRate()
+{
+    Mutex::AutoLock lock(m_Lock);
+    return m_SampleRate;
+}
+
 bool WavSink::WriteFile(const std::string& path)
 {
     Mutex::AutoLock lock(m_Lock);

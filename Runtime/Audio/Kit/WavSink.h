@@ -26,6 +26,8 @@ public:
     // Interleaved left/right samples recorded so far.
     std::vector<int16_t> GetSamples();
     uint64_t GetFrameCount();
+    // The rate the mixer was started at (44,100 Hz before a start).
+    int32_t GetSampleRate();
     // Writes what was recorded as a WAVE file; false when the file cannot be written.
     bool WriteFile(const std::string& path);
 
