@@ -294,39 +294,49 @@ uint32_t Mixer::CountActiveVoices()
 // ---- Objects ----
 
 template<class Object>
+Object* Mixer::Adopt(std::vector<Object*>& objects, Object* object)
+{
+    Mutex::AutoLock lock(m_Lock);
+    objects.push_back(object);
+    return object;
+}
+
+template<class Object>
 void Mixer::Erase(std::vector<Object*>& objects, Object* object)
 {
     objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
 }
 
+template<class Object>
+void Mixer::Free(std::vector<Object*>& objects, Object* object)
+{
+    {
+        Mutex::AutoLock lock(m_Lock);
+        Erase(objects, object);
+    }
+    delete object;
+}
+
 Sound* Mixer::AddSound(std::unique_ptr<SoundData> data)
 {
-    Sound* sound = new Sound(*this, data.release());
-    Mutex::AutoLock lock(m_Lock);
-    m_Sounds.push_back(sound);
-    return sound;
+    return Adopt(m_Sounds, new Sound(*this, data.release()));
 }
 
 void Mixer::ReleaseSound(Sound* sound)
 {
-    {
-        // The mixer may be reading the sound's frames: end its voices first.
-        Mutex::AutoLock lock(m_Lock);
-        for (Voice& voice : m_Voices)
-            if (voice.active && voice.sound == sound)
-                EndVoice(voice);
-        Erase(m_Sounds, sound);
-    }
-    delete sound;
+    // The mixer may be reading the sound's frames: end its voices first.
+    Mutex::AutoLock lock(m_Lock);
+    for (Voice& voice : m_Voices)
+        if (voice.active && voice.sound == sound)
+            EndVoice(voice);
+    Free(m_Sounds, sound);
 }
 
 ChannelGroup* Mixer::CreateGroup(const char* name)
 {
     ChannelGroup* group = new ChannelGroup(*this, name);
-    Mutex::AutoLock lock(m_Lock);
     group->m_Parent = m_Master;
-    m_Groups.push_back(group);
-    return group;
+    return Adopt(m_Groups, group);
 }
 
 void Mixer::MoveGroup(ChannelGroup* group, ChannelGroup* parent)
@@ -341,54 +351,37 @@ void Mixer::MoveGroup(ChannelGroup* group, ChannelGroup* parent)
 
 void Mixer::ReleaseGroup(ChannelGroup* group)
 {
-    {
-        Mutex::AutoLock lock(m_Lock);
-        for (Voice& voice : m_Voices)
-            if (voice.group == group)
-                voice.group = m_Master;
-        for (ChannelGroup* child : m_Groups)
-            if (child->m_Parent == group)
-                child->m_Parent = m_Master;
-        for (DSP* dsp : m_DSPs)
-            if (dsp->m_Group == group)
-                dsp->m_Group = nullptr;
-        Erase(m_Groups, group);
-    }
-    delete group;
+    Mutex::AutoLock lock(m_Lock);
+    for (Voice& voice : m_Voices)
+        if (voice.group == group)
+            voice.group = m_Master;
+    for (ChannelGroup* child : m_Groups)
+        if (child->m_Parent == group)
+            child->m_Parent = m_Master;
+    for (DSP* dsp : m_DSPs)
+        if (dsp->m_Group == group)
+            dsp->m_Group = nullptr;
+    Free(m_Groups, group);
 }
 
 DSP* Mixer::CreateDSP(int32_t type)
 {
-    DSP* dsp = new DSP(*this, type);
-    Mutex::AutoLock lock(m_Lock);
-    m_DSPs.push_back(dsp);
-    return dsp;
+    return Adopt(m_DSPs, new DSP(*this, type));
 }
 
 void Mixer::ReleaseDSP(DSP* dsp)
 {
-    {
-        Mutex::AutoLock lock(m_Lock);
-        Erase(m_DSPs, dsp);
-    }
-    delete dsp;
+    Free(m_DSPs, dsp);
 }
 
 Reverb* Mixer::CreateReverb()
 {
-    Reverb* reverb = new Reverb(*this);
-    Mutex::AutoLock lock(m_Lock);
-    m_Reverbs.push_back(reverb);
-    return reverb;
+    return Adopt(m_Reverbs, new Reverb(*this));
 }
 
 void Mixer::ReleaseReverb(Reverb* reverb)
 {
-    {
-        Mutex::AutoLock lock(m_Lock);
-        Erase(m_Reverbs, reverb);
-    }
-    delete reverb;
+    Free(m_Reverbs, reverb);
 }
 
 void Mixer::ReleaseAll()

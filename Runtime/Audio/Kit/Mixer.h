@@ -140,8 +140,14 @@ public:
 private:
     float GroupVolume(const ChannelGroup* group) const;
     uint32_t PickVoice(int32_t channelIndex, int32_t priority) const;
+    // Lists an object the mixer made; it owns it from then on.
+    template<class Object>
+    Object* Adopt(std::vector<Object*>& objects, Object* object);
     template<class Object>
     void Erase(std::vector<Object*>& objects, Object* object);
+    // Unlists and deletes an object (lock taken; the recursive lock may be held already).
+    template<class Object>
+    void Free(std::vector<Object*>& objects, Object* object);
 
     Mutex m_Lock;
     int32_t m_SampleRate;
