@@ -126,7 +126,8 @@ public:
     AnimationCurveTpl() = default;
 
     // Wrapping evaluation: before the first key by the pre code, at and after
-    // the last by the post code. 0 without keys. Float form only.
+    // the last by the post code. 0 without keys. Used on the float form; the
+    // clip's Vector3 and Quaternion curves are evaluated clamped.
     T Evaluate(float time)
     {
         return m_EvaluationCache.Contains(time) ? m_EvaluationCache.Evaluate(time) : EvaluateSlow(time);
@@ -137,7 +138,7 @@ public:
     {
         return m_ClampCache.Contains(time) ? m_ClampCache.Evaluate(time) : EvaluateClampSlow(time);
     }
-    // Both wrap codes applied to a time (float form's helper of the ping-pong path).
+    // The time the wrap codes map a time to (strictly after the last key for the post code).
     float WrapTime(float time) const;
     // Uncached evaluation at the wrapped time; leaves the caches alone.
     T EvaluateWithoutCache(float time) const;
