@@ -50,7 +50,8 @@ namespace Velto {
 //                                  an object of the scene for a reference
 //                                  (the first object of that name), one word
 //                                  per element for an array or list; "a.b"
-//                                  names field b of the nested object in a
+//                                  names field b of the nested object in a;
+//                                  for a curve: "key T V IN OUT" per key
 //
 // and animation clips, written into the level's shared-assets file:
 //   clip "NAME"                    starts a clip (the lines below up to the

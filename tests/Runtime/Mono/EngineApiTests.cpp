@@ -96,6 +96,7 @@ VELTO_MANAGED_TEST_F(EngineApiTests, ColorTests)
 VELTO_MANAGED_TEST_F(EngineApiTests, RectTests)
 VELTO_MANAGED_TEST_F(EngineApiTests, BoundsAndRayTests)
 VELTO_MANAGED_TEST_F(EngineApiTests, RandomTests)
+VELTO_MANAGED_TEST_F(EngineApiTests, AnimationCurveTests)
 
 // A time manager whose frame delta is 0.05 s.
 class EngineApiFrameTimeTests : public EngineApiTests {
