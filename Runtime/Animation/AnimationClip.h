@@ -14,14 +14,14 @@ namespace Velto {
 class AnimationState;
 struct CompressedAnimationCurve;
 
-// A transform rotation curve; the path is '/'-separated below the animated
-// object (empty for the object itself).
-struct QuaternionCurve {
+// A curve of a transform's rotation, position or scale; the path is
+// '/'-separated below the animated object (empty for the object itself).
+template<class Curve>
+struct TransformCurve {
     std::string path;
-    AnimationCurveQuat curve;
+    Curve curve;
     uint32_t hash = 0;   // binding hash, filled by the binding; not serialized
 
-    static const char* GetTypeString() { return "QuaternionCurve"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -30,19 +30,13 @@ struct QuaternionCurve {
     }
 };
 
-// A transform position or scale curve.
-struct Vector3Curve {
-    std::string path;
-    AnimationCurveVec3 curve;
-    uint32_t hash = 0;
+struct QuaternionCurve : TransformCurve<AnimationCurveQuat> {
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+};
 
+// Position and scale.
+struct Vector3Curve : TransformCurve<AnimationCurveVec3> {
     static const char* GetTypeString() { return "Vector3Curve"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(path, "path");
-    }
 };
 
 // A curve of one float property of a component (classID 114 with script for

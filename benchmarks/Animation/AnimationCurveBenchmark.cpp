@@ -54,10 +54,9 @@ void BM_BareHermite(benchmark::State& state)
 }
 BENCHMARK(BM_BareHermite);
 
-void BM_EvaluateSequential(benchmark::State& state)
+void EvaluateOver(benchmark::State& state, const std::vector<float>& times)
 {
     AnimationCurve curve = MakeCurve();
-    const std::vector<float> times = SequentialTimes();
     for (auto _ : state) {
         float sum = 0.0f;
         for (const float t : times)
@@ -66,19 +65,16 @@ void BM_EvaluateSequential(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kSampleCount);
 }
+
+void BM_EvaluateSequential(benchmark::State& state)
+{
+    EvaluateOver(state, SequentialTimes());
+}
 BENCHMARK(BM_EvaluateSequential);
 
 void BM_EvaluateRandom(benchmark::State& state)
 {
-    AnimationCurve curve = MakeCurve();
-    const std::vector<float> times = RandomTimes();
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (const float t : times)
-            sum += curve.Evaluate(t);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kSampleCount);
+    EvaluateOver(state, RandomTimes());
 }
 BENCHMARK(BM_EvaluateRandom);
 

@@ -183,47 +183,41 @@ void ExpectClipsEqualButRotation(AnimationClip& a, AnimationClip& b)
     EXPECT_EQ(event.messageOptions, 1);
 }
 
-TEST_F(AnimationClipTests, PlainClipRoundTripsThroughTheWriter)
+// Plain, then compressed (its rotation keys come back quantised).
+TEST_F(AnimationClipTests, ClipsRoundTripThroughTheWriter)
 {
-    ScopedObject<AnimationClip> clip = ScopedObject<AnimationClip>::Create();
-    FillClip(*clip.Get(), false);
-    Testing::SerializedFileRoundTrip files;
-    ASSERT_TRUE(files.Write({clip.Get()}));
-    ScopedObject<AnimationClip> loaded = files.Load<AnimationClip>();
-    ASSERT_NE(loaded.Get(), nullptr);
-    ExpectClipsEqualButRotation(*clip.Get(), *loaded.Get());
-    ASSERT_EQ(loaded->GetRotationCurves().size(), 1u);
-    EXPECT_EQ(loaded->GetRotationCurves()[0].path, "Arm/Hand");
-    ExpectKeysEqual(clip->GetRotationCurves()[0].curve, loaded->GetRotationCurves()[0].curve);
-    EXPECT_EQ(loaded->GetRange(), std::make_pair(0.0f, 1.0f));
-}
-
-TEST_F(AnimationClipTests, CompressedClipRoundTripsThroughTheWriter)
-{
-    ScopedObject<AnimationClip> clip = ScopedObject<AnimationClip>::Create();
-    FillClip(*clip.Get(), true);
-    Testing::SerializedFileRoundTrip files;
-    ASSERT_TRUE(files.Write({clip.Get()}));
-    ScopedObject<AnimationClip> loaded = files.Load<AnimationClip>();
-    ASSERT_NE(loaded.Get(), nullptr);
-    ExpectClipsEqualButRotation(*clip.Get(), *loaded.Get());
-    ASSERT_EQ(loaded->GetRotationCurves().size(), 1u);
-    EXPECT_EQ(loaded->GetRotationCurves()[0].path, "Arm/Hand");
-    const AnimationCurveQuat& original = clip->GetRotationCurves()[0].curve;
-    const AnimationCurveQuat& unpacked = loaded->GetRotationCurves()[0].curve;
-    ASSERT_EQ(unpacked.GetKeyCount(), 3);
-    EXPECT_EQ(unpacked.GetPostInfinityCode(), kCurveWrapRepeat);
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        const auto& a = original.GetKey(i);
-        const auto& b = unpacked.GetKey(i);
-        EXPECT_FLOAT_EQ(a.time, b.time);
-        EXPECT_NEAR(a.value.x, b.value.x, 4e-3f);
-        EXPECT_NEAR(a.value.y, b.value.y, 4e-3f);
-        EXPECT_NEAR(a.value.z, b.value.z, 4e-3f);
-        EXPECT_NEAR(a.value.w, b.value.w, 4e-3f);
-        EXPECT_NEAR(a.inSlope.y, b.inSlope.y, 0.02f);
-        EXPECT_EQ(b.inSlope, b.outSlope);
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "plain");
+        ScopedObject<AnimationClip> clip = ScopedObject<AnimationClip>::Create();
+        FillClip(*clip.Get(), compressed);
+        Testing::SerializedFileRoundTrip files;
+        ASSERT_TRUE(files.Write({clip.Get()}));
+        ScopedObject<AnimationClip> loaded = files.Load<AnimationClip>();
+        ASSERT_NE(loaded.Get(), nullptr);
+        ExpectClipsEqualButRotation(*clip.Get(), *loaded.Get());
+        ASSERT_EQ(loaded->GetRotationCurves().size(), 1u);
+        EXPECT_EQ(loaded->GetRotationCurves()[0].path, "Arm/Hand");
+        EXPECT_EQ(loaded->GetRange(), std::make_pair(0.0f, 1.0f));
+        if (!compressed) {
+            ExpectKeysEqual(clip->GetRotationCurves()[0].curve, loaded->GetRotationCurves()[0].curve);
+            continue;
+        }
+        const AnimationCurveQuat& original = clip->GetRotationCurves()[0].curve;
+        const AnimationCurveQuat& unpacked = loaded->GetRotationCurves()[0].curve;
+        ASSERT_EQ(unpacked.GetKeyCount(), 3);
+        EXPECT_EQ(unpacked.GetPostInfinityCode(), kCurveWrapRepeat);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const auto& a = original.GetKey(i);
+            const auto& b = unpacked.GetKey(i);
+            EXPECT_FLOAT_EQ(a.time, b.time);
+            EXPECT_NEAR(a.value.x, b.value.x, 4e-3f);
+            EXPECT_NEAR(a.value.y, b.value.y, 4e-3f);
+            EXPECT_NEAR(a.value.z, b.value.z, 4e-3f);
+            EXPECT_NEAR(a.value.w, b.value.w, 4e-3f);
+            EXPECT_NEAR(a.inSlope.y, b.inSlope.y, 0.02f);
+            EXPECT_EQ(b.inSlope, b.outSlope);
+        }
     }
 }
 
