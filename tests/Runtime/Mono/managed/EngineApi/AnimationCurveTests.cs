@@ -117,12 +117,23 @@ public static class AnimationCurveTests
         Expect.Throws<NullReferenceException>(() => none.Evaluate(0f), "null curve");
     }
 
-    // Curves dropped by scripts are freed through the main thread's queue.
-    public static void CollectedCurvesAreReleased()
+    // Curves dropped by scripts are freed on the main thread: their finalizers
+    // (on the finalizer thread) queue the release.
+    public static void CollectedCurvesAreReleasedThroughTheMainThread()
     {
-        for (int i = 0; i < 64; ++i)
-            ThreeKeys();
+        EngineTestHooks.ProcessFinalizerReleases();
+        DropCurves(64);
         GC.Collect();
         GC.WaitForPendingFinalizers();
+        Expect.True(EngineTestHooks.QueuedFinalizerReleases() > 0, "releases queued by the finalizers");
+        EngineTestHooks.ProcessFinalizerReleases();
+        Expect.Equal(0, EngineTestHooks.QueuedFinalizerReleases(), "the main thread ran them");
+    }
+
+    // In a method of its own, so that no local keeps a curve alive.
+    private static void DropCurves(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ThreeKeys();
     }
 }
