@@ -2,11 +2,11 @@
 // native float curve, created by Init and freed by Cleanup (from the
 // finalizer, through the main thread's release queue).
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/ScriptingUtility.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
 
 #include <memory>
 
