@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/WebStream.h"
 
+#include "Runtime/Serialize/CachingManager.h"
+#include "Runtime/Serialize/CompressedFileStreamDiskCache.h"
 #include "Runtime/Serialize/CompressedFileStreamMemory.h"
 
 #include <algorithm>
@@ -74,9 +76,11 @@ WebStreamList& GetWebStreamList()
     return list;
 }
 
-// TODO: cached downloads unpack into memory until the download cache exists.
+// Without a caches folder a cached download stays in memory.
 std::unique_ptr<CompressedFileStream> CreateWebStreamStorage(const char* cacheURL, int32_t version)
 {
+    if (cacheURL != nullptr && IsDownloadCacheAvailable())
+        return std::make_unique<CompressedFileStreamDiskCache>(cacheURL, version);
     return std::make_unique<CompressedFileStreamMemory>();
 }
 
