@@ -2,12 +2,14 @@
 // chunks on the decompression thread, 256 KB output pieces copied into memory
 // blocks) against one raw liblzma decode of the same body into one buffer.
 // Goal: the chunked reader within 1.2x of the single decode.
+#include "Runtime/Serialize/CompressedFileStreamMemory.h"
 #include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Serialize/WebStreamHeader.h"
 #include "WebStreamPacker.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -57,6 +59,24 @@ void BM_ChunkedWebStreamReader(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kUnpackedSize));
 }
 BENCHMARK(BM_ChunkedWebStreamReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same decoding and block storage without the stream's thread: the body
+// fed in 128 KB chunks on the calling thread. Shows what the thread hand-over costs.
+void BM_ChunkedDecodeOnCallingThread(benchmark::State& state)
+{
+    const std::vector<uint8_t>& packed = PackedStream();
+    Velto::WebStreamHeader header;
+    Velto::ParseWebStreamHeader(packed.data(), packed.data() + packed.size(), header);
+    for (auto _ : state) {
+        Velto::CompressedFileStreamMemory storage;
+        for (size_t offset = header.headerSize; offset < packed.size(); offset += Velto::WebStream::kChunkSize)
+            storage.Feed(packed.data() + offset, std::min<size_t>(Velto::WebStream::kChunkSize, packed.size() - offset));
+        if (storage.GetError() != nullptr || storage.GetDecompressed() != storage.GetUnpackedSize())
+            state.SkipWithError("the body did not decode");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kUnpackedSize));
+}
+BENCHMARK(BM_ChunkedDecodeOnCallingThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SingleRawLzmaDecode(benchmark::State& state)
 {
