@@ -4,6 +4,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Serialize/WebStream.h"
+#include "Support/DelayedCallTestSupport.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/WebStreamTestSupport.h"
@@ -48,10 +49,7 @@ protected:
     void SetUp() override
     {
         s_Log.clear();
-        SetManagerByIndex(kTimeManagerSlot, m_Time.Get());
-        SetManagerByIndex(kDelayedCallManagerSlot, m_Calls.Get());
-        m_Time->UpdateFrameTime();
-        m_Time->UpdateFrameTime();
+        Testing::InstallDelayedCallManagers(*m_Time.Get(), *m_Calls.Get());
         m_Download = FakeDownload::Create(&m_Destroyed);
     }
     void TearDown() override
@@ -59,8 +57,7 @@ protected:
         m_Calls->ClearAll();
         if (!m_Destroyed)
             m_Download->Release();
-        SetManagerByIndex(kTimeManagerSlot, nullptr);
-        SetManagerByIndex(kDelayedCallManagerSlot, nullptr);
+        Testing::RemoveDelayedCallManagers();
     }
 
     // One frame: the runs after the Update and the LateUpdate phase.
