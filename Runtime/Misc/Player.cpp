@@ -15,6 +15,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopScriptPhases.h"
 #include "Runtime/Misc/PlayerLoopStandIns.h"
+#include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Misc/PluginMessages.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
@@ -207,7 +208,7 @@ bool PlayerLoop(bool batchMode, bool performRendering)
         time->WaitForTargetFrameRate(GetEffectiveTargetFrameRate());
         time->UpdateFrameTime();
     }
-    CallStandIn(GetPlayerLoopStandIns().updateWebStreams);
+    UpdateWebStreams();
 
     // Loads, input, the fixed steps, Update and LateUpdate with their delayed
     // calls, then updates and rendering; the end-of-frame calls when the pass

@@ -3,16 +3,14 @@
 
 namespace Velto {
 
-// The player loop's calls into subsystems that are not built yet: web
-// streams, rendering and its scene bookkeeping,
+// The player loop's calls into subsystems that are not built yet: rendering
+// and its scene bookkeeping,
 // temporary render textures, text meshes, GUI events, animation,
 // particles and skinned meshes. Each entry is null until its subsystem
 // installs it; the loop skips a null entry. The clean-up after a level load
 // also updates the particles and the queued renderers through this table.
 // Tests install recorders to follow the order of a pass. Main thread only.
 struct PlayerLoopStandIns {
-    // ---- Loading (step 7) ----
-    void (*updateWebStreams)() = nullptr;
     // ---- Frame bookkeeping (steps 8-9) ----
     void (*sceneBeginFrame)(int16_t passCounter) = nullptr;
     void (*releaseUnusedTempBuffers)() = nullptr;

@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
+#include "Runtime/Utilities/BitUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Version.h"
 
@@ -64,15 +65,6 @@ private:
     std::vector<uint8_t> m_Bytes;
     size_t m_Position = 0;
 };
-
-namespace {
-
-uint32_t ReadBigEndian32(const uint8_t* bytes)
-{
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
-}
-
-} // namespace
 
 // ---- Opening ----
 

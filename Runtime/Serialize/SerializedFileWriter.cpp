@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/BitUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Version.h"
 
@@ -69,14 +70,6 @@ public:
 private:
     std::vector<uint8_t> m_Bytes;
 };
-
-void AppendBigEndian32(std::vector<uint8_t>& bytes, uint32_t value)
-{
-    bytes.push_back(static_cast<uint8_t>(value >> 24));
-    bytes.push_back(static_cast<uint8_t>(value >> 16));
-    bytes.push_back(static_cast<uint8_t>(value >> 8));
-    bytes.push_back(static_cast<uint8_t>(value));
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 namespace Velto {
 
@@ -8,6 +9,20 @@ namespace Velto {
 inline int32_t HighestBitIndex(uint32_t v)
 {
     return static_cast<int32_t>(std::bit_width(v)) - 1;
+}
+
+// Big-endian 32-bit values, as in the headers of serialized files and web streams.
+inline uint32_t ReadBigEndian32(const uint8_t* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+inline void AppendBigEndian32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    bytes.push_back(static_cast<uint8_t>(value >> 24));
+    bytes.push_back(static_cast<uint8_t>(value >> 16));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+    bytes.push_back(static_cast<uint8_t>(value));
 }
 
 } // namespace Velto

@@ -181,6 +181,11 @@ bool File::Close()
     return closed;
 }
 
+bool File::LockExclusive()
+{
+    return m_Handle != nullptr && flock(fileno(m_Handle), LOCK_EX | LOCK_NB) == 0;
+}
+
 // The stream stays where the last operation left it; an unknown position (-1)
 // always seeks.
 bool File::SeekIfNeeded(int32_t offset)
@@ -364,6 +369,11 @@ bool MakeDirectoryPath(const std::string& path)
 bool DeletePathRecursive(const std::string& path)
 {
     return DeleteAbsolutePathRecursive(PathToAbsolute(path));
+}
+
+bool RenamePath(const std::string& from, const std::string& to)
+{
+    return std::rename(PathToAbsolute(from).c_str(), PathToAbsolute(to).c_str()) == 0;
 }
 
 bool IsFileOrFolderLocked(const std::string& path)

@@ -51,6 +51,12 @@ public:
     // False when closing failed (buffered data could not be written).
     bool Close();
 
+    // Takes an exclusive advisory lock (flock) on the open file without
+    // waiting; false when someone else holds one. It lasts until Close, and
+    // the system drops it when the process dies. IsFileOrFolderLocked reports
+    // the file as locked meanwhile, even within this process.
+    bool LockExclusive();
+
     // Reads up to size bytes at the offset; returns the count read (short at the
     // end of the file), 0 on failure.
     size_t Read(int32_t offset, void* buffer, size_t size);
@@ -101,6 +107,9 @@ bool CreateDirectoryIfMissing(const std::string& path);
 
 // Creates the directory and any missing parents; true when it exists afterwards.
 bool MakeDirectoryPath(const std::string& path);
+
+// Renames a file or directory within one file system; false when it fails.
+bool RenamePath(const std::string& from, const std::string& to);
 
 // Removes a file or symbolic link, or a directory with everything in it (links
 // are removed, never followed). True only when everything was removed.

@@ -1,9 +1,12 @@
-// velto-content BUNDLE_FILE OUTPUT_FOLDER [ASSEMBLY_FOLDER]: builds a bundle's
-// serialized files into OUTPUT_FOLDER/Data from the text sources named by
-// BUNDLE_FILE. The scenes' scripts are looked up in the bundle's assemblies
-// in ASSEMBLY_FOLDER/Data/Managed (OUTPUT_FOLDER's by default).
+// velto-content [--web-stream FILE] BUNDLE_FILE OUTPUT_FOLDER [ASSEMBLY_FOLDER]:
+// builds a bundle's serialized files into OUTPUT_FOLDER/Data from the text
+// sources named by BUNDLE_FILE. The scenes' scripts are looked up in the
+// bundle's assemblies in ASSEMBLY_FOLDER/Data/Managed (OUTPUT_FOLDER's by
+// default). With --web-stream, the levels' files are also packed into one
+// compressed web stream written to FILE.
 #include "BundleBuilder.h"
 #include "ContentSource.h"
+#include "WebStreamPacker.h"
 
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -11,13 +14,20 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    const char* webStreamPath = nullptr;
+    if (argc >= 3 && std::strcmp(argv[1], "--web-stream") == 0) {
+        webStreamPath = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: velto-content BUNDLE_FILE OUTPUT_FOLDER [ASSEMBLY_FOLDER]\n");
+        std::fprintf(stderr, "usage: velto-content [--web-stream FILE] BUNDLE_FILE OUTPUT_FOLDER [ASSEMBLY_FOLDER]\n");
         return 2;
     }
     Velto::InstallLinuxPlatformServices();
@@ -25,13 +35,22 @@ int main(int argc, char** argv)
     Velto::RegisterDefaultTagsAndLayers();
     Velto::BundleSource source;
     std::vector<std::string> errors;
-    const bool ok = Velto::LoadBundleSource(argv[1], source, errors) &&
-                    Velto::BuildBundle(source, Velto::AppendPathComponent(argv[2], "Data"),
-                                       Velto::AppendPathComponent(argc == 4 ? argv[3] : argv[2], "Data"), errors);
+    const std::string dataFolder = Velto::AppendPathComponent(argv[2], "Data");
+    bool ok = Velto::LoadBundleSource(argv[1], source, errors) &&
+              Velto::BuildBundle(source, dataFolder,
+                                 Velto::AppendPathComponent(argc == 4 ? argv[3] : argv[2], "Data"), errors);
+    if (ok && webStreamPath != nullptr) {
+        std::string error;
+        ok = Velto::PackBundleWebStream(dataFolder, static_cast<int>(source.levels.size()), webStreamPath, error);
+        if (!ok)
+            errors.push_back("web stream: " + error);
+    }
     for (const std::string& error : errors)
         std::fprintf(stderr, "velto-content: %s\n", error.c_str());
     if (!ok)
         return 1;
     std::printf("velto-content: wrote %zu level(s) into %s/Data\n", source.levels.size(), argv[2]);
+    if (webStreamPath != nullptr)
+        std::printf("velto-content: packed them into the web stream %s\n", webStreamPath);
     return 0;
 }

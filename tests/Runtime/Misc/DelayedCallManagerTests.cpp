@@ -6,6 +6,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/DelayedCallTestSupport.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SceneTestSupport.h"
@@ -25,17 +26,9 @@ protected:
     void SetUp() override
     {
         s_Log.clear();
-        SetManagerByIndex(kTimeManagerSlot, m_Time.Get());
-        SetManagerByIndex(kDelayedCallManagerSlot, m_Calls.Get());
-        // Past the first update (no movement) and the discarded one (0.02 s).
-        m_Time->UpdateFrameTime();
-        m_Time->UpdateFrameTime();
+        Testing::InstallDelayedCallManagers(*m_Time.Get(), *m_Calls.Get());
     }
-    void TearDown() override
-    {
-        SetManagerByIndex(kTimeManagerSlot, nullptr);
-        SetManagerByIndex(kDelayedCallManagerSlot, nullptr);
-    }
+    void TearDown() override { Testing::RemoveDelayedCallManagers(); }
 
     void NextFrame(double seconds)
     {

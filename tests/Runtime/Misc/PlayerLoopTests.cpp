@@ -24,6 +24,7 @@
 #include "Support/ManualClock.h"
 #include "Support/SceneTestSupport.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,16 @@ using Testing::SceneEvents;
 void Trace(const std::string& event)
 {
     SceneEvents().push_back(event);
+}
+
+// A web stream whose ready levels the frame-time update and the preload step note.
+WebStream* s_WatchedStream = nullptr;
+std::vector<int32_t> s_LevelsSeen;
+
+void NoteWatchedStream()
+{
+    if (s_WatchedStream != nullptr)
+        s_LevelsSeen.push_back(s_WatchedStream->GetLevelsReady());
 }
 
 // A manager that records the player loop's hooks under a label.
@@ -80,6 +91,7 @@ public:
     void UpdateFrameTime() override
     {
         Trace("update frame time");
+        NoteWatchedStream();
         Super::UpdateFrameTime();
     }
 };
@@ -136,7 +148,10 @@ const Testing::TestClassDeclaration kDeclarations[] = {
 LevelSwitchHooks TracingLevelSwitchHooks()
 {
     LevelSwitchHooks hooks;
-    hooks.uploadPendingTextures = [] { Trace("preload step"); };
+    hooks.uploadPendingTextures = [] {
+        Trace("preload step");
+        NoteWatchedStream();
+    };
     return hooks;
 }
 
@@ -172,7 +187,6 @@ private:
 PlayerLoopStandIns TracingStandIns()
 {
     PlayerLoopStandIns standIns;
-    standIns.updateWebStreams = [] { Trace("web streams"); };
     standIns.sceneBeginFrame = [](int16_t) { Trace("scene begin frame"); };
     standIns.releaseUnusedTempBuffers = [] { Trace("release temp buffers"); };
     standIns.collectUnusedTextMeshes = [] { Trace("collect text meshes"); };
@@ -297,7 +311,7 @@ TEST_F(PlayerLoopTests, OnePassRunsEveryStageInOrder)
         static_cast<int>(std::count(trace.begin(), trace.end(), std::string("behaviour: fixed update")));
     ASSERT_GE(fixedSteps, 1);
     std::vector<std::string> expected = {
-        "present",         "update frame time",    "web streams",
+        "present",         "update frame time",
         "preload step",    "scene begin frame",    "release temp buffers",
         "collect text meshes", "delayed calls 4",
     };
@@ -486,6 +500,28 @@ TEST_F(PlayerLoopTests, AMustCompleteLoadIsIntegratedByTheNextPass)
     EXPECT_LT(integrated, beginFrame);
     EXPECT_LT(std::find(trace.begin(), trace.end(), "update frame time"), integrated);
     load->Release();
+}
+
+// Web streams count their ready levels after the frame-time update and before
+// the loads are integrated.
+TEST_F(PlayerLoopTests, WebStreamsAreUpdatedBetweenTheFrameTimeAndTheLoads)
+{
+    WebStreamPackSource source;
+    source.files.push_back({"level0", std::vector<uint8_t>(5000, 3)});
+    source.levelFileCounts = {1};
+    std::vector<uint8_t> packed;
+    std::string error;
+    ASSERT_TRUE(PackWebStream(source, packed, error)) << error;
+    WebStream* const stream = StartWebStreamThread(nullptr, 0);
+    stream->Retain();
+    stream->FeedData(packed.data(), packed.size(), true);
+    ASSERT_TRUE(Testing::WaitForEnd(*stream));
+    s_WatchedStream = stream;
+    s_LevelsSeen.clear();
+    Pass();
+    s_WatchedStream = nullptr;
+    EXPECT_EQ(s_LevelsSeen, (std::vector<int32_t>{0, 1}));
+    stream->Release();
 }
 
 // The clean-up stops the loading thread and deletes the preload manager:
