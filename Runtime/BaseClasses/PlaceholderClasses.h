@@ -201,15 +201,6 @@ protected:
     ~Rigidbody() override = default;
 };
 
-class PhysicsManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(PhysicsManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~PhysicsManager() override = default;
-};
-
 class Collider : public Component {
     VELTO_DECLARE_OBJECT_CLASS(Collider, Component)
 public:
@@ -530,7 +521,6 @@ protected:
 AudioManager* GetAudioManager();
 Scene* GetScene();
 RenderManager* GetRenderManager();
-PhysicsManager* GetPhysicsManager();
 AnimationManager* GetAnimationManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();

@@ -588,19 +588,40 @@ btVector3 BulletActor::WorldInertiaTimes(const btVector3& angular) const
     return basis * (local * m_Inertia);
 }
 
+namespace {
+
+// What a force mode asks: applied at once (an impulse) or over the step, and
+// scaled by the mass (or inertia) so that it acts as a velocity change.
+struct ForceKind {
+    bool instant;
+    bool perMass;
+};
+
+ForceKind KindOf(PhysicsForceMode mode)
+{
+    switch (mode) {
+    case kPhysicsForce: return {false, false};
+    case kPhysicsAcceleration: return {false, true};
+    case kPhysicsImpulse:
+    case kPhysicsSmoothImpulse: return {true, false};
+    case kPhysicsVelocityChange:
+    case kPhysicsSmoothVelocityChange: return {true, true};
+    }
+    return {false, false};
+}
+
+} // namespace
+
 void BulletActor::AddForce(const Vector3f& force, PhysicsForceMode mode)
 {
     if (!CanTakeForces() || !CheckFinite(force, "addForce"))
         return;
-    const btVector3 f = ToBt(force);
-    switch (mode) {
-    case kPhysicsForce: m_Body->applyCentralForce(f); break;
-    case kPhysicsAcceleration: m_Body->applyCentralForce(f * m_Mass); break;
-    case kPhysicsImpulse:
-    case kPhysicsSmoothImpulse: m_Body->applyCentralImpulse(f); break;
-    case kPhysicsVelocityChange:
-    case kPhysicsSmoothVelocityChange: m_Body->applyCentralImpulse(f * m_Mass); break;
-    }
+    const ForceKind kind = KindOf(mode);
+    const btVector3 f = kind.perMass ? ToBt(force) * m_Mass : ToBt(force);
+    if (kind.instant)
+        m_Body->applyCentralImpulse(f);
+    else
+        m_Body->applyCentralForce(f);
     m_Body->activate();
 }
 
@@ -615,15 +636,12 @@ void BulletActor::AddTorque(const Vector3f& torque, PhysicsForceMode mode)
 {
     if (!CanTakeForces() || !CheckFinite(torque, "addTorque"))
         return;
-    const btVector3 t = ToBt(torque);
-    switch (mode) {
-    case kPhysicsForce: m_Body->applyTorque(t); break;
-    case kPhysicsAcceleration: m_Body->applyTorque(WorldInertiaTimes(t)); break;
-    case kPhysicsImpulse:
-    case kPhysicsSmoothImpulse: m_Body->applyTorqueImpulse(t); break;
-    case kPhysicsVelocityChange:
-    case kPhysicsSmoothVelocityChange: m_Body->applyTorqueImpulse(WorldInertiaTimes(t)); break;
-    }
+    const ForceKind kind = KindOf(mode);
+    const btVector3 t = kind.perMass ? WorldInertiaTimes(ToBt(torque)) : ToBt(torque);
+    if (kind.instant)
+        m_Body->applyTorqueImpulse(t);
+    else
+        m_Body->applyTorque(t);
     m_Body->activate();
 }
 
@@ -640,15 +658,12 @@ void BulletActor::AddForceAtPosition(const Vector3f& force, const Vector3f& posi
         return;
     // Bullet takes the point relative to the centre of mass, not the actor origin.
     const btVector3 relative = ToBt(position) - m_Body->getCenterOfMassPosition();
-    const btVector3 f = ToBt(force);
-    switch (mode) {
-    case kPhysicsForce: m_Body->applyForce(f, relative); break;
-    case kPhysicsAcceleration: m_Body->applyForce(f * m_Mass, relative); break;
-    case kPhysicsImpulse:
-    case kPhysicsSmoothImpulse: m_Body->applyImpulse(f, relative); break;
-    case kPhysicsVelocityChange:
-    case kPhysicsSmoothVelocityChange: m_Body->applyImpulse(f * m_Mass, relative); break;
-    }
+    const ForceKind kind = KindOf(mode);
+    const btVector3 f = kind.perMass ? ToBt(force) * m_Mass : ToBt(force);
+    if (kind.instant)
+        m_Body->applyImpulse(f, relative);
+    else
+        m_Body->applyForce(f, relative);
     m_Body->activate();
 }
 

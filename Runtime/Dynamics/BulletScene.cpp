@@ -170,9 +170,9 @@ void BulletScene::SetGroupCollisionFlag(int32_t a, int32_t b, bool collide)
         m_CollisionMasks[a] &= ~(1u << b);
         m_CollisionMasks[b] &= ~(1u << a);
     }
-    // Pairs that now collide must be found again by the broadphase.
-    for (const std::unique_ptr<BulletActor>& actor : m_Actors)
-        RefreshPairs(*actor);
+    // Pairs that now collide must be found again by the broadphase, once
+    // before the next step however many flags change.
+    m_PairsOutOfDate = true;
 }
 
 bool BulletScene::GetGroupCollisionFlag(int32_t a, int32_t b) const
@@ -329,6 +329,11 @@ void BulletScene::Simulate(float elapsedTime)
         VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidParameter,
                             "simulate: the elapsed time must be finite and not negative, not %g", elapsedTime);
         return;
+    }
+    if (m_PairsOutOfDate) {
+        m_PairsOutOfDate = false;
+        for (const std::unique_ptr<BulletActor>& actor : m_Actors)
+            RefreshPairs(*actor);
     }
     if (elapsedTime == 0.0f) {
         // Bullet's stepSimulation(0) returns at once; bring the bounds up to

@@ -262,6 +262,7 @@ private:
     std::array<uint32_t, kPhysicsGroupCount> m_CollisionMasks;   // bit b of word a: groups a and b collide
     std::array<std::array<uint32_t, kPhysicsActorGroupCount>, kPhysicsActorGroupCount> m_PairFlags {};
     std::vector<PhysicsMaterialDesc> m_Materials;
+    bool m_PairsOutOfDate = false;   // the group matrix changed since the last step
     PhysicsTriggerReport* m_TriggerReport = nullptr;
     PhysicsContactReport* m_ContactReport = nullptr;
 

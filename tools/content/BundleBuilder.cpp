@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -139,6 +140,10 @@ void ApplySettings(const BundleSource& source, GameManager& manager)
         quality->SetDefaultMobileQuality(source.defaultQuality);
     } else if (auto* mono = DynamicObjectCast<MonoManager>(&manager)) {
         mono->SetAssemblyNames(source.assemblies);
+    } else if (auto* physics = DynamicObjectCast<PhysicsManager>(&manager)) {
+        physics->SetGravity(source.gravity);
+        for (const std::pair<int32_t, int32_t>& layers : source.ignoredLayerCollisions)
+            physics->SetLayerCollision(layers.first, layers.second, false);
     }
 }
 
