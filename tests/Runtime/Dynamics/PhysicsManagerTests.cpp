@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -353,6 +354,35 @@ TEST_F(PhysicsManagerTests, ExtrapolationMovesTheTransformAheadOfTheActor)
                           static_cast<float>(m_Time->GetFixedTime().m_CurFrameTime);
     m_Manager->AfterFixedSteps();
     EXPECT_NEAR(transform->ComputeWorldPosition().x, actor->GetGlobalPose().position.x + 2.0f * elapsed, 1e-5f);
+    m_Manager->RemoveInterpolation(node);
+}
+
+TEST_F(PhysicsManagerTests, InterpolationBlendsFromThePreviousStepAndBeforeFixedStepsRestoresTheActorPose)
+{
+    PhysicsActor* const actor =
+        MakeActor(Vector3f::zero, Vector3f(0.5f, 0.5f, 0.5f), 0, true, kPhysicsBodyDisableGravity);
+    actor->SetLinearVelocity(Vector3f(1.0f, 0.0f, 0.0f));
+    ScopedObject<Transform> transform = ScopedObject<Transform>::Create();
+    RigidbodyListNode body;
+    body.transform = transform.Get();
+    body.actor = actor;
+    body.interpolation = kRigidbodyInterpolate;
+    RigidbodyInterpolationNode node;
+    node.body = &body;
+    m_Manager->AddInterpolation(node);
+
+    m_Manager->FixedStep();
+    EXPECT_EQ(node.previousPosition.x, 0.0f);
+    const float current = actor->GetGlobalPose().position.x;
+    ASSERT_GT(current, 0.0f);
+    const float elapsed = static_cast<float>(m_Time->GetDynamicTime().m_CurFrameTime) -
+                          static_cast<float>(m_Time->GetFixedTime().m_CurFrameTime);
+    const float t = std::clamp(elapsed / m_Time->GetFixedDeltaTime(), 0.0f, 1.0f);
+    m_Manager->AfterFixedSteps();
+    EXPECT_NEAR(transform->ComputeWorldPosition().x, current * t, 1e-6f);
+
+    m_Manager->BeforeFixedSteps();
+    EXPECT_NEAR(transform->ComputeWorldPosition().x, current, 1e-6f);
     m_Manager->RemoveInterpolation(node);
 }
 
