@@ -74,22 +74,42 @@ void MessageHandler::InitializeForwarders(const std::vector<MessageForwarder>& f
     m_Matrix.assign((bitCount + 31) / 32, 0u);
 
     for (int32_t classID = 0; classID < m_ClassCount; ++classID) {
-        const MessageForwarder& forwarder = m_Forwarders[static_cast<size_t>(classID)];
         for (int32_t messageID = 0; messageID < m_MessageCount; ++messageID) {
-            const MessageIdentifier& message = m_Messages[static_cast<size_t>(messageID)];
-            if (!forwarder.HasCallback(message))
+            if (!ForwarderHandles(classID, messageID, true))
                 continue;
-            const ClassID expected = forwarder.GetParameterClassID(messageID);
-            if (expected != 0 && expected != message.parameterClassID) {
-                VELTO_ERROR("The message: %s in the class with classID: %d uses a parameter type that is different "
-                            "from the message's parameter type: %d != %d.",
-                            message.name, classID, expected, message.parameterClassID);
-                continue;
-            }
             const size_t index = static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount;
             m_Matrix[index >> 5] |= 1u << (index & 31);
         }
     }
+}
+
+bool MessageHandler::ForwarderHandles(ClassID classID, int32_t messageID, bool reportMismatch) const
+{
+    const MessageForwarder& forwarder = m_Forwarders[static_cast<size_t>(classID)];
+    const MessageIdentifier& message = m_Messages[static_cast<size_t>(messageID)];
+    if (!forwarder.HasCallback(message))
+        return false;
+    const ClassID expected = forwarder.GetParameterClassID(messageID);
+    if (expected != 0 && expected != message.parameterClassID) {
+        if (reportMismatch)
+            VELTO_ERROR("The message: %s in the class with classID: %d uses a parameter type that is different "
+                        "from the message's parameter type: %d != %d.",
+                        message.name, classID, expected, message.parameterClassID);
+        return false;
+    }
+    return true;
+}
+
+void MessageHandler::SetMessageEnabled(ClassID classID, int32_t messageID, bool enabled)
+{
+    if (static_cast<uint32_t>(classID) >= static_cast<uint32_t>(m_ClassCount) ||
+        static_cast<uint32_t>(messageID) >= static_cast<uint32_t>(m_MessageCount))
+        return;
+    const size_t index = static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount;
+    if (enabled && ForwarderHandles(classID, messageID, false))
+        m_Matrix[index >> 5] |= 1u << (index & 31);
+    else
+        m_Matrix[index >> 5] &= ~(1u << (index & 31));
 }
 
 bool MessageHandler::WillHandle(Object* receiver, ClassID classID, int32_t messageID) const

@@ -34,6 +34,9 @@ public:
         const size_t index = static_cast<size_t>(classID) + static_cast<size_t>(messageID) * m_ClassCount;
         return ((m_Matrix[index >> 5] >> (index & 31)) & 1u) != 0;
     }
+    // Switches delivery of one message to one class off or back on: one bit of
+    // the matrix. Switching on only restores a handler the class registered.
+    void SetMessageEnabled(ClassID classID, int32_t messageID, bool enabled);
     bool WillHandle(Object* receiver, ClassID classID, int32_t messageID) const;
     void HandleMessage(Object* receiver, ClassID classID, int32_t messageID, MessageData& data) const;
 
@@ -46,6 +49,9 @@ public:
     int32_t MessageNameToID(const std::string& name) const;
 
 private:
+    // Whether the class's handler table holds a usable handler of the message.
+    bool ForwarderHandles(ClassID classID, int32_t messageID, bool reportMismatch) const;
+
     std::vector<MessageIdentifier> m_Messages;
     std::map<std::string, int32_t> m_NameToID;
     std::vector<MessageForwarder> m_Forwarders;

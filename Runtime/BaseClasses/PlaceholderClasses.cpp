@@ -20,7 +20,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Mesh, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Shader, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Rigidbody, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(PhysicsManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Collider, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(Joint, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(HingeJoint, ClassKind::Concrete)
@@ -69,11 +68,6 @@ Scene* GetScene()
 RenderManager* GetRenderManager()
 {
     return DynamicObjectCast<RenderManager>(GetManagerByIndex(kRenderManagerSlot));
-}
-
-PhysicsManager* GetPhysicsManager()
-{
-    return DynamicObjectCast<PhysicsManager>(GetManagerByIndex(kPhysicsManagerSlot));
 }
 
 AnimationManager* GetAnimationManager()

@@ -192,15 +192,6 @@ protected:
     ~Rigidbody() override = default;
 };
 
-class PhysicsManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(PhysicsManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~PhysicsManager() override = default;
-};
-
 class Collider : public Component {
     VELTO_DECLARE_OBJECT_CLASS(Collider, Component)
 public:
@@ -511,7 +502,6 @@ protected:
 // Typed getters of the managers above: the manager in its fixed slot, or null.
 Scene* GetScene();
 RenderManager* GetRenderManager();
-PhysicsManager* GetPhysicsManager();
 AnimationManager* GetAnimationManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -143,6 +144,10 @@ void ApplySettings(const BundleSource& source, GameManager& manager)
         quality->SetDefaultMobileQuality(source.defaultQuality);
     } else if (auto* mono = DynamicObjectCast<MonoManager>(&manager)) {
         mono->SetAssemblyNames(source.assemblies);
+    } else if (auto* physics = DynamicObjectCast<PhysicsManager>(&manager)) {
+        physics->SetGravity(source.gravity);
+        for (const std::pair<int32_t, int32_t>& layers : source.ignoredLayerCollisions)
+            physics->SetLayerCollision(layers.first, layers.second, false);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace Velto {
@@ -131,6 +132,17 @@ std::string ParseBundleLine(const std::vector<std::string>& words, BundleSource&
     } else if (key == "os-autorotation" && one && ParseSwitch(words[1], bundle.useOSAutorotation)) {
     } else if (key == "run-in-background" && one && ParseSwitch(words[1], bundle.runInBackground)) {
     } else if (key == "quality" && one && ParseInt(words[1], 0, 5, bundle.defaultQuality)) {
+    } else if (key == "gravity" && words.size() == 4) {
+        Vector3f gravity;
+        if (!ParseVector(words, gravity) || !std::isfinite(gravity.x) || !std::isfinite(gravity.y) ||
+            !std::isfinite(gravity.z))
+            return "gravity needs three finite numbers";
+        bundle.gravity = gravity;
+    } else if (key == "ignore-layer-collision" && words.size() == 3) {
+        std::pair<int32_t, int32_t> layers;
+        if (!ParseInt(words[1], 0, 31, layers.first) || !ParseInt(words[2], 0, 31, layers.second))
+            return "layers must be numbers from 0 to 31";
+        bundle.ignoredLayerCollisions.push_back(layers);
     } else if (key == "assembly" && one) {
         bundle.assemblies.push_back(words[1]);
     } else if (key == "level" && one) {

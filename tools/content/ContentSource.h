@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Velto {
@@ -25,6 +26,9 @@ namespace Velto {
 //   os-autorotation on|off         let the system rotate the view
 //   run-in-background on|off
 //   quality N                      the default quality level (0-5)
+//   gravity X Y Z                  the physics gravity (default 0 -9.81 0)
+//   ignore-layer-collision I J     layers I and J (0-31) do not collide;
+//                                  repeat the line for more pairs
 //   assembly FILE                  an entry of the managed assemblies, in
 //                                  order: the engine's first, then one the
 //                                  player never loads, then the game's
@@ -139,6 +143,8 @@ struct BundleSource {
     bool useOSAutorotation = true;
     bool runInBackground = false;
     int32_t defaultQuality = 2;
+    Vector3f gravity{0.0f, -9.81f, 0.0f};
+    std::vector<std::pair<int32_t, int32_t>> ignoredLayerCollisions;
     std::vector<std::string> assemblies;
     std::vector<SceneSource> levels;
 };

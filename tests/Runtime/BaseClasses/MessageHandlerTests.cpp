@@ -181,6 +181,38 @@ TEST_F(MessageHandlerTests, DerivedClassesInheritHandlersAndOverrideThem)
     EXPECT_THAT(Received(), testing::ElementsAre("level 4", "derived resumed"));
 }
 
+TEST_F(MessageHandlerTests, ASwitchedOffMessageSkipsOneClassOnly)
+{
+    MessageHandler& handler = GetMessageHandler();
+    const int32_t layers = kOnLayersChanged.messageID;
+    ScopedObject<TestReceiver> receiver = ScopedObject<TestReceiver>::Create();
+    ScopedObject<TestDerivedReceiver> derived = ScopedObject<TestDerivedReceiver>::Create();
+    MessageData none;
+
+    handler.SetMessageEnabled(TestReceiver::kClassID, layers, false);
+    EXPECT_FALSE(handler.HasMessageCallback(TestReceiver::kClassID, layers));
+    EXPECT_TRUE(handler.HasMessageCallback(TestDerivedReceiver::kClassID, layers));
+    EXPECT_TRUE(handler.HasMessageCallback(TestReceiver::kClassID, kOnLevelWasLoaded.messageID));
+    DispatchMessageToObject(receiver.Get(), kOnLayersChanged, none);
+    DispatchMessageToObject(derived.Get(), kOnLayersChanged, none);
+    EXPECT_THAT(Received(), testing::ElementsAre("layers"));
+
+    handler.SetMessageEnabled(TestReceiver::kClassID, layers, true);
+    EXPECT_TRUE(handler.HasMessageCallback(TestReceiver::kClassID, layers));
+    DispatchMessageToObject(receiver.Get(), kOnLayersChanged, none);
+    EXPECT_THAT(Received(), testing::ElementsAre("layers", "layers"));
+
+    // Switching on never invents a handler, nor revives a mismatched one;
+    // out-of-range numbers are ignored.
+    handler.SetMessageEnabled(TestReceiver::kClassID, kOnTransformChanged.messageID, true);
+    EXPECT_FALSE(handler.HasMessageCallback(TestReceiver::kClassID, kOnTransformChanged.messageID));
+    handler.SetMessageEnabled(TestMismatchReceiver::kClassID, kOnTriggerEnter.messageID, true);
+    EXPECT_FALSE(handler.HasMessageCallback(TestMismatchReceiver::kClassID, kOnTriggerEnter.messageID));
+    handler.SetMessageEnabled(-1, layers, false);
+    handler.SetMessageEnabled(TestReceiver::kClassID, handler.GetMessageCount(), false);
+    EXPECT_TRUE(handler.HasMessageCallback(TestReceiver::kClassID, layers));
+}
+
 TEST_F(MessageHandlerTests, HandlerWithAMismatchedParameterIsNeverCalled)
 {
     const MessageHandler& handler = GetMessageHandler();

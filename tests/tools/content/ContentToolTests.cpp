@@ -111,6 +111,38 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
     EXPECT_EQ(errors, (std::vector<std::string>{"bundle:1: unknown orientation 'sideways'", "bundle: no level"}));
 }
 
+TEST_F(ContentToolTests, BundlesReadPhysicsSettings)
+{
+    BundleSource bundle;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseBundleSource("gravity 0 -3.5 1\nignore-layer-collision 2 8\nignore-layer-collision 31 0\n"
+                                  "level a.scene\n",
+                                  "bundle", bundle, errors));
+    EXPECT_EQ(bundle.gravity.y, -3.5f);
+    EXPECT_EQ(bundle.gravity.z, 1.0f);
+    EXPECT_EQ(bundle.ignoredLayerCollisions, (std::vector<std::pair<int32_t, int32_t>>{{2, 8}, {31, 0}}));
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"gravity 0 -9.81\n", "bundle:1: cannot read 'gravity' with 2 value(s) here"},
+        {"gravity 0 nan 0\n", "bundle:1: gravity needs three finite numbers"},
+        {"ignore-layer-collision 2 32\n", "bundle:1: layers must be numbers from 0 to 31"},
+        {"ignore-layer-collision -1 3\n", "bundle:1: layers must be numbers from 0 to 31"},
+        {"ignore-layer-collision 4\n", "bundle:1: cannot read 'ignore-layer-collision' with 1 value(s) here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        BundleSource bad;
+        errors.clear();
+        EXPECT_FALSE(ParseBundleSource(std::string(c.text) + "level a.scene\n", "bundle", bad, errors));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0], c.error);
+    }
+}
+
 TEST_F(ContentToolTests, ScenesReadNamesTransformsAndFlags)
 {
     SceneSource scene;

@@ -1,0 +1,547 @@
+#include "Runtime/Dynamics/BulletWorld.h"
+
+#include "Runtime/Dynamics/BulletConvert.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velto {
+
+namespace {
+
+BulletActor* ActorOf(const btCollisionObject* object)
+{
+    return static_cast<BulletActor*>(object->getUserPointer());
+}
+
+// Replaces Bullet's group/mask test, which never pairs statics or
+// no-response objects with kinematic bodies.
+class PairFilter final : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const BulletScene& scene)
+        : m_Scene(scene)
+    {
+    }
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        const BulletActor* const a = ActorOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
+        const BulletActor* const b = ActorOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+        if (a == nullptr || b == nullptr)
+            return false;
+        return m_Scene.ActorsMayPair(*a, *b);
+    }
+
+private:
+    const BulletScene& m_Scene;
+};
+
+// Takes the trigger overlaps out of the contacts between narrow phase and solver.
+class SceneWorld final : public btDiscreteDynamicsWorld {
+public:
+    SceneWorld(BulletScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+               btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration)
+        , m_Scene(scene)
+    {
+    }
+
+protected:
+    void calculateSimulationIslands() override
+    {
+        m_Scene.HarvestTriggerContacts();
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+
+private:
+    BulletScene& m_Scene;
+};
+
+void BeforeTick(btDynamicsWorld* world, btScalar timeStep)
+{
+    static_cast<BulletScene*>(world->getWorldUserInfo())->BeforeStep(timeStep);
+}
+
+bool IsValidGroup(int32_t group)
+{
+    return group >= 0 && group < kPhysicsGroupCount;
+}
+
+bool IsValidActorGroup(int32_t group)
+{
+    return group >= 0 && group < kPhysicsActorGroupCount;
+}
+
+// Closest hit on a shape whose group is in the mask and that takes ray casts.
+class ClosestShapeRay final : public btCollisionWorld::RayResultCallback {
+public:
+    explicit ClosestShapeRay(uint32_t groupMask)
+        : m_GroupMask(groupMask)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return true; }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+    {
+        const BulletActor* const actor = ActorOf(result.m_collisionObject);
+        const int child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        BulletShape* const shape = actor != nullptr ? actor->ShapeAtChild(child) : nullptr;
+        if (shape == nullptr || shape->GetFlag(kPhysicsShapeDisableRaycasting) ||
+            ((m_GroupMask >> shape->GetGroup()) & 1u) == 0)
+            return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        m_Shape = shape;
+        m_Normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                      : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        return result.m_hitFraction;
+    }
+
+    BulletShape* m_Shape = nullptr;
+    btVector3 m_Normal;
+
+private:
+    uint32_t m_GroupMask;
+};
+
+} // namespace
+
+// ---- Scene ----
+
+BulletScene::BulletScene(BulletPhysicsSDK& sdk)
+    : m_SDK(sdk)
+    , m_Configuration(std::make_unique<btDefaultCollisionConfiguration>())
+    , m_Dispatcher(std::make_unique<btCollisionDispatcher>(m_Configuration.get()))
+    , m_Broadphase(std::make_unique<btDbvtBroadphase>())
+    , m_Filter(std::make_unique<PairFilter>(*this))
+    , m_Solver(std::make_unique<btSequentialImpulseConstraintSolver>())
+    , m_Materials(1)
+{
+    m_World = std::make_unique<SceneWorld>(*this, m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
+                                           m_Configuration.get());
+    m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_Filter.get());
+    m_World->setInternalTickCallback(&BeforeTick, this, true);
+    m_World->setGravity(btVector3(0, 0, 0));
+    m_CollisionMasks.fill(0xFFFFFFFFu);
+}
+
+BulletScene::~BulletScene()
+{
+    // Actors leave the world before the world goes.
+    while (!m_Actors.empty())
+        m_Actors.pop_back();
+    m_World.reset();
+}
+
+void BulletScene::SetGravity(const Vector3f& gravity)
+{
+    if (!IsFiniteVector(gravity)) {
+        VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidParameter,
+                            "setGravity: gravity must be finite; kept the previous gravity");
+        return;
+    }
+    // Bullet only updates awake bodies; sleeping ones must fall too when woken.
+    m_World->setGravity(ToBt(gravity));
+    for (const std::unique_ptr<BulletActor>& actor : m_Actors) {
+        if (actor->IsMoving() && !actor->ReadBodyFlag(kPhysicsBodyDisableGravity))
+            actor->GetBody().setGravity(ToBt(gravity));
+    }
+}
+
+Vector3f BulletScene::GetGravity() const
+{
+    return FromBt(m_World->getGravity());
+}
+
+void BulletScene::SetGroupCollisionFlag(int32_t a, int32_t b, bool collide)
+{
+    if (!IsValidGroup(a) || !IsValidGroup(b)) {
+        VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidParameter,
+                            "setGroupCollisionFlag: groups %d and %d are not in 0..31", a, b);
+        return;
+    }
+    if (GroupsCollide(a, b) == collide)
+        return;
+    if (collide) {
+        m_CollisionMasks[a] |= 1u << b;
+        m_CollisionMasks[b] |= 1u << a;
+    } else {
+        m_CollisionMasks[a] &= ~(1u << b);
+        m_CollisionMasks[b] &= ~(1u << a);
+    }
+    // Pairs that now collide must be found again by the broadphase, once
+    // before the next step however many flags change.
+    m_PairsOutOfDate = true;
+}
+
+bool BulletScene::GetGroupCollisionFlag(int32_t a, int32_t b) const
+{
+    return IsValidGroup(a) && IsValidGroup(b) && GroupsCollide(a, b);
+}
+
+void BulletScene::SetActorGroupPairFlags(int32_t a, int32_t b, uint32_t flags)
+{
+    if (!IsValidActorGroup(a) || !IsValidActorGroup(b)) {
+        VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidParameter,
+                            "setActorGroupPairFlags: actor groups %d and %d are not in 0..2", a, b);
+        return;
+    }
+    m_PairFlags[a][b] = flags;
+}
+
+uint32_t BulletScene::GetActorGroupPairFlags(int32_t a, int32_t b) const
+{
+    return IsValidActorGroup(a) && IsValidActorGroup(b) ? m_PairFlags[a][b] : 0u;
+}
+
+void BulletScene::LoadMaterial(int32_t index, const PhysicsMaterialDesc& desc)
+{
+    if (index != 0) {
+        VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidParameter,
+                            "loadFromDesc: only the default material (index 0) exists, not %d", index);
+        return;
+    }
+    const bool valid = std::isfinite(desc.staticFriction) && std::isfinite(desc.dynamicFriction) &&
+                       std::isfinite(desc.restitution) && desc.staticFriction >= 0.0f &&
+                       desc.dynamicFriction >= 0.0f && desc.restitution >= 0.0f && desc.restitution <= 1.0f;
+    if (!valid) {
+        VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidParameter,
+                            "loadFromDesc: frictions must be finite and not negative, restitution in 0..1; "
+                            "kept the previous material");
+        return;
+    }
+    m_Materials[0] = desc;
+    for (const std::unique_ptr<BulletActor>& actor : m_Actors)
+        actor->ApplyMaterial(desc);
+}
+
+PhysicsMaterialDesc BulletScene::GetMaterial(int32_t index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_Materials.size() ? m_Materials[static_cast<size_t>(index)]
+                                                                          : PhysicsMaterialDesc();
+}
+
+// ---- Actors ----
+
+PhysicsActor* BulletScene::CreateActor(const PhysicsActorDesc& desc)
+{
+    PhysicsErrorStream& errors = m_SDK.GetErrorStream();
+    if (!IsFiniteVector(desc.globalPose.position) || !IsFiniteQuaternion(desc.globalPose.rotation)) {
+        VELTO_PHYSICS_ERROR(errors, kPhysicsErrorInvalidParameter, "createActor: the pose must be finite");
+        return nullptr;
+    }
+    if (desc.body != nullptr && !(std::isfinite(desc.body->mass) && desc.body->mass > 0.0f)) {
+        VELTO_PHYSICS_ERROR(errors, kPhysicsErrorInvalidParameter,
+                            "createActor: a body's mass must be a positive number, not %g", desc.body->mass);
+        return nullptr;
+    }
+    if (!IsValidActorGroup(desc.group)) {
+        VELTO_PHYSICS_ERROR(errors, kPhysicsErrorInvalidParameter, "createActor: actor group %d is not in 0..2",
+                            desc.group);
+        return nullptr;
+    }
+    m_Actors.push_back(std::make_unique<BulletActor>(*this, desc));
+    BulletActor& actor = *m_Actors.back();
+    actor.ApplyMaterial(m_Materials[0]);
+    return &actor;
+}
+
+void BulletScene::ReleaseActor(PhysicsActor& actor)
+{
+    const auto found = std::find_if(m_Actors.begin(), m_Actors.end(),
+                                    [&](const std::unique_ptr<BulletActor>& owned) { return owned.get() == &actor; });
+    if (found == m_Actors.end()) {
+        VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidOperation,
+                            "releaseActor: not an actor of this scene");
+        return;
+    }
+    ForgetActor(**found);
+    m_Actors.erase(found);
+}
+
+int32_t BulletScene::GetStaticShapeCount() const
+{
+    int32_t count = 0;
+    for (const std::unique_ptr<BulletActor>& actor : m_Actors) {
+        if (actor->IsStatic())
+            count += actor->GetShapeCount();
+    }
+    return count;
+}
+
+bool BulletScene::ActorsMayPair(const BulletActor& a, const BulletActor& b) const
+{
+    if (a.IsStatic() && b.IsStatic())
+        return false;
+    // Two actors the solver does not move only meet through a trigger.
+    if (!a.IsMoving() && !b.IsMoving() && !a.HasTriggerShape() && !b.HasTriggerShape())
+        return false;
+    const uint32_t groupsB = b.GetGroupBits();
+    for (uint32_t groupsA = a.GetGroupBits(); groupsA != 0; groupsA &= groupsA - 1) {
+        if ((m_CollisionMasks[static_cast<size_t>(__builtin_ctz(groupsA))] & groupsB) != 0)
+            return true;
+    }
+    return false;
+}
+
+void BulletScene::RefreshPairs(BulletActor& actor)
+{
+    btRigidBody& body = actor.GetBody();
+    if (body.getBroadphaseHandle() != nullptr)
+        m_World->refreshBroadphaseProxy(&body);
+}
+
+// ---- Queries ----
+
+bool BulletScene::RaycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                                      uint32_t groupMask, PhysicsRaycastHit& outHit) const
+{
+    const float length = Magnitude(direction);
+    if (!IsFiniteVector(origin) || !std::isfinite(length) || length <= 0.0f || std::isnan(maxDistance) ||
+        maxDistance < 0.0f) {
+        VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidParameter,
+                            "raycastClosestShape: needs a finite origin, a non-zero direction and a distance of 0 "
+                            "or more");
+        return false;
+    }
+    // An infinite distance is cast as far as single precision keeps hits apart.
+    const float distance = std::min(maxDistance, 1.0e7f);
+    const Vector3f unit = direction / length;
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + unit * distance);
+    ClosestShapeRay ray(groupMask);
+    m_World->rayTest(from, to, ray);
+    if (ray.m_Shape == nullptr)
+        return false;
+    outHit.shape = ray.m_Shape;
+    outHit.distance = ray.m_closestHitFraction * distance;
+    outHit.point = origin + unit * outHit.distance;
+    outHit.normal = FromBt(ray.m_Normal.normalized());
+    return true;
+}
+
+// ---- Stepping ----
+
+void BulletScene::Simulate(float elapsedTime)
+{
+    if (!std::isfinite(elapsedTime) || elapsedTime < 0.0f) {
+        VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidParameter,
+                            "simulate: the elapsed time must be finite and not negative, not %g", elapsedTime);
+        return;
+    }
+    if (m_PairsOutOfDate) {
+        m_PairsOutOfDate = false;
+        for (const std::unique_ptr<BulletActor>& actor : m_Actors)
+            RefreshPairs(*actor);
+    }
+    if (elapsedTime == 0.0f) {
+        // Bullet's stepSimulation(0) returns at once; bring the bounds up to
+        // date so that queries see actors moved since the last step. The pair
+        // tracking is left as it is.
+        m_World->updateAabbs();
+        return;
+    }
+    m_CurrentTriggerPairs.clear();
+    m_World->getSolverInfo().m_restitutionVelocityThreshold = -m_SDK.GetParameter(kPhysicsBounceThreshold);
+    m_World->stepSimulation(elapsedTime, 0);
+    TrackTriggers();
+    TrackContacts(elapsedTime);
+}
+
+void BulletScene::BeforeStep(float dt)
+{
+    const float maxAngularVelocity = m_SDK.GetParameter(kPhysicsMaxAngularVelocity);
+    int32_t iterations = 1;
+    for (const std::unique_ptr<BulletActor>& actor : m_Actors) {
+        if (!actor->IsMoving())
+            continue;
+        actor->ApplyStepDamping(dt, maxAngularVelocity);
+        iterations = std::max(iterations, actor->GetSolverIterationCount());
+    }
+    m_World->getSolverInfo().m_numIterations = iterations;
+}
+
+bool BulletScene::FetchResults()
+{
+    // A report may release shapes or actors: that marks their pending events
+    // (see ForgetShape), so the lists are walked by index and emptied after.
+    for (size_t i = 0; i < m_PendingTriggers.size(); ++i) {
+        const TriggerEvent event = m_PendingTriggers[i];
+        if (m_TriggerReport != nullptr && event.trigger != nullptr && event.other != nullptr)
+            m_TriggerReport->OnTrigger(*event.trigger, *event.other, event.status);
+    }
+    m_PendingTriggers.clear();
+    for (size_t i = 0; i < m_PendingContacts.size(); ++i) {
+        const ContactEvent& event = m_PendingContacts[i];
+        if (m_ContactReport != nullptr && event.pair.actors[0] != nullptr && event.pair.actors[1] != nullptr)
+            m_ContactReport->OnContactNotify(event.pair, event.events);
+    }
+    m_PendingContacts.clear();
+    return true;
+}
+
+// ---- Pair tracking ----
+
+void BulletScene::HarvestTriggerContacts()
+{
+    const int count = m_Dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* const manifold = m_Dispatcher->getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() == 0)
+            continue;
+        BulletActor* const a = ActorOf(manifold->getBody0());
+        BulletActor* const b = ActorOf(manifold->getBody1());
+        if (a == nullptr || b == nullptr)
+            continue;
+        const bool solverMoves = a->IsMoving() || b->IsMoving();
+        if (solverMoves && !a->HasTriggerShape() && !b->HasTriggerShape())
+            continue;
+        // With compounds on both sides a manifold holds one child pair.
+        const btManifoldPoint& point = manifold->getContactPoint(0);
+        BulletShape* const shapeA = a->ShapeAtChild(point.m_index0);
+        BulletShape* const shapeB = b->ShapeAtChild(point.m_index1);
+        if (shapeA != nullptr && shapeB != nullptr && shapeA->IsTrigger() != shapeB->IsTrigger()) {
+            m_CurrentTriggerPairs.push_back(shapeA->IsTrigger() ? ShapePair {shapeA, shapeB} : ShapePair {shapeB, shapeA});
+            manifold->clearManifold();
+        } else if (!solverMoves) {
+            manifold->clearManifold();   // no contacts between two actors the solver does not move
+        }
+    }
+}
+
+void BulletScene::TrackTriggers()
+{
+    std::sort(m_CurrentTriggerPairs.begin(), m_CurrentTriggerPairs.end());
+    m_CurrentTriggerPairs.erase(std::unique(m_CurrentTriggerPairs.begin(), m_CurrentTriggerPairs.end()),
+                                m_CurrentTriggerPairs.end());
+    const auto queue = [&](const ShapePair& pair, uint32_t status) {
+        if (pair.trigger->GetFlag(status))
+            m_PendingTriggers.push_back({pair.trigger, pair.other, status});
+    };
+    auto previous = m_TriggerPairs.begin();
+    for (const ShapePair& pair : m_CurrentTriggerPairs) {
+        for (; previous != m_TriggerPairs.end() && *previous < pair; ++previous)
+            queue(*previous, kPhysicsTriggerLeave);
+        const bool stays = previous != m_TriggerPairs.end() && *previous == pair;
+        queue(pair, stays ? kPhysicsTriggerStay : kPhysicsTriggerEnter);
+        if (stays)
+            ++previous;
+    }
+    for (; previous != m_TriggerPairs.end(); ++previous)
+        queue(*previous, kPhysicsTriggerLeave);
+    m_TriggerPairs.swap(m_CurrentTriggerPairs);
+}
+
+void BulletScene::TrackContacts(float dt)
+{
+    m_CurrentContacts.clear();
+    const int count = m_Dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* const manifold = m_Dispatcher->getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() == 0)
+            continue;
+        BulletActor* a = ActorOf(manifold->getBody0());
+        BulletActor* b = ActorOf(manifold->getBody1());
+        if (a == nullptr || b == nullptr)
+            continue;
+        if (b < a)
+            std::swap(a, b);
+        m_CurrentContacts.push_back({{a, b}, manifold});
+    }
+    std::sort(m_CurrentContacts.begin(), m_CurrentContacts.end());
+
+    std::vector<ActorPair> touching;
+    touching.reserve(m_CurrentContacts.size());
+    const auto queue = [&](const ActorPair& pair, uint32_t events, const ManifoldOfPair* begin,
+                           const ManifoldOfPair* end) {
+        events &= m_PairFlags[pair.a->GetGroup()][pair.b->GetGroup()];
+        if (events == 0 || m_ContactReport == nullptr)
+            return;
+        m_PendingContacts.push_back({PhysicsContactPair(), events});
+        FillContactPair(pair, begin, end, dt, m_PendingContacts.back().pair);
+    };
+    auto previous = m_ContactPairs.begin();
+    const ManifoldOfPair* const all = m_CurrentContacts.data();
+    for (size_t first = 0; first < m_CurrentContacts.size();) {
+        const ActorPair pair = m_CurrentContacts[first].pair;
+        size_t last = first + 1;
+        while (last < m_CurrentContacts.size() && m_CurrentContacts[last].pair == pair)
+            ++last;
+        for (; previous != m_ContactPairs.end() && *previous < pair; ++previous)
+            queue(*previous, kPhysicsContactEnd, nullptr, nullptr);
+        const bool stays = previous != m_ContactPairs.end() && *previous == pair;
+        queue(pair, stays ? kPhysicsContactTouch : kPhysicsContactStart | kPhysicsContactTouch, all + first,
+              all + last);
+        if (stays)
+            ++previous;
+        touching.push_back(pair);
+        first = last;
+    }
+    for (; previous != m_ContactPairs.end(); ++previous)
+        queue(*previous, kPhysicsContactEnd, nullptr, nullptr);
+    m_ContactPairs.swap(touching);
+}
+
+void BulletScene::FillContactPair(const ActorPair& pair, const ManifoldOfPair* begin, const ManifoldOfPair* end,
+                                  float dt, PhysicsContactPair& outPair) const
+{
+    outPair.actors[0] = pair.a;
+    outPair.actors[1] = pair.b;
+    btVector3 normalImpulse(0, 0, 0);
+    btVector3 frictionImpulse(0, 0, 0);
+    for (const ManifoldOfPair* entry = begin; entry != end; ++entry) {
+        const btPersistentManifold& manifold = *entry->manifold;
+        // Bullet's normal points from body 1 to body 0; ours from actors[1] to actors[0].
+        const bool swapped = ActorOf(manifold.getBody0()) != pair.a;
+        const btScalar sign = swapped ? btScalar(-1) : btScalar(1);
+        for (int i = 0; i < manifold.getNumContacts(); ++i) {
+            const btManifoldPoint& point = manifold.getContactPoint(i);
+            PhysicsContactPoint contact;
+            BulletShape* const shape0 = ActorOf(manifold.getBody0())->ShapeAtChild(point.m_index0);
+            BulletShape* const shape1 = ActorOf(manifold.getBody1())->ShapeAtChild(point.m_index1);
+            contact.shapes[0] = swapped ? shape1 : shape0;
+            contact.shapes[1] = swapped ? shape0 : shape1;
+            contact.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));
+            contact.normal = FromBt(point.m_normalWorldOnB * sign);
+            contact.separation = point.getDistance();
+            outPair.points.push_back(contact);
+            normalImpulse += point.m_normalWorldOnB * (point.getAppliedImpulse() * sign);
+            frictionImpulse += (point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) *
+                               sign;
+        }
+    }
+    outPair.normalForceSum = FromBt(normalImpulse / dt);
+    outPair.frictionForceSum = FromBt(frictionImpulse / dt);
+}
+
+void BulletScene::ForgetShape(const BulletShape& shape)
+{
+    std::erase_if(m_TriggerPairs, [&](const ShapePair& pair) { return pair.trigger == &shape || pair.other == &shape; });
+    for (TriggerEvent& event : m_PendingTriggers) {
+        if (event.trigger == &shape || event.other == &shape)
+            event.trigger = event.other = nullptr;
+    }
+    for (ContactEvent& event : m_PendingContacts) {
+        for (PhysicsContactPoint& point : event.pair.points) {
+            for (PhysicsShape*& pointShape : point.shapes) {
+                if (pointShape == &shape)
+                    pointShape = nullptr;
+            }
+        }
+    }
+}
+
+void BulletScene::ForgetActor(const BulletActor& actor)
+{
+    for (int32_t i = 0; i < actor.GetShapeCount(); ++i)
+        ForgetShape(*static_cast<const BulletShape*>(actor.GetShape(i)));
+    std::erase_if(m_ContactPairs, [&](const ActorPair& pair) { return pair.a == &actor || pair.b == &actor; });
+    for (ContactEvent& event : m_PendingContacts) {
+        if (event.pair.actors[0] == &actor || event.pair.actors[1] == &actor)
+            event.pair.actors[0] = event.pair.actors[1] = nullptr;
+    }
+}
+
+} // namespace Velto

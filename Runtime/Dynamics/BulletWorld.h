@@ -1,0 +1,310 @@
+#pragma once
+// The physics SDK over Bullet. Included only by the Bullet*.cpp files of this
+// folder; the rest of the engine sees PhysicsSDK.h.
+//
+// How the SDK's model maps onto Bullet:
+// - Every actor is one btRigidBody whose shape is a btCompoundShape holding
+//   the actor's shapes (static actors have mass 0). The actor frame is the
+//   transform's; Bullet's body frame is the centre of mass, so the body
+//   transform is actorPose x centreOfMass and the children sit at
+//   centreOfMass^-1 x shapeLocalPose.
+// - Pair filtering is ours: the broadphase filter decides by actor kind and
+//   layers, gCompoundCompoundChildShapePairCallback by the two shapes' layers.
+// - Trigger shapes generate contacts like any shape; before the solver runs
+//   the scene harvests those manifolds as trigger overlaps and empties them.
+// - Damping, the maximum angular velocity and the solver iteration count are
+//   applied in the pre-tick callback; Bullet's own damping stays 0.
+#include "Runtime/Dynamics/PhysicsSDK.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Velto {
+
+class BulletActor;
+class BulletPhysicsSDK;
+class BulletScene;
+
+class BulletShape final : public PhysicsShape {
+public:
+    BulletShape(BulletActor& actor, const PhysicsShapeDesc& desc, std::unique_ptr<btCollisionShape> shape);
+
+    PhysicsActor& GetActor() const override;
+    PhysicsShapeType GetType() const override { return m_Type; }
+    void SetGroup(int32_t group) override;
+    int32_t GetGroup() const override { return m_Group; }
+    void SetFlag(uint32_t flag, bool value) override;
+    bool GetFlag(uint32_t flag) const override { return (m_Flags & flag) == flag; }
+    void SetLocalPose(const PhysicsPose& pose) override;
+    PhysicsPose GetLocalPose() const override { return m_LocalPose; }
+    PhysicsPose GetGlobalPose() const override;
+    void GetWorldBounds(Vector3f& outMin, Vector3f& outMax) const override;
+    void SetMaterial(int32_t index) override { m_Material = index; }
+    int32_t GetMaterial() const override { return m_Material; }
+
+    bool IsTrigger() const { return (m_Flags & kPhysicsShapeTrigger) != 0; }
+    btCollisionShape& GetBtShape() const { return *m_Shape; }
+    BulletActor& GetOwner() const { return m_Actor; }
+    // Volume used to share the actor's mass among its shapes.
+    float GetVolume() const { return m_Volume; }
+
+private:
+    BulletActor& m_Actor;
+    std::unique_ptr<btCollisionShape> m_Shape;
+    PhysicsShapeType m_Type;
+    PhysicsPose m_LocalPose;
+    uint32_t m_Flags;
+    int32_t m_Group;
+    int32_t m_Material;
+    float m_Volume;
+};
+
+class BulletActor final : public PhysicsActor {
+public:
+    BulletActor(BulletScene& scene, const PhysicsActorDesc& desc);
+    ~BulletActor() override;
+
+    void SetGlobalPose(const PhysicsPose& pose) override;
+    void SetGlobalPosition(const Vector3f& position) override;
+    void SetGlobalOrientation(const Quaternionf& rotation) override;
+    PhysicsPose GetGlobalPose() const override;
+    void MoveGlobalPose(const PhysicsPose& pose) override;
+    void MoveGlobalPosition(const Vector3f& position) override;
+    void MoveGlobalOrientation(const Quaternionf& rotation) override;
+
+    PhysicsShape* CreateShape(const PhysicsShapeDesc& desc) override;
+    void ReleaseShape(PhysicsShape& shape) override;
+    int32_t GetShapeCount() const override { return static_cast<int32_t>(m_Shapes.size()); }
+    PhysicsShape* GetShape(int32_t index) const override;
+
+    bool IsDynamic() const override { return m_Dynamic; }
+    void SetGroup(int32_t group) override;
+    int32_t GetGroup() const override { return m_Group; }
+
+    void SetMass(float mass) override;
+    float GetMass() const override { return m_Dynamic ? m_Mass : 0.0f; }
+    void SetMassSpaceInertia(const Vector3f& inertia) override;
+    Vector3f GetMassSpaceInertia() const override { return m_Dynamic ? FromBtInertia() : Vector3f::zero; }
+    void SetCenterOfMassLocalPosition(const Vector3f& position) override;
+    Vector3f GetCenterOfMassLocalPosition() const override;
+    Vector3f GetCenterOfMassGlobalPosition() const override;
+    void UpdateMassFromShapes(float totalMass) override;
+
+    void SetLinearDamping(float damping) override;
+    float GetLinearDamping() const override { return m_LinearDamping; }
+    void SetAngularDamping(float damping) override;
+    float GetAngularDamping() const override { return m_AngularDamping; }
+
+    void SetLinearVelocity(const Vector3f& velocity) override;
+    Vector3f GetLinearVelocity() const override;
+    void SetAngularVelocity(const Vector3f& velocity) override;
+    Vector3f GetAngularVelocity() const override;
+    Vector3f GetPointVelocity(const Vector3f& worldPoint) const override;
+
+    void AddForce(const Vector3f& force, PhysicsForceMode mode) override;
+    void AddLocalForce(const Vector3f& force, PhysicsForceMode mode) override;
+    void AddTorque(const Vector3f& torque, PhysicsForceMode mode) override;
+    void AddLocalTorque(const Vector3f& torque, PhysicsForceMode mode) override;
+    void AddForceAtPosition(const Vector3f& force, const Vector3f& position, PhysicsForceMode mode) override;
+
+    bool IsSleeping() const override;
+    void WakeUp(float wakeCounter) override;
+    void PutToSleep() override;
+    void SetSleepLinearVelocity(float velocity) override;
+    float GetSleepLinearVelocity() const override { return m_SleepLinearVelocity; }
+    void SetSleepAngularVelocity(float velocity) override;
+    float GetSleepAngularVelocity() const override { return m_SleepAngularVelocity; }
+
+    void RaiseBodyFlag(uint32_t flag) override { SetBodyFlags(m_BodyFlags | flag); }
+    void ClearBodyFlag(uint32_t flag) override { SetBodyFlags(m_BodyFlags & ~flag); }
+    bool ReadBodyFlag(uint32_t flag) const override { return (m_BodyFlags & flag) == flag; }
+    void SetSolverIterationCount(int32_t count) override;
+    int32_t GetSolverIterationCount() const override { return m_SolverIterationCount; }
+
+    // ---- Used by the scene ----
+    BulletScene& GetScene() const { return m_Scene; }
+    btRigidBody& GetBody() { return *m_Body; }
+    const btRigidBody& GetBody() const { return *m_Body; }
+    // Dynamic and not kinematic: the only actors the solver moves.
+    bool IsMoving() const { return m_Dynamic && (m_BodyFlags & kPhysicsBodyKinematic) == 0; }
+    bool IsStatic() const { return !m_Dynamic; }
+    bool HasTriggerShape() const { return m_TriggerShapeCount > 0; }
+    // Bit n set when a shape is in group n.
+    uint32_t GetGroupBits() const { return m_GroupBits; }
+    BulletShape* ShapeAtChild(int childIndex) const;
+    // Damping and the angular velocity limit for one step of dt seconds.
+    void ApplyStepDamping(float dt, float maxAngularVelocity);
+    void OnShapeChanged();
+    // Puts the children where the shapes' local poses and the centre of mass say.
+    void UpdateChildTransforms();
+    void ApplyMaterial(const PhysicsMaterialDesc& material);
+
+private:
+    btTransform BodyTransformFor(const btTransform& actorPose) const { return actorPose * m_CenterOfMass; }
+    btTransform ActorTransform() const { return m_Body->getWorldTransform() * m_CenterOfMass.inverse(); }
+    Vector3f FromBtInertia() const;
+    void SetCenterOfMass(const btTransform& centerOfMass);
+    void ApplyMassProperties();
+    void SetBodyFlags(uint32_t flags);
+    bool CanTakeForces() const;
+    btVector3 WorldInertiaTimes(const btVector3& angular) const;
+    bool CheckFinite(const Vector3f& v, const char* what) const;
+    bool CheckFinite(const Quaternionf& q, const char* what) const;
+    bool CheckNonNegative(float value, const char* what) const;
+
+    BulletScene& m_Scene;
+    std::unique_ptr<btCompoundShape> m_Compound;
+    std::unique_ptr<btRigidBody> m_Body;
+    std::vector<std::unique_ptr<BulletShape>> m_Shapes;
+    btTransform m_CenterOfMass = btTransform::getIdentity();   // relative to the actor frame
+    btVector3 m_Inertia = btVector3(1, 1, 1);                   // mass space
+    float m_Mass = 1.0f;
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.05f;
+    float m_SleepLinearVelocity = 0.15f;
+    float m_SleepAngularVelocity = 0.14f;
+    uint32_t m_BodyFlags = 0;
+    int32_t m_SolverIterationCount = 6;
+    int32_t m_Group = 0;
+    int32_t m_TriggerShapeCount = 0;
+    uint32_t m_GroupBits = 0;
+    bool m_Dynamic = false;
+};
+
+class BulletScene final : public PhysicsScene {
+public:
+    explicit BulletScene(BulletPhysicsSDK& sdk);
+    ~BulletScene() override;
+
+    void SetGravity(const Vector3f& gravity) override;
+    Vector3f GetGravity() const override;
+    void SetGroupCollisionFlag(int32_t a, int32_t b, bool collide) override;
+    bool GetGroupCollisionFlag(int32_t a, int32_t b) const override;
+    void SetActorGroupPairFlags(int32_t a, int32_t b, uint32_t flags) override;
+    uint32_t GetActorGroupPairFlags(int32_t a, int32_t b) const override;
+    void SetTiming(float maxTimestep, int32_t maxIterations, int32_t method) override {}
+
+    void SetTriggerReport(PhysicsTriggerReport* report) override { m_TriggerReport = report; }
+    void SetContactReport(PhysicsContactReport* report) override { m_ContactReport = report; }
+
+    void LoadMaterial(int32_t index, const PhysicsMaterialDesc& desc) override;
+    PhysicsMaterialDesc GetMaterial(int32_t index) const override;
+
+    PhysicsActor* CreateActor(const PhysicsActorDesc& desc) override;
+    void ReleaseActor(PhysicsActor& actor) override;
+    int32_t GetActorCount() const override { return static_cast<int32_t>(m_Actors.size()); }
+    int32_t GetStaticShapeCount() const override;
+
+    bool RaycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                             uint32_t groupMask, PhysicsRaycastHit& outHit) const override;
+
+    void Simulate(float elapsedTime) override;
+    void FlushStream() override {}
+    bool FetchResults() override;
+    void FlushCaches() override {}
+
+    // ---- Used by actors, shapes and the Bullet callbacks ----
+    BulletPhysicsSDK& GetSDK() const { return m_SDK; }
+    btDiscreteDynamicsWorld& GetWorld() { return *m_World; }
+    bool GroupsCollide(int32_t a, int32_t b) const { return ((m_CollisionMasks[a] >> b) & 1u) != 0; }
+    bool ActorsMayPair(const BulletActor& a, const BulletActor& b) const;
+    // A shape or actor is going away: drop it from the pair tracking.
+    void ForgetShape(const BulletShape& shape);
+    void ForgetActor(const BulletActor& actor);
+    // The pair filter must run again for an actor whose kind or layers changed.
+    void RefreshPairs(BulletActor& actor);
+    void HarvestTriggerContacts();
+    void BeforeStep(float dt);
+
+private:
+    struct ShapePair {
+        BulletShape* trigger;
+        BulletShape* other;
+        auto operator<=>(const ShapePair&) const = default;
+    };
+    struct ActorPair {
+        BulletActor* a;
+        BulletActor* b;
+        auto operator<=>(const ActorPair&) const = default;
+    };
+    struct ManifoldOfPair {
+        ActorPair pair;
+        const btPersistentManifold* manifold;
+        bool operator<(const ManifoldOfPair& other) const { return pair < other.pair; }
+    };
+    struct TriggerEvent {
+        BulletShape* trigger;
+        BulletShape* other;
+        uint32_t status;
+    };
+    struct ContactEvent {
+        PhysicsContactPair pair;
+        uint32_t events;
+    };
+
+    void TrackTriggers();
+    void TrackContacts(float dt);
+    void FillContactPair(const ActorPair& pair, const ManifoldOfPair* begin, const ManifoldOfPair* end, float dt,
+                         PhysicsContactPair& outPair) const;
+
+    BulletPhysicsSDK& m_SDK;
+    std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
+    std::unique_ptr<btCollisionDispatcher> m_Dispatcher;
+    std::unique_ptr<btBroadphaseInterface> m_Broadphase;
+    std::unique_ptr<btOverlapFilterCallback> m_Filter;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_Solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_World;
+    std::vector<std::unique_ptr<BulletActor>> m_Actors;
+    std::array<uint32_t, kPhysicsGroupCount> m_CollisionMasks;   // bit b of word a: groups a and b collide
+    std::array<std::array<uint32_t, kPhysicsActorGroupCount>, kPhysicsActorGroupCount> m_PairFlags {};
+    std::vector<PhysicsMaterialDesc> m_Materials;
+    bool m_PairsOutOfDate = false;   // the group matrix changed since the last step
+    PhysicsTriggerReport* m_TriggerReport = nullptr;
+    PhysicsContactReport* m_ContactReport = nullptr;
+
+    // Pair tracking, sorted; the current sets are rebuilt each step.
+    std::vector<ShapePair> m_TriggerPairs;
+    std::vector<ShapePair> m_CurrentTriggerPairs;
+    std::vector<ActorPair> m_ContactPairs;
+    std::vector<ManifoldOfPair> m_CurrentContacts;
+    std::vector<TriggerEvent> m_PendingTriggers;
+    std::vector<ContactEvent> m_PendingContacts;
+};
+
+class BulletPhysicsSDK final : public PhysicsSDK {
+public:
+    explicit BulletPhysicsSDK(PhysicsErrorStream& errorStream);
+    ~BulletPhysicsSDK() override;
+
+    void SetParameter(int32_t parameter, float value) override;
+    float GetParameter(int32_t parameter) const override;
+    PhysicsScene* CreateScene() override;
+    void ReleaseScene(PhysicsScene& scene) override;
+    PhysicsErrorStream& GetErrorStream() const override { return m_ErrorStream; }
+
+private:
+    struct Parameter {
+        int32_t number;
+        float value;
+    };
+    Parameter* FindParameter(int32_t parameter);
+
+    PhysicsErrorStream& m_ErrorStream;
+    std::vector<Parameter> m_Parameters;
+    std::vector<std::unique_ptr<BulletScene>> m_Scenes;
+};
+
+// Reports an SDK error through the stream with a formatted message.
+void ReportPhysicsError(PhysicsErrorStream& stream, int32_t code, const char* file, int32_t line, const char* format,
+                        ...) __attribute__((format(printf, 5, 6)));
+#define VELTO_PHYSICS_ERROR(stream, code, ...) ::Velto::ReportPhysicsError((stream), (code), __FILE__, __LINE__, __VA_ARGS__)
+
+// Whether every component is a finite number.
+bool IsFiniteVector(const Vector3f& v);
+bool IsFiniteQuaternion(const Quaternionf& q);
+
+} // namespace Velto

@@ -1,0 +1,547 @@
+#include "Runtime/Dynamics/PhysicsManager.h"
+
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Dynamics/PhysicsSDK.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace Velto {
+
+namespace {
+
+constexpr float kDefaultSkinWidth = 0.01f;
+constexpr float kDefaultFriction = 0.6f;
+constexpr int32_t kMaxSolverIterations = 100;
+constexpr int kDeepestList = PhysicsManager::kDepthListCount - 1;
+constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+// Notify flags of actor groups 0, 1 and 2: none; start and end; start, end and touching.
+constexpr uint32_t kActorGroupNotifyFlags[kPhysicsActorGroupCount] = {
+    0, kPhysicsContactStart | kPhysicsContactEnd, kPhysicsContactStart | kPhysicsContactEnd | kPhysicsContactTouch};
+// The five settings held only by the SDK: their parameter, how the SDK
+// stores the serialized value, and what reads back while there is no SDK
+// (the values before any load).
+enum class StoredAs { Value, Negated, Squared };
+struct SDKSetting {
+    int32_t parameter;
+    StoredAs form;
+    float withoutSDK;
+};
+constexpr SDKSetting kBounceThresholdSetting {kPhysicsBounceThreshold, StoredAs::Negated, 2.0f};
+constexpr SDKSetting kSleepVelocitySetting {kPhysicsDefaultSleepLinearVelocitySquared, StoredAs::Squared, 0.15f};
+constexpr SDKSetting kSleepAngularVelocitySetting {kPhysicsDefaultSleepAngularVelocitySquared, StoredAs::Squared,
+                                                   0.14f};
+constexpr SDKSetting kMaxAngularVelocitySetting {kPhysicsMaxAngularVelocity, StoredAs::Value, 7.0f};
+constexpr SDKSetting kMinPenetrationSetting {kPhysicsSkinWidth, StoredAs::Value, 1.0f};
+
+void SetSDKSetting(const SDKSetting& setting, float value)
+{
+    PhysicsSDK* const sdk = GetPhysicsSDK();
+    if (sdk == nullptr)
+        return;
+    const float stored = setting.form == StoredAs::Negated ? -value
+                         : setting.form == StoredAs::Squared ? value * value
+                                                             : value;
+    sdk->SetParameter(setting.parameter, stored);
+}
+
+float GetSDKSetting(const SDKSetting& setting)
+{
+    const PhysicsSDK* const sdk = GetPhysicsSDK();
+    if (sdk == nullptr)
+        return setting.withoutSDK;
+    const float stored = sdk->GetParameter(setting.parameter);
+    return setting.form == StoredAs::Negated ? -stored
+           : setting.form == StoredAs::Squared ? std::sqrt(stored)
+                                               : stored;
+}
+
+// Where the SDK's errors go: into the engine's log. Its debug warnings are dropped.
+class ErrorStream final : public PhysicsErrorStream {
+public:
+    void ReportError(int32_t code, const char* message, const char* file, int32_t line) override
+    {
+        if (code != kPhysicsErrorDebugWarning)
+            LogMessage(message, 0, file, line, kLogModeError, 0);
+    }
+    int32_t ReportAssertViolation(const char* message, const char* file, int32_t line) override
+    {
+        LogMessage(message, 0, file, line, kLogModeAssert, 0);
+        return 0;
+    }
+    void Print(const char* message) override
+    {
+        LogMessage(message, 0, "Runtime/Dynamics/PhysicsManager", 0, kLogModeLog, 0);
+    }
+};
+
+// The process-wide SDK and its scenes. The inactive scene holds the actors of
+// inactive rigidbodies and is never simulated.
+struct PhysicsWorld {
+    ErrorStream errors;
+    std::unique_ptr<PhysicsSDK> sdk;
+    PhysicsScene* mainScene = nullptr;
+    PhysicsScene* inactiveScene = nullptr;
+};
+
+PhysicsWorld& World()
+{
+    static PhysicsWorld world;
+    return world;
+}
+
+void CreatePhysicsScenes()
+{
+    PhysicsWorld& world = World();
+    if (world.inactiveScene == nullptr)
+        world.inactiveScene = world.sdk->CreateScene();
+    world.mainScene = world.sdk->CreateScene();
+    world.mainScene->SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    world.mainScene->SetTiming(1.0f, 8, 1);
+    for (int a = 0; a < kPhysicsActorGroupCount; ++a) {
+        for (int b = 0; b < kPhysicsActorGroupCount; ++b)
+            world.mainScene->SetActorGroupPairFlags(a, b, kActorGroupNotifyFlags[a] | kActorGroupNotifyFlags[b]);
+    }
+}
+
+bool IsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(PhysicsManager, ClassKind::Concrete, &PhysicsManager::InitializePhysics,
+                                            &PhysicsManager::CleanupPhysics)
+VELTO_IMPLEMENT_TRANSFER(PhysicsManager)
+
+PhysicsManager* GetPhysicsManager()
+{
+    return DynamicObjectCast<PhysicsManager>(GetManagerByIndex(kPhysicsManagerSlot));
+}
+
+PhysicsSDK* GetPhysicsSDK()
+{
+    return World().sdk.get();
+}
+
+PhysicsScene* GetActivePhysicsScene()
+{
+    return World().mainScene;
+}
+
+PhysicsScene* GetInactivePhysicsScene()
+{
+    return World().inactiveScene;
+}
+
+// ---- Start-up and shutdown ----
+
+void PhysicsManager::InitializePhysics()
+{
+    PhysicsWorld& world = World();
+    if (world.sdk != nullptr)
+        return;
+    world.sdk = CreatePhysicsSDK(world.errors);
+    if (world.sdk == nullptr) {
+        VELTO_ERROR("Couldn't load physics");
+        return;
+    }
+    world.sdk->SetParameter(kPhysicsImprovedSpringSolver, 0.0f);
+    CreatePhysicsScenes();
+}
+
+void PhysicsManager::CleanupPhysics()
+{
+    PhysicsWorld& world = World();
+    if (world.sdk == nullptr)
+        return;
+    world.sdk->ReleaseScene(*world.mainScene);
+    world.sdk->ReleaseScene(*world.inactiveScene);
+    world.mainScene = world.inactiveScene = nullptr;
+    world.sdk.reset();
+}
+
+// ---- Object ----
+
+PhysicsManager::PhysicsManager(AllocatorLabel label, ObjectCreationMode mode)
+    : Super(label, mode)
+    , m_LayerCollisionMatrix(kLayerCount, kAllLayers)
+{
+    if (GetPhysicsSDK() == nullptr)
+        return;
+    GetPhysicsSDK()->SetParameter(kPhysicsSkinWidth, kDefaultSkinWidth);
+    ApplyDefaultMaterial();
+    FindDerivedClasses(ClassIDs::Collider, m_ColliderClassIDs, true);
+}
+
+PhysicsManager::~PhysicsManager() = default;
+
+template<class TransferFunction>
+void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    // The five SDK-held settings travel through their setters and getters.
+    Vector3f gravity = m_Gravity;
+    float bounceThreshold = GetBounceThreshold();
+    float sleepVelocity = GetSleepVelocity();
+    float sleepAngularVelocity = GetSleepAngularVelocity();
+    float maxAngularVelocity = GetMaxAngularVelocity();
+    float minPenetration = GetMinPenetrationForPenalty();
+    int32_t solverIterations = m_SolverIterationCount;
+    transfer.Transfer(gravity, "m_Gravity", 0x800);
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 0x800);
+    transfer.Transfer(bounceThreshold, "m_BounceThreshold");
+    transfer.Transfer(sleepVelocity, "m_SleepVelocity");
+    transfer.Transfer(sleepAngularVelocity, "m_SleepAngularVelocity");
+    transfer.Transfer(maxAngularVelocity, "m_MaxAngularVelocity");
+    transfer.Transfer(minPenetration, "m_MinPenetrationForPenalty");
+    transfer.Transfer(solverIterations, "m_SolverIterationCount");
+    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.Align();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", kMetaFlagMarked);
+    if constexpr (TransferFunction::kIsReading) {
+        SetGravity(gravity);
+        SetBounceThreshold(bounceThreshold);
+        SetSleepVelocity(sleepVelocity);
+        SetSleepAngularVelocity(sleepAngularVelocity);
+        SetMaxAngularVelocity(maxAngularVelocity);
+        SetMinPenetrationForPenalty(minPenetration);
+        SetSolverIterationCount(solverIterations);
+        // Every layer has its word: a short matrix lets the missing layers
+        // collide with everything, extra words are dropped.
+        m_LayerCollisionMatrix.resize(kLayerCount, kAllLayers);
+    }
+}
+
+void PhysicsManager::ActivateAfterLoad(int loadMode)
+{
+    Super::ActivateAfterLoad(loadMode);
+    PhysicsScene* const scene = GetActivePhysicsScene();
+    if (scene == nullptr)
+        return;
+    scene->SetGravity(m_Gravity);
+    ApplyLayerCollisionMatrix();
+    if (GetPhysicsManager() != nullptr)
+        ApplyDefaultMaterial();
+}
+
+void PhysicsManager::ResetToDefaults()
+{
+    if (GetPhysicsSDK() == nullptr)
+        return;
+    m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
+    m_LayerCollisionMatrix.assign(kLayerCount, kAllLayers);
+    m_SolverIterationCount = 6;
+    GetPhysicsSDK()->SetParameter(kPhysicsSkinWidth, kDefaultSkinWidth);
+}
+
+// ---- Settings ----
+
+void PhysicsManager::SetGravity(const Vector3f& gravity)
+{
+    if (!IsFinite(gravity)) {
+        VELTO_ERROR("Physics gravity must be finite; kept (%g, %g, %g)", m_Gravity.x, m_Gravity.y, m_Gravity.z);
+        return;
+    }
+    m_Gravity = gravity;
+}
+
+void PhysicsManager::SetSolverIterationCount(int32_t count)
+{
+    if (GetPhysicsSDK() != nullptr)
+        m_SolverIterationCount = std::clamp(count, 1, kMaxSolverIterations);
+}
+
+void PhysicsManager::SetBounceThreshold(float threshold)
+{
+    SetSDKSetting(kBounceThresholdSetting, threshold);
+}
+
+float PhysicsManager::GetBounceThreshold() const
+{
+    return GetSDKSetting(kBounceThresholdSetting);
+}
+
+void PhysicsManager::SetSleepVelocity(float velocity)
+{
+    SetSDKSetting(kSleepVelocitySetting, velocity);
+}
+
+float PhysicsManager::GetSleepVelocity() const
+{
+    return GetSDKSetting(kSleepVelocitySetting);
+}
+
+void PhysicsManager::SetSleepAngularVelocity(float velocity)
+{
+    SetSDKSetting(kSleepAngularVelocitySetting, velocity);
+}
+
+float PhysicsManager::GetSleepAngularVelocity() const
+{
+    return GetSDKSetting(kSleepAngularVelocitySetting);
+}
+
+void PhysicsManager::SetMaxAngularVelocity(float velocity)
+{
+    SetSDKSetting(kMaxAngularVelocitySetting, velocity);
+}
+
+float PhysicsManager::GetMaxAngularVelocity() const
+{
+    return GetSDKSetting(kMaxAngularVelocitySetting);
+}
+
+void PhysicsManager::SetMinPenetrationForPenalty(float penetration)
+{
+    SetSDKSetting(kMinPenetrationSetting, penetration);
+}
+
+float PhysicsManager::GetMinPenetrationForPenalty() const
+{
+    return GetSDKSetting(kMinPenetrationSetting);
+}
+
+// ---- Layers, material and messages ----
+
+bool PhysicsManager::GetLayerCollision(int a, int b) const
+{
+    const int low = std::min(a, b);
+    const int high = std::max(a, b);
+    if (low < 0 || high >= kLayerCount)
+        return false;
+    const uint32_t word = static_cast<size_t>(low) < m_LayerCollisionMatrix.size()
+                              ? m_LayerCollisionMatrix[static_cast<size_t>(low)]
+                              : kAllLayers;
+    return ((word >> high) & 1u) != 0;
+}
+
+void PhysicsManager::SetLayerCollision(int a, int b, bool collide)
+{
+    if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) {
+        VELTO_ERROR("Layer numbers must be between 0 and %d, not %d and %d", kLayerCount - 1, a, b);
+        return;
+    }
+    m_LayerCollisionMatrix.resize(kLayerCount, kAllLayers);
+    const auto set = [&](int word, int bit) {
+        uint32_t& value = m_LayerCollisionMatrix[static_cast<size_t>(word)];
+        value = collide ? (value | (1u << bit)) : (value & ~(1u << bit));
+    };
+    set(a, b);
+    set(b, a);
+}
+
+void PhysicsManager::ApplyLayerCollisionMatrix()
+{
+    PhysicsScene* const scene = GetActivePhysicsScene();
+    if (scene == nullptr)
+        return;
+    for (int i = 0; i < kLayerCount; ++i) {
+        for (int j = i; j < kLayerCount; ++j)
+            scene->SetGroupCollisionFlag(i, j, GetLayerCollision(i, j));
+    }
+}
+
+void PhysicsManager::ApplyDefaultMaterial()
+{
+    // m_DefaultMaterial never resolves: every shape uses the SDK's defaults
+    // with a friction of 0.6.
+    if (PhysicsScene* const scene = GetActivePhysicsScene()) {
+        PhysicsMaterialDesc material;
+        material.staticFriction = kDefaultFriction;
+        material.dynamicFriction = kDefaultFriction;
+        scene->LoadMaterial(0, material);
+    }
+}
+
+void PhysicsManager::SetTransformMessagesEnabled(bool enabled)
+{
+    MessageHandler& handler = GetMessageHandler();
+    for (const ClassID classID : m_ColliderClassIDs)
+        handler.SetMessageEnabled(classID, kOnTransformChanged.messageID, enabled);
+    m_TransformMessagesEnabled = enabled;
+}
+
+// ---- Rigidbody lists ----
+
+void PhysicsManager::InsertRigidbodyByDepth(int depth, RigidbodyListNode& node)
+{
+    if (depth > kDeepestList - 1) {
+        VELTO_ERROR("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        depth = kDeepestList;
+    }
+    m_RigidbodyDepthLists[static_cast<size_t>(std::max(depth, 0))].push_back(&node);
+}
+
+void PhysicsManager::RemoveRigidbody(RigidbodyListNode& node)
+{
+    for (std::vector<RigidbodyListNode*>& list : m_RigidbodyDepthLists)
+        std::erase(list, &node);
+}
+
+void PhysicsManager::AddInterpolation(RigidbodyInterpolationNode& node)
+{
+    m_InterpolationList.push_back(&node);
+}
+
+void PhysicsManager::RemoveInterpolation(RigidbodyInterpolationNode& node)
+{
+    std::erase(m_InterpolationList, &node);
+}
+
+const std::vector<RigidbodyListNode*>& PhysicsManager::GetRigidbodyDepthList(int depth) const
+{
+    return m_RigidbodyDepthLists[static_cast<size_t>(std::clamp(depth, 0, kDeepestList))];
+}
+
+// ---- Player loop ----
+
+void PhysicsManager::TimeScaleZeroStep()
+{
+    PhysicsScene* const scene = GetActivePhysicsScene();
+    if (scene == nullptr)
+        return;
+    scene->Simulate(0.0f);
+    scene->FlushStream();
+    scene->FetchResults();
+}
+
+void PhysicsManager::BeforeFixedSteps()
+{
+    if (GetActivePhysicsScene() == nullptr)
+        return;
+    for (const RigidbodyInterpolationNode* node : m_InterpolationList) {
+        const RigidbodyListNode& body = *node->body;
+        if (body.actor == nullptr || body.transform == nullptr || body.actor->IsSleeping())
+            continue;
+        const PhysicsPose pose = body.actor->GetGlobalPose();
+        body.transform->SetWorldPositionAndRotationWithoutNotification(pose.position, pose.rotation);
+    }
+}
+
+void PhysicsManager::FixedStep()
+{
+    PhysicsScene* const scene = GetActivePhysicsScene();
+    const TimeManager* const time = GetTimeManager();
+    if (scene == nullptr || time == nullptr)
+        return;
+    for (RigidbodyInterpolationNode* node : m_InterpolationList) {
+        node->teleported = 0;
+        const RigidbodyListNode& body = *node->body;
+        if (body.interpolation == kRigidbodyInterpolate && body.actor != nullptr) {
+            const PhysicsPose pose = body.actor->GetGlobalPose();
+            node->previousPosition = pose.position;
+            node->previousRotation = pose.rotation;
+        }
+    }
+    GetInactivePhysicsScene()->FlushCaches();
+    scene->Simulate(time->GetFixedDeltaTime());
+    scene->FlushStream();
+    scene->FetchResults();
+
+    SetTransformMessagesEnabled(false);
+    WriteBackPoses();
+    SetTransformMessagesEnabled(true);
+    // TODO: deliver the queued trigger, contact and joint-break messages here
+    // once colliders and their reports exist.
+}
+
+// Parents before children, so that a child body's own pose wins.
+void PhysicsManager::WriteBackPoses()
+{
+    for (const std::vector<RigidbodyListNode*>& list : m_RigidbodyDepthLists) {
+        for (const RigidbodyListNode* body : list) {
+            if (body->actor == nullptr || body->transform == nullptr || body->drivenByTransform != 0 ||
+                body->actor->IsSleeping())
+                continue;
+            const PhysicsPose pose = body->actor->GetGlobalPose();
+            body->transform->SetWorldPositionAndRotation(pose.position, pose.rotation);
+        }
+    }
+}
+
+void PhysicsManager::AfterFixedSteps()
+{
+    const TimeManager* const time = GetTimeManager();
+    if (GetActivePhysicsScene() == nullptr || time == nullptr)
+        return;
+    SetTransformMessagesEnabled(false);
+    const float elapsed =
+        static_cast<float>(time->GetDynamicTime().m_CurFrameTime) - static_cast<float>(time->GetFixedTime().m_CurFrameTime);
+    const float fixedDelta = time->GetFixedDeltaTime();
+    const float t = fixedDelta > 0.0f ? std::clamp(elapsed / fixedDelta, 0.0f, 1.0f) : 1.0f;
+    for (RigidbodyInterpolationNode* node : m_InterpolationList) {
+        const RigidbodyListNode& body = *node->body;
+        if (node->teleported != 0 || body.actor == nullptr || body.transform == nullptr || body.actor->IsSleeping())
+            continue;
+        Interpolate(*node, t, elapsed);
+    }
+    SetTransformMessagesEnabled(true);
+}
+
+void PhysicsManager::Interpolate(RigidbodyInterpolationNode& node, float t, float elapsed) const
+{
+    const RigidbodyListNode& body = *node.body;
+    const PhysicsPose pose = body.actor->GetGlobalPose();
+    Vector3f position;
+    Quaternionf rotation;
+    if (body.interpolation == kRigidbodyInterpolate) {
+        position = node.previousPosition * (1.0f - t) + pose.position * t;
+        rotation = SlerpQuaternion(node.previousRotation, pose.rotation, t);
+    } else if (body.interpolation == kRigidbodyExtrapolate) {
+        position = pose.position + body.actor->GetLinearVelocity() * elapsed;
+        const Vector3f omega = body.actor->GetAngularVelocity();
+        const float speed = Magnitude(omega);
+        Quaternionf delta = Quaternionf::identity;
+        if (speed > 1e-5f) {
+            const float half = speed * elapsed * 0.5f;
+            const Vector3f axis = omega * (std::sin(half) / speed);
+            delta = NormalizeQuaternionSafe(Quaternionf(axis.x, axis.y, axis.z, std::cos(half)));
+        }
+        rotation = delta * pose.rotation;
+    } else {
+        return;
+    }
+    body.transform->SetWorldPositionAndRotation(position, rotation);
+}
+
+void PhysicsManager::AfterScriptUpdate()
+{
+    // TODO: the character controllers update here once they exist.
+}
+
+void PhysicsManager::BeforeRender()
+{
+    // Changes no physics state.
+}
+
+void PhysicsManager::AfterLevelObjectsDestroyed()
+{
+    PhysicsWorld& world = World();
+    if (world.mainScene == nullptr)
+        return;
+    // A persistent body or collider keeps the scene (and its settings) alive.
+    if (world.mainScene->GetActorCount() > 0 || world.mainScene->GetStaticShapeCount() > 0)
+        return;
+    world.sdk->ReleaseScene(*world.mainScene);
+    world.mainScene = nullptr;
+    CreatePhysicsScenes();
+    if (PhysicsManager* const manager = GetPhysicsManager())
+        manager->ActivateAfterLoad(kActivateDefault);
+    const BuildSettings* const build = GetBuildSettings();
+    if (build != nullptr && build->GetPackedVersion() >= PackVersionString("2.7a1")) {
+        world.sdk->SetParameter(kPhysicsContinuousCollision, 1.0f);
+        world.sdk->SetParameter(kPhysicsContinuousCollisionEpsilon, 0.01f);
+    }
+}
+
+} // namespace Velto
