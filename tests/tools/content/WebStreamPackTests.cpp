@@ -1,7 +1,7 @@
 #include "BundleBuilder.h"
 #include "WebStreamPacker.h"
 
-#include "Runtime/BaseClasses/RegisterClassTypes.h"
+#include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Serialize/CompressedFileStreamMemory.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PersistentManager.h"
