@@ -164,6 +164,10 @@ void MonoManager::LoadScriptAssemblies(const std::vector<bool>& assemblyMask)
         if (!assemblyMask[i]) {
             if (i < m_AssemblyImages.size())
                 m_AssemblyImages[i] = nullptr;
+            // Left out because its file is gone: the scripts in it will not be found.
+            const std::string path = GetAssemblyPath(m_AssemblyNames[i]);
+            if (i != kSkippedAssemblyIndex && !RegularFileExists(PathToAbsolute(path)))
+                ReportUnloadableAssembly(path, DescribeUnreadableFile(path).c_str());
             continue;
         }
         if (m_AssemblyImages.size() <= i)
@@ -178,14 +182,22 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     const std::string path = GetAssemblyPath(m_AssemblyNames[index]);
     const std::string absolutePath = PathToAbsolute(path);
     std::string bytes;
-    // An absent file only leaves the slot empty; ReloadAssemblies reports it.
-    if (!RegularFileExists(absolutePath) || !ReadFileToString(bytes, absolutePath))
+    // The slot stays empty; ReloadAssemblies reports that too.
+    const std::string problem = DescribeUnreadableFile(path);
+    if (!problem.empty()) {
+        ReportUnloadableAssembly(path, problem.c_str());
         return false;
+    }
+    if (!ReadFileToString(bytes, absolutePath)) {
+        ReportUnloadableAssembly(path, "it cannot be read");
+        return false;
+    }
 
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), static_cast<uint32_t>(bytes.size()),
                                                            /*need_copy*/ 1, &status, /*refonly*/ 0, path.c_str());
     if (image == nullptr || status != MONO_IMAGE_OK) {
+        ReportUnloadableAssembly(path, "it is not a valid assembly");
         ConsolePrintf("Failed loading assembly %s\n", path.c_str());
         return false;
     }
@@ -199,11 +211,17 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     }
     MonoAssembly* assembly = mono_assembly_load_from_full(image, path.c_str(), &status, /*refonly*/ 0);
     if (assembly == nullptr) {
+        ReportUnloadableAssembly(path, "it is not a valid assembly");
         ConsolePrintf("Failed loading assembly '%s'\n", path.c_str());
         return false;
     }
     m_AssemblyImages[index] = image;
     return true;
+}
+
+void MonoManager::ReportUnloadableAssembly(const std::string& path, const char* reason)
+{
+    VELTO_ERROR_OBJECT(GetInstanceID(), "Script assembly '%s' could not be loaded: %s", path.c_str(), reason);
 }
 
 void MonoManager::ClearAssemblies()

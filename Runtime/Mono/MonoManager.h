@@ -109,6 +109,8 @@ private:
     void ReportScriptObjectsBeforeLoad() const;
     void LoadScriptAssemblies(const std::vector<bool>& assemblyMask);
     bool LoadAssemblyFromMemory(size_t index);
+    // One line naming an assembly file that could not be loaded and why.
+    void ReportUnloadableAssembly(const std::string& path, const char* reason);
     void FillCommonScriptingClasses();
     void SetStackTraceProjectFolder();
     void CreateGUIControlIDList();

@@ -35,7 +35,9 @@
 #include "Runtime/Mono/ScriptLogCallback.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Threads/ThreadUtility.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Support/ConsoleCapture.h"
 #include "Support/LoadingTestSupport.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
@@ -302,6 +304,40 @@ TEST_F(LevelBindingTests, EveryLoadFormQueuesItsLevelWithItsFlags)
     }
 }
 
+// A level of the build whose file is gone or is no file: the error names the
+// level and the file, then the usual line follows; nothing is queued.
+TEST_F(LevelBindingTests, ALevelWhoseFileIsMissingOrUnreadableIsNamedWithItsFile)
+{
+    struct Case {
+        const char* form;
+        const char* file;
+        bool folderInstead;   // a folder stands where the file was
+        const char* cause;
+        const char* usual;
+    };
+    const Case cases[] = {
+        {"LoadLevel(1)", "level0", false,
+         "Level 'One' (1) is in the build settings, but its file 'level0' cannot be loaded: it is missing",
+         "Level 'One' (1) couldn't be loaded"},
+        {"LoadLevel(\"tWO\")", "level1", true,
+         "Level 'tWO' (2) is in the build settings, but its file 'level1' cannot be loaded: it is not a regular file",
+         "Level 'tWO' (-1) couldn't be loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        ASSERT_TRUE(DeletePathRecursive(c.file));
+        if (c.folderInstead) {
+            ASSERT_TRUE(CreateDirectoryIfMissing(c.file));
+        }
+        Testing::ConsoleCapture capture;
+        CallStatic("LevelLoading", "Start", {CreateManagedString(c.form)});
+        EXPECT_FALSE(IsLoadingLevel());
+        ASSERT_EQ(capture.Reports().size(), 2u) << capture.Text();
+        EXPECT_EQ(capture.Reports()[0].message, c.cause);
+        EXPECT_EQ(capture.Reports()[1].message.rfind(c.usual, 0), 0u) << capture.Reports()[1].message;
+    }
+}
+
 // ---- Resources and bundle-creation requests ----
 
 // Resources by path (ResourceTests.cs) over a resource manager holding:
@@ -437,13 +473,22 @@ private:
     std::atomic<int>* m_DeletedOnMain;
 };
 
+// Makes the operation's managed handle and drops the caller's reference in a
+// frame of its own: the collector scans native stacks conservatively, and a
+// copy of the handle left in the test's frame would keep it alive under some
+// compilers. False when no handle was made.
+__attribute__((noinline)) bool CreateManagedHandleAndForget(AsyncOperation* operation)
+{
+    // The managed handle takes a reference of its own; the caller's goes.
+    const bool created = CreateManagedAsyncOperation(operation) != nullptr;
+    operation->Release();
+    return created;
+}
+
 TEST_F(SceneBindingTests, FinalizedKeyboardsAndOperationsAreReleasedOnTheMainThread)
 {
     std::atomic<int> deletedOnMain{0};
-    RecordingOperation* operation = new RecordingOperation(&deletedOnMain);
-    // The managed handle takes a reference of its own; the test gives back its own.
-    ASSERT_NE(CreateManagedAsyncOperation(operation), nullptr);
-    operation->Release();
+    ASSERT_TRUE(CreateManagedHandleAndForget(new RecordingOperation(&deletedOnMain)));
     CallStatic("Garbage", "OpenKeyboardAndForget", {});
     CollectGarbage();
     EXPECT_EQ(deletedOnMain.load(), 0) << "nothing is released on the finalizer thread";

@@ -243,7 +243,7 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"Mover", "TouchReporter", "WaveDirector"}));
+    EXPECT_EQ(scripts, (std::vector<std::string>{"Mover", "TouchReporter", "WaveAnnouncer", "WaveDirector"}));
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();
     EXPECT_FALSE(capture.Contains("different serialization layout")) << capture.Text();
