@@ -160,14 +160,19 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
 
 void MonoManager::LoadScriptAssemblies(const std::vector<bool>& assemblyMask)
 {
+    {
+        Mutex::AutoLock lock(m_AssemblyProblemMutex);
+        m_AssemblyProblems.assign(m_AssemblyNames.size(), std::string());
+        m_AssemblyProblemReported.assign(m_AssemblyNames.size(), false);
+    }
     for (size_t i = 0; i < assemblyMask.size() && i < m_AssemblyNames.size(); ++i) {
         if (!assemblyMask[i]) {
             if (i < m_AssemblyImages.size())
                 m_AssemblyImages[i] = nullptr;
-            // Left out because its file is gone: the scripts in it will not be found.
+            // Left out because its file is gone: said when a script needs it.
             const std::string path = GetAssemblyPath(m_AssemblyNames[i]);
             if (i != kSkippedAssemblyIndex && !RegularFileExists(PathToAbsolute(path)))
-                ReportUnloadableAssembly(path, DescribeUnreadableFile(path).c_str());
+                m_AssemblyProblems[i] = DescribeUnreadableFile(path);
             continue;
         }
         if (m_AssemblyImages.size() <= i)
@@ -185,11 +190,11 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     // The slot stays empty; ReloadAssemblies reports that too.
     const std::string problem = DescribeUnreadableFile(path);
     if (!problem.empty()) {
-        ReportUnloadableAssembly(path, problem.c_str());
+        m_AssemblyProblems[index] = problem;
         return false;
     }
     if (!ReadFileToString(bytes, absolutePath)) {
-        ReportUnloadableAssembly(path, "it cannot be read");
+        m_AssemblyProblems[index] = "it cannot be read";
         return false;
     }
 
@@ -197,7 +202,7 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), static_cast<uint32_t>(bytes.size()),
                                                            /*need_copy*/ 1, &status, /*refonly*/ 0, path.c_str());
     if (image == nullptr || status != MONO_IMAGE_OK) {
-        ReportUnloadableAssembly(path, "it is not a valid assembly");
+        m_AssemblyProblems[index] = "it is not a valid assembly";
         ConsolePrintf("Failed loading assembly %s\n", path.c_str());
         return false;
     }
@@ -211,7 +216,7 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     }
     MonoAssembly* assembly = mono_assembly_load_from_full(image, path.c_str(), &status, /*refonly*/ 0);
     if (assembly == nullptr) {
-        ReportUnloadableAssembly(path, "it is not a valid assembly");
+        m_AssemblyProblems[index] = "it is not a valid assembly";
         ConsolePrintf("Failed loading assembly '%s'\n", path.c_str());
         return false;
     }
@@ -219,9 +224,14 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     return true;
 }
 
-void MonoManager::ReportUnloadableAssembly(const std::string& path, const char* reason)
+void MonoManager::ReportAssemblyProblemOnce(size_t index) const
 {
-    VELTO_ERROR_OBJECT(GetInstanceID(), "Script assembly '%s' could not be loaded: %s", path.c_str(), reason);
+    Mutex::AutoLock lock(m_AssemblyProblemMutex);
+    if (index >= m_AssemblyProblems.size() || m_AssemblyProblems[index].empty() || m_AssemblyProblemReported[index])
+        return;
+    m_AssemblyProblemReported[index] = true;
+    VELTO_ERROR_OBJECT(GetInstanceID(), "Script assembly '%s' could not be loaded: %s",
+                       GetAssemblyPath(m_AssemblyNames[index]).c_str(), m_AssemblyProblems[index].c_str());
 }
 
 void MonoManager::ClearAssemblies()
@@ -389,6 +399,12 @@ MonoClass* MonoManager::LookupScriptClass(const char* assemblyName, const char* 
         if (m_AssemblyNames[i] == assemblyName) {
             image = GetAssemblyImage(static_cast<int>(i));
             named = true;
+            // The script's class cannot be found: say first which assembly
+            // failed and why (the engine's failure leaves every slot empty).
+            if (image == nullptr) {
+                ReportAssemblyProblemOnce(kEngineAssemblyIndex);
+                ReportAssemblyProblemOnce(i);
+            }
             break;
         }
     }

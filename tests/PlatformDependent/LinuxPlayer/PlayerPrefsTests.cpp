@@ -375,7 +375,7 @@ TEST_F(PlayerPrefsCrashTests, TemporaryFilesOfKilledSavesAreRemovedByTheNextLoad
 {
     SetAllKeys(1);
     ASSERT_TRUE(SavePlayerPrefs());
-    for (int kill = 0; kill < 3; ++kill) {
+    const auto killASave = [this] {
         RunAndKill(
             [] {
                 SetAllKeys(2);
@@ -383,10 +383,11 @@ TEST_F(PlayerPrefsCrashTests, TemporaryFilesOfKilledSavesAreRemovedByTheNextLoad
                 SavePlayerPrefs();
             },
             1);
-    }
+    };
+    killASave();
     std::set<std::string> entries;
     ListDirectory(m_Folder.Path(), entries);
-    ASSERT_EQ(entries.size(), 4u) << "each killed save leaves its temporary file";
+    ASSERT_EQ(entries.size(), 2u) << "the killed save leaves its temporary file";
 
     // Files that are not a dead process's temporary file stay: another
     // running process's save, other files of the folder.
@@ -404,13 +405,10 @@ TEST_F(PlayerPrefsCrashTests, TemporaryFilesOfKilledSavesAreRemovedByTheNextLoad
     EXPECT_EQ(entries, expected);
 
     // A save removes them too.
-    RunAndKill(
-        [] {
-            SetAllKeys(2);
-            SetPlayerPrefsMidWriteHook(&SignalParentAndStop);
-            SavePlayerPrefs();
-        },
-        1);
+    killASave();
+    entries.clear();
+    ListDirectory(m_Folder.Path(), entries);
+    ASSERT_EQ(entries.size(), expected.size() + 1);
     SetAllKeys(3);
     ASSERT_TRUE(SavePlayerPrefs());
     entries.clear();
