@@ -490,6 +490,8 @@ TEST_F(SceneBindingTests, FinalizedKeyboardsAndOperationsAreReleasedOnTheMainThr
     std::atomic<int> deletedOnMain{0};
     ASSERT_TRUE(CreateManagedHandleAndForget(new RecordingOperation(&deletedOnMain)));
     CallStatic("Garbage", "OpenKeyboardAndForget", {});
+    // Nothing of those calls' frames stays for the collector to find.
+    ClearStackBelow();
     CollectGarbage();
     EXPECT_EQ(deletedOnMain.load(), 0) << "nothing is released on the finalizer thread";
     EXPECT_EQ(GetQueuedFinalizerReleaseCount(), 2);
