@@ -4,7 +4,6 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS(AudioManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
@@ -61,11 +60,6 @@ void Renderer::SetMaterialAt(PPtr<Material> material, int index)
 {
     if (index >= 0 && index < GetMaterialCount())
         m_Materials[static_cast<size_t>(index)] = material;
-}
-
-AudioManager* GetAudioManager()
-{
-    return DynamicObjectCast<AudioManager>(GetManagerByIndex(kAudioManagerSlot));
 }
 
 Scene* GetScene()

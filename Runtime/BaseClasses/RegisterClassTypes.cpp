@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/RegisterClassTypes.h"
 
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -32,7 +33,7 @@ ClassID RegisterClassTypes()
     TimeManager::DeclareClass();
     Behaviour::DeclareClass();
     GameManager::DeclareClass();
-    AudioManager::DeclareClass();
+    RegisterAudioClasses();
     ParticleAnimator::DeclareClass();
     InputManager::DeclareClass();
     EllipsoidParticleEmitter::DeclareClass();

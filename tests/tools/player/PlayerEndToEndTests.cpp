@@ -7,6 +7,7 @@
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/PngDecoder.h"
 #include "Support/TemporaryDirectory.h"
+#include "tools/player/PlayerRun.h"
 
 #include <gtest/gtest.h>
 
@@ -22,35 +23,6 @@ namespace Velto {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct PlayerRun {
-    int status = -1;
-    std::string output;   // standard output and standard error together
-};
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs velto-player with the arguments (no shell is involved in building the
-// argument list: every argument is single-quoted) and collects its output.
-PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::string& environment = "")
-{
-    Testing::TemporaryDirectory scratch;
-    std::string command = environment + " '" VELTO_PLAYER_PATH "'";
-    for (const std::string& argument : arguments)
-        command += " '" + argument + "'";
-    command += " > '" + (scratch / "output") + "' 2>&1";
-    PlayerRun run;
-    const int result = std::system(command.c_str());
-    run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    run.output = ReadText(scratch / "output");
-    return run;
-}
 
 // A bundle folder holding the demo bundle's managed assemblies and the given
 // manager file (local ID = position + 1).
