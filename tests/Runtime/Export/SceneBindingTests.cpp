@@ -473,14 +473,21 @@ private:
     std::atomic<int>* m_DeletedOnMain;
 };
 
-// Makes the operation's managed handle and drops the caller's reference in a
-// frame of its own: the collector scans native stacks conservatively, and a
-// copy of the handle left in the test's frame would keep it alive under some
-// compilers. False when no handle was made.
-__attribute__((noinline)) bool CreateManagedHandleAndForget(AsyncOperation* operation)
+// Makes the operation's managed handle on a thread of its own, attached to the
+// script runtime for that call only, then gives back the caller's reference.
+// The collector scans the stacks and registers of attached threads
+// conservatively: a copy of the handle left in the test's frame or registers
+// would keep it alive under some compilers, and a thread that has ended leaves
+// none. False when no handle was made.
+bool CreateManagedHandleElsewhereAndForget(AsyncOperation* operation)
 {
-    // The managed handle takes a reference of its own; the caller's goes.
-    const bool created = CreateManagedAsyncOperation(operation) != nullptr;
+    bool created = false;
+    std::thread worker([&] {
+        AttachCurrentThreadToScriptRuntime();
+        created = CreateManagedAsyncOperation(operation) != nullptr;
+        DetachCurrentThreadFromScriptRuntime();
+    });
+    worker.join();
     operation->Release();
     return created;
 }
@@ -488,7 +495,7 @@ __attribute__((noinline)) bool CreateManagedHandleAndForget(AsyncOperation* oper
 TEST_F(SceneBindingTests, FinalizedKeyboardsAndOperationsAreReleasedOnTheMainThread)
 {
     std::atomic<int> deletedOnMain{0};
-    ASSERT_TRUE(CreateManagedHandleAndForget(new RecordingOperation(&deletedOnMain)));
+    ASSERT_TRUE(CreateManagedHandleElsewhereAndForget(new RecordingOperation(&deletedOnMain)));
     CallStatic("Garbage", "OpenKeyboardAndForget", {});
     // Nothing of those calls' frames stays for the collector to find.
     ClearStackBelow();
