@@ -86,6 +86,10 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     // script set, whose Start reports.
     EXPECT_NE(log.find("Wave Director: wave announcer started"), std::string::npos) << log;
     EXPECT_EQ(log.find("Can't add component"), std::string::npos) << log;
+    // The curve field level 0 gives its probe, evaluated at start.
+    EXPECT_NE(log.find("Curve at 0.5 = 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mono Class AnimationCurve couldn't be found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mono Class Keyframe couldn't be found"), std::string::npos) << log;
     // No touch script: no touches, and the device lies face up the whole run.
     EXPECT_EQ(TouchReports(log), std::vector<std::string>{"Acceleration (0.0, 0.0, -1.0)"}) << log;
 
