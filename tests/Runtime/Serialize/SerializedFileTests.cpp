@@ -457,6 +457,13 @@ TEST_F(SerializedFileTests, AFileThatCannotBeOpenedIsRefusedWithTheSystemsReason
                          },
                          EACCES});
     }
+    {
+        // Once before any descriptor is taken away: the undefined-behaviour
+        // checker opens files itself the first time it checks these classes.
+        Testing::ConsoleCapture quiet;
+        SerializedFile file;
+        EXPECT_FALSE(file.OpenFromFile(path, nullptr, 16384, 4, 0));
+    }
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.name);
         Testing::ConsoleCapture capture;
