@@ -1,5 +1,5 @@
-# Builds a libFuzzer target in its own clang build folder and runs it for a
-# bounded time. Run with cmake -P and:
+# Builds a libFuzzer target in the clang build folder of the sanitizers and
+# runs it for a bounded time. Run with cmake -P and:
 #   -DSOURCE_DIR=<repository> -DBUILD_DIR=<fuzz build folder> -DTARGET=<target>
 #   -DCORPUS=<seed folder> -DSECONDS=<run time> -DBINARY=<target's path below the build folder>
 foreach(variable SOURCE_DIR BUILD_DIR TARGET CORPUS SECONDS BINARY)
@@ -8,18 +8,9 @@ foreach(variable SOURCE_DIR BUILD_DIR TARGET CORPUS SECONDS BINARY)
     endif()
 endforeach()
 
-find_program(CLANG_CXX NAMES clang++-14 clang++ REQUIRED)
-find_program(CLANG_C NAMES clang-14 clang REQUIRED)
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G Ninja
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        -DCMAKE_C_COMPILER=${CLANG_C} -DCMAKE_CXX_COMPILER=${CLANG_CXX}
-        -DVELTO_BUILD_FUZZERS=ON -DVELTO_BUILD_TESTS=OFF -DVELTO_BUILD_BENCHMARKS=OFF
-    RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "configuring the fuzz build failed")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET} -j 4 RESULT_VARIABLE result)
+include(${CMAKE_CURRENT_LIST_DIR}/SanitizerBuild.cmake)
+velto_configure_sanitizer_build(${SOURCE_DIR} ${BUILD_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET} -j ${VELTO_BUILD_JOBS} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "building ${TARGET} failed")
 endif()

@@ -10,6 +10,10 @@ function(velto_add_test)
     endif()
     # Every test program runs on the Linux platform services, as the player does.
     add_executable(${ARG_NAME} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/Support/LinuxPlatformForTests.cpp)
+    # The sanitizer build makes by default only the tests its pass runs.
+    if(DEFINED VELTO_SANITIZER_BUILD_LABELS AND NOT ARG_LABEL MATCHES "${VELTO_SANITIZER_BUILD_LABELS}")
+        set_target_properties(${ARG_NAME} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endif()
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} velto_linuxplayer GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(${ARG_NAME}

@@ -7,15 +7,20 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
+#include <vector>
 
 namespace Velto {
 
@@ -25,7 +30,11 @@ namespace {
 //   i <key> <decimal integer>
 //   f <key> <floating-point number>
 //   s <key> <text>
-// Keys and texts escape '\', space, tab, CR and LF so that every entry is one line.
+// Keys and texts escape '\', space, tab, CR and LF so that every entry is one
+// line; lines may end in LF or CRLF (a file edited by hand). A file that could
+// not be read whole is moved aside ("<file>.corrupt") before the next save
+// writes it anew. A save keeps the file's mode and, for a symbolic link,
+// replaces the link's target.
 constexpr std::string_view kHeader = "VeltoPlayerPrefs 1";
 
 using PrefValue = std::variant<int64_t, double, std::string>;
@@ -35,6 +44,9 @@ struct PrefsStore {
     PrefTable values;
     bool loaded = false;
     bool dirty = false;
+    // The file on disk holds what could not be read: the next save moves it
+    // aside first rather than overwrite it.
+    bool keepUnreadFile = false;
     std::optional<std::string> pathOverride;
     PlayerPrefsWriteHook midWriteHook = nullptr;
 };
@@ -150,29 +162,38 @@ bool ParseLine(std::string_view line, PrefTable& values)
     return true;
 }
 
-PrefTable Parse(const std::string& text, const std::string& path)
+// The next line of the text without its line break (LF or CRLF); false at the end.
+bool NextLine(std::string_view& rest, std::string_view& outLine)
 {
-    PrefTable values;
+    if (rest.empty())
+        return false;
+    const size_t lineEnd = rest.find('\n');
+    outLine = rest.substr(0, lineEnd);
+    rest.remove_prefix(lineEnd == std::string_view::npos ? rest.size() : lineEnd + 1);
+    // A raw CR is always escaped in entries: one at the end comes from CRLF line endings.
+    if (!outLine.empty() && outLine.back() == '\r')
+        outLine.remove_suffix(1);
+    return true;
+}
+
+// The file's entries; false when any part of it could not be read (reported).
+bool Parse(const std::string& text, const std::string& path, PrefTable& values)
+{
+    values.clear();
     std::string_view rest(text);
-    const size_t headerEnd = rest.find('\n');
-    if (rest.substr(0, headerEnd) != kHeader) {
+    std::string_view line;
+    if (!NextLine(rest, line) || line != kHeader) {
         VELTO_ERROR("Preferences file '%s' is not a preferences file; starting with no preferences", path.c_str());
-        return values;
+        return false;
     }
-    rest.remove_prefix(headerEnd + 1);
     int skipped = 0;
-    while (!rest.empty()) {
-        const size_t lineEnd = rest.find('\n');
-        const std::string_view line = rest.substr(0, lineEnd);
+    while (NextLine(rest, line)) {
         if (!line.empty() && !ParseLine(line, values))
             ++skipped;
-        if (lineEnd == std::string_view::npos)
-            break;
-        rest.remove_prefix(lineEnd + 1);
     }
     if (skipped != 0)
         VELTO_ERROR("Preferences file '%s' has %d unreadable entries; they were skipped", path.c_str(), skipped);
-    return values;
+    return skipped == 0;
 }
 
 std::string DefaultPath()
@@ -183,6 +204,58 @@ std::string DefaultPath()
     return AppendPathComponent(folder, std::string(program_invocation_short_name) + ".prefs");
 }
 
+// The file a path names once symbolic links are followed (the path itself
+// when it is no link). A save replaces that file, so the link stays a link.
+std::string ResolveLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof(target) - 1);
+        if (length < 0)
+            return path;
+        target[length] = '\0';
+        path = target[0] == '/' ? std::string(target) : AppendPathComponent(PathParentDirectory(path), target);
+    }
+    return path;
+}
+
+// Temporary files of a save are named "<file name>.save-<process ID>-XXXXXX"
+// beside the file.
+std::string TemporaryPrefix(const std::string& file)
+{
+    return PathLastComponent(file) + ".save-";
+}
+
+// Removes the temporary files that saves of processes no longer running left
+// beside the file (a save killed before its rename).
+void RemoveStaleTemporaryFiles(const std::string& file)
+{
+    const std::string folder = PathParentDirectory(file);
+    const std::string prefix = TemporaryPrefix(file);
+    DIR* const directory = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (directory == nullptr)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+            continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6)
+            continue;
+        const std::string digits(rest.substr(0, dash));
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+            continue;
+        const pid_t owner = static_cast<pid_t>(std::stol(digits));
+        if (owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
+            stale.emplace_back(name);
+    }
+    ::closedir(directory);
+    for (const std::string& name : stale)
+        ::unlink(AppendPathComponent(folder, name).c_str());
+}
+
 PrefTable& LoadedValues()
 {
     PrefsStore& store = Store();
@@ -190,17 +263,39 @@ PrefTable& LoadedValues()
         return store.values;
     store.loaded = true;
     store.dirty = false;
+    store.keepUnreadFile = false;
     store.values.clear();
     const std::string path = GetPlayerPrefsPath();
-    if (path.empty() || !RegularFileExists(path))
+    if (path.empty())
+        return store.values;
+    RemoveStaleTemporaryFiles(ResolveLinks(path));
+    if (!RegularFileExists(path))
         return store.values;
     std::string text;
     if (!ReadFileToString(text, path)) {
         VELTO_ERROR("Failed to read preferences from '%s': %s", path.c_str(), std::strerror(errno));
+        store.keepUnreadFile = true;
         return store.values;
     }
-    store.values = Parse(text, path);
+    store.keepUnreadFile = !Parse(text, path, store.values);
     return store.values;
+}
+
+// Renames the file to the first free name of "<file>.corrupt", "<file>.corrupt.1", ...
+// and reports both paths; false (reported) when it cannot be moved.
+bool MoveUnreadFileAside(const std::string& file)
+{
+    std::string aside = file + ".corrupt";
+    for (int i = 1; ::access(aside.c_str(), F_OK) == 0; ++i)
+        aside = file + ".corrupt." + std::to_string(i);
+    if (::rename(file.c_str(), aside.c_str()) == 0) {
+        VELTO_ERROR("Preferences file '%s' could not be read whole; it was moved to '%s' and a new file is written",
+                    file.c_str(), aside.c_str());
+        return true;
+    }
+    VELTO_ERROR("Failed to save preferences: the unreadable file '%s' could not be moved aside to '%s': %s",
+                file.c_str(), aside.c_str(), std::strerror(errno));
+    return false;
 }
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -221,14 +316,20 @@ bool WriteAll(int fd, const char* data, size_t size)
 // Writes the text to a new file beside the path, makes it durable, then
 // renames it over the path, so that readers see the old file or the new one
 // whole. On failure errno tells why and the old file is untouched.
+// An existing file keeps its permission bits.
 bool ReplaceFileAtomically(const std::string& path, const std::string& text, PlayerPrefsWriteHook midWriteHook)
 {
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary =
+        AppendPathComponent(PathParentDirectory(path), TemporaryPrefix(path) + std::to_string(::getpid()) + "-XXXXXX");
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return false;
+    struct stat existing;
+    bool ok = true;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
     const size_t half = text.size() / 2;
-    bool ok = WriteAll(fd, text.data(), half);
+    ok = ok && WriteAll(fd, text.data(), half);
     if (ok && midWriteHook != nullptr)
         midWriteHook();
     ok = ok && WriteAll(fd, text.data() + half, text.size() - half);
@@ -289,11 +390,14 @@ bool SavePlayerPrefs()
     PrefsStore& store = Store();
     if (!store.loaded || !store.dirty)
         return true;
-    const std::string path = GetPlayerPrefsPath();
-    if (path.empty()) {
+    const std::string givenPath = GetPlayerPrefsPath();
+    if (givenPath.empty()) {
         VELTO_ERROR("Failed to save preferences: there is no preferences folder (no home folder)");
         return false;
     }
+    // Through a symbolic link, its target is replaced.
+    const std::string path = ResolveLinks(givenPath);
+    RemoveStaleTemporaryFiles(path);
     const std::string folder = PathParentDirectory(path);
     errno = 0;
     if (!MakeDirectoryPath(folder)) {
@@ -301,6 +405,11 @@ bool SavePlayerPrefs()
                     std::strerror(errno));
         return false;
     }
+    if (store.keepUnreadFile && ::access(path.c_str(), F_OK) == 0) {
+        if (!MoveUnreadFileAside(path))
+            return false;
+    }
+    store.keepUnreadFile = false;
     errno = 0;
     if (!ReplaceFileAtomically(path, Serialize(store.values), store.midWriteHook)) {
         VELTO_ERROR("Failed to save preferences to '%s': %s; the previous values stay on disk", path.c_str(),
@@ -327,6 +436,7 @@ void SetPlayerPrefsPath(const char* path)
     store.values.clear();
     store.loaded = false;
     store.dirty = false;
+    store.keepUnreadFile = false;
 }
 
 void SetPlayerPrefsMidWriteHook(PlayerPrefsWriteHook hook)

@@ -345,7 +345,8 @@ void Transform::SetLocalRotationNormalized(const Quaternionf& rotation)
 
 void Transform::SetLocalEulerAngles(const Vector3f& eulerDegrees)
 {
-    SetLocalRotationNormalized(EulerToQuaternion(eulerDegrees * (kPI / 180.0f)));
+    // Deg2Rad's factor, 0.0174532942: kPI / 180 rounds one float step lower.
+    SetLocalRotationNormalized(EulerToQuaternion(eulerDegrees * Deg2Rad(1.0f)));
 }
 
 void Transform::SetLocalScale(const Vector3f& scale)

@@ -53,15 +53,24 @@ bool ResolveLevelFiles(const char* levelName, int32_t levelIndex, std::string& o
     if (index == -1)
         index = buildSettings != nullptr ? buildSettings->GetLevelIndexByName(name) : -1;
     const std::string levelPath = buildSettings != nullptr ? buildSettings->GetLevelFileName(index) : std::string();
-    if (!levelPath.empty() && RegularFileExists(levelPath)) {
-        outLevelPath = levelPath;
-        outLevelIndex = index;
-        outSharedAssetsPath = SharedAssetsPathOfLevel(index);
-        return true;
+    std::string shownName = name;
+    if (!levelPath.empty()) {
+        const std::string problem = DescribeUnreadableFile(levelPath);
+        if (problem.empty()) {
+            outLevelPath = levelPath;
+            outLevelIndex = index;
+            outSharedAssetsPath = SharedAssetsPathOfLevel(index);
+            return true;
+        }
+        // In the build, but its file is gone or unreadable: that is the cause.
+        if (shownName.empty())
+            shownName = buildSettings->GetLevelName(index);
+        VELTO_ERROR("Level '%s' (%d) is in the build settings, but its file '%s' cannot be loaded: %s",
+                    shownName.c_str(), static_cast<int>(index), levelPath.c_str(), problem.c_str());
     }
     VELTO_ERROR("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\nTo add a "
                 "level to the build settings use the menu File->Build Settings...",
-                name, static_cast<int>(levelIndex));
+                shownName.c_str(), static_cast<int>(levelIndex));
     return false;
 }
 

@@ -160,10 +160,19 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
 
 void MonoManager::LoadScriptAssemblies(const std::vector<bool>& assemblyMask)
 {
+    {
+        Mutex::AutoLock lock(m_AssemblyProblemMutex);
+        m_AssemblyProblems.assign(m_AssemblyNames.size(), std::string());
+        m_AssemblyProblemReported.assign(m_AssemblyNames.size(), false);
+    }
     for (size_t i = 0; i < assemblyMask.size() && i < m_AssemblyNames.size(); ++i) {
         if (!assemblyMask[i]) {
             if (i < m_AssemblyImages.size())
                 m_AssemblyImages[i] = nullptr;
+            // Left out because its file is gone: said when a script needs it.
+            const std::string path = GetAssemblyPath(m_AssemblyNames[i]);
+            if (i != kSkippedAssemblyIndex && !RegularFileExists(PathToAbsolute(path)))
+                m_AssemblyProblems[i] = DescribeUnreadableFile(path);
             continue;
         }
         if (m_AssemblyImages.size() <= i)
@@ -178,14 +187,22 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     const std::string path = GetAssemblyPath(m_AssemblyNames[index]);
     const std::string absolutePath = PathToAbsolute(path);
     std::string bytes;
-    // An absent file only leaves the slot empty; ReloadAssemblies reports it.
-    if (!RegularFileExists(absolutePath) || !ReadFileToString(bytes, absolutePath))
+    // The slot stays empty; ReloadAssemblies reports that too.
+    const std::string problem = DescribeUnreadableFile(path);
+    if (!problem.empty()) {
+        m_AssemblyProblems[index] = problem;
         return false;
+    }
+    if (!ReadFileToString(bytes, absolutePath)) {
+        m_AssemblyProblems[index] = "it cannot be read";
+        return false;
+    }
 
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), static_cast<uint32_t>(bytes.size()),
                                                            /*need_copy*/ 1, &status, /*refonly*/ 0, path.c_str());
     if (image == nullptr || status != MONO_IMAGE_OK) {
+        m_AssemblyProblems[index] = "it is not a valid assembly";
         ConsolePrintf("Failed loading assembly %s\n", path.c_str());
         return false;
     }
@@ -199,11 +216,22 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     }
     MonoAssembly* assembly = mono_assembly_load_from_full(image, path.c_str(), &status, /*refonly*/ 0);
     if (assembly == nullptr) {
+        m_AssemblyProblems[index] = "it is not a valid assembly";
         ConsolePrintf("Failed loading assembly '%s'\n", path.c_str());
         return false;
     }
     m_AssemblyImages[index] = image;
     return true;
+}
+
+void MonoManager::ReportAssemblyProblemOnce(size_t index) const
+{
+    Mutex::AutoLock lock(m_AssemblyProblemMutex);
+    if (index >= m_AssemblyProblems.size() || m_AssemblyProblems[index].empty() || m_AssemblyProblemReported[index])
+        return;
+    m_AssemblyProblemReported[index] = true;
+    VELTO_ERROR_OBJECT(GetInstanceID(), "Script assembly '%s' could not be loaded: %s",
+                       GetAssemblyPath(m_AssemblyNames[index]).c_str(), m_AssemblyProblems[index].c_str());
 }
 
 void MonoManager::ClearAssemblies()
@@ -371,6 +399,12 @@ MonoClass* MonoManager::LookupScriptClass(const char* assemblyName, const char* 
         if (m_AssemblyNames[i] == assemblyName) {
             image = GetAssemblyImage(static_cast<int>(i));
             named = true;
+            // The script's class cannot be found: say first which assembly
+            // failed and why (the engine's failure leaves every slot empty).
+            if (image == nullptr) {
+                ReportAssemblyProblemOnce(kEngineAssemblyIndex);
+                ReportAssemblyProblemOnce(i);
+            }
             break;
         }
     }

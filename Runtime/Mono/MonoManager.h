@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoTypes.h"
+#include "Runtime/Threads/Mutex.h"
 
 #include <cstdint>
 #include <string>
@@ -72,7 +73,8 @@ public:
     // order), then the method by name; null when not found, without a report.
     MonoMethod* FindEngineOrEditorMethod(const char* className, const char* methodName) const;
     // The class in the assembly of that "m_AssemblyNames" entry, or else in an
-    // assembly the runtime has already loaded under that name.
+    // assembly the runtime has already loaded under that name. When the
+    // entry's assembly could not be loaded, why is logged (once per reload).
     MonoClass* LookupScriptClass(const char* assemblyName, const char* space, const char* className) const;
 
     const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
@@ -109,6 +111,9 @@ private:
     void ReportScriptObjectsBeforeLoad() const;
     void LoadScriptAssemblies(const std::vector<bool>& assemblyMask);
     bool LoadAssemblyFromMemory(size_t index);
+    // Logs once, naming the file, why the slot's assembly could not be loaded
+    // (nothing when it loaded or was left out on purpose).
+    void ReportAssemblyProblemOnce(size_t index) const;
     void FillCommonScriptingClasses();
     void SetStackTraceProjectFolder();
     void CreateGUIControlIDList();
@@ -116,6 +121,12 @@ private:
 
     std::vector<MonoImage*> m_AssemblyImages;   // one slot per "m_AssemblyNames" entry
     std::vector<std::string> m_AssemblyNames;
+    // Per slot, why its assembly could not be loaded by the last reload; said
+    // when a script first needs the slot (a listed assembly that no script
+    // needs may be absent without a word).
+    std::vector<std::string> m_AssemblyProblems;
+    mutable std::vector<bool> m_AssemblyProblemReported;
+    mutable Mutex m_AssemblyProblemMutex;
     std::vector<MonoClass*> m_ClassIDToClass;   // indexed by class ID
     std::vector<MonoVTable*> m_ClassIDToVTable;   // parallel to m_ClassIDToClass
     // The symbol files handed to the runtime, kept while the images live.

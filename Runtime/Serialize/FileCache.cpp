@@ -5,8 +5,11 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 namespace Velto {
 
@@ -84,6 +87,14 @@ FileCacherRead::FileCacherRead(const std::string& path, int32_t blockSize, int32
       m_Path(PathToAbsolute(path)), m_File(std::make_unique<File>())
 {
     const int64_t length = GetFileLength(m_Path);
+    if (length == 0) {
+        // Empty or not openable: only the latter has a reason to give.
+        const int descriptor = ::open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            m_OpenError = errno;
+        else
+            ::close(descriptor);
+    }
     // Offsets in serialized files are 32-bit; a larger file is read only as far as they reach.
     m_FileSize = static_cast<uint32_t>(std::clamp<int64_t>(length, 0, std::numeric_limits<int32_t>::max()));
 }

@@ -31,6 +31,9 @@ public:
 
     // Blocks currently held (tests watch the eviction).
     size_t GetCachedBlockCount() const { return m_Blocks.size(); }
+    // The errno of a file that could not be opened when the cache was made
+    // (its size then reads as 0); 0 when it opened.
+    int GetOpenError() const { return m_OpenError; }
 
 private:
     struct CachedBlock {
@@ -49,6 +52,7 @@ private:
     int32_t m_BlockSize;
     int32_t m_Capacity;
     uint32_t m_FileSize = 0;
+    int m_OpenError = 0;
     int32_t m_UseCounter = 0;
     std::string m_Path;
     std::unique_ptr<File> m_File;

@@ -80,11 +80,16 @@ std::string SerializedFile::GetPathName() const
 bool SerializedFile::OpenFromFile(const std::string& path, std::unique_ptr<ResourceImage> resourceImages[3],
                                   int32_t blockSize, int32_t cacheBlocks, uint32_t options)
 {
-    m_Cache = std::make_unique<FileCacherRead>(path, blockSize, cacheBlocks);
+    auto cache = std::make_unique<FileCacherRead>(path, blockSize, cacheBlocks);
+    const int openError = cache->GetOpenError();
+    m_Cache = std::move(cache);
     if (resourceImages != nullptr) {
         for (int i = 0; i < kResourceImageKindCount; ++i)
             m_ResourceImages[i] = std::move(resourceImages[i]);
     }
+    // Refused as unopenable, not as short: its size is unknown.
+    if (openError != 0)
+        return Refuse("the file cannot be opened: %s", std::strerror(openError));
     return FinishOpen(options);
 }
 

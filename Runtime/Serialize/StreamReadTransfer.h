@@ -73,7 +73,15 @@ public:
     template<class T>
     void TransferBasicData(T& data)
     {
-        ReadDirect(&data, sizeof(T));
+        if constexpr (std::is_same_v<T, bool>) {
+            // A bool holds 0 or 1 only: any other byte (a damaged or
+            // hand-edited file) reads as true.
+            uint8_t byte = 0;
+            ReadDirect(&byte, sizeof(byte));
+            data = byte != 0;
+        } else {
+            ReadDirect(&data, sizeof(T));
+        }
     }
     template<class Container>
     void TransferSTLStyleArray(Container& container, TransferMetaFlags)

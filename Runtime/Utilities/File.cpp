@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -337,6 +338,24 @@ bool RegularFileExists(const std::string& path)
 {
     struct stat status;
     return stat(PathToAbsolute(path).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string DescribeUnreadableFile(const std::string& path)
+{
+    const std::string absolutePath = PathToAbsolute(path);
+    struct stat status;
+    if (stat(absolutePath.c_str(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return "it is missing";
+        return std::string("it cannot be read: ") + std::strerror(errno);
+    }
+    if (!S_ISREG(status.st_mode))
+        return "it is not a regular file";
+    const int descriptor = open(absolutePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::string("it cannot be read: ") + std::strerror(errno);
+    close(descriptor);
+    return std::string();
 }
 
 bool CreateDirectoryIfMissing(const std::string& path)

@@ -101,6 +101,11 @@ bool ListDirectory(const std::string& path, std::set<std::string>& outPaths);
 bool DirectoryExists(const std::string& path);
 bool RegularFileExists(const std::string& path);
 
+// Why the path cannot be opened for reading as a regular file, for messages:
+// "it is missing", "it is not a regular file" or "it cannot be read: <system
+// reason>"; empty when it can be read.
+std::string DescribeUnreadableFile(const std::string& path);
+
 // False when a regular file is in the way; true when the directory exists or
 // was created (permissions 0755).
 bool CreateDirectoryIfMissing(const std::string& path);

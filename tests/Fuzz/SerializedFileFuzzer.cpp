@@ -1,6 +1,6 @@
 // libFuzzer target: opens arbitrary bytes as a serialized file through the
-// persistent manager, loads every object it lists and describes the file as
-// the inspector does. Bad bytes must give refusals, never crashes.
+// persistent manager, loads every object it lists, writes each back and
+// describes the file as the inspector does. Bad bytes must give refusals, never crashes.
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -8,6 +8,8 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/StreamByteSource.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "SerializedFileInspector.h"
 
@@ -62,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Velto::Object* const object = manager.LoadObjectOnMainThread(id);
         if (object != nullptr && std::find(loaded.begin(), loaded.end(), object) == loaded.end())
             loaded.push_back(object);
+    }
+    // Every field read must hold a value of its type (a bool 0 or 1, ...):
+    // writing the objects back reads each field once more.
+    for (Velto::Object* const object : loaded) {
+        Velto::MemoryWriteSink sink;
+        Velto::StreamWriteTransfer writer(sink, 0);
+        object->TransferWrite(writer);
     }
     // Whatever links the file gave, the loaded hierarchies must be walkable
     // both ways.

@@ -434,6 +434,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
     // references between them name the file alone, so the bundle can move.
     const std::string mainData = LevelFileName(0);
     bool ok = true;
+    MonoManager* monoManager = nullptr;
     for (int slot = 0; slot < kGlobalManagerCount; ++slot) {
         GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
         if (manager == nullptr) {
@@ -441,6 +442,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             return false;
         }
         ApplySettings(source, *manager);
+        if (auto* mono = DynamicObjectCast<MonoManager>(manager))
+            monoManager = mono;
         writer.AddObject(mainData, *manager, slot + 1);
     }
     for (size_t level = 0; level < source.levels.size(); ++level) {
@@ -464,6 +467,10 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         for (MonoScript* script : scripts) {
             writer.AddObject(sharedPath, *script);
             sharedAssets.insert(script->GetInstanceID());
+            // The script manager knows every script of the bundle, so that
+            // scripts find one by class name whatever level holds it.
+            if (monoManager != nullptr)
+                monoManager->AddScript(script);
         }
         std::vector<AnimationClip*> clips;
         ok = MakeSceneClips(source.levels[level], built, clips, outErrors) && ok;

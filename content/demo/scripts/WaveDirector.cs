@@ -25,5 +25,7 @@ public class WaveDirector : MonoBehaviour
         text.Append(loop ? ", looping" : "");
         // A plain console line: the engine console takes the scripts' console over.
         System.Console.WriteLine(text.ToString());
+        // By class name: the bundle's script set holds the announcer.
+        gameObject.AddComponent("WaveAnnouncer");
     }
 }

@@ -9,7 +9,9 @@
 
 #include <climits>
 #include <csignal>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +115,122 @@ TEST_F(PlayerPrefsTests, UnreadableEntriesAreSkippedAndReported)
     Reread();
     EXPECT_FALSE(PlayerPrefs::HasKey("good"));
     EXPECT_TRUE(capture.Contains("is not a preferences file"));
+}
+
+TEST_F(PlayerPrefsTests, FilesWithCRLFLineEndingsOrWithoutAFinalLineBreakAreRead)
+{
+    struct TextCase {
+        const char* name;
+        std::string text;
+        int level;   // -1: no entry at all
+    };
+    const TextCase cases[] = {
+        {"CRLF", "VeltoPlayerPrefs 1\r\ni level 3\r\ns name Player\\sOne\r\n", 3},
+        {"CRLF, no final line break", "VeltoPlayerPrefs 1\r\ni level 4", 4},
+        {"header alone, no final line break", "VeltoPlayerPrefs 1", -1},
+        {"header alone, CRLF", "VeltoPlayerPrefs 1\r\n", -1},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytesToFile(c.text.data(), c.text.size(), m_Path));
+        Reread();
+        Testing::ConsoleCapture capture;
+        EXPECT_EQ(PlayerPrefs::GetInt("level", -1), c.level);
+        EXPECT_TRUE(capture.Reports().empty()) << capture.Text();
+        // A save keeps the values and sets nothing aside.
+        PlayerPrefs::SetInt("saved", 1);
+        ASSERT_TRUE(SavePlayerPrefs());
+        EXPECT_TRUE(capture.Reports().empty()) << capture.Text();
+        EXPECT_FALSE(RegularFileExists(m_Path + ".corrupt"));
+        Reread();
+        EXPECT_EQ(PlayerPrefs::GetInt("level", -1), c.level);
+        EXPECT_EQ(PlayerPrefs::GetInt("saved", -1), 1);
+    }
+}
+
+TEST_F(PlayerPrefsTests, AFileThatCannotBeReadWholeIsMovedAsideBeforeASave)
+{
+    const std::string notPrefs = "not a preferences file\ni good 1\n";
+    const std::string badEntry = "VeltoPlayerPrefs 1\ni good 1\ni bad notanumber\n";
+    struct AsideCase {
+        const char* name;
+        std::string text;
+        std::string aside;   // where the old file goes: earlier ones are taken
+    };
+    const AsideCase cases[] = {
+        {"not a preferences file", notPrefs, m_Path + ".corrupt"},
+        {"an unreadable entry", badEntry, m_Path + ".corrupt.1"},
+        {"not a preferences file again", notPrefs, m_Path + ".corrupt.2"},
+    };
+    for (const AsideCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytesToFile(c.text.data(), c.text.size(), m_Path));
+        Reread();
+        PlayerPrefs::SetInt("new", 2);
+        Testing::ConsoleCapture capture;
+        ASSERT_TRUE(SavePlayerPrefs());
+        EXPECT_TRUE(capture.Contains("'" + m_Path + "'")) << capture.Text();
+        EXPECT_TRUE(capture.Contains("moved to '" + c.aside + "'")) << capture.Text();
+        ASSERT_FALSE(capture.Reports().empty());
+        EXPECT_EQ(capture.Reports().back().type, kLogTypeError);
+        const size_t reports = capture.Reports().size();
+        std::string aside;
+        ASSERT_TRUE(ReadFileToString(aside, c.aside));
+        EXPECT_EQ(aside, c.text);
+        // The new file holds what was read and set.
+        Reread();
+        EXPECT_EQ(PlayerPrefs::GetInt("new", -1), 2);
+        EXPECT_EQ(PlayerPrefs::HasKey("good"), c.text == badEntry);
+        // Once written anew, the file is saved over as usual.
+        PlayerPrefs::SetInt("new", 3);
+        ASSERT_TRUE(SavePlayerPrefs());
+        EXPECT_EQ(capture.Reports().size(), reports) << capture.Text();
+    }
+}
+
+TEST_F(PlayerPrefsTests, ASaveKeepsTheFilesModeAndWritesThroughASymbolicLink)
+{
+    for (const mode_t mode : {0644, 0640, 0600, 0664}) {
+        SCOPED_TRACE(mode);
+        PlayerPrefs::SetInt("mode", static_cast<int>(mode));
+        ASSERT_TRUE(SavePlayerPrefs());
+        ASSERT_EQ(chmod(m_Path.c_str(), mode), 0);
+        PlayerPrefs::SetInt("mode", static_cast<int>(mode) + 1);
+        ASSERT_TRUE(SavePlayerPrefs());
+        struct stat status;
+        ASSERT_EQ(stat(m_Path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+    }
+
+    // A link (relative, through a second link) to a file in another folder.
+    const std::string realFolder = m_Folder / "real";
+    ASSERT_TRUE(CreateDirectoryIfMissing(realFolder));
+    const std::string target = realFolder + "/player.prefs";
+    const std::string middle = m_Folder / "middle.prefs";
+    const std::string text = "VeltoPlayerPrefs 1\ni kept 5\n";
+    ASSERT_TRUE(WriteBytesToFile(text.data(), text.size(), target));
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("real/player.prefs", middle.c_str()), 0);
+    const std::string link = m_Folder / "linked.prefs";
+    ASSERT_EQ(symlink(middle.c_str(), link.c_str()), 0);
+    UseFile(link);
+    EXPECT_EQ(PlayerPrefs::GetInt("kept", -1), 5);
+    PlayerPrefs::SetInt("added", 6);
+    ASSERT_TRUE(SavePlayerPrefs());
+    struct stat status;
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(lstat(middle.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(lstat(target.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    UseFile(target);
+    EXPECT_EQ(PlayerPrefs::GetInt("kept", -1), 5);
+    EXPECT_EQ(PlayerPrefs::GetInt("added", -1), 6);
+    std::set<std::string> entries;
+    ListDirectory(realFolder, entries);
+    EXPECT_EQ(entries.size(), 1u);   // the temporary file went beside the target and is gone
 }
 
 TEST_F(PlayerPrefsTests, AFailedSaveIsReportedAndKeepsThePreviousFile)
@@ -251,6 +369,51 @@ TEST_F(PlayerPrefsCrashTests, KillInTheMiddleOfASaveKeepsThePreviousValues)
     ASSERT_TRUE(SavePlayerPrefs());
     Reread();
     EXPECT_EQ(ReadConsistentValue(), 3);
+}
+
+TEST_F(PlayerPrefsCrashTests, TemporaryFilesOfKilledSavesAreRemovedByTheNextLoad)
+{
+    SetAllKeys(1);
+    ASSERT_TRUE(SavePlayerPrefs());
+    const auto killASave = [this] {
+        RunAndKill(
+            [] {
+                SetAllKeys(2);
+                SetPlayerPrefsMidWriteHook(&SignalParentAndStop);
+                SavePlayerPrefs();
+            },
+            1);
+    };
+    killASave();
+    std::set<std::string> entries;
+    ListDirectory(m_Folder.Path(), entries);
+    ASSERT_EQ(entries.size(), 2u) << "the killed save leaves its temporary file";
+
+    // Files that are not a dead process's temporary file stay: another
+    // running process's save, other files of the folder.
+    const std::string running = m_Path + ".save-" + std::to_string(getppid()) + "-Ab12Cd";
+    const std::string others[] = {running, m_Path + ".backup", m_Path + ".save-x-abcdef",
+                                  m_Folder / "other.prefs.save-1-abcdef"};
+    for (const std::string& other : others)
+        ASSERT_TRUE(WriteBytesToFile("x", 1, other));
+    Reread();
+    EXPECT_EQ(ReadConsistentValue(), 1);
+    entries.clear();
+    ListDirectory(m_Folder.Path(), entries);
+    std::set<std::string> expected(std::begin(others), std::end(others));
+    expected.insert(m_Path);
+    EXPECT_EQ(entries, expected);
+
+    // A save removes them too.
+    killASave();
+    entries.clear();
+    ListDirectory(m_Folder.Path(), entries);
+    ASSERT_EQ(entries.size(), expected.size() + 1);
+    SetAllKeys(3);
+    ASSERT_TRUE(SavePlayerPrefs());
+    entries.clear();
+    ListDirectory(m_Folder.Path(), entries);
+    EXPECT_EQ(entries, expected);
 }
 
 TEST_F(PlayerPrefsCrashTests, KillDuringRepeatedSavesLeavesOneCompleteSave)

@@ -210,10 +210,11 @@ TEST_F(PPtrTests, DestroyingAnObjectUnbindsItsTwin)
 TEST_F(PPtrTests, WeakenedHandleRebindsOnlyASurvivingTwin)
 {
     FakeScriptingRuntime runtime;
-    ScopedObject<Material> survivor = ScopedObject<Material>::Create();
-    ScopedObject<Material> collected = ScopedObject<Material>::Create();
+    // The twins outlive the objects: destroying an object clears its twin's pointer.
     FakeManagedObject survivorTwin;
     FakeManagedObject collectedTwin;
+    ScopedObject<Material> survivor = ScopedObject<Material>::Create();
+    ScopedObject<Material> collected = ScopedObject<Material>::Create();
     survivorTwin.cachedPointer = survivor.Get();
     collectedTwin.cachedPointer = collected.Get();
     survivor->SetCachedScriptingObject(AsManaged(survivorTwin));

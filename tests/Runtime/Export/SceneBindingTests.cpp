@@ -35,7 +35,9 @@
 #include "Runtime/Mono/ScriptLogCallback.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Threads/ThreadUtility.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Support/ConsoleCapture.h"
 #include "Support/LoadingTestSupport.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
@@ -302,6 +304,40 @@ TEST_F(LevelBindingTests, EveryLoadFormQueuesItsLevelWithItsFlags)
     }
 }
 
+// A level of the build whose file is gone or is no file: the error names the
+// level and the file, then the usual line follows; nothing is queued.
+TEST_F(LevelBindingTests, ALevelWhoseFileIsMissingOrUnreadableIsNamedWithItsFile)
+{
+    struct Case {
+        const char* form;
+        const char* file;
+        bool folderInstead;   // a folder stands where the file was
+        const char* cause;
+        const char* usual;
+    };
+    const Case cases[] = {
+        {"LoadLevel(1)", "level0", false,
+         "Level 'One' (1) is in the build settings, but its file 'level0' cannot be loaded: it is missing",
+         "Level 'One' (1) couldn't be loaded"},
+        {"LoadLevel(\"tWO\")", "level1", true,
+         "Level 'tWO' (2) is in the build settings, but its file 'level1' cannot be loaded: it is not a regular file",
+         "Level 'tWO' (-1) couldn't be loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        ASSERT_TRUE(DeletePathRecursive(c.file));
+        if (c.folderInstead) {
+            ASSERT_TRUE(CreateDirectoryIfMissing(c.file));
+        }
+        Testing::ConsoleCapture capture;
+        CallStatic("LevelLoading", "Start", {CreateManagedString(c.form)});
+        EXPECT_FALSE(IsLoadingLevel());
+        ASSERT_EQ(capture.Reports().size(), 2u) << capture.Text();
+        EXPECT_EQ(capture.Reports()[0].message, c.cause);
+        EXPECT_EQ(capture.Reports()[1].message.rfind(c.usual, 0), 0u) << capture.Reports()[1].message;
+    }
+}
+
 // ---- Resources and bundle-creation requests ----
 
 // Resources by path (ResourceTests.cs) over a resource manager holding:
@@ -437,14 +473,32 @@ private:
     std::atomic<int>* m_DeletedOnMain;
 };
 
+// Makes the operation's managed handle on a thread of its own, attached to the
+// script runtime for that call only, then gives back the caller's reference.
+// The collector scans the stacks and registers of attached threads
+// conservatively: a copy of the handle left in the test's frame or registers
+// would keep it alive under some compilers, and a thread that has ended leaves
+// none. False when no handle was made.
+bool CreateManagedHandleElsewhereAndForget(AsyncOperation* operation)
+{
+    bool created = false;
+    std::thread worker([&] {
+        AttachCurrentThreadToScriptRuntime();
+        created = CreateManagedAsyncOperation(operation) != nullptr;
+        DetachCurrentThreadFromScriptRuntime();
+    });
+    worker.join();
+    operation->Release();
+    return created;
+}
+
 TEST_F(SceneBindingTests, FinalizedKeyboardsAndOperationsAreReleasedOnTheMainThread)
 {
     std::atomic<int> deletedOnMain{0};
-    RecordingOperation* operation = new RecordingOperation(&deletedOnMain);
-    // The managed handle takes a reference of its own; the test gives back its own.
-    ASSERT_NE(CreateManagedAsyncOperation(operation), nullptr);
-    operation->Release();
+    ASSERT_TRUE(CreateManagedHandleElsewhereAndForget(new RecordingOperation(&deletedOnMain)));
     CallStatic("Garbage", "OpenKeyboardAndForget", {});
+    // Nothing of those calls' frames stays for the collector to find.
+    ClearStackBelow();
     CollectGarbage();
     EXPECT_EQ(deletedOnMain.load(), 0) << "nothing is released on the finalizer thread";
     EXPECT_EQ(GetQueuedFinalizerReleaseCount(), 2);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Velto {
@@ -288,6 +289,27 @@ TEST_F(TransformTests, RotationAroundATinyAxisDoesNothing)
     EXPECT_THAT(listener.masks, ElementsAre(2));
     ExpectNear(transform.ComputeWorldDirection(Vector3f(1.0f, 0.0f, 0.0f)), Vector3f(0.0f, 0.0f, -1.0f));
     ExpectNear(transform.GetLocalEulerAngles(), Vector3f(0.0f, 90.0f, 0.0f), 0.01f);
+}
+
+TEST_F(TransformTests, LocalEulerAnglesTurnIntoRadiansWithTheSinglePrecisionFactor)
+{
+    // Degrees times 0.0174532942, ((1 / 360) * 2) * pi in single precision,
+    // bit for bit.
+    const Vector3f angles[] = {
+        {1.0f, 0.0f, 0.0f},      {0.0f, 7.0f, 0.0f},    {0.0f, 0.0f, 13.0f},     {30.0f, 45.0f, 60.0f},
+        {89.0f, -91.0f, 179.0f}, {359.0f, 1.0f, 2.0f},  {-123.0f, 271.0f, 33.0f}, {0.5f, 12.25f, 300.0f},
+    };
+    Transform& transform = NewTransform("Euler");
+    ScopedGameObject owner(transform.GetGameObject());
+    for (const Vector3f& degrees : angles) {
+        SCOPED_TRACE(testing::Message() << degrees.x << " " << degrees.y << " " << degrees.z);
+        transform.SetLocalEulerAngles(degrees);
+        const Quaternionf expected = NormalizeQuaternionSafe(EulerToQuaternion(degrees * 0.0174532942f));
+        const Quaternionf actual = transform.GetLocalRotation();
+        EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(Quaternionf)), 0)
+            << actual.x << " " << actual.y << " " << actual.z << " " << actual.w << " expected " << expected.x << " "
+            << expected.y << " " << expected.z << " " << expected.w;
+    }
 }
 
 TEST_F(TransformTests, PathsFollowNamesAndFathers)

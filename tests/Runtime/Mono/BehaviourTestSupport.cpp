@@ -61,17 +61,14 @@ MonoClass* TestClass(const char* className)
     return MonoTestEnvironment::Get().ScriptClass(className);
 }
 
-// The collector scans native stacks conservatively: stale addresses that
-// deeper calls left in stack memory would keep objects alive. The stack
-// below the caller is zeroed first.
+} // namespace
+
 __attribute__((noinline)) void ClearStackBelow()
 {
     volatile unsigned char buffer[256 * 1024];
     for (size_t i = 0; i < sizeof(buffer); ++i)
         buffer[i] = 0;
 }
-
-} // namespace
 
 std::vector<std::string>& BehaviourTrace()
 {

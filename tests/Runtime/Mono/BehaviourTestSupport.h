@@ -25,6 +25,11 @@ namespace Velto::Testing {
 // of the harness, in order.
 std::vector<std::string>& BehaviourTrace();
 
+// The collector scans native stacks conservatively: stale addresses that
+// deeper calls left in stack memory would keep objects alive. Zeroes the
+// stack below the caller (CollectGarbage does so first).
+void ClearStackBelow();
+
 // A fixture for script behaviours: a time manager whose fixed step and frame
 // are both 0.25 s (exactly one fixed step per frame), a delayed-call manager,
 // script assets made on request and game objects destroyed at the end.

@@ -13,8 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Velto {
 namespace {
@@ -405,6 +411,72 @@ TEST_F(SerializedFileTests, CorruptFilesAreRefusedWithOneLine)
         ASSERT_EQ(capture.Reports().size(), 1u);
         EXPECT_NE(capture.Reports()[0].message.find(c.message), std::string::npos) << capture.Reports()[0].message;
         EXPECT_NE(capture.Reports()[0].message.find("can not be loaded"), std::string::npos);
+    }
+}
+
+// While it lives, the process can open no further file (EMFILE): the soft
+// limit on descriptors is lowered to the lowest free one.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_Saved);
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowestFree);
+        rlimit lowered = m_Saved;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~NoFreeDescriptors() { setrlimit(RLIMIT_NOFILE, &m_Saved); }
+    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+private:
+    rlimit m_Saved{};
+};
+
+TEST_F(SerializedFileTests, AFileThatCannotBeOpenedIsRefusedWithTheSystemsReason)
+{
+    // A 4 KB file: the refusal is about opening it, never about its size.
+    const std::vector<uint8_t> bytes(4096, 0x5A);
+    const std::string path = Write("unopenable.assets", bytes);
+    struct OpenCase {
+        const char* name;
+        std::function<std::unique_ptr<NoFreeDescriptors>()> prevent;
+        int reason;
+    };
+    std::vector<OpenCase> cases = {
+        {"no descriptor left", [] { return std::make_unique<NoFreeDescriptors>(); }, EMFILE},
+    };
+    if (geteuid() != 0) {
+        // The superuser reads a file whatever its mode.
+        cases.push_back({"no read permission",
+                         [&path] {
+                             chmod(path.c_str(), 0);
+                             return std::unique_ptr<NoFreeDescriptors>();
+                         },
+                         EACCES});
+    }
+    {
+        // Once before any descriptor is taken away: the undefined-behaviour
+        // checker opens files itself the first time it checks these classes.
+        Testing::ConsoleCapture quiet;
+        SerializedFile file;
+        EXPECT_FALSE(file.OpenFromFile(path, nullptr, 16384, 4, 0));
+    }
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::ConsoleCapture capture;
+        SerializedFile file;
+        {
+            const std::unique_ptr<NoFreeDescriptors> prevented = c.prevent();
+            EXPECT_FALSE(file.OpenFromFile(path, nullptr, 16384, 4, 0));
+        }
+        chmod(path.c_str(), 0644);
+        EXPECT_TRUE(capture.Contains("Failed to open file at path: " + path)) << capture.Text();
+        EXPECT_TRUE(capture.Contains(std::string("cannot be opened: ") + std::strerror(c.reason))) << capture.Text();
+        EXPECT_FALSE(capture.Contains("fewer than")) << capture.Text();
+        EXPECT_EQ(capture.Reports().size(), 2u) << capture.Text();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace Velto {
@@ -363,6 +364,32 @@ TEST_F(StreamTransferTests, ReadingPastTheEndYieldsZeros)
     std::string text = "kept?";
     reader.Transfer(text, "text");
     EXPECT_TRUE(text.empty());
+}
+
+TEST_F(StreamTransferTests, BoolsReadAnyByteAsFalseOrTrue)
+{
+    struct BoolCase {
+        uint8_t byte;
+        bool expected;
+    };
+    const BoolCase cases[] = {{0x00, false}, {0x01, true}, {0x02, true}, {0x41, true}, {0xFF, true}};
+    for (const BoolCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "byte " << int(c.byte));
+        const Bytes bytes = {c.byte, 0, 0, 0, 7, 0, 0, 0};
+        MemoryReadSource source(bytes);
+        StreamReadTransfer reader(source, 0);
+        bool value = !c.expected;
+        int32_t next = 0;
+        reader.Transfer(value, "value");
+        reader.Align();
+        reader.Transfer(next, "next");
+        // The bool's own storage holds 0 or 1, whatever the file held.
+        uint8_t stored = 0xAA;
+        std::memcpy(&stored, &value, 1);
+        EXPECT_EQ(stored, c.expected ? 1 : 0);
+        EXPECT_EQ(next, 7);
+        EXPECT_FALSE(reader.IsPastEnd());
+    }
 }
 
 TEST_F(StreamTransferTests, CorruptCountsLeaveContainersEmpty)

@@ -82,6 +82,10 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     EXPECT_NE(log.find("Crate waves: waves of 3 5 8 every 2.5 s from Spawner offset (0, 0.5, 0), looping"),
               std::string::npos)
         << log;
+    // It then adds a second behaviour by class name, found in the bundle's
+    // script set, whose Start reports.
+    EXPECT_NE(log.find("Wave Director: wave announcer started"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Can't add component"), std::string::npos) << log;
     // The curve field level 0 gives its probe, evaluated at start.
     EXPECT_NE(log.find("Curve at 0.5 = 1"), std::string::npos) << log;
     EXPECT_EQ(log.find("Mono Class AnimationCurve couldn't be found"), std::string::npos) << log;
@@ -243,6 +247,43 @@ TEST(PlayerEndToEndTests, StartUpFailuresPrintTheirLinesAndExitWithStatusOne)
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find(c.lines), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("applicationWillTerminate"), std::string::npos) << run.output;
+    }
+}
+
+TEST(PlayerEndToEndTests, AGameAssemblyThatCannotBeLoadedIsNamedWithTheReasonBeforeTheScriptErrors)
+{
+    struct Case {
+        const char* name;
+        bool halve;   // cut to half its size; otherwise removed (and replaced by bytes when given)
+        const char* bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", false, nullptr, "it is missing"},
+        {"truncated", true, nullptr, "it is not a valid assembly"},
+        {"not an assembly", false, "public class Mover {}\n", "it is not a valid assembly"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::TemporaryDirectory folder;
+        const std::string bundle = folder / "bundle";
+        fs::copy(VELTO_DEMO_BUNDLE, bundle, fs::copy_options::recursive);
+        const std::string assembly = bundle + "/Data/Managed/DemoScripts.dll";
+        if (c.halve)
+            fs::resize_file(assembly, fs::file_size(assembly) / 2);
+        else
+            fs::remove(assembly);
+        if (c.bytes != nullptr)
+            std::ofstream(assembly, std::ios::binary) << c.bytes;
+        const PlayerRun run = RunPlayer({"--fast", "--frames", "3", bundle});
+        EXPECT_EQ(run.status, 0) << run.output;
+        const size_t line =
+            run.output.find(std::string("Script assembly 'Managed/DemoScripts.dll' could not be loaded: ") + c.reason);
+        ASSERT_NE(line, std::string::npos) << run.output;
+        // The scripts' own complaints stay, after the cause.
+        const size_t scriptLine = run.output.find("does not match the file name");
+        EXPECT_NE(scriptLine, std::string::npos) << run.output;
+        EXPECT_LT(line, scriptLine) << run.output;
     }
 }
 

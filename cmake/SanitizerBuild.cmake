@@ -1,0 +1,34 @@
+# Shared by RunFuzzer.cmake and RunSanitizerPass.cmake (cmake -P scripts):
+# configures the clang build folder whose code is checked by the address and
+# undefined-behaviour sanitizers (and instrumented for the fuzzers), with the
+# tests, so that the fuzz test and the sanitizer pass share one build.
+#   velto_configure_sanitizer_build(<source dir> <build dir>)
+# VELTO_BUILD_JOBS is set to the parallel jobs a build may use: the JOBS
+# environment variable (tools/run-tests sets it), else the processor count.
+#
+# The sanitizer pass runs the tests of these labels; the build makes only
+# their test programs by default. It is optimised with -O1 and keeps line
+# tables only (file and line in reports): half the compile time of -O2 -g.
+set(VELTO_SANITIZER_LABELS "^(core|serialize|player|script)$")
+function(velto_configure_sanitizer_build source build)
+    find_program(CLANG_CXX NAMES clang++-14 clang++ REQUIRED)
+    find_program(CLANG_C NAMES clang-14 clang REQUIRED)
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -S ${source} -B ${build} -G Ninja
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo
+            -DCMAKE_C_COMPILER=${CLANG_C} -DCMAKE_CXX_COMPILER=${CLANG_CXX}
+            "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+            "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
+            -DVELTO_BUILD_FUZZERS=ON -DVELTO_BUILD_TESTS=ON -DVELTO_BUILD_BENCHMARKS=OFF
+            "-DVELTO_SANITIZER_BUILD_LABELS=${VELTO_SANITIZER_LABELS}"
+        RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "configuring the sanitizer build in ${build} failed")
+    endif()
+endfunction()
+
+if(DEFINED ENV{JOBS} AND "$ENV{JOBS}" MATCHES "^[1-9][0-9]*$")
+    set(VELTO_BUILD_JOBS $ENV{JOBS})
+else()
+    cmake_host_system_information(RESULT VELTO_BUILD_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
