@@ -57,12 +57,13 @@ bool DecodeBlockRows(int width, int height, const uint8_t* source, int blockByte
 constexpr int kETC1Modifiers[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 
 // A 5-bit channel plus a signed 3-bit delta, widened by copying the top bits
-// down (kept to 8 bits, as GL decoders do for out-of-range sums).
+// down. A sum outside 0..31 is invalid data; it is widened with the same
+// shifts and kept to 8 bits, as the GL decoders do.
 int ExpandDifferential(uint32_t base5, uint32_t delta3)
 {
     const int delta = static_cast<int>(delta3 & 3) - static_cast<int>(delta3 & 4);
     const int value = static_cast<int>(base5) + delta;
-    return ((value << 3) | ((value >> 2) & 7)) & 0xFF;
+    return ((value * 8) | (value >> 2)) & 0xFF;
 }
 
 int Expand5(uint32_t value)
@@ -121,6 +122,15 @@ Colour565 Unpack565(uint32_t word)
             static_cast<int>(((word << 3) & 0xF8) | ((word >> 2) & 7))};
 }
 
+// Part of the way from a to b with an 8-bit weight (255 x k / n for k of n
+// steps: 85 and 170 for thirds), shifted down by 8 bits. With the rounded
+// average of the three-colour mode this is the rounding of the GL decoder
+// the tests compare with.
+int Lerp8(int a, int b, int weight)
+{
+    return a + (((b - a) * weight) >> 8);
+}
+
 // The colour half of every DXT block; DXT1 (threeColourAllowed) has the
 // three-colour mode when colour 0 is not above colour 1, whose fourth entry is
 // black (opaque: the format is uploaded as RGB).
@@ -134,10 +144,10 @@ void DecodeDXTColours(const uint8_t* block, bool threeColourAllowed, uint8_t* pi
     const bool fourColours = !threeColourAllowed || word0 > word1;
     Colour565 palette[4] = {c0, c1, {}, {0, 0, 0}};
     if (fourColours) {
-        palette[2] = {(c0.r * 2 + c1.r) / 3, (c0.g * 2 + c1.g) / 3, (c0.b * 2 + c1.b) / 3};
-        palette[3] = {(c0.r + c1.r * 2) / 3, (c0.g + c1.g * 2) / 3, (c0.b + c1.b * 2) / 3};
+        palette[2] = {Lerp8(c0.r, c1.r, 85), Lerp8(c0.g, c1.g, 85), Lerp8(c0.b, c1.b, 85)};
+        palette[3] = {Lerp8(c0.r, c1.r, 170), Lerp8(c0.g, c1.g, 170), Lerp8(c0.b, c1.b, 170)};
     } else {
-        palette[2] = {(c0.r + c1.r) / 2, (c0.g + c1.g) / 2, (c0.b + c1.b) / 2};
+        palette[2] = {(c0.r + c1.r + 1) / 2, (c0.g + c1.g + 1) / 2, (c0.b + c1.b + 1) / 2};
     }
     for (int i = 0; i < 16; ++i) {
         const Colour565& c = palette[(bits >> (2 * i)) & 3];
@@ -175,9 +185,9 @@ void DecodeDXT5Block(const uint8_t* block, uint8_t* pixels)
         else if (code == 1)
             alpha = a1;
         else if (a0 > a1)
-            alpha = (a0 * (8 - code) + a1 * (code - 1)) / 7;
+            alpha = Lerp8(a0, a1, 255 * (code - 1) / 7);
         else if (code < 6)
-            alpha = (a0 * (6 - code) + a1 * (code - 1)) / 5;
+            alpha = Lerp8(a0, a1, 255 * (code - 1) / 5);
         else
             alpha = code == 6 ? 0 : 255;
         pixels[i * 4 + 3] = static_cast<uint8_t>(alpha);
