@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GraphicsCapsGLES20.h"
+#include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@
 
 namespace Velto::Testing {
 
-// Texture IDs are GL texture names.
+// Texture IDs are GL texture names; texture uploads and read-back go to the
+// ES 2.0 functions, as on the ES 2.0 device.
 class GlesBindingGfxDevice final : public RecordingGfxDevice {
 public:
     GlesBindingGfxDevice()
@@ -33,6 +35,25 @@ public:
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, textureID);
         ++binds;
+    }
+    void UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height, int format,
+                         int mipCount, bool newTexture, int mipSkip, int lightmapFormat) override
+    {
+        RecordingGfxDevice::UploadTexture2D(textureID, dimension, data, width, height, format, mipCount, newTexture,
+                                            mipSkip, lightmapFormat);
+        UploadTexture2DGLES20(textureID, dimension, data, width, height, format, mipCount, newTexture, mipSkip);
+    }
+    void UploadTextureCube(int textureID, const uint8_t* data, int faceDataSize, int size, int format, int mipCount,
+                           bool reupload) override
+    {
+        RecordingGfxDevice::UploadTextureCube(textureID, data, faceDataSize, size, format, mipCount, reupload);
+        UploadTextureCubeGLES20(textureID, data, faceDataSize, size, format, mipCount);
+    }
+    void DeleteTexture(int textureID) override
+    {
+        RecordingGfxDevice::DeleteTexture(textureID);
+        const GLuint name = static_cast<GLuint>(textureID);
+        glDeleteTextures(1, &name);
     }
     int CreateTextureID() override
     {

@@ -1,10 +1,13 @@
 #include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
 
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/GlesTextureTestSupport.h"
+#include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,16 @@ std::vector<uint8_t> Solid(int width, int height, uint8_t r, uint8_t g, uint8_t 
 
 class TextureUploadGLES20 : public GlesTextureTest {};
 class TextureDecompressGL : public GlesTextureTest {};
+
+class Texture2DGL : public GlesTextureTest {
+protected:
+    void SetUp() override
+    {
+        Testing::InitializeObjectModelForTests();
+        GlesTextureTest::SetUp();
+    }
+};
+using CubemapTest = Texture2DGL;
 
 } // namespace
 
@@ -315,3 +328,55 @@ TEST_F(TextureDecompressGL, FailedDecompressionUploadsMagentaWithOneError)
         errors += report.message.find("could not be decompressed") != std::string::npos;
     EXPECT_EQ(errors, 1);
 }
+
+// ---- Texture2D on the context ----
+
+TEST_F(Texture2DGL, NonPowerOfTwoTakesTheStretchedAndPaddedPath)
+{
+    Testing::ScopedObject<Texture2D> texture = Testing::ScopedObject<Texture2D>::Create();
+    ASSERT_TRUE(texture->InitTexture(3, 1, kTexFormatRGBA32, 0, 1));
+    const uint8_t pixels[12] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+    std::memcpy(texture->GetImageData(), pixels, sizeof(pixels));
+    texture->UploadToDevice(false);
+    ASSERT_NE(texture->GetUnscaledTextureID(), texture->GetTextureID());
+    // The padded copy repeats the last column.
+    std::vector<uint8_t> padded(pixels, pixels + 12);
+    padded.insert(padded.end(), {0, 0, 255, 255});
+    EXPECT_EQ(m_Reader->Read(static_cast<GLuint>(texture->GetUnscaledTextureID()), 4, 1), padded);
+    // The stretched copy runs from the first to the last pixel.
+    const std::vector<uint8_t> stretched = m_Reader->Read(static_cast<GLuint>(texture->GetTextureID()), 4, 1);
+    EXPECT_EQ(std::vector<uint8_t>(stretched.begin(), stretched.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_NEAR(stretched[14], 255, 1);
+}
+
+TEST_F(CubemapTest, BuiltinTexturesHaveTheirTexels)
+{
+    GetGraphicsCaps().hasRenderToCubemap = false;
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatAlpha16] = false;
+    CreateBuiltinTextures();
+    Texture2D* white = GetBuiltinDefaultTexture();
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(m_Reader->Read(static_cast<GLuint>(white->GetTextureID()), 1, 1),
+              (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(white->GetImageData(), white->GetImageData() + 4),
+              (std::vector<uint8_t>{255, 255, 255, 255}));
+    Texture2D* falloff = GetBuiltinAlpha64Texture();
+    ASSERT_NE(falloff, nullptr);
+    EXPECT_EQ(falloff->GetImageData()[32 * 64 + 32], 255);
+    EXPECT_EQ(falloff->GetImageData()[32 * 64 + 0], 0);
+    EXPECT_EQ(falloff->GetWrapMode(), 1);
+    Texture2D* attenuation = GetBuiltinAttenuationTexture();
+    ASSERT_NE(attenuation, nullptr);
+    EXPECT_EQ(attenuation->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(attenuation->GetImageData()[0], 255);
+    EXPECT_EQ(attenuation->GetImageData()[1023], 0);
+    EXPECT_NE(GetBuiltinBlackTextureID(), 0);
+    EXPECT_NE(GetDefaultTextureIDForDimension(kTexDim2D), 0);
+    EXPECT_EQ(GetDefaultTextureIDForDimension(kTexDimAny), GetDefaultTextureIDForDimension(kTexDim2D));
+    EXPECT_EQ(GetDefaultTextureIDForDimension(kTexDimCUBE), 0);
+    EXPECT_EQ(GetDefaultTextureIDForDimension(kTexDim3D), 0);
+    EXPECT_FLOAT_EQ(LightAttenuationFalloff(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(LightAttenuationFalloff(1.5f), 0.0f);
+    EXPECT_NEAR(LightAttenuationFalloff(0.5f), 1.0f / 13.5f, 1e-6f);
+}
+
