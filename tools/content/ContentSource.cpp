@@ -143,9 +143,47 @@ std::string ParseBundleLine(const std::vector<std::string>& words, BundleSource&
     return std::string();
 }
 
+int TextureFormatFromName(const std::string& name)
+{
+    static const std::pair<const char*, int> kFormats[] = {{"Alpha8", 1}, {"ARGB4444", 2}, {"RGB24", 3},
+                                                           {"RGBA32", 4}, {"ARGB32", 5},   {"RGB565", 7}};
+    for (const auto& [formatName, code] : kFormats) {
+        if (name == formatName)
+            return code;
+    }
+    return 0;
+}
+
+// texture "NAME" FILE [format F] [mipmaps on|off] [wrap repeat|clamp]
+std::string ParseTextureLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    if (words.size() < 3 || words[1].empty() || words[2].empty() || words.size() % 2 != 1)
+        return "a texture needs a name, a file and option pairs";
+    SceneTextureSource texture;
+    texture.name = words[1];
+    texture.file = words[2];
+    texture.line = line;
+    for (size_t i = 3; i < words.size(); i += 2) {
+        const std::string& option = words[i];
+        const std::string& value = words[i + 1];
+        if (option == "format" && TextureFormatFromName(value) != 0) {
+            texture.format = TextureFormatFromName(value);
+        } else if (option == "mipmaps" && ParseSwitch(value, texture.mipMaps)) {
+        } else if (option == "wrap" && (value == "repeat" || value == "clamp")) {
+            texture.wrapMode = value == "clamp" ? 1 : 0;
+        } else {
+            return "cannot read texture option '" + option + " " + value + "'";
+        }
+    }
+    scene.textures.push_back(std::move(texture));
+    return std::string();
+}
+
 std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)
 {
     const std::string& key = words[0];
+    if (key == "texture")
+        return ParseTextureLine(words, line, scene);
     if (key == "object") {
         if (words.size() != 2 || words[1].empty())
             return "an object needs one name";
@@ -237,6 +275,8 @@ bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, st
             continue;
         }
         ok = ParseSceneSource(sceneText, path, scene, outErrors) && ok;
+        for (SceneTextureSource& texture : scene.textures)
+            texture.file = AppendPathComponent(PathParentDirectory(path), texture.file);
     }
     return ok;
 }
