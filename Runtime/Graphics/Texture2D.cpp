@@ -447,17 +447,24 @@ bool Texture2D::GetImageReference(ImageReference* outReference, int imageIndex, 
     return outReference->GetImageData() != nullptr;
 }
 
-bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* outColors,
-                          int imageIndex) const
+bool Texture2D::CheckPixelLevel(int mipLevel, int imageIndex) const
 {
-    if (blockWidth == 0 || blockHeight == 0)
-        return true;
     if (!CheckReadable())
         return false;
     if (mipLevel < 0 || mipLevel >= GetMipMapCount() || imageIndex < 0 || imageIndex >= m_ImageCount) {
         VELTO_ERROR_OBJECT(GetInstanceID(), "Invalid mip level");
         return false;
     }
+    return true;
+}
+
+bool Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight, int mipLevel, ColorRGBAf* outColors,
+                          int imageIndex) const
+{
+    if (blockWidth == 0 || blockHeight == 0)
+        return true;
+    if (!CheckPixelLevel(mipLevel, imageIndex))
+        return false;
     return GetImagePixelBlock(m_ImageData.data() + LevelOffset(imageIndex, mipLevel), std::max(m_Width >> mipLevel, 1),
                               std::max(m_Height >> mipLevel, 1), m_TextureFormat, x, y, blockWidth, blockHeight,
                               outColors);
@@ -468,12 +475,8 @@ bool Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, const C
 {
     if (blockWidth == 0 || blockHeight == 0)
         return true;
-    if (!CheckReadable())
+    if (!CheckPixelLevel(mipLevel, imageIndex))
         return false;
-    if (mipLevel < 0 || mipLevel >= GetMipMapCount() || imageIndex < 0 || imageIndex >= m_ImageCount) {
-        VELTO_ERROR_OBJECT(GetInstanceID(), "Invalid mip level");
-        return false;
-    }
     return SetImagePixelBlock(m_ImageData.data() + LevelOffset(imageIndex, mipLevel), std::max(m_Width >> mipLevel, 1),
                               std::max(m_Height >> mipLevel, 1), m_TextureFormat, x, y, blockWidth, blockHeight, colors,
                               colorCount);

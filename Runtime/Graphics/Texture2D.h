@@ -113,6 +113,8 @@ private:
     // Offset of a level of an image in the buffer.
     size_t LevelOffset(int imageIndex, int level) const;
     int GetBestMipLevel(int destinationWidth, int destinationHeight) const;
+    // Readable, with the level and image in range (logged otherwise).
+    bool CheckPixelLevel(int mipLevel, int imageIndex) const;
     void UpdateSizes();
 
     std::vector<uint8_t> m_ImageData;   // images, then one spare pixel (uncompressed formats)

@@ -41,6 +41,17 @@ std::vector<uint8_t> Solid(int width, int height, uint8_t r, uint8_t g, uint8_t 
     return pixels;
 }
 
+// A 4 x 4 RGBA32 mip chain: red, then 2 x 2 green, then 1 x 1 blue.
+std::vector<uint8_t> RedGreenBlueChain()
+{
+    std::vector<uint8_t> chain = Solid(4, 4, 255, 0, 0, 255);
+    const std::vector<uint8_t> green = Solid(2, 2, 0, 255, 0, 255);
+    const std::vector<uint8_t> blue = Solid(1, 1, 0, 0, 255, 255);
+    chain.insert(chain.end(), green.begin(), green.end());
+    chain.insert(chain.end(), blue.begin(), blue.end());
+    return chain;
+}
+
 class TextureUploadGLES20 : public GlesTextureTest {};
 class TextureDecompressGL : public GlesTextureTest {};
 
@@ -152,11 +163,9 @@ TEST_F(TextureUploadGLES20, ConvertedFormatsArriveAsTheFallback)
 TEST_F(TextureUploadGLES20, MipSkipShiftsTheLevels)
 {
     // 4 x 4 red, 2 x 2 green, 1 x 1 blue; skip 1: green is GL level 0.
-    std::vector<uint8_t> chain = Solid(4, 4, 255, 0, 0, 255);
+    const std::vector<uint8_t> chain = RedGreenBlueChain();
     const std::vector<uint8_t> green = Solid(2, 2, 0, 255, 0, 255);
     const std::vector<uint8_t> blue = Solid(1, 1, 0, 0, 255, 255);
-    chain.insert(chain.end(), green.begin(), green.end());
-    chain.insert(chain.end(), blue.begin(), blue.end());
     const GLuint texture = NewTexture();
     UploadTexture2DGLES20(texture, kTexDim2D, chain.data(), 4, 4, kTexFormatRGBA32, 3, true, 1);
     EXPECT_EQ(m_Reader->Read(texture, 2, 2, GL_NEAREST_MIPMAP_NEAREST), green);
@@ -166,11 +175,7 @@ TEST_F(TextureUploadGLES20, MipSkipShiftsTheLevels)
 TEST_F(TextureUploadGLES20, LevelsAboveTheMaximumSizeAreNotSent)
 {
     GetGraphicsCaps().maxTextureSize = 2;
-    std::vector<uint8_t> chain = Solid(4, 4, 255, 0, 0, 255);
-    const std::vector<uint8_t> green = Solid(2, 2, 0, 255, 0, 255);
-    const std::vector<uint8_t> blue = Solid(1, 1, 0, 0, 255, 255);
-    chain.insert(chain.end(), green.begin(), green.end());
-    chain.insert(chain.end(), blue.begin(), blue.end());
+    const std::vector<uint8_t> chain = RedGreenBlueChain();
     const GLuint texture = NewTexture();
     UploadTexture2DGLES20(texture, kTexDim2D, chain.data(), 4, 4, kTexFormatRGBA32, 3, true, 0);
     // Level 0 is missing: the texture is incomplete and samples black.
