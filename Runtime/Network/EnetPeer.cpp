@@ -1,0 +1,775 @@
+// NetworkPeer over ENet: the only file that sees the transport.
+#include "Runtime/Network/NetworkPeer.h"
+
+#include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <ctime>
+#include <deque>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include <enet/enet.h>
+
+namespace Velto {
+
+namespace {
+
+// ENet channel 0 carries the handshake; then kOrderingChannels channels for
+// each reliability, so no reliability waits for another.
+constexpr size_t kControlChannel = 0;
+constexpr size_t kChannelCount = 1 + 3 * NetworkPeer::kOrderingChannels;
+constexpr size_t kMaxWaitingData = 1024 * 1024;
+// How long the service thread waits for the socket between passes.
+constexpr uint32_t kServiceWaitMs = 5;
+// How many pinged addresses are remembered for their pongs.
+constexpr size_t kMaxPingedAddresses = 64;
+
+// Disconnect data: ENet reports a time-out with 0, so every disconnect we
+// make carries a non-zero code.
+constexpr uint32_t kDisconnectGraceful = 1;
+constexpr uint32_t kDisconnectRefused = 2;
+
+SystemAddress ToSystemAddress(const ENetAddress& address)
+{
+    return {ntohl(address.host), address.port};
+}
+
+ENetAddress ToEnetAddress(const SystemAddress& address)
+{
+    ENetAddress result {};
+    result.host = htonl(address.host);
+    result.port = address.port;
+    return result;
+}
+
+size_t EnetChannel(PacketReliability reliability, uint8_t channel)
+{
+    return 1 + static_cast<size_t>(reliability) * NetworkPeer::kOrderingChannels + channel;
+}
+
+void InitializeEnetOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (enet_initialize() != 0)
+            VELTO_ERROR("The network transport failed to initialise");
+    });
+}
+
+uint64_t MakeGuid()
+{
+    std::random_device device;
+    uint64_t guid = 0;
+    while (guid == 0)
+        guid = (static_cast<uint64_t>(device()) << 32) ^ device();
+    return guid;
+}
+
+} // namespace
+
+// ---- State ----
+
+struct NetworkPeer::Impl {
+    // What the layer knows of one transport peer.
+    struct PeerState {
+        bool outgoing = false;              // we connected to it
+        bool transportConnected = false;    // the transport's own connect completed
+        bool accepted = false;              // the handshake completed
+        bool finished = false;              // refused or closed here: its disconnect is no event
+        bool loggedBadFrame = false;        // one report per peer
+        uint64_t guid = 0;
+        uint64_t handshakeDeadline = 0;     // incoming: GetTime() by which the handshake must come
+        std::string password;               // outgoing: sent in the handshake
+        SystemAddress address;
+    };
+    struct RegisteredRPC {
+        RPCFunction function = nullptr;
+        void* userData = nullptr;
+    };
+
+    explicit Impl(uint64_t ownGuid) : guid(ownGuid) {}
+
+    void ServiceLocked();
+    void HandleEvent(const ENetEvent& event);
+    void HandleControlFrame(ENetPeer* peer, PeerState& state, const uint8_t* data, size_t size);
+    void HandleHandshake(ENetPeer* peer, PeerState& state, const uint8_t* data, size_t size);
+    void HandleHandshakeReply(ENetPeer* peer, PeerState& state, const uint8_t* data, size_t size);
+    void HandleDisconnect(ENetPeer* peer, uint32_t data);
+    void ExpireHandshakesLocked();
+    void ReportBadFrame(PeerState& state, const char* what);
+    void QueueEvent(uint8_t id, const PeerState& state);
+    void QueuePacket(std::vector<uint8_t> data, const SystemAddress& sender, uint64_t senderGuid);
+    bool SendLocked(const uint8_t* data, size_t size, PacketReliability reliability, uint8_t channel,
+                    const SystemAddress& target, bool broadcast);
+    void SendControl(ENetPeer* peer, const std::vector<uint8_t>& bytes);
+    PeerState* FindAccepted(const SystemAddress& address);
+    static int InterceptPing(ENetHost* host, ENetEvent* event);
+    static void* ServiceThreadEntry(void* userData);
+
+    // The peer whose host the current thread is servicing, for the intercept hook.
+    static thread_local Impl* s_Servicing;
+
+    mutable Mutex mutex;   // guards everything below and every transport call
+    ENetHost* host = nullptr;
+    ENetSocket socket {};
+    Thread serviceThread;
+    std::map<ENetPeer*, PeerState> peers;
+    std::deque<std::unique_ptr<NetworkPacket>> incoming;
+    std::map<std::string, RegisteredRPC> rpcs;
+    std::deque<SystemAddress> pinged;
+    std::string incomingPassword;
+    uint16_t maxConnections = 0;
+    uint32_t timeoutMs = kDefaultTimeoutMs;
+    const uint64_t guid;
+    SystemAddress ownAddress;
+};
+
+thread_local NetworkPeer::Impl* NetworkPeer::Impl::s_Servicing = nullptr;
+
+NetworkPeer::NetworkPeer() : m_Impl(std::make_unique<Impl>(MakeGuid())) {}
+
+NetworkPeer::NetworkPeer(uint64_t guid) : m_Impl(std::make_unique<Impl>(guid != 0 ? guid : MakeGuid())) {}
+
+NetworkPeer::~NetworkPeer()
+{
+    Shutdown(0);
+}
+
+uint64_t NetworkPeer::GetTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+bool NetworkPeer::ResolveHost(const std::string& host, uint32_t& outHost)
+{
+    InitializeEnetOnce();
+    ENetAddress address {};
+    if (host.empty() || enet_address_set_host(&address, host.c_str()) != 0)
+        return false;
+    outHost = ntohl(address.host);
+    return true;
+}
+
+// ---- Start and stop ----
+
+bool NetworkPeer::Startup(uint16_t maxConnections, uint16_t port, const std::string& bindHost)
+{
+    InitializeEnetOnce();
+    ENetAddress address {};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    if (!bindHost.empty() && enet_address_set_host_ip(&address, bindHost.c_str()) != 0) {
+        VELTO_ERROR("Cannot start the network peer: \"%s\" is not an IPv4 address", bindHost.c_str());
+        return false;
+    }
+    Mutex::AutoLock lock(m_Impl->mutex);
+    if (m_Impl->host != nullptr)
+        return false;
+    // One slot more than allowed: the transport drops connects beyond its
+    // slots without a word, so the spare slot lets the handshake refuse them.
+    ENetHost* const host = enet_host_create(&address, static_cast<size_t>(maxConnections) + 1, kChannelCount, 0, 0);
+    if (host == nullptr) {
+        VELTO_ERROR("Cannot start the network peer on port %u", port);
+        return false;
+    }
+    host->maximumPacketSize = kMaxPacketSize;
+    host->maximumWaitingData = kMaxWaitingData;
+    host->intercept = &Impl::InterceptPing;
+    ENetAddress bound {};
+    enet_socket_get_address(host->socket, &bound);
+    m_Impl->host = host;
+    m_Impl->socket = host->socket;
+    m_Impl->maxConnections = maxConnections;
+    m_Impl->ownAddress = ToSystemAddress(bound);
+    m_Impl->serviceThread.Run(&Impl::ServiceThreadEntry, m_Impl.get());
+    if (!m_Impl->serviceThread.IsRunning()) {   // the failure is logged
+        enet_host_destroy(host);
+        m_Impl->host = nullptr;
+        m_Impl->ownAddress = {};
+        return false;
+    }
+    return true;
+}
+
+void NetworkPeer::Shutdown(uint32_t blockMs)
+{
+    {
+        Mutex::AutoLock lock(m_Impl->mutex);
+        if (m_Impl->host == nullptr)
+            return;
+        for (auto& [peer, state] : m_Impl->peers) {
+            state.finished = true;
+            state.accepted = false;
+            enet_peer_disconnect(peer, kDisconnectGraceful);
+        }
+        enet_host_flush(m_Impl->host);
+    }
+    m_Impl->serviceThread.WaitForExit(true);
+
+    // Serve the disconnects here until every peer has acknowledged or the time is up.
+    const uint64_t deadline = GetTime() + blockMs;
+    Mutex::AutoLock lock(m_Impl->mutex);
+    while (!m_Impl->peers.empty() && GetTime() < deadline) {
+        m_Impl->ServiceLocked();
+        if (!m_Impl->peers.empty()) {
+            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+            enet_socket_wait(m_Impl->socket, &condition, 1);
+        }
+    }
+    enet_host_destroy(m_Impl->host);
+    m_Impl->host = nullptr;
+    m_Impl->peers.clear();
+    m_Impl->incoming.clear();
+    m_Impl->pinged.clear();
+    m_Impl->ownAddress = {};
+}
+
+bool NetworkPeer::IsActive() const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->host != nullptr;
+}
+
+void* NetworkPeer::Impl::ServiceThreadEntry(void* userData)
+{
+    Impl* const impl = static_cast<Impl*>(userData);
+    while (!impl->serviceThread.IsQuitRequested()) {
+        // Waiting reads only the socket, never the transport's state, so it
+        // needs no lock; a send from another thread flushes by itself.
+        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+        enet_socket_wait(impl->socket, &condition, kServiceWaitMs);
+        Mutex::AutoLock lock(impl->mutex);
+        impl->ServiceLocked();
+    }
+    return nullptr;
+}
+
+void NetworkPeer::Impl::ServiceLocked()
+{
+    s_Servicing = this;
+    ENetEvent event;
+    while (host != nullptr && enet_host_service(host, &event, 0) > 0)
+        HandleEvent(event);
+    s_Servicing = nullptr;
+    ExpireHandshakesLocked();
+}
+
+// ---- Connections ----
+
+bool NetworkPeer::Connect(const std::string& host, uint16_t port, const std::string& password)
+{
+    if (password.size() > kMaxPasswordLength) {
+        VELTO_ERROR("Cannot connect to %s:%u: the password is longer than %zu bytes", host.c_str(), port,
+                    kMaxPasswordLength);
+        return false;
+    }
+    SystemAddress target;
+    if (!ResolveHost(host, target.host)) {
+        VELTO_ERROR("Cannot connect: the host \"%s\" does not resolve", host.c_str());
+        return false;
+    }
+    target.port = port;
+    const ENetAddress address = ToEnetAddress(target);
+    Mutex::AutoLock lock(m_Impl->mutex);
+    if (m_Impl->host == nullptr)
+        return false;
+    for (const auto& [peer, state] : m_Impl->peers) {
+        if (state.address == target && !state.finished)
+            return false;   // connected or connecting already
+    }
+    ENetPeer* const peer = enet_host_connect(m_Impl->host, &address, kChannelCount, 0);
+    if (peer == nullptr)
+        return false;
+    enet_peer_timeout(peer, 0, m_Impl->timeoutMs, m_Impl->timeoutMs);
+    Impl::PeerState& state = m_Impl->peers[peer];
+    state = {};
+    state.outgoing = true;
+    state.password = password;
+    state.address = target;
+    enet_host_flush(m_Impl->host);
+    return true;
+}
+
+void NetworkPeer::CloseConnection(const SystemAddress& address, bool notify)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    for (auto it = m_Impl->peers.begin(); it != m_Impl->peers.end(); ++it) {
+        if (it->second.address != address || it->second.finished)
+            continue;
+        if (notify) {
+            it->second.finished = true;
+            it->second.accepted = false;
+            enet_peer_disconnect(it->first, kDisconnectGraceful);
+            enet_host_flush(m_Impl->host);
+        } else {
+            enet_peer_reset(it->first);   // no word to the other side; it will time out
+            m_Impl->peers.erase(it);
+        }
+        return;
+    }
+}
+
+NetworkPeer::Impl::PeerState* NetworkPeer::Impl::FindAccepted(const SystemAddress& address)
+{
+    for (auto& [peer, state] : peers) {
+        if (state.accepted && state.address == address)
+            return &state;
+    }
+    return nullptr;
+}
+
+bool NetworkPeer::IsConnected(const SystemAddress& address) const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->FindAccepted(address) != nullptr;
+}
+
+int NetworkPeer::GetConnectionCount() const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    int count = 0;
+    for (const auto& [peer, state] : m_Impl->peers)
+        count += state.accepted ? 1 : 0;
+    return count;
+}
+
+int NetworkPeer::GetMaximumPeers() const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->maxConnections;
+}
+
+void NetworkPeer::SetIncomingPassword(const std::string& password)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    m_Impl->incomingPassword = password;
+}
+
+std::string NetworkPeer::GetIncomingPassword() const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->incomingPassword;
+}
+
+SystemAddress NetworkPeer::GetOwnAddress() const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->ownAddress;
+}
+
+uint64_t NetworkPeer::GetGuid() const
+{
+    return m_Impl->guid;
+}
+
+void NetworkPeer::SetTimeout(uint32_t milliseconds)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    m_Impl->timeoutMs = milliseconds;
+}
+
+// ---- Transport events ----
+
+void NetworkPeer::Impl::HandleEvent(const ENetEvent& event)
+{
+    switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+        auto found = peers.find(event.peer);
+        if (found != peers.end() && found->second.outgoing && !found->second.transportConnected) {
+            // Our connect went through: introduce ourselves.
+            found->second.transportConnected = true;
+            HandshakeFrame frame;
+            frame.password = found->second.password;
+            frame.guid = guid;
+            std::vector<uint8_t> bytes;
+            EncodeHandshake(frame, bytes);
+            SendControl(event.peer, bytes);
+            break;
+        }
+        PeerState& state = peers[event.peer];
+        state = {};
+        state.transportConnected = true;
+        state.address = ToSystemAddress(event.peer->address);
+        state.handshakeDeadline = GetTime() + kHandshakeTimeoutMs;
+        enet_peer_timeout(event.peer, 0, timeoutMs, timeoutMs);
+        break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+        auto found = peers.find(event.peer);
+        if (found != peers.end()) {
+            PeerState& state = found->second;
+            const uint8_t* const data = event.packet->data;
+            const size_t size = event.packet->dataLength;
+            if (event.channelID == kControlChannel) {
+                HandleControlFrame(event.peer, state, data, size);
+            } else if (!state.accepted) {
+                ReportBadFrame(state, "a message before the handshake");
+            } else if (IsDeliverableRemotePacket(data, size, [](const std::string& name, void* self) {
+                           return static_cast<Impl*>(self)->rpcs.count(name) != 0;
+                       }, this)) {
+                QueuePacket(std::vector<uint8_t>(data, data + size), state.address, state.guid);
+            } else {
+                ReportBadFrame(state, "a message with a reserved identifier or a malformed RPC");
+            }
+        }
+        enet_packet_destroy(event.packet);
+        break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT:
+        HandleDisconnect(event.peer, event.data);
+        break;
+    case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+}
+
+void NetworkPeer::Impl::HandleControlFrame(ENetPeer* peer, PeerState& state, const uint8_t* data, size_t size)
+{
+    if (state.accepted || state.finished) {
+        ReportBadFrame(state, "a handshake frame after the handshake");
+        return;
+    }
+    if (state.outgoing)
+        HandleHandshakeReply(peer, state, data, size);
+    else
+        HandleHandshake(peer, state, data, size);
+}
+
+void NetworkPeer::Impl::HandleHandshake(ENetPeer* peer, PeerState& state, const uint8_t* data, size_t size)
+{
+    HandshakeFrame frame;
+    if (!DecodeHandshake(data, size, frame)) {
+        ReportBadFrame(state, "a malformed handshake");
+        state.finished = true;
+        enet_peer_disconnect(peer, kDisconnectRefused);
+        return;
+    }
+    int accepted = 0;
+    bool sameGuid = frame.guid == guid;
+    for (const auto& [other, otherState] : peers) {
+        accepted += otherState.accepted ? 1 : 0;
+        sameGuid = sameGuid || (otherState.accepted && otherState.guid == frame.guid);
+    }
+    HandshakeReplyFrame reply;
+    reply.guid = guid;
+    if (frame.version != kNetworkProtocolVersion)
+        reply.result = kIDConnectionAttemptFailed;
+    else if (frame.password != incomingPassword)
+        reply.result = kIDInvalidPassword;
+    else if (sameGuid)
+        reply.result = kIDAlreadyConnected;
+    else if (accepted >= maxConnections)
+        reply.result = kIDNoFreeIncomingConnections;
+    std::vector<uint8_t> bytes;
+    EncodeHandshakeReply(reply, bytes);
+    SendControl(peer, bytes);
+    state.guid = frame.guid;
+    if (reply.result != 0) {
+        state.finished = true;
+        enet_peer_disconnect_later(peer, kDisconnectRefused);   // after the reply has gone out
+        return;
+    }
+    state.accepted = true;
+    QueueEvent(kIDNewIncomingConnection, state);
+}
+
+void NetworkPeer::Impl::HandleHandshakeReply(ENetPeer* peer, PeerState& state, const uint8_t* data, size_t size)
+{
+    HandshakeReplyFrame reply;
+    if (!DecodeHandshakeReply(data, size, reply)) {
+        ReportBadFrame(state, "a malformed handshake reply");
+        reply.result = kIDConnectionAttemptFailed;
+    }
+    state.guid = reply.guid;
+    if (reply.result == 0) {
+        state.accepted = true;
+        QueueEvent(kIDConnectionRequestAccepted, state);
+        return;
+    }
+    const bool known = reply.result == kIDInvalidPassword || reply.result == kIDAlreadyConnected ||
+                       reply.result == kIDNoFreeIncomingConnections;
+    QueueEvent(known ? reply.result : static_cast<uint8_t>(kIDConnectionAttemptFailed), state);
+    state.finished = true;
+    enet_peer_disconnect(peer, kDisconnectRefused);
+}
+
+void NetworkPeer::Impl::HandleDisconnect(ENetPeer* peer, uint32_t data)
+{
+    auto found = peers.find(peer);
+    if (found == peers.end())
+        return;
+    const PeerState& state = found->second;
+    if (state.accepted)
+        QueueEvent(data != 0 ? kIDDisconnectionNotification : kIDConnectionLost, state);
+    else if (state.outgoing && !state.finished)
+        QueueEvent(kIDConnectionAttemptFailed, state);
+    peers.erase(found);
+}
+
+void NetworkPeer::Impl::ExpireHandshakesLocked()
+{
+    const uint64_t now = GetTime();
+    for (auto it = peers.begin(); it != peers.end();) {
+        const PeerState& state = it->second;
+        if (state.outgoing || state.accepted || state.finished || now < state.handshakeDeadline) {
+            ++it;
+            continue;
+        }
+        VELTO_WARNING("Closing the connection from %u.%u.%u.%u:%u: no handshake within %u ms",
+                      state.address.host >> 24, (state.address.host >> 16) & 0xFF, (state.address.host >> 8) & 0xFF,
+                      state.address.host & 0xFF, state.address.port, kHandshakeTimeoutMs);
+        enet_peer_disconnect_now(it->first, kDisconnectRefused);
+        it = peers.erase(it);
+    }
+}
+
+void NetworkPeer::Impl::ReportBadFrame(PeerState& state, const char* what)
+{
+    if (state.loggedBadFrame)
+        return;
+    state.loggedBadFrame = true;
+    VELTO_WARNING("Dropped %s from %u.%u.%u.%u:%u (further ones from this peer are dropped silently)", what,
+                  state.address.host >> 24, (state.address.host >> 16) & 0xFF, (state.address.host >> 8) & 0xFF,
+                  state.address.host & 0xFF, state.address.port);
+}
+
+void NetworkPeer::Impl::QueueEvent(uint8_t id, const PeerState& state)
+{
+    QueuePacket({id}, state.address, state.guid);
+}
+
+void NetworkPeer::Impl::QueuePacket(std::vector<uint8_t> data, const SystemAddress& sender, uint64_t senderGuid)
+{
+    auto packet = std::make_unique<NetworkPacket>();
+    packet->data = std::move(data);
+    packet->sender = sender;
+    packet->guid = senderGuid;
+    incoming.push_back(std::move(packet));
+}
+
+// ---- Messages ----
+
+std::unique_ptr<NetworkPacket> NetworkPeer::Receive()
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    if (m_Impl->incoming.empty())
+        return nullptr;
+    std::unique_ptr<NetworkPacket> packet = std::move(m_Impl->incoming.front());
+    m_Impl->incoming.pop_front();
+    return packet;
+}
+
+void NetworkPeer::Impl::SendControl(ENetPeer* peer, const std::vector<uint8_t>& bytes)
+{
+    ENetPacket* const packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(peer, kControlChannel, packet) != 0)
+        enet_packet_destroy(packet);
+    enet_host_flush(host);
+}
+
+bool NetworkPeer::Impl::SendLocked(const uint8_t* data, size_t size, PacketReliability reliability, uint8_t channel,
+                                   const SystemAddress& target, bool broadcast)
+{
+    if (host == nullptr || size == 0 || channel >= kOrderingChannels)
+        return false;
+    if (size > kMaxPacketSize) {
+        // The receiver would refuse it and its channel would stall until the connection times out.
+        VELTO_ERROR("Refusing to send a message of %zu bytes: the limit is %zu", size, kMaxPacketSize);
+        return false;
+    }
+    // Unreliable messages above the MTU must fragment unreliably, or the
+    // transport would send them reliably.
+    const enet_uint32 flags = reliability == PacketReliability::UnreliableSequenced
+                                  ? ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT
+                                  : ENET_PACKET_FLAG_RELIABLE;
+    ENetPacket* const packet = enet_packet_create(data, size, flags);
+    if (packet == nullptr)
+        return false;
+    bool ok = true;
+    int recipients = 0;
+    for (auto& [peer, state] : peers) {
+        if (!state.accepted || (state.address == target) == broadcast)
+            continue;
+        ++recipients;
+        ok = enet_peer_send(peer, static_cast<enet_uint8>(EnetChannel(reliability, channel)), packet) == 0 && ok;
+    }
+    if (packet->referenceCount == 0)
+        enet_packet_destroy(packet);
+    enet_host_flush(host);
+    return ok && (broadcast || recipients != 0);
+}
+
+bool NetworkPeer::Send(const uint8_t* data, size_t size, PacketPriority priority, PacketReliability reliability,
+                       uint8_t channel, const SystemAddress& target, bool broadcast)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->SendLocked(data, size, reliability, channel, target, broadcast);
+}
+
+bool NetworkPeer::Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability,
+                       uint8_t channel, const SystemAddress& target, bool broadcast)
+{
+    return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), priority, reliability, channel, target, broadcast);
+}
+
+// ---- Remote procedure calls ----
+
+void NetworkPeer::RegisterRPC(const std::string& name, RPCFunction function, void* userData)
+{
+    if (name.empty() || name.size() > kMaxRPCNameLength || function == nullptr) {
+        VELTO_ERROR("Cannot register the RPC \"%s\": names have 1 to %zu bytes and need a function", name.c_str(),
+                    kMaxRPCNameLength);
+        return;
+    }
+    Mutex::AutoLock lock(m_Impl->mutex);
+    m_Impl->rpcs[name] = {function, userData};
+}
+
+void NetworkPeer::UnregisterRPC(const std::string& name)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    m_Impl->rpcs.erase(name);
+}
+
+bool NetworkPeer::IsRPCRegistered(const std::string& name) const
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    return m_Impl->rpcs.count(name) != 0;
+}
+
+namespace {
+
+RPCFrame MakeRPCFrame(const std::string& name, const BitStream* parameters, const uint64_t* timestamp)
+{
+    RPCFrame frame;
+    frame.name = name;
+    frame.hasTimestamp = timestamp != nullptr;
+    frame.timestamp = timestamp != nullptr ? *timestamp : 0;
+    if (parameters != nullptr) {
+        frame.bitLength = parameters->GetNumberOfBitsUsed();
+        frame.bits = parameters->GetData();
+    }
+    return frame;
+}
+
+} // namespace
+
+bool NetworkPeer::RPC(const std::string& name, const BitStream* parameters, PacketPriority priority,
+                      PacketReliability reliability, uint8_t channel, const SystemAddress& target, bool broadcast,
+                      const uint64_t* timestamp)
+{
+    std::vector<uint8_t> bytes;
+    if (!EncodeRPCFrame(MakeRPCFrame(name, parameters, timestamp), bytes)) {
+        VELTO_ERROR("Cannot send the RPC \"%s\": names have 1 to %zu bytes", name.c_str(), kMaxRPCNameLength);
+        return false;
+    }
+    return Send(bytes.data(), bytes.size(), priority, reliability, channel, target, broadcast);
+}
+
+bool NetworkPeer::ProxiedRPC(const std::string& name, const BitStream* parameters, PacketPriority priority,
+                             PacketReliability reliability, uint8_t channel, const SystemAddress& proxy,
+                             const SystemAddress& finalTarget, const uint64_t* timestamp)
+{
+    std::vector<uint8_t> bytes;
+    if (!EncodeProxiedRPCFrame(finalTarget, MakeRPCFrame(name, parameters, timestamp), bytes)) {
+        VELTO_ERROR("Cannot send the RPC \"%s\": names have 1 to %zu bytes", name.c_str(), kMaxRPCNameLength);
+        return false;
+    }
+    return Send(bytes.data(), bytes.size(), priority, reliability, channel, proxy, false);
+}
+
+bool NetworkPeer::HandleRPCPacket(const uint8_t* data, size_t size, const SystemAddress& sender,
+                                  std::string& outError)
+{
+    RPCFrame frame;
+    if (data == nullptr || !DecodeRPCFrame(data, size, frame)) {
+        outError = "Malformed RPC packet";
+        return false;
+    }
+    Impl::RegisteredRPC handler;
+    {
+        Mutex::AutoLock lock(m_Impl->mutex);
+        auto found = m_Impl->rpcs.find(frame.name);
+        if (found != m_Impl->rpcs.end())
+            handler = found->second;
+    }
+    if (handler.function == nullptr) {
+        outError = "Unknown RPC function " + frame.name;
+        return false;
+    }
+    RPCParameters parameters;
+    parameters.data = frame.bits;
+    parameters.bitLength = frame.bitLength;
+    parameters.sender = sender;
+    parameters.remoteTimestamp = frame.timestamp;
+    parameters.name = frame.name.c_str();
+    handler.function(parameters, handler.userData);
+    outError.clear();
+    return true;
+}
+
+// ---- Unconnected ping ----
+
+bool NetworkPeer::Ping(const std::string& host, uint16_t port)
+{
+    SystemAddress target;
+    if (!ResolveHost(host, target.host))
+        return false;
+    target.port = port;
+    const ENetAddress address = ToEnetAddress(target);
+    uint8_t bytes[kPingFrameSize];
+    EncodePingFrame(PingKind::Ping, GetTime(), bytes);
+    ENetBuffer buffer;
+    buffer.data = bytes;
+    buffer.dataLength = sizeof(bytes);
+    Mutex::AutoLock lock(m_Impl->mutex);
+    if (m_Impl->host == nullptr)
+        return false;
+    m_Impl->pinged.push_back(target);
+    if (m_Impl->pinged.size() > kMaxPingedAddresses)
+        m_Impl->pinged.pop_front();
+    return enet_socket_send(m_Impl->socket, &address, &buffer, 1) == static_cast<int>(sizeof(bytes));
+}
+
+// Called by the transport for every datagram before its own parsing, under
+// the lock on the servicing thread. Consumes (1) ping frames only.
+int NetworkPeer::Impl::InterceptPing(ENetHost* host, ENetEvent* event)
+{
+    Impl* const self = s_Servicing;
+    PingKind kind;
+    uint64_t time = 0;
+    if (self == nullptr || !DecodePingFrame(host->receivedData, host->receivedDataLength, kind, time))
+        return 0;
+    const SystemAddress from = ToSystemAddress(host->receivedAddress);
+    if (kind == PingKind::Ping) {
+        uint8_t bytes[kPingFrameSize];
+        EncodePingFrame(PingKind::Pong, time, bytes);
+        ENetBuffer buffer;
+        buffer.data = bytes;
+        buffer.dataLength = sizeof(bytes);
+        enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+        return 1;
+    }
+    auto pingedAt = std::find(self->pinged.begin(), self->pinged.end(), from);
+    if (pingedAt == self->pinged.end())
+        return 1;   // a pong nobody asked for
+    self->pinged.erase(pingedAt);
+    std::vector<uint8_t> data(1 + 8);
+    data[0] = kIDPong;
+    for (int i = 0; i < 8; ++i)
+        data[1 + i] = static_cast<uint8_t>(time >> (56 - 8 * i));
+    self->QueuePacket(std::move(data), from, 0);
+    return 1;
+}
+
+} // namespace Velto

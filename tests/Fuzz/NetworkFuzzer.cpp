@@ -1,0 +1,151 @@
+// libFuzzer target: the network readers against arbitrary bytes. The first
+// byte picks the reader (view IDs, packer without and with delta, compressed
+// strings, addresses, peer frames); the rest is the message. Bad bytes must give failed
+// reads, never crashes, and whatever reads back must write back the same.
+#include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Utilities/Quaternion.h"
+#include "Runtime/Utilities/Vector3.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Velto;
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+void FuzzViewIDs(BitStream& stream)
+{
+    NetworkViewID id;
+    while (id.Read(stream)) {
+        BitStream again;
+        Check(id.Write(again));
+        NetworkViewID reread;
+        Check(reread.Read(again) && reread == id);
+    }
+    Check(id.IsUnassigned());
+}
+
+// Every overload in turn until a read fails or the bytes run out.
+void FuzzPacker(StatePacker& packer, BitStream& stream)
+{
+    bool flag = false;
+    uint8_t small = 0;
+    int32_t count = 0;
+    float value = 0.0f;
+    Vector3f position {};
+    Quaternionf rotation {};
+    NetworkViewID view;
+    uint8_t bytes[5] = {};
+    while (packer.IsOk() && stream.GetNumberOfUnreadBits() != 0) {
+        packer.Serialize(flag);
+        packer.Serialize(small);
+        packer.Serialize(count);
+        packer.Serialize(value, 1e-5f);
+        packer.Serialize(position, 1e-5f);
+        packer.Serialize(rotation, 1e-4f);
+        packer.Serialize(view);
+        packer.Serialize(bytes, static_cast<int32_t>(sizeof(bytes)));
+    }
+}
+
+void FuzzPlainPacker(BitStream& stream)
+{
+    StatePacker packer(stream, true);
+    FuzzPacker(packer, stream);
+}
+
+// The next byte gives the previous state's length, taken from the bytes after it.
+void FuzzDeltaPacker(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return;
+    const size_t previousSize = std::min<size_t>(data[0], size - 1);
+    const uint8_t* const previous = data + 1;
+    BitStream stream(previous + previousSize, size - 1 - previousSize, false);
+    std::vector<uint8_t> newState;
+    StatePacker packer(stream, &newState, previous, static_cast<uint32_t>(previousSize), true);
+    FuzzPacker(packer, stream);
+}
+
+void FuzzCompressedStrings(BitStream& stream)
+{
+    std::string text;
+    while (stream.ReadCompressedString(text)) {
+        Check(text.size() <= BitStream::kMaxCompressedStringLength);
+        BitStream again;
+        Check(again.WriteCompressedString(text));
+        std::string reread;
+        Check(again.ReadCompressedString(reread) && reread == text);
+    }
+}
+
+void FuzzAddresses(BitStream& stream)
+{
+    SystemAddress address;
+    while (stream.ReadAddress(address)) {
+        BitStream again;
+        again.WriteAddress(address);
+        SystemAddress reread;
+        Check(again.ReadAddress(reread) && reread == address);
+    }
+}
+
+// The frames a remote peer can send the peer layer, through the checks the
+// layer makes before it hands anything on.
+void FuzzPeerFrames(const uint8_t* data, size_t size)
+{
+    HandshakeFrame handshake;
+    if (DecodeHandshake(data, size, handshake)) {
+        std::vector<uint8_t> again;
+        Check(EncodeHandshake(handshake, again) && again == std::vector<uint8_t>(data, data + size));
+    }
+    HandshakeReplyFrame reply;
+    DecodeHandshakeReply(data, size, reply);
+    RPCFrame rpc;
+    if (DecodeRPCFrame(data, size, rpc)) {
+        Check(!rpc.name.empty() && rpc.name.size() <= kMaxRPCNameLength);
+        Check(rpc.bits + (static_cast<size_t>(rpc.bitLength) + 7) / 8 == data + size);
+        std::vector<uint8_t> again;
+        Check(EncodeRPCFrame(rpc, again) && again == std::vector<uint8_t>(data, data + size));
+    }
+    SystemAddress target;
+    DecodeProxiedRPCFrame(data, size, target, rpc);
+    PingKind kind;
+    uint64_t time = 0;
+    DecodePingFrame(data, size, kind, time);
+    IsDeliverableRemotePacket(data, size, [](const std::string& name, void*) { return name.size() % 2 == 0; },
+                              nullptr);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t reader = data[0];
+    ++data;
+    --size;
+    BitStream stream(data, size, false);
+    switch (reader % 6) {
+    case 0: FuzzViewIDs(stream); break;
+    case 1: FuzzPlainPacker(stream); break;
+    case 2: FuzzDeltaPacker(data, size); break;
+    case 3: FuzzCompressedStrings(stream); break;
+    case 4: FuzzAddresses(stream); break;
+    case 5: FuzzPeerFrames(data, size); break;
+    }
+    return 0;
+}
