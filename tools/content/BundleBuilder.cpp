@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -456,7 +457,7 @@ bool StartContentScriptHost(const BundleSource& source, const std::string& assem
     }
     const std::string dataFolder = AbsoluteFolder(assemblyDataFolder);
     const std::string folders[] = {AppendPathComponent(dataFolder, "Managed")};
-    if (!StartScriptRuntime(folders)) {
+    if (!StartScriptRuntime(folders, RegisterStaticModules)) {
         outErrors.push_back(folders[0] + ": the script runtime cannot start");
         return false;
     }
