@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/LevelSwitchHooks.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -10,8 +9,7 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(LightmapSettings, ClassKind::Concrete, &LightmapSettings::InitializeClass,
-                                            nullptr)
+VELTO_IMPLEMENT_OBJECT_CLASS(LightmapSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_TRANSFER(LightmapSettings)
 
 template <class TransferFunction> void LightmapSettings::Transfer(TransferFunction& transfer)
@@ -33,14 +31,14 @@ int TextureIDOf(const PPtr<Texture2D>& texture)
 
 } // namespace
 
-void LightmapSettings::InitializeClass()
+int GetLightmapCount(LightmapSettings& settings)
 {
-    LevelSwitchHooks hooks = GetLevelSwitchHooks();
-    hooks.getLightmapCount = [](LightmapSettings& settings) { return static_cast<int>(settings.GetLightmaps().size()); };
-    hooks.appendLightmaps = [](LightmapSettings& current, LightmapSettings& loaded) {
-        current.AppendLightmaps(loaded.GetLightmaps());
-    };
-    SetLevelSwitchHooks(hooks);
+    return static_cast<int>(settings.GetLightmaps().size());
+}
+
+void AppendLevelLightmaps(LightmapSettings& current, LightmapSettings& loaded)
+{
+    current.AppendLightmaps(loaded.GetLightmaps());
 }
 
 void LightmapSettings::ActivateAfterLoad(int loadMode)

@@ -50,9 +50,6 @@ public:
     int GetLightmapsMode() const { return m_LightmapsMode; }
     bool GetUseDualLightmapsInForward() const { return m_UseDualLightmapsInForward; }
 
-    // Installs the level-switch lightmap hooks.
-    static void InitializeClass();
-
 protected:
     ~LightmapSettings() override = default;
 
@@ -65,5 +62,11 @@ private:
 
 // The manager of the current level, or null.
 LightmapSettings* GetLightmapSettings();
+
+// What level switching asks of the lightmaps (the player installs them as its
+// level-switch hooks): the entry count, and the append of an additively
+// loaded level's lightmaps to the current ones.
+int GetLightmapCount(LightmapSettings& settings);
+void AppendLevelLightmaps(LightmapSettings& current, LightmapSettings& loaded);
 
 } // namespace Velto

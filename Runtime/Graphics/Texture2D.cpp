@@ -4,7 +4,6 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Misc/LevelSwitchHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Color.h"
@@ -18,7 +17,7 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Texture2D, ClassKind::Concrete, &Texture2D::InitializeClass, nullptr)
+VELTO_IMPLEMENT_OBJECT_CLASS(Texture2D, ClassKind::Concrete)
 VELTO_IMPLEMENT_TRANSFER(Texture2D)
 
 namespace {
@@ -113,13 +112,6 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         std::vector<uint8_t> bytes(m_ImageData.begin(), m_ImageData.begin() + static_cast<ptrdiff_t>(written));
         transfer.TransferTypeless(bytes, "image data");
     }
-}
-
-void Texture2D::InitializeClass()
-{
-    LevelSwitchHooks hooks = GetLevelSwitchHooks();
-    hooks.uploadPendingTextures = &UploadPendingTextures;
-    SetLevelSwitchHooks(hooks);
 }
 
 void Texture2D::UpdateSizes()

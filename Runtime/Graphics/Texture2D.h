@@ -96,9 +96,6 @@ public:
     // A texture that reloads skip does not re-create its device textures.
     void SetSkipReload(bool skip) { m_SkipReload = skip; }
 
-    // Installs UploadPendingTextures as the level-switch texture upload.
-    static void InitializeClass();
-
 protected:
     ~Texture2D() override;
 

@@ -6,7 +6,6 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Misc/LevelSwitchHooks.h"
 #include "Runtime/Utilities/Color.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
@@ -162,15 +161,6 @@ TEST_F(Texture2DTest, PendingUploadsGoOnceAndSkipActivation)
     EXPECT_EQ(m_Device->CountCalls("UploadTexture2D"), 1);
 }
 
-TEST_F(Texture2DTest, ClassInitialisationInstallsTheUploadHook)
-{
-    const LevelSwitchHooks saved = GetLevelSwitchHooks();
-    SetLevelSwitchHooks(LevelSwitchHooks());
-    Texture2D::InitializeClass();
-    EXPECT_EQ(GetLevelSwitchHooks().uploadPendingTextures, &UploadPendingTextures);
-    SetLevelSwitchHooks(saved);
-}
-
 TEST_F(Texture2DTest, ReloadReuploadsExceptSkipped)
 {
     ScopedObject<Texture2D> texture = ScopedObject<Texture2D>::Create();
@@ -272,19 +262,12 @@ TEST_F(LightmapSettingsTest, AppendWithinTheLimitIsSilent)
     EXPECT_EQ(settings->GetLightmaps().size(), 254u);
 }
 
-TEST_F(LightmapSettingsTest, ClassInitialisationInstallsTheLevelHooks)
+TEST_F(LightmapSettingsTest, LevelSwitchFunctionsCountAndAppend)
 {
-    const LevelSwitchHooks saved = GetLevelSwitchHooks();
-    SetLevelSwitchHooks(LevelSwitchHooks());
-    LightmapSettings::InitializeClass();
     ScopedObject<LightmapSettings> current = ScopedObject<LightmapSettings>::Create();
     ScopedObject<LightmapSettings> loaded = ScopedObject<LightmapSettings>::Create();
     loaded->SetLightmaps(std::vector<LightmapData>(3));
-    const LevelSwitchHooks& hooks = GetLevelSwitchHooks();
-    ASSERT_NE(hooks.getLightmapCount, nullptr);
-    ASSERT_NE(hooks.appendLightmaps, nullptr);
-    EXPECT_EQ(hooks.getLightmapCount(*loaded.Get()), 3);
-    hooks.appendLightmaps(*current.Get(), *loaded.Get());
+    EXPECT_EQ(GetLightmapCount(*loaded.Get()), 3);
+    AppendLevelLightmaps(*current.Get(), *loaded.Get());
     EXPECT_EQ(current->GetLightmaps().size(), 3u);
-    SetLevelSwitchHooks(saved);
 }
