@@ -10,6 +10,8 @@
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/LevelSwitchHooks.h"
@@ -101,9 +103,13 @@ bool LinuxInitApplication(const std::string& bundlePath)
         return false;
     }
     ResetTouchInput();
-    // A level switch closes the on-screen keyboard.
+    // A level switch closes the on-screen keyboard, uploads the textures the
+    // loading thread read and carries additively loaded lightmaps over.
     LevelSwitchHooks levelSwitchHooks = GetLevelSwitchHooks();
     levelSwitchHooks.hideKeyboardIfOpen = &HideKeyboardIfOpen;
+    levelSwitchHooks.uploadPendingTextures = &UploadPendingTextures;
+    levelSwitchHooks.getLightmapCount = &GetLightmapCount;
+    levelSwitchHooks.appendLightmaps = &AppendLevelLightmaps;
     SetLevelSwitchHooks(levelSwitchHooks);
     LoadFirstLevel();
     SetTimerRunning(GetGfxDevice().GetFrameStats(), true);

@@ -13,7 +13,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(Material, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Renderer, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Texture2D, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Scene, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
@@ -32,7 +31,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(AudioListener, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioSource, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioClip, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderTexture, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Cubemap, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
@@ -51,7 +49,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(NetworkManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(LightmapSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
 
 void Renderer::SetMaterialAt(PPtr<Material> material, int index)
@@ -93,11 +90,6 @@ NetworkManager* GetNetworkManager()
 MasterServerInterface* GetMasterServerInterface()
 {
     return DynamicObjectCast<MasterServerInterface>(GetManagerByIndex(kMasterServerInterfaceSlot));
-}
-
-LightmapSettings* GetLightmapSettings()
-{
-    return DynamicObjectCast<LightmapSettings>(GetManagerByIndex(kLightmapSettingsSlot));
 }
 
 } // namespace Velto

@@ -113,23 +113,6 @@ protected:
     ~ParticleRenderer() override = default;
 };
 
-// A texture without image data until the texture classes are built.
-class Texture2D : public Texture {
-    VELTO_DECLARE_OBJECT_CLASS(Texture2D, Texture)
-public:
-    using Super::Super;
-
-    int GetDimension() const override { return kTexDim2D; }
-    bool ExtractImage(ImageReference* destination, int imageIndex) const override { return false; }
-    int GetDataWidth() const override { return 0; }
-    int GetDataHeight() const override { return 0; }
-    bool HasMipMap() const override { return false; }
-    void ReloadToGfxDevice() override {}
-
-protected:
-    ~Texture2D() override = default;
-};
-
 class Scene : public LevelGameManager {
     VELTO_DECLARE_OBJECT_CLASS(Scene, LevelGameManager)
 public:
@@ -308,17 +291,6 @@ protected:
     ~RenderTexture() override = default;
 };
 
-class Cubemap : public Texture2D {
-    VELTO_DECLARE_OBJECT_CLASS(Cubemap, Texture2D)
-public:
-    using Super::Super;
-
-    int GetDimension() const override { return kTexDimCUBE; }
-
-protected:
-    ~Cubemap() override = default;
-};
-
 class GUILayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(GUILayer, Behaviour)
 public:
@@ -481,15 +453,6 @@ protected:
     ~MasterServerInterface() override = default;
 };
 
-class LightmapSettings : public LevelGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(LightmapSettings, LevelGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~LightmapSettings() override = default;
-};
-
 class OcclusionArea : public Component {
     VELTO_DECLARE_OBJECT_CLASS(OcclusionArea, Component)
 public:
@@ -507,6 +470,5 @@ RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
 NetworkManager* GetNetworkManager();
 MasterServerInterface* GetMasterServerInterface();
-LightmapSettings* GetLightmapSettings();
 
 } // namespace Velto

@@ -81,6 +81,7 @@ int CalculateImageSize(int width, int height, int format)
     switch (format) {
     case kTexFormatDXT1:
     case kTexFormatATCRGB:
+    case kTexFormatETC1RGB:   // whole 4 x 4 blocks, as decoders and GL read them
         return BlockCount(width, height) * 8;
     case kTexFormatDXT3:
     case kTexFormatDXT5:
@@ -92,8 +93,6 @@ int CalculateImageSize(int width, int height, int format)
     case kTexFormatPVRTCRGB4:
     case kTexFormatPVRTCRGBA4:
         return (std::max(width, 8) * std::max(height, 8) * 4 + 7) / 8;
-    case kTexFormatETC1RGB:
-        return (std::max(width, 4) * std::max(height, 4) * 4 + 7) / 8;
     default:
         break;
     }

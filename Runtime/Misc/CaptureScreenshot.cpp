@@ -34,10 +34,10 @@ CaptureResult CaptureWindowToPNG(const std::string& path)
     const int height = static_cast<int>(window.height);
     Image image(width, height, kTexFormatRGBA32);
     if (!IsGfxDeviceCreated() || width <= 0 || height <= 0 ||
-        !GetGfxDevice().CaptureScreenPixels(x, y, width, height, image.GetData()))
+        !GetGfxDevice().CaptureScreenPixels(x, y, width, height, image.GetImageData()))
         return CaptureResult::kReadBackFailed;
-    image.ConvertToFormat(kTexFormatRGB24);
-    return WriteImageAsPNG(image, path) ? CaptureResult::kCaptured : CaptureResult::kWriteFailed;
+    image.Reformat(width, height, kTexFormatRGB24);
+    return SaveImageToPNGFile(image, path) ? CaptureResult::kCaptured : CaptureResult::kWriteFailed;
 }
 
 } // namespace

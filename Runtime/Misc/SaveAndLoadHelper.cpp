@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/DelayedCallManager.h"

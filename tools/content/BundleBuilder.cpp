@@ -11,6 +11,9 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Export/RegisterStaticModules.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -33,6 +36,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+
+#include <png.h>
 
 namespace Velto {
 
@@ -275,6 +280,65 @@ bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& o
     return ok;
 }
 
+// Reads a PNG as RGBA32 with the bottom row first (the engine's row order).
+bool ReadPNGBottomUp(const std::string& path, Image& outImage, std::string& outError)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        outError = png.message;
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    if (png.width == 0 || png.height == 0 || png.width > 10000 || png.height > 10000) {
+        png_image_free(&png);
+        outError = "size outside 1..10000";
+        return false;
+    }
+    outImage = Image(static_cast<int>(png.width), static_cast<int>(png.height), kTexFormatRGBA32);
+    // A negative row stride makes libpng write the top row last.
+    const png_int_32 stride = -static_cast<png_int_32>(png.width * 4);
+    if (!png_image_finish_read(&png, nullptr, outImage.GetImageData(), stride, nullptr)) {
+        outError = png.message;
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+// The scene's textures, one Texture2D each, in file order.
+bool MakeSceneTextures(const SceneSource& scene, BuiltObjects& built, std::vector<Texture2D*>& outTextures,
+                       std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    for (const SceneTextureSource& source : scene.textures) {
+        const std::string where = scene.path + ":" + std::to_string(source.line) + ": ";
+        Image pixels;
+        std::string error;
+        if (!ReadPNGBottomUp(source.file, pixels, error)) {
+            outErrors.push_back(where + source.file + ": " + error);
+            ok = false;
+            continue;
+        }
+        auto* texture = built.Create<Texture2D>(ClassIDs::Texture2D);
+        const int flags = source.mipMaps ? kTextureInitMipMap : 0;
+        if (texture == nullptr ||
+            !texture->InitTexture(pixels.GetWidth(), pixels.GetHeight(), source.format, flags, 1)) {
+            outErrors.push_back(where + "texture '" + source.name + "' cannot be made");
+            ok = false;
+            continue;
+        }
+        texture->SetName(source.name.c_str());
+        texture->GetSettings().m_WrapMode = source.wrapMode;
+        ImageReference level0(pixels.GetWidth(), pixels.GetHeight(),
+                              GetRowBytes(pixels.GetWidth(), source.format), source.format, texture->GetImageData());
+        level0.BlitImage(pixels);
+        texture->RebuildMipMap();
+        outTextures.push_back(texture);
+    }
+    return ok;
+}
+
 // ---- Animation clips ----
 
 // Keys of a time and three numbers; tangents smoothed as keys are added.
@@ -487,6 +551,13 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
                 writer.AddObject(levelPath, *object);
                 levelObjects.push_back(object);
             }
+        }
+        // The level's textures follow its game objects.
+        std::vector<Texture2D*> textures;
+        ok = MakeSceneTextures(source.levels[level], built, textures, outErrors) && ok;
+        for (Texture2D* texture : textures) {
+            writer.AddObject(levelPath, *texture);
+            levelObjects.push_back(texture);
         }
         ok = CheckLevelReferences(levelPath, levelObjects, sharedAssets, outErrors) && ok;
     }

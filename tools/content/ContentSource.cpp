@@ -155,6 +155,42 @@ std::string ParseBundleLine(const std::vector<std::string>& words, BundleSource&
     return std::string();
 }
 
+int TextureFormatFromName(const std::string& name)
+{
+    static const std::pair<const char*, int> kFormats[] = {{"Alpha8", 1}, {"ARGB4444", 2}, {"RGB24", 3},
+                                                           {"RGBA32", 4}, {"ARGB32", 5},   {"RGB565", 7}};
+    for (const auto& [formatName, code] : kFormats) {
+        if (name == formatName)
+            return code;
+    }
+    return 0;
+}
+
+// texture "NAME" FILE [format F] [mipmaps on|off] [wrap repeat|clamp]
+std::string ParseTextureLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    if (words.size() < 3 || words[1].empty() || words[2].empty() || words.size() % 2 != 1)
+        return "a texture needs a name, a file and option pairs";
+    SceneTextureSource texture;
+    texture.name = words[1];
+    texture.file = words[2];
+    texture.line = line;
+    for (size_t i = 3; i < words.size(); i += 2) {
+        const std::string& option = words[i];
+        const std::string& value = words[i + 1];
+        if (option == "format" && TextureFormatFromName(value) != 0) {
+            texture.format = TextureFormatFromName(value);
+        } else if (option == "mipmaps" && ParseSwitch(value, texture.mipMaps)) {
+        } else if (option == "wrap" && (value == "repeat" || value == "clamp")) {
+            texture.wrapMode = value == "clamp" ? 1 : 0;
+        } else {
+            return "cannot read texture option '" + option + " " + value + "'";
+        }
+    }
+    scene.textures.push_back(std::move(texture));
+    return std::string();
+}
+
 // Wrap mode names in the order of their values 0, 1, 2, 4, 8.
 constexpr std::pair<const char*, int32_t> kWrapModes[] = {
     {"default", 0}, {"once", 1}, {"loop", 2}, {"ping-pong", 4}, {"clamp-forever", 8}};
@@ -231,6 +267,9 @@ std::string ParseClipLine(const std::vector<std::string>& words, int line, Scene
 std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)
 {
     const std::string& key = words[0];
+    // Texture lines stand anywhere, also between a clip's lines.
+    if (key == "texture")
+        return ParseTextureLine(words, line, scene);
     if (key == "clip") {
         if (words.size() != 2 || words[1].empty())
             return "a clip needs one name";
@@ -335,6 +374,8 @@ bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, st
             continue;
         }
         ok = ParseSceneSource(sceneText, path, scene, outErrors) && ok;
+        for (SceneTextureSource& texture : scene.textures)
+            texture.file = AppendPathComponent(PathParentDirectory(path), texture.file);
     }
     return ok;
 }

@@ -47,6 +47,14 @@ namespace Velto {
 //   script CLASS                   adds a script behaviour running the class
 //                                  ("Class" or "Namespace.Class") of the
 //                                  bundle's assemblies
+//   texture "NAME" FILE [format F] [mipmaps on|off] [wrap repeat|clamp]
+//                                  a Texture2D of the level read from a PNG
+//                                  (relative to the scene file; allowed
+//                                  anywhere in the file); format RGBA32,
+//                                  RGB24, ARGB32, Alpha8, RGB565 or ARGB4444
+//                                  (default RGBA32), mipmaps on by default,
+//                                  wrap repeat by default; rows are stored
+//                                  bottom row first
 //   field NAME VALUE...            a serialized field of the object's last
 //                                  script, its value as words: a number,
 //                                  true|false, a text, an enum constant, the
@@ -100,6 +108,15 @@ struct SceneObjectSource {
     int line = 0;
 };
 
+struct SceneTextureSource {
+    std::string name;
+    std::string file;   // resolved against the scene file's folder on load
+    int32_t format = 4;   // RGBA32
+    bool mipMaps = true;
+    int32_t wrapMode = 0;   // repeat
+    int line = 0;
+};
+
 struct SceneClipCurveSource {
     std::string kind;   // "position", "rotation", "scale" or "float"
     std::string path;
@@ -128,6 +145,7 @@ struct SceneClipSource {
 struct SceneSource {
     std::string path;   // as named in the bundle file
     std::vector<SceneObjectSource> objects;
+    std::vector<SceneTextureSource> textures;   // in file order
     std::vector<SceneClipSource> clips;
 };
 

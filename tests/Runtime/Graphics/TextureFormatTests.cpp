@@ -64,7 +64,7 @@ TEST(TextureFormatTests, ImageSizes)
         {"PVRTC 4 bpp at 4 x 4", 4, 4, kTexFormatPVRTCRGB4, 32},
         {"PVRTC 4 bpp at 16 x 8", 16, 8, kTexFormatPVRTCRGBA4, 64},
         {"ETC1 at 2 x 2", 2, 2, kTexFormatETC1RGB, 8},
-        {"ETC1 at 6 x 6, no block rounding", 6, 6, kTexFormatETC1RGB, 18},
+        {"ETC1 at 6 x 6 in whole blocks", 6, 6, kTexFormatETC1RGB, 32},
         {"DXT5 at 5 x 5", 5, 5, kTexFormatDXT5, 64},
         {"DXT1 at 1 x 1", 1, 1, kTexFormatDXT1, 8},
         {"DXT3 at 8 x 4", 8, 4, kTexFormatDXT3, 32},

@@ -88,6 +88,9 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"open quote", "object \"A\n", "scene:1: unterminated quoted text"},
         {"field without a script", "object A\nfield speed 3\n", "scene:2: 'field' before the object's first script"},
         {"script without a class", "object A\nscript\n", "scene:2: cannot read 'script' with 0 value(s) here"},
+        {"texture without a file", "texture T\n", "scene:1: a texture needs a name, a file and option pairs"},
+        {"unknown texture format", "texture T t.png format DXT1\n", "scene:1: cannot read texture option 'format DXT1'"},
+        {"bad wrap", "texture T t.png wrap mirror\n", "scene:1: cannot read texture option 'wrap mirror'"},
         {"clip without a name", "clip\n", "scene:1: a clip needs one name"},
         {"unknown wrap mode", "clip C\nwrap sometimes\n", "scene:2: unknown wrap mode 'sometimes'"},
         {"short curve key", "clip C\ncurve position \"\" 0 1 2\n",
@@ -158,6 +161,25 @@ TEST_F(ContentToolTests, ScenesReadNamesTransformsAndFlags)
     EXPECT_EQ(scene.objects[1].layer, 8u);
     EXPECT_EQ(scene.objects[1].tag, "MainCamera");
     EXPECT_FALSE(scene.objects[1].active);
+}
+
+TEST_F(ContentToolTests, TextureLinesGoAnywhereInTheScene)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("texture \"Checker Board\" t/checker.png format Alpha8 mipmaps off wrap clamp\n"
+                                 "object A\ntexture Plain p.png\n",
+                                 "scene", scene, errors));
+    ASSERT_EQ(scene.textures.size(), 2u);
+    EXPECT_EQ(scene.textures[0].name, "Checker Board");
+    EXPECT_EQ(scene.textures[0].file, "t/checker.png");
+    EXPECT_EQ(scene.textures[0].format, 1);
+    EXPECT_FALSE(scene.textures[0].mipMaps);
+    EXPECT_EQ(scene.textures[0].wrapMode, 1);
+    EXPECT_EQ(scene.textures[1].format, 4);
+    EXPECT_TRUE(scene.textures[1].mipMaps);
+    EXPECT_EQ(scene.textures[1].wrapMode, 0);
+    EXPECT_EQ(scene.objects.size(), 1u);
 }
 
 TEST_F(ContentToolTests, ScenesReadScriptsWithTheirFieldWords)
