@@ -17,7 +17,7 @@ namespace Velto {
 // into a log, one line per call such as "SetViewport(0, 0, 64, 32)". Rendering
 // code is tested against it; it also stands in for the OpenGL ES devices until
 // they exist (with recording off).
-class RecordingGfxDevice final : public GfxDevice {
+class RecordingGfxDevice : public GfxDevice {
 public:
     explicit RecordingGfxDevice(int renderer);
     ~RecordingGfxDevice() override;
