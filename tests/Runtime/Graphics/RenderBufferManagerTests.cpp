@@ -225,6 +225,17 @@ TEST_F(RenderBufferManager, CreatedTexturesRefuseChangesAndReleaseMakesThemAgain
     EXPECT_EQ(RenderTexture::GetActive(), nullptr);
 }
 
+TEST_F(RenderBufferManager, LostGraphicsResourcesReleaseEveryRenderTexture)
+{
+    ScopedObject<RenderTexture> texture = ScopedObject<RenderTexture>::Create();
+    texture->ActivateAfterLoad(kActivateInstantiated);
+    ASSERT_TRUE(RenderTexture::SetActive(texture.Get(), -1, 0));
+    RecreateGraphicsResources(kReleaseRenderTextures);
+    EXPECT_FALSE(texture->IsCreated());
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    EXPECT_EQ(m_Device->GetActiveColorSurface(), nullptr);
+}
+
 TEST_F(RenderBufferManager, ActivationClampsTheDescription)
 {
     ScopedObject<RenderTexture> texture = ScopedObject<RenderTexture>::Create();
