@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
 
 #include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
+#include "tests/Support/GlesColorProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,34 +57,13 @@ struct DrawContext {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
         glViewport(0, 0, 64, 64);
-        program = BuildProgram();
+        program = Testing::BuildColorProgram();
         glUseProgram(program);
         // A thin strip: the cost is in the submission, not in the pixels.
         for (int i = 0; i < kVertices; ++i) {
             const float x = -1.0f + 2.0f * static_cast<float>(i / 2) / (kVertices / 2);
             vertices.push_back({x, (i % 2) != 0 ? -0.9f : -1.0f, 0.0f, 255, 255, 255, 255});
         }
-    }
-
-    static GLuint BuildProgram()
-    {
-        static const char* const kTexts[] = {
-            "attribute vec3 position; attribute vec4 color; varying lowp vec4 c;\n"
-            "void main() { c = color; gl_Position = vec4(position, 1.0); }\n",
-            "varying lowp vec4 c; void main() { gl_FragColor = c; }\n"};
-        const GLenum kinds[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-        const GLuint program = glCreateProgram();
-        for (int i = 0; i < 2; ++i) {
-            const GLuint shader = glCreateShader(kinds[i]);
-            glShaderSource(shader, 1, &kTexts[i], nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glBindAttribLocation(program, 0, "position");
-        glBindAttribLocation(program, 1, "color");
-        glLinkProgram(program);
-        return program;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
 
 #include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
+#include "Support/GlesColorProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
         ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         glViewport(0, 0, kSize, kSize);
-        m_Program = BuildProgram();
+        m_Program = BuildColorProgram();
         ASSERT_NE(m_Program, 0u);
         glUseProgram(m_Program);
         Clear();
@@ -72,36 +73,6 @@ protected:
         uint8_t pixel[4] = {};
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         return {pixel[0], pixel[1], pixel[2], pixel[3]};
-    }
-
-    static GLuint BuildProgram()
-    {
-        static const char* const kTexts[] = {"attribute vec3 position;\n"
-                                             "attribute vec4 color;\n"
-                                             "varying lowp vec4 v_Color;\n"
-                                             "void main() {\n"
-                                             "    v_Color = color;\n"
-                                             "    gl_Position = vec4(position, 1.0);\n"
-                                             "}\n",
-            "varying lowp vec4 v_Color;\n"
-            "void main() {\n"
-            "    gl_FragColor = v_Color;\n"
-            "}\n"};
-        const GLenum kinds[] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-        const GLuint program = glCreateProgram();
-        for (int i = 0; i < 2; ++i) {
-            const GLuint shader = glCreateShader(kinds[i]);
-            glShaderSource(shader, 1, &kTexts[i], nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glBindAttribLocation(program, 0, "position");
-        glBindAttribLocation(program, 1, "color");
-        glLinkProgram(program);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        return linked ? program : 0;
     }
 
     std::unique_ptr<GlesContext> m_Context;
