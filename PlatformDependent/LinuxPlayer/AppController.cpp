@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
+#include "PlatformDependent/LinuxPlayer/AudioOutput.h"
 #include "PlatformDependent/LinuxPlayer/FrameTimer.h"
 #include "PlatformDependent/LinuxPlayer/HeadlessView.h"
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
@@ -106,6 +107,8 @@ int AppController::Run()
         if (!LoadTouchScript(m_Options.touchScriptPath, *m_TouchScript))
             return 1;
     }
+    if (!OpenAudioOutput())
+        return 1;
     InstallSignalHandlers();
     ConsolePrintf("-> applicationDidFinishLaunching()\n");
     if (!StartVelto())
@@ -131,6 +134,19 @@ int AppController::Run()
     ConsolePrintf("-> player finished after %lld frames (%lld presented)\n", static_cast<long long>(m_FrameIndex),
                   static_cast<long long>(GetPresentedFrameCount()));
     return 0;
+}
+
+bool AppController::OpenAudioOutput()
+{
+    const std::string choice = !m_Options.audio.empty() ? m_Options.audio : m_Options.windowed ? "sdl" : "null";
+    AudioOutputKind kind = AudioOutputKind::kNull;
+    std::string path;
+    if (!ParseAudioOutput(choice, kind, path)) {
+        ConsolePrintf("Unknown audio output: %s\n", choice.c_str());
+        return false;
+    }
+    m_AudioOutput = std::make_unique<AudioOutput>(kind, path);
+    return true;
 }
 
 bool AppController::StartVelto()
@@ -262,6 +278,8 @@ bool AppController::Repaint()
     LinuxProcessInputFrame();
     ++m_FrameIndex;
     const bool quit = LinuxPlayerLoopTick();
+    // A recording holds one frame period of sound per frame run.
+    m_AudioOutput->AdvanceFrame(FrameTimer::kFramePeriod);
     if (!m_ReportedFirstFrame && GetPresentedFrameCount() > 0) {
         m_ReportedFirstFrame = true;
         ConsolePrintf("-> first frame presented %.3f s after launch\n", GetElapsedRealTime() - m_LaunchTime);

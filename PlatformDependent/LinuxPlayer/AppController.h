@@ -8,6 +8,7 @@
 
 namespace Velto {
 
+class AudioOutput;
 class GlesView;
 class SdlInputTranslator;
 class SdlWindow;
@@ -28,6 +29,7 @@ struct ShellOptions {
     bool asFastAsPossible = false;   // no frame pacing (tests); else 30 frames per second
     std::string outputFolder;        // frame PNGs and the log; empty: neither
     std::string touchScriptPath;     // headless touches to replay; empty: none
+    std::string audio;               // "null", "sdl" or "wav:FILE"; empty: sdl windowed, else null
 };
 
 // The Linux application shell: turns the process's life into calls of the
@@ -64,6 +66,8 @@ public:
     static AppController* GetInstance() { return s_Instance; }
 
 private:
+    // Installs the chosen audio output; false for an unknown choice.
+    bool OpenAudioOutput();
     bool StartVelto();
     // One frame: input, a player-loop pass, a pending rotation. False once the
     // player has quit.
@@ -87,6 +91,7 @@ private:
     std::unique_ptr<TouchScript> m_TouchScript;   // read before start-up, handed to the replayer
     std::unique_ptr<TouchScriptReplayer> m_TouchReplayer;
     std::unique_ptr<SdlInputTranslator> m_InputTranslator;
+    std::unique_ptr<AudioOutput> m_AudioOutput;
     std::string m_FramesFolder;
     std::FILE* m_LogFile = nullptr;
     int64_t m_FrameIndex = 0;

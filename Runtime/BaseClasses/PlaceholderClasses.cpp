@@ -4,7 +4,6 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS(AudioManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
@@ -28,7 +27,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(HingeJoint, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(BoxCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AnimationManager, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(AnimationClip, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ConstantForce, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioBehaviour, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioListener, ClassKind::Concrete)
@@ -60,11 +58,6 @@ void Renderer::SetMaterialAt(PPtr<Material> material, int index)
 {
     if (index >= 0 && index < GetMaterialCount())
         m_Materials[static_cast<size_t>(index)] = material;
-}
-
-AudioManager* GetAudioManager()
-{
-    return DynamicObjectCast<AudioManager>(GetManagerByIndex(kAudioManagerSlot));
 }
 
 Scene* GetScene()

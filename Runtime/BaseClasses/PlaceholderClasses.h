@@ -22,15 +22,6 @@
 // removes it here.
 namespace Velto {
 
-class AudioManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(AudioManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~AudioManager() override = default;
-};
-
 class ParticleAnimator : public Component {
     VELTO_DECLARE_OBJECT_CLASS(ParticleAnimator, Component)
 public:
@@ -262,15 +253,6 @@ public:
 
 protected:
     ~AnimationManager() override = default;
-};
-
-class AnimationClip : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(AnimationClip, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~AnimationClip() override = default;
 };
 
 class ConstantForce : public Behaviour {
@@ -510,7 +492,6 @@ protected:
 };
 
 // Typed getters of the managers above: the manager in its fixed slot, or null.
-AudioManager* GetAudioManager();
 Scene* GetScene();
 RenderManager* GetRenderManager();
 PhysicsManager* GetPhysicsManager();

@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/RegisterClassTypes.h"
 
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -33,7 +35,7 @@ ClassID RegisterClassTypes()
     TimeManager::DeclareClass();
     Behaviour::DeclareClass();
     GameManager::DeclareClass();
-    AudioManager::DeclareClass();
+    RegisterAudioClasses();
     ParticleAnimator::DeclareClass();
     InputManager::DeclareClass();
     EllipsoidParticleEmitter::DeclareClass();

@@ -3,6 +3,7 @@
 namespace Velto {
 
 // One registration function per bindings unit of Runtime/Export.
+void RegisterAnimationBindings();
 void RegisterApplicationBindings();
 void RegisterDebugBindings();
 void RegisterDeviceBindings();
@@ -28,6 +29,7 @@ void RegisterStaticModules()
     RegisterApplicationBindings();
     RegisterInputBindings();
     RegisterDeviceBindings();
+    RegisterAnimationBindings();
 }
 
 } // namespace Velto

@@ -1,5 +1,7 @@
 #include "Runtime/Misc/Player.h"
 
+#include "Runtime/Audio/AudioManager.h"
+
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -100,7 +102,8 @@ void BeforeFixedSteps()
 
 void FixedStepBeforeScripts()
 {
-    CallStandIn(GetPlayerLoopStandIns().audioFixedUpdate);
+    if (AudioManager* audio = GetAudioManager())
+        audio->FixedUpdate();
 }
 
 void FixedStepAfterScripts()
@@ -137,7 +140,8 @@ void AfterUpdate()
 void UpdateAndRender()
 {
     const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
-    CallStandIn(standIns.audioUpdate);
+    if (AudioManager* audio = GetAudioManager())
+        audio->Update();
     CallStandIn(standIns.updateAllParticleEmitters);
     const bool render = g_Pass.performRendering && g_Pass.deviceValid;
     if (g_Pass.playing && render)
@@ -242,7 +246,8 @@ void SetPlayerPause(int32_t state)
 {
     if (state == g_RunState || GetBuildSettings() == nullptr)
         return;
-    CallStandIn(GetPlayerLoopStandIns().audioSetPause, state != kPlayerRunningState);
+    if (AudioManager* audio = GetAudioManager())
+        audio->SetPause(state != kPlayerRunningState);
     if (TimeManager* time = GetTimeManager())
         time->DiscardNextFrameDelta();
     const bool pausing = state != kPlayerRunningState;

@@ -5,7 +5,7 @@ namespace Velto {
 
 // The player loop's calls into subsystems that are not built yet: web
 // streams, rendering and its scene bookkeeping,
-// temporary render textures, text meshes, GUI events, audio, animation,
+// temporary render textures, text meshes, GUI events, animation,
 // particles and skinned meshes. Each entry is null until its subsystem
 // installs it; the loop skips a null entry. The clean-up after a level load
 // also updates the particles and the queued renderers through this table.
@@ -18,10 +18,8 @@ struct PlayerLoopStandIns {
     void (*releaseUnusedTempBuffers)() = nullptr;
     void (*collectUnusedTextMeshes)() = nullptr;
     // ---- Fixed steps and updates (steps 13-20) ----
-    void (*audioFixedUpdate)() = nullptr;
     void (*animationUpdate)() = nullptr;
     void (*processQueuedGUIEvents)() = nullptr;
-    void (*audioUpdate)() = nullptr;
     void (*updateAllParticleEmitters)() = nullptr;
     // ---- Before rendering (steps 22-23) ----
     void (*updateQueuedRenderers)() = nullptr;
@@ -31,8 +29,6 @@ struct PlayerLoopStandIns {
     void (*renderOnscreenCameras)() = nullptr;
     void (*sendRepaintEvent)() = nullptr;
     void (*sceneClearFrameObjects)() = nullptr;
-    // ---- Pause and resume: pauses (true) or resumes the audio sources ----
-    void (*audioSetPause)(bool pause) = nullptr;
 };
 
 // Replaces the whole table (a default-constructed one removes every entry).

@@ -2,6 +2,7 @@
 
 #include "ContentSource.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -22,6 +23,8 @@
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/MathUtility.h"
+#include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdlib>
@@ -266,6 +269,75 @@ bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& o
     return ok;
 }
 
+// ---- Animation clips ----
+
+// Keys of a time and three numbers; tangents smoothed as keys are added.
+template<class T, class MakeValue>
+void AddClipKeys(const SceneClipCurveSource& source, AnimationCurveTpl<T>& curve, MakeValue makeValue)
+{
+    for (size_t i = 0; i + 3 < source.keys.size(); i += 4)
+        curve.AddKeySmoothed(source.keys[i], makeValue(Vector3f(source.keys[i + 1], source.keys[i + 2],
+                                                                  source.keys[i + 3])));
+}
+
+bool AddClipCurve(const std::string& scenePath, const SceneClipCurveSource& source, AnimationClip& clip,
+                  std::vector<std::string>& outErrors)
+{
+    const auto same = [](const Vector3f& v) { return v; };
+    if (source.kind == "position" || source.kind == "scale") {
+        Vector3Curve curve;
+        curve.path = source.path;
+        AddClipKeys(source, curve.curve, same);
+        (source.kind == "position" ? clip.GetPositionCurves() : clip.GetScaleCurves()).push_back(std::move(curve));
+    } else if (source.kind == "rotation") {
+        QuaternionCurve curve;
+        curve.path = source.path;
+        AddClipKeys(source, curve.curve, [](const Vector3f& degrees) {
+            return EulerToQuaternion(degrees * (kPI / 180.0f));
+        });
+        clip.GetRotationCurves().push_back(std::move(curve));
+    } else {
+        FloatCurve curve;
+        curve.path = source.path;
+        curve.attribute = source.attribute;
+        curve.classID = ClassNameStringToID(source.className);
+        if (curve.classID < 0) {
+            outErrors.push_back(scenePath + ":" + std::to_string(source.line) + ": unknown class '" +
+                                source.className + "'");
+            return false;
+        }
+        for (size_t i = 0; i + 1 < source.keys.size(); i += 2)
+            curve.curve.AddKeySmoothed(source.keys[i], source.keys[i + 1]);
+        clip.GetFloatCurves().push_back(std::move(curve));
+    }
+    return true;
+}
+
+// The scene's clips, in file order.
+bool MakeSceneClips(const SceneSource& scene, BuiltObjects& built, std::vector<AnimationClip*>& outClips,
+                    std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    for (const SceneClipSource& source : scene.clips) {
+        AnimationClip* clip = built.Create<AnimationClip>(ClassIDs::AnimationClip);
+        clip->SetName(source.name.c_str());
+        clip->SetWrapMode(source.wrapMode);
+        clip->SetSampleRate(source.sampleRate);
+        clip->SetCompressed(source.compressed);
+        for (const SceneClipCurveSource& curve : source.curves)
+            ok = AddClipCurve(scene.path, curve, *clip, outErrors) && ok;
+        for (const SceneClipEventSource& eventSource : source.events) {
+            AnimationEvent event;
+            event.time = eventSource.time;
+            event.functionName = eventSource.functionName;
+            event.data = eventSource.data;
+            clip->GetEvents().push_back(std::move(event));
+        }
+        outClips.push_back(clip);
+    }
+    return ok;
+}
+
 bool SceneHasScripts(const BundleSource& source)
 {
     for (const SceneSource& scene : source.levels) {
@@ -386,6 +458,12 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         for (MonoScript* script : scripts) {
             writer.AddObject(sharedPath, *script);
             sharedAssets.insert(script->GetInstanceID());
+        }
+        std::vector<AnimationClip*> clips;
+        ok = MakeSceneClips(source.levels[level], built, clips, outErrors) && ok;
+        for (AnimationClip* clip : clips) {
+            writer.AddObject(sharedPath, *clip);
+            sharedAssets.insert(clip->GetInstanceID());
         }
         for (GameObject* gameObject : gameObjects) {
             // The game object, its Transform, then its script behaviours.

@@ -1,5 +1,6 @@
 // velto-player: runs a bundle folder headless (the default) or in a window.
 #include "PlatformDependent/LinuxPlayer/AppController.h"
+#include "PlatformDependent/LinuxPlayer/AudioOutput.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,9 @@ const char kUsage[] =
     "                        the log (player.log) into DIR\n"
     "  --touch-script FILE   replay a touch script (headless input)\n"
     "  --screen WxH          the main screen in points, portrait (default 320x480)\n"
-    "  --gles1               create an OpenGL ES 1.1 context instead of trying ES 2.0 first\n";
+    "  --gles1               create an OpenGL ES 1.1 context instead of trying ES 2.0 first\n"
+    "  --audio OUT           null (no device), sdl (the audio device) or wav:FILE (record the\n"
+    "                        mix, one frame period per frame); default sdl when windowed, else null\n";
 
 // Frame counts and durations beyond this are refused (a frame count must fit
 // its integer).
@@ -36,6 +39,13 @@ bool ParseScreen(const char* text, int& outWidth, int& outHeight)
 {
     return std::sscanf(text, "%dx%d", &outWidth, &outHeight) == 2 && outWidth > 0 && outHeight > 0 &&
            outWidth <= 8192 && outHeight <= 8192;
+}
+
+bool IsAudioOutput(const char* text)
+{
+    Velto::AudioOutputKind kind;
+    std::string path;
+    return Velto::ParseAudioOutput(text, kind, path);
 }
 
 int Usage(const char* problem)
@@ -70,6 +80,8 @@ int main(int argc, char** argv)
         } else if (argument == "--seconds" && hasValue && ParseNumber(argv[i + 1], number)) {
             options.duration = number;
             ++i;
+        } else if (argument == "--audio" && hasValue && IsAudioOutput(argv[i + 1])) {
+            options.audio = argv[++i];
         } else if (argument == "--output" && hasValue) {
             options.outputFolder = argv[++i];
         } else if (argument == "--touch-script" && hasValue) {

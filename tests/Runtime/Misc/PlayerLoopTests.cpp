@@ -1,4 +1,5 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -84,6 +85,23 @@ public:
 };
 VELTO_IMPLEMENT_OBJECT_CLASS(TracingTimeManager, ClassKind::Concrete)
 
+// The audio manager, recording the loop's calls (it has no audio system).
+class TracingAudioManager : public AudioManager {
+    VELTO_DECLARE_OBJECT_CLASS_WITH_ID(TracingAudioManager, AudioManager, 194)
+public:
+    using Super::Super;
+    void FixedUpdate() override { Trace("audio fixed update"); }
+    void Update() override
+    {
+        Trace("audio update");
+        if (onUpdate != nullptr)
+            onUpdate();
+    }
+    void SetPause(bool pause) override { Trace(pause ? "audio paused" : "audio resumed"); }
+    static inline void (*onUpdate)() = nullptr;
+};
+VELTO_IMPLEMENT_OBJECT_CLASS(TracingAudioManager, ClassKind::Concrete)
+
 // Records the application messages it receives; may cancel a quit.
 class ApplicationListener : public Component {
     VELTO_DECLARE_OBJECT_CLASS_WITH_ID(ApplicationListener, Component, 198)
@@ -111,6 +129,7 @@ const Testing::TestClassDeclaration kDeclarations[] = {
     Testing::TestClassDeclaration(&TracingDelayedCallManager::DeclareClass),
     Testing::TestClassDeclaration(&TracingTimeManager::DeclareClass),
     Testing::TestClassDeclaration(&ApplicationListener::DeclareClass),
+    Testing::TestClassDeclaration(&TracingAudioManager::DeclareClass),
 };
 
 // Each main-thread step of the preload manager starts with the texture uploads.
@@ -157,10 +176,8 @@ PlayerLoopStandIns TracingStandIns()
     standIns.sceneBeginFrame = [](int16_t) { Trace("scene begin frame"); };
     standIns.releaseUnusedTempBuffers = [] { Trace("release temp buffers"); };
     standIns.collectUnusedTextMeshes = [] { Trace("collect text meshes"); };
-    standIns.audioFixedUpdate = [] { Trace("audio fixed update"); };
     standIns.animationUpdate = [] { Trace("animation"); };
     standIns.processQueuedGUIEvents = [] { Trace("GUI events"); };
-    standIns.audioUpdate = [] { Trace("audio update"); };
     standIns.updateAllParticleEmitters = [] { Trace("particles"); };
     standIns.updateQueuedRenderers = [] { Trace("queued renderers"); };
     standIns.updateAllSkinnedMeshes = [] { Trace("skinned meshes"); };
@@ -168,7 +185,6 @@ PlayerLoopStandIns TracingStandIns()
     standIns.renderOnscreenCameras = [] { Trace("onscreen cameras"); };
     standIns.sendRepaintEvent = [] { Trace("repaint"); };
     standIns.sceneClearFrameObjects = [] { Trace("clear frame objects"); };
-    standIns.audioSetPause = [](bool pause) { Trace(pause ? "audio paused" : "audio resumed"); };
     return standIns;
 }
 
@@ -192,6 +208,8 @@ protected:
         PutInSlot<DelayedCallManager>(kDelayedCallManagerSlot, TracingDelayedCallManager::kClassID);
         PutInSlot<InputManager>(kInputManagerSlot, ClassIDs::InputManager);
         PutInSlot<BuildSettings>(kBuildSettingsSlot, ClassIDs::BuildSettings);
+        PutInSlot<AudioManager>(kAudioManagerSlot, TracingAudioManager::kClassID);
+        TracingAudioManager::onUpdate = nullptr;
         const std::pair<int, const char*> tracing[] = {
             {kPhysicsManagerSlot, "physics"}, {kNetworkManagerSlot, "network"}, {kMasterServerInterfaceSlot, "master"}};
         for (const auto& [slot, label] : tracing)
@@ -325,12 +343,10 @@ TEST_F(PlayerLoopTests, ARecursiveCallIsRefusedAndChangesNothing)
 {
     static int passes;
     passes = 0;
-    PlayerLoopStandIns standIns = TracingStandIns();
-    standIns.audioUpdate = [] {
+    TracingAudioManager::onUpdate = [] {
         ++passes;
         PlayerLoop(false, true);
     };
-    SetPlayerLoopStandIns(standIns);
     Testing::ConsoleCapture capture;
     Pass();
     EXPECT_EQ(passes, 1);

@@ -7,6 +7,7 @@
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/PngDecoder.h"
 #include "Support/TemporaryDirectory.h"
+#include "tools/player/PlayerRun.h"
 
 #include <gtest/gtest.h>
 
@@ -22,35 +23,6 @@ namespace Velto {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct PlayerRun {
-    int status = -1;
-    std::string output;   // standard output and standard error together
-};
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs velto-player with the arguments (no shell is involved in building the
-// argument list: every argument is single-quoted) and collects its output.
-PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::string& environment = "")
-{
-    Testing::TemporaryDirectory scratch;
-    std::string command = environment + " '" VELTO_PLAYER_PATH "'";
-    for (const std::string& argument : arguments)
-        command += " '" + argument + "'";
-    command += " > '" + (scratch / "output") + "' 2>&1";
-    PlayerRun run;
-    const int result = std::system(command.c_str());
-    run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    run.output = ReadText(scratch / "output");
-    return run;
-}
 
 // A bundle folder holding the demo bundle's managed assemblies and the given
 // manager file (local ID = position + 1).
@@ -110,6 +82,10 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     EXPECT_NE(log.find("Crate waves: waves of 3 5 8 every 2.5 s from Spawner offset (0, 0.5, 0), looping"),
               std::string::npos)
         << log;
+    // The curve field level 0 gives its probe, evaluated at start.
+    EXPECT_NE(log.find("Curve at 0.5 = 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mono Class AnimationCurve couldn't be found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mono Class Keyframe couldn't be found"), std::string::npos) << log;
     // No touch script: no touches, and the device lies face up the whole run.
     EXPECT_EQ(TouchReports(log), std::vector<std::string>{"Acceleration (0.0, 0.0, -1.0)"}) << log;
 

@@ -1,0 +1,62 @@
+#pragma once
+#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+#include <cstdint>
+
+namespace Velto {
+
+// How a listener or source learns its velocity: undecided, from fixed steps
+// (a Rigidbody on its game object or an ancestor), or per frame.
+enum AudioVelocityUpdateMode : int32_t {
+    kVelocityUpdateModeAuto = 0,
+    kVelocityUpdateModeFixed = 1,
+    kVelocityUpdateModeDynamic = 2,
+};
+
+// What the audio manager drives of an audio source: its active and pending
+// list nodes, the voice a pending start releases, and the source's calls for
+// a pass, a pause and a shutdown. The audio source component implements it.
+// Main thread only.
+class AudioSourceEntry {
+public:
+    AudioSourceEntry() = default;
+    AudioSourceEntry(const AudioSourceEntry&) = delete;
+    AudioSourceEntry& operator=(const AudioSourceEntry&) = delete;
+    virtual ~AudioSourceEntry() = default;
+
+    virtual bool IsPlaying() = 0;
+    virtual void Pause() = 0;
+    // Resumes a paused voice, or starts again after delay output-rate samples.
+    virtual void Play(uint64_t delay) = 0;
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    // Stops the voices and releases the kit objects the source holds.
+    virtual void ReleaseAudioResources() {}
+
+    ListNode<AudioSourceEntry> m_ActiveNode {this};
+    ListNode<AudioSourceEntry> m_PendingNode {this};
+    AudioKit::Channel m_MainChannel;   // the voice a pending start unpauses
+    uint64_t m_Delay = 0;              // samples after the clock read of the next frame update
+    bool m_PausedMark = false;         // the paused state a pending start gives the voice
+};
+
+// What the audio manager drives of an audio listener. Main thread only.
+class AudioListenerEntry {
+public:
+    AudioListenerEntry() = default;
+    AudioListenerEntry(const AudioListenerEntry&) = delete;
+    AudioListenerEntry& operator=(const AudioListenerEntry&) = delete;
+    virtual ~AudioListenerEntry() = default;
+
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    // Hangs the listener's filter DSPs on the master group (after a restart).
+    virtual void ApplyFilters() {}
+    // Releases them (at a shutdown of the audio system).
+    virtual void ReleaseFilters() {}
+
+    ListNode<AudioListenerEntry> m_Node {this};
+};
+
+} // namespace Velto

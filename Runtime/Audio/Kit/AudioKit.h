@@ -1,0 +1,244 @@
+#pragma once
+#include "Runtime/Audio/Kit/KitTypes.h"
+
+#include <cstdint>
+#include <string>
+
+// The audio kit's objects and its system interface. Sounds, channel groups,
+// DSPs and reverbs are owned by the system that made them and live until
+// their release() or the system's close(); a Channel is a small handle to one
+// of the mixer's voices that goes stale (answers kErrInvalidHandle) when the
+// voice ends, is stopped or is taken by another sound.
+//
+// Threads: every call may be made from the main thread; System::createSound
+// and Sound::release also from a loading thread. The mixer runs on the sink's
+// thread and holds the DSP lock while it mixes a block, so a call that
+// changes what the mixer reads waits for the block to finish.
+namespace Velto::AudioKit {
+
+class Mixer;
+class SoundData;
+
+// A decoded sound: float frames with its default frequency and priority.
+class Sound {
+public:
+    Sound(Mixer& mixer, SoundData* data);
+    Sound(const Sound&) = delete;
+    Sound& operator=(const Sound&) = delete;
+
+    // Ends every voice of the sound (under the DSP lock), then frees it.
+    Result release();
+    Result setMode(uint32_t mode);
+    Result getMode(uint32_t* outMode) const;
+    Result getFormat(int32_t* outType, int32_t* outFormat, int32_t* outChannels, int32_t* outBits) const;
+    Result getDefaults(float* outFrequency, float* outVolume, float* outPan, int32_t* outPriority) const;
+    Result getLength(uint32_t* outLength, uint32_t timeUnit) const;
+
+    const SoundData& GetData() const { return *m_Data; }
+
+private:
+    friend class Mixer;
+    ~Sound();
+
+    Mixer& m_Mixer;
+    SoundData* m_Data;
+};
+
+// A voice handle. Default-constructed handles are null; every call on a null
+// or stale handle answers kErrInvalidHandle and leaves the outputs alone.
+class Channel {
+public:
+    Channel() = default;
+    Channel(Mixer* mixer, uint32_t index, uint32_t generation)
+        : m_Mixer(mixer), m_Index(index), m_Generation(generation)
+    {
+    }
+    explicit operator bool() const { return m_Mixer != nullptr; }
+    bool operator==(const Channel& other) const = default;
+
+    Result setPaused(bool paused);
+    Result getPaused(bool* outPaused) const;
+    Result isPlaying(bool* outPlaying) const;
+    Result stop();
+    // Type 1: start (unpaused) when the mixer clock reaches the 64-bit time hi:lo.
+    Result setDelay(int32_t delayType, uint32_t delayHi, uint32_t delayLo);
+    Result getDelay(int32_t delayType, uint32_t* outDelayHi, uint32_t* outDelayLo) const;
+    Result setUserData(void* userData);
+    Result getUserData(void** outUserData) const;
+    Result setMode(uint32_t mode);
+    Result getMode(uint32_t* outMode) const;
+    // Clamped to [0, 1]; a NaN volume is taken as 0.
+    Result setVolume(float volume);
+    Result getVolume(float* outVolume) const;
+    // Playback rate in Hz, unclamped: negative plays backwards, NaN is silent.
+    Result setFrequency(float frequency);
+    Result getFrequency(float* outFrequency) const;
+    Result setPan(float pan);
+    Result getPan(float* outPan) const;
+    // 0 most important .. 256 least; the least important voice is stolen first.
+    Result setPriority(int32_t priority);
+    Result getPriority(int32_t* outPriority) const;
+    Result setMute(bool mute);
+    Result getMute(bool* outMute) const;
+    Result set3DDopplerLevel(float level);
+    Result get3DDopplerLevel(float* outLevel) const;
+    Result set3DMinMaxDistance(float minDistance, float maxDistance);
+    Result get3DMinMaxDistance(float* outMinDistance, float* outMaxDistance) const;
+    Result set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume);
+    Result get3DConeSettings(float* outInsideAngle, float* outOutsideAngle, float* outOutsideVolume) const;
+    Result set3DConeOrientation(const Vector3f* orientation);
+    // Either pointer may be null to keep that value.
+    Result set3DAttributes(const Vector3f* position, const Vector3f* velocity);
+    Result get3DAttributes(Vector3f* outPosition, Vector3f* outVelocity) const;
+    Result set3DPanLevel(float level);
+    Result set3DSpread(float degrees);
+    Result setChannelGroup(class ChannelGroup* group);
+    Result getChannelGroup(class ChannelGroup** outGroup) const;
+    Result setPosition(uint32_t position, uint32_t timeUnit);
+    Result getPosition(uint32_t* outPosition, uint32_t timeUnit) const;
+
+    uint32_t GetIndex() const { return m_Index; }
+    uint32_t GetGeneration() const { return m_Generation; }
+
+private:
+    Mixer* m_Mixer = nullptr;
+    uint32_t m_Index = 0;
+    uint32_t m_Generation = 0;
+};
+
+// A node of the group tree; voices in it are scaled by its volume and those of
+// its parents up to the master group.
+class ChannelGroup {
+public:
+    ChannelGroup(Mixer& mixer, const char* name);
+    ChannelGroup(const ChannelGroup&) = delete;
+    ChannelGroup& operator=(const ChannelGroup&) = delete;
+
+    // Moves group (from wherever it hangs) under this one.
+    Result addGroup(ChannelGroup* group);
+    Result addDSP(class DSP* dsp);
+    Result setVolume(float volume);
+    Result getVolume(float* outVolume) const;
+    Result getParent(ChannelGroup** outParent) const;
+    // Its voices and children move to the master group; the master group
+    // itself is only released by the system's close().
+    Result release();
+
+    const std::string& GetName() const { return m_Name; }
+    ChannelGroup* GetParent() const { return m_Parent; }
+    float GetVolume() const { return m_Volume; }
+
+private:
+    friend class Mixer;
+    ~ChannelGroup();
+
+    Mixer& m_Mixer;
+    std::string m_Name;
+    ChannelGroup* m_Parent = nullptr;
+    float m_Volume = 1.0f;
+};
+
+// An effect unit. The mixer keeps its type, bypass and place; it does not
+// change the sound.
+class DSP {
+public:
+    DSP(Mixer& mixer, int32_t type) : m_Mixer(mixer), m_Type(type) {}
+    DSP(const DSP&) = delete;
+    DSP& operator=(const DSP&) = delete;
+
+    Result setBypass(bool bypass);
+    Result getBypass(bool* outBypass) const;
+    // Detaches it from the group it is in.
+    Result remove();
+    Result release();
+
+    int32_t GetType() const { return m_Type; }
+    ChannelGroup* GetGroup() const { return m_Group; }
+
+private:
+    friend class Mixer;
+    friend class ChannelGroup;
+    ~DSP() = default;
+
+    Mixer& m_Mixer;
+    int32_t m_Type;
+    bool m_Bypass = false;
+    ChannelGroup* m_Group = nullptr;
+};
+
+// A 3D reverb region. The mixer keeps its settings; it adds no reverb.
+class Reverb {
+public:
+    explicit Reverb(Mixer& mixer);
+    Reverb(const Reverb&) = delete;
+    Reverb& operator=(const Reverb&) = delete;
+
+    Result setActive(bool active);
+    Result getActive(bool* outActive) const;
+    Result set3DAttributes(const Vector3f* position, float minDistance, float maxDistance);
+    Result get3DAttributes(Vector3f* outPosition, float* outMinDistance, float* outMaxDistance) const;
+    Result setProperties(const ReverbProperties* properties);
+    Result getProperties(ReverbProperties* outProperties) const;
+    Result release();
+
+private:
+    friend class Mixer;
+    ~Reverb() = default;
+
+    Mixer& m_Mixer;
+    bool m_Active = false;
+    Vector3f m_Position = Vector3f::zero;
+    float m_MinDistance = 0.0f;
+    float m_MaxDistance = 0.0f;
+    ReverbProperties m_Properties {};
+};
+
+// The kit's system: set-up, the mixer clock and lock, the listener, and the
+// factories of the objects above. The audio manager is its only owner.
+class System {
+public:
+    virtual ~System() = default;
+
+    // ---- Set-up, before init ----
+    virtual Result getNumDrivers(int32_t* outCount) = 0;
+    virtual Result setOutput(int32_t outputType) = 0;
+    virtual Result getDriver(int32_t* outDriver) = 0;
+    virtual Result setDriver(int32_t driver) = 0;
+    virtual Result getDriverCaps(int32_t driver, uint32_t* outCaps, int32_t* outMinFrequency,
+                                 int32_t* outMaxFrequency, int32_t* outSpeakerMode) = 0;
+    virtual Result setSpeakerMode(int32_t speakerMode) = 0;
+    virtual Result setDSPBufferSize(uint32_t bufferLength, int32_t bufferCount) = 0;
+    // The output rate (44,100 Hz until set); before init only.
+    virtual Result setSoftwareFormat(int32_t sampleRate) = 0;
+    virtual Result getSoftwareFormat(int32_t* outSampleRate) = 0;
+    virtual Result init(int32_t maxChannels, uint32_t flags, void* extraDriverData) = 0;
+    virtual Result setStreamBufferSize(uint32_t size, uint32_t timeUnit) = 0;
+    virtual Result setCallback(SystemCallback callback) = 0;
+    virtual Result set3DRolloffCallback(RolloffCallback callback) = 0;
+    // Stops the output, ends every voice and releases every object; init may follow.
+    virtual Result close() = 0;
+
+    // ---- Running ----
+    virtual Result getMasterChannelGroup(ChannelGroup** outGroup) = 0;
+    virtual Result createChannelGroup(const char* name, ChannelGroup** outGroup) = 0;
+    virtual Result lockDSP() = 0;
+    virtual Result unlockDSP() = 0;
+    virtual Result getDSPClock(uint32_t* outHi, uint32_t* outLo) = 0;
+    // Refreshes the 3D state of the voices and runs pending system callbacks.
+    virtual Result update() = 0;
+    virtual Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) = 0;
+    virtual Result set3DListenerAttributes(int32_t listener, const Vector3f* position, const Vector3f* velocity,
+                                           const Vector3f* forward, const Vector3f* up) = 0;
+    // nameOrData is a path, or with kModeOpenMemory the encoded bytes (info->length of them).
+    virtual Result createSound(const char* nameOrData, uint32_t mode, CreateSoundExInfo* info,
+                               Sound** outSound) = 0;
+    // channelIndex -1: a free voice, else the least important one.
+    virtual Result playSound(int32_t channelIndex, Sound* sound, bool paused, Channel* outChannel) = 0;
+    virtual Result createDSPByType(int32_t type, DSP** outDSP) = 0;
+    virtual Result createReverb(Reverb** outReverb) = 0;
+};
+
+// The kit's debug output level; the mixer writes none, so any level is accepted.
+Result Debug_SetLevel(uint32_t level);
+
+} // namespace Velto::AudioKit

@@ -1,0 +1,438 @@
+#include "Runtime/Audio/Kit/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace Velto::AudioKit {
+
+namespace {
+
+constexpr float kSpeedOfSound = 340.0f;   // metres per second, before the Doppler scale
+constexpr float kMinDopplerFactor = 0.1f;
+constexpr float kMaxDopplerFactor = 10.0f;
+
+// Cursors inside a block are 32.32 fixed point, so that stepping is an
+// integer add and the frames a run may take are counted exactly.
+using Fixed = int64_t;
+constexpr double kFixedOne = 4294967296.0;
+constexpr float kFixedFraction = 1.0f / 4294967296.0f;
+constexpr double kMaxStep = 1048576.0;   // frames per output frame; beyond it only noise is left
+
+// How many of the next `limit` frames, at cursor pos + k * step, stay inside
+// [0, length): the frames one run of the inner loop may take.
+uint32_t RunLength(Fixed pos, Fixed step, Fixed length, uint32_t limit)
+{
+    Fixed count = 0;
+    if (step > 0)
+        count = pos >= length ? 0 : (length - pos + step - 1) / step;
+    else
+        count = pos < 0 ? 0 : pos / -step + 1;
+    return static_cast<uint32_t>(std::min<Fixed>(count, limit));
+}
+
+// Adds frames of a voice to out with linear interpolation; the sound's guard
+// frame makes index + 1 always readable. Returns false when a voice that does
+// not loop ran off either end of its sound.
+template<int SourceChannels>
+bool MixFrames(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
+{
+    const SoundData& data = voice.sound->GetData();
+    const float* samples = data.samples.data();
+    const Fixed length = static_cast<Fixed>(data.frames) << 32;
+    const bool loop = (voice.mode & kModeLoopNormal) != 0;
+    const Fixed step = static_cast<Fixed>(std::llround(std::clamp(mix.step, -kMaxStep, kMaxStep) * kFixedOne));
+    Fixed pos = static_cast<Fixed>(voice.cursor * kFixedOne);
+    uint32_t done = 0;
+    while (done < frames) {
+        const uint32_t run = RunLength(pos, step, length, frames - done);
+        float* target = out + static_cast<size_t>(done) * 2;
+        for (uint32_t k = 0; k < run; ++k, pos += step) {
+            const size_t index = static_cast<size_t>(pos >> 32);
+            const float frac = static_cast<float>(static_cast<uint32_t>(pos)) * kFixedFraction;
+            const float* a = samples + index * SourceChannels;
+            const float* b = a + SourceChannels;
+            const float left = a[0] + (b[0] - a[0]) * frac;
+            const float right = SourceChannels == 1 ? left : a[1] + (b[1] - a[1]) * frac;
+            target[2 * k] += left * mix.left;
+            target[2 * k + 1] += right * mix.right;
+        }
+        done += run;
+        if (pos >= 0 && pos < length)
+            continue;
+        if (!loop)
+            return false;
+        pos %= length;
+        if (pos < 0)
+            pos += length;
+    }
+    voice.cursor = static_cast<double>(pos) / kFixedOne;
+    return true;
+}
+
+// A voice whose cursor does not move (frequency 0) holds its current sample.
+bool MixHeld(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
+{
+    const SoundData& data = voice.sound->GetData();
+    const size_t index = std::min(static_cast<size_t>(voice.cursor), static_cast<size_t>(data.frames - 1));
+    const float* a = data.samples.data() + index * static_cast<size_t>(data.channels);
+    const float right = data.channels == 1 ? a[0] : a[1];
+    for (uint32_t k = 0; k < frames; ++k) {
+        out[2 * k] += a[0] * mix.left;
+        out[2 * k + 1] += right * mix.right;
+    }
+    return true;
+}
+
+bool MixVoice(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
+{
+    if (!std::isfinite(mix.step))
+        return true;   // silent and the cursor stays: NaN or infinite rate
+    if (std::fabs(mix.step) * kFixedOne < 0.5)
+        return MixHeld(voice, out, frames, mix);   // too slow to move within a 32.32 cursor
+    if (voice.sound->GetData().channels == 1)
+        return MixFrames<1>(voice, out, frames, mix);
+    return MixFrames<2>(voice, out, frames, mix);
+}
+
+float Clamp01(float value)
+{
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f;   // NaN gives 0
+}
+
+} // namespace
+
+Mixer::Mixer(int32_t sampleRate) : m_SampleRate(sampleRate), m_Master(new ChannelGroup(*this, "Master"))
+{
+}
+
+Mixer::~Mixer()
+{
+    ReleaseAll();
+    delete m_Master;
+}
+
+uint64_t Mixer::GetClock()
+{
+    Mutex::AutoLock lock(m_Lock);
+    return m_Clock;
+}
+
+// ---- Mixing ----
+
+void Mixer::Mix(float* out, uint32_t frames)
+{
+    std::memset(out, 0, sizeof(float) * 2 * frames);
+    Mutex::AutoLock lock(m_Lock);
+    for (Voice& voice : m_Voices) {
+        if (!voice.active || voice.paused)
+            continue;
+        uint32_t offset = 0;
+        if (voice.startClock != 0) {
+            if (voice.startClock >= m_Clock + frames)
+                continue;
+            if (voice.startClock > m_Clock)
+                offset = static_cast<uint32_t>(voice.startClock - m_Clock);
+            voice.startClock = 0;
+        }
+        const VoiceMix mix = ComputeVoiceMix(voice);
+        if (!MixVoice(voice, out + static_cast<size_t>(offset) * 2, frames - offset, mix))
+            EndVoice(voice);
+    }
+    m_Clock += frames;
+}
+
+float Mixer::GroupVolume(const ChannelGroup* group) const
+{
+    float volume = 1.0f;
+    for (; group != nullptr; group = group->GetParent())
+        volume *= group->GetVolume();
+    return volume;
+}
+
+VoiceMix Mixer::ComputeVoiceMix(const Voice& voice) const
+{
+    VoiceMix mix;
+    float volume = voice.mute ? 0.0f : voice.volume * GroupVolume(voice.group);
+    float pan = voice.pan;
+    double step = static_cast<double>(voice.frequency) / m_SampleRate;
+    if ((voice.mode & kMode3D) != 0) {
+        const float panLevel = Clamp01(voice.panLevel);
+        const Vector3f toVoice = voice.position - m_Listener.position;
+        const float distance = Magnitude(toVoice);
+        const Vector3f right = Normalize(Cross(m_Listener.up, m_Listener.forward));
+        float pan3D = distance > 1e-6f ? Dot(toVoice / distance, right) : 0.0f;
+        pan3D *= 1.0f - std::clamp(voice.spread, 0.0f, 360.0f) / 360.0f;
+        pan += (pan3D - pan) * panLevel;
+        volume *= 1.0f + (voice.rolloff - 1.0f) * panLevel;
+        if (distance > 1e-6f) {
+            // Velocities along the line from the voice to the listener.
+            const Vector3f toListener = -toVoice / distance;
+            const float scale = m_DopplerScale * voice.dopplerLevel;
+            const float listenerSpeed = Dot(m_Listener.velocity, toListener) * scale;
+            const float voiceSpeed = Dot(voice.velocity, toListener) * scale;
+            // A voice coming at the listener at the speed of sound or faster
+            // gets the highest factor; a listener outrunning the sound the lowest.
+            const float towards = kSpeedOfSound - voiceSpeed;
+            const float doppler = towards > 0.0f ? std::max(kSpeedOfSound - listenerSpeed, 0.0f) / towards
+                                                 : kMaxDopplerFactor;
+            if (std::isfinite(doppler))
+                step *= std::clamp(doppler, kMinDopplerFactor, kMaxDopplerFactor);
+        }
+    }
+    pan = std::clamp(pan, -1.0f, 1.0f);
+    if (voice.sound->GetData().channels == 1) {
+        const float angle = (pan + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+        mix.left = volume * std::cos(angle);
+        mix.right = volume * std::sin(angle);
+    } else {
+        mix.left = volume * std::min(1.0f, 1.0f - pan);
+        mix.right = volume * std::min(1.0f, 1.0f + pan);
+    }
+    if (!std::isfinite(mix.left) || !std::isfinite(mix.right))
+        mix.left = mix.right = 0.0f;
+    mix.step = step;
+    return mix;
+}
+
+// ---- Voices ----
+
+void Mixer::SetVoiceCount(uint32_t count)
+{
+    Mutex::AutoLock lock(m_Lock);
+    for (Voice& voice : m_Voices)
+        if (voice.active)
+            EndVoice(voice);
+    m_Voices.resize(count);
+}
+
+uint32_t Mixer::PickVoice(int32_t channelIndex, int32_t priority) const
+{
+    const uint32_t count = GetVoiceCount();
+    if (channelIndex >= 0)
+        return static_cast<uint32_t>(channelIndex) < count ? static_cast<uint32_t>(channelIndex) : count;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!m_Voices[i].active)
+            return i;
+    // All busy: the least important voice (highest priority number), the
+    // oldest among equals, unless it matters more than the new sound.
+    uint32_t victim = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Voice& voice = m_Voices[i];
+        if (victim == count || voice.priority > m_Voices[victim].priority ||
+            (voice.priority == m_Voices[victim].priority && voice.playOrder < m_Voices[victim].playOrder))
+            victim = i;
+    }
+    if (victim != count && m_Voices[victim].priority < priority)
+        return count;
+    return victim;
+}
+
+Result Mixer::Play(int32_t channelIndex, Sound* sound, bool paused, Channel* outChannel)
+{
+    if (sound == nullptr || outChannel == nullptr)
+        return kErrInvalidParam;
+    Mutex::AutoLock lock(m_Lock);
+    const SoundData& data = sound->GetData();
+    const uint32_t index = PickVoice(channelIndex, data.priority);
+    if (index >= GetVoiceCount())
+        return kErrChannelAlloc;
+    Voice& voice = m_Voices[index];
+    if (voice.active)
+        EndVoice(voice);
+    const uint32_t generation = voice.generation;
+    voice = Voice {};
+    voice.generation = generation;
+    voice.active = true;
+    voice.sound = sound;
+    voice.group = m_Master;
+    voice.playOrder = ++m_PlayCounter;
+    voice.paused = paused;
+    voice.mode = data.mode;
+    voice.volume = data.volume;
+    voice.frequency = data.frequency;
+    voice.pan = data.pan;
+    voice.priority = data.priority;
+    RefreshRolloff(index);
+    *outChannel = Channel(this, index, generation);
+    return kOK;
+}
+
+void Mixer::EndVoice(Voice& voice)
+{
+    voice.active = false;
+    voice.sound = nullptr;
+    voice.group = nullptr;
+    voice.userData = nullptr;
+    ++voice.generation;
+}
+
+void Mixer::RefreshRolloff(uint32_t index)
+{
+    Voice& voice = m_Voices[index];
+    if ((voice.mode & kMode3D) == 0)
+        return;
+    const float distance = Magnitude(voice.position - m_Listener.position) / std::max(m_DistanceFactor, 1e-6f);
+    if ((voice.mode & kMode3DCustomRolloff) != 0 && m_RolloffCallback != nullptr) {
+        voice.rolloff = Clamp01(m_RolloffCallback(Channel(this, index, voice.generation), distance));
+        return;
+    }
+    const float minDistance = std::max(voice.minDistance, 1e-6f);
+    const float clamped = std::min(std::max(distance, minDistance), std::max(voice.maxDistance, minDistance));
+    voice.rolloff = Clamp01(minDistance / (minDistance + m_RolloffScale * (clamped - minDistance)));
+}
+
+uint32_t Mixer::CountActiveVoices()
+{
+    Mutex::AutoLock lock(m_Lock);
+    return static_cast<uint32_t>(std::count_if(m_Voices.begin(), m_Voices.end(), [](const Voice& voice) {
+        return voice.active;
+    }));
+}
+
+// ---- Objects ----
+
+template<class Object>
+Object* Mixer::Adopt(std::vector<Object*>& objects, Object* object)
+{
+    Mutex::AutoLock lock(m_Lock);
+    objects.push_back(object);
+    return object;
+}
+
+template<class Object>
+void Mixer::Erase(std::vector<Object*>& objects, Object* object)
+{
+    objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
+}
+
+template<class Object>
+void Mixer::Free(std::vector<Object*>& objects, Object* object)
+{
+    {
+        Mutex::AutoLock lock(m_Lock);
+        Erase(objects, object);
+    }
+    delete object;
+}
+
+Sound* Mixer::AddSound(std::unique_ptr<SoundData> data)
+{
+    return Adopt(m_Sounds, new Sound(*this, data.release()));
+}
+
+void Mixer::ReleaseSound(Sound* sound)
+{
+    // The mixer may be reading the sound's frames: end its voices first.
+    Mutex::AutoLock lock(m_Lock);
+    for (Voice& voice : m_Voices)
+        if (voice.active && voice.sound == sound)
+            EndVoice(voice);
+    Free(m_Sounds, sound);
+}
+
+ChannelGroup* Mixer::CreateGroup(const char* name)
+{
+    ChannelGroup* group = new ChannelGroup(*this, name);
+    group->m_Parent = m_Master;
+    return Adopt(m_Groups, group);
+}
+
+void Mixer::MoveGroup(ChannelGroup* group, ChannelGroup* parent)
+{
+    Mutex::AutoLock lock(m_Lock);
+    // A group never hangs below itself: such a move leaves the tree as it is.
+    for (ChannelGroup* ancestor = parent; ancestor != nullptr; ancestor = ancestor->m_Parent)
+        if (ancestor == group)
+            return;
+    group->m_Parent = parent;
+}
+
+void Mixer::ReleaseGroup(ChannelGroup* group)
+{
+    Mutex::AutoLock lock(m_Lock);
+    for (Voice& voice : m_Voices)
+        if (voice.group == group)
+            voice.group = m_Master;
+    for (ChannelGroup* child : m_Groups)
+        if (child->m_Parent == group)
+            child->m_Parent = m_Master;
+    for (DSP* dsp : m_DSPs)
+        if (dsp->m_Group == group)
+            dsp->m_Group = nullptr;
+    Free(m_Groups, group);
+}
+
+DSP* Mixer::CreateDSP(int32_t type)
+{
+    return Adopt(m_DSPs, new DSP(*this, type));
+}
+
+void Mixer::ReleaseDSP(DSP* dsp)
+{
+    Free(m_DSPs, dsp);
+}
+
+Reverb* Mixer::CreateReverb()
+{
+    return Adopt(m_Reverbs, new Reverb(*this));
+}
+
+void Mixer::ReleaseReverb(Reverb* reverb)
+{
+    Free(m_Reverbs, reverb);
+}
+
+void Mixer::ReleaseAll()
+{
+    Mutex::AutoLock lock(m_Lock);
+    for (Voice& voice : m_Voices)
+        if (voice.active)
+            EndVoice(voice);
+    for (Sound* sound : m_Sounds)
+        delete sound;
+    for (ChannelGroup* group : m_Groups)
+        delete group;
+    for (DSP* dsp : m_DSPs)
+        delete dsp;
+    for (Reverb* reverb : m_Reverbs)
+        delete reverb;
+    m_Sounds.clear();
+    m_Groups.clear();
+    m_DSPs.clear();
+    m_Reverbs.clear();
+    m_Master->m_Volume = 1.0f;
+}
+
+// ---- 3D ----
+
+void Mixer::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
+{
+    Mutex::AutoLock lock(m_Lock);
+    m_DopplerScale = dopplerScale;
+    m_DistanceFactor = distanceFactor;
+    m_RolloffScale = rolloffScale;
+}
+
+void Mixer::SetListener(const ListenerState& listener)
+{
+    Mutex::AutoLock lock(m_Lock);
+    m_Listener = listener;
+}
+
+void Mixer::SetRolloffCallback(RolloffCallback callback)
+{
+    Mutex::AutoLock lock(m_Lock);
+    m_RolloffCallback = callback;
+}
+
+void Mixer::Update3D()
+{
+    Mutex::AutoLock lock(m_Lock);
+    for (uint32_t i = 0; i < GetVoiceCount(); ++i)
+        if (m_Voices[i].active)
+            RefreshRolloff(i);
+}
+
+} // namespace Velto::AudioKit

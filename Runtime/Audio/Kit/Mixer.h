@@ -1,0 +1,169 @@
+#pragma once
+#include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/Threads/Mutex.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Velto::AudioKit {
+
+// The frames of a sound: interleaved float, one or two channels, followed by
+// one guard frame (a copy of the last) so that interpolation never reads past
+// the end. Immutable once the sound exists, apart from mode.
+class SoundData {
+public:
+    std::vector<float> samples;
+    uint32_t frames = 0;
+    int32_t channels = 1;
+    float frequency = 44100.0f;
+    int32_t type = kSoundTypeUnknown;
+    int32_t format = kSoundFormatNone;
+    int32_t bits = 0;
+    uint32_t encodedBytes = 0;
+    uint32_t mode = kModeLoopOff | kMode2D;
+    int32_t priority = 128;
+    float volume = 1.0f;
+    float pan = 0.0f;
+};
+
+// One of the mixer's voices. Guarded by the DSP lock.
+struct Voice {
+    bool active = false;
+    uint32_t generation = 1;   // bumped whenever the voice ends, so old handles go stale
+    Sound* sound = nullptr;
+    ChannelGroup* group = nullptr;
+    uint64_t playOrder = 0;
+    uint64_t startClock = 0;   // 0: no delayed start
+    double cursor = 0.0;       // frames into the sound
+    bool paused = false;
+    bool mute = false;
+    uint32_t mode = 0;
+    float volume = 1.0f;
+    float frequency = 0.0f;
+    float pan = 0.0f;
+    int32_t priority = 128;
+    void* userData = nullptr;
+    // ---- 3D ----
+    Vector3f position = Vector3f::zero;
+    Vector3f velocity = Vector3f::zero;
+    Vector3f coneOrientation = Vector3f::zAxis;
+    float minDistance = 1.0f;
+    float maxDistance = 10000.0f;
+    float coneInsideAngle = 360.0f;
+    float coneOutsideAngle = 360.0f;
+    float coneOutsideVolume = 1.0f;
+    float panLevel = 1.0f;
+    float spread = 0.0f;
+    float dopplerLevel = 1.0f;
+    float rolloff = 1.0f;   // attenuation in [0, 1], refreshed on the main thread
+};
+
+// Left and right gains and the cursor step of one voice for one block.
+struct VoiceMix {
+    float left = 0.0f;
+    float right = 0.0f;
+    double step = 0.0;
+};
+
+// The listener the 3D voices are heard from.
+struct ListenerState {
+    Vector3f position = Vector3f::zero;
+    Vector3f velocity = Vector3f::zero;
+    Vector3f forward = Vector3f::zAxis;
+    Vector3f up = Vector3f::yAxis;
+};
+
+// The mixing core behind a System: voices, the group tree, the 64-bit mix
+// clock and the DSP lock, and the objects the system made. Mix runs on the
+// sink's thread; everything else on the callers' threads, all under the lock.
+class Mixer {
+public:
+    explicit Mixer(int32_t sampleRate);
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    // ---- Lock and clock ----
+    void Lock() { m_Lock.Lock(); }
+    void Unlock() { m_Lock.Unlock(); }
+    uint64_t GetClock();
+    int32_t GetSampleRate() const { return m_SampleRate; }
+    void SetSampleRate(int32_t sampleRate) { m_SampleRate = sampleRate; }
+
+    // Writes frames stereo float frames (overwriting out) and advances the clock.
+    void Mix(float* out, uint32_t frames);
+
+    // ---- Voices ----
+    void SetVoiceCount(uint32_t count);
+    uint32_t GetVoiceCount() const { return static_cast<uint32_t>(m_Voices.size()); }
+    Result Play(int32_t channelIndex, Sound* sound, bool paused, Channel* outChannel);
+    // Runs f(voice) under the lock when the handle is current; else kErrInvalidHandle.
+    template<class Function>
+    Result WithVoice(uint32_t index, uint32_t generation, Function&& function)
+    {
+        Mutex::AutoLock lock(m_Lock);
+        if (index >= m_Voices.size() || !m_Voices[index].active || m_Voices[index].generation != generation)
+            return kErrInvalidHandle;
+        return function(m_Voices[index]);
+    }
+    void EndVoice(Voice& voice);
+    // Asks the rolloff of a 3D voice again (main thread, lock held).
+    void RefreshRolloff(uint32_t index);
+    // Counts voices that play now (tests and diagnostics).
+    uint32_t CountActiveVoices();
+
+    // ---- Objects ----
+    Sound* AddSound(std::unique_ptr<SoundData> data);
+    void ReleaseSound(Sound* sound);
+    ChannelGroup* GetMasterGroup() { return m_Master; }
+    ChannelGroup* CreateGroup(const char* name);
+    void ReleaseGroup(ChannelGroup* group);
+    void MoveGroup(ChannelGroup* group, ChannelGroup* parent);
+    DSP* CreateDSP(int32_t type);
+    void ReleaseDSP(DSP* dsp);
+    Reverb* CreateReverb();
+    void ReleaseReverb(Reverb* reverb);
+    // Ends every voice and frees every object but the master group.
+    void ReleaseAll();
+
+    // ---- 3D ----
+    void Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
+    void SetListener(const ListenerState& listener);
+    void SetRolloffCallback(RolloffCallback callback);
+    // Refreshes the rolloff of every 3D voice (System::update).
+    void Update3D();
+    // The gains and step of a voice for the next block; zero gains for
+    // anything non-finite. Lock held.
+    VoiceMix ComputeVoiceMix(const Voice& voice) const;
+
+private:
+    float GroupVolume(const ChannelGroup* group) const;
+    uint32_t PickVoice(int32_t channelIndex, int32_t priority) const;
+    // Lists an object the mixer made; it owns it from then on.
+    template<class Object>
+    Object* Adopt(std::vector<Object*>& objects, Object* object);
+    template<class Object>
+    void Erase(std::vector<Object*>& objects, Object* object);
+    // Unlists and deletes an object (lock taken; the recursive lock may be held already).
+    template<class Object>
+    void Free(std::vector<Object*>& objects, Object* object);
+
+    Mutex m_Lock;
+    int32_t m_SampleRate;
+    uint64_t m_Clock = 0;
+    uint64_t m_PlayCounter = 0;
+    std::vector<Voice> m_Voices;
+    std::vector<Sound*> m_Sounds;
+    std::vector<ChannelGroup*> m_Groups;   // every group but the master
+    std::vector<DSP*> m_DSPs;
+    std::vector<Reverb*> m_Reverbs;
+    ChannelGroup* m_Master;
+    ListenerState m_Listener;
+    float m_DopplerScale = 1.0f;
+    float m_DistanceFactor = 1.0f;
+    float m_RolloffScale = 1.0f;
+    RolloffCallback m_RolloffCallback = nullptr;
+};
+
+} // namespace Velto::AudioKit

@@ -1,0 +1,437 @@
+#include "Runtime/Audio/Kit/Mixer.h"
+
+#include "Runtime/Audio/Kit/KitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace Velto {
+namespace {
+
+using namespace AudioKit;
+using Testing::KitFixture;
+
+// ---- Delayed starts on the mix clock ----
+
+struct DelayCase {
+    const char* name;
+    int32_t sampleRate;
+    uint64_t framesBeforeRead;   // mixed before the clock is read
+    uint64_t delay;              // added to the clock read
+};
+constexpr DelayCase kDelayCases[] = {
+    {"one second at 44.1 kHz", 44100, 0, 44100},
+    {"one second after some mixing", 44100, 3000, 44100},
+    {"inside the first block", 44100, 0, 17},
+    {"on a block boundary", 44100, 1024, 2048},
+    {"at 24 kHz", 24000, 500, 24000},
+    {"at 22.05 kHz", 22050, 777, 22050},
+};
+
+TEST(MixerDelayTests, DelayedVoiceStartsExactlyOnItsClockTime)
+{
+    for (const DelayCase& c : kDelayCases) {
+        SCOPED_TRACE(c.name);
+        KitFixture kit(c.sampleRate);
+        int32_t rate = 0;
+        ASSERT_EQ(kit.System().getSoftwareFormat(&rate), kOK);
+        EXPECT_EQ(rate, c.sampleRate);
+        Sound* sound = kit.MakeConstantSound(0.5f, 100000);
+        Channel channel = kit.Play(sound, true);
+        kit.Sink().Advance(c.framesBeforeRead);
+
+        // As the manager does it: the delay is set under the lock the clock is read under.
+        ASSERT_EQ(kit.System().lockDSP(), kOK);
+        const uint64_t start = kit.Clock() + c.delay;
+        EXPECT_EQ(channel.setDelay(kDelayDSPClockStart, static_cast<uint32_t>(start >> 32),
+                                   static_cast<uint32_t>(start)),
+                  kOK);
+        EXPECT_EQ(channel.setPaused(false), kOK);
+        ASSERT_EQ(kit.System().unlockDSP(), kOK);
+
+        kit.Sink().Advance(c.delay + 5000);
+        EXPECT_EQ(kit.FirstSoundingFrame(), static_cast<int64_t>(start));
+    }
+}
+
+TEST(MixerDelayTests, StartTimeAlreadyPastStartsAtOnce)
+{
+    KitFixture kit;
+    Sound* sound = kit.MakeConstantSound(0.5f, 10000);
+    kit.Sink().Advance(4000);
+    Channel channel = kit.Play(sound, true);
+    EXPECT_EQ(channel.setDelay(kDelayDSPClockStart, 0, 1000), kOK);
+    EXPECT_EQ(channel.setPaused(false), kOK);
+    kit.Sink().Advance(100);
+    EXPECT_EQ(kit.FirstSoundingFrame(), 4000);
+}
+
+TEST(MixerDelayTests, PausedVoiceWaitsEvenWhenItsStartTimeHasCome)
+{
+    KitFixture kit;
+    Sound* sound = kit.MakeConstantSound(0.5f, 10000);
+    Channel channel = kit.Play(sound, true);
+    EXPECT_EQ(channel.setDelay(kDelayDSPClockStart, 0, 100), kOK);
+    kit.Sink().Advance(300);
+    EXPECT_EQ(kit.FirstSoundingFrame(), -1);
+    EXPECT_EQ(channel.setPaused(false), kOK);
+    kit.Sink().Advance(10);
+    EXPECT_EQ(kit.FirstSoundingFrame(), 300);
+}
+
+TEST(MixerDelayTests, ClockCountsMixedFramesAcrossTheHighWord)
+{
+    KitFixture kit;
+    kit.Sink().Advance(3000);
+    EXPECT_EQ(kit.Clock(), 3000u);
+    uint32_t hi = 1;
+    uint32_t lo = 0;
+    ASSERT_EQ(kit.System().getDSPClock(&hi, &lo), kOK);
+    EXPECT_EQ(hi, 0u);
+    EXPECT_EQ(lo, 3000u);
+}
+
+// ---- Voices, stealing and stale handles ----
+
+TEST(MixerVoiceTests, StolenVoiceAnswersInvalidHandle)
+{
+    KitFixture kit(44100, 2);
+    Sound* sound = kit.MakeConstantSound(0.25f, 1000, kModeLoopNormal);
+    Channel first = kit.Play(sound);
+    Channel second = kit.Play(sound);
+    Channel third = kit.Play(sound);   // takes the oldest of two equal voices
+    bool paused = true;
+    EXPECT_EQ(first.getPaused(&paused), kErrInvalidHandle);
+    EXPECT_EQ(first.isPlaying(&paused), kErrInvalidHandle);
+    EXPECT_EQ(first.setVolume(0.5f), kErrInvalidHandle);
+    EXPECT_EQ(second.getPaused(&paused), kOK);
+    EXPECT_EQ(third.getPaused(&paused), kOK);
+    EXPECT_EQ(third.GetIndex(), first.GetIndex());
+}
+
+TEST(MixerVoiceTests, LeastImportantVoiceIsStolenFirst)
+{
+    KitFixture kit(44100, 2);
+    Sound* sound = kit.MakeConstantSound(0.25f, 1000, kModeLoopNormal);
+    Channel important = kit.Play(sound);
+    Channel unimportant = kit.Play(sound);
+    EXPECT_EQ(important.setPriority(10), kOK);
+    EXPECT_EQ(unimportant.setPriority(200), kOK);
+    Channel newcomer = kit.Play(sound);
+    bool paused = false;
+    EXPECT_EQ(important.getPaused(&paused), kOK);
+    EXPECT_EQ(unimportant.getPaused(&paused), kErrInvalidHandle);
+    EXPECT_EQ(newcomer.getPaused(&paused), kOK);
+}
+
+TEST(MixerVoiceTests, NoVoiceIsTakenFromMoreImportantSounds)
+{
+    KitFixture kit(44100, 1);
+    Sound* sound = kit.MakeConstantSound(0.25f, 1000, kModeLoopNormal);
+    Channel important = kit.Play(sound);
+    EXPECT_EQ(important.setPriority(0), kOK);
+    Channel refused;
+    EXPECT_EQ(kit.System().playSound(-1, sound, false, &refused), kErrChannelAlloc);
+    EXPECT_FALSE(refused);
+}
+
+TEST(MixerVoiceTests, EndedOrStoppedVoiceAnswersInvalidHandle)
+{
+    KitFixture kit;
+    Sound* sound = kit.MakeConstantSound(0.25f, 100);
+    Channel ended = kit.Play(sound);
+    Channel stopped = kit.Play(sound);
+    EXPECT_EQ(stopped.stop(), kOK);
+    kit.Sink().Advance(200);
+    bool playing = false;
+    EXPECT_EQ(ended.isPlaying(&playing), kErrInvalidHandle);
+    EXPECT_EQ(stopped.isPlaying(&playing), kErrInvalidHandle);
+    EXPECT_EQ(Channel().isPlaying(&playing), kErrInvalidHandle);
+    EXPECT_EQ(kit.System().GetMixer().CountActiveVoices(), 0u);
+}
+
+TEST(MixerVoiceTests, UserDataComesBackAsStored)
+{
+    KitFixture kit;
+    Channel channel = kit.Play(kit.MakeConstantSound(0.25f, 100), true);
+    int marker = 0;
+    void* stored = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(&marker) | 1);
+    EXPECT_EQ(channel.setUserData(stored), kOK);
+    void* back = nullptr;
+    EXPECT_EQ(channel.getUserData(&back), kOK);
+    EXPECT_EQ(back, stored);
+}
+
+TEST(MixerVoiceTests, ReleasingASoundEndsItsVoices)
+{
+    KitFixture kit;
+    Sound* sound = kit.MakeConstantSound(0.25f, 1000, kModeLoopNormal);
+    Channel channel = kit.Play(sound);
+    EXPECT_EQ(sound->release(), kOK);
+    bool playing = false;
+    EXPECT_EQ(channel.isPlaying(&playing), kErrInvalidHandle);
+    kit.Sink().Advance(100);
+    EXPECT_EQ(kit.FirstSoundingFrame(), -1);
+}
+
+// ---- Rate, pitch and the cursor ----
+
+// A ramp 0, 1/n, 2/n ... so that the recorded value tells the cursor.
+std::vector<float> Ramp(uint32_t frames)
+{
+    std::vector<float> samples(frames);
+    for (uint32_t i = 0; i < frames; ++i)
+        samples[i] = static_cast<float>(i) / static_cast<float>(frames);
+    return samples;
+}
+
+TEST(MixerRateTests, NaNOrInfiniteRateIsSilentAndKeepsTheCursor)
+{
+    for (float frequency : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(frequency);
+        KitFixture kit;
+        Channel channel = kit.Play(kit.MakeConstantSound(0.5f, 1000), true);
+        EXPECT_EQ(channel.setPosition(10, kTimeUnitPCM), kOK);
+        EXPECT_EQ(channel.setFrequency(frequency), kOK);
+        EXPECT_EQ(channel.setPaused(false), kOK);
+        kit.Sink().Advance(2048);
+        EXPECT_EQ(kit.FirstSoundingFrame(), -1);
+        uint32_t position = 0;
+        EXPECT_EQ(channel.getPosition(&position, kTimeUnitPCM), kOK);
+        EXPECT_EQ(position, 10u);
+    }
+}
+
+TEST(MixerRateTests, NegativeRatePlaysBackwardsFromTheCursorAndEndsAtTheStart)
+{
+    KitFixture kit;
+    Channel channel = kit.Play(kit.MakeSound(Ramp(1000)), true);
+    EXPECT_EQ(channel.setPosition(500, kTimeUnitPCM), kOK);
+    EXPECT_EQ(channel.setFrequency(-44100.0f), kOK);
+    EXPECT_EQ(channel.setPan(1.0f), kOK);
+    EXPECT_EQ(channel.setPaused(false), kOK);
+    kit.Sink().Advance(4);
+    const std::vector<int16_t> samples = kit.Sink().GetSamples();
+    for (int i = 1; i < 4; ++i)
+        EXPECT_LT(samples[2 * i + 1], samples[2 * (i - 1) + 1]) << "frame " << i;
+    kit.Sink().Advance(600);   // runs off the start
+    bool playing = false;
+    EXPECT_EQ(channel.isPlaying(&playing), kErrInvalidHandle);
+}
+
+TEST(MixerRateTests, HugeRatesNeverLeaveTheSound)
+{
+    for (float frequency : {1e30f, -1e30f, 3.0e9f, 1e-30f}) {
+        SCOPED_TRACE(frequency);
+        for (uint32_t mode : {kModeLoopOff, kModeLoopNormal}) {
+            KitFixture kit;
+            Channel channel = kit.Play(kit.MakeSound(Ramp(37), mode), true);
+            EXPECT_EQ(channel.setFrequency(frequency), kOK);
+            EXPECT_EQ(channel.setPaused(false), kOK);
+            kit.Sink().Advance(5000);
+        }
+    }
+}
+
+TEST(MixerRateTests, RateIsFrequencyOverOutputRateWithLinearInterpolation)
+{
+    KitFixture kit;
+    Channel channel = kit.Play(kit.MakeSound(Ramp(1000)), true);
+    EXPECT_EQ(channel.setFrequency(22050.0f), kOK);   // half speed
+    EXPECT_EQ(channel.setPan(1.0f), kOK);
+    EXPECT_EQ(channel.setPaused(false), kOK);
+    kit.Sink().Advance(100);
+    uint32_t position = 0;
+    EXPECT_EQ(channel.getPosition(&position, kTimeUnitPCM), kOK);
+    EXPECT_EQ(position, 50u);
+    const std::vector<int16_t> samples = kit.Sink().GetSamples();
+    // Frame 21 sits half-way between ramp values 10 and 11.
+    EXPECT_NEAR(samples[2 * 21 + 1], 10.5f / 1000.0f * 32767.0f, 2.0f);
+}
+
+TEST(MixerRateTests, LoopingVoiceWrapsAndKeepsPlaying)
+{
+    KitFixture kit;
+    Channel channel = kit.Play(kit.MakeConstantSound(0.5f, 100, kModeLoopNormal));
+    kit.Sink().Advance(1050);
+    uint32_t position = 0;
+    EXPECT_EQ(channel.getPosition(&position, kTimeUnitPCM), kOK);
+    EXPECT_EQ(position, 50u);
+    const std::vector<int16_t> samples = kit.Sink().GetSamples();
+    EXPECT_NE(samples[2 * 1049], 0);
+}
+
+// ---- Volumes, pans and groups ----
+
+int16_t LeftAfterOneFrame(KitFixture& kit)
+{
+    kit.Sink().Advance(1);
+    return kit.Sink().GetSamples()[0];
+}
+
+TEST(MixerGroupTests, GroupTreeVolumesMultiply)
+{
+    KitFixture kit;
+    ChannelGroup* master = nullptr;
+    ChannelGroup* parent = nullptr;
+    ChannelGroup* child = nullptr;
+    ASSERT_EQ(kit.System().getMasterChannelGroup(&master), kOK);
+    ASSERT_EQ(kit.System().createChannelGroup("Parent", &parent), kOK);
+    ASSERT_EQ(kit.System().createChannelGroup("Child", &child), kOK);
+    EXPECT_EQ(parent->addGroup(child), kOK);
+    EXPECT_EQ(master->setVolume(0.5f), kOK);
+    EXPECT_EQ(parent->setVolume(0.5f), kOK);
+    EXPECT_EQ(child->setVolume(0.5f), kOK);
+    Channel channel = kit.Play(kit.MakeSound({1.0f, 1.0f}, kModeLoopNormal, 2), true);
+    EXPECT_EQ(channel.setChannelGroup(child), kOK);
+    EXPECT_EQ(channel.setPaused(false), kOK);
+    EXPECT_NEAR(LeftAfterOneFrame(kit), 0.125f * 32767.0f, 1.0f);
+
+    // Releasing the parent hangs the child under the master group.
+    EXPECT_EQ(parent->release(), kOK);
+    ChannelGroup* childParent = nullptr;
+    EXPECT_EQ(child->getParent(&childParent), kOK);
+    EXPECT_EQ(childParent, master);
+}
+
+TEST(MixerGroupTests, GroupNeverHangsBelowItself)
+{
+    KitFixture kit;
+    ChannelGroup* a = nullptr;
+    ChannelGroup* b = nullptr;
+    ASSERT_EQ(kit.System().createChannelGroup("A", &a), kOK);
+    ASSERT_EQ(kit.System().createChannelGroup("B", &b), kOK);
+    EXPECT_EQ(a->addGroup(b), kOK);
+    EXPECT_EQ(b->addGroup(a), kOK);   // ignored: a would hang below itself
+    EXPECT_EQ(b->GetParent(), a);
+    EXPECT_NE(a->GetParent(), b);
+}
+
+struct SetterCase {
+    const char* name;
+    float value;
+    float expected;
+};
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr SetterCase kVolumeCases[] = {
+    {"inside", 0.25f, 0.25f}, {"above one", 3.0f, 1.0f}, {"negative", -1.0f, 0.0f}, {"NaN", kNaN, 0.0f}};
+constexpr SetterCase kPanCases[] = {
+    {"inside", -0.5f, -0.5f}, {"beyond right", 2.0f, 1.0f}, {"beyond left", -9.0f, -1.0f}, {"NaN", kNaN, 0.0f}};
+
+TEST(MixerVoiceTests, SettersKeepValuesInRange)
+{
+    KitFixture kit;
+    Channel channel = kit.Play(kit.MakeConstantSound(0.5f, 100), true);
+    for (const SetterCase& c : kVolumeCases) {
+        SCOPED_TRACE(c.name);
+        float value = -7.0f;
+        EXPECT_EQ(channel.setVolume(c.value), kOK);
+        EXPECT_EQ(channel.getVolume(&value), kOK);
+        EXPECT_EQ(value, c.expected);
+    }
+    for (const SetterCase& c : kPanCases) {
+        SCOPED_TRACE(c.name);
+        float value = -7.0f;
+        EXPECT_EQ(channel.setPan(c.value), kOK);
+        EXPECT_EQ(channel.getPan(&value), kOK);
+        EXPECT_EQ(value, c.expected);
+    }
+}
+
+// ---- 3D ----
+
+class Mixer3DTests : public testing::Test {
+protected:
+    Mixer3DTests()
+    {
+        const Vector3f origin = Vector3f::zero;
+        m_Kit.System().set3DListenerAttributes(0, &origin, nullptr, nullptr, nullptr);
+        m_Channel = m_Kit.Play(m_Kit.MakeConstantSound(0.5f, 100000, kModeLoopNormal | kMode3D), true);
+    }
+    VoiceMix MixAt(const Vector3f& position, const Vector3f& velocity = Vector3f::zero)
+    {
+        m_Channel.set3DAttributes(&position, &velocity);
+        Mixer& mixer = m_Kit.System().GetMixer();
+        VoiceMix mix;
+        m_Channel.setPaused(false);
+        mixer.WithVoice(m_Channel.GetIndex(), m_Channel.GetGeneration(), [&](Voice& voice) {
+            mix = mixer.ComputeVoiceMix(voice);
+            return kOK;
+        });
+        return mix;
+    }
+
+    KitFixture m_Kit;
+    Channel m_Channel;
+};
+
+TEST_F(Mixer3DTests, PanFollowsTheListenerRelativeDirectionBlendedByPanLevel)
+{
+    const VoiceMix right = MixAt({5, 0, 0});
+    EXPECT_GT(right.right, 0.0f);
+    EXPECT_NEAR(right.left, 0.0f, 1e-6f);
+    const VoiceMix left = MixAt({-5, 0, 0});
+    EXPECT_NEAR(left.right, 0.0f, 1e-6f);
+
+    m_Channel.set3DPanLevel(0.0f);   // 2D: the voice's own pan (centre)
+    const VoiceMix flat = MixAt({5, 0, 0});
+    EXPECT_NEAR(flat.left, flat.right, 1e-6f);
+
+    m_Channel.set3DPanLevel(1.0f);
+    m_Channel.set3DSpread(360.0f);   // full spread: centred again
+    const VoiceMix spread = MixAt({5, 0, 0});
+    EXPECT_NEAR(spread.left, spread.right, 1e-6f);
+}
+
+TEST_F(Mixer3DTests, DopplerRaisesApproachingVoicesAndIsClamped)
+{
+    const double still = MixAt({0, 0, 10}).step;
+    EXPECT_GT(MixAt({0, 0, 10}, {0, 0, -30}).step, still);
+    EXPECT_LT(MixAt({0, 0, 10}, {0, 0, 30}).step, still);
+    EXPECT_NEAR(MixAt({0, 0, 10}, {0, 0, -1e6f}).step, still * 10.0, 1e-6);   // faster than sound
+    EXPECT_NEAR(MixAt({0, 0, 10}, {0, 0, 1e6f}).step, still * 0.1, 1e-6);
+    const Vector3f origin = Vector3f::zero;
+    const Vector3f fleeing {0, 0, -1e6f};
+    m_Kit.System().set3DListenerAttributes(0, &origin, &fleeing, nullptr, nullptr);
+    EXPECT_NEAR(MixAt({0, 0, 10}).step, still * 0.1, 1e-6);   // the listener outruns the sound
+    m_Channel.set3DDopplerLevel(0.0f);
+    EXPECT_EQ(MixAt({0, 0, 10}, {0, 0, -30}).step, still);
+}
+
+float g_RolloffAnswer = 1.0f;
+float AnswerRolloff(Channel, float)
+{
+    return g_RolloffAnswer;
+}
+
+TEST_F(Mixer3DTests, CustomRolloffIsAskedAndClampedToUnitRange)
+{
+    m_Kit.System().set3DRolloffCallback(&AnswerRolloff);
+    m_Channel.setMode(kMode3D);
+    Channel custom = m_Kit.Play(m_Kit.MakeConstantSound(0.5f, 100, kMode3D | kMode3DCustomRolloff), true);
+    struct RolloffCase {
+        float answer;
+        float expectedGainRatio;
+    };
+    for (const RolloffCase& c : {RolloffCase {0.5f, 0.5f}, RolloffCase {2.0f, 1.0f}, RolloffCase {-1.0f, 0.0f},
+                                 RolloffCase {kNaN, 0.0f}}) {
+        SCOPED_TRACE(c.answer);
+        g_RolloffAnswer = c.answer;
+        const Vector3f position {0, 0, 3};
+        custom.set3DAttributes(&position, nullptr);
+        Mixer& mixer = m_Kit.System().GetMixer();
+        float rolloff = -1.0f;
+        mixer.WithVoice(custom.GetIndex(), custom.GetGeneration(), [&](Voice& voice) {
+            rolloff = voice.rolloff;
+            return kOK;
+        });
+        EXPECT_EQ(rolloff, c.expectedGainRatio);
+    }
+}
+
+} // namespace
+} // namespace Velto

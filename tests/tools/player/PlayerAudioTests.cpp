@@ -1,0 +1,67 @@
+// The player's audio outputs on the demo bundle, headless and unpaced.
+#include "Support/TemporaryDirectory.h"
+#include "tools/player/PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace Velto {
+namespace {
+
+uint32_t ReadU32(const std::string& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof(value));
+    return value;
+}
+
+uint16_t ReadU16(const std::string& bytes, size_t offset)
+{
+    uint16_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof(value));
+    return value;
+}
+
+TEST(PlayerAudioTests, EngineBootsFromTheBundleWithTheNullOutput)
+{
+    const PlayerRun run = RunPlayer({"--frames", "10", "--fast", "--audio", "null", VELTO_DEMO_BUNDLE});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("FMOD failed"), std::string::npos) << run.output;
+}
+
+TEST(PlayerAudioTests, RecordingHoldsOneFramePeriodOfSilencePerFrame)
+{
+    Testing::TemporaryDirectory output;
+    const std::string path = output / "mix.wav";
+    const PlayerRun run = RunPlayer({"--frames", "30", "--fast", "--audio", "wav:" + path, VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string bytes = ReadText(path);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0);
+    EXPECT_EQ(ReadU32(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(bytes.compare(8, 8, "WAVEfmt "), 0);
+    EXPECT_EQ(ReadU16(bytes, 20), 1);        // integer PCM
+    EXPECT_EQ(ReadU16(bytes, 22), 2);        // stereo
+    EXPECT_EQ(ReadU32(bytes, 24), 44100u);   // Hz
+    EXPECT_EQ(ReadU16(bytes, 34), 16);       // bits
+    EXPECT_EQ(bytes.compare(36, 4, "data"), 0);
+    // 30 frames of 1/30 s: one second of 4-byte stereo frames.
+    EXPECT_EQ(ReadU32(bytes, 40), 44100u * 4);
+    EXPECT_EQ(bytes.size(), 44u + 44100u * 4);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 44), std::string::npos);   // silent until sources play
+}
+
+TEST(PlayerAudioTests, UnknownOutputIsAUsageError)
+{
+    for (const char* choice : {"speaker", "wav:", ""}) {
+        SCOPED_TRACE(choice);
+        const PlayerRun run = RunPlayer({"--audio", choice, VELTO_DEMO_BUNDLE});
+        EXPECT_EQ(run.status, 2) << run.output;
+    }
+}
+
+} // namespace
+} // namespace Velto
