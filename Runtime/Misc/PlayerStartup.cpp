@@ -1,6 +1,5 @@
 #include "Runtime/Misc/Player.h"
 
-#include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -12,7 +11,6 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/BaseClasses/RegisterClassTypes.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/RenderWindowRect.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -22,6 +20,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -31,6 +30,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <memory>
@@ -234,7 +234,7 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
         return false;
     }
     DeletePreloadManager();
-    SavePlayerPrefs();
+    GetPlatformServices().SavePreferences();
     if (shutdownEngine) {
         ShutdownEngine();
         ShutdownScriptRuntime();
