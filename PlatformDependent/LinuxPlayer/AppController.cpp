@@ -17,8 +17,10 @@
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "PlatformDependent/LinuxPlayer/TouchScript.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
+#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -201,6 +203,16 @@ void AppController::InstallHooks()
         return shell != nullptr && shell->IsPresentationSuppressed();
     };
     SetGlesSurfaceHooks(surfaceHooks);
+    // Grabs into render textures resolve the multisampled screen first.
+    MSAAResolveFunctionsGLES20 msaa;
+    msaa.needsResolve = &NeedsMSAAResolve;
+    msaa.resolve = &ResolveMSAAFramebuffer;
+    msaa.getScreenSize = [](int& outWidth, int& outHeight) {
+        const ScreenManager* screen = GetScreenManager();
+        outWidth = screen != nullptr ? screen->GetWidth() : 0;
+        outHeight = screen != nullptr ? screen->GetHeight() : 0;
+    };
+    SetMSAAResolveFunctionsGLES20(msaa);
 
     PlatformPlayerHooks playerHooks;
     playerHooks.setPlayerPause = &SetPlayerPause;

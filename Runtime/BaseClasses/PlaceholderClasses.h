@@ -274,23 +274,6 @@ protected:
     ~AudioClip() override = default;
 };
 
-// A render texture without surfaces until the render textures are built.
-class RenderTexture : public Texture {
-    VELTO_DECLARE_OBJECT_CLASS(RenderTexture, Texture)
-public:
-    using Super::Super;
-
-    int GetDimension() const override { return kTexDim2D; }
-    bool ExtractImage(ImageReference* destination, int imageIndex) const override { return false; }
-    int GetDataWidth() const override { return 0; }
-    int GetDataHeight() const override { return 0; }
-    bool HasMipMap() const override { return false; }
-    void ReloadToGfxDevice() override {}
-
-protected:
-    ~RenderTexture() override = default;
-};
-
 class GUILayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(GUILayer, Behaviour)
 public:

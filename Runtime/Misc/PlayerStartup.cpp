@@ -12,8 +12,13 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/RenderWindowRect.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -40,6 +45,24 @@ constexpr int32_t kCacheBlocksPerFile = 16;
 
 std::unique_ptr<PersistentManager> g_PersistentManager;
 bool g_EngineGraphicsInitialized = false;
+
+// The temporary render-texture pool with its once-per-frame expiry in the
+// player loop; the back buffer's viewport is the render window rectangle (not
+// flipped: the GL devices use GL texture coordinates). No camera answers the
+// camera query until cameras exist.
+void InstallRenderTextureServices()
+{
+    InitRenderBufferManager();
+    PlayerLoopStandIns standIns = GetPlayerLoopStandIns();
+    standIns.releaseUnusedTempBuffers = &ReleaseUnusedTempBuffers;
+    SetPlayerLoopStandIns(standIns);
+    RenderViewQueries queries;
+    queries.getBackBufferViewport = [](Rectf& outRect) {
+        outRect = GetRenderWindowRect();
+        return true;
+    };
+    SetRenderViewQueries(queries);
+}
 
 // Slots read before the graphics context exists, in this order.
 constexpr int kPreloadedSlots[] = {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kRenderManagerSlot,
@@ -142,6 +165,7 @@ bool InitializeEngineGraphics()
         return true;
     g_EngineGraphicsInitialized = true;
     CreateJobScheduler();
+    InstallRenderTextureServices();
     // The shader language's globals, the built-in resource table and the
     // default shader are set up here once rendering exists.
     CallClassPostInitCallbacks();
@@ -222,10 +246,12 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
 
 void ShutdownEngine()
 {
+    CleanupRenderBufferManager();
+    ReleaseAllRenderTextures();
     DestroyAllObjects();
     DestroyMessageIdentifierList();
     CallClassCleanupCallbacks();
-    // The shader system, the render-buffer manager and the GUI are released
+    // The shader system and the GUI are released
     // here once they exist.
     DestroyJobScheduler();
     DestroyScreenManager();

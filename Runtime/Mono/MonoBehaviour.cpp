@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"

@@ -1,0 +1,52 @@
+#pragma once
+#include "Runtime/GfxDevice/VBO.h"
+
+#include <cstdint>
+#include <map>
+
+namespace Velto {
+
+class ChannelAssigns;
+
+// Vertex-array objects of one VBO by used-channel mask; cleared whenever the
+// VBO's vertex data change.
+using VAOCache = std::map<uint32_t, uint32_t>;
+
+// Generic attributes enabled in GL, in vertex-input target bits. Changed only
+// by SetupVertexAttributesGLES20, DisableAllVertexAttributesGLES20 and the
+// vertex-array-object switch of DrawIndexedGLES20, so it never goes stale.
+extern uint32_t EnabledVertexAttributeMask;
+
+// Points the attributes the assignment wants (minus the targets of missing
+// channels) at the channels; enables and disables only what changed.
+// Position is attribute 0, colour 1 (normalized), normal 2, texture
+// coordinates of unit u 3 + u.
+void SetupVertexAttributesGLES20(const ChannelAssigns& assigns, void* const channels[kVertexChannelCount],
+    int stride, uint32_t missingChannels);
+// Binds vertex-array object 0 (when there are any) and disables every
+// attribute; the mask becomes 0.
+void DisableAllVertexAttributesGLES20();
+// Binds vertex-array object 0 when there are any: needed before every
+// client-memory draw, since with an object bound GL refuses client pointers.
+void BindDefaultVertexArrayGLES20();
+
+// glDrawElements of 16-bit indices from the vertex buffer (0: client memory)
+// and element buffer (0: indices in client memory), through the cache when
+// vertex-array objects can be used; counts the draw in the device's
+// statistics.
+void DrawIndexedGLES20(uint32_t vertexBuffer, uint32_t elementBuffer, void* const channels[kVertexChannelCount],
+    int stride, const ChannelAssigns& assigns, const void* indices, uint32_t indexCount, bool strip,
+    uint32_t triangleCount, uint32_t firstVertex, uint32_t endVertex, uint32_t vertexCount,
+    uint32_t missingChannels, VAOCache* cache);
+// Deletes the cache's vertex-array objects and empties it.
+void ClearVAOCacheGLES20(VAOCache& cache);
+
+// Whether the current vertex stream has colours; the ES 2.0 device reads it
+// to feed the colour input of its generated programs.
+void SetVertexStreamHasColors(bool hasColors);
+bool GetVertexStreamHasColors();
+
+// Monotonic clock ticks (nanoseconds) for the draw statistics.
+int64_t GetDrawTimerTicks();
+
+} // namespace Velto
