@@ -65,9 +65,6 @@ ClassID RegisterClassTypes()
     AnimationClip::DeclareClass();
     ConstantForce::DeclareClass();
     TagManager::DeclareClass();
-    AudioListener::DeclareClass();
-    AudioSource::DeclareClass();
-    AudioClip::DeclareClass();
     RenderTexture::DeclareClass();
     ParticleEmitter::DeclareClass();
     Cubemap::DeclareClass();
@@ -101,7 +98,6 @@ ClassID RegisterClassTypes()
     PreloadData::DeclareClass();
     MasterServerInterface::DeclareClass();
     LightmapSettings::DeclareClass();
-    AudioBehaviour::DeclareClass();
     OcclusionArea::DeclareClass();
     return OcclusionArea::kClassID;
 }
