@@ -4,6 +4,7 @@ namespace Velto {
 
 // One registration function per bindings unit of Runtime/Export.
 void RegisterApplicationBindings();
+void RegisterAudioBindings();
 void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
@@ -28,6 +29,7 @@ void RegisterStaticModules()
     RegisterApplicationBindings();
     RegisterInputBindings();
     RegisterDeviceBindings();
+    RegisterAudioBindings();
 }
 
 } // namespace Velto
