@@ -87,6 +87,12 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"open quote", "object \"A\n", "scene:1: unterminated quoted text"},
         {"field without a script", "object A\nfield speed 3\n", "scene:2: 'field' before the object's first script"},
         {"script without a class", "object A\nscript\n", "scene:2: cannot read 'script' with 0 value(s) here"},
+        {"unknown clip", "object A\naudio-source Ping\n",
+         "scene:2: audio clip 'Ping' is not an earlier audio-clip of this scene"},
+        {"clip without a file", "audio-clip Ping\n", "scene:1: an audio clip needs a name and a file"},
+        {"bad stream", "audio-clip Ping a.wav stream 2\n", "scene:1: cannot read 'stream' of an audio clip"},
+        {"bad rolloff", "audio-clip P a.wav\nobject A\naudio-source P rolloff cubic\n",
+         "scene:3: unknown rolloff 'cubic'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +123,34 @@ TEST_F(ContentToolTests, ScenesReadNamesTransformsAndFlags)
     EXPECT_EQ(scene.objects[1].layer, 8u);
     EXPECT_EQ(scene.objects[1].tag, "MainCamera");
     EXPECT_FALSE(scene.objects[1].active);
+}
+
+TEST_F(ContentToolTests, ScenesReadAudioClipsListenersAndSources)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("audio-clip \"Ping Pong\" sounds/p.wav 3d stream 1\naudio-clip Flat f.wav\n"
+                                 "object Ears\n  audio-listener\nobject Speaker\n"
+                                 "  audio-source \"Ping Pong\" loop play-on-awake volume 0.5 pitch 2 min 3 max 40 "
+                                 "rolloff linear\n  audio-source Flat\n",
+                                 "scene", scene, errors));
+    ASSERT_EQ(scene.audioClips.size(), 2u);
+    EXPECT_EQ(scene.audioClips[0].name, "Ping Pong");
+    EXPECT_EQ(scene.audioClips[0].file, "sounds/p.wav");
+    EXPECT_TRUE(scene.audioClips[0].is3D);
+    EXPECT_EQ(scene.audioClips[0].loadType, 1);
+    EXPECT_FALSE(scene.audioClips[1].is3D);
+    EXPECT_TRUE(scene.objects[0].audioListener);
+    ASSERT_EQ(scene.objects[1].audioSources.size(), 2u);
+    const SceneAudioSourceSource& source = scene.objects[1].audioSources[0];
+    EXPECT_TRUE(source.loop);
+    EXPECT_TRUE(source.playOnAwake);
+    EXPECT_FLOAT_EQ(source.volume, 0.5f);
+    EXPECT_FLOAT_EQ(source.pitch, 2.0f);
+    EXPECT_FLOAT_EQ(source.minDistance, 3.0f);
+    EXPECT_FLOAT_EQ(source.maxDistance, 40.0f);
+    EXPECT_EQ(source.rolloffMode, 1);
+    EXPECT_FALSE(scene.objects[1].audioSources[1].playOnAwake);
 }
 
 TEST_F(ContentToolTests, ScenesReadScriptsWithTheirFieldWords)
