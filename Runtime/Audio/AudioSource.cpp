@@ -7,7 +7,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -25,7 +24,7 @@ using namespace AudioKit;
 
 constexpr TransferMetaFlags kClipReferenceFlags = 0x2;
 constexpr TransferMetaFlags kPlayOnAwakeFlags = 0x800;
-constexpr float kPlayOnAwakeDueNow = -10.0f;
+AudioPlayOnAwakeQueue g_PlayOnAwakeQueue = nullptr;
 // Activation modes after which the last position is taken from the transform.
 constexpr int kLoadModesThatPlace = 1 | 4 | 8;
 constexpr double kScriptDelayRate = 44100.0;
@@ -149,14 +148,18 @@ void AudioSource::RegisterWithManagers()
 {
     if (!m_PlayOnAwake || !IsWorldPlaying())
         return;
-    if (DelayedCallManager* calls = GetDelayedCallManager())
-        calls->QueueDelayedCall(&AudioSource::PlayOnAwakeCallback, this, kPlayOnAwakeDueNow, nullptr, 0.0f, nullptr,
-                                kRunAfterUpdate | kRunStartOfFrame);
+    if (g_PlayOnAwakeQueue != nullptr)
+        g_PlayOnAwakeQueue(*this, &AudioSource::PlayOnAwakeCallback);
 }
 
 void AudioSource::UnregisterFromManagers()
 {
     Stop();
+}
+
+void SetAudioPlayOnAwakeQueue(AudioPlayOnAwakeQueue queue)
+{
+    g_PlayOnAwakeQueue = queue;
 }
 
 void AudioSource::PlayOnAwakeCallback(Object* object, void*)

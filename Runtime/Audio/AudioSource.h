@@ -165,6 +165,13 @@ private:
     Vector3f m_LastPosition = Vector3f::zero;
 };
 
+// Queues callback for the source, due at once, in the run after the script
+// update or at the start of the next frame. Delayed calls live above this
+// folder: their folder installs the queue at start-up; without one, play on
+// awake does nothing.
+using AudioPlayOnAwakeQueue = void (*)(AudioSource& source, void (*callback)(Object* object, void* userData));
+void SetAudioPlayOnAwakeQueue(AudioPlayOnAwakeQueue queue);
+
 // A script's play delay in 44.1 kHz samples as output-rate samples
 // (truncated; beyond the 64-bit range the largest value). 0 stays 0 and then
 // the kit is not asked for its rate.

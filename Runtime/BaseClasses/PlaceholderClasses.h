@@ -255,15 +255,6 @@ protected:
     ~AnimationManager() override = default;
 };
 
-class AnimationClip : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(AnimationClip, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~AnimationClip() override = default;
-};
-
 class ConstantForce : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(ConstantForce, Behaviour)
 public:

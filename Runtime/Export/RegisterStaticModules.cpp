@@ -3,6 +3,7 @@
 namespace Velto {
 
 // One registration function per bindings unit of Runtime/Export.
+void RegisterAnimationBindings();
 void RegisterApplicationBindings();
 void RegisterAudioBindings();
 void RegisterDebugBindings();
@@ -29,6 +30,7 @@ void RegisterStaticModules()
     RegisterApplicationBindings();
     RegisterInputBindings();
     RegisterDeviceBindings();
+    RegisterAnimationBindings();
     RegisterAudioBindings();
 }
 

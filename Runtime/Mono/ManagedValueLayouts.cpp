@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/AABB.h"
 #include "Runtime/Utilities/Color.h"
@@ -68,6 +69,11 @@ constexpr ManagedFieldOffset kBoneWeightFields[] = {
     {"m_BoneIndex1", offsetof(ManagedBoneWeight, boneIndex[1])},
     {"m_BoneIndex2", offsetof(ManagedBoneWeight, boneIndex[2])},
     {"m_BoneIndex3", offsetof(ManagedBoneWeight, boneIndex[3])}};
+// Curve key arrays are copied between the two sides byte for byte.
+constexpr ManagedFieldOffset kKeyframeFields[] = {{"m_Time", offsetof(Keyframe, time)},
+                                                  {"m_Value", offsetof(Keyframe, value)},
+                                                  {"m_InTangent", offsetof(Keyframe, inSlope)},
+                                                  {"m_OutTangent", offsetof(Keyframe, outSlope)}};
 
 // The touch table's record is copied out whole by Input.GetTouch.
 constexpr ManagedFieldOffset kTouchFields[] = {{"m_FingerId", offsetof(Touch, fingerId)},
@@ -99,6 +105,7 @@ const ValueLayout kValueLayouts[] = {
     {"RaycastHit", sizeof(ManagedRaycastHit), kRaycastHitFields},
     {"BoneWeight", sizeof(ManagedBoneWeight), kBoneWeightFields},
     {"Touch", sizeof(Touch), kTouchFields},
+    {"Keyframe", sizeof(Keyframe), kKeyframeFields},
     {"iPhoneKeyboard_InternalConstructorHelperArguments", sizeof(ManagedKeyboardArguments), kKeyboardArgumentFields},
 };
 

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -293,6 +294,7 @@ private:
     bool TransferClassField(const ScriptTransferContext& context, MonoClassField* field, MonoClass* fieldClass,
                             const char* name, bool standIn);
     void TransferReferenceField(MonoObject* object, MonoClassField* field, MonoClass* fieldClass, const char* name);
+    void TransferCurveField(MonoObject* object, MonoClassField* field, MonoClass* curveClass, const char* name);
     void WalkNested(const ScriptTransferContext& nested, const char* name, bool standIn);
 
     // ---- Arrays and lists ----
@@ -448,9 +450,11 @@ bool ScriptFieldWalker<TransferFunction>::TransferClassField(const ScriptTransfe
         TransferReferenceField(context.object, field, fieldClass, name);
         return true;
     }
-    // TODO: an AnimationCurve field transfers its native curve once animation
-    // curves exist; until then it is left out.
-    if (fieldClass == context.commonClasses->animationCurve || fieldClass == context.klass)
+    if (fieldClass == context.commonClasses->animationCurve) {
+        TransferCurveField(context.object, field, fieldClass, name);
+        return true;
+    }
+    if (fieldClass == context.klass)
         return true;
     if (context.depth > kDeepestNestingParent)
         return false;
@@ -493,6 +497,16 @@ void ScriptFieldWalker<TransferFunction>::TransferReferenceField(MonoObject* obj
         if (m_Transfer.IsWriteBack())
             SetManagedReferenceField(object, field, ReferenceTwin(reference.GetInstanceID(), fieldClass, false));
     }
+}
+
+// A curve whose constructor failed still takes its place in the stream.
+template<class TransferFunction>
+void ScriptFieldWalker<TransferFunction>::TransferCurveField(MonoObject* object, MonoClassField* field,
+                                                             MonoClass* curveClass, const char* name)
+{
+    AnimationCurve* curve = GetOrCreateAnimationCurve(object, field, curveClass);
+    AnimationCurve placeholder;
+    m_Transfer.Transfer(curve != nullptr ? *curve : placeholder, name, kScriptFieldFlags);
 }
 
 // ---- Arrays and lists ----
@@ -713,6 +727,20 @@ bool ScriptFieldWalker<TransferFunction>::TransferNestedArray(const ScriptTransf
 }
 
 } // namespace
+
+AnimationCurve* GetOrCreateAnimationCurve(MonoObject* object, MonoClassField* field, MonoClass* curveClass)
+{
+    MonoObject* curve = GetManagedReferenceField(object, field);
+    if (curve == nullptr) {
+        // The constructor runs: it gives the curve its native curve.
+        curve = CreateManagedInstance(curveClass);
+        if (curve == nullptr)
+            return nullptr;
+        InvokeDefaultConstructorLogged(curve);
+        SetManagedReferenceField(object, field, curve);
+    }
+    return static_cast<AnimationCurve*>(reinterpret_cast<ManagedWrapper*>(curve)->nativeRecord);
+}
 
 bool MakeScriptTransferContext(MonoObject* instance, MonoClass* klass, ScriptTransferContext& outContext)
 {

@@ -18,6 +18,9 @@
 namespace Velto {
 
 struct CommonScriptingClasses;
+template<class T>
+class AnimationCurveTpl;
+using AnimationCurve = AnimationCurveTpl<float>;
 
 // One managed object being walked.
 struct ScriptTransferContext {
@@ -41,6 +44,11 @@ bool MakeScriptTransferContext(MonoObject* instance, MonoClass* klass, ScriptTra
 // StreamWriteTransfer, StreamReadTransfer, ReferenceRemapTransfer).
 template<class TransferFunction>
 void TransferScriptFields(const ScriptTransferContext& context, TransferFunction& transfer);
+
+// The native curve of a VeltoEngine.AnimationCurve field; a null field first
+// gets a new curve (its constructor run, which gives it its native curve).
+// Null when that failed.
+AnimationCurve* GetOrCreateAnimationCurve(MonoObject* object, MonoClassField* field, MonoClass* curveClass);
 
 // True when the class itself (its bases are not asked) carries
 // VeltoEngine.SerializePrivateVariables.

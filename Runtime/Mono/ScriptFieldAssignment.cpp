@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptFieldAssignment.h"
 
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -199,6 +200,32 @@ bool AssignRecord(MonoObject* object, MonoClassField* field, MonoClass* klass, c
 }
 
 // A new array of the element class holding one element per word.
+// "key T V IN OUT" per key; the keys end up sorted by time.
+bool AssignCurve(MonoObject* object, MonoClassField* field, MonoClass* curveClass,
+                 const std::vector<std::string>& words, std::string& outError)
+{
+    constexpr size_t kWordsPerKey = 5;
+    std::vector<Keyframe> keys;
+    for (size_t i = 0; i < words.size(); i += kWordsPerKey) {
+        Keyframe key;
+        if (words.size() - i < kWordsPerKey || words[i] != "key" || !ParseWholeFloat(words[i + 1], key.time) ||
+            !ParseWholeFloat(words[i + 2], key.value) || !ParseWholeFloat(words[i + 3], key.inSlope) ||
+            !ParseWholeFloat(words[i + 4], key.outSlope)) {
+            outError = "a curve takes keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'";
+            return false;
+        }
+        keys.push_back(key);
+    }
+    AnimationCurve* curve = GetOrCreateAnimationCurve(object, field, curveClass);
+    if (curve == nullptr) {
+        outError = "the curve could not be created";
+        return false;
+    }
+    curve->Assign(keys.data(), keys.data() + keys.size());
+    curve->Sort();
+    return true;
+}
+
 MonoArray* BuildArray(MonoClass* elementClass, const std::vector<std::string>& words, const ReferenceFinder& finder,
                       std::string& outError)
 {
@@ -356,6 +383,8 @@ bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const 
         return AssignArray(object, field, type, words, finder, outError);
     if (typeCode == MONO_TYPE_VALUETYPE && !mono_class_is_enum(klass))
         return AssignRecord(object, field, klass, words, outError);
+    if (klass == GetMonoManager()->GetCommonClasses().animationCurve)
+        return AssignCurve(object, field, klass, words, outError);
     if (words.size() != 1) {
         outError = "the field '" + path + "' takes one value";
         return false;

@@ -30,6 +30,7 @@ using FindGameObjectByName = GameObject* (*)(const std::string& name, void* cont
 //   Color32                   4 numbers from 0 to 255
 //   engine object             the name of a game object: the game object, or
 //                             its first component of the field's class
+//   AnimationCurve            "key TIME VALUE IN-SLOPE OUT-SLOPE" per key
 //   array or List<T>          one word per element, for element types of the
 //                             one-word kinds above
 // "a.b" names field b of the nested serializable object in field a, which is

@@ -2,6 +2,7 @@
 
 #include "ContentSource.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -10,6 +11,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -24,6 +26,8 @@
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/MathUtility.h"
+#include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdlib>
@@ -268,6 +272,75 @@ bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& o
     return ok;
 }
 
+// ---- Animation clips ----
+
+// Keys of a time and three numbers; tangents smoothed as keys are added.
+template<class T, class MakeValue>
+void AddClipKeys(const SceneClipCurveSource& source, AnimationCurveTpl<T>& curve, MakeValue makeValue)
+{
+    for (size_t i = 0; i + 3 < source.keys.size(); i += 4)
+        curve.AddKeySmoothed(source.keys[i], makeValue(Vector3f(source.keys[i + 1], source.keys[i + 2],
+                                                                  source.keys[i + 3])));
+}
+
+bool AddClipCurve(const std::string& scenePath, const SceneClipCurveSource& source, AnimationClip& clip,
+                  std::vector<std::string>& outErrors)
+{
+    const auto same = [](const Vector3f& v) { return v; };
+    if (source.kind == "position" || source.kind == "scale") {
+        Vector3Curve curve;
+        curve.path = source.path;
+        AddClipKeys(source, curve.curve, same);
+        (source.kind == "position" ? clip.GetPositionCurves() : clip.GetScaleCurves()).push_back(std::move(curve));
+    } else if (source.kind == "rotation") {
+        QuaternionCurve curve;
+        curve.path = source.path;
+        AddClipKeys(source, curve.curve, [](const Vector3f& degrees) {
+            return EulerToQuaternion(degrees * (kPI / 180.0f));
+        });
+        clip.GetRotationCurves().push_back(std::move(curve));
+    } else {
+        FloatCurve curve;
+        curve.path = source.path;
+        curve.attribute = source.attribute;
+        curve.classID = ClassNameStringToID(source.className);
+        if (curve.classID < 0) {
+            outErrors.push_back(scenePath + ":" + std::to_string(source.line) + ": unknown class '" +
+                                source.className + "'");
+            return false;
+        }
+        for (size_t i = 0; i + 1 < source.keys.size(); i += 2)
+            curve.curve.AddKeySmoothed(source.keys[i], source.keys[i + 1]);
+        clip.GetFloatCurves().push_back(std::move(curve));
+    }
+    return true;
+}
+
+// The scene's clips, in file order.
+bool MakeSceneClips(const SceneSource& scene, BuiltObjects& built, std::vector<AnimationClip*>& outClips,
+                    std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    for (const SceneClipSource& source : scene.clips) {
+        AnimationClip* clip = built.Create<AnimationClip>(ClassIDs::AnimationClip);
+        clip->SetName(source.name.c_str());
+        clip->SetWrapMode(source.wrapMode);
+        clip->SetSampleRate(source.sampleRate);
+        clip->SetCompressed(source.compressed);
+        for (const SceneClipCurveSource& curve : source.curves)
+            ok = AddClipCurve(scene.path, curve, *clip, outErrors) && ok;
+        for (const SceneClipEventSource& eventSource : source.events) {
+            AnimationEvent event;
+            event.time = eventSource.time;
+            event.functionName = eventSource.functionName;
+            event.data = eventSource.data;
+            clip->GetEvents().push_back(std::move(event));
+        }
+        outClips.push_back(clip);
+    }
+    return ok;
+}
+
 // The scene's sound assets, read from their WAVE files, by name.
 bool MakeAudioClips(const SceneSource& scene, BuiltObjects& built, std::map<std::string, AudioClip*>& outClips,
                     std::vector<std::string>& outErrors)
@@ -382,7 +455,7 @@ bool StartContentScriptHost(const BundleSource& source, const std::string& assem
     }
     const std::string dataFolder = AbsoluteFolder(assemblyDataFolder);
     const std::string folders[] = {AppendPathComponent(dataFolder, "Managed")};
-    if (!StartScriptRuntime(folders)) {
+    if (!StartScriptRuntime(folders, RegisterStaticModules)) {
         outErrors.push_back(folders[0] + ": the script runtime cannot start");
         return false;
     }
@@ -440,17 +513,17 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             writer.AddObject(levelPath, *manager);
             levelObjects.push_back(manager);
         }
-        std::map<std::string, AudioClip*> clips;
-        ok = MakeAudioClips(source.levels[level], built, clips, outErrors) && ok;
+        std::map<std::string, AudioClip*> audioClips;
+        ok = MakeAudioClips(source.levels[level], built, audioClips, outErrors) && ok;
         std::vector<GameObject*> gameObjects;
         ok = MakeSceneObjects(source.levels[level], built, gameObjects, outErrors) && ok;
-        AddAudioComponents(source.levels[level], gameObjects, clips);
+        AddAudioComponents(source.levels[level], gameObjects, audioClips);
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
         std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
         for (const SceneAudioClipSource& clipSource : source.levels[level].audioClips) {
-            const auto clip = clips.find(clipSource.name);
-            if (clip == clips.end())
+            const auto clip = audioClips.find(clipSource.name);
+            if (clip == audioClips.end())
                 continue;
             writer.AddObject(sharedPath, *clip->second);
             sharedAssets.insert(clip->second->GetInstanceID());
@@ -458,6 +531,12 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         for (MonoScript* script : scripts) {
             writer.AddObject(sharedPath, *script);
             sharedAssets.insert(script->GetInstanceID());
+        }
+        std::vector<AnimationClip*> clips;
+        ok = MakeSceneClips(source.levels[level], built, clips, outErrors) && ok;
+        for (AnimationClip* clip : clips) {
+            writer.AddObject(sharedPath, *clip);
+            sharedAssets.insert(clip->GetInstanceID());
         }
         for (GameObject* gameObject : gameObjects) {
             // The game object, its Transform, its audio components, then its script behaviours.

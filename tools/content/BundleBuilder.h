@@ -16,7 +16,7 @@ struct BundleSource;
 //                               managers, then its game objects
 //   "sharedassets%d.assets"     per level, PreloadData at local ID 1, then the
 //                               script assets of the level's scripts (one per
-//                               class, in order of first use)
+//                               class, in order of first use), then its clips
 //   "velto default resources"   the built-in resources (none yet)
 // A level is read with its own range of instance IDs, so the writer refuses a
 // scene object that refers to an object outside its level's objects and its

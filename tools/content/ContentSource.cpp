@@ -209,11 +209,97 @@ std::string ParseAudioSourceLine(const std::vector<std::string>& words, int line
     return std::string();
 }
 
+// Wrap mode names in the order of their values 0, 1, 2, 4, 8.
+constexpr std::pair<const char*, int32_t> kWrapModes[] = {
+    {"default", 0}, {"once", 1}, {"loop", 2}, {"ping-pong", 4}, {"clamp-forever", 8}};
+
+std::string ParseClipCurve(const std::vector<std::string>& words, int line, SceneClipSource& clip)
+{
+    SceneClipCurveSource curve;
+    curve.line = line;
+    if (words.size() < 3)
+        return "a curve needs a kind and a path";
+    curve.kind = words[1];
+    curve.path = words[2];
+    size_t first = 3;
+    size_t valuesPerKey = 3;
+    if (curve.kind == "float") {
+        if (words.size() < 5)
+            return "a float curve needs a path, a class and an attribute";
+        curve.className = words[3];
+        curve.attribute = words[4];
+        first = 5;
+        valuesPerKey = 1;
+    } else if (curve.kind != "position" && curve.kind != "rotation" && curve.kind != "scale") {
+        return "unknown curve kind '" + curve.kind + "'";
+    }
+    const size_t count = words.size() - first;
+    if (count == 0 || count % (valuesPerKey + 1) != 0)
+        return "a " + curve.kind + " curve takes keys of " + std::to_string(valuesPerKey + 1) + " numbers";
+    for (size_t i = first; i < words.size(); ++i) {
+        float value = 0.0f;
+        if (!ParseWholeFloat(words[i], value))
+            return "'" + words[i] + "' is not a number";
+        curve.keys.push_back(value);
+    }
+    clip.curves.push_back(std::move(curve));
+    return std::string();
+}
+
+std::string ParseClipLine(const std::vector<std::string>& words, int line, SceneClipSource& clip)
+{
+    const std::string& key = words[0];
+    if (key == "wrap" && words.size() == 2) {
+        for (const auto& [name, value] : kWrapModes) {
+            if (words[1] == name) {
+                clip.wrapMode = value;
+                return std::string();
+            }
+        }
+        return "unknown wrap mode '" + words[1] + "'";
+    }
+    if (key == "sample-rate" && words.size() == 2 && ParseWholeFloat(words[1], clip.sampleRate) &&
+        clip.sampleRate > 0.0f)
+        return std::string();
+    if (key == "compressed" && words.size() == 1) {
+        clip.compressed = true;
+        return std::string();
+    }
+    if (key == "curve")
+        return ParseClipCurve(words, line, clip);
+    if (key == "event" && (words.size() == 3 || words.size() == 4)) {
+        SceneClipEventSource event;
+        if (!ParseWholeFloat(words[1], event.time))
+            return "'" + words[1] + "' is not a time";
+        if (!clip.events.empty() && event.time < clip.events.back().time)
+            return "events must come in time order";
+        event.functionName = words[2];
+        if (words.size() == 4)
+            event.data = words[3];
+        clip.events.push_back(std::move(event));
+        return std::string();
+    }
+    return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) in a clip";
+}
+
 std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)
 {
     const std::string& key = words[0];
     if (key == "audio-clip")
         return ParseAudioClipLine(words, line, scene);
+    if (key == "clip") {
+        if (words.size() != 2 || words[1].empty())
+            return "a clip needs one name";
+        SceneClipSource clip;
+        clip.name = words[1];
+        clip.line = line;
+        scene.clips.push_back(std::move(clip));
+        return std::string();
+    }
+    // Lines after a clip belong to it until the next object.
+    if (!scene.clips.empty() && (scene.objects.empty() || scene.clips.back().line > scene.objects.back().line) &&
+        key != "object")
+        return ParseClipLine(words, line, scene.clips.back());
     if (key == "object") {
         if (words.size() != 2 || words[1].empty())
             return "an object needs one name";

@@ -62,7 +62,24 @@ namespace Velto {
 //                                  an object of the scene for a reference
 //                                  (the first object of that name), one word
 //                                  per element for an array or list; "a.b"
-//                                  names field b of the nested object in a
+//                                  names field b of the nested object in a;
+//                                  for a curve: "key T V IN OUT" per key
+//
+// and animation clips, written into the level's shared-assets file:
+//   clip "NAME"                    starts a clip (the lines below up to the
+//                                  next object or clip belong to it)
+//   wrap MODE                      default, once, loop, ping-pong or clamp-forever
+//   sample-rate R                  frames per second of the source animation
+//   compressed                     rotation curves are stored compressed
+//   curve position|scale PATH T X Y Z...
+//   curve rotation PATH T X Y Z... a transform curve by path below the
+//                                  animated object ("" for the object
+//                                  itself); keys of a time and three numbers
+//                                  (rotations as Euler angles in degrees),
+//                                  tangents smoothed
+//   curve float PATH CLASS ATTRIBUTE T V...
+//                                  a curve of a component property
+//   event TIME FUNCTION [DATA]     a script method called at the clip time
 //
 // Parse errors name the file and the line.
 
@@ -113,11 +130,37 @@ struct SceneObjectSource {
     int line = 0;
 };
 
+struct SceneClipCurveSource {
+    std::string kind;   // "position", "rotation", "scale" or "float"
+    std::string path;
+    std::string className;   // float curves
+    std::string attribute;   // float curves
+    std::vector<float> keys;   // per key: the time, then 3 numbers (1 for a float curve)
+    int line = 0;
+};
+
+struct SceneClipEventSource {
+    float time = 0.0f;
+    std::string functionName;
+    std::string data;
+};
+
+struct SceneClipSource {
+    std::string name;
+    int32_t wrapMode = 0;
+    float sampleRate = 60.0f;
+    bool compressed = false;
+    std::vector<SceneClipCurveSource> curves;
+    std::vector<SceneClipEventSource> events;   // ascending time
+    int line = 0;
+};
+
 struct SceneSource {
     std::string path;   // as named in the bundle file
     std::string folder; // where the scene file lies (files it names are relative to it)
     std::vector<SceneAudioClipSource> audioClips;
     std::vector<SceneObjectSource> objects;
+    std::vector<SceneClipSource> clips;
 };
 
 struct BundleSource {

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -65,6 +66,16 @@ void EngineTestHooks_SeedScriptRandom(uint32_t seed)
     GetScriptRandomGenerator().Seed(seed);
 }
 
+int32_t EngineTestHooks_QueuedFinalizerReleases()
+{
+    return GetQueuedFinalizerReleaseCount();
+}
+
+void EngineTestHooks_ProcessFinalizerReleases()
+{
+    ProcessFinalizerReleases();
+}
+
 void RegisterEngineTestHooksOnce()
 {
     static bool registered = false;
@@ -78,6 +89,8 @@ void RegisterEngineTestHooksOnce()
         {"EngineTestHooks::FillHitsWithNewColliders", &EngineTestHooks_FillHitsWithNewColliders},
         {"EngineTestHooks::InstanceIDOf", &EngineTestHooks_InstanceIDOf},
         {"EngineTestHooks::SeedScriptRandom", &EngineTestHooks_SeedScriptRandom},
+        {"EngineTestHooks::QueuedFinalizerReleases", &EngineTestHooks_QueuedFinalizerReleases},
+        {"EngineTestHooks::ProcessFinalizerReleases", &EngineTestHooks_ProcessFinalizerReleases},
     };
     RegisterInternalCalls(kCalls);
 }
@@ -96,6 +109,7 @@ VELTO_MANAGED_TEST_F(EngineApiTests, ColorTests)
 VELTO_MANAGED_TEST_F(EngineApiTests, RectTests)
 VELTO_MANAGED_TEST_F(EngineApiTests, BoundsAndRayTests)
 VELTO_MANAGED_TEST_F(EngineApiTests, RandomTests)
+VELTO_MANAGED_TEST_F(EngineApiTests, AnimationCurveTests)
 
 // A time manager whose frame delta is 0.05 s.
 class EngineApiFrameTimeTests : public EngineApiTests {

@@ -30,6 +30,21 @@ TEST(ManagedValueLayoutTests, RaycastHitHoldsItsColliderAtByte40)
     EXPECT_EQ(mono_field_get_offset(collider) - sizeof(MonoObject), 40u);
 }
 
+// Curve key arrays are copied between the two sides byte for byte.
+TEST(ManagedValueLayoutTests, KeyframeIsTheNativeKey)
+{
+    MonoClass* keyframe = MonoTestEnvironment::Get().Manager().GetCommonClasses().keyframe;
+    ASSERT_NE(keyframe, nullptr);
+    EXPECT_EQ(mono_class_value_size(keyframe, nullptr), 16);
+    const char* const fields[] = {"m_Time", "m_Value", "m_InTangent", "m_OutTangent"};
+    for (uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(fields[i]);
+        MonoClassField* field = mono_class_get_field_from_name(keyframe, fields[i]);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(mono_field_get_offset(field) - sizeof(MonoObject), 4 * i);
+    }
+}
+
 // MismatchedVector of the test scripts: x, then a double where y should be.
 TEST(ManagedValueLayoutTests, AMismatchIsReportedPerField)
 {

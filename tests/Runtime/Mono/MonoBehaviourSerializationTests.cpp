@@ -389,6 +389,38 @@ TEST_F(MonoBehaviourSerializationTests, AMainThreadLoadReadsFieldsAndReferencesB
     }
 }
 
+TEST_F(MonoBehaviourSerializationTests, CurveFieldsRoundTripThroughAWrittenFile)
+{
+    MonoBehaviour* behaviour = NewBehaviour("CurveFields", "Curves");
+    std::string error;
+    const std::vector<std::string> words = {"key", "1", "2", "0", "0", "key", "0", "0", "0", "0"};
+    ASSERT_TRUE(AssignScriptField(*behaviour, "curve", words, nullptr, nullptr, error)) << error;
+    CallStatic("CurveFields", "Loop", {behaviour->GetInstance()});
+    const std::string expected = "curve=0:0:0:0,1:2:0:0, at=1 post=Loop";
+    EXPECT_THAT(Describe("CurveFields", *behaviour), HasSubstr(expected + " missing=null"));
+
+    SerializedFileRoundTrip file;
+    ASSERT_TRUE(file.Write({&Script("CurveFields"), behaviour}));
+    // Writing gave the null field a curve of its own.
+    EXPECT_THAT(Describe("CurveFields", *behaviour), HasSubstr("missing=0"));
+    ScopedObject<MonoBehaviour> loaded = file.Load<MonoBehaviour>(2);
+    ASSERT_NE(loaded.Get(), nullptr);
+    EXPECT_EQ(Describe("CurveFields", *loaded.Get()), expected + " missing=0 after=5");
+
+    EXPECT_THAT(ScriptFieldNames(*behaviour), ElementsAre("curve", "missing", "after"));
+    TypeTreeNode root;
+    GenerateTypeTree(*behaviour, root);
+    const TypeTreeNode* curve = FindTypeTreeNodeByPath(root, "curve");
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->typeName, "AnimationCurve");
+    EXPECT_EQ(FieldNames(*curve), (FieldNameList {"m_Curve", "m_PreInfinity", "m_PostInfinity"}));
+
+    const std::vector<std::string> bad = {"key", "1", "2", "0"};
+    EXPECT_FALSE(AssignScriptField(*behaviour, "curve", bad, nullptr, nullptr, error));
+    EXPECT_EQ(error, "a curve takes keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'");
+    loaded.Destroy();
+}
+
 // ---- Field values given as text (the content tool's scenes) ----
 
 GameObject* FindNamed(const std::string& name, void* context)

@@ -1,6 +1,7 @@
 #include "BundleBuilder.h"
 #include "ContentSource.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -93,6 +94,14 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"bad stream", "audio-clip Ping a.wav stream 2\n", "scene:1: cannot read 'stream' of an audio clip"},
         {"bad rolloff", "audio-clip P a.wav\nobject A\naudio-source P rolloff cubic\n",
          "scene:3: unknown rolloff 'cubic'"},
+        {"clip without a name", "clip\n", "scene:1: a clip needs one name"},
+        {"unknown wrap mode", "clip C\nwrap sometimes\n", "scene:2: unknown wrap mode 'sometimes'"},
+        {"short curve key", "clip C\ncurve position \"\" 0 1 2\n",
+         "scene:2: a position curve takes keys of 4 numbers"},
+        {"unknown curve kind", "clip C\ncurve colour A 0 1\n", "scene:2: unknown curve kind 'colour'"},
+        {"events out of order", "clip C\nevent 2 Step\nevent 1 Step\n", "scene:3: events must come in time order"},
+        {"object line in a clip", "clip C\nposition 1 2 3\n",
+         "scene:2: cannot read 'position' with 3 value(s) in a clip"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +183,34 @@ TEST_F(ContentToolTests, ScenesReadScriptsWithTheirFieldWords)
     EXPECT_EQ(scene.objects[0].scripts[1].fields[0].name, "target.name");
 }
 
+TEST_F(ContentToolTests, ScenesReadClips)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("object A\nclip Spin\n  wrap loop\n  sample-rate 30\n  compressed\n"
+                                 "  curve rotation \"\" 0 0 0 0 1 0 180 0\n  curve float Arm Light m_Intensity 0 1 2 3\n"
+                                 "  event 0.5 OnStep left\nobject B\n  position 1 2 3\n",
+                                 "scene", scene, errors))
+        << (errors.empty() ? "" : errors[0]);
+    ASSERT_EQ(scene.objects.size(), 2u);
+    EXPECT_EQ(scene.objects[1].position, Vector3f(1.0f, 2.0f, 3.0f));
+    ASSERT_EQ(scene.clips.size(), 1u);
+    const SceneClipSource& clip = scene.clips[0];
+    EXPECT_EQ(clip.name, "Spin");
+    EXPECT_EQ(clip.wrapMode, 2);
+    EXPECT_EQ(clip.sampleRate, 30.0f);
+    EXPECT_TRUE(clip.compressed);
+    ASSERT_EQ(clip.curves.size(), 2u);
+    EXPECT_EQ(clip.curves[0].kind, "rotation");
+    EXPECT_EQ(clip.curves[0].path, "");
+    EXPECT_EQ(clip.curves[0].keys.size(), 8u);
+    EXPECT_EQ(clip.curves[1].className, "Light");
+    EXPECT_EQ(clip.curves[1].attribute, "m_Intensity");
+    ASSERT_EQ(clip.events.size(), 1u);
+    EXPECT_EQ(clip.events[0].functionName, "OnStep");
+    EXPECT_EQ(clip.events[0].data, "left");
+}
+
 TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
 {
     struct Case {
@@ -247,6 +284,7 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     Testing::ConsoleCapture capture;
     int objects = 0;
     std::vector<std::string> scripts;
+    std::vector<std::string> clips;
     for (const std::string& name : SerializedFilesOf(data)) {
         SCOPED_TRACE(name);
         const std::string& path = name;
@@ -272,12 +310,20 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
                 EXPECT_TRUE(behaviour->IsManagedInstanceBound()) << localID;
                 scripts.push_back(behaviour->GetScriptClassName());
             }
+            // The level's clip, its compressed rotation curve read back whole.
+            if (AnimationClip* clip = DynamicObjectCast<AnimationClip>(object)) {
+                clips.push_back(clip->GetName());
+                ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
+                EXPECT_EQ(clip->GetRotationCurves()[0].curve.GetKeyCount(), 3);
+                EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 1.0f));
+            }
         }
     }
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"Mover", "TouchReporter", "WaveDirector"}));
+    EXPECT_EQ(scripts, (std::vector<std::string>{"CurveProbe", "Mover", "TouchReporter", "WaveDirector"}));
+    EXPECT_EQ(clips, std::vector<std::string>{"Spin"});
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();
     EXPECT_FALSE(capture.Contains("different serialization layout")) << capture.Text();

@@ -82,6 +82,10 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     EXPECT_NE(log.find("Crate waves: waves of 3 5 8 every 2.5 s from Spawner offset (0, 0.5, 0), looping"),
               std::string::npos)
         << log;
+    // The curve field level 0 gives its probe, evaluated at start.
+    EXPECT_NE(log.find("Curve at 0.5 = 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mono Class AnimationCurve couldn't be found"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mono Class Keyframe couldn't be found"), std::string::npos) << log;
     // No touch script: no touches, and the device lies face up the whole run.
     EXPECT_EQ(TouchReports(log), std::vector<std::string>{"Acceleration (0.0, 0.0, -1.0)"}) << log;
 

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Globalization;
 using System.Text;
 using System.Threading;
 using VeltoEngine;
@@ -273,4 +274,35 @@ public class ConstructedFields : MonoBehaviour
 // A class name longer than any fixed buffer for reference type names.
 public class AScriptClassWhoseNameIsLongerThanAnyFixedBufferForTypeNamesWouldHoldIfItWereSizedForTheUsualShortClassNamesOfGameScripts : MonoBehaviour
 {
+}
+
+// Curve fields: one set from the scene, one left null (filled by any transfer).
+public class CurveFields : MonoBehaviour
+{
+    public AnimationCurve curve;
+    public AnimationCurve missing;
+    public int after = 5;
+
+    public static string Describe(CurveFields fields)
+    {
+        StringBuilder text = new StringBuilder();
+        text.Append("curve=");
+        if (fields.curve == null)
+            text.Append("null");
+        else
+            foreach (Keyframe key in fields.curve.keys)
+                text.AppendFormat(CultureInfo.InvariantCulture, "{0}:{1}:{2}:{3},", key.time, key.value, key.inTangent,
+                    key.outTangent);
+        if (fields.curve != null)
+            text.AppendFormat(CultureInfo.InvariantCulture, " at={0} post={1}", fields.curve.Evaluate(0.5f),
+                fields.curve.postWrapMode);
+        text.Append(" missing=").Append(fields.missing == null ? "null" : fields.missing.length.ToString());
+        text.Append(" after=").Append(fields.after);
+        return text.ToString();
+    }
+
+    public static void Loop(CurveFields fields)
+    {
+        fields.curve.postWrapMode = WrapMode.Loop;
+    }
 }

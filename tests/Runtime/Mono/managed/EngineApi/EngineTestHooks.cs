@@ -27,4 +27,11 @@ public static class EngineTestHooks
 
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern void SeedScriptRandom(uint seed);
+
+    // The releases finalizers queued for the main thread, and running them.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern int QueuedFinalizerReleases();
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void ProcessFinalizerReleases();
 }

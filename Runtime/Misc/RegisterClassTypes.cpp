@@ -1,6 +1,8 @@
-#include "Runtime/BaseClasses/RegisterClassTypes.h"
+#include "Runtime/Misc/RegisterClassTypes.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -22,6 +24,18 @@
 
 namespace Velto {
 
+namespace {
+
+// Play on awake: due at once (a time well before now), after the script
+// update or at the start of the next frame.
+void QueueAudioPlayOnAwake(AudioSource& source, void (*callback)(Object*, void*))
+{
+    if (DelayedCallManager* calls = GetDelayedCallManager())
+        calls->QueueDelayedCall(callback, &source, -10.0f, nullptr, 0.0f, nullptr, kRunAfterUpdate | kRunStartOfFrame);
+}
+
+} // namespace
+
 ClassID RegisterClassTypes()
 {
     SetMaxClassID(ClassIDs::MaxClassCount);
@@ -34,6 +48,7 @@ ClassID RegisterClassTypes()
     Behaviour::DeclareClass();
     GameManager::DeclareClass();
     RegisterAudioClasses();
+    SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     ParticleAnimator::DeclareClass();
     InputManager::DeclareClass();
     EllipsoidParticleEmitter::DeclareClass();
