@@ -1,6 +1,8 @@
 // The callbacks the kit calls: the device-list change and the 3D rolloff.
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioSource.h"
+
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Velto {
@@ -23,11 +25,15 @@ Result AudioDeviceListCallback(System* system, int32_t type, void* commandData1,
     return selected;
 }
 
+// The mixer asks from the main-thread calls that move a voice or change its
+// distances, and from System::update, under the DSP lock; the mix thread only
+// reads the stored gain. So the source's fields are read on the main thread.
 float AudioSourceRolloffCallback(Channel channel, float distance)
 {
-    // TODO: the audio source answers by its rolloff mode once sources drive voices;
-    // until then no voice carries a source, and full volume is the neutral answer.
-    return 1.0f;
+    const AudioSource* source = GetAudioSourceOfChannel(channel);
+    if (source == nullptr)
+        return 0.0f;
+    return ComputeAudioRolloff(source->GetRolloffSettings(), distance);
 }
 
 } // namespace Velto

@@ -1,12 +1,16 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitFactory.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Kit/AudioSink.h"
 #include "Runtime/Audio/Kit/SoftwareSystem.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -74,6 +78,19 @@ SessionData MakeSessionData()
     const PlayerSettings* settings = GetPlayerSettings();
     const bool overrideMusic = settings != nullptr && settings->overrideIPodMusic;
     return SessionData {overrideMusic ? 2 : 1, 0, static_cast<uint8_t>(overrideMusic ? 0 : 1), {0, 0}};
+}
+
+// Every loaded object of the class, in no particular order.
+template<class T>
+std::vector<T*> FindLoadedObjects()
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClass(T::kClassID, &objects, false);
+    std::vector<T*> result;
+    for (Object* object : objects)
+        if (T* typed = DynamicObjectCast<T>(object))
+            result.push_back(typed);
+    return result;
 }
 
 bool IsBadSetting(float& value, float fallback, const char* name)
@@ -147,6 +164,10 @@ AudioManager* GetAudioManager()
 void RegisterAudioClasses()
 {
     AudioManager::DeclareClass();
+    AudioBehaviour::DeclareClass();
+    AudioListener::DeclareClass();
+    AudioSource::DeclareClass();
+    AudioClip::DeclareClass();
 }
 
 // ---- Start, stop, restart ----
@@ -208,13 +229,11 @@ void AudioManager::StopAudioSystem()
 {
     if (m_System == nullptr)
         return;
-    for (List<AudioSourceEntry>* list : {&m_ActiveSources, &m_PausedSources})
-        for (SafeListIterator<AudioSourceEntry> it(*list); it.Next();)
-            it.Current().GetOwner()->ReleaseAudioResources();
-    for (SafeListIterator<AudioSourceEntry> it(m_PendingSources); it.Next();)
-        it.Current().GetOwner()->ReleaseAudioResources();
-    for (SafeListIterator<AudioListenerEntry> it(m_Listeners); it.Next();)
-        it.Current().GetOwner()->ReleaseFilters();
+    // Every loaded source, also those in no list: any of them may hold groups.
+    for (AudioSource* source : FindLoadedObjects<AudioSource>())
+        source->ReleaseAudioResources();
+    for (AudioListener* listener : FindLoadedObjects<AudioListener>())
+        listener->ReleaseFilters();
     for (SafeListIterator<AudioReverbZone> it(m_ReverbZones); it.Next();)
         it.Current().GetOwner()->Cleanup();
     if (m_SecondGroup != nullptr)
@@ -223,7 +242,8 @@ void AudioManager::StopAudioSystem()
         m_MasterGroup->release();
     m_SecondGroup = nullptr;
     m_MasterGroup = nullptr;
-    // TODO: clips release their sounds here once clips make kit sounds.
+    for (AudioClip* clip : FindLoadedObjects<AudioClip>())
+        clip->ReleaseSounds();
     m_System->close();
 }
 
@@ -231,7 +251,8 @@ void AudioManager::RestartAudioSystem()
 {
     StopAudioSystem();
     StartAudioSystem();
-    // TODO: clips make their sounds again here once clips make kit sounds.
+    for (AudioClip* clip : FindLoadedObjects<AudioClip>())
+        clip->ReloadSound();
     for (SafeListIterator<AudioListenerEntry> it(m_Listeners); it.Next();)
         it.Current().GetOwner()->ApplyFilters();
     for (SafeListIterator<AudioReverbZone> it(m_ReverbZones); it.Next();)
@@ -338,6 +359,10 @@ void AudioManager::SetPause(bool pause)
             if (source.IsPlaying()) {
                 source.Pause();
                 m_PausedSources.PushBack(source.m_ActiveNode);
+            } else if (source.PauseOneShots()) {
+                // A source without a main voice: its one-shots pause with the player too.
+                source.m_OneShotsOnlyPaused = true;
+                m_PausedSources.PushBack(source.m_ActiveNode);
             }
             node = next;
         }
@@ -345,7 +370,15 @@ void AudioManager::SetPause(bool pause)
     }
     for (ListNode<AudioSourceEntry>* node = m_PausedSources.First(); node != nullptr;) {
         ListNode<AudioSourceEntry>* const next = m_PausedSources.Next(node);
-        node->GetOwner()->Play(0);
+        AudioSourceEntry& source = *node->GetOwner();
+        if (source.m_OneShotsOnlyPaused) {
+            // Resuming through Play would start the main clip as well.
+            source.m_OneShotsOnlyPaused = false;
+            source.ResumeOneShots();
+            m_ActiveSources.PushBack(source.m_ActiveNode);
+        } else {
+            source.Play(0);
+        }
         node = next;
     }
 }

@@ -33,12 +33,17 @@ public:
     virtual void FixedUpdate() {}
     // Stops the voices and releases the kit objects the source holds.
     virtual void ReleaseAudioResources() {}
+    // Pauses the one-shots of a source without a playing main voice; false
+    // when none was playing. ResumeOneShots unpauses them again.
+    virtual bool PauseOneShots() { return false; }
+    virtual void ResumeOneShots() {}
 
     ListNode<AudioSourceEntry> m_ActiveNode {this};
     ListNode<AudioSourceEntry> m_PendingNode {this};
     AudioKit::Channel m_MainChannel;   // the voice a pending start unpauses
     uint64_t m_Delay = 0;              // samples after the clock read of the next frame update
     bool m_PausedMark = false;         // the paused state a pending start gives the voice
+    bool m_OneShotsOnlyPaused = false; // in the paused list for its one-shots alone
 };
 
 // What the audio manager drives of an audio listener. Main thread only.

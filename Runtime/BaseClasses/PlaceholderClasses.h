@@ -238,42 +238,6 @@ protected:
     ~ConstantForce() override = default;
 };
 
-class AudioBehaviour : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(AudioBehaviour, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~AudioBehaviour() override = default;
-};
-
-class AudioListener : public AudioBehaviour {
-    VELTO_DECLARE_OBJECT_CLASS(AudioListener, AudioBehaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~AudioListener() override = default;
-};
-
-class AudioSource : public AudioBehaviour {
-    VELTO_DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~AudioSource() override = default;
-};
-
-class AudioClip : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(AudioClip, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~AudioClip() override = default;
-};
-
 class GUILayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(GUILayer, Behaviour)
 public:

@@ -5,6 +5,7 @@ namespace Velto {
 // One registration function per bindings unit of Runtime/Export.
 void RegisterAnimationBindings();
 void RegisterApplicationBindings();
+void RegisterAudioBindings();
 void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
@@ -30,6 +31,7 @@ void RegisterStaticModules()
     RegisterInputBindings();
     RegisterDeviceBindings();
     RegisterAnimationBindings();
+    RegisterAudioBindings();
 }
 
 } // namespace Velto

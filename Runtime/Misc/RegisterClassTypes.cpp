@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -28,6 +29,18 @@
 
 namespace Velto {
 
+namespace {
+
+// Play on awake: due at once (a time well before now), after the script
+// update or at the start of the next frame.
+void QueueAudioPlayOnAwake(AudioSource& source, void (*callback)(Object*, void*))
+{
+    if (DelayedCallManager* calls = GetDelayedCallManager())
+        calls->QueueDelayedCall(callback, &source, -10.0f, nullptr, 0.0f, nullptr, kRunAfterUpdate | kRunStartOfFrame);
+}
+
+} // namespace
+
 ClassID RegisterClassTypes()
 {
     SetMaxClassID(ClassIDs::MaxClassCount);
@@ -40,6 +53,7 @@ ClassID RegisterClassTypes()
     Behaviour::DeclareClass();
     GameManager::DeclareClass();
     RegisterAudioClasses();
+    SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     ParticleAnimator::DeclareClass();
     InputManager::DeclareClass();
     EllipsoidParticleEmitter::DeclareClass();
@@ -71,9 +85,6 @@ ClassID RegisterClassTypes()
     AnimationClip::DeclareClass();
     ConstantForce::DeclareClass();
     TagManager::DeclareClass();
-    AudioListener::DeclareClass();
-    AudioSource::DeclareClass();
-    AudioClip::DeclareClass();
     RenderTexture::DeclareClass();
     ParticleEmitter::DeclareClass();
     Cubemap::DeclareClass();
@@ -107,7 +118,6 @@ ClassID RegisterClassTypes()
     PreloadData::DeclareClass();
     MasterServerInterface::DeclareClass();
     LightmapSettings::DeclareClass();
-    AudioBehaviour::DeclareClass();
     OcclusionArea::DeclareClass();
     return OcclusionArea::kClassID;
 }

@@ -123,6 +123,12 @@ inline Vector3f Normalize(const Vector3f& v)
 {
     return v / Magnitude(v);
 }
+// Unit length, or the zero vector when the length is at most 1e-5.
+inline Vector3f SafeNormalize(const Vector3f& v)
+{
+    const float length = Magnitude(v);
+    return length > 1e-5f ? v / length : Vector3f::zero;
+}
 
 // Per component: b when b < a, else a (so equal values and NaN comparisons keep a).
 inline Vector3f ComponentMin(const Vector3f& a, const Vector3f& b)

@@ -3,6 +3,8 @@
 #include "ContentSource.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -408,6 +410,66 @@ bool MakeSceneClips(const SceneSource& scene, BuiltObjects& built, std::vector<A
     return ok;
 }
 
+// The scene's sound assets, read from their WAVE files, by name.
+bool MakeAudioClips(const SceneSource& scene, BuiltObjects& built, std::map<std::string, AudioClip*>& outClips,
+                    std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    for (const SceneAudioClipSource& source : scene.audioClips) {
+        const std::string path = AppendPathComponent(scene.folder, source.file);
+        const int64_t length = RegularFileExists(path) ? GetFileLength(path) : -1;
+        std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
+        if (length <= 0 || length > 0x7fffffff || !ReadFileBytes(path, bytes.data(), bytes.size())) {
+            outErrors.push_back(scene.path + ":" + std::to_string(source.line) + ": " + path + " cannot be read");
+            ok = false;
+            continue;
+        }
+        AudioClip* clip = built.Create<AudioClip>(ClassIDs::AudioClip);
+        clip->SetName(source.name.c_str());
+        clip->SetAudioData(std::move(bytes));
+        clip->SetType(AudioKit::kSoundTypeWav);
+        clip->Set3D(source.is3D);
+        clip->SetLoadType(static_cast<AudioClipLoadType>(source.loadType));
+        outClips[source.name] = clip;
+    }
+    return ok;
+}
+
+// Adds the audio listeners and sources after each object's Transform.
+void AddAudioComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
+                        const std::map<std::string, AudioClip*>& clips)
+{
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const SceneObjectSource& source = scene.objects[i];
+        if (source.audioListener) {
+            Component* listener = static_cast<Component*>(CreateObjectOfClass(ClassIDs::AudioListener));
+            listener->ResetToDefaults();
+            objects[i]->AddComponentInternal(listener);
+        }
+        for (const SceneAudioSourceSource& settings : source.audioSources) {
+            auto* audio = CreateObjectOfClass<AudioSource>();
+            audio->ResetToDefaults();
+            const auto clip = clips.find(settings.clip);
+            audio->SetAudioClip(clip != clips.end() ? clip->second : nullptr);
+            audio->SetLoop(settings.loop);
+            audio->SetPlayOnAwake(settings.playOnAwake);
+            audio->SetVolume(settings.volume);
+            audio->SetPitch(settings.pitch);
+            audio->SetMinDistance(settings.minDistance);
+            audio->SetMaxDistance(settings.maxDistance);
+            audio->SetRolloffMode(settings.rolloffMode);
+            objects[i]->AddComponentInternal(audio);
+        }
+    }
+}
+
+bool IsWrittenComponent(const Object* object)
+{
+    const ClassID classID = object->GetClassID();
+    return classID == ClassIDs::Transform || classID == ClassIDs::AudioListener ||
+           classID == ClassIDs::AudioSource || ObjectIsOfClass(object, ClassIDs::MonoBehaviour);
+}
+
 bool SceneHasScripts(const BundleSource& source)
 {
     for (const SceneSource& scene : source.levels) {
@@ -523,11 +585,21 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             writer.AddObject(levelPath, *manager);
             levelObjects.push_back(manager);
         }
+        std::map<std::string, AudioClip*> audioClips;
+        ok = MakeAudioClips(source.levels[level], built, audioClips, outErrors) && ok;
         std::vector<GameObject*> gameObjects;
         ok = MakeSceneObjects(source.levels[level], built, gameObjects, outErrors) && ok;
+        AddAudioComponents(source.levels[level], gameObjects, audioClips);
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
         std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
+        for (const SceneAudioClipSource& clipSource : source.levels[level].audioClips) {
+            const auto clip = audioClips.find(clipSource.name);
+            if (clip == audioClips.end())
+                continue;
+            writer.AddObject(sharedPath, *clip->second);
+            sharedAssets.insert(clip->second->GetInstanceID());
+        }
         for (MonoScript* script : scripts) {
             writer.AddObject(sharedPath, *script);
             sharedAssets.insert(script->GetInstanceID());
@@ -543,10 +615,10 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             sharedAssets.insert(clip->GetInstanceID());
         }
         for (GameObject* gameObject : gameObjects) {
-            // The game object, its Transform, then its script behaviours.
+            // The game object, its Transform, its audio components, then its script behaviours.
             for (int i = -1; i < gameObject->GetComponentCount(); ++i) {
                 Object* object = i < 0 ? static_cast<Object*>(gameObject) : gameObject->GetComponentPtrAtIndex(i);
-                if (i >= 0 && object != gameObject->GetTransformPtr() && !ObjectIsOfClass(object, ClassIDs::MonoBehaviour))
+                if (i >= 0 && !IsWrittenComponent(object))
                     continue;
                 writer.AddObject(levelPath, *object);
                 levelObjects.push_back(object);

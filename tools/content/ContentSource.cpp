@@ -191,6 +191,72 @@ std::string ParseTextureLine(const std::vector<std::string>& words, int line, Sc
     return std::string();
 }
 
+std::string ParseAudioClipLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    if (words.size() < 3 || words[1].empty())
+        return "an audio clip needs a name and a file";
+    SceneAudioClipSource clip;
+    clip.name = words[1];
+    clip.file = words[2];
+    clip.line = line;
+    for (size_t i = 3; i < words.size(); ++i) {
+        if (words[i] == "3d") {
+            clip.is3D = true;
+        } else if (words[i] == "stream" && i + 1 < words.size() && ParseInt(words[i + 1], 0, 1, clip.loadType)) {
+            ++i;
+        } else {
+            return "cannot read '" + words[i] + "' of an audio clip";
+        }
+    }
+    for (const SceneAudioClipSource& other : scene.audioClips) {
+        if (other.name == clip.name)
+            return "audio clip '" + clip.name + "' is named twice";
+    }
+    scene.audioClips.push_back(std::move(clip));
+    return std::string();
+}
+
+std::string ParseAudioSourceLine(const std::vector<std::string>& words, int line, const SceneSource& scene,
+                                 SceneObjectSource& object)
+{
+    if (words.size() < 2)
+        return "an audio source needs a clip";
+    SceneAudioSourceSource source;
+    source.clip = words[1];
+    source.line = line;
+    bool known = false;
+    for (const SceneAudioClipSource& clip : scene.audioClips)
+        known = known || clip.name == source.clip;
+    if (!known)
+        return "audio clip '" + source.clip + "' is not an earlier audio-clip of this scene";
+    static constexpr const char* kRolloffNames[] = {"log", "linear", "custom"};
+    for (size_t i = 2; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const bool hasValue = i + 1 < words.size();
+        if (word == "loop") {
+            source.loop = true;
+        } else if (word == "play-on-awake") {
+            source.playOnAwake = true;
+        } else if (hasValue && ((word == "volume" && ParseWholeFloat(words[i + 1], source.volume)) ||
+                                (word == "pitch" && ParseWholeFloat(words[i + 1], source.pitch)) ||
+                                (word == "min" && ParseWholeFloat(words[i + 1], source.minDistance)) ||
+                                (word == "max" && ParseWholeFloat(words[i + 1], source.maxDistance)))) {
+            ++i;
+        } else if (word == "rolloff" && hasValue) {
+            ++i;
+            source.rolloffMode = -1;
+            for (int mode = 0; mode < 3; ++mode)
+                source.rolloffMode = words[i] == kRolloffNames[mode] ? mode : source.rolloffMode;
+            if (source.rolloffMode < 0)
+                return "unknown rolloff '" + words[i] + "'";
+        } else {
+            return "cannot read '" + word + "' of an audio source";
+        }
+    }
+    object.audioSources.push_back(std::move(source));
+    return std::string();
+}
+
 // Wrap mode names in the order of their values 0, 1, 2, 4, 8.
 constexpr std::pair<const char*, int32_t> kWrapModes[] = {
     {"default", 0}, {"once", 1}, {"loop", 2}, {"ping-pong", 4}, {"clamp-forever", 8}};
@@ -270,6 +336,8 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
     // Texture lines stand anywhere, also between a clip's lines.
     if (key == "texture")
         return ParseTextureLine(words, line, scene);
+    if (key == "audio-clip")
+        return ParseAudioClipLine(words, line, scene);
     if (key == "clip") {
         if (words.size() != 2 || words[1].empty())
             return "a clip needs one name";
@@ -312,6 +380,10 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         object.tag = words[1];
     } else if (key == "inactive" && words.size() == 1) {
         object.active = false;
+    } else if (key == "audio-listener" && words.size() == 1) {
+        object.audioListener = true;
+    } else if (key == "audio-source") {
+        return ParseAudioSourceLine(words, line, scene, object);
     } else if (key == "script" && words.size() == 2 && !words[1].empty()) {
         SceneScriptSource script;
         script.className = words[1];
@@ -367,6 +439,7 @@ bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, st
     bool ok = true;
     for (SceneSource& scene : outBundle.levels) {
         const std::string path = AppendPathComponent(folder, scene.path);
+        scene.folder = PathParentDirectory(path);
         std::string sceneText;
         if (!ReadFileToString(sceneText, path)) {
             outErrors.push_back(path + ": cannot be read");

@@ -35,7 +35,13 @@ namespace Velto {
 //   level FILE                     a scene file (relative to the bundle
 //                                  file); the first is level 0
 //
-// Scene file: game objects, each with a Transform, in file order:
+// Scene file: the level's sound assets, then game objects, each with a
+// Transform, in file order:
+//   audio-clip "NAME" FILE [3d] [stream 0|1]
+//                                  a sound asset of the level's shared assets
+//                                  from a WAVE file (relative to the scene
+//                                  file); 3d plays it in 3D; stream 0 decodes
+//                                  it at load, 1 keeps it encoded in memory
 //   object "NAME"                  starts a game object
 //   position X Y Z                 local position
 //   rotation X Y Z                 local rotation, Euler angles in degrees
@@ -55,6 +61,12 @@ namespace Velto {
 //                                  (default RGBA32), mipmaps on by default,
 //                                  wrap repeat by default; rows are stored
 //                                  bottom row first
+//   audio-listener                 adds the audio listener
+//   audio-source CLIP [loop] [play-on-awake] [volume V] [pitch P] [min D]
+//                [max D] [rolloff log|linear|custom]
+//                                  adds an audio source playing a clip named
+//                                  by an audio-clip line of the scene; without
+//                                  play-on-awake it waits for a script
 //   field NAME VALUE...            a serialized field of the object's last
 //                                  script, its value as words: a number,
 //                                  true|false, a text, an enum constant, the
@@ -95,6 +107,26 @@ struct SceneScriptSource {
     int line = 0;
 };
 
+struct SceneAudioClipSource {
+    std::string name;
+    std::string file;   // relative to the scene file
+    bool is3D = false;
+    int32_t loadType = 0;
+    int line = 0;
+};
+
+struct SceneAudioSourceSource {
+    std::string clip;
+    bool loop = false;
+    bool playOnAwake = false;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
+    int32_t rolloffMode = 0;
+    int line = 0;
+};
+
 struct SceneObjectSource {
     std::string name;
     Vector3f position{0.0f, 0.0f, 0.0f};
@@ -104,7 +136,9 @@ struct SceneObjectSource {
     uint32_t layer = 0;
     std::string tag;      // empty: untagged
     bool active = true;
-    std::vector<SceneScriptSource> scripts;   // in file order, after the Transform
+    bool audioListener = false;
+    std::vector<SceneAudioSourceSource> audioSources;
+    std::vector<SceneScriptSource> scripts;   // in file order, after the Transform and audio components
     int line = 0;
 };
 
@@ -144,6 +178,8 @@ struct SceneClipSource {
 
 struct SceneSource {
     std::string path;   // as named in the bundle file
+    std::string folder; // where the scene file lies (files it names are relative to it)
+    std::vector<SceneAudioClipSource> audioClips;
     std::vector<SceneObjectSource> objects;
     std::vector<SceneTextureSource> textures;   // in file order
     std::vector<SceneClipSource> clips;

@@ -12,6 +12,13 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitFactory.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Kit/SoftwareSystem.h"
+#include "Runtime/Audio/Kit/WavFormat.h"
+#include "Runtime/Audio/Kit/WavSink.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -43,6 +50,7 @@
 #include "Support/TemporaryDirectory.h"
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -149,6 +157,112 @@ protected:
 
     ScopedObject<InputManager> m_Input = ScopedObject<InputManager>::Create();
 };
+
+// ---- Audio (AudioTests.cs) ----
+
+AudioSource* ResolveTestSource(MonoObject* handle)
+{
+    return ResolveManagedHandle<AudioSource>(handle);
+}
+
+MonoObject* AudioTestHooks_MakeClip(int32_t frames)
+{
+    constexpr int32_t kRate = 24000;
+    const uint32_t count = static_cast<uint32_t>(std::max(frames, 1));
+    std::vector<uint8_t> bytes = AudioKit::MakeWavHeader(kRate, 1, count * 2);
+    bytes.resize(bytes.size() + count * 2, 0);
+    AudioClip* clip = CreateObjectOfClass<AudioClip>();
+    clip->SetAudioData(std::move(bytes));
+    clip->SetType(AudioKit::kSoundTypeWav);
+    clip->LoadSound();
+    return GetManagedTwin(clip);
+}
+
+uint64_t AudioTestHooks_PendingDelay(MonoObject* source)
+{
+    AudioSource* audio = ResolveTestSource(source);
+    return audio != nullptr ? audio->m_Delay : 0;
+}
+
+ScriptingBool AudioTestHooks_IsPlaying(MonoObject* source)
+{
+    AudioSource* audio = ResolveTestSource(source);
+    return audio != nullptr && audio->IsPlaying() ? 1 : 0;
+}
+
+int32_t AudioTestHooks_OneShotCount(MonoObject* source)
+{
+    AudioSource* audio = ResolveTestSource(source);
+    return audio != nullptr ? static_cast<int32_t>(audio->GetOneShots().size()) : -1;
+}
+
+float AudioTestHooks_Volume(MonoObject* source)
+{
+    AudioSource* audio = ResolveTestSource(source);
+    return audio != nullptr ? audio->GetVolume() : -1.0f;
+}
+
+float AudioTestHooks_Pitch(MonoObject* source)
+{
+    AudioSource* audio = ResolveTestSource(source);
+    return audio != nullptr ? audio->GetPitch() : -1.0f;
+}
+
+// An audio manager whose kit mixes at 24 kHz on a WAV sink.
+class AudioBindingTests : public SceneBindingTests {
+protected:
+    static void SetUpTestSuite()
+    {
+        SceneBindingTests::SetUpTestSuite();
+        static const InternalCall kCalls[] = {
+            {"AudioTestHooks::MakeClip", &AudioTestHooks_MakeClip},
+            {"AudioTestHooks::PendingDelay", &AudioTestHooks_PendingDelay},
+            {"AudioTestHooks::IsPlaying", &AudioTestHooks_IsPlaying},
+            {"AudioTestHooks::OneShotCount", &AudioTestHooks_OneShotCount},
+            {"AudioTestHooks::Volume", &AudioTestHooks_Volume},
+            {"AudioTestHooks::Pitch", &AudioTestHooks_Pitch},
+        };
+        static const bool registered = (RegisterInternalCalls(kCalls), true);
+        (void)registered;
+    }
+
+    void SetUp() override
+    {
+        SceneBindingTests::SetUp();
+        SetAudioKitFactory([](std::unique_ptr<AudioKit::System>& out) -> AudioKit::Result {
+            auto kit = std::make_unique<AudioKit::SoftwareSystem>(std::make_unique<AudioKit::WavSink>());
+            kit->setSoftwareFormat(24000);
+            out = std::move(kit);
+            return AudioKit::kOK;
+        });
+        SetManagerByIndex(kAudioManagerSlot, m_Audio.Get());
+        m_Audio->ActivateAfterLoad(0);
+    }
+
+    void TearDown() override
+    {
+        DestroyEveryGameObject();
+        std::vector<Object*> clips;
+        FindObjectsOfClass(ClassIDs::AudioClip, &clips, false);
+        for (Object* clip : clips)
+            DestroyObjectImmediately(clip);
+        m_Audio->StopAudioSystem();
+        SetManagerByIndex(kAudioManagerSlot, nullptr);
+        SetAudioKitFactory({});
+        SceneBindingTests::TearDown();
+    }
+
+    ScopedObject<AudioManager> m_Audio = ScopedObject<AudioManager>::Create();
+};
+
+VELTO_MANAGED_TEST_F(AudioBindingTests, AudioTests)
+
+TEST(AudioScriptDelayTests, DelaysBeyondTheRangeClampToTheLargestValue)
+{
+    EXPECT_EQ(ConvertScriptPlayDelay(0), 0u);
+    EXPECT_EQ(ConvertScriptPlayDelay(88200), 88200u);   // no audio manager: no conversion
+    EXPECT_EQ(ConvertScriptPlayDelay(std::numeric_limits<uint64_t>::max()), std::numeric_limits<uint64_t>::max());
+}
 
 VELTO_MANAGED_TEST_F(SceneBindingTests, GameObjectTests)
 VELTO_MANAGED_TEST_F(SceneBindingTests, TransformTests)

@@ -91,6 +91,12 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"texture without a file", "texture T\n", "scene:1: a texture needs a name, a file and option pairs"},
         {"unknown texture format", "texture T t.png format DXT1\n", "scene:1: cannot read texture option 'format DXT1'"},
         {"bad wrap", "texture T t.png wrap mirror\n", "scene:1: cannot read texture option 'wrap mirror'"},
+        {"unknown clip", "object A\naudio-source Ping\n",
+         "scene:2: audio clip 'Ping' is not an earlier audio-clip of this scene"},
+        {"clip without a file", "audio-clip Ping\n", "scene:1: an audio clip needs a name and a file"},
+        {"bad stream", "audio-clip Ping a.wav stream 2\n", "scene:1: cannot read 'stream' of an audio clip"},
+        {"bad rolloff", "audio-clip P a.wav\nobject A\naudio-source P rolloff cubic\n",
+         "scene:3: unknown rolloff 'cubic'"},
         {"clip without a name", "clip\n", "scene:1: a clip needs one name"},
         {"unknown wrap mode", "clip C\nwrap sometimes\n", "scene:2: unknown wrap mode 'sometimes'"},
         {"short curve key", "clip C\ncurve position \"\" 0 1 2\n",
@@ -180,6 +186,34 @@ TEST_F(ContentToolTests, TextureLinesGoAnywhereInTheScene)
     EXPECT_TRUE(scene.textures[1].mipMaps);
     EXPECT_EQ(scene.textures[1].wrapMode, 0);
     EXPECT_EQ(scene.objects.size(), 1u);
+}
+
+TEST_F(ContentToolTests, ScenesReadAudioClipsListenersAndSources)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("audio-clip \"Ping Pong\" sounds/p.wav 3d stream 1\naudio-clip Flat f.wav\n"
+                                 "object Ears\n  audio-listener\nobject Speaker\n"
+                                 "  audio-source \"Ping Pong\" loop play-on-awake volume 0.5 pitch 2 min 3 max 40 "
+                                 "rolloff linear\n  audio-source Flat\n",
+                                 "scene", scene, errors));
+    ASSERT_EQ(scene.audioClips.size(), 2u);
+    EXPECT_EQ(scene.audioClips[0].name, "Ping Pong");
+    EXPECT_EQ(scene.audioClips[0].file, "sounds/p.wav");
+    EXPECT_TRUE(scene.audioClips[0].is3D);
+    EXPECT_EQ(scene.audioClips[0].loadType, 1);
+    EXPECT_FALSE(scene.audioClips[1].is3D);
+    EXPECT_TRUE(scene.objects[0].audioListener);
+    ASSERT_EQ(scene.objects[1].audioSources.size(), 2u);
+    const SceneAudioSourceSource& source = scene.objects[1].audioSources[0];
+    EXPECT_TRUE(source.loop);
+    EXPECT_TRUE(source.playOnAwake);
+    EXPECT_FLOAT_EQ(source.volume, 0.5f);
+    EXPECT_FLOAT_EQ(source.pitch, 2.0f);
+    EXPECT_FLOAT_EQ(source.minDistance, 3.0f);
+    EXPECT_FLOAT_EQ(source.maxDistance, 40.0f);
+    EXPECT_EQ(source.rolloffMode, 1);
+    EXPECT_FALSE(scene.objects[1].audioSources[1].playOnAwake);
 }
 
 TEST_F(ContentToolTests, ScenesReadScriptsWithTheirFieldWords)

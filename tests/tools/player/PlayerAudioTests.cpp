@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -32,7 +33,7 @@ TEST(PlayerAudioTests, EngineBootsFromTheBundleWithTheNullOutput)
     EXPECT_EQ(run.output.find("FMOD failed"), std::string::npos) << run.output;
 }
 
-TEST(PlayerAudioTests, RecordingHoldsOneFramePeriodOfSilencePerFrame)
+TEST(PlayerAudioTests, RecordingHoldsOneFramePeriodPerFrameWithTheBeaconOnTheRight)
 {
     Testing::TemporaryDirectory output;
     const std::string path = output / "mix.wav";
@@ -51,7 +52,15 @@ TEST(PlayerAudioTests, RecordingHoldsOneFramePeriodOfSilencePerFrame)
     // 30 frames of 1/30 s: one second of 4-byte stereo frames.
     EXPECT_EQ(ReadU32(bytes, 40), 44100u * 4);
     EXPECT_EQ(bytes.size(), 44u + 44100u * 4);
-    EXPECT_EQ(bytes.find_first_not_of('\0', 44), std::string::npos);   // silent until sources play
+    // The demo's beacon plays to the listener's right: the right channel is louder.
+    uint64_t left = 0;
+    uint64_t right = 0;
+    for (size_t offset = 44; offset + 4 <= bytes.size(); offset += 4) {
+        left += static_cast<uint64_t>(std::abs(static_cast<int16_t>(ReadU16(bytes, offset))));
+        right += static_cast<uint64_t>(std::abs(static_cast<int16_t>(ReadU16(bytes, offset + 2))));
+    }
+    EXPECT_GT(right, 0u);
+    EXPECT_GT(right, left * 2);
 }
 
 TEST(PlayerAudioTests, UnknownOutputIsAUsageError)

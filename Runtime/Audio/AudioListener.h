@@ -1,0 +1,45 @@
+#pragma once
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioTypes.h"
+#include "Runtime/Utilities/Vector3.h"
+
+namespace Velto {
+
+// The ears of the audio system: while active and enabled it gives the kit's
+// listener the position, velocity and orientation of its transform, once per
+// frame or in the fixed steps when a rigidbody moves it. Sources read its last
+// position to measure their distance to it. Main thread only.
+class AudioListener final : public AudioBehaviour, public AudioListenerEntry {
+    VELTO_DECLARE_OBJECT_CLASS(AudioListener, AudioBehaviour)
+    VELTO_DECLARE_TRANSFER()
+public:
+    AudioListener(AllocatorLabel label, ObjectCreationMode mode);
+
+    void Update() override;
+    void FixedUpdate() override;
+    // Pushes position, velocity, forward and up to the kit's listener 0.
+    void UpdateAttributes();
+    // No audio filter component classes exist, so there is nothing to route
+    // into the master group or to release; kept as the manager's restart and
+    // shutdown steps.
+    void ApplyFilters() override {}
+    void ReleaseFilters() override {}
+
+    // World position given to the kit at the last update (or at registration).
+    const Vector3f& GetLastPosition() const { return m_LastPosition; }
+    AudioVelocityUpdateMode GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
+
+protected:
+    void RegisterWithManagers() override;
+    void UnregisterFromManagers() override;
+    ~AudioListener() override;
+
+private:
+    // Asks the manager once; the answer is kept for the listener's life.
+    void DecideVelocityUpdateMode();
+
+    Vector3f m_LastPosition = Vector3f::zero;
+    AudioVelocityUpdateMode m_VelocityUpdateMode = kVelocityUpdateModeAuto;
+};
+
+} // namespace Velto

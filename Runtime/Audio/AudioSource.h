@@ -1,0 +1,183 @@
+#pragma once
+#include "Runtime/Audio/AudioBehaviour.h"
+#include "Runtime/Audio/AudioTypes.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/Vector3.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Velto {
+
+class AudioClip;
+class AudioSource;
+
+// How a 3D voice fades with its distance to the listener.
+enum AudioRolloffMode : int32_t {
+    kRolloffLogarithmic = 0,
+    kRolloffLinear = 1,
+    kRolloffCustom = 2,
+};
+
+// A clip played once on a voice of its own, owned by its source. The voice's
+// user data is the record's address with bit 0 set.
+struct AudioSourceOneShot {
+    AudioKit::Channel channel;
+    AudioClip* clip = nullptr;
+    float volumeScale = 1.0f;
+    AudioSource* source = nullptr;
+};
+
+// The distance settings a rolloff factor is computed from.
+struct AudioRolloffSettings {
+    int32_t mode = kRolloffLogarithmic;
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
+    float rolloffScale = 1.0f;   // the audio manager's "Rolloff Scale"
+};
+
+// The attenuation factor at a distance, unclamped (above 1 inside the minimum
+// distance; below 0 beyond the maximum for the linear mode). The custom mode
+// answers 0 until the source has a rolloff curve.
+float ComputeAudioRolloff(const AudioRolloffSettings& settings, float distance);
+
+// A component that plays sound: one clip on its main voice (2D or 3D) and any
+// number of one-shots on voices of their own, through a dry and a wet channel
+// group of its own. The audio manager starts it on the mix clock, drives its
+// per-step 3D update and pauses it with the player. Main thread only.
+class AudioSource final : public AudioBehaviour, public AudioSourceEntry {
+    VELTO_DECLARE_OBJECT_CLASS(AudioSource, AudioBehaviour)
+    VELTO_DECLARE_TRANSFER()
+public:
+    AudioSource(AllocatorLabel label, ObjectCreationMode mode);
+
+    void ActivateAfterLoad(int loadMode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    // A level switch (kLevelUnload) keeps the source playing; anything else stops it.
+    void Deactivate(DeactivateOperation operation) override;
+
+    // ---- Playback ----
+    // delay: output-rate samples after the mix clock read at the manager's next frame update.
+    void Play(uint64_t delay) override;
+    void Stop();
+    void Pause() override;
+    bool IsPlaying() override;
+    void PlayOneShot(AudioClip& clip, float volumeScale);
+    // The player's pause of a source whose main voice is not playing.
+    bool PauseOneShots() override;
+    void ResumeOneShots() override;
+    void SetAudioClip(AudioClip* clip);
+    AudioClip* GetAudioClip() const;
+
+    // ---- Per step (the manager) ----
+    void Update() override;
+    void FixedUpdate() override;
+    void UpdatePlayingChannels();
+    // Position, velocity, cone and the listener-distance settings of one voice;
+    // false for a null or stale channel.
+    bool UpdateChannel3D(AudioKit::Channel channel);
+    void ReleaseAudioResources() override;
+
+    // ---- Channel groups ----
+    bool SetupChannelGroups(AudioKit::Channel channel);
+    // No audio filter component classes exist, so the wet group stays empty.
+    void ApplyFilters() {}
+    AudioKit::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
+    AudioKit::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
+
+    // ---- Settings (each also reaches the playing voices) ----
+    void ApplyParameters();
+    void SetVolume(float volume);
+    void SetPitch(float pitch);
+    void SetPan2D(float pan);
+    void SetPriority(int32_t priority);
+    void SetDopplerLevel(float level);
+    void SetMinDistance(float distance);
+    void SetMaxDistance(float distance);
+    void SetMute(bool mute);
+    void SetLoop(bool loop);
+    void SetBypassEffects(bool bypass);
+    void SetConeInsideAngle(float angle);
+    void SetConeOutsideAngle(float angle);
+    void SetConeOutsideVolume(float volume);
+    void SetRolloffMode(int32_t mode) { m_RolloffMode = mode; }
+    void SetPlayOnAwake(bool playOnAwake) { m_PlayOnAwake = playOnAwake; }
+
+    float GetVolume() const { return m_Volume; }
+    float GetPitch() const { return m_Pitch; }
+    float GetPan2D() const { return m_Pan2D; }
+    int32_t GetPriority() const { return m_Priority; }
+    float GetDopplerLevel() const { return m_DopplerLevel; }
+    float GetMinDistance() const { return m_MinDistance; }
+    float GetMaxDistance() const { return m_MaxDistance; }
+    bool GetMute() const { return m_Mute; }
+    bool GetLoop() const { return m_Loop; }
+    bool GetBypassEffects() const { return m_BypassEffects; }
+    bool GetPlayOnAwake() const { return m_PlayOnAwake; }
+    int32_t GetRolloffMode() const { return m_RolloffMode; }
+    AudioRolloffSettings GetRolloffSettings() const;
+    const std::vector<AudioSourceOneShot*>& GetOneShots() const { return m_OneShots; }
+    AudioVelocityUpdateMode GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
+    const Vector3f& GetLastPosition() const { return m_LastPosition; }
+
+protected:
+    void RegisterWithManagers() override;
+    void UnregisterFromManagers() override;
+    ~AudioSource() override;
+
+private:
+    struct Step3D;
+    static void PlayOnAwakeCallback(Object* object, void* userData);
+    void DecideVelocityUpdateMode();
+    Step3D ComputeStep3D();
+    void ApplyChannel3D(AudioKit::Channel channel, const Step3D& step);
+    void FreeOneShot(size_t index);
+    void ReleaseGroups();
+    // Hands value to the main voice and every one-shot (each with its own setter).
+    template<class MainSetter, class OneShotSetter>
+    void ForEachVoice(MainSetter&& main, OneShotSetter&& oneShot);
+
+    // Serialized fields, in file order.
+    PPtr<AudioClip> m_AudioClip;        // "m_audioClip"
+    bool m_PlayOnAwake = true;          // "m_PlayOnAwake"
+    float m_Volume = 1.0f;              // "m_Volume": 0..1
+    float m_Pitch = 1.0f;               // "m_Pitch"
+    bool m_Loop = false;                // "Loop"
+    bool m_Mute = false;                // "Mute"
+    int32_t m_Priority = 128;           // "Priority": 0..255
+    float m_DopplerLevel = 1.0f;        // "DopplerLevel": 0..5
+    float m_MinDistance = 1.0f;         // "MinDistance"
+    float m_MaxDistance = 500.0f;       // "MaxDistance"
+    float m_Pan2D = 0.0f;               // "Pan2D": -1..1
+    int32_t m_RolloffMode = kRolloffLogarithmic;   // "rolloffMode"
+    bool m_BypassEffects = false;       // "BypassEffects"
+    // TODO: the rolloff, pan-level and spread curves join the file once
+    // animation curves exist; until then the pan level is 1 and the spread 0.
+
+    float m_ConeInsideAngle = 360.0f;
+    float m_ConeOutsideAngle = 360.0f;
+    float m_ConeOutsideVolume = 1.0f;
+    std::vector<AudioSourceOneShot*> m_OneShots;
+    AudioKit::ChannelGroup* m_DryGroup = nullptr;
+    AudioKit::ChannelGroup* m_WetGroup = nullptr;
+    AudioVelocityUpdateMode m_VelocityUpdateMode = kVelocityUpdateModeAuto;
+    Vector3f m_LastPosition = Vector3f::zero;
+};
+
+// Queues callback for the source, due at once, in the run after the script
+// update or at the start of the next frame. Delayed calls live above this
+// folder: their folder installs the queue at start-up; without one, play on
+// awake does nothing.
+using AudioPlayOnAwakeQueue = void (*)(AudioSource& source, void (*callback)(Object* object, void* userData));
+void SetAudioPlayOnAwakeQueue(AudioPlayOnAwakeQueue queue);
+
+// A script's play delay in 44.1 kHz samples as output-rate samples
+// (truncated; beyond the 64-bit range the largest value). 0 stays 0 and then
+// the kit is not asked for its rate.
+uint64_t ConvertScriptPlayDelay(uint64_t delay);
+
+// The source a voice belongs to (its main voice or one of its one-shots), or null.
+AudioSource* GetAudioSourceOfChannel(const AudioKit::Channel& channel);
+
+} // namespace Velto

@@ -1,0 +1,191 @@
+#include "Runtime/Audio/AudioClip.h"
+
+#include "AudioComponentTestSupport.h"
+#include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/StreamByteSource.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Support/FieldStreamTestSupport.h"
+#include "Support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace Velto {
+namespace {
+
+using namespace AudioKit;
+using Testing::MakeClip;
+using Testing::ScopedObject;
+using AudioClipTests = Testing::AudioComponentTests;
+
+// ---- Kit mode ----
+
+struct ModeCase {
+    bool is3D;
+    int32_t loadType;
+    int32_t type;
+    uint32_t expected;
+};
+const ModeCase kModeCases[] = {
+    {true, 0, 20, 0x4008052u | kModeOpenMemory},
+    {false, 0, 20, 0x400804au | kModeOpenMemory},
+    {true, 1, 13, 0x4008052u | kModeOpenMemory | kModeCreateCompressedSample},
+    {true, 1, 20, 0x4008052u | kModeOpenMemory | kModeCreateCompressedSample},
+    {true, 1, 24, 0x4008052u | kModeOpenMemory | kModeCreateStream},
+    {true, 2, 20, 0x4008052u | kModeOpenMemory},   // without a streamed file: decoded whole
+};
+
+TEST(AudioClipModeTests, ModeBitsFollowTheLoadTypeAndSoundType)
+{
+    Testing::ObjectModelReady ready;
+    for (const ModeCase& c : kModeCases) {
+        SCOPED_TRACE(testing::Message() << c.loadType << " " << c.type);
+        ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();
+        clip->Set3D(c.is3D);
+        clip->SetLoadType(static_cast<AudioClipLoadType>(c.loadType));
+        clip->SetType(c.type);
+        EXPECT_EQ(clip->GetKitMode(), c.expected);
+    }
+}
+
+// ---- Sounds from data ----
+
+TEST_F(AudioClipTests, ADecodedClipFreesItsDataAndReportsExactLength)
+{
+    ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(110250, 0.1f), true, 44100);
+    EXPECT_TRUE(clip->GetAudioData().empty());
+    EXPECT_EQ(clip->GetRuntimeMemorySize(), 0u);
+    EXPECT_FLOAT_EQ(clip->GetLength(), 2.5f);
+    uint32_t frames = 0;
+    clip->GetSound()->getLength(&frames, kTimeUnitPCM);
+    EXPECT_EQ(frames, 110250u);
+    EXPECT_EQ(clip->GetFrequency(), 44100);
+    EXPECT_EQ(clip->GetChannelCount(), 1);
+    EXPECT_EQ(clip->GetBitsPerSample(), 16);
+}
+
+TEST_F(AudioClipTests, AMemoryStreamKeepsItsDataAndPoolsItsSounds)
+{
+    ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();
+    clip->SetAudioData(Testing::MakeWavBytes(std::vector<float>(4410, 0.1f), 1, 22050));
+    clip->SetType(kSoundTypeUnknown);
+    clip->SetLoadType(kAudioClipCompressedInMemory);
+    ASSERT_TRUE(clip->LoadSound());
+    EXPECT_FALSE(clip->GetAudioData().empty());
+    EXPECT_EQ(clip->GetRuntimeMemorySize(), clip->GetAudioData().capacity());
+    EXPECT_EQ(clip->GetFrequency(), 22050);
+    EXPECT_EQ(clip->CountStreamInstances(), 1u);
+
+    // Three voices at once hold three sounds; a finished one is reused.
+    Channel voices[3];
+    for (Channel& voice : voices) {
+        voice = clip->CreateChannel();
+        ASSERT_TRUE(voice);
+        voice.setPaused(false);
+    }
+    EXPECT_EQ(clip->CountStreamInstances(), 3u);
+    voices[1].stop();
+    EXPECT_TRUE(clip->CreateChannel());
+    EXPECT_EQ(clip->CountStreamInstances(), 3u);
+    clip->ReleaseSounds();
+    EXPECT_EQ(clip->CountStreamInstances(), 0u);
+    EXPECT_EQ(clip->GetSound(), nullptr);
+}
+
+TEST_F(AudioClipTests, AClipWithoutDataOrUndecodableDataHasNoSound)
+{
+    ScopedObject<AudioClip> empty = ScopedObject<AudioClip>::Create();
+    EXPECT_FALSE(empty->LoadSound());
+    EXPECT_FLOAT_EQ(empty->GetLength(), 0.0f);
+    EXPECT_FALSE(empty->CreateChannel());
+
+    // A WAVE file cut inside its header.
+    std::vector<uint8_t> truncated = Testing::MakeWavBytes(std::vector<float>(1000, 0.1f), 1, 44100);
+    truncated.resize(30);
+    ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();
+    clip->SetAudioData(truncated);
+    clip->SetType(kSoundTypeWav);
+    EXPECT_FALSE(clip->LoadSound());
+    EXPECT_EQ(GetAudioManagerLastError().code, kErrFormat);
+    EXPECT_FALSE(clip->CreateChannel());
+}
+
+// ---- Serialized form ----
+
+Testing::StreamBuilder ClipHeader(int32_t loadType)
+{
+    Testing::StreamBuilder stream;
+    stream.String("clip").Put<int32_t>(kSoundFormatPCM16).Put<int32_t>(kSoundTypeWav);
+    stream.Put<uint8_t>(1).Put<uint8_t>(0).Align().Put<int32_t>(loadType);
+    return stream;
+}
+
+void ReadClip(AudioClip& clip, const std::vector<uint8_t>& bytes, ResourceImage* streaming = nullptr)
+{
+    MemoryReadSource source(bytes.data(), bytes.size());
+    StreamReadTransfer transfer(source, 0);
+    ResourceImage* images[kResourceImageKindCount] = {nullptr, nullptr, streaming};
+    transfer.SetResourceImages(images, kResourceImageKindCount);
+    clip.TransferRead(transfer);
+}
+
+TEST_F(AudioClipTests, InlineDataRoundTripsAndATruncatedStreamIsRefused)
+{
+    const std::vector<uint8_t> wav = Testing::MakeWavBytes(std::vector<float>(100, 0.1f), 1, 44100);
+    Testing::StreamBuilder stream = ClipHeader(0);
+    stream.Put<int32_t>(static_cast<int32_t>(wav.size()));
+    for (uint8_t byte : wav)
+        stream.Put(byte);
+    stream.Align();
+    ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();
+    ReadClip(*clip.Get(), stream.Get());
+    EXPECT_EQ(clip->GetAudioData(), wav);
+    EXPECT_EQ(Testing::WriteFields(*clip.Get()), stream.Get());
+    EXPECT_TRUE(clip->LoadSound());
+
+    // The byte count says more than the stream holds: nothing is read.
+    Testing::StreamBuilder truncated = ClipHeader(0);
+    truncated.Put<int32_t>(100000).Put<uint32_t>(0);
+    ScopedObject<AudioClip> bad = ScopedObject<AudioClip>::Create();
+    ReadClip(*bad.Get(), truncated.Get());
+    EXPECT_TRUE(bad->GetAudioData().empty());
+    EXPECT_FALSE(bad->LoadSound());
+}
+
+TEST_F(AudioClipTests, AStreamedClipReadsItsRangeOfTheResourceImage)
+{
+    Testing::TemporaryDirectory directory;
+    const std::string path = directory.Path() + "/level.streamingResourceImage";
+    const std::vector<uint8_t> wav = Testing::MakeWavBytes(std::vector<float>(441, 0.1f), 1, 44100);
+    {
+        std::ofstream file(path, std::ios::binary);
+        const std::vector<char> padding(37, 'x');
+        file.write(padding.data(), static_cast<std::streamsize>(padding.size()));
+        file.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+        file.write(padding.data(), static_cast<std::streamsize>(padding.size()));
+    }
+    ResourceImage image(path, true);
+    Testing::StreamBuilder stream = ClipHeader(kAudioClipStreamFromDisk);
+    stream.Put<uint32_t>(static_cast<uint32_t>(wav.size())).Put<uint32_t>(37);
+    ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();
+    ReadClip(*clip.Get(), stream.Get(), &image);
+    EXPECT_TRUE(clip->GetAudioData().empty());
+    EXPECT_EQ(clip->GetStreamedResource().path, path);
+    EXPECT_EQ(clip->GetStreamedResource().offset, 37u);
+    EXPECT_NE(clip->GetKitMode() & kModeCreateStream, 0u);
+    ASSERT_TRUE(clip->LoadSound());
+    EXPECT_FLOAT_EQ(clip->GetLength(), 0.01f);
+
+    // A range past the file's end gives no sound and one error line.
+    Testing::StreamBuilder outside = ClipHeader(kAudioClipStreamFromDisk);
+    outside.Put<uint32_t>(0xfffffff0u).Put<uint32_t>(0x20u);
+    ScopedObject<AudioClip> bad = ScopedObject<AudioClip>::Create();
+    ReadClip(*bad.Get(), outside.Get(), &image);
+    const size_t before = m_Console.Reports().size();
+    EXPECT_FALSE(bad->LoadSound());
+    EXPECT_EQ(m_Console.Reports().size(), before + 1);
+}
+
+} // namespace
+} // namespace Velto
