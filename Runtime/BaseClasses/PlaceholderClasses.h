@@ -246,15 +246,6 @@ protected:
     ~BoxCollider() override = default;
 };
 
-class AnimationManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(AnimationManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~AnimationManager() override = default;
-};
-
 class ConstantForce : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(ConstantForce, Behaviour)
 public:
@@ -362,15 +353,6 @@ public:
 
 protected:
     ~Light() override = default;
-};
-
-class Animation : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(Animation, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~Animation() override = default;
 };
 
 class FlareLayer : public Behaviour {
@@ -512,7 +494,6 @@ protected:
 Scene* GetScene();
 RenderManager* GetRenderManager();
 PhysicsManager* GetPhysicsManager();
-AnimationManager* GetAnimationManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
 NetworkManager* GetNetworkManager();

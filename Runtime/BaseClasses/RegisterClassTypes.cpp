@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/RegisterClassTypes.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -62,7 +63,7 @@ ClassID RegisterClassTypes()
     HingeJoint::DeclareClass();
     MeshCollider::DeclareClass();
     BoxCollider::DeclareClass();
-    AnimationManager::DeclareClass();
+    RegisterAnimationClasses();
     AnimationClip::DeclareClass();
     ConstantForce::DeclareClass();
     TagManager::DeclareClass();
@@ -78,7 +79,6 @@ ClassID RegisterClassTypes()
     DelayedCallManager::DeclareClass();
     RenderSettings::DeclareClass();
     Light::DeclareClass();
-    Animation::DeclareClass();
     MonoBehaviour::DeclareClass();
     MonoScript::DeclareClass();
     MonoManager::DeclareClass();
