@@ -8,8 +8,9 @@ function(velto_add_test)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    add_executable(${ARG_NAME} ${ARG_SOURCES})
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # Every test program runs on the Linux platform services, as the player does.
+    add_executable(${ARG_NAME} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/Support/LinuxPlatformForTests.cpp)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} velto_linuxplayer GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_MODE PRE_TEST

@@ -6,6 +6,7 @@
 #include "PlatformDependent/LinuxPlayer/FrameTimer.h"
 #include "PlatformDependent/LinuxPlayer/HeadlessView.h"
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/OpenURL.h"
 #include "PlatformDependent/LinuxPlayer/PlatformPlayerHooks.h"
 #include "PlatformDependent/LinuxPlayer/PlayerEntryPoints.h"
@@ -95,6 +96,7 @@ AppController::~AppController()
 
 int AppController::Run()
 {
+    InstallLinuxPlatformServices();
     m_LaunchTime = GetElapsedRealTime();
     RegisterAotModules();
     if (!OpenOutputFolder())

@@ -1,4 +1,6 @@
 #pragma once
+#include "Runtime/Utilities/PlatformServices.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -7,7 +9,8 @@
 // Small device queries of the Linux platform layer: the real-time clock, the
 // bundle, documents and caches folders, processor count, device model and
 // generation, system version and language, network reachability and the text
-// copy buffer. Main thread unless noted.
+// copy buffer. Main thread unless noted. LinuxPlatformServices hands them to
+// the engine.
 namespace Velto {
 
 // Monotonic seconds since the first call (0 on that call). Any thread.
@@ -55,50 +58,7 @@ bool IsSystemVersionInRange(const char* low, const char* high);
 // compare as numbers ("4.10" is after "4.3").
 int CompareVersionStrings(std::string_view a, std::string_view b);
 
-// Language values handed to scripts.
-enum SystemLanguage : int32_t {
-    kSystemLanguageAfrikaans = 0,
-    kSystemLanguageArabic = 1,
-    kSystemLanguageBasque = 2,
-    kSystemLanguageBelarusian = 3,
-    kSystemLanguageBulgarian = 4,
-    kSystemLanguageCatalan = 5,
-    kSystemLanguageChinese = 6,
-    kSystemLanguageCzech = 7,
-    kSystemLanguageDanish = 8,
-    kSystemLanguageDutch = 9,
-    kSystemLanguageEnglish = 10,
-    kSystemLanguageEstonian = 11,
-    kSystemLanguageFaroese = 12,
-    kSystemLanguageFinnish = 13,
-    kSystemLanguageFrench = 14,
-    kSystemLanguageGerman = 15,
-    kSystemLanguageGreek = 16,
-    kSystemLanguageHebrew = 17,
-    kSystemLanguageHungarian = 18,
-    kSystemLanguageIcelandic = 19,
-    kSystemLanguageIndonesian = 20,
-    kSystemLanguageItalian = 21,
-    kSystemLanguageJapanese = 22,
-    kSystemLanguageKorean = 23,
-    kSystemLanguageLatvian = 24,
-    kSystemLanguageLithuanian = 25,
-    kSystemLanguageNorwegian = 26,
-    kSystemLanguagePolish = 27,
-    kSystemLanguagePortuguese = 28,
-    kSystemLanguageRomanian = 29,
-    kSystemLanguageRussian = 30,
-    kSystemLanguageSerboCroatian = 31,
-    kSystemLanguageSlovak = 32,
-    kSystemLanguageSlovenian = 33,
-    kSystemLanguageSpanish = 34,
-    kSystemLanguageSwedish = 35,
-    kSystemLanguageThai = 36,
-    kSystemLanguageTurkish = 37,
-    kSystemLanguageUkrainian = 38,
-    kSystemLanguageVietnamese = 39,
-    kSystemLanguageUnknown = 40,
-};
+
 
 // The user's language, read from the environment once and cached for the run.
 int GetSystemLanguage();
@@ -113,12 +73,7 @@ std::string_view LanguageCodeFromLocaleName(std::string_view locale);
 // for any other code or length.
 int SystemLanguageFromCode(std::string_view code);
 
-// Results of GetInternetReachability.
-enum InternetReachability : int32_t {
-    kNotReachable = 0,
-    kReachableViaCarrierDataNetwork = 1,
-    kReachableViaLocalAreaNetwork = 2,
-};
+
 
 // One address entry of a network interface, as the system lists them.
 struct NetworkInterfaceAddress {

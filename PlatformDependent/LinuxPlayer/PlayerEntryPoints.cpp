@@ -7,6 +7,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/Camera/RenderWindowRect.h"
+#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
@@ -80,7 +81,7 @@ bool LinuxInitApplication(const std::string& bundlePath)
     const std::string dataFolder = AppendPathComponent(bundlePath, "Data");
     const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
     const std::vector<std::string> assemblyFolders = {managedFolder};
-    if (!StartScriptRuntime(assemblyFolders)) {
+    if (!StartScriptRuntime(assemblyFolders, RegisterStaticModules)) {
         ConsolePrintf("   mono intialization failed\n");
         return false;
     }

@@ -4,7 +4,8 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectsForScripts.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
 #include <cstring>
@@ -67,6 +68,23 @@ bool BindFieldNode(const TypeTreeNode& node, bool isScript, Object& object, Boun
     out.scriptBehaviourID = object.GetInstanceID();
     out.scriptFieldOffset = static_cast<int32_t>(address - start);
     return true;
+}
+
+// The game object's script behaviour whose managed class is the script's class (or derives from it).
+Component* FindScriptBehaviour(GameObject& gameObject, MonoScript* script)
+{
+    MonoClass* const scriptClass = GetScriptClass(script);
+    if (scriptClass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+        if (!IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassIDs::MonoBehaviour))
+            continue;
+        Component* const component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr &&
+            IsManagedSubclassOf(GetManagedObjectClass(component->GetCachedScriptingObject()), scriptClass))
+            return component;
+    }
+    return nullptr;
 }
 
 void MarkTransformChannel(const std::string& attribute, int32_t& mask)
@@ -251,8 +269,7 @@ bool AnimationBindingCache::BindCurve(const CurveID& id, Transform& root, BoundC
     if (id.classID == ClassIDs::Material)
         component = gameObject.QueryComponentOfClass(ClassIDs::Renderer);
     else if (id.classID == ClassIDs::MonoBehaviour)
-        component = FindComponentOfClassOrScript(gameObject, id.classID,
-                                                 const_cast<MonoScript*>(static_cast<const MonoScript*>(id.script)));
+        component = FindScriptBehaviour(gameObject, const_cast<MonoScript*>(static_cast<const MonoScript*>(id.script)));
     else
         component = gameObject.QueryComponentOfClass(id.classID);
     if (component == nullptr)

@@ -4,7 +4,6 @@
 // screenshots, URLs, versions, the script log handler, resources by path and
 // the bundle of a bundle-creation request. None of the Application calls
 // raises.
-#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "PlatformDependent/LinuxPlayer/OpenURL.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -29,6 +28,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/Version.h"
 
 #include <string>
@@ -277,12 +277,12 @@ void Application_OpenURL(MonoString* url)
 
 int32_t Application_get_systemLanguage()
 {
-    return GetSystemLanguage();
+    return GetPlatformServices().GetSystemLanguage();
 }
 
 int32_t Application_get_internetReachability()
 {
-    return GetInternetReachability();
+    return GetPlatformServices().GetInternetReachability();
 }
 
 void Application_SetLogCallbackDefined(ScriptingBool defined, ScriptingBool allThreads)

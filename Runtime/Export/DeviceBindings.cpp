@@ -1,11 +1,11 @@
 // Internal calls of VeltoEngine.Screen, VeltoEngine.PlayerPrefs and
 // VeltoEngine.SystemInfo: the screen's size and orientation, integer
 // preferences, and what the graphics device can render to.
-#include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 namespace Velto {
 
@@ -54,23 +54,23 @@ void Screen_set_lockCursor(ScriptingBool lock)
 
 ScriptingBool PlayerPrefs_TrySetInt(MonoString* key, int32_t value)
 {
-    return PlayerPrefs::SetInt(ManagedStringToString(key), value) ? 1 : 0;
+    return GetPlatformServices().SetPreferenceInt(ManagedStringToString(key), value) ? 1 : 0;
 }
 
 // The default for a missing key and for a value that is not an integer.
 int32_t PlayerPrefs_GetInt(MonoString* key, int32_t defaultValue)
 {
-    return PlayerPrefs::GetInt(ManagedStringToString(key), defaultValue);
+    return GetPlatformServices().GetPreferenceInt(ManagedStringToString(key), defaultValue);
 }
 
 ScriptingBool PlayerPrefs_HasKey(MonoString* key)
 {
-    return PlayerPrefs::HasKey(ManagedStringToString(key)) ? 1 : 0;
+    return GetPlatformServices().HasPreferenceKey(ManagedStringToString(key)) ? 1 : 0;
 }
 
 void PlayerPrefs_DeleteKey(MonoString* key)
 {
-    PlayerPrefs::DeleteKey(ManagedStringToString(key));
+    GetPlatformServices().DeletePreferenceKey(ManagedStringToString(key));
 }
 
 // ---- SystemInfo ----

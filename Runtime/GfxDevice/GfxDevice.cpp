@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 #include <algorithm>
 #include <utility>
@@ -176,9 +176,9 @@ void SetTimerRunning(GfxDeviceStats& stats, bool running)
 {
     GfxDeviceStats::Timer& timer = stats.timer;
     if (running) {
-        timer.startTime = GetElapsedRealTime();
+        timer.startTime = GetPlatformServices().GetElapsedRealTime();
     } else if (timer.running) {
-        timer.accumulatedTime += static_cast<float>(GetElapsedRealTime() - timer.startTime);
+        timer.accumulatedTime += static_cast<float>(GetPlatformServices().GetElapsedRealTime() - timer.startTime);
     }
     timer.running = running;
 }

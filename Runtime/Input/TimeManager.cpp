@@ -1,10 +1,10 @@
 #include "Runtime/Input/TimeManager.h"
 
-#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@ constexpr int kPollsPerClockCheck = 1000;
 
 class DeviceClock final : public RealTimeClock {
 public:
-    double GetElapsedRealTime() override { return Velto::GetElapsedRealTime(); }
+    double GetElapsedRealTime() override { return GetPlatformServices().GetElapsedRealTime(); }
     void Sleep(double seconds) override { Thread::Sleep(seconds); }
 };
 

@@ -1,12 +1,12 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
-#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Camera/RenderWindowRect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 #include <string_view>
 
@@ -48,7 +48,7 @@ bool QueueScreenshot(const std::string& fileName)
         VELTO_ERROR("Screenshot file name '%s' refused: give a file name without folders", fileName.c_str());
         return false;
     }
-    const std::string documents = GetDocumentsFolderPath();
+    const std::string documents = GetPlatformServices().GetDocumentsFolderPath();
     if (documents.empty()) {
         VELTO_ERROR("Screenshot '%s' refused: this system gives no documents folder", fileName.c_str());
         return false;

@@ -1,6 +1,5 @@
 #include "Runtime/Misc/Player.h"
 
-#include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -12,11 +11,11 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/BaseClasses/RegisterClassTypes.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -26,6 +25,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <memory>
@@ -210,7 +210,7 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
         return false;
     }
     DeletePreloadManager();
-    SavePlayerPrefs();
+    GetPlatformServices().SavePreferences();
     if (shutdownEngine) {
         ShutdownEngine();
         ShutdownScriptRuntime();

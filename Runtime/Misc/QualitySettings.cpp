@@ -1,9 +1,9 @@
 #include "Runtime/Misc/QualitySettings.h"
 
-#include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 #include <algorithm>
 
@@ -128,7 +128,7 @@ void QualitySettings::CheckConsistency()
 void QualitySettings::ActivateAfterLoad(int loadMode)
 {
     Super::ActivateAfterLoad(loadMode);
-    const int stored = PlayerPrefs::GetInt(kQualityPreferenceKey, m_EditorQuality);
+    const int stored = GetPlatformServices().GetPreferenceInt(kQualityPreferenceKey, m_EditorQuality);
     m_EditorQuality = std::clamp(stored, 0, kLevelCount - 1);
     ApplySettings();
 }

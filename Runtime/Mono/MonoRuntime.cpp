@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
-#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -69,7 +68,7 @@ std::string JoinFolders(std::span<const std::string> folders)
 
 } // namespace
 
-bool StartScriptRuntime(std::span<const std::string> assemblyFolders)
+bool StartScriptRuntime(std::span<const std::string> assemblyFolders, RegisterBindingsFunction registerBindings)
 {
     if (g_State == RuntimeState::kRunning)
         return true;
@@ -117,7 +116,7 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders)
     mono_threads_exit_gc_unsafe_region(cookie, &stackData);
     SetScriptingRuntimeServices(MakeRuntimeServices());
     SetScriptComponentServices(MakeScriptComponentServices());
-    RegisterStaticModules();
+    registerBindings();
     InstallNativeEntryPointLookup();
     return true;
 }

@@ -12,10 +12,12 @@ namespace Velto {
 // Prints each folder ("Mono path[%d] = '%s'"), puts the folders on the
 // runtime's assembly search path, starts the JIT with the root domain "Velto
 // Root Domain", registers the calling thread as the runtime's main thread and
-// registers every internal call. False when the runtime gives no domain (the
-// caller ends the process); a second call after a successful start does
-// nothing and returns true.
-bool StartScriptRuntime(std::span<const std::string> assemblyFolders);
+// calls registerBindings, which registers every internal call (start-up hands
+// over the engine API's table, RegisterStaticModules). False when the runtime
+// gives no domain (the caller ends the process); a second call after a
+// successful start does nothing and returns true.
+using RegisterBindingsFunction = void (*)();
+bool StartScriptRuntime(std::span<const std::string> assemblyFolders, RegisterBindingsFunction registerBindings);
 
 // Cleans up the JIT and the root domain; called once by the engine clean-up
 // after every object is destroyed. Managed code cannot run afterwards.

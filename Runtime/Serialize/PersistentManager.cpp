@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Serialize/CacheWrap.h"
 #include "Runtime/Serialize/LoadActivationQueue.h"
 #include "Runtime/Serialize/Remapper.h"
@@ -12,6 +11,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/PlatformServices.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
@@ -665,7 +665,7 @@ void PersistentManager::ActivateThreadLoadedObjectsTimed(double limitSeconds)
 {
     if (!m_AllowIntegration.load() || !m_IntegrationMutex.TryLock())
         return;
-    const double start = GetElapsedRealTime();
+    const double start = GetPlatformServices().GetElapsedRealTime();
     while (!m_IntegrationQueue.empty()) {
         const IntegrationRecord& first = m_IntegrationQueue.front();
         if (!first.readCompleted) {
@@ -684,7 +684,7 @@ void PersistentManager::ActivateThreadLoadedObjectsTimed(double limitSeconds)
             object->ActivateAfterLoad(kActivateIntegratedFromLoadingThread);
         if (!m_AllowIntegration.load() || !m_IntegrationMutex.TryLock())
             return;
-        if (GetElapsedRealTime() - start > limitSeconds)
+        if (GetPlatformServices().GetElapsedRealTime() - start > limitSeconds)
             break;
     }
     m_IntegrationMutex.Unlock();

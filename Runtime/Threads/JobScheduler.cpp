@@ -1,10 +1,10 @@
 #include "Runtime/Threads/JobScheduler.h"
 
-#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Threads/JobQueue.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 #include <atomic>
 #include <sched.h>
@@ -174,7 +174,7 @@ void JobScheduler::WaitForGroup(int groupID)
 void CreateJobScheduler()
 {
     g_JobScheduler = std::make_unique<JobScheduler>();
-    g_JobScheduler->Init(CountProcessors() - 1, kEngineJobGroups, -1);
+    g_JobScheduler->Init(GetPlatformServices().CountProcessors() - 1, kEngineJobGroups, -1);
 }
 
 JobScheduler* GetJobScheduler()

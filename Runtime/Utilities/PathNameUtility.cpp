@@ -1,7 +1,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
-#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 
 namespace Velto {
@@ -125,17 +125,17 @@ const std::string& GetBaseFolderPath()
 
 std::string GetDataFolderPath()
 {
-    return AppendPathComponent(GetBundlePath(), "Data");
+    return AppendPathComponent(GetPlatformServices().GetBundlePath(), "Data");
 }
 
 std::string GetPersistentDataFolderPath()
 {
-    return CreatedFolderOrEmpty(GetDocumentsFolderPath());
+    return CreatedFolderOrEmpty(GetPlatformServices().GetDocumentsFolderPath());
 }
 
 std::string GetTemporaryCacheFolderPath()
 {
-    return CreatedFolderOrEmpty(GetCachesFolderPath());
+    return CreatedFolderOrEmpty(GetPlatformServices().GetCachesFolderPath());
 }
 
 } // namespace Velto

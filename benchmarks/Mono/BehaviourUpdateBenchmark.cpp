@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -47,7 +48,7 @@ BehaviourWorld& World()
                                        std::filesystem::copy_options::overwrite_existing);
         SetBaseFolderPath((bundle / "Data").string());
         const std::string folders[] = {managed.string()};
-        if (!StartScriptRuntime(folders))
+        if (!StartScriptRuntime(folders, RegisterStaticModules))
             std::abort();
         Testing::InitializeObjectModelForTests();
 

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/RegisterClassTypes.h"
+#include "Runtime/Misc/RegisterClassTypes.h"
 
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -392,7 +393,7 @@ bool StartContentScriptHost(const BundleSource& source, const std::string& assem
     }
     const std::string dataFolder = AbsoluteFolder(assemblyDataFolder);
     const std::string folders[] = {AppendPathComponent(dataFolder, "Managed")};
-    if (!StartScriptRuntime(folders)) {
+    if (!StartScriptRuntime(folders, RegisterStaticModules)) {
         outErrors.push_back(folders[0] + ": the script runtime cannot start");
         return false;
     }

@@ -5,8 +5,9 @@
 #include "BundleBuilder.h"
 #include "ContentSource.h"
 
-#include "Runtime/BaseClasses/RegisterClassTypes.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: velto-content BUNDLE_FILE OUTPUT_FOLDER [ASSEMBLY_FOLDER]\n");
         return 2;
     }
+    Velto::InstallLinuxPlatformServices();
     Velto::InitializeObjectModel();
     Velto::RegisterDefaultTagsAndLayers();
     Velto::BundleSource source;

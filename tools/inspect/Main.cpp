@@ -1,6 +1,7 @@
 // velto-inspect FILE: prints what a serialized file holds.
 #include "SerializedFileInspector.h"
 
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
         return 2;
     }
     // Engine reports reach the user as the one line below, not as console output.
+    Velto::InstallLinuxPlatformServices();
     std::FILE* const quiet = std::fopen("/dev/null", "w");
     if (quiet != nullptr)
         Velto::SetConsoleStreamOverride(quiet);

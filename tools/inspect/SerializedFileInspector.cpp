@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/RegisterClassTypes.h"
+#include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"

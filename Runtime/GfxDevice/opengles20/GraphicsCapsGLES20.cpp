@@ -1,9 +1,9 @@
 #include "Runtime/GfxDevice/opengles20/GraphicsCapsGLES20.h"
 
-#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -111,7 +111,8 @@ void ReadFeatures(GraphicsCaps& caps, bool depthTexture)
     caps.hasVertexArrayObject = QueryGLExtension("GL_OES_vertex_array_object");
     caps.hasMapBuffer = QueryGLExtension("GL_OES_mapbuffer");
     caps.buggyPartialColorMaskWithMSAA
-        = GetDeviceGeneration() == kDeviceGenerationIPad2 && IsSystemVersionInRange("4.3", "5.0");
+        = GetPlatformServices().GetDeviceGeneration() == kDeviceGenerationIPad2
+          && GetPlatformServices().IsSystemVersionInRange("4.3", "5.0");
     caps.isPowerVR = caps.rendererString.find("PowerVR") != std::string::npos;
 }
 

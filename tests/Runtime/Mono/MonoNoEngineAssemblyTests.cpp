@@ -1,6 +1,7 @@
 // A bundle without the engine assembly, in a test binary of its own because
 // the runtime starts once per process.
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
+#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -25,7 +26,7 @@ TEST(MonoNoEngineAssemblyTests, LoadsNothingWithoutTheEngineAssemblyAndCannotRes
     SetBundlePath(bundle.Path().c_str());
     SetBaseFolderPath(bundle / "Data");
     const std::string folders[] = {managed};
-    ASSERT_TRUE(StartScriptRuntime(folders));
+    ASSERT_TRUE(StartScriptRuntime(folders, RegisterStaticModules));
 
     Testing::InitializeObjectModelForTests();
     {
@@ -45,7 +46,7 @@ TEST(MonoNoEngineAssemblyTests, LoadsNothingWithoutTheEngineAssemblyAndCannotRes
     ShutdownScriptRuntime();
     EXPECT_FALSE(IsScriptRuntimeRunning());
     ConsoleCapture capture;
-    EXPECT_FALSE(StartScriptRuntime(folders));
+    EXPECT_FALSE(StartScriptRuntime(folders, RegisterStaticModules));
     EXPECT_EQ(capture.Reports().size(), 1u);
 
     // A manager activated without the runtime (one a file names) reports and

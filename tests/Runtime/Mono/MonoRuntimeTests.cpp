@@ -1,6 +1,7 @@
 #include "MonoTestEnvironment.h"
 #include "MonoTestHelpers.h"
 
+#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 
@@ -17,7 +18,7 @@ TEST(MonoRuntimeTests, StartingAgainKeepsTheRunningRuntime)
 {
     MonoDomain* domain = GetScriptDomain();
     const std::string folders[] = {"/elsewhere"};
-    EXPECT_TRUE(StartScriptRuntime(folders));
+    EXPECT_TRUE(StartScriptRuntime(folders, RegisterStaticModules));
     EXPECT_EQ(GetScriptDomain(), domain);
     EXPECT_TRUE(IsScriptRuntimeRunning());
 }

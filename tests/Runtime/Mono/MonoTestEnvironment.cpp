@@ -1,6 +1,7 @@
 #include "MonoTestEnvironment.h"
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
+#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -65,7 +66,7 @@ void MonoTestEnvironment::SetUp()
     SetBundlePath(m_Bundle.Path().c_str());
     SetBaseFolderPath(DataFolder());
     const std::string folders[] = {managed.string()};
-    ASSERT_TRUE(StartScriptRuntime(folders));
+    ASSERT_TRUE(StartScriptRuntime(folders, RegisterStaticModules));
 
     InitializeObjectModelForTests();
     // A script asset made before the assemblies load is reported by the load.

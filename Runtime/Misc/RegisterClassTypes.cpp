@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/RegisterClassTypes.h"
+#include "Runtime/Misc/RegisterClassTypes.h"
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"

@@ -1,0 +1,31 @@
+#pragma once
+#include "Runtime/Utilities/PlatformServices.h"
+
+// The engine's platform services on Linux: the device services
+// (DeviceServices.h) and the preferences store (PlayerPrefs.h). The player,
+// the tools and the tests install it before the engine starts.
+namespace Velto {
+
+class LinuxPlatformServices final : public PlatformServices {
+public:
+    const char* GetName() const override { return "LinuxPlatformServices"; }
+    double GetElapsedRealTime() override;
+    std::string GetBundlePath() override;
+    std::string GetDocumentsFolderPath() override;
+    std::string GetCachesFolderPath() override;
+    int CountProcessors() override;
+    int GetDeviceGeneration() override;
+    bool IsSystemVersionInRange(const char* low, const char* high) override;
+    int GetSystemLanguage() override;
+    int GetInternetReachability() override;
+    bool SetPreferenceInt(const std::string& key, int value) override;
+    int GetPreferenceInt(const std::string& key, int defaultValue) override;
+    bool HasPreferenceKey(const std::string& key) override;
+    void DeletePreferenceKey(const std::string& key) override;
+    bool SavePreferences() override;
+};
+
+// Installs one process-wide LinuxPlatformServices with SetPlatformServices.
+void InstallLinuxPlatformServices();
+
+} // namespace Velto
