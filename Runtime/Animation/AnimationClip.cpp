@@ -35,7 +35,10 @@ void ExtendRange(Curves& curves, std::pair<float, float>& range)
 VELTO_IMPLEMENT_OBJECT_CLASS(AnimationClip, ClassKind::Concrete)
 VELTO_IMPLEMENT_TRANSFER(AnimationClip)
 
-AnimationClip::AnimationClip(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+AnimationClip::AnimationClip(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode)
+{
+    m_CachedRange = kRangeNotComputed;   // a clip made at run time computes its range on first use
+}
 
 AnimationClip::~AnimationClip()
 {

@@ -24,13 +24,11 @@ VELTO_IMPLEMENT_OBJECT_CLASS(Joint, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(HingeJoint, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(BoxCollider, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(AnimationManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ConstantForce, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Animation, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
@@ -60,11 +58,6 @@ Scene* GetScene()
 RenderManager* GetRenderManager()
 {
     return DynamicObjectCast<RenderManager>(GetManagerByIndex(kRenderManagerSlot));
-}
-
-AnimationManager* GetAnimationManager()
-{
-    return DynamicObjectCast<AnimationManager>(GetManagerByIndex(kAnimationManagerSlot));
 }
 
 RenderSettings* GetRenderSettings()

@@ -220,15 +220,6 @@ protected:
     ~BoxCollider() override = default;
 };
 
-class AnimationManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(AnimationManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~AnimationManager() override = default;
-};
-
 class ConstantForce : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(ConstantForce, Behaviour)
 public:
@@ -272,15 +263,6 @@ public:
 
 protected:
     ~Light() override = default;
-};
-
-class Animation : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(Animation, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~Animation() override = default;
 };
 
 class FlareLayer : public Behaviour {
@@ -412,7 +394,6 @@ protected:
 // Typed getters of the managers above: the manager in its fixed slot, or null.
 Scene* GetScene();
 RenderManager* GetRenderManager();
-AnimationManager* GetAnimationManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
 NetworkManager* GetNetworkManager();

@@ -163,6 +163,10 @@ protected:
     ~Transform() override = default;
 
 private:
+    // Animation writes blended poses straight into the local pose and sends
+    // one change notification per animated subtree afterwards.
+    friend class AnimationBindingCache;
+
     using ChildContainer = std::vector<TaggedPPtr<Transform>>;
 
     uint32_t CleanChainFlags(uint32_t flags);

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Player.h"
 
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
@@ -109,7 +110,8 @@ void FixedStepBeforeScripts()
 
 void FixedStepAfterScripts()
 {
-    CallStandIn(GetPlayerLoopStandIns().animationUpdate);
+    if (AnimationManager* animation = GetAnimationManager())
+        animation->Update();
     CallManagerHook(kPhysicsManagerSlot, &GameManager::FixedStep);
 }
 
@@ -131,7 +133,8 @@ void AfterUpdate()
 {
     if (!g_Pass.playing)
         return;
-    CallStandIn(GetPlayerLoopStandIns().animationUpdate);
+    if (AnimationManager* animation = GetAnimationManager())
+        animation->Update();
     CallManagerHook(kPhysicsManagerSlot, &GameManager::AfterScriptUpdate);
     CallManagerHook(kNetworkManagerSlot, &GameManager::NetworkUpdate);
     CallManagerHook(kMasterServerInterfaceSlot, &GameManager::NetworkUpdate);

@@ -5,7 +5,7 @@ namespace Velto {
 
 // The player loop's calls into subsystems that are not built yet: rendering
 // and its scene bookkeeping,
-// temporary render textures, text meshes, GUI events, animation,
+// temporary render textures, text meshes, GUI events,
 // particles and skinned meshes. Each entry is null until its subsystem
 // installs it; the loop skips a null entry. The clean-up after a level load
 // also updates the particles and the queued renderers through this table.
@@ -16,7 +16,6 @@ struct PlayerLoopStandIns {
     void (*releaseUnusedTempBuffers)() = nullptr;
     void (*collectUnusedTextMeshes)() = nullptr;
     // ---- Fixed steps and updates (steps 13-20) ----
-    void (*animationUpdate)() = nullptr;
     void (*processQueuedGUIEvents)() = nullptr;
     void (*updateAllParticleEmitters)() = nullptr;
     // ---- Before rendering (steps 22-23) ----

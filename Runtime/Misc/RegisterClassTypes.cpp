@@ -1,5 +1,6 @@
 #include "Runtime/Misc/RegisterClassTypes.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -81,7 +82,7 @@ ClassID RegisterClassTypes()
     HingeJoint::DeclareClass();
     MeshCollider::DeclareClass();
     BoxCollider::DeclareClass();
-    AnimationManager::DeclareClass();
+    RegisterAnimationClasses();
     AnimationClip::DeclareClass();
     ConstantForce::DeclareClass();
     TagManager::DeclareClass();
@@ -94,7 +95,6 @@ ClassID RegisterClassTypes()
     DelayedCallManager::DeclareClass();
     RenderSettings::DeclareClass();
     Light::DeclareClass();
-    Animation::DeclareClass();
     MonoBehaviour::DeclareClass();
     MonoScript::DeclareClass();
     MonoManager::DeclareClass();

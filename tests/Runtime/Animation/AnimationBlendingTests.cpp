@@ -59,10 +59,12 @@ TEST(AnimationBlendingTests, StatesSortByDescendingLayerThenName)
     states[0].layer = 1, states[0].name = "a";
     states[1].layer = 2, states[1].name = "c";
     states[2].layer = 1, states[2].name = "b";
-    std::sort(states.begin(), states.end(), AnimationStateSortsBefore);
-    EXPECT_EQ(states[0].name, "c");
-    EXPECT_EQ(states[1].name, "b");
-    EXPECT_EQ(states[2].name, "a");
+    std::vector<const AnimationState*> sorted = {&states[0], &states[1], &states[2]};
+    std::sort(sorted.begin(), sorted.end(),
+              [](const AnimationState* a, const AnimationState* b) { return AnimationStateSortsBefore(*a, *b); });
+    EXPECT_EQ(sorted[0]->name, "c");
+    EXPECT_EQ(sorted[1]->name, "b");
+    EXPECT_EQ(sorted[2]->name, "a");
 }
 
 struct WeightCase {
@@ -122,7 +124,12 @@ TEST(AnimationBlendingTests, CurveWeightsCountOnlyStatesThatAnimateTheCurve)
     std::vector<AnimationState> many(600);
     std::vector<const AnimationState*> manyPointers;
     for (AnimationState& state : many) {
-        state = states[0];
+        state.clip = states[0].clip;
+        state.enabled = states[0].enabled;
+        state.weight = states[0].weight;
+        state.layer = states[0].layer;
+        state.blendMode = states[0].blendMode;
+        state.curves = states[0].curves;
         manyPointers.push_back(&state);
     }
     std::vector<float> manyWeights(many.size());

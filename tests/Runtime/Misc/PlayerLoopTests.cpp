@@ -1,4 +1,5 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -114,6 +115,15 @@ public:
 };
 VELTO_IMPLEMENT_OBJECT_CLASS(TracingAudioManager, ClassKind::Concrete)
 
+// The animation manager, recording the loop's calls.
+class TracingAnimationManager : public AnimationManager {
+    VELTO_DECLARE_OBJECT_CLASS_WITH_ID(TracingAnimationManager, AnimationManager, 199)
+public:
+    using Super::Super;
+    void Update() override { Trace("animation"); }
+};
+VELTO_IMPLEMENT_OBJECT_CLASS(TracingAnimationManager, ClassKind::Concrete)
+
 // Records the application messages it receives; may cancel a quit.
 class ApplicationListener : public Component {
     VELTO_DECLARE_OBJECT_CLASS_WITH_ID(ApplicationListener, Component, 198)
@@ -142,6 +152,7 @@ const Testing::TestClassDeclaration kDeclarations[] = {
     Testing::TestClassDeclaration(&TracingTimeManager::DeclareClass),
     Testing::TestClassDeclaration(&ApplicationListener::DeclareClass),
     Testing::TestClassDeclaration(&TracingAudioManager::DeclareClass),
+    Testing::TestClassDeclaration(&TracingAnimationManager::DeclareClass),
 };
 
 // Each main-thread step of the preload manager starts with the texture uploads.
@@ -190,7 +201,6 @@ PlayerLoopStandIns TracingStandIns()
     standIns.sceneBeginFrame = [](int16_t) { Trace("scene begin frame"); };
     standIns.releaseUnusedTempBuffers = [] { Trace("release temp buffers"); };
     standIns.collectUnusedTextMeshes = [] { Trace("collect text meshes"); };
-    standIns.animationUpdate = [] { Trace("animation"); };
     standIns.processQueuedGUIEvents = [] { Trace("GUI events"); };
     standIns.updateAllParticleEmitters = [] { Trace("particles"); };
     standIns.updateQueuedRenderers = [] { Trace("queued renderers"); };
@@ -224,6 +234,7 @@ protected:
         PutInSlot<BuildSettings>(kBuildSettingsSlot, ClassIDs::BuildSettings);
         PutInSlot<AudioManager>(kAudioManagerSlot, TracingAudioManager::kClassID);
         TracingAudioManager::onUpdate = nullptr;
+        PutInSlot<AnimationManager>(kAnimationManagerSlot, TracingAnimationManager::kClassID);
         const std::pair<int, const char*> tracing[] = {
             {kPhysicsManagerSlot, "physics"}, {kNetworkManagerSlot, "network"}, {kMasterServerInterfaceSlot, "master"}};
         for (const auto& [slot, label] : tracing)

@@ -1,0 +1,155 @@
+#pragma once
+#include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/AABB.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velto {
+
+class AnimationClip;
+struct AnimationEvent;
+
+
+// Play modes of Play and CrossFade.
+enum AnimationPlayMode : int32_t {
+    kPlayStopSameLayer = 0,
+    kPlayQueued = 1,        // Play only: behind the other states
+    kPlayStopAll = 4,
+};
+
+// Plays the clips of its list on its game object and the transforms and
+// components below it: one state per clip, curves bound once, states
+// stepped by the AnimationManager and blended into the bound targets.
+// Scripts drive it by state name. Main thread only.
+class Animation : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS(Animation, Behaviour)
+    VELTO_DECLARE_TRANSFER()
+public:
+    using States = std::vector<std::unique_ptr<AnimationState>>;
+
+    Animation(AllocatorLabel label, ObjectCreationMode mode);
+
+    void ActivateAfterLoad(int loadMode) override;
+    void Deactivate(DeactivateOperation operation) override;
+
+    // ---- Playing ----
+    void EnsureAnimationStates();
+    bool Play(const std::string& name, int32_t mode);
+    void CrossFadeByName(const std::string& name, float fadeLength, int32_t mode);
+    AnimationState* QueueCrossFadeByName(const std::string& name, float fadeLength, bool immediate, int32_t mode);
+    AnimationState* QueueCrossFade(AnimationState& state, float fadeLength, bool immediate, int32_t mode);
+    void PlayState(AnimationState& state, int32_t mode);
+    bool PlayDefault(int32_t mode);
+    void CrossFadeInternal(AnimationState& target, float fadeLength, int32_t mode, bool removeQueued);
+    void Stop();
+    bool IsPlaying(const std::string& name);
+    AnimationState* FindStateByName(const std::string& name);
+    AnimationState* FindStateByClip(const AnimationClip* clip);
+    bool FindState(const AnimationState& state);
+    const States& GetStates() const { return m_States; }
+
+    // ---- Stepping ----
+    void UpdateAnimation(double globalTime);
+    void SampleInternal();
+    void SetVisible(bool visible);
+
+    // ---- Binding ----
+    void RebuildStateForEverything();
+    void ClearBindings();
+    const std::vector<BoundCurve>& GetBoundCurves() const { return m_BoundCurves; }
+    const std::vector<Transform*>& GetAnimatedRoots() const { return m_AnimatedRoots; }
+    int32_t GetChannelMask() const { return m_ChannelMask; }
+
+    // ---- Blending ----
+    bool UpdateActiveStates();
+    void BlendOptimized();
+    void BlendGeneric();
+    void BlendAdditive();
+    int GetActiveStateCount() const { return m_ActiveStateCount; }
+
+    // ---- Serialized settings ----
+    PPtr<AnimationClip> GetDefaultClip() const { return m_Animation; }
+    void SetDefaultClip(PPtr<AnimationClip> clip) { m_Animation = clip; }
+    const std::vector<PPtr<AnimationClip>>& GetClips() const { return m_Animations; }
+    void SetClips(const std::vector<PPtr<AnimationClip>>& clips);
+    int32_t GetWrapMode() const { return m_WrapMode; }
+    void SetWrapMode(int32_t mode) { m_WrapMode = mode; }
+    bool GetPlayAutomatically() const { return m_PlayAutomatically; }
+    void SetPlayAutomatically(bool on) { m_PlayAutomatically = on; }
+    bool GetAnimatePhysics() const { return m_AnimatePhysics; }
+    void SetAnimatePhysics(bool on);
+    int32_t GetCullingType() const { return m_CullingType; }
+    void SetCullingType(int32_t type) { m_CullingType = type; }
+    const AABB& GetUserAABB() const { return m_UserAABB; }
+
+    // Expires when the Animation is destroyed: event callbacks may destroy it
+    // while it steps its states.
+    std::weak_ptr<int> GetAliveToken() const { return m_Alive; }
+    ListNode<Animation>& GetManagerNode() { return m_ManagerNode; }
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+protected:
+    void RegisterWithManagers() override;
+    void UnregisterFromManagers() override;
+    ~Animation() override;
+
+private:
+    void ProcessQueue(bool& started);
+    void SortStates();
+    void DestroyStateAt(size_t index);
+    void ReleaseNotifications();
+    void LogNotFound(const std::string& name);
+    void LogNotAttached(const AnimationState& state);
+    // The weights of one bound curve's blend into weights.
+    template<class Writer>
+    void BlendCurves(bool generic, Writer& writer);
+
+    struct QueuedPlay {
+        int32_t mode;
+        float fadeLength;
+        AnimationState* state;
+    };
+
+    PPtr<AnimationClip> m_Animation;
+    std::vector<PPtr<AnimationClip>> m_Animations;
+    int32_t m_WrapMode = kWrapModeDefault;
+    bool m_PlayAutomatically = true;
+    bool m_AnimatePhysics = false;
+    int32_t m_CullingType = 0;
+    AABB m_UserAABB {};
+
+    bool m_Visible = false;
+    States m_States;
+    AnimationState* m_ActiveStates[32] = {};
+    int m_ActiveStateCount = 0;
+    int32_t m_DirtyMask = 0;   // bit 0 rebuild the bindings, bit 1 re-sort the states
+    std::vector<BoundCurve> m_BoundCurves;
+    std::vector<Transform*> m_AnimatedRoots;
+    int32_t m_ChannelMask = 0;
+    bool m_HasNotifications = false;
+    std::vector<QueuedPlay> m_Queue;
+    ListNode<Animation> m_ManagerNode;
+    std::shared_ptr<int> m_Alive;
+};
+
+// Delivers an event to the scripts of the animation's game object; false
+// when the game object is inactive.
+bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation& animation);
+
+// How an event reaches one script behaviour (installed by the script host;
+// without one, events reach no script).
+using AnimationEventSender = void (*)(Component& behaviour, AnimationEvent& event, AnimationState& state);
+void SetAnimationEventSender(AnimationEventSender sender);
+
+// Registers the animation classes with the class registry.
+void RegisterAnimationClasses();
+
+} // namespace Velto

@@ -1,0 +1,339 @@
+#include "Runtime/Animation/Animation.h"
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Support/ConsoleCapture.h"
+#include "Support/ObjectModelTestSupport.h"
+#include "Support/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Velto {
+namespace {
+
+using Testing::ScopedGameObject;
+using Testing::ScopedObject;
+
+std::vector<std::string>& FiredEvents()
+{
+    static std::vector<std::string> events;
+    return events;
+}
+
+void (*g_OnEvent)(AnimationEvent&, AnimationState&) = nullptr;
+
+void RecordEvent(Component&, AnimationEvent& event, AnimationState& state)
+{
+    FiredEvents().push_back(event.functionName);
+    if (g_OnEvent != nullptr)
+        g_OnEvent(event, state);
+}
+
+AnimationCurveVec3 LinearX(float t0, float x0, float t1, float x1)
+{
+    const float slope = (x1 - x0) / (t1 - t0);
+    const Vector3f tangent(slope, 0.0f, 0.0f);
+    const std::vector<KeyframeTpl<Vector3f>> keys = {{t0, Vector3f(x0, 0, 0), tangent, tangent},
+                                                     {t1, Vector3f(x1, 0, 0), tangent, tangent}};
+    AnimationCurveVec3 curve;
+    curve.Assign(keys.data(), keys.data() + keys.size());
+    return curve;
+}
+
+class AnimationTests : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Testing::InitializeObjectModelForTests();
+        FiredEvents().clear();
+        g_OnEvent = nullptr;
+        SetAnimationEventSender(&RecordEvent);
+        // A script behaviour (without script) to receive the events.
+        m_Script = ProduceAndAttachComponent(*m_Root, ClassIDs::MonoBehaviour, nullptr, nullptr);
+    }
+    void TearDown() override { SetAnimationEventSender(nullptr); }
+
+    // A clip moving the paths' x from 0 to the given end over length seconds.
+    AnimationClip& MakeClip(const char* name, std::vector<std::pair<std::string, float>> paths, float length,
+                            int32_t wrapMode = 0)
+    {
+        m_Clips.push_back(ScopedObject<AnimationClip>::Create());
+        AnimationClip& clip = *m_Clips.back().Get();
+        clip.SetName(name);
+        clip.SetWrapMode(wrapMode);
+        for (const auto& [path, end] : paths) {
+            Vector3Curve curve;
+            curve.path = path;
+            curve.curve = LinearX(0.0f, 0.0f, length, end);
+            clip.GetPositionCurves().push_back(curve);
+        }
+        return clip;
+    }
+    Animation& MakeAnimation(std::initializer_list<AnimationClip*> clips)
+    {
+        auto* animation = static_cast<Animation*>(AddComponent(*m_Root, ClassIDs::Animation));
+        std::vector<PPtr<AnimationClip>> references;
+        for (AnimationClip* clip : clips)
+            references.emplace_back(clip);
+        animation->SetClips(references);
+        return *animation;
+    }
+    Transform& Bone(const char* name, Transform& father)
+    {
+        GameObject& gameObject = CreateGameObjectWithComponents(name, {"Transform"});
+        gameObject.GetTransformPtr()->ReparentTransform(&father, false);
+        return *gameObject.GetTransformPtr();
+    }
+
+    Testing::ObjectModelReady m_Ready;
+    ScopedGameObject m_Root {"Root"};
+    Component* m_Script = nullptr;
+    std::vector<ScopedObject<AnimationClip>> m_Clips;
+};
+
+// Three bones, two clips: play, cross-fade 0.3 s, then a queued play, stepped
+// at 30 fps for 3 s. Each bone's x is checked against the clips' lines and
+// the fade's linear weights.
+TEST_F(AnimationTests, ThreeBonesTwoClipsPlayCrossFadeAndQueue)
+{
+    Transform& root = *m_Root->GetTransformPtr();
+    Transform& hips = Bone("Hips", root);
+    Transform& spine = Bone("Spine", hips);
+    Transform& head = Bone("Head", spine);
+    AnimationClip& walk = MakeClip("walk", {{"Hips", 2.0f}, {"Hips/Spine", 4.0f}, {"Hips/Spine/Head", 6.0f}}, 2.0f,
+                                   kWrapModeLoop);
+    AnimationClip& run = MakeClip("run", {{"Hips", -1.0f}, {"Hips/Spine/Head", -3.0f}}, 1.0f, kWrapModeOnce);
+    Animation& animation = MakeAnimation({&walk, &run});
+
+    animation.Play("walk", kPlayStopSameLayer);
+    ASSERT_EQ(animation.GetStates().size(), 2u);
+    auto lineWalk = [](double t, float end) { return end * static_cast<float>(std::fmod(t, 2.0) / 2.0); };
+    auto lineRun = [](double t, float end) { return end * static_cast<float>(std::min(t, 1.0)); };
+
+    const double dt = 1.0 / 30.0;
+    double fadeStart = -1.0;
+    for (int frame = 1; frame <= 90; ++frame) {
+        const double now = frame * dt;
+        if (frame == 30) {
+            animation.CrossFadeByName("run", 0.3f, kPlayStopSameLayer);
+            // Enabling takes the time manager's time (none here): the previous frame's.
+            animation.FindStateByName("run")->lastGlobalTime = now - dt;
+            fadeStart = now - dt;
+        }
+        if (frame == 31)
+            animation.Play("walk", kPlayQueued);
+        if (AnimationState* clone = animation.FindStateByName("walk - Queued Clone"); clone != nullptr && !clone->enabled)
+            clone->lastGlobalTime = now - dt;
+        animation.UpdateAnimation(now);
+        AnimationState* walkState = animation.FindStateByName("walk");
+        AnimationState* runState = animation.FindStateByName("run");
+        if (frame < 30) {
+            EXPECT_NEAR(hips.GetLocalPosition().x, lineWalk(now, 2.0f), 1e-5) << frame;
+            EXPECT_NEAR(spine.GetLocalPosition().x, lineWalk(now, 4.0f), 1e-5) << frame;
+            EXPECT_NEAR(head.GetLocalPosition().x, lineWalk(now, 6.0f), 1e-5) << frame;
+        } else if (frame <= 37) {   // frame 38 ends the fade (walk's weight reaches about 0)
+            // Fading: weights move linearly by 1 / 0.3 per second; both add to 1.
+            const double faded = (now - fadeStart);
+            const float w = static_cast<float>(std::min(faded / 0.3, 1.0));
+            EXPECT_NEAR(runState->weight, w, 1e-4) << frame;
+            EXPECT_NEAR(walkState->weight, 1.0f - w, 1e-4) << frame;
+            const double runTime = runState->time;
+            const float expected = w * lineRun(runTime, -1.0f) + (1.0f - w) * lineWalk(walkState->time, 2.0f);
+            EXPECT_NEAR(hips.GetLocalPosition().x, expected, 1e-4) << frame;
+            // Spine is animated by walk only: it follows walk alone.
+            EXPECT_NEAR(spine.GetLocalPosition().x, lineWalk(walkState->time, 4.0f), 1e-5) << frame;
+        }
+        if (frame == 60) {
+            // run (once, 1 s) ended near 1.3 s; the queued walk clone then plays.
+            EXPECT_FALSE(runState->enabled);
+            EXPECT_TRUE(animation.IsPlaying("walk"));
+        }
+    }
+    AnimationState* clone = animation.FindStateByName("walk - Queued Clone");
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->enabled);
+    EXPECT_NEAR(hips.GetLocalPosition().x, lineWalk(clone->time, 2.0f), 1e-5);
+    EXPECT_NEAR(head.GetLocalPosition().x, lineWalk(clone->time, 6.0f), 1e-5);
+}
+
+TEST_F(AnimationTests, TwoClipsAnimatingOneChannelShareABoundCurve)
+{
+    Bone("A", *m_Root->GetTransformPtr());
+    AnimationClip& one = MakeClip("one", {{"A", 1.0f}, {"Missing", 1.0f}}, 1.0f);
+    AnimationClip& two = MakeClip("two", {{"A", 2.0f}, {"", 3.0f}}, 1.0f);
+    Animation& animation = MakeAnimation({&one, &two});
+    animation.EnsureAnimationStates();
+    animation.RebuildStateForEverything();
+    // "Missing" is dropped and the rest renumbered without gaps.
+    ASSERT_EQ(animation.GetBoundCurves().size(), 2u);
+    const AnimationState& first = *animation.FindStateByName("one");
+    const AnimationState& second = *animation.FindStateByName("two");
+    EXPECT_NE(first.curves[0], nullptr);
+    EXPECT_EQ(first.curves[1], nullptr);
+    EXPECT_NE(second.curves[0], nullptr);
+    EXPECT_NE(second.curves[1], nullptr);
+    EXPECT_EQ(animation.GetChannelMask(), 1);
+}
+
+// ---- Events ----
+
+struct EventCase {
+    const char* name;
+    int32_t wrapMode;
+    std::vector<std::pair<float, const char*>> events;
+    std::vector<double> steps;       // global times
+    float speedAtStart;
+    std::vector<std::string> expected;
+};
+
+const EventCase kEventCases[] = {
+    {"loop wrap fires the end event before the start event", kWrapModeLoop, {{0.0f, "start"}, {1.0f, "end"}},
+     {0.5, 1.2}, 1.0f, {"start", "end", "start"}},
+    {"ping-pong turn at the end fires its event once", kWrapModePingPong, {{0.5f, "middle"}, {1.0f, "end"}},
+     {0.4, 1.2, 1.6}, 1.0f, {"middle", "end", "middle"}},
+    {"once fires up to the end", kWrapModeOnce, {{0.25f, "a"}, {0.75f, "b"}}, {0.5, 2.0}, 1.0f, {"a", "b"}},
+    {"speed 0 never fires", kWrapModeLoop, {{0.25f, "a"}}, {0.5, 1.0}, 0.0f, {}},
+};
+
+TEST_F(AnimationTests, EventsFireInOrder)
+{
+    for (const EventCase& c : kEventCases) {
+        SCOPED_TRACE(c.name);
+        FiredEvents().clear();
+        ScopedGameObject holder("Holder", {"Transform"});
+        ProduceAndAttachComponent(*holder, ClassIDs::MonoBehaviour, nullptr, nullptr);
+        auto* animation = static_cast<Animation*>(AddComponent(*holder, ClassIDs::Animation));
+        AnimationClip& clip = MakeClip(c.name, {{"", 1.0f}}, 1.0f, c.wrapMode);
+        for (const auto& [time, name] : c.events) {
+            AnimationEvent event;
+            event.time = time;
+            event.functionName = name;
+            clip.GetEvents().push_back(event);
+        }
+        clip.ActivateAfterLoad(0);
+        animation->SetClips({PPtr<AnimationClip>(&clip)});
+        animation->Play(c.name, kPlayStopSameLayer);
+        AnimationState& state = *animation->FindStateByName(c.name);
+        state.lastGlobalTime = 0.0;
+        state.SetSpeed(c.speedAtStart);
+        for (double t : c.steps)
+            animation->UpdateAnimation(t);
+        EXPECT_EQ(FiredEvents(), c.expected);
+    }
+}
+
+TEST_F(AnimationTests, CallbackRewindingTimeEndsThePass)
+{
+    AnimationClip& clip = MakeClip("rewind", {{"", 1.0f}}, 1.0f, kWrapModeLoop);
+    for (const auto& [time, name] : {std::pair<float, const char*>{0.2f, "first"}, {0.4f, "second"}}) {
+        AnimationEvent event;
+        event.time = time;
+        event.functionName = name;
+        clip.GetEvents().push_back(event);
+    }
+    clip.ActivateAfterLoad(0);
+    Animation& animation = MakeAnimation({&clip});
+    animation.Play("rewind", kPlayStopSameLayer);
+    g_OnEvent = [](AnimationEvent& event, AnimationState& state) {
+        if (event.functionName == "first")
+            state.SetTime(0.1);
+    };
+    animation.FindStateByName("rewind")->lastGlobalTime = 0.0;
+    animation.UpdateAnimation(0.5);
+    EXPECT_EQ(FiredEvents(), std::vector<std::string>({"first"}));
+    EXPECT_FLOAT_EQ(animation.FindStateByName("rewind")->wrappedTime, 0.1f);
+}
+
+TEST_F(AnimationTests, CallbackDestroyingTheAnimationEndsTheUpdate)
+{
+    AnimationClip& clip = MakeClip("boom", {{"", 1.0f}}, 1.0f, kWrapModeLoop);
+    for (float time : {0.2f, 0.4f}) {
+        AnimationEvent event;
+        event.time = time;
+        event.functionName = "destroy";
+        clip.GetEvents().push_back(event);
+    }
+    clip.ActivateAfterLoad(0);
+    Animation& animation = MakeAnimation({&clip});
+    animation.Play("boom", kPlayStopSameLayer);
+    static Animation* s_Victim;
+    s_Victim = &animation;
+    g_OnEvent = [](AnimationEvent&, AnimationState&) { DestroyObjectImmediately(s_Victim); };
+    animation.FindStateByName("boom")->lastGlobalTime = 0.0;
+    animation.UpdateAnimation(0.5);
+    EXPECT_EQ(FiredEvents().size(), 1u);
+    EXPECT_EQ(m_Root->QueryComponentOfClass(ClassIDs::Animation), nullptr);
+}
+
+// ---- Blending ----
+
+TEST_F(AnimationTests, ThirtyThreeStatesBlendLikeTheOptimisedPath)
+{
+    Transform& bone = Bone("Bone", *m_Root->GetTransformPtr());
+    std::vector<AnimationClip*> clips;
+    for (int i = 0; i < 33; ++i) {
+        const std::string name = "clip" + std::to_string(100 + i);
+        clips.push_back(&MakeClip(name.c_str(), {{"Bone", static_cast<float>(i + 1)}}, 1.0f, kWrapModeLoop));
+    }
+    auto* animation = static_cast<Animation*>(AddComponent(*m_Root, ClassIDs::Animation));
+    std::vector<PPtr<AnimationClip>> references(clips.begin(), clips.end());
+    animation->SetClips(references);
+    animation->EnsureAnimationStates();
+    for (const std::unique_ptr<AnimationState>& state : animation->GetStates()) {
+        state->SetEnabled(true);
+        state->SetWeight(0.5f + 0.01f * static_cast<float>(&state - &animation->GetStates()[0]), false);
+        state->SetTime(0.5);
+    }
+    animation->SampleInternal();   // binds; 33 playing states: generic path
+    EXPECT_FALSE(animation->UpdateActiveStates());
+    const float generic = bone.GetLocalPosition().x;
+
+    // One layer: every state keeps a share well above the threshold, so the
+    // generic path must give exactly the optimised path's rule (checked below
+    // on 32 states).
+    std::vector<const AnimationState*> states;
+    for (const std::unique_ptr<AnimationState>& state : animation->GetStates())
+        states.push_back(state.get());
+    std::vector<float> weights(states.size());
+    NormalizeLayerWeightsForCurve(states.data(), static_cast<int>(states.size()), 0, weights.data());
+    float expected = 0.0f;
+    for (size_t i = 0; i < states.size(); ++i) {
+        const float end = static_cast<float>(std::stoi(states[i]->name.substr(4)) - 99);
+        expected += weights[i] * end * 0.5f;
+    }
+    EXPECT_NEAR(generic, expected, 1e-4f);
+
+    // With one state disabled the optimised path runs and agrees with the same rule.
+    animation->GetStates().back()->SetEnabled(false);
+    animation->SampleInternal();
+    EXPECT_GT(animation->GetActiveStateCount(), 0);
+    NormalizeLayerWeightsForCurve(states.data(), static_cast<int>(states.size()), 0, weights.data());
+    expected = 0.0f;
+    for (size_t i = 0; i < states.size(); ++i)
+        expected += weights[i] * static_cast<float>(std::stoi(states[i]->name.substr(4)) - 99) * 0.5f;
+    EXPECT_NEAR(bone.GetLocalPosition().x, expected, 1e-4f);
+}
+
+// ---- Errors ----
+
+TEST_F(AnimationTests, UnknownNamesAreLoggedAndChangeNothing)
+{
+    AnimationClip& clip = MakeClip("idle", {{"", 1.0f}}, 1.0f);
+    Animation& animation = MakeAnimation({&clip});
+    Testing::ConsoleCapture console;
+    animation.Play("nope", kPlayStopSameLayer);
+    EXPECT_TRUE(console.Contains("The animation state nope could not be played because it couldn't be found!"));
+    EXPECT_EQ(animation.QueueCrossFadeByName("nope", 0.2f, false, kPlayStopSameLayer), nullptr);
+    EXPECT_FALSE(animation.IsPlaying("idle"));
+    EXPECT_EQ(animation.FindStateByName("nope"), nullptr);
+    EXPECT_EQ(animation.GetStates().size(), 1u);
+}
+
+} // namespace
+} // namespace Velto
