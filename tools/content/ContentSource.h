@@ -67,6 +67,14 @@ namespace Velto {
 //                                  adds an audio source playing a clip named
 //                                  by an audio-clip line of the scene; without
 //                                  play-on-awake it waits for a script
+//   animation CLIP... [play-automatically] [wrap MODE] [animate-physics] [culling N]
+//                                  adds an animation component playing clips
+//                                  of the scene (the first is its default
+//                                  clip, played at load with
+//                                  play-automatically); wrap MODE (as a
+//                                  clip's) serves clips whose own mode is
+//                                  default; animate-physics steps it with the
+//                                  physics; culling 0-3 (0 always animates)
 //   field NAME VALUE...            a serialized field of the object's last
 //                                  script, its value as words: a number,
 //                                  true|false, a text, an enum constant, the
@@ -127,6 +135,15 @@ struct SceneAudioSourceSource {
     int line = 0;
 };
 
+struct SceneAnimationSource {
+    std::vector<std::string> clips;   // names of clips of the scene; the first is the default
+    bool playAutomatically = false;
+    int32_t wrapMode = 0;
+    bool animatePhysics = false;
+    int32_t cullingType = 0;
+    int line = 0;
+};
+
 struct SceneObjectSource {
     std::string name;
     Vector3f position{0.0f, 0.0f, 0.0f};
@@ -138,6 +155,7 @@ struct SceneObjectSource {
     bool active = true;
     bool audioListener = false;
     std::vector<SceneAudioSourceSource> audioSources;
+    std::vector<SceneAnimationSource> animations;   // after the scripts
     std::vector<SceneScriptSource> scripts;   // in file order, after the Transform and audio components
     int line = 0;
 };
