@@ -41,6 +41,7 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptLogCallback.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -305,6 +306,34 @@ MonoObject* AnimationTestHooks_AddClips(MonoObject* handle)
     return GetManagedTwin(run);
 }
 
+// A looping clip "Wave" driving the script field "wave" of the behaviour's
+// script from 0 to 10 over one second; the animation's only clip.
+void AnimationTestHooks_AddFieldClip(MonoObject* handle, MonoObject* behaviourHandle)
+{
+    Animation* animation = ResolveManagedHandle<Animation>(handle);
+    auto* behaviour = ResolveManagedHandle<MonoBehaviour>(behaviourHandle);
+    if (animation == nullptr || behaviour == nullptr)
+        return;
+    AnimationClip* clip = CreateObjectOfClass<AnimationClip>();
+    clip->SetName("Wave");
+    clip->SetWrapMode(kWrapModeLoop);
+    FloatCurve curve;
+    curve.attribute = "wave";
+    curve.classID = ClassIDs::MonoBehaviour;
+    curve.script.SetInstanceID(behaviour->GetScript().GetInstanceID());
+    const Keyframe keys[] = {{0.0f, 0.0f, 10.0f, 10.0f}, {1.0f, 10.0f, 10.0f, 10.0f}};
+    curve.curve.Assign(keys, keys + 2);
+    clip->GetFloatCurves().push_back(curve);
+    animation->SetClips({PPtr<AnimationClip>(clip)});
+}
+
+// A new managed instance for the behaviour (as a script reload makes).
+void AnimationTestHooks_RebuildInstance(MonoObject* behaviourHandle)
+{
+    if (auto* behaviour = ResolveManagedHandle<MonoBehaviour>(behaviourHandle))
+        behaviour->RebuildMonoInstance(nullptr);
+}
+
 double AnimationTestHooks_Clock()
 {
     const TimeManager* time = GetTimeManager();
@@ -362,6 +391,8 @@ protected:
         SceneBindingTests::SetUpTestSuite();
         static const InternalCall kCalls[] = {
             {"AnimationTestHooks::AddClips", &AnimationTestHooks_AddClips},
+            {"AnimationTestHooks::AddFieldClip", &AnimationTestHooks_AddFieldClip},
+            {"AnimationTestHooks::RebuildInstance", &AnimationTestHooks_RebuildInstance},
             {"AnimationTestHooks::Clock", &AnimationTestHooks_Clock},
             {"AnimationTestHooks::StepTo", &AnimationTestHooks_StepTo},
             {"AnimationTestHooks::StateValue", &AnimationTestHooks_StateValue},

@@ -13,6 +13,15 @@ public static class AnimationTestHooks
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern AnimationClip AddClips(Animation animation);
 
+    // Gives the animation the one looping clip "Wave": the behaviour's script
+    // field "wave" from 0 to 10 over one second.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void AddFieldClip(Animation animation, MonoBehaviour target);
+
+    // A new managed instance for the behaviour.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void RebuildInstance(MonoBehaviour behaviour);
+
     // The time the states start from.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern double Clock();
@@ -56,6 +65,12 @@ public class AnimationEventReceiver : MonoBehaviour
     {
         s_Calls.Add("two");
     }
+}
+
+// A script whose field a clip animates.
+public class WaveField : MonoBehaviour
+{
+    public float wave;
 }
 
 // The Animation, AnimationState and AnimationEvent classes and
@@ -240,5 +255,33 @@ public static class AnimationTests
         Expect.True(log.Contains("Failed to call AnimationEvent OnTwoParameters of class AnimationEventReceiver."),
             "logged: " + log);
         AnimationEventReceiver.s_LastEvent = null;
+    }
+
+    // The field's address is resolved at each write: a collection (which may
+    // move the instance) and a new instance between frames are followed.
+    public static void ScriptFieldCurvesFollowTheManagedInstance()
+    {
+        Animation animation = MakeAnimation();
+        WaveField field = animation.gameObject.AddComponent<WaveField>();
+        AnimationTestHooks.AddFieldClip(animation, field);
+        double t0 = AnimationTestHooks.Clock();
+        animation.Play("Wave");
+        AnimationTestHooks.StepTo(animation, t0 + 0.25);
+        Near(2.5, field.wave, "written");
+        for (int i = 0; i < 3; ++i) {
+            object[] garbage = new object[10000];
+            for (int j = 0; j < garbage.Length; ++j)
+                garbage[j] = new float[8];
+        }
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        AnimationTestHooks.StepTo(animation, t0 + 0.5);
+        Near(5.0, field.wave, "after a collection");
+        AnimationTestHooks.RebuildInstance(field);
+        WaveField rebuilt = animation.gameObject.GetComponent<WaveField>();
+        Expect.False(object.ReferenceEquals(rebuilt, field), "a new instance");
+        AnimationTestHooks.StepTo(animation, t0 + 0.75);
+        Near(7.5, rebuilt.wave, "the new instance is written");
+        Near(5.0, field.wave, "the old one no more");
     }
 }
