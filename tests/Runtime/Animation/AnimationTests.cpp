@@ -4,12 +4,16 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -333,6 +337,55 @@ TEST_F(AnimationTests, UnknownNamesAreLoggedAndChangeNothing)
     EXPECT_FALSE(animation.IsPlaying("idle"));
     EXPECT_EQ(animation.FindStateByName("nope"), nullptr);
     EXPECT_EQ(animation.GetStates().size(), 1u);
+}
+
+// Records the meta flags in force at each reference and leaves it unchanged.
+class FlagRecorder : public GenerateIDFunctor {
+public:
+    InstanceID GenerateInstanceID(InstanceID instanceID, TransferMetaFlags metaFlags) override
+    {
+        flags.push_back(metaFlags);
+        return instanceID;
+    }
+    std::vector<TransferMetaFlags> flags;
+};
+
+TEST_F(AnimationTests, NamedTransfersNameTheNodeAndPushTheirFlags)
+{
+    AnimationClip& clip = MakeClip("idle", {{"", 1.0f}}, 1.0f);
+    Animation& animation = MakeAnimation({&clip});
+    animation.SetDefaultClip(PPtr<AnimationClip>(&clip));
+
+    TypeTreeNode root;
+    TypeTreeBuilder builder(root, 0, &animation, static_cast<int32_t>(sizeof(Animation)));
+    animation.TransferNamed(builder, "Player", 0x10);
+    EXPECT_EQ(root.fieldName, "Player");
+    EXPECT_EQ(root.typeName, "Animation");
+    EXPECT_EQ(root.metaFlags & 0x10u, 0x10u);
+    std::vector<std::string> names;
+    for (const TypeTreeNode& child : root.children)
+        names.push_back(child.fieldName);
+    EXPECT_NE(std::find(names.begin(), names.end(), "m_Animations"), names.end());
+    EXPECT_EQ(names.back(), "m_UserAABB");
+
+    // The game object's reference, then the two clip references, each with
+    // the pushed flags added to its own.
+    constexpr TransferMetaFlags kHidden = 0x0800;
+    struct Case {
+        TransferMetaFlags pushed;
+        TransferMetaFlags expected;
+    };
+    for (const Case c : {Case{0, kHidden}, Case{0x10, kHidden | 0x10}}) {
+        SCOPED_TRACE(c.pushed);
+        FlagRecorder recorder;
+        ReferenceRemapTransfer remap(0, false);
+        remap.SetGenerateIDFunctor(&recorder);
+        animation.TransferNamed(remap, "Base", c.pushed);
+        ASSERT_EQ(recorder.flags.size(), 3u);
+        EXPECT_EQ(recorder.flags[0] & c.pushed, c.pushed);
+        EXPECT_EQ(recorder.flags[1], c.expected);
+        EXPECT_EQ(recorder.flags[2], c.expected);
+    }
 }
 
 } // namespace

@@ -93,6 +93,14 @@ void DestroyEveryGameObject()
     }
 }
 
+void DestroyEveryObjectOfClass(ClassID classID)
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClass(classID, &objects, false);
+    for (Object* object : objects)
+        DestroyObjectImmediately(object);
+}
+
 void SceneTestHooks_ClearScene()
 {
     DestroyEveryGameObject();
@@ -246,10 +254,7 @@ protected:
     void TearDown() override
     {
         DestroyEveryGameObject();
-        std::vector<Object*> clips;
-        FindObjectsOfClass(ClassIDs::AudioClip, &clips, false);
-        for (Object* clip : clips)
-            DestroyObjectImmediately(clip);
+        DestroyEveryObjectOfClass(ClassIDs::AudioClip);
         m_Audio->StopAudioSystem();
         SetManagerByIndex(kAudioManagerSlot, nullptr);
         SetAudioKitFactory({});
@@ -406,10 +411,7 @@ protected:
     void TearDown() override
     {
         DestroyEveryGameObject();
-        std::vector<Object*> clips;
-        FindObjectsOfClass(ClassIDs::AnimationClip, &clips, false);
-        for (Object* clip : clips)
-            DestroyObjectImmediately(clip);
+        DestroyEveryObjectOfClass(ClassIDs::AnimationClip);
         SceneBindingTests::TearDown();
     }
 };
