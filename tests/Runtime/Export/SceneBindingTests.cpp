@@ -298,12 +298,18 @@ MonoObject* AnimationTestHooks_AddClips(MonoObject* handle)
     if (animation == nullptr)
         return nullptr;
     AnimationClip* walk = MakeLineClip("Walk", 2.0f, 2.0f, kWrapModeLoop);
-    const std::pair<float, const char*> events[] = {{0.5f, "OnStepText"}, {1.0f, "OnStepEvent"}, {1.5f, "OnTwoParameters"}};
+    const std::pair<float, const char*> events[] = {{0.5f, "OnStepText"},   {0.5f, "OnStepInt"},
+                                                    {0.5f, "OnStepFloat"},  {0.5f, "OnStepEnum"},
+                                                    {0.5f, "OnStepObject"}, {1.0f, "OnStepEvent"},
+                                                    {1.5f, "OnTwoParameters"}};
     for (const auto& [time, function] : events) {
         AnimationEvent event;
         event.time = time;
         event.functionName = function;
         event.data = "left";
+        event.intParameter = 4;
+        event.floatParameter = 0.25f;
+        event.objectReferenceParameter.SetInstanceID(walk->GetInstanceID());
         walk->GetEvents().push_back(event);
     }
     AnimationClip* run = MakeLineClip("Run", 1.0f, -1.0f, kWrapModeOnce);

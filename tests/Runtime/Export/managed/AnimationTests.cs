@@ -54,6 +54,26 @@ public class AnimationEventReceiver : MonoBehaviour
         s_Calls.Add("text:" + data);
     }
 
+    void OnStepInt(int value)
+    {
+        s_Calls.Add("int:" + value);
+    }
+
+    void OnStepFloat(float value)
+    {
+        s_Calls.Add("float:" + value.ToString(System.Globalization.CultureInfo.InvariantCulture));
+    }
+
+    void OnStepEnum(PlayMode mode)
+    {
+        s_Calls.Add("enum:" + mode);
+    }
+
+    void OnStepObject(AnimationClip clip)
+    {
+        s_Calls.Add("object:" + clip.name);
+    }
+
     void OnStepEvent(AnimationEvent animationEvent)
     {
         s_LastEvent = animationEvent;
@@ -64,6 +84,15 @@ public class AnimationEventReceiver : MonoBehaviour
     void OnTwoParameters(int a, int b)
     {
         s_Calls.Add("two");
+    }
+}
+
+// A second script on the same game object: called after the first.
+public class SecondEventReceiver : MonoBehaviour
+{
+    void OnStepText()
+    {
+        AnimationEventReceiver.s_Calls.Add("second");
     }
 }
 
@@ -239,19 +268,22 @@ public static class AnimationTests
         AnimationEventReceiver.s_Calls.Clear();
         AnimationEventReceiver.s_LastEvent = null;
         animation.gameObject.AddComponent<AnimationEventReceiver>();
+        animation.gameObject.AddComponent<SecondEventReceiver>();
         double t0 = AnimationTestHooks.Clock();
         animation.Play("Walk");
         AnimationTestHooks.StepTo(animation, t0 + 0.6);
-        Expect.Equal("text:left", string.Join(",", AnimationEventReceiver.s_Calls.ToArray()), "a string parameter");
+        const string atHalf = "text:left,second,int:4,float:0.25,enum:StopAll,object:Walk";
+        Expect.Equal(atHalf, string.Join(",", AnimationEventReceiver.s_Calls.ToArray()),
+            "each parameter kind; every script with the method, in component order");
         AnimationTestHooks.StepTo(animation, t0 + 1.1);
-        Expect.Equal("text:left,event:OnStepEvent:True", string.Join(",", AnimationEventReceiver.s_Calls.ToArray()),
+        Expect.Equal(atHalf + ",event:OnStepEvent:True", string.Join(",", AnimationEventReceiver.s_Calls.ToArray()),
             "an AnimationEvent parameter refers to the event during the call");
         Expect.True(AnimationTestHooks.EventFunction(AnimationEventReceiver.s_LastEvent) == null,
             "and to nothing afterwards");
         LogRecorder.Start();
         AnimationTestHooks.StepTo(animation, t0 + 1.6);
         string log = LogRecorder.Stop();
-        Expect.Equal(2, AnimationEventReceiver.s_Calls.Count, "two parameters: not called");
+        Expect.Equal(7, AnimationEventReceiver.s_Calls.Count, "two parameters: not called");
         Expect.True(log.Contains("Failed to call AnimationEvent OnTwoParameters of class AnimationEventReceiver."),
             "logged: " + log);
         AnimationEventReceiver.s_LastEvent = null;
