@@ -42,10 +42,5 @@ namespace VeltoEngine
         {
             return m_Ptr.GetHashCode();
         }
-
-        public static implicit operator bool(TrackedReference exists)
-        {
-            return exists != null;
-        }
     }
 }
