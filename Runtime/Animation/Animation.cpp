@@ -799,13 +799,17 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation&
     if (g_EventSender == nullptr)
         return true;
     const std::weak_ptr<int> alive = animation.GetAliveToken();
+    // A callback may destroy or reload the clip, which frees its events: the
+    // scripts get a copy taken before the first call.
+    AnimationEvent delivered = event;
+    delivered.stateSender = nullptr;
     // Re-read the count: a callback may add or remove components.
     for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
         if (gameObject->GetComponentClassIDAtIndex(i) != ClassIDs::MonoBehaviour)
             continue;
         Component* behaviour = gameObject->GetComponentPtrAtIndex(i);
         if (behaviour != nullptr)
-            g_EventSender(*behaviour, event, state);
+            g_EventSender(*behaviour, delivered, state);
         if (alive.expired())
             break;
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velto {
@@ -337,6 +338,36 @@ TEST_F(AnimationTests, UnknownNamesAreLoggedAndChangeNothing)
     EXPECT_FALSE(animation.IsPlaying("idle"));
     EXPECT_EQ(animation.FindStateByName("nope"), nullptr);
     EXPECT_EQ(animation.GetStates().size(), 1u);
+}
+
+// The first script's callback destroys the clip (and with it the clip's
+// events); the second script still receives the whole event.
+TEST_F(AnimationTests, CallbackDestroyingTheClipLeavesTheEventForTheOtherScripts)
+{
+    ProduceAndAttachComponent(*m_Root, ClassIDs::MonoBehaviour, nullptr, nullptr);
+    static AnimationClip* s_Clip;
+    s_Clip = CreateObjectOfClass<AnimationClip>();
+    s_Clip->SetName("vanishing");
+    s_Clip->SetWrapMode(kWrapModeLoop);
+    Vector3Curve curve;
+    curve.curve = LinearX(0.0f, 0.0f, 1.0f, 1.0f);
+    s_Clip->GetPositionCurves().push_back(curve);
+    AnimationEvent event;
+    event.time = 0.2f;
+    event.functionName = std::string(64, 'v');   // longer than any in-place string
+    s_Clip->GetEvents().push_back(event);
+    s_Clip->ActivateAfterLoad(0);
+    Animation& animation = MakeAnimation({s_Clip});
+    animation.Play("vanishing", kPlayStopSameLayer);
+    g_OnEvent = [](AnimationEvent&, AnimationState&) {
+        if (s_Clip != nullptr)
+            DestroyObjectImmediately(std::exchange(s_Clip, nullptr));
+    };
+    animation.FindStateByName("vanishing")->lastGlobalTime = 0.0;
+    animation.UpdateAnimation(0.5);
+    EXPECT_EQ(FiredEvents(), std::vector<std::string>(2, std::string(64, 'v')));
+    EXPECT_EQ(animation.FindStateByName("vanishing")->clip, nullptr);
+    animation.UpdateAnimation(0.6);   // a state without clip steps quietly
 }
 
 // Records the meta flags in force at each reference and leaves it unchanged.
