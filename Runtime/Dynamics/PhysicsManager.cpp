@@ -498,8 +498,18 @@ void PhysicsManager::Interpolate(RigidbodyInterpolationNode& node, float t, floa
         position = node.previousPosition * (1.0f - t) + pose.position * t;
         rotation = SlerpQuaternion(node.previousRotation, pose.rotation, t);
     } else if (body.interpolation == kRigidbodyExtrapolate) {
-        position = pose.position + body.actor->GetLinearVelocity() * elapsed;
+        const Vector3f velocity = body.actor->GetLinearVelocity();
         const Vector3f omega = body.actor->GetAngularVelocity();
+        // A broken velocity would build a NaN pose into the transform.
+        if (!IsFinite(velocity) || !IsFinite(omega)) {
+            static bool reported = false;
+            if (!reported) {
+                reported = true;
+                VELTO_ERROR("A rigidbody has a velocity that is infinity or nan; it is not extrapolated");
+            }
+            return;
+        }
+        position = pose.position + velocity * elapsed;
         const float speed = Magnitude(omega);
         Quaternionf delta = Quaternionf::identity;
         if (speed > 1e-5f) {

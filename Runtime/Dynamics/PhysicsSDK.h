@@ -207,6 +207,15 @@ public:
     virtual void GetWorldBounds(Vector3f& outMin, Vector3f& outMax) const = 0;
     virtual void SetMaterial(int32_t index) = 0;
     virtual int32_t GetMaterial() const = 0;
+    // Live sizes, in world units. A shape of another type ignores them; a
+    // size its description would refuse is refused and the old one kept.
+    // The actor's mass properties are not recomputed.
+    virtual void SetDimensions(const Vector3f& halfExtents) = 0;   // box
+    virtual void SetRadius(float radius) = 0;                      // sphere, capsule
+    virtual void SetHeight(float height) = 0;                      // capsule
+    virtual Vector3f GetDimensions() const = 0;
+    virtual float GetRadius() const = 0;
+    virtual float GetHeight() const = 0;
 
     void* userData = nullptr;
 };
@@ -338,6 +347,10 @@ public:
     virtual void ReleaseScene(PhysicsScene& scene) = 0;
     virtual PhysicsErrorStream& GetErrorStream() const = 0;
 };
+
+// The SDK's own test of a shape description: sizes positive and finite (a
+// capsule's height may be 0), the local pose finite, the group in 0..31.
+bool IsValidPhysicsShapeDesc(const PhysicsShapeDesc& desc);
 
 // The SDK over Bullet. The error stream must outlive it.
 std::unique_ptr<PhysicsSDK> CreatePhysicsSDK(PhysicsErrorStream& errorStream);
