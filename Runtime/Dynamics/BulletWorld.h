@@ -219,6 +219,9 @@ public:
     bool RaycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                              uint32_t groupMask, PhysicsRaycastHit& outHit) const override;
 
+    void OverlapSphere(const Vector3f& center, float radius, uint32_t groupMask,
+                       std::vector<PhysicsShape*>& outShapes) const override;
+
     void Simulate(float elapsedTime) override;
     void FlushStream() override {}
     bool FetchResults() override;
@@ -263,6 +266,8 @@ private:
         uint32_t events;
     };
 
+    // Whether a point of the manifold lies within the skin width.
+    bool IsTouching(const btPersistentManifold& manifold) const;
     void TrackTriggers();
     void TrackContacts(float dt);
     void FillContactPair(const ActorPair& pair, const ManifoldOfPair* begin, const ManifoldOfPair* end, float dt,

@@ -131,6 +131,9 @@ struct PhysicsContactPair {
 };
 
 // Touch started, ended or went on, as selected by the actor-group pair flags.
+// Two shapes touch when a contact point lies within the skin width (parameter
+// 1): points further apart, which Bullet keeps up to its breaking threshold,
+// do not count, so a resting body does not flicker between touching and not.
 class PhysicsContactReport {
 public:
     virtual ~PhysicsContactReport() = default;
@@ -327,6 +330,11 @@ public:
     // Closest shape hit within maxDistance whose group is in the mask.
     virtual bool RaycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                                      uint32_t groupMask, PhysicsRaycastHit& outHit) const = 0;
+
+    // Appends every shape whose group is in the mask and which the sphere
+    // touches (exactly, not by bounds: within the skin width).
+    virtual void OverlapSphere(const Vector3f& center, float radius, uint32_t groupMask,
+                               std::vector<PhysicsShape*>& outShapes) const = 0;
 
     // Advances the world by exactly elapsedTime seconds. Zero moves nothing:
     // it only brings the collision bounds up to date with the actors' poses.

@@ -276,6 +276,10 @@ void Rigidbody::MarkTeleported()
 {
     if (m_InterpolationNode != nullptr)
         m_InterpolationNode->teleported = 1;
+    // A sleeping body put somewhere else must not hang there, nor keep the
+    // contacts of where it slept.
+    if (m_Actor != nullptr && m_Actor->IsSleeping())
+        m_Actor->WakeUp(kPhysicsSleepDelay);
 }
 
 void Rigidbody::SyncPoseFromTransform()
@@ -403,8 +407,8 @@ void Rigidbody::SetPosition(const Vector3f& position)
     if (m_Actor == nullptr)
         return;
     if (!IsKinematic()) {
-        MarkTeleported();
         m_Actor->SetGlobalPosition(position);
+        MarkTeleported();
         return;
     }
     m_Actor->SetGlobalPosition(position);
@@ -417,8 +421,8 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
     if (m_Actor == nullptr)
         return;
     if (!IsKinematic()) {
-        MarkTeleported();
         m_Actor->SetGlobalOrientation(rotation);
+        MarkTeleported();
         return;
     }
     m_Actor->SetGlobalOrientation(rotation);
@@ -566,7 +570,9 @@ void Rigidbody::OnTransformChanged(int32_t mask)
         return;
     }
     m_Actor->SetGlobalPose(pose);
-    MarkTeleported();
+    // A sleeping nested body carried along by physics stays asleep.
+    if (manager == nullptr || manager->GetTransformMessagesEnabled())
+        MarkTeleported();
 }
 
 } // namespace Velto
