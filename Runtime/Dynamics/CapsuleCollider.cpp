@@ -113,25 +113,27 @@ void CapsuleCollider::SetRadius(float radius)
 {
     if (radius != m_Radius)
         m_Radius = radius;
-    if (m_Shape == nullptr)
-        return;
-    float scaledRadius;
-    float scaledHeight;
-    GetScaledRadiusAndHeight(scaledRadius, scaledHeight);
-    m_Shape->SetRadius(scaledRadius);
-    UpdateAttachedBodyMass();
+    PushSizes(true, false);
 }
 
 void CapsuleCollider::SetHeight(float height)
 {
     if (height != m_Height)
         m_Height = height;
+    PushSizes(false, true);
+}
+
+void CapsuleCollider::PushSizes(bool radius, bool height)
+{
     if (m_Shape == nullptr)
         return;
     float scaledRadius;
     float scaledHeight;
     GetScaledRadiusAndHeight(scaledRadius, scaledHeight);
-    m_Shape->SetHeight(scaledHeight);
+    if (radius)
+        m_Shape->SetRadius(scaledRadius);
+    if (height)
+        m_Shape->SetHeight(scaledHeight);
     UpdateAttachedBodyMass();
 }
 

@@ -48,6 +48,9 @@ protected:
     void SetPoseFromTransform() override;
 
 private:
+    // Pushes the scaled radius, height or both into the live shape, then the body's mass.
+    void PushSizes(bool radius, bool height);
+
     float m_Radius = 0.5f;                  // serialized as "m_Radius"
     float m_Height = 1.0f;                  // serialized as "m_Height"
     int32_t m_Direction = 1;                // serialized as "m_Direction"

@@ -406,27 +406,28 @@ void Rigidbody::SetPosition(const Vector3f& position)
 {
     if (m_Actor == nullptr)
         return;
-    if (!IsKinematic()) {
-        m_Actor->SetGlobalPosition(position);
-        MarkTeleported();
-        return;
-    }
-    m_Actor->SetGlobalPosition(position);
-    m_Actor->MoveGlobalPosition(position);
-    m_ListNode.drivenByTransform = 0;
+    PhysicsPose pose = m_Actor->GetGlobalPose();
+    pose.position = position;
+    PlaceActor(pose);
 }
 
 void Rigidbody::SetRotation(const Quaternionf& rotation)
 {
     if (m_Actor == nullptr)
         return;
+    PhysicsPose pose = m_Actor->GetGlobalPose();
+    pose.rotation = rotation;
+    PlaceActor(pose);
+}
+
+void Rigidbody::PlaceActor(const PhysicsPose& pose)
+{
+    m_Actor->SetGlobalPose(pose);
     if (!IsKinematic()) {
-        m_Actor->SetGlobalOrientation(rotation);
         MarkTeleported();
         return;
     }
-    m_Actor->SetGlobalOrientation(rotation);
-    m_Actor->MoveGlobalOrientation(rotation);
+    m_Actor->MoveGlobalPose(pose);
     m_ListNode.drivenByTransform = 0;
 }
 

@@ -106,6 +106,8 @@ private:
     void LeaveDepthList();
     void SyncPoseFromTransform();
     void MarkTeleported();
+    // Teleports a non-kinematic body; places and moves a kinematic one there.
+    void PlaceActor(const PhysicsPose& pose);
 
     PhysicsActor* m_Actor = nullptr;   // user data: this rigidbody
     RigidbodyListNode m_ListNode;
