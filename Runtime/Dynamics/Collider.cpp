@@ -18,14 +18,10 @@ VELTO_IMPLEMENT_TRANSFER(Collider)
 
 namespace {
 
+// Until renderers and meshes exist no game object has bounds to fit: every
+// fit takes the defaults, as for a game object without a renderer.
 bool NoRendererBounds(GameObject&, AABB&)
 {
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        VELTO_WARNING("Fitting a collider to renderer bounds needs renderers and meshes, which are not built yet; "
-                      "the collider keeps its default size");
-    }
     return false;
 }
 
