@@ -259,6 +259,25 @@ TEST_F(CollisionMessageTests, RecordsOfDestroyedObjectsAreSkipped)
     EXPECT_TRUE(m_Manager->GetTriggerQueue().empty());
 }
 
+TEST_F(CollisionMessageTests, RebuildingTheEmptyMainSceneEmptiesTheQueues)
+{
+    m_Manager->GetContactQueue().emplace_back();
+    m_Manager->GetTriggerQueue().push_back({kPhysicsTriggerEnter, 2, 4});
+    m_Manager->GetJointBreakQueue().push_back({1.0f, 6});
+    ASSERT_EQ(GetActivePhysicsScene()->GetActorCount(), 0);
+    m_Manager->AfterLevelObjectsDestroyed();
+    EXPECT_TRUE(m_Manager->GetContactQueue().empty());
+    EXPECT_TRUE(m_Manager->GetTriggerQueue().empty());
+    EXPECT_TRUE(m_Manager->GetJointBreakQueue().empty());
+    // The new scene reports into the same queues.
+    GameObject& ground = MakeGround();
+    CollisionRecorder& groundHeard = Record(ground, 0);
+    GameObject& crate = MakeBox("Crate", Vector3f(0, 1.2f, 0));
+    Record(crate, kEnterExitInterest);
+    Step(20);
+    EXPECT_EQ(groundHeard.Count("OnCollisionEnter"), 1);
+}
+
 // ---- Queries ----
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
