@@ -102,3 +102,45 @@ TEST_F(FastPropertyNameTest, RegistrationFromSeveralThreadsGivesOneNumberPerName
 
 } // namespace
 } // namespace Velto
+
+#include "External/shadertext/Library/FastPropertyNameTransfer.h"
+#include "Runtime/Serialize/StreamByteSource.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
+#include "Runtime/Serialize/StreamWriteTransfer.h"
+
+namespace Velto {
+namespace {
+
+// The file holds names: a property read in a later run (another registry)
+// keeps its name although its number differs.
+TEST_F(FastPropertyNameTest, SerializedFormHoldsTheName)
+{
+    FastPropertyName::LookupOrRegister("_First");
+    FastPropertyName written[2] = {FastPropertyName::LookupOrRegister("_Bumpiness"), FastPropertyName::LookupOrRegister("grey")};
+    MemoryWriteSink sink;
+    {
+        StreamWriteTransfer writer(sink, 0);
+        for (FastPropertyName& id : written)
+            writer.Transfer(id, "m_Name");
+    }
+    const std::vector<uint8_t> bytes(sink.GetBytes().begin(), sink.GetBytes().end());
+    // Length-prefixed "_Bumpiness" (10 bytes) padded to 16, then "grey".
+    ASSERT_EQ(bytes.size(), 4u + 12u + 4u + 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 4, 10), "_Bumpiness");
+
+    FastPropertyName::CleanupRegistry();
+    FastPropertyName::LookupOrRegister("_SomethingElse");
+    FastPropertyName read[2];
+    MemoryReadSource source(bytes.data(), bytes.size());
+    {
+        StreamReadTransfer reader(source, 0);
+        for (FastPropertyName& id : read)
+            reader.Transfer(id, "m_Name");
+    }
+    EXPECT_STREQ(FastPropertyName::GetName(read[0]), "_Bumpiness");
+    EXPECT_EQ(read[0].index, 1);
+    EXPECT_EQ(static_cast<uint32_t>(read[1].index), 0xC0000000u + 4);
+}
+
+} // namespace
+} // namespace Velto

@@ -1,6 +1,11 @@
 #include "External/shadertext/Library/pass.h"
 
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +161,78 @@ TEST_F(ShaderPassTest, UnsupportedAlphaFactorsNeedSeparateAlphaBlending)
     state.m_BlendState = GetGfxDevice().CreateBlendState(blend);
     EXPECT_FALSE(state.IsSupported());
     m_Device = static_cast<RecordingGfxDevice*>(&GetGfxDevice());
+}
+
+// A camera of 64 x 32 pixels with the identity projection.
+bool TestCamera(GrabCamera& out)
+{
+    out.screenViewport = Rectf(0, 0, 64, 32);
+    out.renderTargetRect = Rectf(0.4f, 0.6f, 64, 32);
+    out.projection = Matrix4x4f::identity;
+    return true;
+}
+
+class GrabPassTest : public ShaderPassTest {
+protected:
+    void SetUp() override
+    {
+        ShaderPassTest::SetUp();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.supportsRenderTextureFormat[RTFormatARGB32] = true;
+        caps.maxRenderTextureSize = 2048;
+        caps.npotSupport = 2;
+        InitRenderBufferManager();
+        SetCurrentCameraQuery(&TestCamera);
+    }
+    void TearDown() override
+    {
+        SetCurrentCameraQuery(nullptr);
+        ReleaseGrabTextures();
+        CleanupRenderBufferManager();
+        ReleaseAllRenderTextures();
+        GetGraphicsCaps() = GraphicsCaps();
+        ShaderPassTest::TearDown();
+    }
+};
+
+TEST_F(GrabPassTest, DefaultGrabPublishesTheScreenTexture)
+{
+    Pass* pass = new Pass(kPassGrab);
+    EXPECT_TRUE(pass->IsSupported(nullptr));
+    m_Device->ClearCalls();
+    EXPECT_EQ(pass->ApplyPass(nullptr), nullptr);
+    EXPECT_EQ(m_Device->CountCalls("GrabIntoRenderTexture"), 1);
+    EXPECT_EQ(m_Device->CallsNamed("GrabIntoRenderTexture").at(0).find("0, 1, 64, 32") != std::string::npos, true)
+        << m_Device->CallsNamed("GrabIntoRenderTexture").at(0);
+    TexEnv* env = g_GlobalProperties->FindTexEnv(Name("_GrabTexture"));
+    ASSERT_NE(env, nullptr);
+    EXPECT_TRUE(env->HasTexture());
+    EXPECT_EQ(env->GetTexGen(), kTexGenEyeLinear);
+    EXPECT_EQ(env->GetMatrix()[0], 0.5f);
+    EXPECT_EQ(env->GetMatrix()[5], 0.5f);   // never flipped on the GL devices
+    EXPECT_EQ(env->GetMatrix()[13], 0.5f);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 1u);
+    pass->ApplyPass(nullptr);   // the previous default texture goes back first
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 1u);
+    ReleaseGrabTextures();
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+    pass->Release();
+}
+
+TEST_F(GrabPassTest, SecondNamedGrabReusesTheFirstImage)
+{
+    Pass* first = new Pass(kPassGrab);
+    Pass* second = new Pass(kPassGrab);
+    first->m_GrabTextureName = second->m_GrabTextureName = Name("_Refraction");
+    m_Device->ClearCalls();
+    first->ApplyPass(nullptr);
+    second->ApplyPass(nullptr);
+    EXPECT_EQ(m_Device->CountCalls("GrabIntoRenderTexture"), 1);
+    EXPECT_NE(g_GlobalProperties->FindTexEnv(Name("_Refraction")), nullptr);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 1u);
+    first->Release();
+    second->Release();
 }
 
 } // namespace
