@@ -40,6 +40,17 @@ TexEnv* BuiltinTexEnv(FastPropertyName id)
     return &builtins->GetTexEnvParam(id.BuiltinIndex());
 }
 
+// The value in the sheet, else in the global sheet; null in neither.
+template <class T> const T* FindInSheets(const ShaderPropertySheet* sheet, FastPropertyName id,
+    const T* (ShaderPropertySheet::*find)(FastPropertyName) const)
+{
+    for (const ShaderPropertySheet* s : {sheet, static_cast<const ShaderPropertySheet*>(g_GlobalProperties)}) {
+        if (const T* value = s != nullptr ? (s->*find)(id) : nullptr)
+            return value;
+    }
+    return nullptr;
+}
+
 bool Fits(const TexEnv* env, int wantedDimension)
 {
     return env != nullptr && env->HasTexture()
@@ -272,11 +283,8 @@ float ShaderPropertySheet::GetFloat(const ShaderPropertySheet* sheet, FastProper
             ? builtins->GetVectorParam(id.BuiltinIndex()).x
             : 0.0f;
     }
-    for (const ShaderPropertySheet* s : {sheet, static_cast<const ShaderPropertySheet*>(g_GlobalProperties)}) {
-        if (const float* value = s != nullptr ? s->FindFloat(id) : nullptr)
-            return *value;
-    }
-    return 0.0f;
+    const float* value = FindInSheets(sheet, id, &ShaderPropertySheet::FindFloat);
+    return value != nullptr ? *value : 0.0f;
 }
 
 Vector4f ShaderPropertySheet::GetVector(const ShaderPropertySheet* sheet, FastPropertyName id)
@@ -289,11 +297,8 @@ Vector4f ShaderPropertySheet::GetVector(const ShaderPropertySheet* sheet, FastPr
         return builtins != nullptr && id.BuiltinIndex() < kShaderVecCount ? builtins->GetVectorParam(id.BuiltinIndex())
                                                                           : zero;
     }
-    for (const ShaderPropertySheet* s : {sheet, static_cast<const ShaderPropertySheet*>(g_GlobalProperties)}) {
-        if (const Vector4f* value = s != nullptr ? s->FindVector(id) : nullptr)
-            return *value;
-    }
-    return zero;
+    const Vector4f* value = FindInSheets(sheet, id, &ShaderPropertySheet::FindVector);
+    return value != nullptr ? *value : zero;
 }
 
 const Matrix4x4f& ShaderPropertySheet::GetMatrix(const ShaderPropertySheet* sheet, FastPropertyName id)
@@ -305,11 +310,8 @@ const Matrix4x4f& ShaderPropertySheet::GetMatrix(const ShaderPropertySheet* shee
         return builtins != nullptr && id.BuiltinIndex() < kShaderMatCount ? builtins->GetMatrixParam(id.BuiltinIndex())
                                                                           : Matrix4x4f::identity;
     }
-    for (const ShaderPropertySheet* s : {sheet, static_cast<const ShaderPropertySheet*>(g_GlobalProperties)}) {
-        if (const Matrix4x4f* value = s != nullptr ? s->FindMatrix(id) : nullptr)
-            return *value;
-    }
-    return Matrix4x4f::identity;
+    const Matrix4x4f* value = FindInSheets(sheet, id, &ShaderPropertySheet::FindMatrix);
+    return value != nullptr ? *value : Matrix4x4f::identity;
 }
 
 TexEnv& ShaderPropertySheet::ResolveTexEnv(const ShaderPropertySheet* sheet, FastPropertyName id, int wantedDimension)

@@ -1,5 +1,7 @@
 #include "Runtime/Filters/Deformation/MatrixKernels.h"
 
+#include "Runtime/Utilities/Matrix4x4.h"
+
 #include <cstring>
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -25,29 +27,13 @@ void ProductScalar(const float* a, const float* b, float* out)
     }
 }
 
-#if defined(__SSE__)
-// The same sums four rows at a time: identical operations per element.
+// The engine's vector product (MultiplyMatrices4x4) does the same sums four
+// rows at a time: identical operations per element.
 inline void ProductSSE(const float* a, const float* b, float* out)
 {
-    const __m128 column0 = _mm_loadu_ps(a);
-    const __m128 column1 = _mm_loadu_ps(a + 4);
-    const __m128 column2 = _mm_loadu_ps(a + 8);
-    const __m128 column3 = _mm_loadu_ps(a + 12);
-    for (int column = 0; column < 4; ++column) {
-        const float* weights = b + column * 4;
-        __m128 sum = _mm_mul_ps(column0, _mm_set1_ps(weights[0]));
-        sum = _mm_add_ps(sum, _mm_mul_ps(column1, _mm_set1_ps(weights[1])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(column2, _mm_set1_ps(weights[2])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(column3, _mm_set1_ps(weights[3])));
-        _mm_storeu_ps(out + column * 4, sum);
-    }
+    Velto::MultiplyMatrices4x4(*reinterpret_cast<const Velto::Matrix4x4f*>(a),
+        *reinterpret_cast<const Velto::Matrix4x4f*>(b), *reinterpret_cast<Velto::Matrix4x4f*>(out));
 }
-#else
-inline void ProductSSE(const float* a, const float* b, float* out)
-{
-    ProductScalar(a, b, out);
-}
-#endif
 
 } // namespace
 
