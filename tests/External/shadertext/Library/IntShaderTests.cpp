@@ -149,3 +149,46 @@ TEST_F(IntShaderTest, FallbackCopiesShareThePasses)
 
 } // namespace
 } // namespace Velto
+
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+
+namespace Velto {
+namespace {
+
+// A runtime shader built by hand: supported, evaluated, then its Vertex-path
+// pass applied to the recording device.
+TEST_F(IntShaderTest, HandBuiltShaderAppliesItsPassInOrder)
+{
+    IntShader shader;
+    shader.m_Properties = std::make_unique<ShaderPropertySheet>();
+    auto subShader = std::make_unique<SubShader>();
+    Pass* pass = new Pass(kPassNormal);
+    pass->m_State.m_Lighting = true;
+    pass->m_TextureStages.resize(2);
+    pass->m_TextureStages[0].texture = Name("_MainTex");
+    pass->m_TextureStages[1].texture = Name("_Detail");
+    pass->EvaluateLightMode();
+    subShader->AddPass(pass);
+    shader.m_SubShaders.push_back(std::move(subShader));
+    shader.ResolveDependencies("Test/Lit");
+    shader.EvaluateTags();
+    ASSERT_EQ(shader.m_PathSubShader[0], 0);
+    EXPECT_EQ(shader.m_SubShaders[0]->m_Channels.GetSourceForTarget(kTargetNormal), kSourceNormal);
+
+    std::unique_ptr<ShaderPropertySheet> material = shader.CreateProperties();
+    m_Device->ClearCalls();
+    const ChannelAssignments* channels = shader.m_SubShaders[0]->m_Passes[0]->ApplyPass(material.get());
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->GetSourceForTarget(6), kSourceTexCoord0);
+    std::vector<std::string> names;
+    for (const std::string& call : m_Device->GetCalls())
+        names.push_back(call.substr(0, call.find('(')));
+    const std::vector<std::string> expected = {"DisableFog", "SetGpuPrograms", "SetFixedFunctionLighting",
+        "SetMaterial", "SetColor", "SetBlendState", "SetDepthState", "SetRasterState", "IsGpuProgramBound",
+        "SetTextureCombiners"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(m_Device->GetCalls().at(2), "SetFixedFunctionLighting(true, false, 0)");
+}
+
+} // namespace
+} // namespace Velto

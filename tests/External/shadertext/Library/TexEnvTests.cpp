@@ -166,3 +166,28 @@ TEST_F(TexEnvTest, CopyJoinsTheSameTexturesUsers)
 
 } // namespace
 } // namespace Velto
+
+namespace Velto {
+namespace {
+
+// The built-in textures fill the device's built-in environments and their
+// "<name>_TexelSize" vectors; property look-ups of "grey" then bind them.
+TEST_F(TexEnvTest, BuiltinTexturesFillTheBuiltinEnvironments)
+{
+    CreateBuiltinTextures();
+    const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+    // Made once per process: an earlier test may have made them for another device.
+    if (!values.GetTexEnvParam(kShaderTexWhite).HasTexture())
+        GTEST_SKIP() << "built-in textures were made before this device";
+    for (int index : {kShaderTexWhite, kShaderTexBlack, kShaderTexGrey, kShaderTexBump})
+        EXPECT_TRUE(values.GetTexEnvParam(index).HasTexture()) << index;
+    EXPECT_FALSE(values.GetTexEnvParam(kShaderTexVeltoLightmap).HasTexture());
+    const Vector4f texel = values.GetVectorParam(kShaderVecBuiltinTexelSize0 + static_cast<int>(kShaderTexWhite));
+    EXPECT_EQ(texel.z, 4.0f);
+    EXPECT_EQ(texel.x, 0.25f);
+    EXPECT_EQ(&ShaderText::ShaderPropertySheet::ResolveTexEnv(nullptr, Name("grey"), kTexDim2D),
+        &m_Device->GetBuiltinParamValues().GetTexEnvParam(kShaderTexGrey));
+}
+
+} // namespace
+} // namespace Velto
