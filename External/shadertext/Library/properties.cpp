@@ -83,6 +83,10 @@ void ShaderPropertySheet::CopyFrom(const ShaderPropertySheet& source)
             *entry.scaleOffset = *from.scaleOffset;
         if (from.texelSize != nullptr)
             *entry.texelSize = *from.texelSize;
+        // The copy follows its texture's UV scale in this sheet's "_ST" too;
+        // without it a copied material's "_ST" would go stale.
+        if (entry.texEnv->IsLinked())
+            entry.texEnv->SetScaleOffsetVector(entry.scaleOffset);
     }
 }
 

@@ -55,8 +55,9 @@ class TexEnv final : public TextureUser {
 public:
     TexEnv();
     explicit TexEnv(const TexEnvDescription& description);
-    // Every field but the "_ST" pointer; a linked source's copy joins the same
-    // texture's user list.
+    // Every field but the "_ST" pointer (the copy's owner hands it its own with
+    // SetScaleOffsetVector); a linked source's copy joins the same texture's
+    // user list.
     TexEnv(const TexEnv& other);
     TexEnv& operator=(const TexEnv&) = delete;
     ~TexEnv();
@@ -83,6 +84,9 @@ public:
     void SetTexGen(int mode) { m_TexGen = mode; }
     void SetDefaultTexture(FastPropertyName name) { m_DefaultTexture = name; }
     void SetDeclaredDimension(int dimension) { m_DeclaredDimension = dimension; }
+    // The owning sheet's "_ST" vector, rewritten when the texture's UV scale
+    // changes; null for none.
+    void SetScaleOffsetVector(Vector4f* scaleOffset) { m_ScaleOffset = scaleOffset; }
 
     // Fills the unit binding (property is the texture property it binds for).
     void PrepareBinding(FastPropertyName property, const ShaderPropertySheet* sheet, TextureUnitBinding& out);

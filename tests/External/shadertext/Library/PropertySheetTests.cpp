@@ -148,6 +148,11 @@ TEST_F(PropertySheetTest, CopyMakesOwnEnvironmentsAndCompanions)
     EXPECT_EQ(copy.FindTexture(Name("_MainTex"))->scaleOffset, copy.FindVector(Name("_MainTex_ST")));
     ExpectVector(*copy.FindVector(Name("_MainTex_ST")), 3, 3, 0, 0, "copied _ST");
     EXPECT_EQ(copy.GetMemorySize(), 96u + 8 + 20 * 2 + 16);
+
+    // Both sheets' "_ST" follow the texture's UV scale.
+    texture->ChangeUVScale(0.5f, 0.5f);
+    ExpectVector(*source.FindVector(Name("_MainTex_ST")), 1.5f, 1.5f, 0, 0, "source after UV scale");
+    ExpectVector(*copy.FindVector(Name("_MainTex_ST")), 1.5f, 1.5f, 0, 0, "copy after UV scale");
 }
 
 TEST_F(PropertySheetTest, ValueRecordsResolveLiteralsOrProperties)
