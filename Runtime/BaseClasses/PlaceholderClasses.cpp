@@ -40,7 +40,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(CapsuleCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(NetworkManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
 
@@ -68,11 +67,6 @@ RenderSettings* GetRenderSettings()
 HaloManager* GetHaloManager()
 {
     return DynamicObjectCast<HaloManager>(GetManagerByIndex(kHaloManagerSlot));
-}
-
-NetworkManager* GetNetworkManager()
-{
-    return DynamicObjectCast<NetworkManager>(GetManagerByIndex(kNetworkManagerSlot));
 }
 
 MasterServerInterface* GetMasterServerInterface()

@@ -364,15 +364,6 @@ protected:
     ~NetworkView() override = default;
 };
 
-class NetworkManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~NetworkManager() override = default;
-};
-
 class MasterServerInterface : public GlobalGameManager {
     VELTO_DECLARE_OBJECT_CLASS(MasterServerInterface, GlobalGameManager)
 public:
@@ -396,7 +387,6 @@ Scene* GetScene();
 RenderManager* GetRenderManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
-NetworkManager* GetNetworkManager();
 MasterServerInterface* GetMasterServerInterface();
 
 } // namespace Velto

@@ -18,6 +18,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/NotificationManager.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/ProjectSettings.h"
@@ -27,6 +28,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkUtility.h"
 
 namespace Velto {
 
@@ -55,6 +58,7 @@ ClassID RegisterClassTypes()
     GameManager::DeclareClass();
     RegisterAudioClasses();
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
+    SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
     ParticleAnimator::DeclareClass();
     InputManager::DeclareClass();
     EllipsoidParticleEmitter::DeclareClass();

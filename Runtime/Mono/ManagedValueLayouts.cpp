@@ -82,6 +82,8 @@ constexpr ManagedFieldOffset kTouchFields[] = {{"m_FingerId", offsetof(Touch, fi
                                               {"m_TimeDelta", offsetof(Touch, deltaTime)},
                                               {"m_TapCount", offsetof(Touch, tapCount)},
                                               {"m_Phase", offsetof(Touch, phase)}};
+// Network notifications pass a player ID where scripts take a NetworkPlayer.
+constexpr ManagedFieldOffset kNetworkPlayerFields[] = {{"m_Index", 0}};
 constexpr ManagedFieldOffset kKeyboardArgumentFields[] = {
     {"text", offsetof(ManagedKeyboardArguments, text)},
     {"textPlaceholder", offsetof(ManagedKeyboardArguments, placeholder)},
@@ -106,6 +108,7 @@ const ValueLayout kValueLayouts[] = {
     {"BoneWeight", sizeof(ManagedBoneWeight), kBoneWeightFields},
     {"Touch", sizeof(Touch), kTouchFields},
     {"Keyframe", sizeof(Keyframe), kKeyframeFields},
+    {"NetworkPlayer", sizeof(int32_t), kNetworkPlayerFields},
     {"iPhoneKeyboard_InternalConstructorHelperArguments", sizeof(ManagedKeyboardArguments), kKeyboardArgumentFields},
 };
 

@@ -26,6 +26,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptFieldAssignment.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -151,6 +152,9 @@ void ApplySettings(const BundleSource& source, GameManager& manager)
         quality->SetDefaultMobileQuality(source.defaultQuality);
     } else if (auto* mono = DynamicObjectCast<MonoManager>(&manager)) {
         mono->SetAssemblyNames(source.assemblies);
+    } else if (auto* network = DynamicObjectCast<NetworkManager>(&manager)) {
+        network->SetSendRate(source.networkSendRate);
+        network->SetDebugLevel(source.networkDebugLevel);
     } else if (auto* physics = DynamicObjectCast<PhysicsManager>(&manager)) {
         physics->SetGravity(source.gravity);
         for (const std::pair<int32_t, int32_t>& layers : source.ignoredLayerCollisions)

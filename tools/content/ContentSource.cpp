@@ -143,6 +143,15 @@ std::string ParseBundleLine(const std::vector<std::string>& words, BundleSource&
         if (!ParseInt(words[1], 0, 31, layers.first) || !ParseInt(words[2], 0, 31, layers.second))
             return "layers must be numbers from 0 to 31";
         bundle.ignoredLayerCollisions.push_back(layers);
+    } else if (key == "network-sendrate" && one) {
+        char* end = nullptr;
+        const float rate = std::strtof(words[1].c_str(), &end);
+        if (end == words[1].c_str() || *end != '\0' || !std::isfinite(rate) || rate < 0.0f)
+            return "the network send rate must be a finite number of 0 or more";
+        bundle.networkSendRate = rate;
+    } else if (key == "network-debug-level" && one) {
+        if (!ParseInt(words[1], 0, 2, bundle.networkDebugLevel))
+            return "the network debug level must be 0, 1 or 2";
     } else if (key == "assembly" && one) {
         bundle.assemblies.push_back(words[1]);
     } else if (key == "level" && one) {

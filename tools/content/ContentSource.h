@@ -29,6 +29,10 @@ namespace Velto {
 //   gravity X Y Z                  the physics gravity (default 0 -9.81 0)
 //   ignore-layer-collision I J     layers I and J (0-31) do not collide;
 //                                  repeat the line for more pairs
+//   network-sendrate F             state sends per second of the network
+//                                  manager (default 15)
+//   network-debug-level N          its log level: 0 errors, 1 information,
+//                                  2 every packet (default 0)
 //   assembly FILE                  an entry of the managed assemblies, in
 //                                  order: the engine's first, then one the
 //                                  player never loads, then the game's
@@ -199,6 +203,8 @@ struct BundleSource {
     int32_t defaultQuality = 2;
     Vector3f gravity{0.0f, -9.81f, 0.0f};
     std::vector<std::pair<int32_t, int32_t>> ignoredLayerCollisions;
+    float networkSendRate = 15.0f;
+    int32_t networkDebugLevel = 0;
     std::vector<std::string> assemblies;
     std::vector<SceneSource> levels;
 };
