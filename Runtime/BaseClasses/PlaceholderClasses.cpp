@@ -39,7 +39,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(SphereCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CapsuleCollider, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
 

@@ -355,15 +355,6 @@ protected:
     ~CharacterController() override = default;
 };
 
-class NetworkView : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(NetworkView, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~NetworkView() override = default;
-};
-
 class MasterServerInterface : public GlobalGameManager {
     VELTO_DECLARE_OBJECT_CLASS(MasterServerInterface, GlobalGameManager)
 public:

@@ -30,6 +30,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
 
 namespace Velto {
 

@@ -7,10 +7,12 @@
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Velto {
@@ -215,6 +217,8 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
     m_Connecting = false;
     m_LastStateSendTime = -1.0;
     m_PlayerSlots.clear();
+    for (NetworkView* view : m_AllViews)
+        view->ClearNetworkState();
     m_PeerType = kNetworkPeerNone;
     m_MessageQueueRunning = true;
     m_SendGroupMask = 0;
@@ -256,7 +260,19 @@ void NetworkManager::SendPeriodicState()
     const double now = RealTimeSinceStartup();
     if (1.0 / m_Sendrate + m_LastStateSendTime >= now)
         return;
-    // The synchronised views send here once network views exist.
+    // A copy: a script packing its state may enable or disable views.
+    const std::vector<NetworkView*> views = m_SyncViews;
+    for (NetworkView* view : views) {
+        if (std::find(m_SyncViews.begin(), m_SyncViews.end(), view) == m_SyncViews.end())
+            continue;
+        const int32_t group = view->GetGroup();
+        if (group < 0 || group >= 32 || (m_SendGroupMask & (1u << group)) == 0)
+            continue;
+        if (IsServer())
+            view->SendStateToAll();
+        else if (view->GetOwnerAddress() == GetOwnAddress())
+            view->SendState(m_ServerAddress, false);
+    }
     m_LastStateSendTime = now;
 }
 
@@ -307,6 +323,10 @@ void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& pack
         return;
     case 26:
         VELTO_ERROR("A packet has been tampered with in transit.");
+        return;
+    case kIDStateUpdate:
+    case kIDStateInitial:
+        OnStateUpdate(packet);
         return;
     case kIDServerInitialization:
         OnServerInitializationReply(packet);
@@ -561,14 +581,22 @@ bool NetworkManager::IsSendingGroup(const SystemAddress& address, int32_t group)
 
 int32_t NetworkManager::AllocatePlayerSlot()
 {
-    for (size_t slot = 0; slot < m_PlayerSlots.size(); ++slot) {
-        if (!m_PlayerSlots[slot]) {
-            m_PlayerSlots[slot] = true;
-            return static_cast<int32_t>(slot);
+    for (size_t index = 0; index < m_PlayerSlots.size(); ++index) {
+        if (m_PlayerSlots[index])
+            continue;
+        m_PlayerSlots[index] = true;
+        const int32_t slot = static_cast<int32_t>(index);
+        for (NetworkView* view : m_AllViews) {
+            view->SetInitialStateSent(slot, false);
+            view->SetScope(slot, true);
         }
+        return slot;
     }
     m_PlayerSlots.push_back(true);
-    return static_cast<int32_t>(m_PlayerSlots.size() - 1);
+    const int32_t slot = static_cast<int32_t>(m_PlayerSlots.size() - 1);
+    for (NetworkView* view : m_AllViews)
+        view->SetScope(slot, true);
+    return slot;
 }
 
 SystemAddress NetworkManager::GetOwnAddress() const
@@ -579,6 +607,139 @@ SystemAddress NetworkManager::GetOwnAddress() const
 uint16_t NetworkManager::GetPort() const
 {
     return m_Peer->IsActive() ? m_Peer->GetOwnAddress().port : 0;
+}
+
+// ---- Network views ----
+
+namespace {
+
+void RemoveView(std::vector<NetworkView*>& views, const NetworkView& view)
+{
+    views.erase(std::remove(views.begin(), views.end(), &view), views.end());
+}
+
+} // namespace
+
+void NetworkManager::AddToAllViews(NetworkView& view)
+{
+    if (std::find(m_AllViews.begin(), m_AllViews.end(), &view) == m_AllViews.end())
+        m_AllViews.push_back(&view);
+}
+
+void NetworkManager::RegisterView(NetworkView& view)
+{
+    UnregisterView(view);
+    if (view.GetStateSynchronization() != NetworkView::kStateSyncOff)
+        m_SyncViews.push_back(&view);
+    else
+        m_OtherViews.push_back(&view);
+}
+
+void NetworkManager::UnregisterView(NetworkView& view)
+{
+    RemoveView(m_SyncViews, view);
+    RemoveView(m_OtherViews, view);
+}
+
+void NetworkManager::ForgetView(NetworkView& view)
+{
+    UnregisterView(view);
+    RemoveView(m_AllViews, view);
+}
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) const
+{
+    if (!viewID.IsUnassigned()) {
+        for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_OtherViews}) {
+            for (NetworkView* view : *list) {
+                if (view->GetViewID() == viewID)
+                    return view;
+            }
+        }
+    }
+    VELTO_ERROR("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str());
+    return nullptr;
+}
+
+NetworkViewID NetworkManager::AllocateSceneViewID() const
+{
+    uint32_t largest = 0;
+    for (const NetworkView* view : m_AllViews) {
+        if (view->GetViewID().IsScene())
+            largest = std::max(largest, view->GetViewID().m_ID);
+    }
+    NetworkViewID result;
+    result.m_ID = largest + 1;
+    result.m_Type = NetworkViewID::kTypeScene;
+    return result;
+}
+
+NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const
+{
+    bool valid = viewID.IsScene() && viewID.m_ID != 0;
+    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_OtherViews}) {
+        for (const NetworkView* other : *list)
+            valid = valid && (other == &view || !(other->GetViewID() == viewID));
+    }
+    if (valid)
+        return viewID;
+    VELTO_LOG("Fixing invalid scene view ID %s", viewID.ToString().c_str());
+    return AllocateSceneViewID();
+}
+
+// Messages 127 and 128: the state of a view from its owner.
+void NetworkManager::OnStateUpdate(const NetworkPacket& packet)
+{
+    m_Stream = BitStream(packet.data.data(), packet.data.size(), true);
+    NetworkMessageInfo info;
+    uint8_t identifier = 0;
+    if (!m_Stream.ReadUInt8(identifier))
+        return;
+    if (identifier == kIDTimestamp) {
+        uint64_t milliseconds = 0;
+        if (!m_Stream.ReadUInt64(milliseconds) || !m_Stream.ReadUInt8(identifier))
+            return;
+        info.timestamp = static_cast<double>(milliseconds) / 1000.0;
+    }
+    NetworkViewID viewID;
+    viewID.Read(m_Stream);
+    info.sender = GetPlayerID(packet.sender);
+    info.viewID = viewID;
+    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (view == nullptr) {
+        LogError(0, "Received state update for view id' %s' but the NetworkView doesn't exist",
+                 viewID.ToString().c_str());
+        return;
+    }
+    if (!IsReceivingGroup(packet.sender, view->GetGroup())) {
+        LogInfo(view->GetInstanceID(), "Received state update for view '%s' and ignored it because the channel %d is "
+                                       "disabled.",
+                viewID.ToString().c_str(), view->GetGroup());
+        return;
+    }
+    if (IsServer()) {
+        // Only the owner drives a view; scene views belong to the server.
+        if (m_Allocator.FindOwner(viewID) != info.sender || info.sender < 0) {
+            LogError(view->GetInstanceID(),
+                     "State update for view '%s' was received from player %d, who does not own it. Packet was "
+                     "ignored.",
+                     viewID.ToString().c_str(), info.sender);
+            return;
+        }
+    } else {
+        if (view->GetOwnerAddress().host != 0) {
+            LogError(view->GetInstanceID(),
+                     "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (!(packet.sender == m_ServerAddress)) {
+            LogError(view->GetInstanceID(),
+                     "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                     AddressToString(packet.sender).c_str());
+            return;
+        }
+    }
+    view->UnpackState(m_Stream, info, identifier);
 }
 
 // ---- View ID batches ----

@@ -17,6 +17,7 @@
 namespace Velto {
 
 class NetworkPeer;
+class NetworkView;
 struct NetworkPacket;
 struct RPCParameters;
 
@@ -138,6 +139,21 @@ public:
     // Real time of the last periodic state send; -1 before the first.
     double GetLastStateSendTime() const { return m_LastStateSendTime; }
 
+    // ---- Network views ----
+    // Every activated view; the registered (enabled) ones are also in the
+    // synchronised list (state synchronisation on) or the other list.
+    void AddToAllViews(NetworkView& view);
+    void RegisterView(NetworkView& view);
+    void UnregisterView(NetworkView& view);
+    // Leaves every list (destruction).
+    void ForgetView(NetworkView& view);
+    // The registered view with the ID; never one for the unassigned ID.
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID) const;
+    NetworkViewID AllocateSceneViewID() const;
+    NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const;
+    size_t GetPlayerSlotCount() const { return m_PlayerSlots.size(); }
+    const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_SyncViews; }
+
     // ---- Settings ----
     int32_t GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
@@ -169,6 +185,8 @@ private:
     void OnServerInitializationReply(const NetworkPacket& packet);
     void EndConnection(const SystemAddress& address, const char* reason);
     void SendPeriodicState();
+    // Messages 127 and 128.
+    void OnStateUpdate(const NetworkPacket& packet);
     void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
         __attribute__((format(printf, 5, 0)));
 
@@ -181,6 +199,9 @@ private:
     BitStream m_Stream;   // reused for building and parsing messages
     std::vector<NetworkPlayerRecord> m_Players;
     std::vector<bool> m_PlayerSlots;   // slot n in use
+    std::vector<NetworkView*> m_SyncViews;    // registered, state synchronisation on
+    std::vector<NetworkView*> m_OtherViews;   // registered, state synchronisation off
+    std::vector<NetworkView*> m_AllViews;     // activated
     NetworkViewIDAllocator m_Allocator;
     std::map<GUID, PPtr<GameObject>, GUIDLess> m_AssetToPrefab;   // "m_AssetToPrefab"
     std::map<InstanceID, GUID> m_PrefabToAsset;

@@ -27,6 +27,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptFieldAssignment.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -467,11 +468,36 @@ void AddAudioComponents(const SceneSource& scene, const std::vector<GameObject*>
     }
 }
 
+// Adds each object's network view, observing its Transform or one of its
+// script behaviours, with the next scene view ID of the bundle.
+void AddNetworkViews(const SceneSource& scene, const std::vector<GameObject*>& objects, uint32_t& nextViewID)
+{
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const SceneObjectSource& source = scene.objects[i];
+        if (!source.networkView)
+            continue;
+        Component* observed = objects[i]->GetTransformPtr();
+        int32_t scriptIndex = -1;
+        for (int c = 0; c < objects[i]->GetComponentCount(); ++c) {
+            Component* component = objects[i]->GetComponentPtrAtIndex(c);
+            if (ObjectIsOfClass(component, ClassIDs::MonoBehaviour) && ++scriptIndex == source.networkViewObservedScript)
+                observed = component;
+        }
+        auto* view = CreateObjectOfClass<NetworkView>();
+        view->ResetToDefaults();
+        view->SetStateSynchronization(source.networkViewMode);
+        view->SetObserved(observed);
+        view->SetViewID(NetworkViewID {0, nextViewID++, NetworkViewID::kTypeScene});
+        objects[i]->AddComponentInternal(view);
+    }
+}
+
 bool IsWrittenComponent(const Object* object)
 {
     const ClassID classID = object->GetClassID();
     return classID == ClassIDs::Transform || classID == ClassIDs::AudioListener ||
-           classID == ClassIDs::AudioSource || ObjectIsOfClass(object, ClassIDs::MonoBehaviour);
+           classID == ClassIDs::AudioSource || classID == ClassIDs::NetworkView ||
+           ObjectIsOfClass(object, ClassIDs::MonoBehaviour);
 }
 
 bool SceneHasScripts(const BundleSource& source)
@@ -576,6 +602,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             monoManager = mono;
         writer.AddObject(mainData, *manager, slot + 1);
     }
+    uint32_t nextViewID = 1;   // scene view IDs in bundle file order
     for (size_t level = 0; level < source.levels.size(); ++level) {
         const int index = static_cast<int>(level);
         const std::string levelPath = LevelFileName(index);
@@ -596,6 +623,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         AddAudioComponents(source.levels[level], gameObjects, audioClips);
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
+        AddNetworkViews(source.levels[level], gameObjects, nextViewID);
         std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
         for (const SceneAudioClipSource& clipSource : source.levels[level].audioClips) {
             const auto clip = audioClips.find(clipSource.name);

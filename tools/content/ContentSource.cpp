@@ -393,6 +393,24 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         object.audioListener = true;
     } else if (key == "audio-source") {
         return ParseAudioSourceLine(words, line, scene, object);
+    } else if (key == "network-view" && (words.size() == 2 || words.size() == 4)) {
+        static const char* const kModes[] = {"off", "reliable", "unreliable"};
+        int32_t mode = -1;
+        for (int32_t i = 0; i < 3; ++i)
+            mode = words[1] == kModes[i] ? i : mode;
+        if (mode < 0)
+            return "a network view is off, reliable or unreliable";
+        if (object.networkView)
+            return "the object has a network view already";
+        if (words.size() == 4) {
+            if (words[2] != "observe" || words[3] != "script")
+                return "a network view observes its Transform, or 'observe script'";
+            if (object.scripts.empty())
+                return "'observe script' needs an earlier script line of the object";
+            object.networkViewObservedScript = static_cast<int32_t>(object.scripts.size() - 1);
+        }
+        object.networkView = true;
+        object.networkViewMode = mode;
     } else if (key == "script" && words.size() == 2 && !words[1].empty()) {
         SceneScriptSource script;
         script.className = words[1];

@@ -71,6 +71,11 @@ namespace Velto {
 //                                  adds an audio source playing a clip named
 //                                  by an audio-clip line of the scene; without
 //                                  play-on-awake it waits for a script
+//   network-view off|reliable|unreliable [observe script]
+//                                  adds a network view synchronising the
+//                                  object's Transform (or, with observe
+//                                  script, its last script so far); views get
+//                                  scene IDs from 1 in bundle file order
 //   field NAME VALUE...            a serialized field of the object's last
 //                                  script, its value as words: a number,
 //                                  true|false, a text, an enum constant, the
@@ -142,6 +147,9 @@ struct SceneObjectSource {
     bool active = true;
     bool audioListener = false;
     std::vector<SceneAudioSourceSource> audioSources;
+    bool networkView = false;
+    int32_t networkViewMode = 1;          // 0 off, 1 reliable, 2 unreliable
+    int32_t networkViewObservedScript = -1;   // index into scripts; -1: the Transform
     std::vector<SceneScriptSource> scripts;   // in file order, after the Transform and audio components
     int line = 0;
 };
