@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptNetworkSerialization.h"
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPeer.h"
@@ -13,6 +15,8 @@
 #include "Runtime/Utilities/Quaternion.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace Velto {
 
@@ -52,6 +56,21 @@ bool SerializeTransformState(Transform& transform, StatePacker& packer, Instance
     }
     transform.SetLocalRotationPositionScale(rotation, position, scale);
     return true;
+}
+
+// The managed NetworkMessageInfo is handed over byte for byte.
+static_assert(sizeof(NetworkMessageInfo) == sizeof(ManagedNetworkMessageInfo) &&
+              offsetof(NetworkMessageInfo, sender) == offsetof(ManagedNetworkMessageInfo, sender) &&
+              offsetof(NetworkMessageInfo, viewID) == offsetof(ManagedNetworkMessageInfo, viewID) &&
+              sizeof(NetworkViewID) == sizeof(ManagedNetworkViewID));
+
+// A script packs and reads its own state in OnSerializeNetworkView.
+bool SerializeScriptState(MonoBehaviour& script, StatePacker& packer, const NetworkMessageInfo& info)
+{
+    ManagedNetworkMessageInfo managed;
+    std::memcpy(&managed, &info, sizeof(managed));
+    InvokeSerializeNetworkView(script, &packer, managed);
+    return packer.IsOk();
 }
 
 } // namespace
@@ -226,7 +245,8 @@ void NetworkView::ClearNetworkState()
 bool NetworkView::CanSerializeObserved() const
 {
     Component* observed = GetObserved();
-    return observed != nullptr && DynamicObjectCast<Transform>(observed) != nullptr;
+    return observed != nullptr &&
+           (DynamicObjectCast<Transform>(observed) != nullptr || DynamicObjectCast<MonoBehaviour>(observed) != nullptr);
 }
 
 bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info, bool reading)
@@ -240,6 +260,8 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
     }
     if (Transform* transform = DynamicObjectCast<Transform>(observed))
         return SerializeTransformState(*transform, packer, GetInstanceID());
+    if (MonoBehaviour* script = DynamicObjectCast<MonoBehaviour>(observed))
+        return SerializeScriptState(*script, packer, info);
     if (reading) {
         VELTO_ERROR_OBJECT(GetInstanceID(), "Network View synchronization error. Received packet but the observed "
                                             "class is not supported as a synchronization type");
@@ -249,7 +271,6 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
                           "script.",
                           observed->GetClassName().c_str());
     }
-    (void)info;
     return false;
 }
 
