@@ -12,6 +12,7 @@
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "NetworkTestSupport.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
@@ -79,15 +80,6 @@ std::unique_ptr<NetworkPacket> PumpForPacket(NetworkManager& manager, NetworkPee
     return packet;
 }
 
-std::vector<uint8_t> Int32Bytes(std::initializer_list<int32_t> values, uint8_t identifier)
-{
-    BitStream stream;
-    stream.WriteUInt8(identifier);
-    for (const int32_t value : values)
-        stream.WriteInt32(value);
-    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
-}
-
 // What a server's message 129 holds.
 struct ServerInitialization {
     int32_t protocol = 0;
@@ -135,7 +127,7 @@ struct RawClient {
     // Sends 131 and waits for the 129 reply.
     bool Initialize(NetworkManager& server, ServerInitialization& out)
     {
-        if (!Send(server, Int32Bytes({1}, kIDClientInitialization)))
+        if (!Send(server, Int32Message(kIDClientInitialization, {1})))
             return false;
         std::unique_ptr<NetworkPacket> reply = PumpForPacket(server, *peer);
         return reply != nullptr && ParseServerInitialization(*reply, out);
@@ -318,7 +310,7 @@ TEST_F(NetworkManagerTest, AStoppedQueueLeavesPacketsForALaterFrame)
     // A script stops the queue when the player connects: the message after
     // the client's initialisation stays in the peer.
     g_OnNotification = [&](const Notification&) { server->SetMessageQueueRunning(false); };
-    ASSERT_TRUE(client.Send(*server, Int32Bytes({1}, kIDClientInitialization)));
+    ASSERT_TRUE(client.Send(*server, Int32Message(kIDClientInitialization, {1})));
     ASSERT_TRUE(client.Send(*server, {200}));
     ASSERT_TRUE(PumpUntil({server.Get()}, [&] { return server->GetPlayerCount() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));   // both messages have arrived
@@ -378,7 +370,7 @@ TEST_F(NetworkManagerTest, ASecondClientInitializationIsIgnored)
     ASSERT_TRUE(client.Connect(*server));
     ServerInitialization reply;
     ASSERT_TRUE(client.Initialize(*server, reply));
-    ASSERT_TRUE(client.Send(*server, Int32Bytes({1}, kIDClientInitialization)));
+    ASSERT_TRUE(client.Send(*server, Int32Message(kIDClientInitialization, {1})));
     EXPECT_TRUE(PumpUntil({server.Get()}, [&] { return m_Console.Contains("Ignored a second client initialisation"); }));
     EXPECT_EQ(server->GetPlayerCount(), 1);
     EXPECT_EQ(g_Notifications.size(), 1u);
@@ -388,12 +380,12 @@ TEST_F(NetworkManagerTest, ASecondClientInitializationIsIgnored)
 TEST_F(NetworkManagerTest, ClientInitializationNeedsAServerAndVersionOne)
 {
     auto none = ScopedObject<NetworkManager>::Create();
-    none->HandlePacket(MakePacket(Int32Bytes({1}, kIDClientInitialization)));
+    none->HandlePacket(MakePacket(Int32Message(kIDClientInitialization, {1})));
     EXPECT_TRUE(m_Console.Contains("this peer is not a server"));
     EXPECT_EQ(none->GetPlayerCount(), 0);
 
     auto server = MakeServer();
-    for (const std::vector<uint8_t>& bytes : {Int32Bytes({2}, kIDClientInitialization), std::vector<uint8_t> {131, 0}}) {
+    for (const std::vector<uint8_t>& bytes : {Int32Message(kIDClientInitialization, {2}), std::vector<uint8_t> {131, 0}}) {
         RawClient client;
         ASSERT_TRUE(client.Connect(*server));
         ASSERT_TRUE(client.Send(*server, bytes));
@@ -440,11 +432,11 @@ TEST_F(NetworkManagerTest, ServerInitializationIsTakenOnceFromTheServer)
     ConnectingClient c;
     ASSERT_TRUE(c.Connect());
     // From anyone else, it is ignored.
-    c.client->HandlePacket(MakePacket(Int32Bytes({1, 0, 5, 50, 1, 0}, kIDServerInitialization)));
+    c.client->HandlePacket(MakePacket(Int32Message(kIDServerInitialization, {1, 0, 5, 50, 1, 0})));
     EXPECT_EQ(c.client->GetPeerType(), kNetworkPeerNone);
     EXPECT_TRUE(m_Console.Contains("Ignored a server initialisation from 127.0.0.1:4000"));
 
-    ASSERT_TRUE(c.Reply(Int32Bytes({1, 0, 7, 50, 2, 4, 9}, kIDServerInitialization)));
+    ASSERT_TRUE(c.Reply(Int32Message(kIDServerInitialization, {1, 0, 7, 50, 2, 4, 9})));
     ASSERT_TRUE(PumpUntil({c.client.Get()}, [&] { return c.client->IsClient(); }));
     EXPECT_EQ(c.client->GetOwnPlayerID(), 7);
     EXPECT_EQ(c.client->GetViewIDAllocator().GetReceivedBatches(), (std::vector<uint32_t> {4, 9}));
@@ -455,7 +447,7 @@ TEST_F(NetworkManagerTest, ServerInitializationIsTakenOnceFromTheServer)
     EXPECT_EQ(g_Notifications, expected);
 
     // A second one, once connected, changes nothing.
-    ASSERT_TRUE(c.Reply(Int32Bytes({1, 0, 8, 10, 1, 3}, kIDServerInitialization)));
+    ASSERT_TRUE(c.Reply(Int32Message(kIDServerInitialization, {1, 0, 8, 10, 1, 3})));
     EXPECT_TRUE(PumpUntil({c.client.Get()}, [&] { return m_Console.Contains("Ignored a server initialisation from"); }));
     EXPECT_EQ(c.client->GetOwnPlayerID(), 7);
     EXPECT_EQ(c.client->GetViewIDAllocator().GetBatchSize(), 50);
@@ -468,12 +460,12 @@ TEST_F(NetworkManagerTest, BadServerInitializationsEndTheConnection)
         std::vector<uint8_t> bytes;
     };
     const Case kCases[] = {
-        {"batch size 0", Int32Bytes({1, 0, 1, 0, 1, 0}, kIDServerInitialization)},
-        {"negative batch size", Int32Bytes({1, 0, 1, -50, 1, 0}, kIDServerInitialization)},
-        {"17 batches", Int32Bytes({1, 0, 1, 50, 17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
-                                  kIDServerInitialization)},
-        {"a batch beyond the IDs", Int32Bytes({1, 0, 1, 50, 1, 20000000}, kIDServerInitialization)},
-        {"truncated", Int32Bytes({1, 0, 1, 50, 2, 0}, kIDServerInitialization)},
+        {"batch size 0", Int32Message(kIDServerInitialization, {1, 0, 1, 0, 1, 0})},
+        {"negative batch size", Int32Message(kIDServerInitialization, {1, 0, 1, -50, 1, 0})},
+        {"17 batches", Int32Message(kIDServerInitialization,
+                                    {1, 0, 1, 50, 17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
+        {"a batch beyond the IDs", Int32Message(kIDServerInitialization, {1, 0, 1, 50, 1, 20000000})},
+        {"truncated", Int32Message(kIDServerInitialization, {1, 0, 1, 50, 2, 0})},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -492,7 +484,7 @@ TEST_F(NetworkManagerTest, BadServerInitializationsEndTheConnection)
 TEST_F(NetworkManagerTest, AServerIgnoresServerInitialization)
 {
     auto server = MakeServer();
-    server->HandlePacket(MakePacket(Int32Bytes({1, 0, 5, 10, 1, 3}, kIDServerInitialization)));
+    server->HandlePacket(MakePacket(Int32Message(kIDServerInitialization, {1, 0, 5, 10, 1, 3})));
     EXPECT_TRUE(server->IsServer());
     EXPECT_EQ(server->GetOwnPlayerID(), 0);
     EXPECT_EQ(server->GetViewIDAllocator().GetBatchSize(), 50);

@@ -2,6 +2,7 @@
 // (managed/NetworkScripts.cs), with the real manager in its slot and a raw
 // peer in this process on 127.0.0.1.
 #include "BehaviourTestSupport.h"
+#include "NetworkTestSupport.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -73,27 +74,6 @@ ReadCounter ParseCounter(const NetworkPacket& packet, const std::vector<uint8_t>
     return read;
 }
 
-bool Pump(NetworkManager& manager, const std::function<bool()>& until)
-{
-    const uint64_t end = NetworkPeer::GetTime() + 5000;
-    while (NetworkPeer::GetTime() < end) {
-        manager.NetworkUpdate();
-        if (until())
-            return true;
-        std::this_thread::yield();
-    }
-    return false;
-}
-
-std::vector<uint8_t> Int32Message(uint8_t identifier, std::initializer_list<int32_t> values)
-{
-    BitStream stream;
-    stream.WriteUInt8(identifier);
-    for (const int32_t value : values)
-        stream.WriteInt32(value);
-    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
-}
-
 class NetworkViewScriptTest : public ScriptBehaviourTest {
 protected:
     void SetUp() override
@@ -128,12 +108,12 @@ TEST_F(NetworkViewScriptTest, InitialThenDeltaStateOfAScript)
     ASSERT_TRUE(m_Peer->Startup(1, 0, kLoopback));
     ASSERT_TRUE(m_Peer->Connect(kLoopback, m_Manager->GetPort(), ""));
     std::unique_ptr<NetworkPacket> packet;
-    ASSERT_TRUE(Pump(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
     const SystemAddress server {kLoopbackHost, m_Manager->GetPort()};
     const std::vector<uint8_t> hello = Int32Message(kIDClientInitialization, {1});
     ASSERT_TRUE(m_Peer->Send(hello.data(), hello.size(), PacketPriority::High, PacketReliability::ReliableOrdered, 0,
                              server, false));
-    ASSERT_TRUE(Pump(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
     ASSERT_EQ(packet->data[0], kIDServerInitialization);
 
     struct Step {
@@ -144,7 +124,7 @@ TEST_F(NetworkViewScriptTest, InitialThenDeltaStateOfAScript)
     for (const Step& step : {Step {kIDStateInitial, 5}, Step {kIDStateUpdate, 6}, Step {kIDStateUpdate, 7}}) {
         SCOPED_TRACE(step.count);
         m_View->SendStateToAll();
-        ASSERT_TRUE(Pump(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
         ReadCounter read = ParseCounter(*packet, step.identifier == kIDStateInitial ? std::vector<uint8_t>() : previous);
         ASSERT_TRUE(read.ok);
         EXPECT_EQ(read.identifier, step.identifier);
@@ -159,7 +139,7 @@ TEST_F(NetworkViewScriptTest, AScriptReadsStateAndAKeptStreamThrows)
     ASSERT_TRUE(m_Peer->Startup(4, 0, kLoopback));
     ASSERT_EQ(m_Manager->ConnectToServer(kLoopback, m_Peer->GetOwnAddress().port, ""), 0);
     std::unique_ptr<NetworkPacket> packet;
-    ASSERT_TRUE(Pump(*m_Manager, [&] {
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
         packet = m_Peer->Receive();
         return packet != nullptr && packet->data[0] == kIDClientInitialization;
     }));
@@ -169,11 +149,11 @@ TEST_F(NetworkViewScriptTest, AScriptReadsStateAndAKeptStreamThrows)
                             client, false);
     };
     ASSERT_TRUE(send(Int32Message(kIDServerInitialization, {1, 0, 1, 50, 2, 0, 1})));
-    ASSERT_TRUE(Pump(*m_Manager, [&] { return m_Manager->IsClient(); }));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->IsClient(); }));
     m_View->SetViewID(kSceneView);
 
     ASSERT_TRUE(send(CounterMessage(kIDStateInitial, {42, Vector3f(0.0f, 1.0f, 0.0f)})));
-    ASSERT_TRUE(Pump(*m_Manager, [&] { return m_Console.Contains("SyncedCounter read 42"); }));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Console.Contains("SyncedCounter read 42"); }));
     EXPECT_TRUE(m_Console.Contains("SyncedCounter read 42 from player 0 for SceneID: 1 Level Prefix: 0"));
 
     Frame();   // the script tries the stream it kept

@@ -16,6 +16,7 @@
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/Vector3.h"
+#include "NetworkTestSupport.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
@@ -98,19 +99,6 @@ ReadMessage ParseStateMessage(const NetworkPacket& packet, bool delta, const std
     return message;
 }
 
-bool PumpUntil(NetworkManager& manager, const std::function<bool()>& until, uint32_t deadlineMs = kDeadlineMs)
-{
-    const uint64_t end = NetworkPeer::GetTime() + deadlineMs;
-    while (true) {
-        manager.NetworkUpdate();
-        if (until())
-            return true;
-        if (NetworkPeer::GetTime() >= end)
-            return false;
-        std::this_thread::yield();
-    }
-}
-
 // The next packet of the raw peer, skipping RPC frames; null when none came in time.
 std::unique_ptr<NetworkPacket> NextPacket(NetworkPeer& peer, uint32_t deadlineMs = 1000)
 {
@@ -121,15 +109,6 @@ std::unique_ptr<NetworkPacket> NextPacket(NetworkPeer& peer, uint32_t deadlineMs
         std::this_thread::yield();
     }
     return nullptr;
-}
-
-std::vector<uint8_t> Int32Message(uint8_t identifier, std::initializer_list<int32_t> values)
-{
-    BitStream stream;
-    stream.WriteUInt8(identifier);
-    for (const int32_t value : values)
-        stream.WriteInt32(value);
-    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
 }
 
 bool Near(const Vector3f& a, const Vector3f& b)
@@ -168,10 +147,10 @@ protected:
         ASSERT_TRUE(m_Peer->Startup(1, 0, kLoopback));
         ASSERT_TRUE(m_Peer->Connect(kLoopback, m_Manager->GetPort(), ""));
         std::unique_ptr<NetworkPacket> packet;
-        ASSERT_TRUE(PumpUntil(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
         ASSERT_EQ(packet->data[0], kIDConnectionRequestAccepted);
         ASSERT_TRUE(SendToManager(Int32Message(kIDClientInitialization, {1})));
-        ASSERT_TRUE(PumpUntil(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
         ASSERT_EQ(packet->data[0], kIDServerInitialization);
         m_Manager->SetSendRate(rate);
     }
@@ -196,13 +175,13 @@ protected:
         ASSERT_TRUE(m_Peer->Startup(4, 0, kLoopback));
         ASSERT_EQ(m_Manager->ConnectToServer(kLoopback, m_Peer->GetOwnAddress().port, ""), 0);
         std::unique_ptr<NetworkPacket> packet;
-        ASSERT_TRUE(PumpUntil(*m_Manager, [&] {
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
             packet = m_Peer->Receive();
             return packet != nullptr && packet->data[0] == kIDClientInitialization;
         }));
         m_ClientAddress = packet->sender;
         ASSERT_TRUE(SendToClient(Int32Message(kIDServerInitialization, {1, 0, 1, 50, 2, 0, 1})));
-        ASSERT_TRUE(PumpUntil(*m_Manager, [&] { return m_Manager->IsClient(); }));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->IsClient(); }));
         m_View->SetViewID(kSceneView);
     }
     bool SendToClient(const std::vector<uint8_t>& bytes)
@@ -217,7 +196,7 @@ protected:
         const size_t before = m_Console.Text().size();
         // Reliable ordered: a following marker message proves this one was handled.
         ASSERT_TRUE(SendToClient({250}));
-        ASSERT_TRUE(PumpUntil(*m_Manager, [&] {
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
             return m_Console.Text().find("Unhandled message 250", before) != std::string::npos;
         }));
     }
@@ -329,7 +308,7 @@ TEST_F(StateSyncTest, TheServerRefusesStateFromANonOwner)
     StartServerWithClient();
     DroneTransform().SetLocalPosition(Vector3f(5.0f, 0.0f, 0.0f));
     ASSERT_TRUE(SendToManager(StateMessage(kIDStateInitial, kSceneView, {{9.0f, 9.0f, 9.0f}})));
-    ASSERT_TRUE(PumpUntil(*m_Manager, [&] { return m_Console.Contains("who does not own it"); }));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Console.Contains("who does not own it"); }));
     EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(5.0f, 0.0f, 0.0f)));
 }
 
