@@ -31,8 +31,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(NetworkManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
 
@@ -60,11 +58,6 @@ RenderSettings* GetRenderSettings()
 HaloManager* GetHaloManager()
 {
     return DynamicObjectCast<HaloManager>(GetManagerByIndex(kHaloManagerSlot));
-}
-
-NetworkManager* GetNetworkManager()
-{
-    return DynamicObjectCast<NetworkManager>(GetManagerByIndex(kNetworkManagerSlot));
 }
 
 MasterServerInterface* GetMasterServerInterface()

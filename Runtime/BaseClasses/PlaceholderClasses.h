@@ -283,24 +283,6 @@ protected:
     ~SkinnedMeshRenderer() override = default;
 };
 
-class NetworkView : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(NetworkView, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~NetworkView() override = default;
-};
-
-class NetworkManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~NetworkManager() override = default;
-};
-
 class MasterServerInterface : public GlobalGameManager {
     VELTO_DECLARE_OBJECT_CLASS(MasterServerInterface, GlobalGameManager)
 public:
@@ -324,7 +306,6 @@ Scene* GetScene();
 RenderManager* GetRenderManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
-NetworkManager* GetNetworkManager();
 MasterServerInterface* GetMasterServerInterface();
 
 } // namespace Velto

@@ -32,6 +32,8 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptFieldAssignment.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -158,6 +160,9 @@ void ApplySettings(const BundleSource& source, GameManager& manager)
         quality->SetDefaultMobileQuality(source.defaultQuality);
     } else if (auto* mono = DynamicObjectCast<MonoManager>(&manager)) {
         mono->SetAssemblyNames(source.assemblies);
+    } else if (auto* network = DynamicObjectCast<NetworkManager>(&manager)) {
+        network->SetSendRate(source.networkSendRate);
+        network->SetDebugLevel(source.networkDebugLevel);
     } else if (auto* physics = DynamicObjectCast<PhysicsManager>(&manager)) {
         physics->SetGravity(source.gravity);
         for (const std::pair<int32_t, int32_t>& layers : source.ignoredLayerCollisions)
@@ -470,6 +475,30 @@ void AddAudioComponents(const SceneSource& scene, const std::vector<GameObject*>
     }
 }
 
+// Adds each object's network view, observing its Transform or one of its
+// script behaviours, with the next scene view ID of the bundle.
+void AddNetworkViews(const SceneSource& scene, const std::vector<GameObject*>& objects, uint32_t& nextViewID)
+{
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const SceneObjectSource& source = scene.objects[i];
+        if (!source.networkView)
+            continue;
+        Component* observed = objects[i]->GetTransformPtr();
+        int32_t scriptIndex = -1;
+        for (int c = 0; c < objects[i]->GetComponentCount(); ++c) {
+            Component* component = objects[i]->GetComponentPtrAtIndex(c);
+            if (ObjectIsOfClass(component, ClassIDs::MonoBehaviour) && ++scriptIndex == source.networkViewObservedScript)
+                observed = component;
+        }
+        auto* view = CreateObjectOfClass<NetworkView>();
+        view->ResetToDefaults();
+        view->SetStateSynchronization(source.networkViewMode);
+        view->SetObserved(observed);
+        view->SetViewID(NetworkViewID {0, nextViewID++, NetworkViewID::kTypeScene});
+        objects[i]->AddComponentInternal(view);
+    }
+}
+
 // Attaches a new component of the class, reset to its defaults.
 template<class T>
 T& AttachNewComponent(GameObject& gameObject)
@@ -555,7 +584,8 @@ bool IsWrittenComponent(const Object* object)
 {
     const ClassID classID = object->GetClassID();
     return classID == ClassIDs::Transform || classID == ClassIDs::AudioListener ||
-           classID == ClassIDs::AudioSource || classID == ClassIDs::Animation || classID == ClassIDs::Rigidbody ||
+           classID == ClassIDs::AudioSource || classID == ClassIDs::Animation || classID == ClassIDs::NetworkView ||
+           classID == ClassIDs::Rigidbody ||
            classID == ClassIDs::ConstantForce || ObjectIsOfClass(object, ClassIDs::Collider) ||
            ObjectIsOfClass(object, ClassIDs::MonoBehaviour);
 }
@@ -662,6 +692,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             monoManager = mono;
         writer.AddObject(mainData, *manager, slot + 1);
     }
+    uint32_t nextViewID = 1;   // scene view IDs in bundle file order
     for (size_t level = 0; level < source.levels.size(); ++level) {
         const int index = static_cast<int>(level);
         const std::string levelPath = LevelFileName(index);
@@ -683,6 +714,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         AddPhysicsComponents(source.levels[level], gameObjects);
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
+        AddNetworkViews(source.levels[level], gameObjects, nextViewID);
         std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
         for (const SceneAudioClipSource& clipSource : source.levels[level].audioClips) {
             const auto clip = audioClips.find(clipSource.name);
