@@ -66,11 +66,11 @@ void ResizeChannelWithLast(std::vector<T>& channel, size_t count)
 
 } // namespace
 
+// The VBO is made by the first GetUpdatedVBO, on the main thread: meshes
+// read from files are constructed on the loading thread.
 Mesh::Mesh(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
     m_SubMeshes.resize(1);
-    if (IsGfxDeviceCreated())
-        m_VBO = GetGfxDevice().CreateVBO();
 }
 
 Mesh::~Mesh()
@@ -240,7 +240,7 @@ void Mesh::ActivateAfterLoad(int loadMode)
 // ---- Vertex channels ----
 
 template<class T>
-bool Mesh::SetChannel(std::vector<T>& channel, const T* data, int count, const char* name)
+bool Mesh::SetChannel(std::vector<T>& channel, const T* data, int count, const char* name, bool verticesChanged)
 {
     if (data == nullptr || count <= 0) {
         channel.clear();
@@ -252,68 +252,20 @@ bool Mesh::SetChannel(std::vector<T>& channel, const T* data, int count, const c
         return false;
     }
     channel.assign(data, data + count);
+    SetChannelsDirty(verticesChanged, false);
     return true;
 }
 
-bool Mesh::SetNormals(const Vector3f* normals, int count)
-{
-    const bool changed = normals != nullptr && count > 0;
-    if (!SetChannel(m_Normals, normals, count, "Mesh.normals"))
-        return false;
-    if (changed)
-        SetChannelsDirty(true, false);
-    return true;
-}
-
-bool Mesh::SetTangents(const Vector4f* tangents, int count)
-{
-    const bool changed = tangents != nullptr && count > 0;
-    if (!SetChannel(m_Tangents, tangents, count, "Mesh.tangents"))
-        return false;
-    if (changed)
-        SetChannelsDirty(true, false);
-    return true;
-}
-
-bool Mesh::SetUv(const Vector2f* uv, int count)
-{
-    const bool changed = uv != nullptr && count > 0;
-    if (!SetChannel(m_UV, uv, count, "Mesh.uv"))
-        return false;
-    if (changed)
-        SetChannelsDirty(true, false);
-    return true;
-}
-
-bool Mesh::SetUv1(const Vector2f* uv, int count)
-{
-    const bool changed = uv != nullptr && count > 0;
-    if (!SetChannel(m_UV1, uv, count, "Mesh.uv1"))
-        return false;
-    if (changed)
-        SetChannelsDirty(true, false);
-    return true;
-}
-
-bool Mesh::SetColors(const ColorRGBA32* colors, int count)
-{
-    const bool changed = colors != nullptr && count > 0;
-    if (!SetChannel(m_Colors, colors, count, "Mesh.colors"))
-        return false;
-    if (changed)
-        SetChannelsDirty(true, false);
-    return true;
-}
+bool Mesh::SetNormals(const Vector3f* normals, int count) { return SetChannel(m_Normals, normals, count, "Mesh.normals", true); }
+bool Mesh::SetTangents(const Vector4f* tangents, int count) { return SetChannel(m_Tangents, tangents, count, "Mesh.tangents", true); }
+bool Mesh::SetUv(const Vector2f* uv, int count) { return SetChannel(m_UV, uv, count, "Mesh.uv", true); }
+bool Mesh::SetUv1(const Vector2f* uv, int count) { return SetChannel(m_UV1, uv, count, "Mesh.uv1", true); }
+bool Mesh::SetColors(const ColorRGBA32* colors, int count) { return SetChannel(m_Colors, colors, count, "Mesh.colors", true); }
 
 bool Mesh::SetBoneWeights(const BoneInfluence* weights, int count)
 {
     ClearSkinCache();
-    const bool changed = weights != nullptr && count > 0;
-    if (!SetChannel(m_Skin, weights, count, "Mesh.boneWeights"))
-        return false;
-    if (changed)
-        SetChannelsDirty(false, false);
-    return true;
+    return SetChannel(m_Skin, weights, count, "Mesh.boneWeights", false);
 }
 
 bool Mesh::SetBindPoses(const Matrix4x4f* poses, int count)

@@ -50,6 +50,8 @@ public:
 
     void AfterDataRead() override;
     void ActivateAfterLoad(int loadMode) override;
+    // A mesh holds no object references.
+    bool SkipsReferenceScan() const override { return true; }
 
     // ---- Vertex channels ----
     // A null array or count 0 empties an optional channel; a count that is
@@ -162,8 +164,10 @@ private:
     friend class CompressedMesh;
     friend void CombineMeshes(std::span<const struct CombineInstance>, Mesh&, bool, bool);
 
+    // Replaces an optional channel (emptied by null or count 0, with no
+    // change notice); a count other than the vertex count fails with an error.
     template<class T>
-    bool SetChannel(std::vector<T>& channel, const T* data, int count, const char* name);
+    bool SetChannel(std::vector<T>& channel, const T* data, int count, const char* name, bool verticesChanged);
     void SendToUsers(const MessageIdentifier& message);
     void NotifyBoundsChanged();
     void MarkCollisionDirtyIfShared();

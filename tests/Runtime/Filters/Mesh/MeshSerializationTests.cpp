@@ -2,6 +2,7 @@
 
 #include "MeshTestSupport.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/FieldStreamTestSupport.h"
 
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -295,4 +299,35 @@ TEST_F(MeshFormatTest, DamagedCompressedDataIsRefused)
     EXPECT_TRUE(target->GetNormals().empty());
     EXPECT_TRUE(target->GetBoneWeights().empty());
     EXPECT_EQ(target->GetTangents().size(), 4u);
+}
+
+// The fuzzer's seeds are meshes the reader takes: a plain and a compressed
+// triangle, and a compressed mesh alone after a one-byte index-width switch.
+TEST_F(MeshFormatTest, FuzzerSeedsAreValidMeshes)
+{
+    const std::string folder = VELTO_MESH_CORPUS_DIR;
+    for (const char* name : {"triangle", "compressed-triangle"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ScopedObject<Mesh> mesh = ScopedObject<Mesh>::Create();
+        ConsoleCapture console;
+        ASSERT_TRUE(ReadFields(*mesh.Get(), bytes));
+        EXPECT_EQ(console.Text(), "");
+        ASSERT_EQ(mesh->GetVertexCount(), 3);
+        EXPECT_NEAR(mesh->GetVertices()[1].x, 1.0f, 1e-5f);
+        std::vector<uint32_t> triangles;
+        mesh->GetAllTriangles(triangles);
+        EXPECT_THAT(triangles, ElementsAre(0, 1, 2));
+    }
+    std::ifstream file(folder + "/compressed-only", std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1u);
+    MemoryReadSource source(bytes.data() + 1, bytes.size() - 1);
+    StreamReadTransfer transfer(source, 0);
+    CompressedMesh compressed;
+    compressed.Transfer(transfer);
+    ScopedObject<Mesh> mesh = ScopedObject<Mesh>::Create();
+    EXPECT_TRUE(compressed.Decompress(*mesh.Get()));
+    EXPECT_EQ(mesh->GetVertexCount(), 3);
 }
