@@ -65,13 +65,19 @@ public:
     void DrawChunk(const ChannelAssigns&, uint32_t) override {}
 };
 
+// A device that answers the batcher's questions at no cost: no texture
+// coordinates generated from positions or normals, matrices only stored.
 class BatchDevice final : public RecordingGfxDevice {
 public:
     BatchDevice() : RecordingGfxDevice(kGfxRendererOpenGLES20) { SetRecording(false); }
     DynamicVBO* GetDynamicVBO() override { return &m_Stream; }
+    bool QueryDeviceFlag88() const override { return false; }
+    bool QueryDeviceFlag89() const override { return false; }
+    void SetWorldMatrix(const Matrix4x4f& matrix) override { m_World = matrix; }
 
 private:
     NullDynamicVBO m_Stream;
+    Matrix4x4f m_World;
 };
 
 class CubeRenderer final : public BatchableRenderer {

@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Mesh/DynamicBatcher.h"
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/TransformVertex.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -182,8 +183,14 @@ void DynamicBatcher::AppendMesh(uint8_t*& vertexCursor, uint16_t*& indexCursor, 
         *out++ = previous;
         *out++ = static_cast<uint16_t>(static_cast<int32_t>(mesh.GetIndex(firstIndex)) + offset);
     }
-    for (uint32_t i = 0; i < subMesh.indexCount; ++i)
-        *out++ = static_cast<uint16_t>(static_cast<int32_t>(mesh.GetIndex(firstIndex + i)) + offset);
+    if (mesh.Uses16BitIndices()) {
+        const auto* source = reinterpret_cast<const uint16_t*>(mesh.GetIndexBuffer().data() + subMesh.firstByte);
+        for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+            *out++ = static_cast<uint16_t>(source[i] + offset);
+    } else {
+        for (uint32_t i = 0; i < subMesh.indexCount; ++i)
+            *out++ = static_cast<uint16_t>(static_cast<int32_t>(mesh.GetIndex(firstIndex + i)) + offset);
+    }
     if (subMesh.isTriStrip && (subMesh.indexCount & 1u)) {
         const uint16_t last = out[-1];
         *out++ = last;
@@ -194,8 +201,9 @@ void DynamicBatcher::AppendMesh(uint8_t*& vertexCursor, uint16_t*& indexCursor, 
     // Vertices: every requested channel at its place in the record; a
     // channel the mesh lacks is reported and left zero.
     uint8_t* vertices = vertexCursor;
-    std::memset(vertices, 0, static_cast<size_t>(count) * vertexStride);
     const uint32_t available = mesh.GetAvailableChannels();
+    if ((requestedChannels & available) != requestedChannels)
+        std::memset(vertices, 0, static_cast<size_t>(count) * vertexStride);
     for (int c = 0; c < kVertexChannelCount; ++c) {
         const uint32_t bit = 1u << c;
         if (!(requestedChannels & bit))
@@ -207,16 +215,10 @@ void DynamicBatcher::AppendMesh(uint8_t*& vertexCursor, uint16_t*& indexCursor, 
         uint8_t* field = vertices + ChannelOffset(requestedChannels, c);
         switch (c) {
         case kVertexChannelPosition:
-            for (uint32_t i = 0; i < count; ++i) {
-                const Vector3f p = matrix.MultiplyPoint3(mesh.GetVertices()[first + i]);
-                std::memcpy(field + static_cast<size_t>(i) * vertexStride, &p, sizeof(p));
-            }
+            TransformPoints3Strided(mesh.GetVertices().data() + first, count, matrix, field, static_cast<uint32_t>(vertexStride));
             break;
         case kVertexChannelNormal:
-            for (uint32_t i = 0; i < count; ++i) {
-                const Vector3f n = matrix.MultiplyVector3(mesh.GetNormals()[first + i]);
-                std::memcpy(field + static_cast<size_t>(i) * vertexStride, &n, sizeof(n));
-            }
+            TransformDirections3Strided(mesh.GetNormals().data() + first, count, matrix, field, static_cast<uint32_t>(vertexStride));
             break;
         case kVertexChannelColor:
             CopyChannel(field, vertexStride, mesh.GetColors().data() + first, count);

@@ -113,7 +113,34 @@ constexpr std::array<std::array<StridedKernel, kMaxCopyWords + 1>, kRowCount> kK
 
 #endif
 
+template<bool kPoint>
+void TransformChannel3(const Vector3f* in, uint32_t count, const Matrix4x4f& matrix, void* out, uint32_t outStride)
+{
+    uint8_t* output = static_cast<uint8_t*>(out);
+#if defined(__SSE2__)
+    const SimdMatrix m(matrix);
+    for (uint32_t i = 0; i < count; ++i, output += outStride)
+        Store3(output, kPoint ? m.Point(&in[i].x) : m.Vector(&in[i].x));
+#else
+    for (uint32_t i = 0; i < count; ++i, output += outStride) {
+        const Vector3f v = kPoint ? matrix.MultiplyPoint3(in[i]) : matrix.MultiplyVector3(in[i]);
+        std::memcpy(output, &v, sizeof(v));
+    }
+#endif
+}
+
 } // namespace
+
+void TransformPoints3Strided(const Vector3f* in, uint32_t count, const Matrix4x4f& matrix, void* out, uint32_t outStride)
+{
+    TransformChannel3<true>(in, count, matrix, out, outStride);
+}
+
+void TransformDirections3Strided(const Vector3f* in, uint32_t count, const Matrix4x4f& matrix, void* out,
+    uint32_t outStride)
+{
+    TransformChannel3<false>(in, count, matrix, out, outStride);
+}
 
 int GetStridedOutputRecordSize(bool normal, bool color, bool texCoord0, bool texCoord1, bool tangent)
 {

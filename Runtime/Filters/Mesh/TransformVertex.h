@@ -24,6 +24,13 @@ void TransformVerticesStridedGeneric(const void* position, const void* normal, c
     const void* texCoord0, const void* texCoord1, const void* tangent, void* out, const Matrix4x4f& matrix,
     uint32_t count, uint32_t stride);
 
+// One channel of packed Vector3f (12-byte stride) into fields outStride bytes
+// apart: positions by the whole matrix, directions by its upper-left 3x3.
+// The per-channel loops of dynamic batching; SSE2 where built.
+void TransformPoints3Strided(const Vector3f* in, uint32_t count, const Matrix4x4f& matrix, void* out, uint32_t outStride);
+void TransformDirections3Strided(const Vector3f* in, uint32_t count, const Matrix4x4f& matrix, void* out,
+    uint32_t outStride);
+
 // Bytes of one output record for the channels present.
 int GetStridedOutputRecordSize(bool normal, bool color, bool texCoord0, bool texCoord1, bool tangent);
 
