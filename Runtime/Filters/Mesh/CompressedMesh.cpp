@@ -13,8 +13,8 @@ namespace {
 // Stored weights of one vertex add up to this.
 constexpr uint32_t kWeightSum = 31;
 // Counts past these are damaged data, not a mesh (and would allocate on their word).
-constexpr uint32_t kMaxCompressedVertices = 1u << 24;
-constexpr uint32_t kMaxCompressedIndices = 1u << 26;
+constexpr uint32_t kMaxCompressedVertices = 1u << 20;
+constexpr uint32_t kMaxCompressedIndices = 1u << 22;
 
 // x and y of unit vectors, z recovered from them and its sign.
 Vector3f DecodeUnitXY(float x, float y, bool positiveZ)
@@ -170,9 +170,12 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         }
     }
     if (m_BindPoses.m_NumItems != 0) {
-        std::vector<Matrix4x4f> poses(m_BindPoses.m_NumItems / 16);
-        if (m_BindPoses.m_NumItems % 16 != 0 || poses.size() > kMaxCompressedVertices ||
-            !m_BindPoses.UnpackFloats(poses.data()->GetPtr(), 0, -1))
+        // The count is checked before anything is allocated for it.
+        const uint32_t poseCount = m_BindPoses.m_NumItems / 16;
+        std::vector<Matrix4x4f> poses;
+        if (m_BindPoses.m_NumItems % 16 == 0 && poseCount <= kMaxCompressedVertices)
+            poses.resize(poseCount);
+        if (poses.empty() || !m_BindPoses.UnpackFloats(poses.data()->GetPtr(), 0, -1))
             ReportDropped(mesh, "bind poses");
         else
             mesh.m_BindPose = std::move(poses);

@@ -292,12 +292,14 @@ TEST_F(MeshFormatTest, DamagedCompressedDataIsRefused)
     CompressedMesh badNormals = good;
     badNormals.m_NormalSigns.m_NumItems = 1;
     badNormals.m_Weights.m_NumItems = 100;
+    badNormals.m_BindPoses.m_NumItems = 0xFFFFFFF0u;   // refused before anything is allocated
     ScopedObject<Mesh> target = ScopedObject<Mesh>::Create();
     ConsoleCapture console;
     EXPECT_TRUE(badNormals.Decompress(*target.Get()));
     EXPECT_EQ(target->GetVertexCount(), 4);
     EXPECT_TRUE(target->GetNormals().empty());
     EXPECT_TRUE(target->GetBoneWeights().empty());
+    EXPECT_TRUE(target->GetBindPoses().empty());
     EXPECT_EQ(target->GetTangents().size(), 4u);
 }
 
@@ -330,4 +332,38 @@ TEST_F(MeshFormatTest, FuzzerSeedsAreValidMeshes)
     ScopedObject<Mesh> mesh = ScopedObject<Mesh>::Create();
     EXPECT_TRUE(compressed.Decompress(*mesh.Get()));
     EXPECT_EQ(mesh->GetVertexCount(), 3);
+}
+
+// Seeds with random bytes changed read without a crash and leave a mesh
+// whose triangles stay inside its vertices.
+TEST_F(MeshFormatTest, RandomlyDamagedStreamsLeaveConsistentMeshes)
+{
+    const std::string folder = VELTO_MESH_CORPUS_DIR;
+    uint32_t random = 12345;
+    auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return random >> 8;
+    };
+    ConsoleCapture console;
+    for (const char* name : {"triangle", "compressed-triangle"}) {
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        const Bytes seed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(seed.empty());
+        for (int round = 0; round < 1000; ++round) {
+            Bytes damaged = seed;
+            const int changes = 1 + static_cast<int>(next() % 4);
+            for (int c = 0; c < changes; ++c)
+                damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
+            ScopedObject<Mesh> mesh = ScopedObject<Mesh>::Create();
+            ReadFields(*mesh.Get(), damaged);
+            std::vector<uint32_t> triangles;
+            mesh->GetAllTriangles(triangles);
+            for (const uint32_t index : triangles)
+                ASSERT_LT(index, static_cast<uint32_t>(mesh->GetVertexCount())) << name << " round " << round;
+            for (const BoneInfluence& influence : mesh->GetBoneWeights()) {
+                for (const int32_t bone : influence.boneIndex)
+                    ASSERT_LT(static_cast<size_t>(bone), mesh->GetBindPoses().size());
+            }
+        }
+    }
 }
