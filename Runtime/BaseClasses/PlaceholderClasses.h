@@ -148,15 +148,6 @@ private:
     PPtr<Mesh> m_Mesh;
 };
 
-class Mesh : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(Mesh, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~Mesh() override = default;
-};
-
 class Shader : public TextAsset {
     VELTO_DECLARE_OBJECT_CLASS(Shader, TextAsset)
 public:

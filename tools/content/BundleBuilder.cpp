@@ -1,6 +1,7 @@
 #include "BundleBuilder.h"
 
 #include "ContentSource.h"
+#include "PrimitiveMeshes.h"
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -664,6 +666,32 @@ bool StartContentScriptHost(const BundleSource& source, const std::string& assem
     return true;
 }
 
+// The primitive meshes at their local IDs in the built-in resources file.
+void AddBuiltinMeshes(BuiltObjects& built, SerializedFileWriter& writer)
+{
+    static constexpr struct {
+        int32_t localID;
+        const char* name;
+        PrimitiveShape shape;
+    } kMeshes[] = {
+        {10200, "Sphere", PrimitiveShape::Sphere},
+        {10202, "Cube", PrimitiveShape::Cube},
+        {10203, "Cylinder", PrimitiveShape::Cylinder},
+        {10204, "Plane", PrimitiveShape::Plane},
+        {10205, "Capsule", PrimitiveShape::Capsule},
+        {10206, "New-Cylinder", PrimitiveShape::Cylinder},
+        {10207, "New-Sphere", PrimitiveShape::Sphere},
+        {10208, "New-Capsule", PrimitiveShape::Capsule},
+        {10209, "New-Plane", PrimitiveShape::Plane},
+    };
+    for (const auto& entry : kMeshes) {
+        Mesh* mesh = built.Create<Mesh>(ClassIDs::Mesh);
+        mesh->SetName(entry.name);
+        BuildPrimitiveMesh(entry.shape, *mesh);
+        writer.AddObject(kBuiltinResourcesFile, *mesh, entry.localID);
+    }
+}
+
 bool BuildBundle(const BundleSource& source, const std::string& dataFolder, const std::string& assemblyDataFolder,
                  std::vector<std::string>& outErrors)
 {
@@ -759,6 +787,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ok = CheckLevelReferences(levelPath, levelObjects, sharedAssets, outErrors) && ok;
     }
     writer.AddFile(kBuiltinResourcesFile);
+    AddBuiltinMeshes(built, writer);
     if (!ok)
         return false;
     const BaseFolderScope base(dataFolder);

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -472,6 +473,47 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();
     EXPECT_FALSE(capture.Contains("different serialization layout")) << capture.Text();
+}
+
+TEST_F(ContentToolTests, TheBuiltinResourcesHoldThePrimitiveMeshes)
+{
+    const std::string data = VELTO_DEMO_BUNDLE "/Data";
+    PathNamePersistentManager persistent(4);
+    const std::string path = data + "/velto default resources";
+    struct Case {
+        int32_t localID;
+        const char* name;
+        int vertices, indices;
+    } cases[] = {
+        {10200, "Sphere", 0, 0}, {10202, "Cube", 24, 36}, {10203, "Cylinder", 0, 0}, {10204, "Plane", 121, 600},
+        {10205, "Capsule", 0, 0}, {10206, "New-Cylinder", 0, 0}, {10207, "New-Sphere", 0, 0},
+        {10208, "New-Capsule", 0, 0}, {10209, "New-Plane", 121, 600},
+    };
+    Testing::ConsoleCapture capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* mesh = DynamicObjectCast<Mesh>(PPtrToObject(persistent.InstanceIDForPathAndLocalID(path, c.localID)));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_STREQ(mesh->GetName(), c.name);
+        if (c.vertices != 0) {
+            EXPECT_EQ(mesh->GetVertexCount(), c.vertices);
+            EXPECT_EQ(mesh->GetIndexCount(), c.indices);
+        }
+        EXPECT_GT(mesh->GetVertexCount(), 3);
+        EXPECT_EQ(mesh->GetNormals().size(), static_cast<size_t>(mesh->GetVertexCount()));
+        EXPECT_EQ(mesh->GetUv().size(), static_cast<size_t>(mesh->GetVertexCount()));
+        EXPECT_GT(mesh->GetBounds().m_Extent.x, 0.4f);
+        // Every triangle faces outwards: its normal agrees with the vertex normals.
+        std::vector<uint32_t> triangles;
+        mesh->GetAllTriangles(triangles);
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+            const Vector3f& a = mesh->GetVertices()[triangles[t]];
+            const Vector3f face = Cross(mesh->GetVertices()[triangles[t + 1]] - a, mesh->GetVertices()[triangles[t + 2]] - a);
+            const Vector3f& n = mesh->GetNormals()[triangles[t]];
+            EXPECT_GE(Dot(face, n), -1e-6f) << "triangle " << t / 3;
+        }
+    }
+    EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
 }
 
 TEST_F(ContentToolTests, TheLevelFilesHoldTheirManagersFirst)
