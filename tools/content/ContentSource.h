@@ -67,6 +67,12 @@ namespace Velto {
 //                                  adds an audio source playing a clip named
 //                                  by an audio-clip line of the scene; without
 //                                  play-on-awake it waits for a script
+//   audio-curve rolloff|pan-level|spread key T V IN OUT [key T V IN OUT]...
+//                                  a distance curve of the object's last
+//                                  audio source: times are listener distances
+//                                  in world units; rolloff is the attenuation
+//                                  of "rolloff custom", pan-level 0 (2D) to 1
+//                                  (3D), spread a fraction of 360 degrees
 //   field NAME VALUE...            a serialized field of the object's last
 //                                  script, its value as words: a number,
 //                                  true|false, a text, an enum constant, the
@@ -124,6 +130,11 @@ struct SceneAudioSourceSource {
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
     int32_t rolloffMode = 0;
+    // Distance curves, 4 numbers a key (time, value, in and out slope); an
+    // empty one keeps the source's default curve.
+    std::vector<float> rolloffCurve;
+    std::vector<float> panLevelCurve;
+    std::vector<float> spreadCurve;
     int line = 0;
 };
 
