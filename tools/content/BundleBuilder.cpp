@@ -450,6 +450,19 @@ bool MakeAudioClips(const SceneSource& scene, BuiltObjects& built, std::map<std:
 }
 
 // Adds the audio listeners and sources after each object's Transform.
+// Keys of 4 numbers (time, value, in and out slope), sorted by time; no keys
+// leave the curve as it is.
+void AssignAudioCurve(AnimationCurve& curve, const std::vector<float>& numbers)
+{
+    if (numbers.empty())
+        return;
+    std::vector<Keyframe> keys;
+    for (size_t i = 0; i + 3 < numbers.size(); i += 4)
+        keys.emplace_back(numbers[i], numbers[i + 1], numbers[i + 2], numbers[i + 3]);
+    curve.Assign(keys.data(), keys.data() + keys.size());
+    curve.Sort();
+}
+
 void AddAudioComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
                         const std::map<std::string, AudioClip*>& clips)
 {
@@ -472,6 +485,9 @@ void AddAudioComponents(const SceneSource& scene, const std::vector<GameObject*>
             audio->SetMinDistance(settings.minDistance);
             audio->SetMaxDistance(settings.maxDistance);
             audio->SetRolloffMode(settings.rolloffMode);
+            AssignAudioCurve(audio->GetRolloffCustomCurve(), settings.rolloffCurve);
+            AssignAudioCurve(audio->GetPanLevelCustomCurve(), settings.panLevelCurve);
+            AssignAudioCurve(audio->GetSpreadCustomCurve(), settings.spreadCurve);
             objects[i]->AddComponentInternal(audio);
         }
     }

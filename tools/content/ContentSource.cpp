@@ -266,6 +266,38 @@ std::string ParseAudioSourceLine(const std::vector<std::string>& words, int line
     return std::string();
 }
 
+// audio-curve rolloff|pan-level|spread key T V IN OUT...
+std::string ParseAudioCurveLine(const std::vector<std::string>& words, SceneObjectSource& object)
+{
+    if (object.audioSources.empty())
+        return "'audio-curve' before the object's first audio-source";
+    if (words.size() < 2)
+        return "an audio curve needs a kind: rolloff, pan-level or spread";
+    SceneAudioSourceSource& source = object.audioSources.back();
+    std::vector<float>* curve = words[1] == "rolloff"     ? &source.rolloffCurve
+                                : words[1] == "pan-level" ? &source.panLevelCurve
+                                : words[1] == "spread"    ? &source.spreadCurve
+                                                          : nullptr;
+    if (curve == nullptr)
+        return "unknown audio curve '" + words[1] + "'";
+    constexpr size_t kWordsPerKey = 5;
+    if (words.size() == 2 || (words.size() - 2) % kWordsPerKey != 0)
+        return "an audio curve takes one or more keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'";
+    std::vector<float> keys;
+    for (size_t i = 2; i < words.size(); i += kWordsPerKey) {
+        if (words[i] != "key")
+            return "an audio curve takes one or more keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'";
+        for (size_t k = 1; k < kWordsPerKey; ++k) {
+            float value = 0.0f;
+            if (!ParseWholeFloat(words[i + k], value))
+                return "cannot read '" + words[i + k] + "' of an audio curve key";
+            keys.push_back(value);
+        }
+    }
+    *curve = std::move(keys);
+    return std::string();
+}
+
 // Wrap mode names in the order of their values 0, 1, 2, 4, 8.
 constexpr std::pair<const char*, int32_t> kWrapModes[] = {
     {"default", 0}, {"once", 1}, {"loop", 2}, {"ping-pong", 4}, {"clamp-forever", 8}};
@@ -500,6 +532,8 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         object.audioListener = true;
     } else if (key == "audio-source") {
         return ParseAudioSourceLine(words, line, scene, object);
+    } else if (key == "audio-curve") {
+        return ParseAudioCurveLine(words, object);
     } else if (key == "animation") {
         return ParseAnimationLine(words, line, object);
     } else if (key == "network-view" && (words.size() == 2 || words.size() == 4)) {

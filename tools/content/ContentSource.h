@@ -71,6 +71,12 @@ namespace Velto {
 //                                  adds an audio source playing a clip named
 //                                  by an audio-clip line of the scene; without
 //                                  play-on-awake it waits for a script
+//   audio-curve rolloff|pan-level|spread key T V IN OUT [key T V IN OUT]...
+//                                  a distance curve of the object's last
+//                                  audio source: times are listener distances
+//                                  in world units; rolloff is the attenuation
+//                                  of "rolloff custom", pan-level 0 (2D) to 1
+//                                  (3D), spread a fraction of 360 degrees
 //   animation CLIP... [play-automatically] [wrap MODE] [animate-physics] [culling N]
 //                                  adds an animation component playing clips
 //                                  of the scene (the first is its default
@@ -153,6 +159,11 @@ struct SceneAudioSourceSource {
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
     int32_t rolloffMode = 0;
+    // Distance curves, 4 numbers a key (time, value, in and out slope); an
+    // empty one keeps the source's default curve.
+    std::vector<float> rolloffCurve;
+    std::vector<float> panLevelCurve;
+    std::vector<float> spreadCurve;
     int line = 0;
 };
 

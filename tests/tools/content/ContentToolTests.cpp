@@ -98,6 +98,16 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"bad stream", "audio-clip Ping a.wav stream 2\n", "scene:1: cannot read 'stream' of an audio clip"},
         {"bad rolloff", "audio-clip P a.wav\nobject A\naudio-source P rolloff cubic\n",
          "scene:3: unknown rolloff 'cubic'"},
+        {"audio curve without a source", "object A\naudio-curve spread key 0 1 0 0\n",
+         "scene:2: 'audio-curve' before the object's first audio-source"},
+        {"unknown audio curve", "audio-clip P a.wav\nobject A\naudio-source P\naudio-curve cone key 0 1 0 0\n",
+         "scene:4: unknown audio curve 'cone'"},
+        {"audio curve without keys", "audio-clip P a.wav\nobject A\naudio-source P\naudio-curve spread\n",
+         "scene:4: an audio curve takes one or more keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'"},
+        {"short audio curve key", "audio-clip P a.wav\nobject A\naudio-source P\naudio-curve rolloff key 0 1 0\n",
+         "scene:4: an audio curve takes one or more keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'"},
+        {"bad audio curve number", "audio-clip P a.wav\nobject A\naudio-source P\naudio-curve rolloff key 0 x 0 0\n",
+         "scene:4: cannot read 'x' of an audio curve key"},
         {"clip without a name", "clip\n", "scene:1: a clip needs one name"},
         {"unknown wrap mode", "clip C\nwrap sometimes\n", "scene:2: unknown wrap mode 'sometimes'"},
         {"short curve key", "clip C\ncurve position \"\" 0 1 2\n",
@@ -229,6 +239,24 @@ TEST_F(ContentToolTests, ScenesReadAudioClipsListenersAndSources)
     EXPECT_FLOAT_EQ(source.maxDistance, 40.0f);
     EXPECT_EQ(source.rolloffMode, 1);
     EXPECT_FALSE(scene.objects[1].audioSources[1].playOnAwake);
+}
+
+TEST_F(ContentToolTests, ScenesReadTheDistanceCurvesOfAnAudioSource)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("audio-clip P a.wav\nobject A\n  audio-source P rolloff custom\n"
+                                 "  audio-curve rolloff key 0 1 0 0 key 20 0 -0.05 -0.05\n"
+                                 "  audio-curve pan-level key 0 0.5 0 0\n  audio-source P\n"
+                                 "  audio-curve spread key 2 0.25 0 0\n",
+                                 "scene", scene, errors));
+    ASSERT_EQ(scene.objects[0].audioSources.size(), 2u);
+    const SceneAudioSourceSource& first = scene.objects[0].audioSources[0];
+    EXPECT_EQ(first.rolloffMode, 2);
+    EXPECT_EQ(first.rolloffCurve, (std::vector<float> {0, 1, 0, 0, 20, 0, -0.05f, -0.05f}));
+    EXPECT_EQ(first.panLevelCurve, (std::vector<float> {0, 0.5f, 0, 0}));
+    EXPECT_TRUE(first.spreadCurve.empty());
+    EXPECT_EQ(scene.objects[0].audioSources[1].spreadCurve, (std::vector<float> {2, 0.25f, 0, 0}));
 }
 
 TEST_F(ContentToolTests, ScenesReadPhysicsComponents)
