@@ -1,20 +1,23 @@
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
+
 namespace Velto {
 
 namespace {
 
-ScriptComponentServices& Services()
+const ScriptComponentServices& Services()
 {
-    static ScriptComponentServices services;
-    return services;
+    return GetEngineModules().scripting.components;
 }
 
 } // namespace
 
 void SetScriptComponentServices(const ScriptComponentServices& services)
 {
-    Services() = services;
+    ScriptingModule module = GetEngineModules().scripting;
+    module.components = services;
+    InstallScriptingModule(module);
 }
 
 ScriptKind GetScriptKind(MonoScript& script)

@@ -1,8 +1,8 @@
 #include "Runtime/Misc/Player.h"
 
-#include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -18,7 +18,6 @@
 #include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -53,9 +52,10 @@ bool g_EngineGraphicsInitialized = false;
 void InstallRenderTextureServices()
 {
     InitRenderBufferManager();
-    PlayerLoopStandIns standIns = GetPlayerLoopStandIns();
-    standIns.releaseUnusedTempBuffers = &ReleaseUnusedTempBuffers;
-    SetPlayerLoopStandIns(standIns);
+    GraphicsModule graphics = GetEngineModules().graphics;
+    graphics.implementation = "graphics resources";
+    graphics.releaseUnusedTempBuffers = &ReleaseUnusedTempBuffers;
+    InstallGraphicsModule(graphics);
     RenderViewQueries queries;
     queries.getBackBufferViewport = [](Rectf& outRect) {
         outRect = GetRenderWindowRect();
@@ -239,7 +239,7 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
         ShutdownEngine();
         ShutdownScriptRuntime();
     }
-    ResetInputState();
+    GetEngineModules().platform.resetInputState();
     g_PersistentManager.reset();
     return true;
 }

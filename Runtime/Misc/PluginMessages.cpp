@@ -1,7 +1,7 @@
 #include "Runtime/Misc/PluginMessages.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/PluginMessageArguments.h"
 #include "Runtime/Threads/Mutex.h"
@@ -61,7 +61,15 @@ PluginMessageQueue& GetQueue()
     return queue;
 }
 
-std::atomic<ScriptMessageSender> g_ScriptMessageSender{&SendScriptMessageToGameObject};
+// Null: the scripting module's by-name message.
+std::atomic<ScriptMessageSender> g_ScriptMessageSender{nullptr};
+
+bool SendScriptMessage(GameObject& gameObject, const char* method, MonoObject* argument)
+{
+    const ScriptMessageSender sender = g_ScriptMessageSender.load();
+    return sender != nullptr ? sender(gameObject, method, argument)
+                             : GetEngineModules().scripting.sendMessageToGameObject(gameObject, method, argument);
+}
 
 void DeliverPluginMessage(const PluginMessage& message)
 {
@@ -73,8 +81,8 @@ void DeliverPluginMessage(const PluginMessage& message)
     GameObject& gameObject = transform->GetGameObject();
     bool received = false;
     if (gameObject.IsActive())
-        received = g_ScriptMessageSender.load()(gameObject, message.methodName.c_str(),
-                                                ConvertPluginMessageArgument(message.argument));
+        received =
+            SendScriptMessage(gameObject, message.methodName.c_str(), ConvertPluginMessageArgument(message.argument));
     if (!received)
         ConsolePrintf("SendMessage: object %s does not have receiver for function %s!\n",
                       message.objectName.c_str(), message.methodName.c_str());
@@ -111,7 +119,7 @@ size_t GetQueuedPluginMessageCount()
 
 void SetScriptMessageSender(ScriptMessageSender sender)
 {
-    g_ScriptMessageSender.store(sender != nullptr ? sender : &SendScriptMessageToGameObject);
+    g_ScriptMessageSender.store(sender);
 }
 
 } // namespace Velto

@@ -78,7 +78,8 @@ size_t GetQueuedPluginMessageCount();
 // How delivery calls the scripts: the method of that name on every script of
 // the game object that has one, with the (managed) argument; true when at
 // least one script received it. The script host's by-name message unless
-// replaced (tests); null restores it.
+// replaced (tests); null restores it. The by-name message is the scripting
+// module's (EngineModules), which the engine bindings install.
 using ScriptMessageSender = bool (*)(GameObject& gameObject, const char* method, MonoObject* argument);
 void SetScriptMessageSender(ScriptMessageSender sender);
 
