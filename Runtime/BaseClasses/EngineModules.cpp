@@ -38,6 +38,12 @@ const EngineModules& GetEngineModules()
     return Modules();
 }
 
+void InstallSceneModule(const SceneModule& module)
+{
+    SceneModule& slot = Modules().scene = module;
+    VELTO_KEEP_ENTRY(slot, addTransform, "scene");
+}
+
 void InstallScriptingModule(const ScriptingModule& module)
 {
     ScriptingModule& slot = Modules().scripting = module;
@@ -46,7 +52,8 @@ void InstallScriptingModule(const ScriptingModule& module)
 
 void InstallPersistenceModule(const PersistenceModule& module)
 {
-    Modules().persistence = module;
+    PersistenceModule& slot = Modules().persistence = module;
+    VELTO_KEEP_ENTRY(slot, stopLoadingThread, "persistence");
 }
 
 void InstallGraphicsModule(const GraphicsModule& module)
@@ -113,6 +120,7 @@ void InstallPlatformModule(const PlatformModule& module)
 
 void InstallEngineModules(const EngineModules& modules)
 {
+    InstallSceneModule(modules.scene);
     InstallScriptingModule(modules.scripting);
     InstallPersistenceModule(modules.persistence);
     InstallGraphicsModule(modules.graphics);
@@ -132,6 +140,7 @@ std::vector<std::string> DescribeNullEngineModules()
 {
     const EngineModules& modules = Modules();
     const ModuleLine lines[] = {
+        {modules.scene.implementation, "transforms for game objects read without one (null scene module)"},
         {modules.scripting.implementation, "scripts (null scripting module)"},
         {modules.persistence.implementation, "serialized files (null persistence module)"},
         {modules.graphics.implementation,
@@ -157,7 +166,7 @@ void LogNullEngineModulesOnce()
         return;
     logged = true;
     for (const std::string& line : DescribeNullEngineModules())
-        VELTO_LOG_MODE(kLogModeLog, 0, "%s", line.c_str());
+        ConsolePrintf("%s\n", line.c_str());
 }
 
 } // namespace Velto

@@ -56,11 +56,23 @@ struct ScriptingModule {
         [](GameObject&, const char*, MonoObject*) { return false; };
 };
 
-// Persistence: the persistent manager's file and local-ID bookkeeping. Its
-// null implementation knows no file.
+// The scene hierarchy above the object model: transforms.
+struct SceneModule {
+    const char* implementation = nullptr;
+    // Adds a transform to a game object that has none (a read game object
+    // missing its own); the null implementation adds nothing.
+    void (*addTransform)(GameObject& gameObject) = [](GameObject&) {};
+};
+
+// Persistence: the persistent manager's file and local-ID bookkeeping and
+// the background loading. Its null implementation knows no file and has no
+// loading thread.
 struct PersistenceModule {
     const char* implementation = nullptr;
     PersistentObjectServices objects;
+    // Finishes every queued load and stops the loading thread (before the
+    // script host changes assemblies).
+    void (*stopLoadingThread)() = [] {};
 };
 
 // Graphics resources: texture uploads, the temporary render-texture pool and
@@ -152,6 +164,7 @@ struct PlatformModule {
 };
 
 struct EngineModules {
+    SceneModule scene;
     ScriptingModule scripting;
     PersistenceModule persistence;
     GraphicsModule graphics;
@@ -167,6 +180,7 @@ const EngineModules& GetEngineModules();
 // Installs one module (copied); a default-constructed module brings back the
 // null implementation. An entry left null is refused (logged) and keeps the
 // null implementation's function.
+void InstallSceneModule(const SceneModule& module);
 void InstallScriptingModule(const ScriptingModule& module);
 void InstallPersistenceModule(const PersistenceModule& module);
 void InstallGraphicsModule(const GraphicsModule& module);

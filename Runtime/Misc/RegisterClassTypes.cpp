@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
@@ -18,8 +19,10 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
-#include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -40,6 +43,11 @@ void QueueAudioPlayOnAwake(AudioSource& source, void (*callback)(Object*, void*)
         calls->QueueDelayedCall(callback, &source, -10.0f, nullptr, 0.0f, nullptr, kRunAfterUpdate | kRunStartOfFrame);
 }
 
+void AddTransformToGameObject(GameObject& gameObject)
+{
+    ProduceAndAttachComponent(gameObject, ClassIDs::Transform, nullptr, nullptr);
+}
+
 } // namespace
 
 ClassID RegisterClassTypes()
@@ -55,6 +63,13 @@ ClassID RegisterClassTypes()
     GameManager::DeclareClass();
     RegisterAudioClasses();
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
+    SceneModule scene;
+    scene.implementation = "scene hierarchy";
+    scene.addTransform = &AddTransformToGameObject;
+    InstallSceneModule(scene);
+    PersistenceModule persistence = GetEngineModules().persistence;
+    persistence.stopLoadingThread = &WaitForLoadingAndStopThread;
+    InstallPersistenceModule(persistence);
     ParticleAnimator::DeclareClass();
     InputManager::DeclareClass();
     EllipsoidParticleEmitter::DeclareClass();

@@ -118,7 +118,7 @@ PersistentManager::PersistentManager(int32_t cacheBlocksPerFile)
 {
     VELTO_ASSERT(gPersistentManager == nullptr, "only one persistent manager may exist");
     gPersistentManager = this;
-    PersistenceModule module;
+    PersistenceModule module = GetEngineModules().persistence;
     module.implementation = "persistent manager";
     PersistentObjectServices& services = module.objects;
     services.loadObjectOnMainThread = &ServiceLoadObjectOnMainThread;
@@ -138,7 +138,10 @@ PersistentManager::~PersistentManager()
         m_Files.clear();
         m_Remapper.reset();
     }
-    InstallPersistenceModule(PersistenceModule());
+    PersistenceModule module = GetEngineModules().persistence;
+    module.implementation = nullptr;
+    module.objects = PersistentObjectServices();
+    InstallPersistenceModule(module);
     if (gPersistentManager == this)
         gPersistentManager = nullptr;
     // Objects read by a loading thread that never got integrated were never

@@ -81,9 +81,10 @@ TEST_F(EngineModulesTests, ANullEntryIsRefusedAndKeepsTheNullImplementation)
 TEST_F(EngineModulesTests, TheNullModulesAreDescribedOneLineEach)
 {
     const std::vector<std::string> all = DescribeNullEngineModules();
-    ASSERT_EQ(all.size(), 8u);
-    EXPECT_EQ(all.front(), "Not built yet: scripts (null scripting module)");
-    EXPECT_EQ(all[3], "Not built yet: drawing the scene: cameras, renderers, culling (null rendering module)");
+    ASSERT_EQ(all.size(), 9u);
+    EXPECT_EQ(all.front(), "Not built yet: transforms for game objects read without one (null scene module)");
+    EXPECT_EQ(all[1], "Not built yet: scripts (null scripting module)");
+    EXPECT_EQ(all[4], "Not built yet: drawing the scene: cameras, renderers, culling (null rendering module)");
     EXPECT_EQ(all.back(), "Not built yet: touches, sensors, the on-screen keyboard and URL opening (null platform module)");
 
     PlatformModule platform;
@@ -92,6 +93,9 @@ TEST_F(EngineModulesTests, TheNullModulesAreDescribedOneLineEach)
     ScriptingModule scripting;
     scripting.implementation = "test scripts";
     InstallScriptingModule(scripting);
+    SceneModule scene;
+    scene.implementation = "test scene";
+    InstallSceneModule(scene);
     const std::vector<std::string> rest = DescribeNullEngineModules();
     ASSERT_EQ(rest.size(), 6u);
     EXPECT_EQ(rest.front(), "Not built yet: serialized files (null persistence module)");

@@ -38,11 +38,8 @@ inline constexpr Layer kLayers[] = {
 // is being turned around; the test fails on one that no longer occurs, so the
 // list only shrinks.
 inline const std::vector<std::string_view> kKnownUpwardIncludes = {
-    "Runtime/Animation/Animation.cpp -> Runtime/Misc/NotificationManager.h",
     "Runtime/Audio/AudioManager.cpp -> Runtime/Misc/ProjectSettings.h",
-    "Runtime/BaseClasses/Component.cpp -> Runtime/Misc/NotificationManager.h",
     "Runtime/BaseClasses/GameObject.cpp -> Runtime/Graphics/Transform.h",
-    "Runtime/BaseClasses/GameObject.cpp -> Runtime/Misc/GameObjectUtility.h",
     "Runtime/BaseClasses/PlaceholderClasses.h -> Runtime/GfxDevice/GfxDeviceTypes.h",
     "Runtime/BaseClasses/PlaceholderClasses.h -> Runtime/Graphics/Texture.h",
     "Runtime/BaseClasses/PlaceholderClasses.h -> Runtime/Graphics/Transform.h",
@@ -56,8 +53,6 @@ inline const std::vector<std::string_view> kKnownUpwardIncludes = {
     "Runtime/Mono/Coroutine.cpp -> Runtime/Misc/AsyncOperation.h",
     "Runtime/Mono/Coroutine.cpp -> Runtime/Misc/DelayedCallManager.h",
     "Runtime/Mono/MonoBehaviour.cpp -> Runtime/Misc/DelayedCallManager.h",
-    "Runtime/Mono/MonoManager.cpp -> Runtime/Misc/PreloadManager.h",
-    "Runtime/Mono/PluginMessageArguments.cpp -> Runtime/Misc/PluginMessages.h",
     "Runtime/Mono/ScriptFieldAssignment.cpp -> Runtime/Misc/GameObjectUtility.h",
     "Runtime/Mono/ScriptingUtility.cpp -> Runtime/Misc/AssetBundleCreateRequest.h",
     "Runtime/Mono/ScriptingUtility.cpp -> Runtime/Misc/AsyncOperation.h",
