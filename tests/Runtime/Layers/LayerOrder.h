@@ -50,12 +50,10 @@ inline const std::vector<std::string_view> kKnownUpwardIncludes = {
     "Runtime/GfxDevice/opengles20/TexturesGLES20.cpp -> Runtime/Graphics/Image.h",
     "Runtime/GfxDevice/opengles20/TexturesGLES20.cpp -> Runtime/Graphics/TextureDecompression.h",
     "Runtime/GfxDevice/opengles20/TexturesGLES20.cpp -> Runtime/Graphics/TextureFormat.h",
-    "Runtime/Mono/Coroutine.cpp -> Runtime/Misc/AsyncOperation.h",
     "Runtime/Mono/Coroutine.cpp -> Runtime/Misc/DelayedCallManager.h",
     "Runtime/Mono/MonoBehaviour.cpp -> Runtime/Misc/DelayedCallManager.h",
     "Runtime/Mono/ScriptFieldAssignment.cpp -> Runtime/Misc/GameObjectUtility.h",
     "Runtime/Mono/ScriptingUtility.cpp -> Runtime/Misc/AssetBundleCreateRequest.h",
-    "Runtime/Mono/ScriptingUtility.cpp -> Runtime/Misc/AsyncOperation.h",
     "Runtime/Mono/ScriptingUtility.cpp -> Runtime/Misc/DelayedCallManager.h",
     "Runtime/Serialize/CloneObject.cpp -> Runtime/Graphics/Transform.h",
 
