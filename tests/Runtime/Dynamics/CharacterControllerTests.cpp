@@ -5,6 +5,7 @@
 #include "Runtime/Dynamics/PhysicsController.h"
 #include "Runtime/Utilities/MathUtility.h"
 #include "PhysicsSceneTestSupport.h"
+#include "Support/FieldStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,35 @@ TEST_F(CharacterControllerTests, SizesAndTheSlopeLimitReachTheController)
         EXPECT_NEAR(controller.GetController()->GetHeight(), size.cylinder, 1e-6f);
         EXPECT_NEAR(controller.GetController()->GetSlopeLimit(), size.slopeCosine, 1e-4f);
     }
+}
+
+// ---- Serialized form ----
+
+TEST_F(CharacterControllerTests, SerializesOnlyTheComponentPartBeforeItsOwnFields)
+{
+    CharacterController& controller = MakeController();
+    EXPECT_EQ(Testing::FieldNames(controller),
+              (Testing::FieldNameList {"m_GameObject", "m_Height", "m_Radius", "m_SlopeLimit", "m_StepOffset",
+                                       "m_SkinWidth", "m_MinMoveDistance", "m_Center"}));
+    TypeTreeNode root;
+    GenerateTypeTree(controller, root);
+    EXPECT_EQ(root.version, 2);
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Height")->metaFlags, 0x800);
+    EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_MinMoveDistance")->metaFlags, 0);
+
+    controller.SetClimbing(0.2f, 30.0f, 0.05f);
+    controller.SetCenter(Vector3f(0, 1, 0));
+    const Testing::Bytes bytes = Testing::WriteFields(controller);
+    controller.SetClimbing(0.3f, 45.0f, 0.08f);
+    controller.SetCenter(Vector3f::zero);
+    CharacterController& copy = controller;
+    ASSERT_TRUE(Testing::ReadFields(copy, bytes));
+    EXPECT_FLOAT_EQ(copy.GetRadius(), 0.3f);
+    EXPECT_FLOAT_EQ(copy.GetHeight(), 2.0f);
+    EXPECT_FLOAT_EQ(copy.GetStepOffset(), 0.2f);
+    EXPECT_FLOAT_EQ(copy.GetSlopeLimit(), 30.0f);
+    EXPECT_FLOAT_EQ(copy.GetSkinWidth(), 0.05f);
+    EXPECT_EQ(copy.GetCenter(), Vector3f(0, 1, 0));
 }
 
 // ---- Hits ----
