@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CollisionRecords.h"
 #include "Runtime/Dynamics/PhysicsController.h"
 #include "Runtime/Dynamics/PhysicsSDK.h"
@@ -24,8 +25,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(CharacterController, ClassKind::Concrete)
 VELTO_IMPLEMENT_TRANSFER(CharacterController)
 
 namespace {
-
-constexpr float kMinimumSize = 1e-5f;
 
 // Hands the record to the native handlers; scripts wait for the managed hit
 // the bindings build.
@@ -171,11 +170,7 @@ void CharacterController::ResetToFitObject()
 
 void CharacterController::GetScaledRadiusAndHeight(float& outRadius, float& outHeight) const
 {
-    const Vector3f scale = GetWorldScale();
-    const float radius = m_Radius * std::max(std::abs(scale.x), std::abs(scale.z));
-    const float height = std::max(kMinimumSize, std::abs(m_Height * scale.y));
-    outRadius = std::max(kMinimumSize, radius);
-    outHeight = std::max(kMinimumSize, height - 2.0f * radius);
+    ScaleCapsuleSize(m_Radius, m_Height, GetWorldScale(), outRadius, outHeight);
 }
 
 Vector3f CharacterController::GetWorldCenter() const
