@@ -13,14 +13,49 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
 using namespace Velto;
+
+namespace {
+
+// C++ allocations made while a test counts them.
+std::atomic<bool> g_CountAllocations {false};
+std::atomic<int> g_Allocations {0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (g_CountAllocations)
+        ++g_Allocations;
+    if (void* memory = std::malloc(size != 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+// The replaced operator new takes its memory from malloc, so free is the
+// matching release (the compiler cannot see that pairing).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -373,6 +408,42 @@ TEST_F(GfxDeviceGLES20, SameStateCompilesOnceAndFogMakesNewShaders)
     // Generated programs outlive an invalidation.
     m_Device->InvalidateState();
     EXPECT_EQ(GetFixedFunctionCacheCounts().programs, 2);
+}
+
+TEST_F(GfxDeviceGLES20, WarmFixedFunctionDrawsAllocateNothing)
+{
+    SetPlainStates();
+    const int texture = MakeTexture({255, 255, 255, 255});
+    m_Device->SetTextureMatrix(0, kTexGenSphereMap, true, Matrix4x4f::identity);
+    m_Device->SetFixedFunctionLighting(true, true, kColorMaterialAmbientAndDiffuse);
+    m_Device->DisableLights(2);
+    GfxFogParams fog;
+    fog.mode = kFogLinear;
+    fog.end = 10.0f;
+    m_Device->EnableFog(fog);
+    m_Device->SetTexture(0, texture, kTexDim2D);
+    m_Device->BeforeDrawCall();   // generates, compiles and links
+    g_Allocations = 0;
+    g_CountAllocations = true;
+    for (int draw = 0; draw < 10; ++draw)
+        m_Device->BeforeDrawCall();
+    g_CountAllocations = false;
+    EXPECT_EQ(g_Allocations, 0);
+    EXPECT_EQ(GetFixedFunctionCacheCounts().programs, 1);
+}
+
+TEST_F(GfxDeviceGLES20, OnlyRestoringAfterExternalRenderingDropsGeneratedPrograms)
+{
+    SetPlainStates();
+    DrawQuad(ColorRGBAf(1, 1, 1, 1));
+    m_Device->InvalidateState();
+    EXPECT_EQ(GetFixedFunctionCacheCounts().programs, 1);
+    m_Device->RestoreAfterExternalRendering();
+    const FixedFunctionCacheCounts counts = GetFixedFunctionCacheCounts();
+    EXPECT_EQ(counts.programs + counts.vertexShaders + counts.fragmentShaders, 0);
+    SetPlainStates();
+    DrawQuad(ColorRGBAf(0, 1, 0, 1));
+    ExpectNear(ReadPixel(8, 8), {0, 255, 0, 255});
 }
 
 TEST_F(GfxDeviceGLES20, SetLightOutsideZeroToThreeChangesNothing)
