@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
 
 #include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
+#include "Support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -483,9 +484,10 @@ TEST_F(GfxDeviceGLES20, ImmediateTexCoordRefusesUnitsOutsideTheRange)
 {
     for (int unit : {-1, 8}) {
         SCOPED_TRACE(unit);
-        m_Device->ImmediateTexCoord(unit, 1.0f, 1.0f);   // logs, writes nothing
+        Testing::ConsoleCapture console;
+        m_Device->ImmediateTexCoord(unit, 1.0f, 1.0f);
+        EXPECT_TRUE(console.Contains("Invalid unit for texcoord")) << console.Text();
     }
-    SUCCEED();
 }
 
 // ---- Statistics ----
