@@ -166,24 +166,6 @@ protected:
     ~Shader() override = default;
 };
 
-class Rigidbody : public Component {
-    VELTO_DECLARE_OBJECT_CLASS(Rigidbody, Component)
-public:
-    using Super::Super;
-
-protected:
-    ~Rigidbody() override = default;
-};
-
-class Collider : public Component {
-    VELTO_DECLARE_OBJECT_CLASS(Collider, Component)
-public:
-    using Super::Super;
-
-protected:
-    ~Collider() override = default;
-};
-
 class Joint : public Component {
     VELTO_DECLARE_OBJECT_CLASS(Joint, Component)
 public:
@@ -200,33 +182,6 @@ public:
 
 protected:
     ~HingeJoint() override = default;
-};
-
-class MeshCollider : public Collider {
-    VELTO_DECLARE_OBJECT_CLASS(MeshCollider, Collider)
-public:
-    using Super::Super;
-
-protected:
-    ~MeshCollider() override = default;
-};
-
-class BoxCollider : public Collider {
-    VELTO_DECLARE_OBJECT_CLASS(BoxCollider, Collider)
-public:
-    using Super::Super;
-
-protected:
-    ~BoxCollider() override = default;
-};
-
-class ConstantForce : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(ConstantForce, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~ConstantForce() override = default;
 };
 
 class GUILayer : public Behaviour {
@@ -319,24 +274,6 @@ protected:
     ~GUIText() override = default;
 };
 
-class SphereCollider : public Collider {
-    VELTO_DECLARE_OBJECT_CLASS(SphereCollider, Collider)
-public:
-    using Super::Super;
-
-protected:
-    ~SphereCollider() override = default;
-};
-
-class CapsuleCollider : public Collider {
-    VELTO_DECLARE_OBJECT_CLASS(CapsuleCollider, Collider)
-public:
-    using Super::Super;
-
-protected:
-    ~CapsuleCollider() override = default;
-};
-
 class SkinnedMeshRenderer : public Renderer {
     VELTO_DECLARE_OBJECT_CLASS(SkinnedMeshRenderer, Renderer)
 public:
@@ -344,15 +281,6 @@ public:
 
 protected:
     ~SkinnedMeshRenderer() override = default;
-};
-
-class CharacterController : public Collider {
-    VELTO_DECLARE_OBJECT_CLASS(CharacterController, Collider)
-public:
-    using Super::Super;
-
-protected:
-    ~CharacterController() override = default;
 };
 
 class NetworkView : public Behaviour {

@@ -18,7 +18,9 @@ bool IsPositiveFinite(float value)
     return std::isfinite(value) && value > 0.0f;
 }
 
-bool IsValidShapeDesc(const PhysicsShapeDesc& desc)
+} // namespace
+
+bool IsValidPhysicsShapeDesc(const PhysicsShapeDesc& desc)
 {
     if (desc.group < 0 || desc.group >= kPhysicsGroupCount)
         return false;
@@ -35,6 +37,8 @@ bool IsValidShapeDesc(const PhysicsShapeDesc& desc)
     }
     return false;
 }
+
+namespace {
 
 std::unique_ptr<btCollisionShape> MakeBtShape(const PhysicsShapeDesc& desc)
 {
@@ -75,6 +79,7 @@ float ShapeVolume(const PhysicsShapeDesc& desc)
 BulletShape::BulletShape(BulletActor& actor, const PhysicsShapeDesc& desc, std::unique_ptr<btCollisionShape> shape)
     : m_Actor(actor)
     , m_Shape(std::move(shape))
+    , m_Desc(desc)
     , m_Type(desc.type)
     , m_LocalPose(desc.localPose)
     , m_Flags(desc.flags)
@@ -119,6 +124,44 @@ void BulletShape::SetLocalPose(const PhysicsPose& pose)
     }
     m_LocalPose = pose;
     m_Actor.UpdateChildTransforms();
+}
+
+void BulletShape::SetDimensions(const Vector3f& halfExtents)
+{
+    PhysicsShapeDesc desc = m_Desc;
+    desc.dimensions = halfExtents;
+    Resize(desc, "setDimensions");
+}
+
+void BulletShape::SetRadius(float radius)
+{
+    PhysicsShapeDesc desc = m_Desc;
+    desc.radius = radius;
+    Resize(desc, "setRadius");
+}
+
+void BulletShape::SetHeight(float height)
+{
+    PhysicsShapeDesc desc = m_Desc;
+    desc.height = height;
+    Resize(desc, "setHeight");
+}
+
+void BulletShape::Resize(const PhysicsShapeDesc& desc, const char* what)
+{
+    if (!IsValidPhysicsShapeDesc(desc)) {
+        VELTO_PHYSICS_ERROR(m_Actor.GetScene().GetSDK().GetErrorStream(), kPhysicsErrorInvalidParameter,
+                            "%s: sizes must be positive and finite; kept the previous size", what);
+        return;
+    }
+    std::unique_ptr<btCollisionShape> next = MakeBtShape(desc);
+    next->setUserPointer(this);
+    // The old Bullet shape stays alive until the compound no longer points at it.
+    const std::unique_ptr<btCollisionShape> old = m_Actor.ReplaceChildShape(*this, std::move(next));
+    m_Desc.dimensions = desc.dimensions;
+    m_Desc.radius = desc.radius;
+    m_Desc.height = desc.height;
+    m_Volume = ShapeVolume(m_Desc);
 }
 
 PhysicsPose BulletShape::GetGlobalPose() const
@@ -273,7 +316,7 @@ void BulletActor::MoveGlobalOrientation(const Quaternionf& rotation)
 
 PhysicsShape* BulletActor::CreateShape(const PhysicsShapeDesc& desc)
 {
-    if (!IsValidShapeDesc(desc)) {
+    if (!IsValidPhysicsShapeDesc(desc)) {
         VELTO_PHYSICS_ERROR(m_Scene.GetSDK().GetErrorStream(), kPhysicsErrorInvalidParameter,
                             "createShape: invalid shape description (sizes must be positive and finite, the pose "
                             "finite, the group in 0..31)");
@@ -312,6 +355,20 @@ BulletShape* BulletActor::ShapeAtChild(int childIndex) const
     if (childIndex < 0 || childIndex >= m_Compound->getNumChildShapes())
         return nullptr;
     return static_cast<BulletShape*>(m_Compound->getChildShape(childIndex)->getUserPointer());
+}
+
+std::unique_ptr<btCollisionShape> BulletActor::ReplaceChildShape(BulletShape& shape,
+                                                                 std::unique_ptr<btCollisionShape> next)
+{
+    // Removal moves the last child into the freed slot: children are found by
+    // their shape's user pointer (ShapeAtChild), never by a kept index.
+    m_Compound->removeChildShape(&shape.GetBtShape());
+    m_Compound->addChildShape(m_CenterOfMass.inverse() * ToBt(shape.GetLocalPose()), next.get());
+    std::unique_ptr<btCollisionShape> old = shape.SwapBtShape(std::move(next));
+    OnShapeChanged();
+    if (m_Body->getBroadphaseHandle() != nullptr)
+        m_Scene.GetWorld().updateSingleAabb(m_Body.get());
+    return old;
 }
 
 void BulletActor::OnShapeChanged()
@@ -475,6 +532,8 @@ void BulletActor::ApplyMassProperties()
     m_Body->setAngularFactor(btVector3((f & kPhysicsBodyFreezeRotationX) ? 0 : 1,
                                        (f & kPhysicsBodyFreezeRotationY) ? 0 : 1,
                                        (f & kPhysicsBodyFreezeRotationZ) ? 0 : 1));
+    m_Body->setLinearVelocity(m_Body->getLinearVelocity() * m_Body->getLinearFactor());
+    m_Body->setAngularVelocity(m_Body->getAngularVelocity() * m_Body->getAngularFactor());
     if ((f & kPhysicsBodyDisableGravity) != 0) {
         m_Body->setFlags(m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         m_Body->setGravity(btVector3(0, 0, 0));
@@ -542,7 +601,8 @@ void BulletActor::SetLinearVelocity(const Vector3f& velocity)
 {
     if (!m_Dynamic || !CheckFinite(velocity, "setLinearVelocity"))
         return;
-    m_Body->setLinearVelocity(ToBt(velocity));
+    // Frozen axes keep their position: Bullet's factors only scale impulses.
+    m_Body->setLinearVelocity(ToBt(velocity) * m_Body->getLinearFactor());
     if (velocity != Vector3f::zero)
         m_Body->activate();
 }
@@ -556,7 +616,7 @@ void BulletActor::SetAngularVelocity(const Vector3f& velocity)
 {
     if (!m_Dynamic || !CheckFinite(velocity, "setAngularVelocity"))
         return;
-    m_Body->setAngularVelocity(ToBt(velocity));
+    m_Body->setAngularVelocity(ToBt(velocity) * m_Body->getAngularFactor());
     if (velocity != Vector3f::zero)
         m_Body->activate();
 }

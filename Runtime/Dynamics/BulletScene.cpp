@@ -305,8 +305,16 @@ bool BulletScene::RaycastClosestShape(const Vector3f& origin, const Vector3f& di
                             "or more");
         return false;
     }
-    // An infinite distance is cast as far as single precision keeps hits apart.
-    const float distance = std::min(maxDistance, 1.0e7f);
+    // Bullet's ray test misses everything once the squared length overflows:
+    // an infinite (or huge) distance is cut to just past the world's bounds.
+    btVector3 worldMin;
+    btVector3 worldMax;
+    m_Broadphase->getBroadphaseAabb(worldMin, worldMax);
+    const btVector3 from0 = ToBt(origin);
+    btVector3 farthest = (worldMin - from0).absolute();
+    farthest.setMax((worldMax - from0).absolute());
+    const float reach = std::isfinite(farthest.length()) ? farthest.length() + 1.0f : 1.0e7f;
+    const float distance = std::min(maxDistance, reach);
     const Vector3f unit = direction / length;
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + unit * distance);
@@ -319,6 +327,63 @@ bool BulletScene::RaycastClosestShape(const Vector3f& origin, const Vector3f& di
     outHit.point = origin + unit * outHit.distance;
     outHit.normal = FromBt(ray.m_Normal.normalized());
     return true;
+}
+
+namespace {
+
+// Shapes touched by the query sphere, each once.
+class SphereOverlap final : public btCollisionWorld::ContactResultCallback {
+public:
+    SphereOverlap(const btCollisionObject& query, uint32_t groupMask, float skinWidth,
+                  std::vector<PhysicsShape*>& outShapes)
+        : m_Query(query)
+        , m_GroupMask(groupMask)
+        , m_SkinWidth(skinWidth)
+        , m_Shapes(outShapes)
+        , m_First(outShapes.size())
+    {
+    }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                             const btCollisionObjectWrapper* wrap1, int, int index1) override
+    {
+        if (point.getDistance() > m_SkinWidth)
+            return 0;
+        const bool queryFirst = wrap0->getCollisionObject() == &m_Query;
+        const btCollisionObject* const other = queryFirst ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
+        const BulletActor* const actor = ActorOf(other);
+        BulletShape* const shape = actor != nullptr ? actor->ShapeAtChild(queryFirst ? index1 : index0) : nullptr;
+        if (shape == nullptr || ((m_GroupMask >> shape->GetGroup()) & 1u) == 0)
+            return 0;
+        if (std::find(m_Shapes.begin() + static_cast<std::ptrdiff_t>(m_First), m_Shapes.end(), shape) == m_Shapes.end())
+            m_Shapes.push_back(shape);
+        return 0;
+    }
+
+private:
+    const btCollisionObject& m_Query;
+    uint32_t m_GroupMask;
+    float m_SkinWidth;
+    std::vector<PhysicsShape*>& m_Shapes;
+    size_t m_First;
+};
+
+} // namespace
+
+void BulletScene::OverlapSphere(const Vector3f& center, float radius, uint32_t groupMask,
+                                std::vector<PhysicsShape*>& outShapes) const
+{
+    if (!IsFiniteVector(center) || !std::isfinite(radius) || radius < 0.0f) {
+        VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidParameter,
+                            "overlapSphereShapes: needs a finite centre and a radius of 0 or more");
+        return;
+    }
+    btSphereShape sphere(std::max(radius, 1e-6f));
+    btCollisionObject query;
+    query.setCollisionShape(&sphere);
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    SphereOverlap overlap(query, groupMask, m_SDK.GetParameter(kPhysicsSkinWidth), outShapes);
+    m_World->contactTest(&query, overlap);
 }
 
 // ---- Stepping ----
@@ -402,12 +467,24 @@ void BulletScene::HarvestTriggerContacts()
         BulletShape* const shapeA = a->ShapeAtChild(point.m_index0);
         BulletShape* const shapeB = b->ShapeAtChild(point.m_index1);
         if (shapeA != nullptr && shapeB != nullptr && shapeA->IsTrigger() != shapeB->IsTrigger()) {
-            m_CurrentTriggerPairs.push_back(shapeA->IsTrigger() ? ShapePair {shapeA, shapeB} : ShapePair {shapeB, shapeA});
+            if (IsTouching(*manifold))
+                m_CurrentTriggerPairs.push_back(shapeA->IsTrigger() ? ShapePair {shapeA, shapeB}
+                                                                    : ShapePair {shapeB, shapeA});
             manifold->clearManifold();
         } else if (!solverMoves) {
             manifold->clearManifold();   // no contacts between two actors the solver does not move
         }
     }
+}
+
+bool BulletScene::IsTouching(const btPersistentManifold& manifold) const
+{
+    const float skinWidth = m_SDK.GetParameter(kPhysicsSkinWidth);
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        if (manifold.getContactPoint(i).getDistance() <= skinWidth)
+            return true;
+    }
+    return false;
 }
 
 void BulletScene::TrackTriggers()
@@ -439,7 +516,7 @@ void BulletScene::TrackContacts(float dt)
     const int count = m_Dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* const manifold = m_Dispatcher->getManifoldByIndexInternal(i);
-        if (manifold->getNumContacts() == 0)
+        if (!IsTouching(*manifold))
             continue;
         BulletActor* a = ActorOf(manifold->getBody0());
         BulletActor* b = ActorOf(manifold->getBody1());

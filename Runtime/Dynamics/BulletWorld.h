@@ -45,16 +45,31 @@ public:
     void GetWorldBounds(Vector3f& outMin, Vector3f& outMax) const override;
     void SetMaterial(int32_t index) override { m_Material = index; }
     int32_t GetMaterial() const override { return m_Material; }
+    void SetDimensions(const Vector3f& halfExtents) override;
+    void SetRadius(float radius) override;
+    void SetHeight(float height) override;
+    Vector3f GetDimensions() const override { return m_Desc.dimensions; }
+    float GetRadius() const override { return m_Desc.radius; }
+    float GetHeight() const override { return m_Desc.height; }
 
     bool IsTrigger() const { return (m_Flags & kPhysicsShapeTrigger) != 0; }
     btCollisionShape& GetBtShape() const { return *m_Shape; }
+    std::unique_ptr<btCollisionShape> SwapBtShape(std::unique_ptr<btCollisionShape> next)
+    {
+        m_Shape.swap(next);
+        return next;
+    }
     BulletActor& GetOwner() const { return m_Actor; }
     // Volume used to share the actor's mass among its shapes.
     float GetVolume() const { return m_Volume; }
 
 private:
+    // Bullet shapes are immutable: a new size means a new child shape.
+    void Resize(const PhysicsShapeDesc& desc, const char* what);
+
     BulletActor& m_Actor;
     std::unique_ptr<btCollisionShape> m_Shape;
+    PhysicsShapeDesc m_Desc;   // type and sizes only
     PhysicsShapeType m_Type;
     PhysicsPose m_LocalPose;
     uint32_t m_Flags;
@@ -136,6 +151,8 @@ public:
     // Bit n set when a shape is in group n.
     uint32_t GetGroupBits() const { return m_GroupBits; }
     BulletShape* ShapeAtChild(int childIndex) const;
+    // Puts a new Bullet shape in place of the shape's child and returns the old one.
+    std::unique_ptr<btCollisionShape> ReplaceChildShape(BulletShape& shape, std::unique_ptr<btCollisionShape> next);
     // Damping and the angular velocity limit for one step of dt seconds.
     void ApplyStepDamping(float dt, float maxAngularVelocity);
     void OnShapeChanged();
@@ -202,6 +219,9 @@ public:
     bool RaycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                              uint32_t groupMask, PhysicsRaycastHit& outHit) const override;
 
+    void OverlapSphere(const Vector3f& center, float radius, uint32_t groupMask,
+                       std::vector<PhysicsShape*>& outShapes) const override;
+
     void Simulate(float elapsedTime) override;
     void FlushStream() override {}
     bool FetchResults() override;
@@ -246,6 +266,8 @@ private:
         uint32_t events;
     };
 
+    // Whether a point of the manifold lies within the skin width.
+    bool IsTouching(const btPersistentManifold& manifold) const;
     void TrackTriggers();
     void TrackContacts(float dt);
     void FillContactPair(const ActorPair& pair, const ManifoldOfPair* begin, const ManifoldOfPair* end, float dt,

@@ -2,8 +2,12 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsSDK.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -12,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace Velto {
@@ -90,6 +95,7 @@ struct PhysicsWorld {
     std::unique_ptr<PhysicsSDK> sdk;
     PhysicsScene* mainScene = nullptr;
     PhysicsScene* inactiveScene = nullptr;
+    PhysicsManager* reportOwner = nullptr;   // whose queues the main scene's reports fill
 };
 
 PhysicsWorld& World()
@@ -117,7 +123,113 @@ bool IsFinite(const Vector3f& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+InstanceID ColliderIDOf(const PhysicsShape* shape)
+{
+    const Collider* const collider = shape != nullptr ? static_cast<const Collider*>(shape->userData) : nullptr;
+    return collider != nullptr ? collider->GetInstanceID() : 0;
+}
+
+// Queues the trigger reports of a step.
+class TriggerMessage final : public PhysicsTriggerReport {
+public:
+    explicit TriggerMessage(std::vector<TriggerRecord>& queue)
+        : m_Queue(queue)
+    {
+    }
+    void OnTrigger(PhysicsShape& triggerShape, PhysicsShape& otherShape, uint32_t status) override
+    {
+        m_Queue.push_back({status, ColliderIDOf(&triggerShape), ColliderIDOf(&otherShape)});
+    }
+
+private:
+    std::vector<TriggerRecord>& m_Queue;
+};
+
+// Queues the contact reports of a step.
+class ContactMessage final : public PhysicsContactReport {
+public:
+    explicit ContactMessage(std::vector<ContactRecord>& queue)
+        : m_Queue(queue)
+    {
+    }
+    void OnContactNotify(const PhysicsContactPair& pair, uint32_t events) override
+    {
+        ContactRecord& record = m_Queue.emplace_back();
+        record.events = events;
+        Vector3f velocities[2];
+        for (int side = 0; side < 2; ++side) {
+            const PhysicsActor& actor = *pair.actors[side];
+            const Rigidbody* const owner = static_cast<const Rigidbody*>(actor.userData);
+            record.owners[side] = owner != nullptr ? owner->GetInstanceID() : 0;
+            record.colliders[side] = actor.GetShapeCount() > 0 ? ColliderIDOf(actor.GetShape(0)) : 0;
+            velocities[side] = actor.IsDynamic() ? actor.GetLinearVelocity() : Vector3f::zero;
+        }
+        record.normalForceSum = pair.normalForceSum;
+        record.frictionForceSum = pair.frictionForceSum;
+        record.relativeVelocity = velocities[0] - velocities[1];
+        record.contactPoints.reserve(pair.points.size());
+        for (const PhysicsContactPoint& point : pair.points)
+            record.contactPoints.push_back(
+                {ColliderIDOf(point.shapes[0]), ColliderIDOf(point.shapes[1]), point.point, point.normal});
+    }
+
+private:
+    std::vector<ContactRecord>& m_Queue;
+};
+
+template<class T>
+T* ResolveComponent(InstanceID instanceID)
+{
+    return instanceID != 0 ? DynamicObjectCast<T>(LookupObjectByInstanceID(instanceID)) : nullptr;
+}
+
+// Immediate destruction is refused while messages are delivered, whatever
+// way the delivery ends.
+class DisallowImmediateDestroyScope {
+public:
+    DisallowImmediateDestroyScope() { SetDisallowImmediateDestroy(true); }
+    ~DisallowImmediateDestroyScope() { SetDisallowImmediateDestroy(false); }
+    DisallowImmediateDestroyScope(const DisallowImmediateDestroyScope&) = delete;
+    DisallowImmediateDestroyScope& operator=(const DisallowImmediateDestroyScope&) = delete;
+};
+
+const MessageIdentifier& TriggerMessageFor(uint32_t status)
+{
+    return status == kPhysicsTriggerEnter ? kOnTriggerEnter : status == kPhysicsTriggerLeave ? kOnTriggerExit
+                                                                                              : kOnTriggerStay;
+}
+
+// The component whose game object receives one side's messages: the
+// rigidbody, else the collider; null when a named object is gone.
+Component* ContactReceiver(const ContactRecord& record, int side, bool& outGone)
+{
+    Rigidbody* const owner = ResolveComponent<Rigidbody>(record.owners[side]);
+    Collider* const collider = ResolveComponent<Collider>(record.colliders[side]);
+    if ((record.owners[side] != 0 && owner == nullptr) || (record.colliders[side] != 0 && collider == nullptr))
+        outGone = true;
+    return owner != nullptr ? static_cast<Component*>(owner) : collider;
+}
+
+bool IsUsableRay(const Ray& ray, float distance)
+{
+    const float length = Magnitude(ray.GetDirection());
+    return IsFinite(ray.GetOrigin()) && std::isfinite(length) && length > 0.0f && !std::isnan(distance) &&
+           distance >= 0.0f;
+}
+
 } // namespace
+
+// ---- Records ----
+
+Rigidbody* ContactRecord::GetOtherRigidbody() const
+{
+    return ResolveComponent<Rigidbody>(owners[receiverSide == 0 ? 1 : 0]);
+}
+
+Collider* ContactRecord::GetOtherCollider() const
+{
+    return ResolveComponent<Collider>(colliders[receiverSide == 0 ? 1 : 0]);
+}
 
 VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(PhysicsManager, ClassKind::Concrete, &PhysicsManager::InitializePhysics,
                                             &PhysicsManager::CleanupPhysics)
@@ -167,6 +279,7 @@ void PhysicsManager::CleanupPhysics()
     world.sdk->ReleaseScene(*world.mainScene);
     world.sdk->ReleaseScene(*world.inactiveScene);
     world.mainScene = world.inactiveScene = nullptr;
+    world.reportOwner = nullptr;
     world.sdk.reset();
 }
 
@@ -180,10 +293,140 @@ PhysicsManager::PhysicsManager(AllocatorLabel label, ObjectCreationMode mode)
         return;
     GetPhysicsSDK()->SetParameter(kPhysicsSkinWidth, kDefaultSkinWidth);
     ApplyDefaultMaterial();
+    InstallReportCallbacks();
     FindDerivedClasses(ClassIDs::Collider, m_ColliderClassIDs, true);
 }
 
-PhysicsManager::~PhysicsManager() = default;
+PhysicsManager::~PhysicsManager()
+{
+    RemoveReportCallbacks();
+}
+
+// ---- Reports ----
+
+void PhysicsManager::InstallReportCallbacks()
+{
+    PhysicsWorld& world = World();
+    if (world.mainScene == nullptr)
+        return;
+    m_TriggerReport = std::make_unique<TriggerMessage>(m_TriggerQueue);
+    m_ContactReport = std::make_unique<ContactMessage>(m_ContactQueue);
+    world.mainScene->SetTriggerReport(m_TriggerReport.get());
+    world.mainScene->SetContactReport(m_ContactReport.get());
+    world.reportOwner = this;
+}
+
+void PhysicsManager::RemoveReportCallbacks()
+{
+    PhysicsWorld& world = World();
+    // Another manager may have taken the callbacks over since.
+    if (world.reportOwner == this && world.mainScene != nullptr) {
+        world.mainScene->SetTriggerReport(nullptr);
+        world.mainScene->SetContactReport(nullptr);
+        world.reportOwner = nullptr;
+    }
+    m_TriggerReport.reset();
+    m_ContactReport.reset();
+}
+
+void PhysicsManager::DeliverQueuedMessages()
+{
+    DisallowImmediateDestroyScope noImmediateDestroy;
+    for (size_t i = 0; i < m_TriggerQueue.size(); ++i) {
+        const TriggerRecord record = m_TriggerQueue[i];
+        Collider* const trigger = ResolveComponent<Collider>(record.triggerCollider);
+        Collider* const other = ResolveComponent<Collider>(record.otherCollider);
+        if (trigger == nullptr || other == nullptr)
+            continue;
+        const MessageIdentifier& message = TriggerMessageFor(record.status);
+        MessageData toTrigger = MessageData::FromPointer(other, ClassIDs::Collider);
+        SendMessageToGameObjectOfComponent(*trigger, message, toTrigger);
+        Rigidbody* const otherBody = other->GetAttachedRigidbody();
+        Component& otherReceiver = otherBody != nullptr ? static_cast<Component&>(*otherBody) : *other;
+        MessageData toOther = MessageData::FromPointer(trigger, ClassIDs::Collider);
+        SendMessageToGameObjectOfComponent(otherReceiver, message, toOther);
+    }
+    m_TriggerQueue.clear();
+
+    static const struct {
+        uint32_t event;
+        const MessageIdentifier* message;
+    } kContactMessages[] = {{kPhysicsContactStart, &kOnCollisionEnter},
+                            {kPhysicsContactEnd, &kOnCollisionExit},
+                            {kPhysicsContactTouch, &kOnCollisionStay}};
+    for (ContactRecord& record : m_ContactQueue) {
+        bool gone = false;
+        Component* const receivers[2] = {ContactReceiver(record, 0, gone), ContactReceiver(record, 1, gone)};
+        if (gone)
+            continue;
+        for (const auto& [event, message] : kContactMessages) {
+            if ((record.events & event) == 0)
+                continue;
+            for (uint8_t side = 0; side < 2; ++side) {
+                Component* const receiver = receivers[side];
+                if (receiver == nullptr)
+                    continue;
+                record.receiverSide = side;
+                MessageData data = MessageData::FromPointer(&record, ClassIDs::MessageParameterCollision);
+                SendMessageToGameObjectOfComponent(*receiver, *message, data);
+            }
+        }
+    }
+    m_ContactQueue.clear();
+
+    for (const JointBreakRecord& record : m_JointBreakQueue) {
+        Component* const joint = ResolveComponent<Component>(record.joint);
+        if (joint == nullptr || !joint->IsGameObjectActive())
+            continue;
+        MessageData data = MessageData::FromFloat(record.breakForce);
+        SendMessageToGameObjectOfComponent(*joint, kOnJointBreak, data);
+        // TODO: destroy the broken joint component here once joints exist.
+    }
+    m_JointBreakQueue.clear();
+}
+
+// ---- Queries ----
+
+bool PhysicsManager::Raycast(const Ray& ray, float distance, RaycastHit& outHit, int32_t layerMask)
+{
+    const PhysicsScene* const scene = GetActivePhysicsScene();
+    if (scene == nullptr || !IsUsableRay(ray, distance))
+        return false;
+    PhysicsRaycastHit hit;
+    const float maxDistance = std::isinf(distance) ? std::numeric_limits<float>::max() : distance;
+    if (!scene->RaycastClosestShape(ray.GetOrigin(), ray.GetDirection(), maxDistance,
+                                    static_cast<uint32_t>(layerMask), hit))
+        return false;
+    outHit.point = hit.point;
+    outHit.normal = hit.normal;
+    outHit.faceID = 0;
+    outHit.distance = hit.distance;
+    outHit.barycentricCoordinate = Vector2f(0.0f, 0.0f);
+    outHit.collider = hit.shape != nullptr ? static_cast<Collider*>(hit.shape->userData) : nullptr;
+    return true;
+}
+
+bool PhysicsManager::RaycastScene(const Ray& ray, float distance, int layerMask, RaycastHit* hit)
+{
+    RaycastHit local;
+    return Raycast(ray, distance, hit != nullptr ? *hit : local, layerMask);
+}
+
+const std::vector<Collider*>& PhysicsManager::OverlapSphere(const Vector3f& center, float radius, int32_t layerMask)
+{
+    m_OverlapResults.clear();
+    const PhysicsScene* const scene = GetActivePhysicsScene();
+    if (scene == nullptr)
+        return m_OverlapResults;
+    m_OverlapShapes.clear();
+    scene->OverlapSphere(center, radius, static_cast<uint32_t>(layerMask), m_OverlapShapes);
+    m_OverlapResults.reserve(m_OverlapShapes.size());
+    for (const PhysicsShape* shape : m_OverlapShapes) {
+        if (Collider* const collider = static_cast<Collider*>(shape->userData))
+            m_OverlapResults.push_back(collider);
+    }
+    return m_OverlapResults;
+}
 
 template<class TransferFunction>
 void PhysicsManager::Transfer(TransferFunction& transfer)
@@ -451,8 +694,7 @@ void PhysicsManager::FixedStep()
     SetTransformMessagesEnabled(false);
     WriteBackPoses();
     SetTransformMessagesEnabled(true);
-    // TODO: deliver the queued trigger, contact and joint-break messages here
-    // once colliders and their reports exist.
+    DeliverQueuedMessages();
 }
 
 // Parents before children, so that a child body's own pose wins.
@@ -498,8 +740,18 @@ void PhysicsManager::Interpolate(RigidbodyInterpolationNode& node, float t, floa
         position = node.previousPosition * (1.0f - t) + pose.position * t;
         rotation = SlerpQuaternion(node.previousRotation, pose.rotation, t);
     } else if (body.interpolation == kRigidbodyExtrapolate) {
-        position = pose.position + body.actor->GetLinearVelocity() * elapsed;
+        const Vector3f velocity = body.actor->GetLinearVelocity();
         const Vector3f omega = body.actor->GetAngularVelocity();
+        // A broken velocity would build a NaN pose into the transform.
+        if (!IsFinite(velocity) || !IsFinite(omega)) {
+            static bool reported = false;
+            if (!reported) {
+                reported = true;
+                VELTO_ERROR("A rigidbody has a velocity that is infinity or nan; it is not extrapolated");
+            }
+            return;
+        }
+        position = pose.position + velocity * elapsed;
         const float speed = Magnitude(omega);
         Quaternionf delta = Quaternionf::identity;
         if (speed > 1e-5f) {
@@ -532,11 +784,19 @@ void PhysicsManager::AfterLevelObjectsDestroyed()
     // A persistent body or collider keeps the scene (and its settings) alive.
     if (world.mainScene->GetActorCount() > 0 || world.mainScene->GetStaticShapeCount() > 0)
         return;
+    if (world.reportOwner != nullptr)
+        world.reportOwner->RemoveReportCallbacks();
     world.sdk->ReleaseScene(*world.mainScene);
     world.mainScene = nullptr;
     CreatePhysicsScenes();
-    if (PhysicsManager* const manager = GetPhysicsManager())
+    if (PhysicsManager* const manager = GetPhysicsManager()) {
+        // Reports of the old scene name objects of the old level.
+        manager->m_TriggerQueue.clear();
+        manager->m_ContactQueue.clear();
+        manager->m_JointBreakQueue.clear();
+        manager->InstallReportCallbacks();
         manager->ActivateAfterLoad(kActivateDefault);
+    }
     const BuildSettings* const build = GetBuildSettings();
     if (build != nullptr && build->GetPackedVersion() >= PackVersionString("2.7a1")) {
         world.sdk->SetParameter(kPhysicsContinuousCollision, 1.0f);

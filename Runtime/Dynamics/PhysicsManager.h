@@ -1,18 +1,25 @@
 #pragma once
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/CollisionRecords.h"
 #include "Runtime/Utilities/Quaternion.h"
+#include "Runtime/Utilities/Ray.h"
 #include "Runtime/Utilities/Vector3.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Velto {
 
+class Collider;
 class PhysicsActor;
+class PhysicsContactReport;
 class PhysicsScene;
 class PhysicsSDK;
+class PhysicsShape;
+class PhysicsTriggerReport;
 class Rigidbody;
 class Transform;
 
@@ -109,6 +116,29 @@ public:
     void RemoveInterpolation(RigidbodyInterpolationNode& node);
     const std::vector<RigidbodyListNode*>& GetRigidbodyDepthList(int depth) const;
 
+    // ---- Reports of the last steps, delivered after each fixed step ----
+    std::vector<TriggerRecord>& GetTriggerQueue() { return m_TriggerQueue; }
+    std::vector<ContactRecord>& GetContactQueue() { return m_ContactQueue; }
+    std::vector<JointBreakRecord>& GetJointBreakQueue() { return m_JointBreakQueue; }
+    // Sends the queued trigger, contact and joint-break messages, in that
+    // order, with immediate destruction refused meanwhile; empties the queues.
+    // Records whose objects no longer exist are skipped.
+    void DeliverQueuedMessages();
+    // Binds the main scene's report callbacks to this manager's queues.
+    void InstallReportCallbacks();
+    void RemoveReportCallbacks();
+
+    // ---- Queries (main scene; layer mask bit n = layer n) ----
+    // Closest hit within distance (+infinity reaches everything). A negative
+    // or NaN distance, a non-finite origin or a zero or non-finite direction
+    // answers false and leaves the hit untouched.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& outHit, int32_t layerMask);
+    // Whether anything is hit; the hit, when given, is filled like Raycast's.
+    bool RaycastScene(const Ray& ray, float distance, int layerMask, RaycastHit* hit) override;
+    // Colliders the sphere touches (bounds alone do not count). The result is
+    // kept in the manager and overwritten by the next query.
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& center, float radius, int32_t layerMask);
+
     // ---- Object and GameManager overrides ----
     void ActivateAfterLoad(int loadMode) override;
     void ResetToDefaults() override;
@@ -136,6 +166,13 @@ private:
     std::vector<RigidbodyInterpolationNode*> m_InterpolationList;
     std::array<std::vector<RigidbodyListNode*>, kDepthListCount> m_RigidbodyDepthLists;
     std::vector<uint32_t> m_LayerCollisionMatrix;
+    std::vector<TriggerRecord> m_TriggerQueue;
+    std::vector<ContactRecord> m_ContactQueue;
+    std::vector<JointBreakRecord> m_JointBreakQueue;
+    std::vector<PhysicsShape*> m_OverlapShapes;
+    std::vector<Collider*> m_OverlapResults;
+    std::unique_ptr<PhysicsTriggerReport> m_TriggerReport;
+    std::unique_ptr<PhysicsContactReport> m_ContactReport;
 };
 
 // The manager of slot 10, or null.

@@ -131,6 +131,9 @@ struct PhysicsContactPair {
 };
 
 // Touch started, ended or went on, as selected by the actor-group pair flags.
+// Two shapes touch when a contact point lies within the skin width (parameter
+// 1): points further apart, which Bullet keeps up to its breaking threshold,
+// do not count, so a resting body does not flicker between touching and not.
 class PhysicsContactReport {
 public:
     virtual ~PhysicsContactReport() = default;
@@ -207,6 +210,15 @@ public:
     virtual void GetWorldBounds(Vector3f& outMin, Vector3f& outMax) const = 0;
     virtual void SetMaterial(int32_t index) = 0;
     virtual int32_t GetMaterial() const = 0;
+    // Live sizes, in world units. A shape of another type ignores them; a
+    // size its description would refuse is refused and the old one kept.
+    // The actor's mass properties are not recomputed.
+    virtual void SetDimensions(const Vector3f& halfExtents) = 0;   // box
+    virtual void SetRadius(float radius) = 0;                      // sphere, capsule
+    virtual void SetHeight(float height) = 0;                      // capsule
+    virtual Vector3f GetDimensions() const = 0;
+    virtual float GetRadius() const = 0;
+    virtual float GetHeight() const = 0;
 
     void* userData = nullptr;
 };
@@ -319,6 +331,11 @@ public:
     virtual bool RaycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                                      uint32_t groupMask, PhysicsRaycastHit& outHit) const = 0;
 
+    // Appends every shape whose group is in the mask and which the sphere
+    // touches (exactly, not by bounds: within the skin width).
+    virtual void OverlapSphere(const Vector3f& center, float radius, uint32_t groupMask,
+                               std::vector<PhysicsShape*>& outShapes) const = 0;
+
     // Advances the world by exactly elapsedTime seconds. Zero moves nothing:
     // it only brings the collision bounds up to date with the actors' poses.
     virtual void Simulate(float elapsedTime) = 0;
@@ -338,6 +355,10 @@ public:
     virtual void ReleaseScene(PhysicsScene& scene) = 0;
     virtual PhysicsErrorStream& GetErrorStream() const = 0;
 };
+
+// The SDK's own test of a shape description: sizes positive and finite (a
+// capsule's height may be 0), the local pose finite, the group in 0..31.
+bool IsValidPhysicsShapeDesc(const PhysicsShapeDesc& desc);
 
 // The SDK over Bullet. The error stream must outlive it.
 std::unique_ptr<PhysicsSDK> CreatePhysicsSDK(PhysicsErrorStream& errorStream);

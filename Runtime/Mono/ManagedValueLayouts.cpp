@@ -9,12 +9,21 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Matrix4x4.h"
 #include "Runtime/Utilities/Quaternion.h"
+#include "Runtime/Utilities/Ray.h"
 #include "Runtime/Utilities/Rect.h"
 #include "Runtime/Utilities/Vector4.h"
 
 #include <string>
 
 namespace Velto {
+
+// The native ray and hit share the managed layouts, but for the hit's
+// collider, a native pointer on one side and a managed reference on the other.
+static_assert(sizeof(Ray) == sizeof(ManagedRay) && offsetof(Ray, m_Direction) == offsetof(ManagedRay, direction));
+static_assert(offsetof(RaycastHit, faceID) == offsetof(ManagedRaycastHit, faceID) &&
+              offsetof(RaycastHit, distance) == offsetof(ManagedRaycastHit, distance) &&
+              offsetof(RaycastHit, barycentricCoordinate) == offsetof(ManagedRaycastHit, barycentricCoordinate) &&
+              offsetof(RaycastHit, collider) == offsetof(ManagedRaycastHit, collider));
 
 namespace {
 

@@ -11,7 +11,12 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -463,11 +468,61 @@ void AddAudioComponents(const SceneSource& scene, const std::vector<GameObject*>
     }
 }
 
+// Attaches a new component of the class, reset to its defaults.
+template<class T>
+T& AttachNewComponent(GameObject& gameObject)
+{
+    T* const component = CreateObjectOfClass<T>();
+    component->ResetToDefaults();
+    gameObject.AddComponentInternal(component);
+    return *component;
+}
+
+// The collider, then the rigidbody and its constant force. They are attached
+// first and set after: a rigidbody takes its settings once it has an actor.
+void AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject*>& objects)
+{
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const ScenePhysicsSource& physics = scene.objects[i].physics;
+        GameObject& gameObject = *objects[i];
+        Collider* collider = nullptr;
+        if (physics.collider == "box") {
+            BoxCollider& box = AttachNewComponent<BoxCollider>(gameObject);
+            box.SetSize(physics.size);
+            box.SetCenter(physics.center);
+            collider = &box;
+        } else if (physics.collider == "sphere") {
+            SphereCollider& sphere = AttachNewComponent<SphereCollider>(gameObject);
+            sphere.SetRadius(physics.radius);
+            sphere.SetCenter(physics.center);
+            collider = &sphere;
+        } else if (physics.collider == "capsule") {
+            CapsuleCollider& capsule = AttachNewComponent<CapsuleCollider>(gameObject);
+            capsule.SetRadius(physics.radius);
+            capsule.SetHeight(physics.height);
+            capsule.SetDirection(physics.direction);
+            collider = &capsule;
+        }
+        if (collider != nullptr)
+            collider->SetIsTrigger(physics.trigger);
+        if (!physics.rigidbody)
+            continue;
+        Rigidbody& body = AttachNewComponent<Rigidbody>(gameObject);
+        body.SetMass(physics.mass);
+        body.SetIsKinematic(physics.kinematic);
+        body.SetInterpolation(physics.interpolation);
+        if (physics.constantForce)
+            AttachNewComponent<ConstantForce>(gameObject).SetForce(physics.force);
+    }
+}
+
 bool IsWrittenComponent(const Object* object)
 {
     const ClassID classID = object->GetClassID();
     return classID == ClassIDs::Transform || classID == ClassIDs::AudioListener ||
-           classID == ClassIDs::AudioSource || ObjectIsOfClass(object, ClassIDs::MonoBehaviour);
+           classID == ClassIDs::AudioSource || classID == ClassIDs::Rigidbody ||
+           classID == ClassIDs::ConstantForce || ObjectIsOfClass(object, ClassIDs::Collider) ||
+           ObjectIsOfClass(object, ClassIDs::MonoBehaviour);
 }
 
 bool SceneHasScripts(const BundleSource& source)
@@ -590,6 +645,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         std::vector<GameObject*> gameObjects;
         ok = MakeSceneObjects(source.levels[level], built, gameObjects, outErrors) && ok;
         AddAudioComponents(source.levels[level], gameObjects, audioClips);
+        AddPhysicsComponents(source.levels[level], gameObjects);
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
         std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
@@ -615,7 +671,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             sharedAssets.insert(clip->GetInstanceID());
         }
         for (GameObject* gameObject : gameObjects) {
-            // The game object, its Transform, its audio components, then its script behaviours.
+            // The game object, its Transform, its audio and physics components, then its script behaviours.
             for (int i = -1; i < gameObject->GetComponentCount(); ++i) {
                 Object* object = i < 0 ? static_cast<Object*>(gameObject) : gameObject->GetComponentPtrAtIndex(i);
                 if (i >= 0 && !IsWrittenComponent(object))

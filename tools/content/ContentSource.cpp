@@ -330,6 +330,75 @@ std::string ParseClipLine(const std::vector<std::string>& words, int line, Scene
     return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) in a clip";
 }
 
+bool ParseFiniteFloat(const std::string& word, float& outValue)
+{
+    return ParseWholeFloat(word, outValue) && std::isfinite(outValue);
+}
+
+bool ParseFiniteVector(const std::vector<std::string>& words, size_t first, Vector3f& outValue)
+{
+    return ParseFiniteFloat(words[first], outValue.x) && ParseFiniteFloat(words[first + 1], outValue.y) &&
+           ParseFiniteFloat(words[first + 2], outValue.z);
+}
+
+// The physics lines of an object; an empty text when the line was one of them and read.
+std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysicsSource& physics)
+{
+    const std::string& key = words[0];
+    const bool isCollider = key == "box-collider" || key == "sphere-collider" || key == "capsule-collider";
+    if (isCollider && !physics.collider.empty())
+        return "the object already has a " + physics.collider + " collider";
+    if (key == "box-collider" && (words.size() == 4 || words.size() == 7)) {
+        if (!ParseFiniteVector(words, 1, physics.size) || (words.size() == 7 && !ParseFiniteVector(words, 4, physics.center)))
+            return "a box collider needs a size and an optional centre of finite numbers";
+        physics.collider = "box";
+    } else if (key == "sphere-collider" && words.size() == 2) {
+        if (!ParseFiniteFloat(words[1], physics.radius))
+            return "'" + words[1] + "' is not a radius";
+        physics.collider = "sphere";
+    } else if (key == "capsule-collider" && words.size() == 4) {
+        if (!ParseFiniteFloat(words[1], physics.radius) || !ParseFiniteFloat(words[2], physics.height) ||
+            !ParseInt(words[3], 0, 2, physics.direction))
+            return "a capsule collider needs a radius, a height and a direction 0, 1 or 2";
+        physics.collider = "capsule";
+    } else if (key == "trigger" && words.size() == 1) {
+        if (physics.collider.empty())
+            return "'trigger' before the object's collider";
+        physics.trigger = true;
+    } else if (key == "rigidbody" && words.size() >= 2 && words.size() <= 4) {
+        if (physics.rigidbody)
+            return "the object already has a rigidbody";
+        if (!ParseFiniteFloat(words[1], physics.mass) || physics.mass <= 0.0f)
+            return "'" + words[1] + "' is not a mass above 0";
+        for (size_t i = 2; i < words.size(); ++i) {
+            if (words[i] == "kinematic")
+                physics.kinematic = true;
+            else if (words[i] == "interpolate")
+                physics.interpolation = 1;
+            else if (words[i] == "extrapolate")
+                physics.interpolation = 2;
+            else
+                return "unknown rigidbody option '" + words[i] + "'";
+        }
+        physics.rigidbody = true;
+    } else if (key == "constant-force" && words.size() == 4) {
+        if (!physics.rigidbody)
+            return "'constant-force' needs the object's rigidbody line before it";
+        if (!ParseFiniteVector(words, 1, physics.force))
+            return "a constant force needs three finite numbers";
+        physics.constantForce = true;
+    } else {
+        return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
+    }
+    return std::string();
+}
+
+bool IsPhysicsLine(const std::string& key)
+{
+    return key == "box-collider" || key == "sphere-collider" || key == "capsule-collider" || key == "trigger" ||
+           key == "rigidbody" || key == "constant-force";
+}
+
 std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)
 {
     const std::string& key = words[0];
@@ -384,6 +453,8 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         object.audioListener = true;
     } else if (key == "audio-source") {
         return ParseAudioSourceLine(words, line, scene, object);
+    } else if (IsPhysicsLine(key)) {
+        return ParsePhysicsLine(words, object.physics);
     } else if (key == "script" && words.size() == 2 && !words[1].empty()) {
         SceneScriptSource script;
         script.className = words[1];

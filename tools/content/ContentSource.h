@@ -67,6 +67,18 @@ namespace Velto {
 //                                  adds an audio source playing a clip named
 //                                  by an audio-clip line of the scene; without
 //                                  play-on-awake it waits for a script
+//   box-collider SX SY SZ [CX CY CZ]
+//                                  adds a box collider of that size (local
+//                                  units) around the centre (default 0 0 0)
+//   sphere-collider R              adds a sphere collider of radius R
+//   capsule-collider R H DIR       adds a capsule collider of radius R and
+//                                  total height H along the local axis DIR
+//                                  (0 x, 1 y, 2 z); one collider per object
+//   trigger                        the object's collider is a trigger
+//   rigidbody MASS [kinematic] [interpolate|extrapolate]
+//                                  adds a rigidbody of that mass (above 0)
+//   constant-force FX FY FZ        adds a constant world-space force (needs
+//                                  the object's rigidbody line before it)
 //   field NAME VALUE...            a serialized field of the object's last
 //                                  script, its value as words: a number,
 //                                  true|false, a text, an enum constant, the
@@ -127,6 +139,23 @@ struct SceneAudioSourceSource {
     int line = 0;
 };
 
+// The physics components of one object; written after its audio components.
+struct ScenePhysicsSource {
+    std::string collider;   // "box", "sphere", "capsule", or empty for none
+    Vector3f size{1.0f, 1.0f, 1.0f};
+    Vector3f center{0.0f, 0.0f, 0.0f};
+    float radius = 0.5f;
+    float height = 1.0f;
+    int32_t direction = 1;
+    bool trigger = false;
+    bool rigidbody = false;
+    float mass = 1.0f;
+    bool kinematic = false;
+    int32_t interpolation = 0;   // 0 none, 1 interpolate, 2 extrapolate
+    bool constantForce = false;
+    Vector3f force{0.0f, 0.0f, 0.0f};
+};
+
 struct SceneObjectSource {
     std::string name;
     Vector3f position{0.0f, 0.0f, 0.0f};
@@ -138,7 +167,8 @@ struct SceneObjectSource {
     bool active = true;
     bool audioListener = false;
     std::vector<SceneAudioSourceSource> audioSources;
-    std::vector<SceneScriptSource> scripts;   // in file order, after the Transform and audio components
+    ScenePhysicsSource physics;
+    std::vector<SceneScriptSource> scripts;   // in file order, after the Transform, audio and physics components
     int line = 0;
 };
 

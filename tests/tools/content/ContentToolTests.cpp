@@ -105,6 +105,20 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"events out of order", "clip C\nevent 2 Step\nevent 1 Step\n", "scene:3: events must come in time order"},
         {"object line in a clip", "clip C\nposition 1 2 3\n",
          "scene:2: cannot read 'position' with 3 value(s) in a clip"},
+        {"second collider", "object A\nbox-collider 1 1 1\nsphere-collider 1\n",
+         "scene:3: the object already has a box collider"},
+        {"box with five numbers", "object A\nbox-collider 1 1 1 0 0\n",
+         "scene:2: cannot read 'box-collider' with 5 value(s) here"},
+        {"infinite box", "object A\nbox-collider 1 inf 1\n",
+         "scene:2: a box collider needs a size and an optional centre of finite numbers"},
+        {"capsule direction", "object A\ncapsule-collider 0.5 2 3\n",
+         "scene:2: a capsule collider needs a radius, a height and a direction 0, 1 or 2"},
+        {"trigger without a collider", "object A\ntrigger\n", "scene:2: 'trigger' before the object's collider"},
+        {"zero mass", "object A\nrigidbody 0\n", "scene:2: '0' is not a mass above 0"},
+        {"nan mass", "object A\nrigidbody nan\n", "scene:2: 'nan' is not a mass above 0"},
+        {"rigidbody option", "object A\nrigidbody 1 floating\n", "scene:2: unknown rigidbody option 'floating'"},
+        {"force without a body", "object A\nconstant-force 0 1 0\n",
+         "scene:2: 'constant-force' needs the object's rigidbody line before it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +228,40 @@ TEST_F(ContentToolTests, ScenesReadAudioClipsListenersAndSources)
     EXPECT_FLOAT_EQ(source.maxDistance, 40.0f);
     EXPECT_EQ(source.rolloffMode, 1);
     EXPECT_FALSE(scene.objects[1].audioSources[1].playOnAwake);
+}
+
+TEST_F(ContentToolTests, ScenesReadPhysicsComponents)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("object Box\n  box-collider 2 1 3 0 0.5 0\n  trigger\n"
+                                 "object Ball\n  sphere-collider 0.25\n  rigidbody 2.5 kinematic extrapolate\n"
+                                 "object Pill\n  capsule-collider 0.5 3 2\n  rigidbody 1 interpolate\n"
+                                 "  constant-force 0 0 4\nobject Empty\n",
+                                 "scene", scene, errors));
+    ASSERT_EQ(scene.objects.size(), 4u);
+    const ScenePhysicsSource& box = scene.objects[0].physics;
+    EXPECT_EQ(box.collider, "box");
+    EXPECT_EQ(box.size, Vector3f(2, 1, 3));
+    EXPECT_EQ(box.center, Vector3f(0, 0.5f, 0));
+    EXPECT_TRUE(box.trigger);
+    EXPECT_FALSE(box.rigidbody);
+    const ScenePhysicsSource& ball = scene.objects[1].physics;
+    EXPECT_EQ(ball.collider, "sphere");
+    EXPECT_FLOAT_EQ(ball.radius, 0.25f);
+    EXPECT_TRUE(ball.rigidbody);
+    EXPECT_FLOAT_EQ(ball.mass, 2.5f);
+    EXPECT_TRUE(ball.kinematic);
+    EXPECT_EQ(ball.interpolation, 2);
+    const ScenePhysicsSource& pill = scene.objects[2].physics;
+    EXPECT_EQ(pill.collider, "capsule");
+    EXPECT_FLOAT_EQ(pill.height, 3.0f);
+    EXPECT_EQ(pill.direction, 2);
+    EXPECT_EQ(pill.interpolation, 1);
+    EXPECT_TRUE(pill.constantForce);
+    EXPECT_EQ(pill.force, Vector3f(0, 0, 4));
+    EXPECT_TRUE(scene.objects[3].physics.collider.empty());
+    EXPECT_FALSE(scene.objects[3].physics.rigidbody);
 }
 
 TEST_F(ContentToolTests, ScenesReadScriptsWithTheirFieldWords)
@@ -376,7 +424,8 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"CurveProbe", "Mover", "TouchReporter", "WaveAnnouncer", "WaveDirector"}));
+    EXPECT_EQ(scripts, (std::vector<std::string>{"CurveProbe", "HeightLogger", "Mover", "TouchReporter", "WaveAnnouncer",
+                                                 "WaveDirector"}));
     EXPECT_EQ(clips, std::vector<std::string>{"Spin"});
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();

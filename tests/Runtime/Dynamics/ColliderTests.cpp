@@ -1,0 +1,287 @@
+#include "Runtime/Dynamics/Collider.h"
+
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Utilities/MathUtility.h"
+#include "Support/FieldStreamTestSupport.h"
+#include "PhysicsSceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Velto {
+namespace {
+
+using Testing::PhysicsSceneTests;
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+void ExpectVectorNear(const Vector3f& actual, const Vector3f& expected, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// Same rotation: q and -q both count.
+void ExpectRotationNear(const Quaternionf& actual, const Quaternionf& expected)
+{
+    EXPECT_NEAR(std::abs(Dot(actual, expected)), 1.0f, 1e-5f);
+}
+
+class ColliderTests : public PhysicsSceneTests {};
+
+// ---- Sizes reaching the SDK ----
+
+struct BoxSizeCase {
+    const char* name;
+    Vector3f scale;
+    Vector3f size;
+    Vector3f halfExtents;
+};
+constexpr BoxSizeCase kBoxSizeCases[] = {
+    {"unit", {1, 1, 1}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}},
+    {"negative scale is absolute", {2, -1, 3}, {1, 1, 1}, {1, 0.5f, 1.5f}},
+    {"negative size is absolute", {1, 1, 1}, {-2, 4, 1}, {1, 2, 0.5f}},
+};
+
+TEST_F(ColliderTests, BoxHalfExtentsAreAbsoluteWorldSizes)
+{
+    for (const BoxSizeCase& c : kBoxSizeCases) {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeObject("Box", Vector3f::zero, c.scale);
+        BoxCollider& box = Add<BoxCollider>(gameObject);
+        box.SetSize(c.size);
+        ExpectVectorNear(box.GetScaledHalfExtents(), c.halfExtents);
+        ASSERT_NE(box.GetShape(), nullptr);
+        ExpectVectorNear(box.GetShape()->GetDimensions(), c.halfExtents);
+    }
+}
+
+struct SphereSizeCase {
+    const char* name;
+    Vector3f scale;
+    float radius;
+    float sdkRadius;
+};
+constexpr SphereSizeCase kSphereSizeCases[] = {
+    {"unit", {1, 1, 1}, 0.5f, 0.5f},
+    {"largest scale axis", {1, 4, 2}, 0.5f, 2.0f},
+    {"negative scale", {-3, 1, 1}, 0.5f, 1.5f},
+    {"zero scale keeps a minimum", {0, 0, 0}, 0.5f, 1e-5f},
+};
+
+TEST_F(ColliderTests, SphereRadiusUsesTheLargestScaleAxis)
+{
+    for (const SphereSizeCase& c : kSphereSizeCases) {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeObject("Sphere", Vector3f::zero, c.scale);
+        SphereCollider& sphere = Add<SphereCollider>(gameObject);
+        sphere.SetRadius(c.radius);
+        EXPECT_NEAR(sphere.GetScaledRadius(), c.sdkRadius, 1e-7f);
+        ASSERT_NE(sphere.GetShape(), nullptr);
+        EXPECT_NEAR(sphere.GetShape()->GetRadius(), c.sdkRadius, 1e-7f);
+    }
+}
+
+struct CapsuleSizeCase {
+    const char* name;
+    Vector3f scale;
+    float radius;
+    float height;
+    int32_t direction;
+    float sdkRadius;
+    float sdkHeight;
+    Vector3f axis;   // the world axis the capsule lies along
+};
+constexpr CapsuleSizeCase kCapsuleSizeCases[] = {
+    {"height of two radii leaves no cylinder", {1, 1, 1}, 0.5f, 1.0f, 1, 0.5f, 1e-5f, {0, 1, 0}},
+    {"height 3", {1, 1, 1}, 0.5f, 3.0f, 1, 0.5f, 2.0f, {0, 1, 0}},
+    {"along x, radius from the x scale", {2, 1, 1}, 0.5f, 4.0f, 0, 1.0f, 2.0f, {1, 0, 0}},
+    {"along z", {1, 1, 1}, 0.25f, 2.0f, 2, 0.25f, 1.5f, {0, 0, 1}},
+    {"direction 7 stands along y", {1, 2, 1}, 0.5f, 2.0f, 7, 0.5f, 3.0f, {0, 1, 0}},
+};
+
+TEST_F(ColliderTests, CapsuleSizesAndDirections)
+{
+    for (const CapsuleSizeCase& c : kCapsuleSizeCases) {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeObject("Capsule", Vector3f::zero, c.scale);
+        CapsuleCollider& capsule = Add<CapsuleCollider>(gameObject);
+        capsule.SetRadius(c.radius);
+        capsule.SetHeight(c.height);
+        capsule.SetDirection(c.direction);
+        float radius = 0.0f;
+        float height = 0.0f;
+        capsule.GetScaledRadiusAndHeight(radius, height);
+        EXPECT_NEAR(radius, c.sdkRadius, 1e-6f);
+        EXPECT_NEAR(height, c.sdkHeight, 1e-6f);
+        ASSERT_NE(capsule.GetShape(), nullptr);
+        EXPECT_NEAR(capsule.GetShape()->GetRadius(), c.sdkRadius, 1e-6f);
+        EXPECT_NEAR(capsule.GetShape()->GetHeight(), c.sdkHeight, 1e-6f);
+        // The SDK capsule's own y axis, turned into the world.
+        const Vector3f axis = RotateVectorByQuat(capsule.GetShape()->GetGlobalPose().rotation, Vector3f::yAxis);
+        EXPECT_NEAR(std::abs(Dot(axis, c.axis)), 1.0f, 1e-5f);
+    }
+}
+
+TEST_F(ColliderTests, DirectionRotationsAreTheFixedTurns)
+{
+    ExpectRotationNear(CapsuleCollider::GetDirectionRotation(2), AxisAngleToQuaternion(Vector3f::xAxis, Deg2Rad(90)));
+    ExpectRotationNear(CapsuleCollider::GetDirectionRotation(0), AxisAngleToQuaternion(Vector3f::zAxis, Deg2Rad(90)));
+    ExpectRotationNear(CapsuleCollider::GetDirectionRotation(1), AxisAngleToQuaternion(Vector3f::xAxis, Deg2Rad(180)));
+    ExpectRotationNear(CapsuleCollider::GetDirectionRotation(7), CapsuleCollider::GetDirectionRotation(1));
+}
+
+TEST_F(ColliderTests, CapsuleRadiusAloneKeepsThePreviousCylinderLength)
+{
+    GameObject& gameObject = MakeObject("Capsule");
+    CapsuleCollider& capsule = Add<CapsuleCollider>(gameObject);
+    capsule.SetHeight(3.0f);
+    ASSERT_NE(capsule.GetShape(), nullptr);
+    EXPECT_NEAR(capsule.GetShape()->GetHeight(), 2.0f, 1e-6f);
+    capsule.SetRadius(1.0f);
+    EXPECT_NEAR(capsule.GetShape()->GetRadius(), 1.0f, 1e-6f);
+    EXPECT_NEAR(capsule.GetShape()->GetHeight(), 2.0f, 1e-6f);
+    capsule.SetHeight(3.0f);   // the length follows on the next height change
+    EXPECT_NEAR(capsule.GetShape()->GetHeight(), 1.0f, 1e-6f);
+}
+
+TEST_F(ColliderTests, ALiveResizeRefreshesBoundsAndTheBodyMass)
+{
+    GameObject& gameObject = MakeObject("Body", Vector3f(0, 10, 0));
+    BoxCollider& box = Add<BoxCollider>(gameObject);
+    Rigidbody& body = Add<Rigidbody>(gameObject);
+    ASSERT_NE(box.GetShape(), nullptr);
+    ASSERT_EQ(box.GetAttachedRigidbody(), &body);
+    const Vector3f inertiaBefore = body.GetActor()->GetMassSpaceInertia();
+    box.SetSize(Vector3f(2, 2, 2));
+    ExpectVectorNear(box.GetWorldBounds().m_Extent, Vector3f(1, 1, 1), 0.05f);
+    EXPECT_FLOAT_EQ(body.GetMass(), 1.0f);
+    EXPECT_GT(body.GetActor()->GetMassSpaceInertia().x, inertiaBefore.x * 3.0f);
+}
+
+TEST_F(ColliderTests, NonFinitePosesAreRefusedAndNoShapeIsAdded)
+{
+    GameObject& gameObject = MakeObject("Body");
+    Rigidbody& body = Add<Rigidbody>(gameObject);
+    BoxCollider& box = Add<BoxCollider>(gameObject);
+    ASSERT_NE(box.GetShape(), nullptr);
+    const PhysicsPose before = box.GetShape()->GetLocalPose();
+    {
+        Testing::ConsoleCapture capture;
+        box.SetCenter(Vector3f(kInfinity, 0, 0));
+        EXPECT_TRUE(capture.Contains("Invalid parameter because it was infinity or nan."));
+        ExpectVectorNear(box.GetShape()->GetLocalPose().position, before.position);
+    }
+    {
+        Testing::ConsoleCapture capture;
+        box.SetEnabled(false);
+        box.SetEnabled(true);   // re-created with the infinite centre: no shape
+        EXPECT_TRUE(capture.Contains("Invalid parameter because it was infinity or nan."));
+        EXPECT_EQ(box.GetShape(), nullptr);
+        EXPECT_EQ(body.GetActor()->GetShapeCount(), 0);
+    }
+}
+
+TEST_F(ColliderTests, AZeroBoxIsAnIllegalParameter)
+{
+    GameObject& gameObject = MakeObject("Flat", Vector3f::zero, Vector3f(1, 0, 1));
+    Testing::ConsoleCapture capture;
+    BoxCollider& box = Add<BoxCollider>(gameObject);
+    EXPECT_EQ(box.GetShape(), nullptr);
+    EXPECT_TRUE(capture.Contains("This collider has some illegal parameters."));
+}
+
+// ---- Shapes, bodies and activation ----
+
+TEST_F(ColliderTests, AChildColliderJoinsItsParentBodyAndMovesToAStaticActorWhenReparented)
+{
+    GameObject& parent = MakeObject("Parent", Vector3f(0, 5, 0));
+    Rigidbody& body = Add<Rigidbody>(parent);
+    GameObject& child = MakeObject("Child", Vector3f(1, 5, 0), Vector3f::one, parent.QueryComponent<Transform>());
+    BoxCollider& box = Add<BoxCollider>(child);
+    ASSERT_EQ(box.GetAttachedRigidbody(), &body);
+    ExpectVectorNear(box.GetShape()->GetLocalPose().position, Vector3f(1, 0, 0));
+    EXPECT_FLOAT_EQ(body.GetMass(), 1.0f);
+
+    GameObject& other = MakeObject("Static");
+    child.QueryComponent<Transform>()->ReparentTransform(other.QueryComponent<Transform>(), true);
+    ASSERT_NE(box.GetShape(), nullptr);
+    EXPECT_EQ(box.GetAttachedRigidbody(), nullptr);
+    EXPECT_EQ(body.GetActor()->GetShapeCount(), 0);
+    ExpectVectorNear(box.GetShape()->GetGlobalPose().position, Vector3f(1, 5, 0));
+}
+
+TEST_F(ColliderTests, DisablingReleasesTheShapeAndEnablingMakesANewOne)
+{
+    GameObject& gameObject = MakeObject("Box", Vector3f(0, 2, 0));
+    BoxCollider& box = Add<BoxCollider>(gameObject);
+    const int32_t actors = GetActivePhysicsScene()->GetActorCount();
+    box.SetEnabled(false);
+    EXPECT_EQ(box.GetShape(), nullptr);
+    EXPECT_EQ(GetActivePhysicsScene()->GetActorCount(), actors - 1);
+    const AABB bounds = box.GetWorldBounds();
+    EXPECT_EQ(bounds, AABB(Vector3f(0, 2, 0), Vector3f::zero));
+    box.SetEnabled(true);
+    EXPECT_NE(box.GetShape(), nullptr);
+}
+
+TEST_F(ColliderTests, ForceRecreateLeavesDisabledAndInactiveCollidersWithoutShapes)
+{
+    GameObject& gameObject = MakeObject("Box");
+    BoxCollider& box = Add<BoxCollider>(gameObject);
+    box.SetEnabled(false);
+    MessageData data;
+    SendMessageToComponents(gameObject, kForceRecreateCollider, data);
+    EXPECT_EQ(box.GetShape(), nullptr);
+    box.SetEnabled(true);
+    gameObject.Deactivate(kSetInactive);
+    SendMessageToComponents(gameObject, kForceRecreateCollider, data);
+    EXPECT_EQ(box.GetShape(), nullptr);
+    gameObject.Activate();
+    EXPECT_NE(box.GetShape(), nullptr);
+}
+
+TEST_F(ColliderTests, LayersAreTheShapeGroup)
+{
+    GameObject& gameObject = MakeObject("Box");
+    BoxCollider& box = Add<BoxCollider>(gameObject);
+    gameObject.SetLayer(9);
+    EXPECT_EQ(box.GetShape()->GetGroup(), 9);
+}
+
+TEST_F(ColliderTests, ATriggerOnlyBodyGetsUnitInertiaAtItsOrigin)
+{
+    GameObject& gameObject = MakeObject("Body", Vector3f(0, 3, 0));
+    Rigidbody& body = Add<Rigidbody>(gameObject);
+    BoxCollider& box = Add<BoxCollider>(gameObject);
+    box.SetCenter(Vector3f(1, 0, 0));
+    box.SetIsTrigger(true);
+    body.SetMass(4.0f);
+    EXPECT_FLOAT_EQ(body.GetMass(), 4.0f);
+    ExpectVectorNear(body.GetActor()->GetMassSpaceInertia(), Vector3f::one);
+    ExpectVectorNear(body.GetActor()->GetCenterOfMassLocalPosition(), Vector3f::zero);
+    box.SetIsTrigger(false);   // a solid shape again: the centre follows the box
+    ExpectVectorNear(body.GetActor()->GetCenterOfMassLocalPosition(), Vector3f(1, 0, 0));
+}
+
+TEST_F(ColliderTests, SerializedFieldsInOrder)
+{
+    GameObject& gameObject = MakeObject("Colliders");
+    EXPECT_EQ(Testing::FieldNames(Add<BoxCollider>(gameObject)),
+              (Testing::FieldNameList {"m_GameObject", "m_Material", "m_IsTrigger", "m_Enabled", "m_Size", "m_Center"}));
+    EXPECT_EQ(Testing::FieldNames(Add<SphereCollider>(gameObject)),
+              (Testing::FieldNameList {"m_GameObject", "m_Material", "m_IsTrigger", "m_Enabled", "m_Radius", "m_Center"}));
+    EXPECT_EQ(Testing::FieldNames(Add<CapsuleCollider>(gameObject)),
+              (Testing::FieldNameList {"m_GameObject", "m_Material", "m_IsTrigger", "m_Enabled", "m_Radius", "m_Height",
+                                       "m_Direction", "m_Center"}));
+}
+
+} // namespace
+} // namespace Velto
