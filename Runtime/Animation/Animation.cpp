@@ -4,10 +4,8 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/NotificationManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -19,7 +17,6 @@ namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Animation, ClassKind::Concrete, &Animation::InitializeClass,
                                             &Animation::CleanupClass)
-VELTO_IMPLEMENT_TRANSFER(Animation)
 
 namespace {
 
@@ -28,6 +25,7 @@ constexpr float kWeightThreshold = 0.0001f;
 constexpr const char* kQueuedCloneSuffix = " - Queued Clone";
 
 AnimationEventSender g_EventSender = nullptr;
+BoundTargetWatch g_TargetWatch;
 
 double CurrentGlobalTime()
 {
@@ -119,6 +117,11 @@ void SetAnimationEventSender(AnimationEventSender sender)
     g_EventSender = sender;
 }
 
+void SetBoundTargetWatch(const BoundTargetWatch& watch)
+{
+    g_TargetWatch = watch;
+}
+
 void RegisterAnimationClasses()
 {
     Animation::DeclareClass();
@@ -163,6 +166,49 @@ void Animation::Transfer(TransferFunction& transfer)
     transfer.Align();
     transfer.Transfer(m_CullingType, "m_CullingType");
     transfer.Transfer(m_UserAABB, "m_UserAABB", kMetaFlagMarked);
+}
+
+// ---- Serialization ----
+
+void Animation::TransferNamed(TypeTreeBuilder& transfer, const char* name, TransferMetaFlags flags)
+{
+    transfer.BeginNode(name, GetClassStringStatic(), this, flags);
+    Transfer(transfer);
+    transfer.EndNode();
+}
+
+void Animation::TransferNamed(StreamReadTransfer& transfer, const char*, TransferMetaFlags)
+{
+    Transfer(transfer);
+}
+
+void Animation::TransferNamed(ReferenceRemapTransfer& transfer, const char*, TransferMetaFlags flags)
+{
+    if (flags != kNoTransferFlags)
+        transfer.PushMetaFlags(flags);
+    Transfer(transfer);
+    if (flags != kNoTransferFlags)
+        transfer.PopMetaFlags();
+}
+
+void Animation::TransferTypeTree(TypeTreeBuilder& transfer)
+{
+    TransferNamed(transfer, "Base", kNoTransferFlags);
+}
+
+void Animation::TransferWrite(StreamWriteTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void Animation::TransferRead(StreamReadTransfer& transfer)
+{
+    TransferNamed(transfer, "Base", kNoTransferFlags);
+}
+
+void Animation::TransferRemapPPtrs(ReferenceRemapTransfer& transfer)
+{
+    TransferNamed(transfer, "Base", kNoTransferFlags);
 }
 
 void Animation::SetClips(const std::vector<PPtr<AnimationClip>>& clips)
@@ -548,8 +594,8 @@ void Animation::ReleaseNotifications()
 {
     if (!m_HasNotifications)
         return;
-    if (NotificationManager* notifications = GetNotificationManager())
-        notifications->RemoveReceiverForMessage(kOnDestroyedComponent, this);
+    if (g_TargetWatch.unwatchAll != nullptr)
+        g_TargetWatch.unwatchAll(this);
     m_HasNotifications = false;
 }
 
@@ -590,10 +636,9 @@ void Animation::RebuildStateForEverything()
                            CurveHash(c.hash, c.path, c.classID, c.attribute.c_str()));
         }
         AnimationBindingCache::BuildBoundCurves(ids, *root, m_BoundCurves, m_AnimatedRoots, m_ChannelMask);
-        if (NotificationManager* notifications = GetNotificationManager()) {
+        if (g_TargetWatch.watch != nullptr) {
             for (const BoundCurve& bound : m_BoundCurves)
-                notifications->AddReceiver(kOnDestroyedComponent, &OnBoundTargetDestroyed, this,
-                                           bound.targetObject);
+                g_TargetWatch.watch(*bound.targetObject, &OnBoundTargetDestroyed, this);
             m_HasNotifications = !m_BoundCurves.empty();
         }
         for (const std::unique_ptr<AnimationState>& state : m_States) {
@@ -754,13 +799,17 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation&
     if (g_EventSender == nullptr)
         return true;
     const std::weak_ptr<int> alive = animation.GetAliveToken();
+    // A callback may destroy or reload the clip, which frees its events: the
+    // scripts get a copy taken before the first call.
+    AnimationEvent delivered = event;
+    delivered.stateSender = nullptr;
     // Re-read the count: a callback may add or remove components.
     for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
         if (gameObject->GetComponentClassIDAtIndex(i) != ClassIDs::MonoBehaviour)
             continue;
         Component* behaviour = gameObject->GetComponentPtrAtIndex(i);
         if (behaviour != nullptr)
-            g_EventSender(*behaviour, event, state);
+            g_EventSender(*behaviour, delivered, state);
         if (alive.expired())
             break;
     }

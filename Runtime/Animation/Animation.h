@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Utilities/AABB.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -34,6 +35,14 @@ public:
     using States = std::vector<std::unique_ptr<AnimationState>>;
 
     Animation(AllocatorLabel label, ObjectCreationMode mode);
+
+    // The field list under a name, one entry per transfer kind: the type tree
+    // opens a node of type "Animation"; reading runs the fields alone; the
+    // reference remap pushes non-zero meta flags around them. The object's
+    // own transfers call these with "Base" and no flags.
+    void TransferNamed(TypeTreeBuilder& transfer, const char* name, TransferMetaFlags flags);
+    void TransferNamed(StreamReadTransfer& transfer, const char* name, TransferMetaFlags flags);
+    void TransferNamed(ReferenceRemapTransfer& transfer, const char* name, TransferMetaFlags flags);
 
     void ActivateAfterLoad(int loadMode) override;
     void Deactivate(DeactivateOperation operation) override;
@@ -148,6 +157,17 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation&
 // without one, events reach no script).
 using AnimationEventSender = void (*)(Component& behaviour, AnimationEvent& event, AnimationState& state);
 void SetAnimationEventSender(AnimationEventSender sender);
+
+// Watching bound targets for their destruction (the notification service,
+// installed from above by the class registration): watch registers the
+// callback for one target, unwatchAll drops every registration of the user
+// data. Without them a destroyed target is not reported.
+using BoundTargetDestroyedCallback = void (*)(Object* target, void* userData);
+struct BoundTargetWatch {
+    void (*watch)(Object& target, BoundTargetDestroyedCallback callback, void* userData) = nullptr;
+    void (*unwatchAll)(void* userData) = nullptr;
+};
+void SetBoundTargetWatch(const BoundTargetWatch& watch);
 
 // Registers the animation classes with the class registry.
 void RegisterAnimationClasses();

@@ -70,23 +70,6 @@ bool BindFieldNode(const TypeTreeNode& node, bool isScript, Object& object, Boun
     return true;
 }
 
-// The game object's script behaviour whose managed class is the script's class (or derives from it).
-Component* FindScriptBehaviour(GameObject& gameObject, MonoScript* script)
-{
-    MonoClass* const scriptClass = GetScriptClass(script);
-    if (scriptClass == nullptr)
-        return nullptr;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
-        if (!IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassIDs::MonoBehaviour))
-            continue;
-        Component* const component = gameObject.GetComponentPtrAtIndex(i);
-        if (component != nullptr &&
-            IsManagedSubclassOf(GetManagedObjectClass(component->GetCachedScriptingObject()), scriptClass))
-            return component;
-    }
-    return nullptr;
-}
-
 void MarkTransformChannel(const std::string& attribute, int32_t& mask)
 {
     if (attribute == "m_LocalRotation")
@@ -269,7 +252,8 @@ bool AnimationBindingCache::BindCurve(const CurveID& id, Transform& root, BoundC
     if (id.classID == ClassIDs::Material)
         component = gameObject.QueryComponentOfClass(ClassIDs::Renderer);
     else if (id.classID == ClassIDs::MonoBehaviour)
-        component = FindScriptBehaviour(gameObject, const_cast<MonoScript*>(static_cast<const MonoScript*>(id.script)));
+        component =
+            FindScriptBehaviourOfScript(gameObject, const_cast<MonoScript*>(static_cast<const MonoScript*>(id.script)));
     else
         component = gameObject.QueryComponentOfClass(id.classID);
     if (component == nullptr)

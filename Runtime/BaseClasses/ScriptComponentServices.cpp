@@ -1,5 +1,8 @@
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+
 namespace Velto {
 
 namespace {
@@ -152,6 +155,22 @@ std::string GetScriptFullClassName(MonoBehaviour& behaviour)
 {
     MonoScript* const script = GetBehaviourScript(behaviour);
     return script != nullptr ? GetManagedClassFullName(GetScriptClass(script)) : std::string();
+}
+
+Component* FindScriptBehaviourOfScript(GameObject& gameObject, MonoScript* script)
+{
+    MonoClass* const scriptClass = GetScriptClass(script);
+    if (scriptClass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+        if (!IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassIDs::MonoBehaviour))
+            continue;
+        Component* const component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr &&
+            IsManagedSubclassOf(GetManagedObjectClass(component->GetCachedScriptingObject()), scriptClass))
+            return component;
+    }
+    return nullptr;
 }
 
 } // namespace Velto

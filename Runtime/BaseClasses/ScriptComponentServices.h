@@ -10,6 +10,8 @@ typedef struct _MonoObject MonoObject;
 
 namespace Velto {
 
+class Component;
+class GameObject;
 class MonoBehaviour;
 class MonoScript;
 
@@ -110,5 +112,8 @@ bool PrepareBehaviourUnload(MonoBehaviour& behaviour);
 void RebuildBehaviourManagedInstance(MonoBehaviour& behaviour);
 // The full class name of the behaviour's script; empty without a script.
 std::string GetScriptFullClassName(MonoBehaviour& behaviour);
+// The game object's first script behaviour whose managed instance is of the
+// script's class or derives from it; null when none (or the script has no class).
+Component* FindScriptBehaviourOfScript(GameObject& gameObject, MonoScript* script);
 
 } // namespace Velto

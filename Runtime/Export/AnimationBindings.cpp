@@ -1,6 +1,11 @@
-// Internal calls of VeltoEngine.AnimationCurve: the managed curve owns one
-// native float curve, created by Init and freed by Cleanup (from the
-// finalizer, through the main thread's release queue).
+// Internal calls of the managed animation classes. Animation resolves its
+// handle to the component; an AnimationState is the tracked twin of a native
+// state (the state keeps its pinned handle, so the same managed object comes
+// back while the state lives); the managed curve owns one native float curve,
+// created by Init and freed by Cleanup (from the finalizer, through the main
+// thread's release queue).
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
@@ -142,11 +147,126 @@ void AnimationCurve_SetWrapMode(MonoObject* self, int32_t wrapMode)
         (curve->*Set)(wrapMode);
 }
 
+// ---- Animation ----
+
+Animation* ResolveAnimation(MonoObject* self)
+{
+    return ResolveRequiredHandle<Animation>(self);
+}
+
+MonoObject* TwinOfState(AnimationState* state)
+{
+    if (state == nullptr)
+        return nullptr;
+    return GetOrCreateManagedWrapper(state->managedHandle, CommonClasses()->animationState, state);
+}
+
+void Animation_INTERNAL_CALL_Stop(MonoObject* self)
+{
+    if (Animation* animation = ResolveAnimation(self))
+        animation->Stop();
+}
+
+ScriptingBool Animation_IsPlaying(MonoObject* self, MonoString* name)
+{
+    Animation* animation = ResolveAnimation(self);
+    return animation != nullptr && animation->IsPlaying(ManagedStringToString(name)) ? 1 : 0;
+}
+
+ScriptingBool Animation_Play(MonoObject* self, MonoString* name, int32_t mode)
+{
+    Animation* animation = ResolveAnimation(self);
+    if (animation == nullptr)
+        return 0;
+    return animation->Play(ManagedStringToString(name), mode) ? 1 : 0;
+}
+
+void Animation_CrossFade(MonoObject* self, MonoString* name, float fadeLength, int32_t mode)
+{
+    if (Animation* animation = ResolveAnimation(self))
+        animation->CrossFadeByName(ManagedStringToString(name), fadeLength, mode);
+}
+
+MonoObject* Animation_GetState(MonoObject* self, MonoString* name)
+{
+    Animation* animation = ResolveAnimation(self);
+    return animation != nullptr ? TwinOfState(animation->FindStateByName(ManagedStringToString(name))) : nullptr;
+}
+
+MonoObject* Animation_GetStateAtIndex(MonoObject* self, int32_t index)
+{
+    Animation* animation = ResolveAnimation(self);
+    if (animation == nullptr)
+        return nullptr;
+    animation->EnsureAnimationStates();
+    const Animation::States& states = animation->GetStates();
+    if (index < 0 || static_cast<size_t>(index) >= states.size()) {
+        RaiseVeltoException("%s", "Animation State out of bounds!");
+        return nullptr;
+    }
+    return TwinOfState(states[static_cast<size_t>(index)].get());
+}
+
+int32_t Animation_GetStateCount(MonoObject* self)
+{
+    Animation* animation = ResolveAnimation(self);
+    if (animation == nullptr)
+        return 0;
+    animation->EnsureAnimationStates();
+    return static_cast<int32_t>(animation->GetStates().size());
+}
+
+// ---- AnimationState ----
+
+AnimationState* StateOf(MonoObject* self)
+{
+    return static_cast<AnimationState*>(GetWrapperNativePointer(self));
+}
+
+void AnimationState_set_layer(MonoObject* self, int32_t layer)
+{
+    if (AnimationState* state = StateOf(self))
+        state->SetLayer(layer);
+}
+
+void AnimationState_set_speed(MonoObject* self, float speed)
+{
+    if (AnimationState* state = StateOf(self))
+        state->SetSpeed(speed);
+}
+
+void AnimationState_set_wrapMode(MonoObject* self, int32_t wrapMode)
+{
+    if (AnimationState* state = StateOf(self))
+        state->SetWrapMode(wrapMode);
+}
+
+// ---- AnimationEvent ----
+
+// Only events the managed side owns come here (the ones handed to event
+// methods have ownership 0); from the finalizer, so nothing raises.
+void AnimationEvent_Destroy(MonoObject* self)
+{
+    ReleaseOnMainThread([](void* record) { delete static_cast<AnimationEvent*>(record); },
+                        TakeWrapperNativePointer(self));
+}
+
 } // namespace
 
 void RegisterAnimationBindings()
 {
     static const InternalCall kCalls[] = {
+        {"VeltoEngine.Animation::INTERNAL_CALL_Stop", &Animation_INTERNAL_CALL_Stop},
+        {"VeltoEngine.Animation::IsPlaying", &Animation_IsPlaying},
+        {"VeltoEngine.Animation::Play", &Animation_Play},
+        {"VeltoEngine.Animation::CrossFade", &Animation_CrossFade},
+        {"VeltoEngine.Animation::GetState", &Animation_GetState},
+        {"VeltoEngine.Animation::GetStateAtIndex", &Animation_GetStateAtIndex},
+        {"VeltoEngine.Animation::GetStateCount", &Animation_GetStateCount},
+        {"VeltoEngine.AnimationState::set_layer", &AnimationState_set_layer},
+        {"VeltoEngine.AnimationState::set_speed", &AnimationState_set_speed},
+        {"VeltoEngine.AnimationState::set_wrapMode", &AnimationState_set_wrapMode},
+        {"VeltoEngine.AnimationEvent::Destroy", &AnimationEvent_Destroy},
         {"VeltoEngine.AnimationCurve::Init", &AnimationCurve_Init},
         {"VeltoEngine.AnimationCurve::Cleanup", &AnimationCurve_Cleanup},
         {"VeltoEngine.AnimationCurve::SetKeys", &AnimationCurve_SetKeys},

@@ -1,6 +1,8 @@
 // Internal calls of VeltoEngine.GameObject: creating game objects and
 // primitives, adding and looking up components, activation, layer and tag,
 // finding game objects by name, path or tag, and by-name messages.
+#include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
@@ -223,7 +225,20 @@ void GameObject_BroadcastMessage(MonoObject* self, MonoString* methodName, MonoO
         BroadcastScriptMessage(*gameObject, ManagedStringToString(methodName).c_str(), value);
 }
 
-// ---- Animation calls that are no longer supported ----
+// ---- Animation ----
+
+void GameObject_SampleAnimation(MonoObject* self, MonoObject* clipHandle, float time)
+{
+    GameObject* gameObject = ResolveGameObject(self);
+    if (gameObject == nullptr)
+        return;
+    AnimationClip* clip = ResolveRequiredHandle<AnimationClip>(clipHandle);
+    if (clip == nullptr)
+        return;
+    SampleAnimationClip(*gameObject, *clip, time, clip->GetWrapMode());
+}
+
+// Calls that are no longer supported.
 
 void GameObject_PlayAnimation(MonoObject* self, MonoObject* clip)
 {
@@ -263,6 +278,7 @@ void RegisterGameObjectBindings()
         {"VeltoEngine.GameObject::SendMessage", &GameObject_SendMessage},
         {"VeltoEngine.GameObject::SendMessageUpwards", &GameObject_SendMessageUpwards},
         {"VeltoEngine.GameObject::BroadcastMessage", &GameObject_BroadcastMessage},
+        {"VeltoEngine.GameObject::SampleAnimation", &GameObject_SampleAnimation},
         {"VeltoEngine.GameObject::PlayAnimation", &GameObject_PlayAnimation},
         {"VeltoEngine.GameObject::StopAnimation", &GameObject_StopAnimation},
         {"VeltoEngine.GameObject::get_transform", &GameObject_GetComponentOfClass<ClassIDs::Transform>},

@@ -113,19 +113,7 @@ Component* FindComponentOfClassOrScript(GameObject& gameObject, ClassID classID,
 {
     if (classID != ClassIDs::MonoBehaviour)
         return FindComponentOfClass(gameObject, classID);
-    MonoClass* const scriptClass = GetScriptClass(script);
-    if (scriptClass == nullptr)
-        return nullptr;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
-        if (!IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), ClassIDs::MonoBehaviour))
-            continue;
-        Component* const component = gameObject.GetComponentPtrAtIndex(i);
-        if (component == nullptr)
-            continue;
-        if (IsManagedSubclassOf(GetManagedObjectClass(component->GetCachedScriptingObject()), scriptClass))
-            return component;
-    }
-    return nullptr;
+    return FindScriptBehaviourOfScript(gameObject, script);
 }
 
 std::string DescribeObjectForScript(Object* object)

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
@@ -45,6 +46,20 @@ void QueueAudioPlayOnAwake(AudioSource& source, void (*callback)(Object*, void*)
 {
     if (DelayedCallManager* calls = GetDelayedCallManager())
         calls->QueueDelayedCall(callback, &source, -10.0f, nullptr, 0.0f, nullptr, kRunAfterUpdate | kRunStartOfFrame);
+}
+
+// Animations hear of their bound targets' destruction through the
+// notification manager.
+void WatchBoundTarget(Object& target, BoundTargetDestroyedCallback callback, void* userData)
+{
+    if (NotificationManager* notifications = GetNotificationManager())
+        notifications->AddReceiver(kOnDestroyedComponent, callback, userData, &target);
+}
+
+void UnwatchBoundTargets(void* userData)
+{
+    if (NotificationManager* notifications = GetNotificationManager())
+        notifications->RemoveReceiverForMessage(kOnDestroyedComponent, userData);
 }
 
 } // namespace
@@ -90,6 +105,7 @@ ClassID RegisterClassTypes()
     MeshCollider::DeclareClass();
     BoxCollider::DeclareClass();
     RegisterAnimationClasses();
+    SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
     AnimationClip::DeclareClass();
     ConstantForce::DeclareClass();
     TagManager::DeclareClass();

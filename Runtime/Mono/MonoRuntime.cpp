@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/NativeEntryPoints.h"
+#include "Runtime/Mono/ScriptAnimationEvents.h"
 #include "Runtime/Mono/ScriptHostServices.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -116,6 +117,7 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders, RegisterBi
     mono_threads_exit_gc_unsafe_region(cookie, &stackData);
     SetScriptingRuntimeServices(MakeRuntimeServices());
     SetScriptComponentServices(MakeScriptComponentServices());
+    InstallAnimationScriptHooks();
     registerBindings();
     InstallNativeEntryPointLookup();
     return true;
@@ -130,6 +132,7 @@ void ShutdownScriptRuntime()
     ProcessFinalizerReleases();
     g_State = RuntimeState::kShuttingDown;
     SetLogMessageHook(nullptr);
+    RemoveAnimationScriptHooks();
     SetScriptComponentServices(ScriptComponentServices());
     SetScriptingRuntimeServices(ScriptingRuntimeServices());
     // Marks the runtime and its threads as shutting down, stops its thread pool

@@ -352,6 +352,11 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
 
+        // Applies the clip's values at the time (seconds, wrapped by the
+        // clip's wrap mode) to this object's hierarchy.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip animation, float time);
+
         // Not supported any more: only logs an error.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void PlayAnimation(AnimationClip animation);

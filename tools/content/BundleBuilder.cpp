@@ -2,6 +2,7 @@
 
 #include "ContentSource.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -39,6 +40,7 @@
 #include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -478,6 +480,39 @@ T& AttachNewComponent(GameObject& gameObject)
     return *component;
 }
 
+// Adds each object's animation components (after its scripts), playing clips
+// of the scene by name; an unknown name is an error of the object's line.
+bool AddAnimationComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
+                            const std::vector<AnimationClip*>& clips, std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        for (const SceneAnimationSource& settings : scene.objects[i].animations) {
+            std::vector<PPtr<AnimationClip>> references;
+            for (const std::string& name : settings.clips) {
+                const auto found = std::find_if(clips.begin(), clips.end(),
+                                                [&name](const AnimationClip* clip) { return name == clip->GetName(); });
+                if (found == clips.end()) {
+                    outErrors.push_back(scene.path + ":" + std::to_string(settings.line) + ": animation clip '" + name +
+                                        "' is not a clip of this scene");
+                    ok = false;
+                    continue;
+                }
+                references.emplace_back(*found);
+            }
+            Animation& animation = AttachNewComponent<Animation>(*objects[i]);
+            animation.SetClips(references);
+            if (!references.empty())
+                animation.SetDefaultClip(references.front());
+            animation.SetPlayAutomatically(settings.playAutomatically);
+            animation.SetWrapMode(settings.wrapMode);
+            animation.SetAnimatePhysics(settings.animatePhysics);
+            animation.SetCullingType(settings.cullingType);
+        }
+    }
+    return ok;
+}
+
 // The collider, then the rigidbody and its constant force. They are attached
 // first and set after: a rigidbody takes its settings once it has an actor.
 void AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject*>& objects)
@@ -520,7 +555,7 @@ bool IsWrittenComponent(const Object* object)
 {
     const ClassID classID = object->GetClassID();
     return classID == ClassIDs::Transform || classID == ClassIDs::AudioListener ||
-           classID == ClassIDs::AudioSource || classID == ClassIDs::Rigidbody ||
+           classID == ClassIDs::AudioSource || classID == ClassIDs::Animation || classID == ClassIDs::Rigidbody ||
            classID == ClassIDs::ConstantForce || ObjectIsOfClass(object, ClassIDs::Collider) ||
            ObjectIsOfClass(object, ClassIDs::MonoBehaviour);
 }
@@ -670,8 +705,10 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             writer.AddObject(sharedPath, *clip);
             sharedAssets.insert(clip->GetInstanceID());
         }
+        ok = AddAnimationComponents(source.levels[level], gameObjects, clips, outErrors) && ok;
         for (GameObject* gameObject : gameObjects) {
-            // The game object, its Transform, its audio and physics components, then its script behaviours.
+            // The game object, its Transform, its audio and physics components, its
+            // script behaviours, then its animations.
             for (int i = -1; i < gameObject->GetComponentCount(); ++i) {
                 Object* object = i < 0 ? static_cast<Object*>(gameObject) : gameObject->GetComponentPtrAtIndex(i);
                 if (i >= 0 && !IsWrittenComponent(object))

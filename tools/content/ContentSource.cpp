@@ -261,6 +261,48 @@ std::string ParseAudioSourceLine(const std::vector<std::string>& words, int line
 constexpr std::pair<const char*, int32_t> kWrapModes[] = {
     {"default", 0}, {"once", 1}, {"loop", 2}, {"ping-pong", 4}, {"clamp-forever", 8}};
 
+bool ParseWrapMode(const std::string& word, int32_t& outMode)
+{
+    for (const auto& [name, value] : kWrapModes) {
+        if (word == name) {
+            outMode = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// animation CLIP... [play-automatically] [wrap MODE] [animate-physics] [culling N]
+// (the clip names are checked against the scene's clips when the bundle is built).
+std::string ParseAnimationLine(const std::vector<std::string>& words, int line, SceneObjectSource& object)
+{
+    SceneAnimationSource animation;
+    animation.line = line;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const bool hasValue = i + 1 < words.size();
+        if (word == "play-automatically") {
+            animation.playAutomatically = true;
+        } else if (word == "animate-physics") {
+            animation.animatePhysics = true;
+        } else if (word == "wrap" && hasValue) {
+            if (!ParseWrapMode(words[++i], animation.wrapMode))
+                return "unknown wrap mode '" + words[i] + "'";
+        } else if (word == "culling" && hasValue) {
+            if (!ParseInt(words[++i], 0, 3, animation.cullingType))
+                return "culling type '" + words[i] + "' is not 0-3";
+        } else if (!word.empty()) {
+            animation.clips.push_back(word);
+        } else {
+            return "an animation clip needs a name";
+        }
+    }
+    if (animation.clips.empty())
+        return "an animation needs at least one clip";
+    object.animations.push_back(std::move(animation));
+    return std::string();
+}
+
 std::string ParseClipCurve(const std::vector<std::string>& words, int line, SceneClipSource& clip)
 {
     SceneClipCurveSource curve;
@@ -298,12 +340,8 @@ std::string ParseClipLine(const std::vector<std::string>& words, int line, Scene
 {
     const std::string& key = words[0];
     if (key == "wrap" && words.size() == 2) {
-        for (const auto& [name, value] : kWrapModes) {
-            if (words[1] == name) {
-                clip.wrapMode = value;
-                return std::string();
-            }
-        }
+        if (ParseWrapMode(words[1], clip.wrapMode))
+            return std::string();
         return "unknown wrap mode '" + words[1] + "'";
     }
     if (key == "sample-rate" && words.size() == 2 && ParseWholeFloat(words[1], clip.sampleRate) &&
@@ -453,6 +491,8 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         object.audioListener = true;
     } else if (key == "audio-source") {
         return ParseAudioSourceLine(words, line, scene, object);
+    } else if (key == "animation") {
+        return ParseAnimationLine(words, line, object);
     } else if (IsPhysicsLine(key)) {
         return ParsePhysicsLine(words, object.physics);
     } else if (key == "script" && words.size() == 2 && !words[1].empty()) {

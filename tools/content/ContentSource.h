@@ -67,6 +67,14 @@ namespace Velto {
 //                                  adds an audio source playing a clip named
 //                                  by an audio-clip line of the scene; without
 //                                  play-on-awake it waits for a script
+//   animation CLIP... [play-automatically] [wrap MODE] [animate-physics] [culling N]
+//                                  adds an animation component playing clips
+//                                  of the scene (the first is its default
+//                                  clip, played at load with
+//                                  play-automatically); wrap MODE (as a
+//                                  clip's) serves clips whose own mode is
+//                                  default; animate-physics steps it with the
+//                                  physics; culling 0-3 (0 always animates)
 //   box-collider SX SY SZ [CX CY CZ]
 //                                  adds a box collider of that size (local
 //                                  units) around the centre (default 0 0 0)
@@ -139,6 +147,15 @@ struct SceneAudioSourceSource {
     int line = 0;
 };
 
+struct SceneAnimationSource {
+    std::vector<std::string> clips;   // names of clips of the scene; the first is the default
+    bool playAutomatically = false;
+    int32_t wrapMode = 0;
+    bool animatePhysics = false;
+    int32_t cullingType = 0;
+    int line = 0;
+};
+
 // The physics components of one object; written after its audio components.
 struct ScenePhysicsSource {
     std::string collider;   // "box", "sphere", "capsule", or empty for none
@@ -167,6 +184,7 @@ struct SceneObjectSource {
     bool active = true;
     bool audioListener = false;
     std::vector<SceneAudioSourceSource> audioSources;
+    std::vector<SceneAnimationSource> animations;   // after the scripts
     ScenePhysicsSource physics;
     std::vector<SceneScriptSource> scripts;   // in file order, after the Transform, audio and physics components
     int line = 0;

@@ -4,14 +4,19 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velto {
@@ -333,6 +338,85 @@ TEST_F(AnimationTests, UnknownNamesAreLoggedAndChangeNothing)
     EXPECT_FALSE(animation.IsPlaying("idle"));
     EXPECT_EQ(animation.FindStateByName("nope"), nullptr);
     EXPECT_EQ(animation.GetStates().size(), 1u);
+}
+
+// The first script's callback destroys the clip (and with it the clip's
+// events); the second script still receives the whole event.
+TEST_F(AnimationTests, CallbackDestroyingTheClipLeavesTheEventForTheOtherScripts)
+{
+    ProduceAndAttachComponent(*m_Root, ClassIDs::MonoBehaviour, nullptr, nullptr);
+    static AnimationClip* s_Clip;
+    s_Clip = CreateObjectOfClass<AnimationClip>();
+    s_Clip->SetName("vanishing");
+    s_Clip->SetWrapMode(kWrapModeLoop);
+    Vector3Curve curve;
+    curve.curve = LinearX(0.0f, 0.0f, 1.0f, 1.0f);
+    s_Clip->GetPositionCurves().push_back(curve);
+    AnimationEvent event;
+    event.time = 0.2f;
+    event.functionName = std::string(64, 'v');   // longer than any in-place string
+    s_Clip->GetEvents().push_back(event);
+    s_Clip->ActivateAfterLoad(0);
+    Animation& animation = MakeAnimation({s_Clip});
+    animation.Play("vanishing", kPlayStopSameLayer);
+    g_OnEvent = [](AnimationEvent&, AnimationState&) {
+        if (s_Clip != nullptr)
+            DestroyObjectImmediately(std::exchange(s_Clip, nullptr));
+    };
+    animation.FindStateByName("vanishing")->lastGlobalTime = 0.0;
+    animation.UpdateAnimation(0.5);
+    EXPECT_EQ(FiredEvents(), std::vector<std::string>(2, std::string(64, 'v')));
+    EXPECT_EQ(animation.FindStateByName("vanishing")->clip, nullptr);
+    animation.UpdateAnimation(0.6);   // a state without clip steps quietly
+}
+
+// Records the meta flags in force at each reference and leaves it unchanged.
+class FlagRecorder : public GenerateIDFunctor {
+public:
+    InstanceID GenerateInstanceID(InstanceID instanceID, TransferMetaFlags metaFlags) override
+    {
+        flags.push_back(metaFlags);
+        return instanceID;
+    }
+    std::vector<TransferMetaFlags> flags;
+};
+
+TEST_F(AnimationTests, NamedTransfersNameTheNodeAndPushTheirFlags)
+{
+    AnimationClip& clip = MakeClip("idle", {{"", 1.0f}}, 1.0f);
+    Animation& animation = MakeAnimation({&clip});
+    animation.SetDefaultClip(PPtr<AnimationClip>(&clip));
+
+    TypeTreeNode root;
+    TypeTreeBuilder builder(root, 0, &animation, static_cast<int32_t>(sizeof(Animation)));
+    animation.TransferNamed(builder, "Player", 0x10);
+    EXPECT_EQ(root.fieldName, "Player");
+    EXPECT_EQ(root.typeName, "Animation");
+    EXPECT_EQ(root.metaFlags & 0x10u, 0x10u);
+    std::vector<std::string> names;
+    for (const TypeTreeNode& child : root.children)
+        names.push_back(child.fieldName);
+    EXPECT_NE(std::find(names.begin(), names.end(), "m_Animations"), names.end());
+    EXPECT_EQ(names.back(), "m_UserAABB");
+
+    // The game object's reference, then the two clip references, each with
+    // the pushed flags added to its own.
+    constexpr TransferMetaFlags kHidden = 0x0800;
+    struct Case {
+        TransferMetaFlags pushed;
+        TransferMetaFlags expected;
+    };
+    for (const Case c : {Case{0, kHidden}, Case{0x10, kHidden | 0x10}}) {
+        SCOPED_TRACE(c.pushed);
+        FlagRecorder recorder;
+        ReferenceRemapTransfer remap(0, false);
+        remap.SetGenerateIDFunctor(&recorder);
+        animation.TransferNamed(remap, "Base", c.pushed);
+        ASSERT_EQ(recorder.flags.size(), 3u);
+        EXPECT_EQ(recorder.flags[0] & c.pushed, c.pushed);
+        EXPECT_EQ(recorder.flags[1], c.expected);
+        EXPECT_EQ(recorder.flags[2], c.expected);
+    }
 }
 
 } // namespace

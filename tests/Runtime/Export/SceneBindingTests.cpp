@@ -12,6 +12,8 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitFactory.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -25,6 +27,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleCreateRequest.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -38,6 +41,7 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptLogCallback.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -87,6 +91,14 @@ void DestroyEveryGameObject()
         if (GameObject* gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(instanceID)))
             DestroyObjectImmediately(gameObject);
     }
+}
+
+void DestroyEveryObjectOfClass(ClassID classID)
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClass(classID, &objects, false);
+    for (Object* object : objects)
+        DestroyObjectImmediately(object);
 }
 
 void SceneTestHooks_ClearScene()
@@ -242,10 +254,7 @@ protected:
     void TearDown() override
     {
         DestroyEveryGameObject();
-        std::vector<Object*> clips;
-        FindObjectsOfClass(ClassIDs::AudioClip, &clips, false);
-        for (Object* clip : clips)
-            DestroyObjectImmediately(clip);
+        DestroyEveryObjectOfClass(ClassIDs::AudioClip);
         m_Audio->StopAudioSystem();
         SetManagerByIndex(kAudioManagerSlot, nullptr);
         SetAudioKitFactory({});
@@ -266,6 +275,155 @@ TEST(AudioScriptDelayTests, DelaysBeyondTheRangeClampToTheLargestValue)
 
 VELTO_MANAGED_TEST_F(SceneBindingTests, GameObjectTests)
 VELTO_MANAGED_TEST_F(SceneBindingTests, TransformTests)
+// ---- Animation (AnimationTests.cs) ----
+
+AnimationClip* MakeLineClip(const char* name, float length, float endX, int32_t wrapMode)
+{
+    AnimationClip* clip = CreateObjectOfClass<AnimationClip>();
+    clip->SetName(name);
+    clip->SetWrapMode(wrapMode);
+    const float slope = endX / length;
+    const Vector3f tangent(slope, 0.0f, 0.0f);
+    const KeyframeTpl<Vector3f> keys[] = {{0.0f, Vector3f(0.0f, 0.0f, 0.0f), tangent, tangent},
+                                          {length, Vector3f(endX, 0.0f, 0.0f), tangent, tangent}};
+    Vector3Curve curve;
+    curve.curve.Assign(keys, keys + 2);
+    clip->GetPositionCurves().push_back(curve);
+    return clip;
+}
+
+MonoObject* AnimationTestHooks_AddClips(MonoObject* handle)
+{
+    Animation* animation = ResolveManagedHandle<Animation>(handle);
+    if (animation == nullptr)
+        return nullptr;
+    AnimationClip* walk = MakeLineClip("Walk", 2.0f, 2.0f, kWrapModeLoop);
+    const std::pair<float, const char*> events[] = {{0.5f, "OnStepText"},   {0.5f, "OnStepInt"},
+                                                    {0.5f, "OnStepFloat"},  {0.5f, "OnStepEnum"},
+                                                    {0.5f, "OnStepObject"}, {1.0f, "OnStepEvent"},
+                                                    {1.5f, "OnTwoParameters"}};
+    for (const auto& [time, function] : events) {
+        AnimationEvent event;
+        event.time = time;
+        event.functionName = function;
+        event.data = "left";
+        event.intParameter = 4;
+        event.floatParameter = 0.25f;
+        event.objectReferenceParameter.SetInstanceID(walk->GetInstanceID());
+        walk->GetEvents().push_back(event);
+    }
+    AnimationClip* run = MakeLineClip("Run", 1.0f, -1.0f, kWrapModeOnce);
+    animation->SetClips({PPtr<AnimationClip>(walk), PPtr<AnimationClip>(run)});
+    return GetManagedTwin(run);
+}
+
+// A looping clip "Wave" driving the script field "wave" of the behaviour's
+// script from 0 to 10 over one second; the animation's only clip.
+void AnimationTestHooks_AddFieldClip(MonoObject* handle, MonoObject* behaviourHandle)
+{
+    Animation* animation = ResolveManagedHandle<Animation>(handle);
+    auto* behaviour = ResolveManagedHandle<MonoBehaviour>(behaviourHandle);
+    if (animation == nullptr || behaviour == nullptr)
+        return;
+    AnimationClip* clip = CreateObjectOfClass<AnimationClip>();
+    clip->SetName("Wave");
+    clip->SetWrapMode(kWrapModeLoop);
+    FloatCurve curve;
+    curve.attribute = "wave";
+    curve.classID = ClassIDs::MonoBehaviour;
+    curve.script.SetInstanceID(behaviour->GetScript().GetInstanceID());
+    const Keyframe keys[] = {{0.0f, 0.0f, 10.0f, 10.0f}, {1.0f, 10.0f, 10.0f, 10.0f}};
+    curve.curve.Assign(keys, keys + 2);
+    clip->GetFloatCurves().push_back(curve);
+    animation->SetClips({PPtr<AnimationClip>(clip)});
+}
+
+// A new managed instance for the behaviour (as a script reload makes).
+void AnimationTestHooks_RebuildInstance(MonoObject* behaviourHandle)
+{
+    if (auto* behaviour = ResolveManagedHandle<MonoBehaviour>(behaviourHandle))
+        behaviour->RebuildMonoInstance(nullptr);
+}
+
+double AnimationTestHooks_Clock()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+// The game clock moves to the time (states enabled by a play start from the
+// clock), then the animation updates.
+void AnimationTestHooks_StepTo(MonoObject* handle, double time)
+{
+    if (TimeManager* clock = GetTimeManager())
+        clock->SetTime(time);
+    if (Animation* animation = ResolveManagedHandle<Animation>(handle))
+        animation->UpdateAnimation(time);
+}
+
+double AnimationTestHooks_StateValue(MonoObject* wrapper, int32_t what)
+{
+    const auto* state = static_cast<const AnimationState*>(GetWrapperNativePointer(wrapper));
+    if (state == nullptr)
+        return 0.0;
+    switch (what) {
+    case 0: return state->time;
+    case 1: return state->weight;
+    case 2: return state->layer;
+    case 3: return state->speed;
+    case 4: return state->wrapMode;
+    default: return state->enabled ? 1.0 : 0.0;
+    }
+}
+
+const AnimationEvent* EventOf(MonoObject* wrapper)
+{
+    return wrapper != nullptr ? static_cast<const AnimationEvent*>(reinterpret_cast<ManagedWrapper*>(wrapper)->nativeRecord)
+                              : nullptr;
+}
+
+MonoString* AnimationTestHooks_EventFunction(MonoObject* wrapper)
+{
+    const AnimationEvent* event = EventOf(wrapper);
+    return event != nullptr ? CreateManagedString(event->functionName) : nullptr;
+}
+
+ScriptingBool AnimationTestHooks_EventHasState(MonoObject* wrapper)
+{
+    const AnimationEvent* event = EventOf(wrapper);
+    return event != nullptr && event->stateSender != nullptr ? 1 : 0;
+}
+
+// The scene fixture with the animation hooks; the clips go at the end.
+class AnimationBindingTests : public SceneBindingTests {
+protected:
+    static void SetUpTestSuite()
+    {
+        SceneBindingTests::SetUpTestSuite();
+        static const InternalCall kCalls[] = {
+            {"AnimationTestHooks::AddClips", &AnimationTestHooks_AddClips},
+            {"AnimationTestHooks::AddFieldClip", &AnimationTestHooks_AddFieldClip},
+            {"AnimationTestHooks::RebuildInstance", &AnimationTestHooks_RebuildInstance},
+            {"AnimationTestHooks::Clock", &AnimationTestHooks_Clock},
+            {"AnimationTestHooks::StepTo", &AnimationTestHooks_StepTo},
+            {"AnimationTestHooks::StateValue", &AnimationTestHooks_StateValue},
+            {"AnimationTestHooks::EventFunction", &AnimationTestHooks_EventFunction},
+            {"AnimationTestHooks::EventHasState", &AnimationTestHooks_EventHasState},
+        };
+        static const bool registered = (RegisterInternalCalls(kCalls), true);
+        (void)registered;
+    }
+
+    void TearDown() override
+    {
+        DestroyEveryGameObject();
+        DestroyEveryObjectOfClass(ClassIDs::AnimationClip);
+        SceneBindingTests::TearDown();
+    }
+};
+
+VELTO_MANAGED_TEST_F(AnimationBindingTests, AnimationTests)
+
 VELTO_MANAGED_TEST_F(SceneBindingTests, ApplicationTests)
 
 // The state InputTests.cs expects (see there).

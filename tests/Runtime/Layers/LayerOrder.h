@@ -38,7 +38,6 @@ inline constexpr Layer kLayers[] = {
 // is being turned around; the test fails on one that no longer occurs, so the
 // list only shrinks.
 inline const std::vector<std::string_view> kKnownUpwardIncludes = {
-    "Runtime/Animation/Animation.cpp -> Runtime/Misc/NotificationManager.h",
     "Runtime/Audio/AudioManager.cpp -> Runtime/Misc/ProjectSettings.h",
     "Runtime/BaseClasses/Component.cpp -> Runtime/Misc/NotificationManager.h",
     "Runtime/BaseClasses/GameObject.cpp -> Runtime/Graphics/Transform.h",

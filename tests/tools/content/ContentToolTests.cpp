@@ -313,6 +313,45 @@ TEST_F(ContentToolTests, ScenesReadClips)
     EXPECT_EQ(clip.events[0].data, "left");
 }
 
+TEST_F(ContentToolTests, ScenesReadAnimations)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("object A\n  animation Spin Wave play-automatically wrap ping-pong animate-physics "
+                                 "culling 2\nobject B\n  animation Spin\n",
+                                 "scene", scene, errors))
+        << (errors.empty() ? "" : errors[0]);
+    ASSERT_EQ(scene.objects.size(), 2u);
+    ASSERT_EQ(scene.objects[0].animations.size(), 1u);
+    const SceneAnimationSource& a = scene.objects[0].animations[0];
+    EXPECT_EQ(a.clips, (std::vector<std::string>{"Spin", "Wave"}));
+    EXPECT_TRUE(a.playAutomatically);
+    EXPECT_EQ(a.wrapMode, 4);
+    EXPECT_TRUE(a.animatePhysics);
+    EXPECT_EQ(a.cullingType, 2);
+    const SceneAnimationSource& b = scene.objects[1].animations.at(0);
+    EXPECT_FALSE(b.playAutomatically);
+    EXPECT_EQ(b.wrapMode, 0);
+    EXPECT_EQ(b.cullingType, 0);
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"object A\nanimation\n", "s:2: an animation needs at least one clip"},
+        {"object A\nanimation Spin culling 4\n", "s:2: culling type '4' is not 0-3"},
+        {"object A\nanimation Spin wrap sideways\n", "s:2: unknown wrap mode 'sideways'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SceneSource bad;
+        std::vector<std::string> badErrors;
+        EXPECT_FALSE(ParseSceneSource(c.text, "s", bad, badErrors));
+        EXPECT_EQ(badErrors, std::vector<std::string>{c.error});
+    }
+}
+
 TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
 {
     struct Case {
@@ -331,6 +370,8 @@ TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
          "level.scene:3: no object 'Nobody' with a GameObject in the scene"},
         {"no nested object", "object A\nscript WaveDirector\nfield label.length 3\n",
          "level.scene:3: the field 'label' holds no nested serializable object"},
+        {"unknown animation clip", "object A\nanimation Nothing\n",
+         "level.scene:2: animation clip 'Nothing' is not a clip of this scene"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -417,7 +458,8 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
                 clips.push_back(clip->GetName());
                 ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
                 EXPECT_EQ(clip->GetRotationCurves()[0].curve.GetKeyCount(), 3);
-                EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 1.0f));
+                EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 2.0f));
+                EXPECT_EQ(clip->GetEvents().size(), 1u);
             }
         }
     }
@@ -425,7 +467,7 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
     EXPECT_EQ(scripts, (std::vector<std::string>{"CurveProbe", "HeightLogger", "Mover", "TouchReporter", "WaveAnnouncer",
-                                                 "WaveDirector"}));
+                                                  "WaveDirector", "YawLogger"}));
     EXPECT_EQ(clips, std::vector<std::string>{"Spin"});
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();
