@@ -21,6 +21,8 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -67,6 +69,9 @@ bool IsLandscape(int orientation)
 {
     return orientation == 3 || orientation == 4;
 }
+
+// Clients a server started from the command line accepts.
+constexpr int32_t kShellServerConnections = 16;
 
 GlesContext* OpenMainWindowThroughShell(int& outWidth, int& outHeight)
 {
@@ -154,7 +159,7 @@ bool AppController::OpenAudioOutput()
 bool AppController::StartVelto()
 {
     InstallHooks();
-    if (!LinuxInitApplication(m_Options.bundlePath))
+    if (!LinuxInitApplication(m_Options.bundlePath) || !StartNetworking())
         return false;
     ProbeFramebufferExtensions();
     m_TouchTracker = std::make_unique<TouchTracker>();
@@ -176,6 +181,34 @@ bool AppController::StartVelto()
     // Two frames before the timer first fires.
     for (int i = 0; i < 2 && !m_Quit; ++i)
         Repaint();
+    return true;
+}
+
+bool AppController::StartNetworking()
+{
+    if (m_Options.serverPort < 0 && m_Options.connectTo.empty())
+        return true;
+    NetworkManager* const network = GetNetworkManager();
+    if (network == nullptr) {
+        ConsolePrintf("Network: the bundle has no network manager\n");
+        return false;
+    }
+    if (m_Options.serverPort >= 0) {
+        if (!network->InitializeServer(m_Options.serverPort, kShellServerConnections)) {
+            ConsolePrintf("Network: cannot start a server on port %d\n", m_Options.serverPort);
+            return false;
+        }
+        ConsolePrintf("Network: server listening on port %u\n", network->GetPort());
+    }
+    if (!m_Options.connectTo.empty()) {
+        std::string host;
+        int port = 0;
+        if (!SplitHostAndPort(m_Options.connectTo, host, port) || network->ConnectToServer(host, port, "") != 0) {
+            ConsolePrintf("Network: cannot connect to %s\n", m_Options.connectTo.c_str());
+            return false;
+        }
+        ConsolePrintf("Network: connecting to %s\n", m_Options.connectTo.c_str());
+    }
     return true;
 }
 

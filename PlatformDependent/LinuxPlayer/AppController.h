@@ -30,6 +30,8 @@ struct ShellOptions {
     std::string outputFolder;        // frame PNGs and the log; empty: neither
     std::string touchScriptPath;     // headless touches to replay; empty: none
     std::string audio;               // "null", "sdl" or "wav:FILE"; empty: sdl windowed, else null
+    int serverPort = -1;             // start a server on this port (0: any) after level 0; negative: none
+    std::string connectTo;           // "HOST:PORT" to connect to after level 0; empty: none
 };
 
 // The Linux application shell: turns the process's life into calls of the
@@ -69,6 +71,9 @@ private:
     // Installs the chosen audio output; false for an unknown choice.
     bool OpenAudioOutput();
     bool StartVelto();
+    // The --server and --connect options, once level 0 is loaded; false when
+    // the server cannot start or the connection cannot be requested.
+    bool StartNetworking();
     // One frame: input, a player-loop pass, a pending rotation. False once the
     // player has quit.
     bool Repaint();

@@ -30,7 +30,7 @@ Result AudioDeviceListCallback(System* system, int32_t type, void* commandData1,
 // reads the stored gain. So the source's fields are read on the main thread.
 float AudioSourceRolloffCallback(Channel channel, float distance)
 {
-    const AudioSource* source = GetAudioSourceOfChannel(channel);
+    AudioSource* source = GetAudioSourceOfChannel(channel);
     if (source == nullptr)
         return 0.0f;
     return ComputeAudioRolloff(source->GetRolloffSettings(), distance);

@@ -307,6 +307,17 @@ void AudioManager::SetVolume(float volume)
 
 // ---- Player loop ----
 
+void AudioManager::UpdateSources(void (AudioSourceEntry::*update)())
+{
+    // One hold of the DSP lock for all the sources' voice settings: each kit
+    // call inside only re-enters it, and the mixer sees every voice of one
+    // step moved together.
+    m_System->lockDSP();
+    for (SafeListIterator<AudioSourceEntry> it(m_ActiveSources); it.Next();)
+        (it.Current().GetOwner()->*update)();
+    m_System->unlockDSP();
+}
+
 void AudioManager::Update()
 {
     if (m_System == nullptr)
@@ -333,8 +344,7 @@ void AudioManager::Update()
 
     for (SafeListIterator<AudioListenerEntry> it(m_Listeners); it.Next();)
         it.Current().GetOwner()->Update();
-    for (SafeListIterator<AudioSourceEntry> it(m_ActiveSources); it.Next();)
-        it.Current().GetOwner()->Update();
+    UpdateSources(&AudioSourceEntry::Update);
     for (SafeListIterator<AudioReverbZone> it(m_ReverbZones); it.Next();)
         it.Current().GetOwner()->Update();
     m_System->update();
@@ -346,8 +356,7 @@ void AudioManager::FixedUpdate()
         return;
     for (SafeListIterator<AudioListenerEntry> it(m_Listeners); it.Next();)
         it.Current().GetOwner()->FixedUpdate();
-    for (SafeListIterator<AudioSourceEntry> it(m_ActiveSources); it.Next();)
-        it.Current().GetOwner()->FixedUpdate();
+    UpdateSources(&AudioSourceEntry::FixedUpdate);
 }
 
 void AudioManager::SetPause(bool pause)

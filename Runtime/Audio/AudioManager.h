@@ -89,6 +89,8 @@ private:
     // Volume into [0, 1]; non-finite settings back to their defaults, with a warning each.
     void CheckSettings();
     void ApplySettings();
+    // Runs update (per frame or fixed step) on every active source, in list order.
+    void UpdateSources(void (AudioSourceEntry::*update)());
 
     float m_Volume = 1.0f;                  // "m_Volume"
     float m_AppliedVolume = 1.0f;

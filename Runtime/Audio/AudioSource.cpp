@@ -35,6 +35,33 @@ void LogGroupFailure(Result result, const char* what)
     VELTO_ERROR("AudioSource: %s failed: %s", what, ErrorString(result));
 }
 
+// A distance curve at distance: a single key's value wherever the listener
+// is, else the curve clamped to its first and last key (0 without keys).
+float EvaluateAtDistance(AnimationCurve& curve, float distance)
+{
+    if (curve.GetKeyCount() == 1)
+        return curve.GetKey(0).value;
+    return curve.EvaluateClamp(distance);
+}
+
+void ResetCurve(AnimationCurve& curve, float value)
+{
+    const Keyframe key(0.0f, value);
+    curve.Assign(&key, &key + 1);
+}
+
+// An empty curve becomes one key of emptyValue; a single key is clamped to [0, 1].
+void CheckUnitCurve(AnimationCurve& curve, float emptyValue)
+{
+    if (curve.GetKeyCount() == 0) {
+        ResetCurve(curve, emptyValue);
+    } else if (curve.GetKeyCount() == 1) {
+        Keyframe key = curve.GetKey(0);
+        key.value = key.value >= 0.0f ? std::min(key.value, 1.0f) : 0.0f;   // NaN gives 0
+        curve.Assign(&key, &key + 1);
+    }
+}
+
 // The user data of a one-shot's voice: the record's address with bit 0 set.
 void* OneShotUserData(AudioSourceOneShot* oneShot)
 {
@@ -49,7 +76,10 @@ struct AudioSource::Step3D {
     Vector3f velocity;
     Vector3f forward;
     bool hasListener = false;
+    bool hasClip = false;   // spread only for a source whose clip resolves
     float distance = 0.0f;
+    float panLevel = 1.0f;
+    float spread = 0.0f;    // degrees
 };
 
 VELTO_IMPLEMENT_OBJECT_CLASS(AudioSource, ClassKind::Concrete)
@@ -57,6 +87,8 @@ VELTO_IMPLEMENT_TRANSFER(AudioSource)
 
 AudioSource::AudioSource(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode)
 {
+    ResetCurve(m_PanLevelCustomCurve, 1.0f);
+    ResetCurve(m_SpreadCustomCurve, 0.0f);
     m_PausedMark = true;
     ApplyParameters();
 }
@@ -90,6 +122,9 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.TransferSInt32(m_RolloffMode, "rolloffMode");
     TransferBoolAsUInt8(transfer, m_BypassEffects, "BypassEffects");
     transfer.Align();
+    transfer.Transfer(m_RolloffCustomCurve, "rolloffCustomCurve");
+    transfer.Transfer(m_PanLevelCustomCurve, "panLevelCustomCurve");
+    transfer.Transfer(m_SpreadCustomCurve, "spreadCustomCurve");
 }
 
 // ---- Life ----
@@ -112,6 +147,9 @@ void AudioSource::ResetToDefaults()
     m_RolloffMode = kRolloffLogarithmic;
     m_BypassEffects = false;
     m_PlayOnAwake = true;
+    // The rolloff curve is kept: a reset only restores the settings around it.
+    ResetCurve(m_PanLevelCustomCurve, 1.0f);
+    ResetCurve(m_SpreadCustomCurve, 0.0f);
 }
 
 void AudioSource::CheckConsistency()
@@ -123,6 +161,9 @@ void AudioSource::CheckConsistency()
     m_DopplerLevel = std::clamp(m_DopplerLevel, 0.0f, 5.0f);
     m_MinDistance = std::max(m_MinDistance, 0.0f);
     m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
+    CheckUnitCurve(m_PanLevelCustomCurve, 1.0f);
+    // A loaded source without a spread curve spreads over the whole circle.
+    CheckUnitCurve(m_SpreadCustomCurve, 1.0f);
 }
 
 void AudioSource::ActivateAfterLoad(int loadMode)
@@ -405,6 +446,10 @@ AudioSource::Step3D AudioSource::ComputeStep3D()
     if (listener != nullptr) {
         step.hasListener = true;
         step.distance = Magnitude(step.position - listener->GetLastPosition());
+        step.panLevel = EvaluateAtDistance(m_PanLevelCustomCurve, step.distance);
+        step.hasClip = GetAudioClip() != nullptr;
+        if (step.hasClip)
+            step.spread = EvaluateAtDistance(m_SpreadCustomCurve, step.distance) * 360.0f;
     }
     return step;
 }
@@ -415,11 +460,9 @@ void AudioSource::ApplyChannel3D(Channel channel, const Step3D& step)
     channel.set3DAttributes(&step.position, &step.velocity);
     if (!step.hasListener)
         return;
-    // TODO: pan level and spread by listener distance from their curves once
-    // animation curves exist; these are the curves' default single keys.
-    channel.set3DPanLevel(1.0f);
-    if (GetAudioClip() != nullptr)
-        channel.set3DSpread(0.0f);
+    channel.set3DPanLevel(step.panLevel);
+    if (step.hasClip)
+        channel.set3DSpread(step.spread);
 }
 
 float ComputeAudioRolloff(const AudioRolloffSettings& settings, float distance)
@@ -435,15 +478,17 @@ float ComputeAudioRolloff(const AudioRolloffSettings& settings, float distance)
         const float range = settings.maxDistance - settings.minDistance;
         return range > 0.0f ? (settings.maxDistance - distance) / range : 1.0f;
     }
-    case kRolloffCustom: return 0.0f;   // TODO: the rolloff curve once animation curves exist
+    case kRolloffCustom:
+        return settings.customCurve != nullptr ? settings.customCurve->EvaluateClamp(distance) : 0.0f;
     default: return 1.0f;
     }
 }
 
-AudioRolloffSettings AudioSource::GetRolloffSettings() const
+AudioRolloffSettings AudioSource::GetRolloffSettings()
 {
     const AudioManager* manager = GetAudioManager();
-    return {m_RolloffMode, m_MinDistance, m_MaxDistance, manager != nullptr ? manager->GetRolloffScale() : 1.0f};
+    return {m_RolloffMode, m_MinDistance, m_MaxDistance, manager != nullptr ? manager->GetRolloffScale() : 1.0f,
+            &m_RolloffCustomCurve};
 }
 
 void AudioSource::ReleaseAudioResources()

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioTypes.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -34,11 +35,13 @@ struct AudioRolloffSettings {
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
     float rolloffScale = 1.0f;   // the audio manager's "Rolloff Scale"
+    // The custom mode's curve over the distance in world units; null answers 0.
+    AnimationCurve* customCurve = nullptr;
 };
 
 // The attenuation factor at a distance, unclamped (above 1 inside the minimum
 // distance; below 0 beyond the maximum for the linear mode). The custom mode
-// answers 0 until the source has a rolloff curve.
+// reads its curve at the distance clamped to the curve's key times (0 without keys).
 float ComputeAudioRolloff(const AudioRolloffSettings& settings, float distance);
 
 // A component that plays sound: one clip on its main voice (2D or 3D) and any
@@ -116,8 +119,13 @@ public:
     bool GetBypassEffects() const { return m_BypassEffects; }
     bool GetPlayOnAwake() const { return m_PlayOnAwake; }
     int32_t GetRolloffMode() const { return m_RolloffMode; }
-    AudioRolloffSettings GetRolloffSettings() const;
+    // Main thread: the custom mode's curve caches its last segment.
+    AudioRolloffSettings GetRolloffSettings();
     const std::vector<AudioSourceOneShot*>& GetOneShots() const { return m_OneShots; }
+    // The distance curves; a caller that changes one sees it at the next 3D update.
+    AnimationCurve& GetRolloffCustomCurve() { return m_RolloffCustomCurve; }
+    AnimationCurve& GetPanLevelCustomCurve() { return m_PanLevelCustomCurve; }
+    AnimationCurve& GetSpreadCustomCurve() { return m_SpreadCustomCurve; }
     AudioVelocityUpdateMode GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
     const Vector3f& GetLastPosition() const { return m_LastPosition; }
 
@@ -152,8 +160,11 @@ private:
     float m_Pan2D = 0.0f;               // "Pan2D": -1..1
     int32_t m_RolloffMode = kRolloffLogarithmic;   // "rolloffMode"
     bool m_BypassEffects = false;       // "BypassEffects"
-    // TODO: the rolloff, pan-level and spread curves join the file once
-    // animation curves exist; until then the pan level is 1 and the spread 0.
+    // By listener distance in world units: attenuation of the custom rolloff
+    // mode, pan level (0 2D .. 1 fully 3D), spread (a fraction of 360 degrees).
+    AnimationCurve m_RolloffCustomCurve;    // "rolloffCustomCurve"
+    AnimationCurve m_PanLevelCustomCurve;   // "panLevelCustomCurve"
+    AnimationCurve m_SpreadCustomCurve;     // "spreadCustomCurve"
 
     float m_ConeInsideAngle = 360.0f;
     float m_ConeOutsideAngle = 360.0f;

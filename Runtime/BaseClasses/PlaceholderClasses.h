@@ -148,15 +148,6 @@ private:
     PPtr<Mesh> m_Mesh;
 };
 
-class Mesh : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(Mesh, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~Mesh() override = default;
-};
-
 class Shader : public TextAsset {
     VELTO_DECLARE_OBJECT_CLASS(Shader, TextAsset)
 public:
@@ -283,24 +274,6 @@ protected:
     ~SkinnedMeshRenderer() override = default;
 };
 
-class NetworkView : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(NetworkView, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~NetworkView() override = default;
-};
-
-class NetworkManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~NetworkManager() override = default;
-};
-
 class MasterServerInterface : public GlobalGameManager {
     VELTO_DECLARE_OBJECT_CLASS(MasterServerInterface, GlobalGameManager)
 public:
@@ -324,7 +297,6 @@ Scene* GetScene();
 RenderManager* GetRenderManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
-NetworkManager* GetNetworkManager();
 MasterServerInterface* GetMasterServerInterface();
 
 } // namespace Velto

@@ -10,6 +10,7 @@ void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
 void RegisterInputBindings();
+void RegisterNetworkBindings();
 void RegisterObjectBindings();
 void RegisterScriptBindings();
 void RegisterMathBindings();
@@ -32,6 +33,7 @@ void RegisterStaticModules()
     RegisterDeviceBindings();
     RegisterAnimationBindings();
     RegisterAudioBindings();
+    RegisterNetworkBindings();
 }
 
 } // namespace Velto

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
+#include "External/shadertext/Library/texenv.h"
+
 namespace Velto {
 
 BuiltinShaderParamValues::BuiltinShaderParamValues()
@@ -10,6 +12,10 @@ BuiltinShaderParamValues::BuiltinShaderParamValues()
         matrix = Matrix4x4f {};
     for (int light = 0; light < 4; ++light)
         m_Vectors[kShaderVecLightPosition0 + light].x = 1.0f;
+    for (auto& env : m_TexEnvs)
+        env = std::make_unique<ShaderText::TexEnv>();
 }
+
+BuiltinShaderParamValues::~BuiltinShaderParamValues() = default;
 
 } // namespace Velto

@@ -3,28 +3,44 @@
 #include "Runtime/Utilities/Matrix4x4.h"
 #include "Runtime/Utilities/Vector4.h"
 
+#include <memory>
+
 namespace Velto {
+
+namespace ShaderText {
+class TexEnv;
+} // namespace ShaderText
 
 // The values behind the built-in vector and engine-matrix names, held by the
 // device. Cameras, lights, fog and the render loops write them; property
 // sheets and program binding read them by the index that the built-in name
 // tables give. Main thread only.
-//
 // The built-in texture environments ("white" ... "velto_LightmapInd") are
-// shader-runtime records; they join this table with the shader runtime.
+// bound to the built-in textures when those are made.
 class BuiltinShaderParamValues {
 public:
-    // Everything zero except the four light positions, whose x is 1.
+    // Everything zero except the four light positions, whose x is 1; the
+    // texture environments without textures.
     BuiltinShaderParamValues();
+    ~BuiltinShaderParamValues();
+    BuiltinShaderParamValues(const BuiltinShaderParamValues&) = delete;
+    BuiltinShaderParamValues& operator=(const BuiltinShaderParamValues&) = delete;
 
     const Vector4f& GetVectorParam(int index) const { return m_Vectors[index]; }
     void SetVectorParam(int index, const Vector4f& value) { m_Vectors[index] = value; }
+    // Stays valid as long as the device: property sheets keep pointers to the
+    // "<texture>_TexelSize" vectors.
+    Vector4f& GetVectorParamRef(int index) { return m_Vectors[index]; }
     const Matrix4x4f& GetMatrixParam(int index) const { return m_Matrices[index]; }
     void SetMatrixParam(int index, const Matrix4x4f& value) { m_Matrices[index] = value; }
+    // Built-in texture environment 0 .. kShaderTexCount-1.
+    ShaderText::TexEnv& GetTexEnvParam(int index) { return *m_TexEnvs[index]; }
+    const ShaderText::TexEnv& GetTexEnvParam(int index) const { return *m_TexEnvs[index]; }
 
 private:
     Vector4f m_Vectors[kShaderVecCount];
     Matrix4x4f m_Matrices[kShaderMatCount];
+    std::unique_ptr<ShaderText::TexEnv> m_TexEnvs[kShaderTexCount];
 };
 
 } // namespace Velto

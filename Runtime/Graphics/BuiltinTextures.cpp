@@ -1,7 +1,9 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Velto {
 
@@ -127,6 +130,19 @@ int CreateBuiltinTexture3D(int size, int format, BuiltinTexelWriter writer)
     return texture->GetTextureID();
 }
 
+// Assigns the texture to the device's built-in environment of that index and
+// writes its texel size into the built-in "<name>_TexelSize" vector.
+void BindBuiltinTexEnv(int index, Texture* texture)
+{
+    if (texture == nullptr || !IsGfxDeviceCreated())
+        return;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    float texelInfo[4];
+    values.GetTexEnvParam(index).SetTexture(texture, texelInfo);
+    values.SetVectorParam(
+        kShaderVecBuiltinTexelSize0 + index, Vector4f(texelInfo[0], texelInfo[1], texelInfo[2], texelInfo[3]));
+}
+
 } // namespace
 
 float LightAttenuationFalloff(float t)
@@ -145,13 +161,22 @@ void CreateBuiltinTextures()
         return;
     g_Builtins.created = true;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<127, 127, 255, 127>, false);   // flat normal
-    g_Builtins.white = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<255, 255, 255, 255>, false);
-    if (Texture2D* black = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<0, 0, 0, 0>, false))
+    Texture2D* bump = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<127, 127, 255, 127>, false);
+    Texture2D* white = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<255, 255, 255, 255>, false);
+    g_Builtins.white = white;
+    Texture2D* black = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<0, 0, 0, 0>, false);
+    if (black != nullptr)
         g_Builtins.blackTextureID = black->GetTextureID();
-    CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<255, 0, 0, 0>, true);   // red
-    CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<127, 127, 127, 127>, false);   // grey
-    CreateBuiltinTexture(256, 2, kTexFormatRGBA32, &WriteRamp, false, 1);
+    Texture2D* red = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<255, 0, 0, 0>, true);
+    Texture2D* grey = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<127, 127, 127, 127>, false);
+    Texture2D* ramp = CreateBuiltinTexture(256, 2, kTexFormatRGBA32, &WriteRamp, false, 1);
+    // The device's built-in texture environments; the lightmap ones are
+    // installed by the lightmap settings.
+    const std::pair<int, Texture*> environments[] = {{kShaderTexWhite, white}, {kShaderTexBlack, black},
+        {kShaderTexRed, red}, {kShaderTexGray, grey}, {kShaderTexGrey, grey}, {kShaderTexGrayscaleRamp, ramp},
+        {kShaderTexGreyscaleRamp, ramp}, {kShaderTexBump, bump}};
+    for (const auto& [index, texture] : environments)
+        BindBuiltinTexEnv(index, texture);
     g_Builtins.alpha64 = CreateBuiltinTexture(64, 64, kTexFormatAlpha8, &WriteCircularFalloff, false, 1);
     g_Builtins.attenuation = caps.supportsTextureFormat[kTexFormatAlpha16]
                                  ? CreateBuiltinTexture(1024, 1, kTexFormatAlpha16, &WriteAttenuation16, false, 1)

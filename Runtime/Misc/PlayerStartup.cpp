@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Player.h"
 
+#include "External/shadertext/Library/properties.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -166,8 +167,9 @@ bool InitializeEngineGraphics()
     g_EngineGraphicsInitialized = true;
     CreateJobScheduler();
     InstallRenderTextureServices();
-    // The shader language's globals, the built-in resource table and the
-    // default shader are set up here once rendering exists.
+    ShaderText::InitializeGlobals();
+    // The built-in resource table and the default shader are set up here once
+    // rendering exists.
     CallClassPostInitCallbacks();
     InitializeMessageHandlers();
     return true;
@@ -251,8 +253,8 @@ void ShutdownEngine()
     DestroyAllObjects();
     DestroyMessageIdentifierList();
     CallClassCleanupCallbacks();
-    // The shader system and the GUI are released
-    // here once they exist.
+    ShaderText::CleanupGlobals();
+    // The GUI is released here once it exists.
     DestroyJobScheduler();
     DestroyScreenManager();
     g_EngineGraphicsInitialized = false;

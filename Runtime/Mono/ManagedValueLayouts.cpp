@@ -91,6 +91,15 @@ constexpr ManagedFieldOffset kTouchFields[] = {{"m_FingerId", offsetof(Touch, fi
                                               {"m_TimeDelta", offsetof(Touch, deltaTime)},
                                               {"m_TapCount", offsetof(Touch, tapCount)},
                                               {"m_Phase", offsetof(Touch, phase)}};
+// Network notifications pass a player ID where scripts take a NetworkPlayer.
+constexpr ManagedFieldOffset kNetworkPlayerFields[] = {{"m_Index", 0}};
+constexpr ManagedFieldOffset kNetworkViewIDFields[] = {{"m_LevelPrefix", offsetof(ManagedNetworkViewID, levelPrefix)},
+                                                       {"m_ID", offsetof(ManagedNetworkViewID, id)},
+                                                       {"m_Type", offsetof(ManagedNetworkViewID, type)}};
+constexpr ManagedFieldOffset kNetworkMessageInfoFields[] = {
+    {"m_TimeStamp", offsetof(ManagedNetworkMessageInfo, timestamp)},
+    {"m_Sender", offsetof(ManagedNetworkMessageInfo, sender)},
+    {"m_ViewID", offsetof(ManagedNetworkMessageInfo, viewID)}};
 constexpr ManagedFieldOffset kKeyboardArgumentFields[] = {
     {"text", offsetof(ManagedKeyboardArguments, text)},
     {"textPlaceholder", offsetof(ManagedKeyboardArguments, placeholder)},
@@ -115,6 +124,9 @@ const ValueLayout kValueLayouts[] = {
     {"BoneWeight", sizeof(ManagedBoneWeight), kBoneWeightFields},
     {"Touch", sizeof(Touch), kTouchFields},
     {"Keyframe", sizeof(Keyframe), kKeyframeFields},
+    {"NetworkPlayer", sizeof(int32_t), kNetworkPlayerFields},
+    {"NetworkViewID", sizeof(ManagedNetworkViewID), kNetworkViewIDFields},
+    {"NetworkMessageInfo", sizeof(ManagedNetworkMessageInfo), kNetworkMessageInfoFields},
     {"iPhoneKeyboard_InternalConstructorHelperArguments", sizeof(ManagedKeyboardArguments), kKeyboardArgumentFields},
 };
 

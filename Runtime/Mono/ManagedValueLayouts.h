@@ -59,6 +59,20 @@ static_assert(sizeof(ManagedBoneWeight) == 32 && offsetof(ManagedBoneWeight, bon
 
 // A field of a managed value type and the byte where native code reads it
 // (counted from the start of the value, without the object header).
+// VeltoEngine.NetworkViewID and VeltoEngine.NetworkMessageInfo; the network
+// folder's records have the same layout (checked there).
+struct ManagedNetworkViewID {
+    uint32_t levelPrefix;
+    uint32_t id;
+    uint32_t type;
+};
+struct ManagedNetworkMessageInfo {
+    double timestamp;
+    int32_t sender;
+    ManagedNetworkViewID viewID;
+};
+static_assert(sizeof(ManagedNetworkMessageInfo) == 24 && offsetof(ManagedNetworkMessageInfo, viewID) == 12);
+
 struct ManagedFieldOffset {
     const char* name;
     size_t offset;

@@ -134,6 +134,11 @@ public:
     void StopAllCoroutines();
     List<Coroutine>& GetCoroutines() { return m_Coroutines; }
 
+    // The script's method of the common method table (ScriptMethodCache.h) or
+    // of an engine message, or null.
+    MonoMethod* GetCachedMethod(int index) const;
+    bool HasCachedMethod(int index) const { return GetCachedMethod(index) != nullptr; }
+
     // The deletion hook the script host gives the object base: a behaviour
     // deleted while a script call runs is torn down now and freed later.
     static bool DeferDeletionWhileScriptsRun(Object* object);
@@ -147,8 +152,6 @@ private:
     static void CallAwakeDelayed(Object* object, void* userData);
     static void CallStartDelayed(Object* object, void* userData);
 
-    MonoMethod* GetCachedMethod(int index) const;
-    bool HasCachedMethod(int index) const { return GetCachedMethod(index) != nullptr; }
     // Runs the method on the instance, reporting an exception against the
     // instance; the result or null.
     MonoObject* InvokeOnInstance(MonoMethod* method, void** arguments);

@@ -42,6 +42,11 @@ int32_t NetworkViewIDAllocator::AllocateBatch(int32_t playerID)
     return static_cast<int32_t>(batch);
 }
 
+int32_t NetworkViewIDAllocator::CountBatchesOf(int32_t playerID) const
+{
+    return static_cast<int32_t>(std::count(m_BatchOwners.begin(), m_BatchOwners.end(), playerID));
+}
+
 bool NetworkViewIDAllocator::FeedAvailableBatch(uint32_t batch)
 {
     if (!IsBatchWritable(batch)) {

@@ -26,6 +26,10 @@ public:
     // Server: records the next batch as the player's and answers its number,
     // or -1 when that batch would reach past the largest allocated ID.
     int32_t AllocateBatch(int32_t playerID);
+    // Server: how many batches the player owns.
+    int32_t CountBatchesOf(int32_t playerID) const;
+    // Whether a batch number stays within what the wire can carry.
+    bool IsBatchWritable(uint64_t batch) const;
     // Client: records a granted batch. False (nothing recorded) when the
     // batch reaches past the largest allocated ID.
     bool FeedAvailableBatch(uint32_t batch);
@@ -45,9 +49,6 @@ public:
     void SetOutstandingRequests(int32_t count) { m_OutstandingRequests = count; }
 
 private:
-    // True when batch's last ID stays within what the wire can carry.
-    bool IsBatchWritable(uint64_t batch) const;
-
     std::vector<int32_t> m_BatchOwners;         // server: owner of batch i
     std::vector<uint32_t> m_ReceivedBatches;    // client: batches granted to this player
     std::vector<Range> m_AvailableRanges;       // client: one range per granted batch

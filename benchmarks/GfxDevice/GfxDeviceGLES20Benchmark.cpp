@@ -5,6 +5,7 @@
 // headless ES 2.0 context (Mesa's llvmpipe).
 
 #include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgramParams.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -109,7 +110,7 @@ struct DeviceScene {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels[i]);
             device->SetTextureParams(textures[i], kTexDim2D, kTexFilterPoint, kTexWrapClamp, 1, false);
             props[i].SetVector(1, Vector4f(1.0f, 0.5f * static_cast<float>(i), 0.0f, 1.0f));
-            props[i].GetOrCreateTexEnv(2, kTexDim2D)->SetTexture(textures[i], kTexDim2D);
+            props[i].GetOrCreateTexEnv(2)->SetTextureRaw(textures[i], kTexDim2D, nullptr, nullptr);
         }
     }
 };

@@ -1,8 +1,14 @@
 // libFuzzer target: the network readers against arbitrary bytes. The first
 // byte picks the reader (view IDs, packer without and with delta, compressed
-// strings, addresses, peer frames); the rest is the message. Bad bytes must give failed
-// reads, never crashes, and whatever reads back must write back the same.
+// strings, addresses, peer frames, the network manager's packet dispatch); the
+// rest is the message. Bad bytes must give failed reads, never crashes, and
+// whatever reads back must write back the same.
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/StatePacker.h"
@@ -129,6 +135,37 @@ void FuzzPeerFrames(const uint8_t* data, size_t size)
                               nullptr);
 }
 
+// The bytes as a packet from the server a client manager is connecting to,
+// and as a packet from a new peer to a server manager (both on loopback; the
+// fuzzed sender has no connection, so nothing goes out).
+void FuzzManagerPackets(const uint8_t* data, size_t size)
+{
+    static const bool initialized = [] {
+        InitializeObjectModel();
+        return true;
+    }();
+    (void)initialized;
+    NetworkPacket packet;
+    packet.data.assign(data, data + size);
+
+    NetworkManager* const server = CreateObjectOfClass<NetworkManager>();
+    server->SetDebugLevel(2);
+    if (server->InitializeServer(0, 4, "127.0.0.1")) {
+        packet.sender = {0x7F000001u, 9};
+        server->HandlePacket(packet);
+        server->HandlePacket(packet);   // the same again, now from a player when the first was 131
+    }
+    NetworkManager* const client = CreateObjectOfClass<NetworkManager>();
+    client->SetDebugLevel(2);
+    if (server->GetPort() != 0 && client->ConnectToServer("127.0.0.1", server->GetPort(), "") == 0) {
+        packet.sender = {0x7F000001u, server->GetPort()};
+        client->HandlePacket(packet);
+        client->HandlePacket(packet);
+    }
+    DeleteObjectInstance(client);
+    DeleteObjectInstance(server);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -139,13 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
     BitStream stream(data, size, false);
-    switch (reader % 6) {
+    switch (reader % 7) {
     case 0: FuzzViewIDs(stream); break;
     case 1: FuzzPlainPacker(stream); break;
     case 2: FuzzDeltaPacker(data, size); break;
     case 3: FuzzCompressedStrings(stream); break;
     case 4: FuzzAddresses(stream); break;
     case 5: FuzzPeerFrames(data, size); break;
+    case 6: FuzzManagerPackets(data, size); break;
     }
     return 0;
 }

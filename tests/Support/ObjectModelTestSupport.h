@@ -63,6 +63,7 @@ public:
 
     T* Get() const { return m_Object; }
     T* operator->() const { return m_Object; }
+    T& operator*() const { return *m_Object; }
     T* Release()
     {
         T* const object = m_Object;

@@ -1,6 +1,7 @@
 #include "BundleBuilder.h"
 
 #include "ContentSource.h"
+#include "PrimitiveMeshes.h"
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -32,6 +34,8 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptFieldAssignment.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -158,6 +162,9 @@ void ApplySettings(const BundleSource& source, GameManager& manager)
         quality->SetDefaultMobileQuality(source.defaultQuality);
     } else if (auto* mono = DynamicObjectCast<MonoManager>(&manager)) {
         mono->SetAssemblyNames(source.assemblies);
+    } else if (auto* network = DynamicObjectCast<NetworkManager>(&manager)) {
+        network->SetSendRate(source.networkSendRate);
+        network->SetDebugLevel(source.networkDebugLevel);
     } else if (auto* physics = DynamicObjectCast<PhysicsManager>(&manager)) {
         physics->SetGravity(source.gravity);
         for (const std::pair<int32_t, int32_t>& layers : source.ignoredLayerCollisions)
@@ -443,6 +450,19 @@ bool MakeAudioClips(const SceneSource& scene, BuiltObjects& built, std::map<std:
 }
 
 // Adds the audio listeners and sources after each object's Transform.
+// Keys of 4 numbers (time, value, in and out slope), sorted by time; no keys
+// leave the curve as it is.
+void AssignAudioCurve(AnimationCurve& curve, const std::vector<float>& numbers)
+{
+    if (numbers.empty())
+        return;
+    std::vector<Keyframe> keys;
+    for (size_t i = 0; i + 3 < numbers.size(); i += 4)
+        keys.emplace_back(numbers[i], numbers[i + 1], numbers[i + 2], numbers[i + 3]);
+    curve.Assign(keys.data(), keys.data() + keys.size());
+    curve.Sort();
+}
+
 void AddAudioComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
                         const std::map<std::string, AudioClip*>& clips)
 {
@@ -465,8 +485,35 @@ void AddAudioComponents(const SceneSource& scene, const std::vector<GameObject*>
             audio->SetMinDistance(settings.minDistance);
             audio->SetMaxDistance(settings.maxDistance);
             audio->SetRolloffMode(settings.rolloffMode);
+            AssignAudioCurve(audio->GetRolloffCustomCurve(), settings.rolloffCurve);
+            AssignAudioCurve(audio->GetPanLevelCustomCurve(), settings.panLevelCurve);
+            AssignAudioCurve(audio->GetSpreadCustomCurve(), settings.spreadCurve);
             objects[i]->AddComponentInternal(audio);
         }
+    }
+}
+
+// Adds each object's network view, observing its Transform or one of its
+// script behaviours, with the next scene view ID of the bundle.
+void AddNetworkViews(const SceneSource& scene, const std::vector<GameObject*>& objects, uint32_t& nextViewID)
+{
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const SceneObjectSource& source = scene.objects[i];
+        if (!source.networkView)
+            continue;
+        Component* observed = objects[i]->GetTransformPtr();
+        int32_t scriptIndex = -1;
+        for (int c = 0; c < objects[i]->GetComponentCount(); ++c) {
+            Component* component = objects[i]->GetComponentPtrAtIndex(c);
+            if (ObjectIsOfClass(component, ClassIDs::MonoBehaviour) && ++scriptIndex == source.networkViewObservedScript)
+                observed = component;
+        }
+        auto* view = CreateObjectOfClass<NetworkView>();
+        view->ResetToDefaults();
+        view->SetStateSynchronization(source.networkViewMode);
+        view->SetObserved(observed);
+        view->SetViewID(NetworkViewID {0, nextViewID++, NetworkViewID::kTypeScene});
+        objects[i]->AddComponentInternal(view);
     }
 }
 
@@ -555,7 +602,8 @@ bool IsWrittenComponent(const Object* object)
 {
     const ClassID classID = object->GetClassID();
     return classID == ClassIDs::Transform || classID == ClassIDs::AudioListener ||
-           classID == ClassIDs::AudioSource || classID == ClassIDs::Animation || classID == ClassIDs::Rigidbody ||
+           classID == ClassIDs::AudioSource || classID == ClassIDs::Animation || classID == ClassIDs::NetworkView ||
+           classID == ClassIDs::Rigidbody ||
            classID == ClassIDs::ConstantForce || ObjectIsOfClass(object, ClassIDs::Collider) ||
            ObjectIsOfClass(object, ClassIDs::MonoBehaviour);
 }
@@ -634,6 +682,32 @@ bool StartContentScriptHost(const BundleSource& source, const std::string& assem
     return true;
 }
 
+// The primitive meshes at their local IDs in the built-in resources file.
+void AddBuiltinMeshes(BuiltObjects& built, SerializedFileWriter& writer)
+{
+    static constexpr struct {
+        int32_t localID;
+        const char* name;
+        PrimitiveShape shape;
+    } kMeshes[] = {
+        {10200, "Sphere", PrimitiveShape::Sphere},
+        {10202, "Cube", PrimitiveShape::Cube},
+        {10203, "Cylinder", PrimitiveShape::Cylinder},
+        {10204, "Plane", PrimitiveShape::Plane},
+        {10205, "Capsule", PrimitiveShape::Capsule},
+        {10206, "New-Cylinder", PrimitiveShape::Cylinder},
+        {10207, "New-Sphere", PrimitiveShape::Sphere},
+        {10208, "New-Capsule", PrimitiveShape::Capsule},
+        {10209, "New-Plane", PrimitiveShape::Plane},
+    };
+    for (const auto& entry : kMeshes) {
+        Mesh* mesh = built.Create<Mesh>(ClassIDs::Mesh);
+        mesh->SetName(entry.name);
+        BuildPrimitiveMesh(entry.shape, *mesh);
+        writer.AddObject(kBuiltinResourcesFile, *mesh, entry.localID);
+    }
+}
+
 bool BuildBundle(const BundleSource& source, const std::string& dataFolder, const std::string& assemblyDataFolder,
                  std::vector<std::string>& outErrors)
 {
@@ -662,6 +736,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             monoManager = mono;
         writer.AddObject(mainData, *manager, slot + 1);
     }
+    uint32_t nextViewID = 1;   // scene view IDs in bundle file order
     for (size_t level = 0; level < source.levels.size(); ++level) {
         const int index = static_cast<int>(level);
         const std::string levelPath = LevelFileName(index);
@@ -683,6 +758,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         AddPhysicsComponents(source.levels[level], gameObjects);
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
+        AddNetworkViews(source.levels[level], gameObjects, nextViewID);
         std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
         for (const SceneAudioClipSource& clipSource : source.levels[level].audioClips) {
             const auto clip = audioClips.find(clipSource.name);
@@ -727,6 +803,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ok = CheckLevelReferences(levelPath, levelObjects, sharedAssets, outErrors) && ok;
     }
     writer.AddFile(kBuiltinResourcesFile);
+    AddBuiltinMeshes(built, writer);
     if (!ok)
         return false;
     const BaseFolderScope base(dataFolder);

@@ -17,7 +17,7 @@ struct BundleSource;
 //   "sharedassets%d.assets"     per level, PreloadData at local ID 1, then the
 //                               script assets of the level's scripts (one per
 //                               class, in order of first use), then its clips
-//   "velto default resources"   the built-in resources (none yet)
+//   "velto default resources"   the built-in resources (the primitive meshes)
 // A level is read with its own range of instance IDs, so the writer refuses a
 // scene object that refers to an object outside its level's objects and its
 // shared-assets file. The output is deterministic. The object model must be

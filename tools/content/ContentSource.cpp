@@ -143,6 +143,15 @@ std::string ParseBundleLine(const std::vector<std::string>& words, BundleSource&
         if (!ParseInt(words[1], 0, 31, layers.first) || !ParseInt(words[2], 0, 31, layers.second))
             return "layers must be numbers from 0 to 31";
         bundle.ignoredLayerCollisions.push_back(layers);
+    } else if (key == "network-sendrate" && one) {
+        char* end = nullptr;
+        const float rate = std::strtof(words[1].c_str(), &end);
+        if (end == words[1].c_str() || *end != '\0' || !std::isfinite(rate) || rate < 0.0f)
+            return "the network send rate must be a finite number of 0 or more";
+        bundle.networkSendRate = rate;
+    } else if (key == "network-debug-level" && one) {
+        if (!ParseInt(words[1], 0, 2, bundle.networkDebugLevel))
+            return "the network debug level must be 0, 1 or 2";
     } else if (key == "assembly" && one) {
         bundle.assemblies.push_back(words[1]);
     } else if (key == "level" && one) {
@@ -254,6 +263,38 @@ std::string ParseAudioSourceLine(const std::vector<std::string>& words, int line
         }
     }
     object.audioSources.push_back(std::move(source));
+    return std::string();
+}
+
+// audio-curve rolloff|pan-level|spread key T V IN OUT...
+std::string ParseAudioCurveLine(const std::vector<std::string>& words, SceneObjectSource& object)
+{
+    if (object.audioSources.empty())
+        return "'audio-curve' before the object's first audio-source";
+    if (words.size() < 2)
+        return "an audio curve needs a kind: rolloff, pan-level or spread";
+    SceneAudioSourceSource& source = object.audioSources.back();
+    std::vector<float>* curve = words[1] == "rolloff"     ? &source.rolloffCurve
+                                : words[1] == "pan-level" ? &source.panLevelCurve
+                                : words[1] == "spread"    ? &source.spreadCurve
+                                                          : nullptr;
+    if (curve == nullptr)
+        return "unknown audio curve '" + words[1] + "'";
+    constexpr size_t kWordsPerKey = 5;
+    if (words.size() == 2 || (words.size() - 2) % kWordsPerKey != 0)
+        return "an audio curve takes one or more keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'";
+    std::vector<float> keys;
+    for (size_t i = 2; i < words.size(); i += kWordsPerKey) {
+        if (words[i] != "key")
+            return "an audio curve takes one or more keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'";
+        for (size_t k = 1; k < kWordsPerKey; ++k) {
+            float value = 0.0f;
+            if (!ParseWholeFloat(words[i + k], value))
+                return "cannot read '" + words[i + k] + "' of an audio curve key";
+            keys.push_back(value);
+        }
+    }
+    *curve = std::move(keys);
     return std::string();
 }
 
@@ -491,8 +532,28 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         object.audioListener = true;
     } else if (key == "audio-source") {
         return ParseAudioSourceLine(words, line, scene, object);
+    } else if (key == "audio-curve") {
+        return ParseAudioCurveLine(words, object);
     } else if (key == "animation") {
         return ParseAnimationLine(words, line, object);
+    } else if (key == "network-view" && (words.size() == 2 || words.size() == 4)) {
+        static const char* const kModes[] = {"off", "reliable", "unreliable"};
+        int32_t mode = -1;
+        for (int32_t i = 0; i < 3; ++i)
+            mode = words[1] == kModes[i] ? i : mode;
+        if (mode < 0)
+            return "a network view is off, reliable or unreliable";
+        if (object.networkView)
+            return "the object has a network view already";
+        if (words.size() == 4) {
+            if (words[2] != "observe" || words[3] != "script")
+                return "a network view observes its Transform, or 'observe script'";
+            if (object.scripts.empty())
+                return "'observe script' needs an earlier script line of the object";
+            object.networkViewObservedScript = static_cast<int32_t>(object.scripts.size() - 1);
+        }
+        object.networkView = true;
+        object.networkViewMode = mode;
     } else if (IsPhysicsLine(key)) {
         return ParsePhysicsLine(words, object.physics);
     } else if (key == "script" && words.size() == 2 && !words[1].empty()) {

@@ -29,6 +29,10 @@ namespace Velto {
 //   gravity X Y Z                  the physics gravity (default 0 -9.81 0)
 //   ignore-layer-collision I J     layers I and J (0-31) do not collide;
 //                                  repeat the line for more pairs
+//   network-sendrate F             state sends per second of the network
+//                                  manager (default 15)
+//   network-debug-level N          its log level: 0 errors, 1 information,
+//                                  2 every packet (default 0)
 //   assembly FILE                  an entry of the managed assemblies, in
 //                                  order: the engine's first, then one the
 //                                  player never loads, then the game's
@@ -67,6 +71,12 @@ namespace Velto {
 //                                  adds an audio source playing a clip named
 //                                  by an audio-clip line of the scene; without
 //                                  play-on-awake it waits for a script
+//   audio-curve rolloff|pan-level|spread key T V IN OUT [key T V IN OUT]...
+//                                  a distance curve of the object's last
+//                                  audio source: times are listener distances
+//                                  in world units; rolloff is the attenuation
+//                                  of "rolloff custom", pan-level 0 (2D) to 1
+//                                  (3D), spread a fraction of 360 degrees
 //   animation CLIP... [play-automatically] [wrap MODE] [animate-physics] [culling N]
 //                                  adds an animation component playing clips
 //                                  of the scene (the first is its default
@@ -75,6 +85,11 @@ namespace Velto {
 //                                  clip's) serves clips whose own mode is
 //                                  default; animate-physics steps it with the
 //                                  physics; culling 0-3 (0 always animates)
+//   network-view off|reliable|unreliable [observe script]
+//                                  adds a network view synchronising the
+//                                  object's Transform (or, with observe
+//                                  script, its last script so far); views get
+//                                  scene IDs from 1 in bundle file order
 //   box-collider SX SY SZ [CX CY CZ]
 //                                  adds a box collider of that size (local
 //                                  units) around the centre (default 0 0 0)
@@ -144,6 +159,11 @@ struct SceneAudioSourceSource {
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
     int32_t rolloffMode = 0;
+    // Distance curves, 4 numbers a key (time, value, in and out slope); an
+    // empty one keeps the source's default curve.
+    std::vector<float> rolloffCurve;
+    std::vector<float> panLevelCurve;
+    std::vector<float> spreadCurve;
     int line = 0;
 };
 
@@ -185,6 +205,9 @@ struct SceneObjectSource {
     bool audioListener = false;
     std::vector<SceneAudioSourceSource> audioSources;
     std::vector<SceneAnimationSource> animations;   // after the scripts
+    bool networkView = false;
+    int32_t networkViewMode = 1;          // 0 off, 1 reliable, 2 unreliable
+    int32_t networkViewObservedScript = -1;   // index into scripts; -1: the Transform
     ScenePhysicsSource physics;
     std::vector<SceneScriptSource> scripts;   // in file order, after the Transform, audio and physics components
     int line = 0;
@@ -247,6 +270,8 @@ struct BundleSource {
     int32_t defaultQuality = 2;
     Vector3f gravity{0.0f, -9.81f, 0.0f};
     std::vector<std::pair<int32_t, int32_t>> ignoredLayerCollisions;
+    float networkSendRate = 15.0f;
+    int32_t networkDebugLevel = 0;
     std::vector<std::string> assemblies;
     std::vector<SceneSource> levels;
 };

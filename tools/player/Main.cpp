@@ -1,6 +1,7 @@
 // velto-player: runs a bundle folder headless (the default) or in a window.
 #include "PlatformDependent/LinuxPlayer/AppController.h"
 #include "PlatformDependent/LinuxPlayer/AudioOutput.h"
+#include "Runtime/Network/NetworkUtility.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,9 @@ const char kUsage[] =
     "  --screen WxH          the main screen in points, portrait (default 320x480)\n"
     "  --gles1               create an OpenGL ES 1.1 context instead of trying ES 2.0 first\n"
     "  --audio OUT           null (no device), sdl (the audio device) or wav:FILE (record the\n"
-    "                        mix, one frame period per frame); default sdl when windowed, else null\n";
+    "                        mix, one frame period per frame); default sdl when windowed, else null\n"
+    "  --server PORT         start a network server on PORT (0: any free port) once level 0 is loaded\n"
+    "  --connect HOST:PORT   connect to a network server once level 0 is loaded\n";
 
 // Frame counts and durations beyond this are refused (a frame count must fit
 // its integer).
@@ -46,6 +49,13 @@ bool IsAudioOutput(const char* text)
     Velto::AudioOutputKind kind;
     std::string path;
     return Velto::ParseAudioOutput(text, kind, path);
+}
+
+bool IsHostAndPort(const char* text)
+{
+    std::string host;
+    int port = 0;
+    return Velto::SplitHostAndPort(text, host, port);
 }
 
 int Usage(const char* problem)
@@ -84,6 +94,12 @@ int main(int argc, char** argv)
             options.audio = argv[++i];
         } else if (argument == "--output" && hasValue) {
             options.outputFolder = argv[++i];
+        } else if (argument == "--server" && hasValue && ParseNumber(argv[i + 1], number) && number <= 65535.0 &&
+                   number == static_cast<int>(number)) {
+            options.serverPort = static_cast<int>(number);
+            ++i;
+        } else if (argument == "--connect" && hasValue && IsHostAndPort(argv[i + 1])) {
+            options.connectTo = argv[++i];
         } else if (argument == "--touch-script" && hasValue) {
             options.touchScriptPath = argv[++i];
         } else if (argument == "--screen" && hasValue &&

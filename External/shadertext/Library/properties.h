@@ -1,90 +1,159 @@
 #pragma once
+#include "External/shadertext/Library/FastPropertyName.h"
 #include "Runtime/Utilities/Matrix4x4.h"
 #include "Runtime/Utilities/Vector4.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <map>
+#include <memory>
 
-// TODO: stand-in until the shader runtime (property names, property sheets,
-// texture environments, channels, passes and runtime shaders) replaces this
-// file under the same names. It holds only what the OpenGL ES 2.0 programs
-// call to fill their uniforms and bind their textures.
 namespace Velto {
+
+class Texture;
 
 namespace ShaderText {
 
-// What a texture environment binds on a unit.
-struct TextureUnitBinding {
-    int32_t textureID = 0;
-    int32_t dimension = 0;
+class TexEnv;
+
+// A float a pass states literally, or the property that supplies it.
+struct FloatValue {
+    float val = 0.0f;
+    FastPropertyName ptr;   // -1: the literal
 };
 
-// A texture property of a sheet: the texture it names and its dimension.
-class TexEnv {
-public:
-    explicit TexEnv(int dimension)
-        : m_Dimension(dimension)
-    {
-    }
+// Four float values, or one vector property that supplies all four.
+struct VectorValue {
+    FloatValue x, y, z, w;
+    FastPropertyName ptr;   // -1: the components resolve one by one
 
-    void SetTexture(int textureID, int dimension)
+    static VectorValue Literal(float inX, float inY, float inZ, float inW)
     {
-        m_TextureID = textureID;
-        m_Dimension = dimension;
+        VectorValue value;
+        value.x.val = inX;
+        value.y.val = inY;
+        value.z.val = inZ;
+        value.w.val = inW;
+        return value;
     }
-    int GetTextureID() const { return m_TextureID; }
-    int GetDimension() const { return m_Dimension; }
-    TextureUnitBinding PrepareBinding() const { return {m_TextureID, m_Dimension}; }
-
-private:
-    int m_TextureID = 0;
-    int m_Dimension;
 };
 
-// Values of shader properties by property ID. Built-in IDs (tagged vectors and
-// engine matrices) read the device's built-in parameter table; other IDs read
-// the sheet's own values, zero (identity for matrices) when never set.
+// One texture property of a sheet: its environment (owned) and its two
+// companion vectors, "<name>_ST" (scale and offset) and "<name>_TexelSize".
+// A companion points into the sheet's vector map or, when its name is a
+// built-in vector, at the device's storage; map entries never move, so the
+// pointers stay valid as long as the sheet.
+struct TextureProperty {
+    TexEnv* texEnv = nullptr;
+    Vector4f* scaleOffset = nullptr;
+    Vector4f* texelSize = nullptr;
+};
+
+// Dimension and texture generation of a property's environment; -1, -1 when
+// no sheet holds the property.
+struct TexEnvInfo {
+    int dimension = -1;
+    int texGen = -1;
+};
+
+// Shader property values by FastPropertyName: floats, vectors (colours are
+// r, g, b, a vectors), matrices and textures. Materials, runtime shaders (the
+// Properties defaults) and GUI drawing own one each; g_GlobalProperties holds
+// what cameras, lights and render settings publish. Look-ups go to the sheet,
+// then the global sheet, then a fixed default; built-in IDs read the device's
+// storage. Entries are only added or overwritten. Main thread.
 class ShaderPropertySheet {
 public:
-    void SetVector(int nameID, const Vector4f& value) { m_Vectors[nameID] = value; }
-    void SetFloat(int nameID, float value) { m_Vectors[nameID] = Vector4f(value, value, value, value); }
-    void SetMatrix(int nameID, const Matrix4x4f& value) { m_Matrices[nameID] = value; }
+    using FloatMap = std::map<FastPropertyName, float>;
+    using VectorMap = std::map<FastPropertyName, Vector4f>;
+    using MatrixMap = std::map<FastPropertyName, Matrix4x4f>;
+    using TextureMap = std::map<FastPropertyName, TextureProperty>;
 
-    float GetFloat(int nameID) const { return GetVector(nameID).x; }
-    Vector4f GetVector(int nameID) const;
-    Matrix4x4f GetMatrix(int nameID) const;
-    // The entry is made (without a texture) on first ask; it lives as long as
-    // the sheet.
-    TexEnv* GetOrCreateTexEnv(int nameID, int dimension) const;
+    ShaderPropertySheet();
+    ~ShaderPropertySheet();
+    ShaderPropertySheet(const ShaderPropertySheet&) = delete;
+    ShaderPropertySheet& operator=(const ShaderPropertySheet&) = delete;
+
+    // Copies the value maps and makes a copy of every texture entry with its
+    // own companions (holding the source's companion values).
+    void CopyFrom(const ShaderPropertySheet& source);
+
+    // ---- Setters: insert when missing, else overwrite ----
+    void SetFloat(FastPropertyName id, float value);
+    void SetVector(FastPropertyName id, float x, float y, float z, float w);
+    void SetVector(FastPropertyName id, const Vector4f& value) { SetVector(id, value.x, value.y, value.z, value.w); }
+    // A missing entry starts as (0, 0, 0, 0).
+    void SetVectorComponent(FastPropertyName id, int component, float value);
+    void SetMatrix(FastPropertyName id, const Matrix4x4f& value);
+    // Assigns the texture (null clears it) and updates the companions; a
+    // dimension that differs from the declared one is logged, the texture kept.
+    TexEnv* SetTexture(FastPropertyName id, Texture* texture);
+    // A material's saved entry: texture, then offset, scale, rotation centre
+    // and rotation, then the companions. Without a texture the same as
+    // SetTexture(id, nullptr).
+    TexEnv* SetTextureWithPlacement(FastPropertyName id, Texture* texture, float scaleX, float scaleY, float offsetX,
+        float offsetY, float centerX, float centerY, float rotation);
+    void SetTextureScale(FastPropertyName id, float x, float y);
+    void SetTextureOffset(FastPropertyName id, float x, float y);
+    // component 0..3: scale x, scale y, offset x, offset y.
+    void SetTextureScaleOffsetComponent(FastPropertyName id, int component, float value);
+    void SetTextureRotation(FastPropertyName id, float degrees);
+    // The property's entry, created (without a texture) when missing.
+    TexEnv* GetOrCreateTexEnv(FastPropertyName id);
+
+    // ---- Queries on this sheet only ----
+    bool HasProperty(FastPropertyName id) const;
+    TexEnv* FindTexEnv(FastPropertyName id) const;
+    const TextureProperty* FindTexture(FastPropertyName id) const;
+    const Matrix4x4f* FindMatrix(FastPropertyName id) const;
+    const float* FindFloat(FastPropertyName id) const;
+    const Vector4f* FindVector(FastPropertyName id) const;
+
+    const FloatMap& GetFloats() const { return m_Floats; }
+    const VectorMap& GetVectors() const { return m_Vectors; }
+    const MatrixMap& GetMatrices() const { return m_Matrices; }
+    const TextureMap& GetTextures() const { return m_Textures; }
+    // Reported through the owner's byte size.
+    size_t GetMemorySize() const;
+
+    // ---- Resolved values: sheet (may be null), global sheet, default ----
+    static float GetFloat(const ShaderPropertySheet* sheet, FastPropertyName id);
+    static Vector4f GetVector(const ShaderPropertySheet* sheet, FastPropertyName id);
+    static const Matrix4x4f& GetMatrix(const ShaderPropertySheet* sheet, FastPropertyName id);
+    // The environment to bind for a texture property; never null (the
+    // default environment of the wanted dimension at the latest).
+    static TexEnv& ResolveTexEnv(const ShaderPropertySheet* sheet, FastPropertyName id, int wantedDimension);
+    static TexEnvInfo GetTexEnvInfo(const ShaderPropertySheet* sheet, FastPropertyName id);
 
 private:
-    std::map<int, Vector4f> m_Vectors;
-    std::map<int, Matrix4x4f> m_Matrices;
-    mutable std::map<int, TexEnv> m_TexEnvs;
+    TextureProperty& FindOrCreateTexture(FastPropertyName id);
+    void MakeCompanions(FastPropertyName id, TextureProperty& entry);
+    Vector4f* MakeCompanion(FastPropertyName id, const char* suffix, const Vector4f& initial);
+    void RefreshScaleOffset(const TextureProperty& entry);
+    void CheckDimension(FastPropertyName id, const TexEnv& env, int textureDimension) const;
+
+    FloatMap m_Floats;
+    VectorMap m_Vectors;
+    MatrixMap m_Matrices;
+    TextureMap m_Textures;
 };
 
-// One stage of a fixed-function pass: the texture property it samples and
-// how it combines (combiner words of the texture-stage encoding).
-struct TextureStage {
-    int32_t textureNameID = -1;
-    int32_t dimension = 2;
-    uint32_t colorCombiner = ~0u;
-    uint32_t alphaCombiner = ~0u;
-    Vector4f constantColor {};
-    bool hasConstantColor = false;
-};
+float ResolveFloatValue(const FloatValue& value, const ShaderPropertySheet* sheet);
+Vector4f ResolveVectorValue(const VectorValue& value, const ShaderPropertySheet* sheet);
 
-// Properties every sheet falls back on; the device uses it when a draw has no
-// sheet of its own.
-ShaderPropertySheet& GetGlobalProperties();
-// The stage's texture environment in the sheet (the global sheet when null).
-const TexEnv* GetPassTexEnv(const TextureStage& stage, const ShaderPropertySheet* props);
-// A stage's constant colour as four floats.
-Vector4f ResolveVectorValue(const Vector4f& value, const ShaderPropertySheet* props);
+// Made by InitializeGlobals, destroyed by CleanupGlobals.
+extern ShaderPropertySheet* g_GlobalProperties;
+// The level of detail shaders with no maximum of their own use.
+extern int g_GlobalMaximumLOD;
+
+// Runs once (graphics start-up and the first shader both call it): the
+// global sheet, the six default environments, the property-name seam of the
+// GPU programs.
+void InitializeGlobals();
+// Engine shutdown, after every shader and material: frees the global sheet,
+// the default environments, the property-name and tag registries.
+void CleanupGlobals();
+// Default environment of a dimension 0..5 (no texture, that dimension).
+TexEnv& GetDefaultTexEnv(int dimension);
 
 } // namespace ShaderText
-
-// Binds the prepared texture on the unit through the device.
-void ApplyTextureUnitBinding(const ShaderText::TextureUnitBinding& binding, int unit);
-
 } // namespace Velto

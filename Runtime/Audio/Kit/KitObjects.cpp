@@ -17,6 +17,18 @@ float ClampFinite(float value, float low, float high)
     return value >= low ? std::min(value, high) : low;
 }
 
+// Only the loop and 2D/3D groups of mode bits change after creation, each
+// when the new mode names one of its bits; the others (custom rolloff, how
+// the sound was opened) stay as the sound was made.
+uint32_t ChangeMode(uint32_t current, uint32_t change)
+{
+    for (const uint32_t group : {kModeLoopOff | kModeLoopNormal, kMode2D | kMode3D}) {
+        if ((change & group) != 0)
+            current = (current & ~group) | (change & group);
+    }
+    return current;
+}
+
 template<class T>
 Result Store(T* out, const T& value)
 {
@@ -53,7 +65,7 @@ Result Sound::release()
 Result Sound::setMode(uint32_t mode)
 {
     m_Mixer.Lock();
-    m_Data->mode = mode;
+    m_Data->mode = ChangeMode(m_Data->mode, mode);
     m_Mixer.Unlock();
     return kOK;
 }
@@ -176,11 +188,7 @@ Result Channel::getUserData(void** outUserData) const
 Result Channel::setMode(uint32_t mode)
 {
     VELTO_WITH_VOICE({
-        // Loop and 2D/3D bits change the voice; the others belong to the sound.
-        if ((mode & (kModeLoopOff | kModeLoopNormal)) != 0)
-            voice.mode = (voice.mode & ~(kModeLoopOff | kModeLoopNormal)) | (mode & (kModeLoopOff | kModeLoopNormal));
-        if ((mode & (kMode2D | kMode3D)) != 0)
-            voice.mode = (voice.mode & ~(kMode2D | kMode3D)) | (mode & (kMode2D | kMode3D));
+        voice.mode = ChangeMode(voice.mode, mode);
         m_Mixer->RefreshRolloff(m_Index);
         return kOK;
     });

@@ -87,6 +87,8 @@ enum SystemCallbackType : int32_t {
 // Sound types a create-info record may suggest.
 enum SoundType : int32_t {
     kSoundTypeUnknown = 0,
+    kSoundTypeAiff = 2,
+    kSoundTypeMod = 12,
     kSoundTypeMpeg = 13,
     kSoundTypeWav = 20,
     kSoundTypePlatformDecoder = 24,

@@ -36,7 +36,7 @@ uint32_t RunLength(Fixed pos, Fixed step, Fixed length, uint32_t limit)
 // frame makes index + 1 always readable. Returns false when a voice that does
 // not loop ran off either end of its sound.
 template<int SourceChannels>
-bool MixFrames(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
+bool MixFrames(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix, const GainRamp& gains)
 {
     const SoundData& data = voice.sound->GetData();
     const float* samples = data.samples.data();
@@ -55,8 +55,8 @@ bool MixFrames(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
             const float* b = a + SourceChannels;
             const float left = a[0] + (b[0] - a[0]) * frac;
             const float right = SourceChannels == 1 ? left : a[1] + (b[1] - a[1]) * frac;
-            target[2 * k] += left * mix.left;
-            target[2 * k + 1] += right * mix.right;
+            target[2 * k] += left * gains.LeftAt(done + k);
+            target[2 * k + 1] += right * gains.RightAt(done + k);
         }
         done += run;
         if (pos >= 0 && pos < length)
@@ -72,28 +72,28 @@ bool MixFrames(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
 }
 
 // A voice whose cursor does not move (frequency 0) holds its current sample.
-bool MixHeld(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
+bool MixHeld(Voice& voice, float* out, uint32_t frames, const GainRamp& gains)
 {
     const SoundData& data = voice.sound->GetData();
     const size_t index = std::min(static_cast<size_t>(voice.cursor), static_cast<size_t>(data.frames - 1));
     const float* a = data.samples.data() + index * static_cast<size_t>(data.channels);
     const float right = data.channels == 1 ? a[0] : a[1];
     for (uint32_t k = 0; k < frames; ++k) {
-        out[2 * k] += a[0] * mix.left;
-        out[2 * k + 1] += right * mix.right;
+        out[2 * k] += a[0] * gains.LeftAt(k);
+        out[2 * k + 1] += right * gains.RightAt(k);
     }
     return true;
 }
 
-bool MixVoice(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix)
+bool MixVoice(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix, const GainRamp& gains)
 {
     if (!std::isfinite(mix.step))
         return true;   // silent and the cursor stays: NaN or infinite rate
     if (std::fabs(mix.step) * kFixedOne < 0.5)
-        return MixHeld(voice, out, frames, mix);   // too slow to move within a 32.32 cursor
+        return MixHeld(voice, out, frames, gains);   // too slow to move within a 32.32 cursor
     if (voice.sound->GetData().channels == 1)
-        return MixFrames<1>(voice, out, frames, mix);
-    return MixFrames<2>(voice, out, frames, mix);
+        return MixFrames<1>(voice, out, frames, mix, gains);
+    return MixFrames<2>(voice, out, frames, mix, gains);
 }
 
 float Clamp01(float value)
@@ -137,10 +137,25 @@ void Mixer::Mix(float* out, uint32_t frames)
             voice.startClock = 0;
         }
         const VoiceMix mix = ComputeVoiceMix(voice);
-        if (!MixVoice(voice, out + static_cast<size_t>(offset) * 2, frames - offset, mix))
+        // A voice's first block starts on its gains; later changes ramp over the block.
+        const GainRamp gains = voice.rampStarted
+                                   ? GainRamp::Between(voice.appliedLeft, voice.appliedRight, mix, frames - offset)
+                                   : GainRamp {mix.left, mix.right};
+        voice.rampStarted = true;
+        voice.appliedLeft = mix.left;
+        voice.appliedRight = mix.right;
+        if (!MixVoice(voice, out + static_cast<size_t>(offset) * 2, frames - offset, mix, gains))
             EndVoice(voice);
     }
     m_Clock += frames;
+}
+
+GainRamp GainRamp::Between(float fromLeft, float fromRight, const VoiceMix& target, uint32_t frames)
+{
+    if (frames == 0)
+        return {target.left, target.right};
+    const float count = static_cast<float>(frames);
+    return {fromLeft, fromRight, (target.left - fromLeft) / count, (target.right - fromRight) / count};
 }
 
 float Mixer::GroupVolume(const ChannelGroup* group) const

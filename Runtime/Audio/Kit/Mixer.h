@@ -57,6 +57,12 @@ struct Voice {
     float spread = 0.0f;
     float dopplerLevel = 1.0f;
     float rolloff = 1.0f;   // attenuation in [0, 1], refreshed on the main thread
+    // ---- Gain ramp ----
+    // The gains the last mixed block ended on; a new target is reached over
+    // one block so that a change between blocks does not click.
+    bool rampStarted = false;   // false until the voice's first block
+    float appliedLeft = 0.0f;
+    float appliedRight = 0.0f;
 };
 
 // Left and right gains and the cursor step of one voice for one block.
@@ -64,6 +70,21 @@ struct VoiceMix {
     float left = 0.0f;
     float right = 0.0f;
     double step = 0.0;
+};
+
+// The gains of a block's frames: frame k (from 0) of the block gets
+// start + delta * (k + 1), so the last frame reaches the target. A delta of 0
+// keeps the start exactly.
+struct GainRamp {
+    float left = 0.0f;
+    float right = 0.0f;
+    float deltaLeft = 0.0f;
+    float deltaRight = 0.0f;
+
+    // From the gains the voice ended its last block on to target over frames.
+    static GainRamp Between(float fromLeft, float fromRight, const VoiceMix& target, uint32_t frames);
+    float LeftAt(uint32_t frame) const { return left + deltaLeft * static_cast<float>(frame + 1); }
+    float RightAt(uint32_t frame) const { return right + deltaRight * static_cast<float>(frame + 1); }
 };
 
 // The listener the 3D voices are heard from.

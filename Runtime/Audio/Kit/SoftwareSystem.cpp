@@ -2,7 +2,7 @@
 
 #include "Runtime/Audio/Kit/Mixer.h"
 #include "Runtime/Audio/Kit/NullSink.h"
-#include "Runtime/Audio/Kit/WavFormat.h"
+#include "Runtime/Audio/Kit/SoundDecoder.h"
 #include "Runtime/Utilities/File.h"
 
 #include <algorithm>
@@ -275,14 +275,14 @@ Result SoftwareSystem::createSound(const char* nameOrData, uint32_t mode, Create
     if ((mode & kModeOpenMemory) != 0) {
         if (info == nullptr || info->length == 0)
             return kErrInvalidParam;
-        data = DecodeWav(reinterpret_cast<const uint8_t*>(nameOrData), info->length);
+        data = DecodeSound(reinterpret_cast<const uint8_t*>(nameOrData), info->length);
     } else {
         std::vector<uint8_t> bytes;
         const Result read =
             ReadSoundFile(nameOrData, info != nullptr ? info->fileOffset : 0, info != nullptr ? info->length : 0, bytes);
         if (read != kOK)
             return read;
-        data = DecodeWav(bytes.data(), bytes.size());
+        data = DecodeSound(bytes.data(), bytes.size());
     }
     if (data == nullptr)
         return kErrFormat;

@@ -97,6 +97,11 @@ bool PackedFloatVector::UnpackFloats(float* out, int first, int count) const
     if (m_BitSize > 32 || first < 0 || static_cast<uint64_t>(first) + static_cast<uint64_t>(count) > m_NumItems ||
         m_Data.size() < ByteCount(m_NumItems, m_BitSize))
         return false;
+    // All values equal (or nothing quantised): every item is the start.
+    if (m_BitSize == 0 || !(m_Range > 0.0f) || !std::isfinite(m_Range)) {
+        std::fill(out, out + count, m_Start);
+        return true;
+    }
     const double divisor = MaxQuantum(m_BitSize) * static_cast<double>(1.0f / m_Range);
     BitReader reader(m_Data, static_cast<size_t>(first) * m_BitSize);
     for (int i = 0; i < count; ++i)
@@ -105,6 +110,27 @@ bool PackedFloatVector::UnpackFloats(float* out, int first, int count) const
 }
 
 // ---- Integers ----
+
+void PackedIntVector::PackInts(std::span<const uint16_t> values)
+{
+    const std::vector<uint32_t> wide(values.begin(), values.end());
+    PackInts(std::span<const uint32_t>(wide));
+}
+
+bool PackedIntVector::UnpackInts(uint16_t* out) const
+{
+    if (m_BitSize > 32 || m_Data.size() < ByteCount(m_NumItems, m_BitSize))
+        return false;
+    std::vector<uint32_t> wide(m_NumItems);
+    if (!UnpackInts(wide.data()))
+        return false;
+    for (const uint32_t v : wide) {
+        if (v > 0xFFFFu)
+            return false;
+    }
+    std::copy(wide.begin(), wide.end(), out);
+    return true;
+}
 
 void PackedIntVector::PackInts(std::span<const uint32_t> values)
 {

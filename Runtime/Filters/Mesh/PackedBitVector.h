@@ -45,8 +45,11 @@ struct PackedIntVector {
     std::vector<uint8_t> m_Data;
 
     void PackInts(std::span<const uint32_t> values);
-    // m_NumItems values into out.
+    void PackInts(std::span<const uint16_t> values);
+    // m_NumItems values into out; the 16-bit form fails (writing nothing)
+    // when a value does not fit.
     bool UnpackInts(uint32_t* out) const;
+    bool UnpackInts(uint16_t* out) const;
 
     static const char* GetTypeString() { return "PackedBitVector"; }
     template<class TransferFunction>

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
-#include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/pass.h"
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
@@ -560,8 +561,9 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const Sha
     m_UnitsInUse = stageCount;
     for (int stage = 0; stage < stageCount; ++stage) {
         const ShaderText::TextureStage& source = record->stages[stage];
-        const ShaderText::TexEnv* texEnv = ShaderText::GetPassTexEnv(source, props);
-        ApplyTextureUnitBinding(texEnv->PrepareBinding(), stage);
+        TextureUnitBinding binding;
+        ShaderText::GetPassTexEnv(source, props).PrepareBinding(source.texture, props, binding);
+        ApplyTextureUnitBinding(stage, binding);
         TextureUnitStateGLES20& unit = m_Units[stage];
         unit.envColor = ShaderText::ResolveVectorValue(source.constantColor, props);
         unit.colorCombiner = source.colorCombiner;
@@ -1039,7 +1041,7 @@ void GfxDeviceGLES20::UploadMaterialAndFog()
 }
 
 const BuiltinMatrixParamBinding* GfxDeviceGLES20::ApplyFixedFunctionProgramForDraw(
-    const ShaderText::ShaderPropertySheet& props)
+    const ShaderText::ShaderPropertySheet* props)
 {
     BuiltinShaderParamValues& values = GetBuiltinParamValues();
     values.SetVectorParam(kShaderVecFFColor, m_ConstantColor);
@@ -1158,8 +1160,7 @@ void GfxDeviceGLES20::BeforeDrawCall()
 {
     GetWorldViewMatrix();
     UploadMaterialAndFog();
-    const ShaderText::ShaderPropertySheet& props
-        = m_Props != nullptr ? *m_Props : ShaderText::GetGlobalProperties();
+    const ShaderText::ShaderPropertySheet* props = m_Props;
     const BuiltinMatrixParamBinding* bindings = nullptr;
     if (m_Program != nullptr) {
         auto& program = static_cast<GlslGpuProgramGLES20&>(*m_Program);

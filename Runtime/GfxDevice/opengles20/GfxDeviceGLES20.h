@@ -179,7 +179,7 @@ private:
     void SetUnitTexGen(int unit, int texGen);
     void ActivateUnit(int unit);
     void UploadMaterialAndFog();
-    const BuiltinMatrixParamBinding* ApplyFixedFunctionProgramForDraw(const ShaderText::ShaderPropertySheet& props);
+    const BuiltinMatrixParamBinding* ApplyFixedFunctionProgramForDraw(const ShaderText::ShaderPropertySheet* props);
     void UploadBuiltinMatrices(const BuiltinMatrixParamBinding* bindings);
     Matrix4x4f TextureMatrixForUnit(int unit) const;
     void DrawImmediate(bool keepStripTail);

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/GpuProgramsGLES20.h"
 
 #include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -314,15 +315,15 @@ void ScanProgramUniforms(GLuint program, GpuProgramParams& params, bool withText
 
 // ---- Uploading parameters ----
 
-void UploadVectorsAndMatrices(const GpuProgramParams& params, const ShaderText::ShaderPropertySheet& props)
+void UploadVectorsAndMatrices(const GpuProgramParams& params, const ShaderText::ShaderPropertySheet* props)
 {
     for (const GpuProgramParams::VectorParam& param : params.GetVectorParams()) {
         if (param.components == 1) {
-            const float value = props.GetFloat(param.nameID);
+            const float value = ShaderText::ShaderPropertySheet::GetFloat(props, param.nameID);
             glUniform1fv(param.location, 1, &value);
             continue;
         }
-        const Vector4f value = props.GetVector(param.nameID);
+        const Vector4f value = ShaderText::ShaderPropertySheet::GetVector(props, param.nameID);
         const float values[4] = {value.x, value.y, value.z, value.w};
         if (param.components == 2)
             glUniform2fv(param.location, 1, values);
@@ -332,7 +333,7 @@ void UploadVectorsAndMatrices(const GpuProgramParams& params, const ShaderText::
             glUniform4fv(param.location, 1, values);
     }
     for (const GpuProgramParams::MatrixParam& param : params.GetMatrixParams()) {
-        const Matrix4x4f matrix = props.GetMatrix(param.nameID);
+        const Matrix4x4f& matrix = ShaderText::ShaderPropertySheet::GetMatrix(props, param.nameID);
         if (param.rows == 3) {
             const float upperLeft[9] = {matrix[0], matrix[1], matrix[2], matrix[4], matrix[5], matrix[6], matrix[8],
                 matrix[9], matrix[10]};
@@ -343,12 +344,14 @@ void UploadVectorsAndMatrices(const GpuProgramParams& params, const ShaderText::
     }
 }
 
-void BindTextures(const GpuProgramParams& params, const ShaderText::ShaderPropertySheet& props)
+void BindTextures(const GpuProgramParams& params, const ShaderText::ShaderPropertySheet* props)
 {
     int unit = 0;
     for (const GpuProgramParams::TextureParam& param : params.GetTextureParams()) {
-        const ShaderText::TexEnv* texEnv = props.GetOrCreateTexEnv(param.nameID, param.dimension);
-        ApplyTextureUnitBinding(texEnv->PrepareBinding(), unit);
+        ShaderText::TexEnv& texEnv = ShaderText::ShaderPropertySheet::ResolveTexEnv(props, param.nameID, param.dimension);
+        TextureUnitBinding binding;
+        texEnv.PrepareBinding(param.nameID, props, binding);
+        ApplyTextureUnitBinding(unit, binding);
         ++unit;
     }
 }
@@ -589,7 +592,7 @@ bool GlslGpuProgramGLES20::BuildFogVariant(int fogMode)
     return true;
 }
 
-int ApplyGlslProgramGLES20(GlslGpuProgramGLES20& program, const ShaderText::ShaderPropertySheet& props)
+int ApplyGlslProgramGLES20(GlslGpuProgramGLES20& program, const ShaderText::ShaderPropertySheet* props)
 {
     const GfxFogParams& fog = GetGfxDevice().GetFogParams();
     int variant = 0;
@@ -654,7 +657,7 @@ FixedFunctionProgramGLES20::~FixedFunctionProgramGLES20()
     DeleteProgram(m_Program);
 }
 
-void ApplyFixedFunctionProgram(const FixedFunctionProgramGLES20& program, const ShaderText::ShaderPropertySheet& props)
+void ApplyFixedFunctionProgram(const FixedFunctionProgramGLES20& program, const ShaderText::ShaderPropertySheet* props)
 {
     UseProgramGLES20(program.GetGLProgram());
     UploadVectorsAndMatrices(program.GetParams(), props);

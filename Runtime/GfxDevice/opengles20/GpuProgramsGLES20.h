@@ -53,7 +53,7 @@ public:
     bool HasVariantFailed(int fogMode) const { return m_Failed[fogMode]; }
 
 private:
-    friend int ApplyGlslProgramGLES20(GlslGpuProgramGLES20& program, const ShaderText::ShaderPropertySheet& props);
+    friend int ApplyGlslProgramGLES20(GlslGpuProgramGLES20& program, const ShaderText::ShaderPropertySheet* props);
 
     void Link(std::string vertexText, std::string fragmentText);
     // Patches, links and scans the variant; false (marked failed) on failure.
@@ -93,9 +93,9 @@ private:
 // Makes the program's variant for the device's fog mode current (building it
 // when needed) and fills its uniforms and textures from the sheet. Returns the
 // fog variant used, whose parameters hold the built-in matrix bindings.
-int ApplyGlslProgramGLES20(GlslGpuProgramGLES20& program, const ShaderText::ShaderPropertySheet& props);
+int ApplyGlslProgramGLES20(GlslGpuProgramGLES20& program, const ShaderText::ShaderPropertySheet* props);
 // Makes the program current and fills its uniforms from the sheet.
-void ApplyFixedFunctionProgram(const FixedFunctionProgramGLES20& program, const ShaderText::ShaderPropertySheet& props);
+void ApplyFixedFunctionProgram(const FixedFunctionProgramGLES20& program, const ShaderText::ShaderPropertySheet* props);
 
 // Compiles the text into the shader; a failure prints the info log.
 bool CompileShaderGLES20(uint32_t shader, const std::string& text);

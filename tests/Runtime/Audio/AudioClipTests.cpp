@@ -65,6 +65,34 @@ TEST_F(AudioClipTests, ADecodedClipFreesItsDataAndReportsExactLength)
     EXPECT_EQ(clip->GetBitsPerSample(), 16);
 }
 
+TEST_F(AudioClipTests, AiffClipsDecodeAndTruncateTheirRate)
+{
+    struct Case {
+        const char* name;
+        double rate;
+        int32_t channels;
+        int32_t frequencyOut;
+    };
+    const Case cases[] = {
+        {"22,050.9 Hz is stored as 22,050", 22050.9, 1, 22050},
+        {"44,100 Hz stereo", 44100.0, 2, 44100},
+        {"just below 8,000 Hz", 7999.999, 1, 7999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();
+        clip->SetAudioData(Testing::MakeAiffBytes(std::vector<float>(2000 * c.channels, 0.1f), c.channels, c.rate));
+        clip->SetType(kSoundTypeAiff);
+        ASSERT_TRUE(clip->LoadSound());
+        EXPECT_EQ(clip->GetFrequency(), c.frequencyOut);
+        EXPECT_EQ(clip->GetChannelCount(), c.channels);
+        EXPECT_EQ(clip->GetBitsPerSample(), 16);
+        uint32_t frames = 0;
+        clip->GetSound()->getLength(&frames, kTimeUnitPCM);
+        EXPECT_EQ(frames, 2000u);
+    }
+}
+
 TEST_F(AudioClipTests, AMemoryStreamKeepsItsDataAndPoolsItsSounds)
 {
     ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();

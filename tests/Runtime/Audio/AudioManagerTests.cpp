@@ -633,7 +633,23 @@ TEST_F(AudioManagerTests, CreatedSoundsDoNotLoop)
     ASSERT_NE(sound, nullptr);
     uint32_t mode = 0;
     sound->getMode(&mode);
-    EXPECT_EQ(mode, kModeLoopOff);
+    EXPECT_EQ(mode & (kModeLoopOff | kModeLoopNormal), kModeLoopOff);
+    // Turning the loop off keeps the other bits the sound was made with.
+    EXPECT_EQ(mode & ~(kModeLoopOff | kModeLoopNormal), kModeOpenMemory);
+}
+
+TEST_F(AudioManagerTests, CreatedSoundsKeepTheirCustomRolloffAnd3D)
+{
+    Manager().ActivateAfterLoad(0);
+    const std::vector<uint8_t> bytes = Testing::MakeWavBytes({0.5f, 0.5f}, 1, 44100);
+    CreateSoundExInfo info {};
+    info.length = static_cast<uint32_t>(bytes.size());
+    const uint32_t created = kModeOpenMemory | kModeLoopNormal | kMode3D | kMode3DCustomRolloff;
+    Sound* sound = Manager().CreateKitSound(reinterpret_cast<const char*>(bytes.data()), info, created, false);
+    ASSERT_NE(sound, nullptr);
+    uint32_t mode = 0;
+    sound->getMode(&mode);
+    EXPECT_EQ(mode, kModeOpenMemory | kModeLoopOff | kMode3D | kMode3DCustomRolloff);
 }
 
 // ---- Device-list callback ----

@@ -40,6 +40,7 @@ struct RolloffCase {
     float scale;
     float distance;
     float expected;
+    bool withCurve = false;   // the custom curve: 0.8 at distance 5, 0.2 at 50
 };
 const RolloffCase kRolloffCases[] = {
     {kRolloffLogarithmic, 1, 500, 1, 2, 0.5f},
@@ -51,15 +52,45 @@ const RolloffCase kRolloffCases[] = {
     {kRolloffLinear, 0, 100, 1, 25, 0.75f},
     {kRolloffLinear, 0, 100, 1, 150, -0.5f},
     {kRolloffCustom, 1, 500, 1, 7, 0.0f},   // no curve keys: silence
+    {kRolloffCustom, 1, 500, 1, 0, 0.8f, true},     // before the first key: its value
+    {kRolloffCustom, 1, 500, 1, 5, 0.8f, true},
+    {kRolloffCustom, 1, 500, 1, 27.5f, 0.5f, true},   // half way, flat tangents
+    {kRolloffCustom, 1, 500, 1, 50, 0.2f, true},
+    {kRolloffCustom, 1, 500, 1, 1000, 0.2f, true},  // beyond the last key: its value
     {7, 1, 500, 1, 7, 1.0f},                // unknown mode: no attenuation
 };
 
+AnimationCurve MakeCurve(std::initializer_list<Keyframe> keys)
+{
+    AnimationCurve curve;
+    curve.Assign(keys.begin(), keys.end());
+    return curve;
+}
+
 TEST(AudioRolloffTests, FactorsFollowTheModeTable)
 {
+    AnimationCurve curve = MakeCurve({Keyframe(5.0f, 0.8f), Keyframe(50.0f, 0.2f)});
     for (const RolloffCase& c : kRolloffCases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " distance " << c.distance);
-        EXPECT_FLOAT_EQ(ComputeAudioRolloff({c.mode, c.minDistance, c.maxDistance, c.scale}, c.distance), c.expected);
+        AnimationCurve empty;
+        const AudioRolloffSettings settings {c.mode, c.minDistance, c.maxDistance, c.scale,
+                                             c.withCurve ? &curve : &empty};
+        EXPECT_FLOAT_EQ(ComputeAudioRolloff(settings, c.distance), c.expected);
     }
+}
+
+TEST_F(AudioSourceTests, TheCustomRolloffReadsTheSourcesCurve)
+{
+    ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(1000, 0.25f));
+    ScopedGameObject object("Source");
+    AudioSource& source = AddSource(*object);
+    source.SetAudioClip(clip.Get());
+    source.SetRolloffMode(kRolloffCustom);
+    source.Play(0);
+    EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(source.m_MainChannel, 10.0f), 0.0f);   // no keys yet
+    source.GetRolloffCustomCurve() = MakeCurve({Keyframe(5.0f, 0.8f), Keyframe(50.0f, 0.2f)});
+    EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(source.m_MainChannel, 1.0f), 0.8f);
+    EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(source.m_MainChannel, 60.0f), 0.2f);
 }
 
 TEST_F(AudioSourceTests, TheRolloffCallbackAnswersForTheVoicesSource)
@@ -88,7 +119,10 @@ constexpr size_t kPriorityOffset = 36;
 constexpr size_t kDopplerOffset = 40;
 constexpr size_t kMinDistanceOffset = 44;
 constexpr size_t kMaxDistanceOffset = 48;
-constexpr size_t kStreamSize = 64;
+// The fixed fields take 64 bytes; the curves follow: the empty rolloff curve
+// (key count, two wrap codes: 12 bytes), then the pan-level and spread curves
+// of one 16-byte key each (28 bytes each).
+constexpr size_t kStreamSize = 64 + 12 + 28 + 28;
 
 template<class T>
 void Patch(std::vector<uint8_t>& bytes, size_t offset, T value)
@@ -140,7 +174,80 @@ TEST_F(AudioSourceTests, FieldsKeepTheirFileOrder)
     EXPECT_EQ(Testing::FieldNames(*source.Get()),
               (Testing::FieldNameList {"m_GameObject", "m_Enabled", "m_audioClip", "m_PlayOnAwake", "m_Volume",
                                        "m_Pitch", "Loop", "Mute", "Priority", "DopplerLevel", "MinDistance",
-                                       "MaxDistance", "Pan2D", "rolloffMode", "BypassEffects"}));
+                                       "MaxDistance", "Pan2D", "rolloffMode", "BypassEffects",
+                                       "rolloffCustomCurve", "panLevelCustomCurve", "spreadCustomCurve"}));
+}
+
+TEST_F(AudioSourceTests, CurvesAreCheckedAfterLoadAndResetToTheirDefaults)
+{
+    struct Case {
+        const char* name;
+        std::vector<Keyframe> panLevel, spread;
+        float panLevelOut, spreadOut;   // the single key's value afterwards
+    };
+    const Case cases[] = {
+        {"empty curves", {}, {}, 1.0f, 1.0f},   // a loaded empty spread spreads over 360 degrees
+        {"single keys above 1", {Keyframe(0.0f, 1.7f)}, {Keyframe(3.0f, 4.0f)}, 1.0f, 1.0f},
+        {"single keys below 0", {Keyframe(0.0f, -0.5f)}, {Keyframe(0.0f, -2.0f)}, 0.0f, 0.0f},
+        {"single keys in range", {Keyframe(0.0f, 0.25f)}, {Keyframe(0.0f, 0.75f)}, 0.25f, 0.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedObject<AudioSource> source = ScopedObject<AudioSource>::Create();
+        source->GetPanLevelCustomCurve().Assign(c.panLevel.data(), c.panLevel.data() + c.panLevel.size());
+        source->GetSpreadCustomCurve().Assign(c.spread.data(), c.spread.data() + c.spread.size());
+        source->CheckConsistency();
+        ASSERT_EQ(source->GetPanLevelCustomCurve().GetKeyCount(), 1);
+        ASSERT_EQ(source->GetSpreadCustomCurve().GetKeyCount(), 1);
+        EXPECT_FLOAT_EQ(source->GetPanLevelCustomCurve().GetKey(0).value, c.panLevelOut);
+        EXPECT_FLOAT_EQ(source->GetSpreadCustomCurve().GetKey(0).value, c.spreadOut);
+        source->ResetToDefaults();
+        EXPECT_FLOAT_EQ(source->GetPanLevelCustomCurve().GetKey(0).value, 1.0f);
+        EXPECT_FLOAT_EQ(source->GetSpreadCustomCurve().GetKey(0).value, 0.0f);
+    }
+    // Curves of several keys are left as they are; a reset keeps the rolloff curve.
+    ScopedObject<AudioSource> source = ScopedObject<AudioSource>::Create();
+    source->GetPanLevelCustomCurve() = MakeCurve({Keyframe(0.0f, 3.0f), Keyframe(10.0f, -1.0f)});
+    source->GetRolloffCustomCurve() = MakeCurve({Keyframe(0.0f, 1.0f), Keyframe(10.0f, 0.0f)});
+    source->CheckConsistency();
+    EXPECT_EQ(source->GetPanLevelCustomCurve().GetKeyCount(), 2);
+    EXPECT_FLOAT_EQ(source->GetPanLevelCustomCurve().GetKey(0).value, 3.0f);
+    source->ResetToDefaults();
+    EXPECT_EQ(source->GetRolloffCustomCurve().GetKeyCount(), 2);
+}
+
+TEST_F(AudioSourceTests, CurvesRoundTripThroughTheStreamForm)
+{
+    ScopedObject<AudioSource> original = ScopedObject<AudioSource>::Create();
+    original->GetRolloffCustomCurve() = MakeCurve({Keyframe(1.0f, 1.0f, 0.0f, -0.5f), Keyframe(9.0f, 0.0f)});
+    original->GetPanLevelCustomCurve() = MakeCurve({Keyframe(0.0f, 0.0f), Keyframe(4.0f, 1.0f)});
+    original->GetSpreadCustomCurve() = MakeCurve({Keyframe(2.0f, 0.5f)});
+    original->GetRolloffCustomCurve().SetPostInfinity(2);   // loop
+    const std::vector<uint8_t> bytes = Testing::WriteObjectFields(*original.Get());
+    ScopedObject<AudioSource> loaded = ScopedObject<AudioSource>::Create();
+    Testing::ReadObjectFields(*loaded.Get(), bytes);
+    struct Pair {
+        const char* name;
+        AnimationCurve& written;
+        AnimationCurve& read;
+    };
+    const Pair pairs[] = {
+        {"rolloff", original->GetRolloffCustomCurve(), loaded->GetRolloffCustomCurve()},
+        {"pan level", original->GetPanLevelCustomCurve(), loaded->GetPanLevelCustomCurve()},
+        {"spread", original->GetSpreadCustomCurve(), loaded->GetSpreadCustomCurve()},
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        ASSERT_EQ(pair.read.GetKeyCount(), pair.written.GetKeyCount());
+        for (int i = 0; i < pair.read.GetKeyCount(); ++i) {
+            EXPECT_EQ(pair.read.GetKey(i).time, pair.written.GetKey(i).time);
+            EXPECT_EQ(pair.read.GetKey(i).value, pair.written.GetKey(i).value);
+            EXPECT_EQ(pair.read.GetKey(i).inSlope, pair.written.GetKey(i).inSlope);
+            EXPECT_EQ(pair.read.GetKey(i).outSlope, pair.written.GetKey(i).outSlope);
+        }
+        EXPECT_EQ(pair.read.GetPreInfinity(), pair.written.GetPreInfinity());
+        EXPECT_EQ(pair.read.GetPostInfinity(), pair.written.GetPostInfinity());
+    }
 }
 
 // ---- Playing ----
@@ -416,6 +523,118 @@ TEST_F(AudioSourceTests, AListenerAndAPlayOnAwakeSourceRenderTheDocumentedMix)
         ASSERT_EQ(samples[2 * frame + 1], right) << frame;
     }
     EXPECT_GT(right, left);
+}
+
+// The pan level and spread a voice was last given by the 3D update.
+struct Voice3D {
+    float panLevel = -1.0f;
+    float spread = -1.0f;
+};
+Voice3D ReadVoice3D(Mixer& mixer, const Channel& channel)
+{
+    Voice3D state;
+    mixer.WithVoice(channel.GetIndex(), channel.GetGeneration(), [&](Voice& voice) {
+        state.panLevel = voice.panLevel;
+        state.spread = voice.spread;
+        return kOK;
+    });
+    return state;
+}
+
+TEST_F(AudioSourceTests, PanLevelAndSpreadFollowTheirCurvesByListenerDistance)
+{
+    struct Case {
+        const char* name;
+        std::vector<Keyframe> panLevel, spread;
+        float distance;
+        float panLevelOut, spreadOut;
+    };
+    const Case cases[] = {
+        {"default single keys", {Keyframe(0.0f, 1.0f)}, {Keyframe(0.0f, 0.0f)}, 6.0f, 1.0f, 0.0f},
+        {"a single key of 0 stays 2D far away", {Keyframe(0.0f, 0.0f)}, {Keyframe(0.0f, 0.0f)}, 300.0f, 0.0f, 0.0f},
+        {"a single key ignores its time", {Keyframe(50.0f, 0.5f)}, {Keyframe(50.0f, 0.25f)}, 6.0f, 0.5f, 90.0f},
+        {"before the first key", {Keyframe(10.0f, 0.2f), Keyframe(20.0f, 1.0f)},
+         {Keyframe(10.0f, 1.0f), Keyframe(20.0f, 0.0f)}, 6.0f, 0.2f, 360.0f},
+        {"beyond the last key", {Keyframe(1.0f, 0.2f), Keyframe(4.0f, 0.6f)},
+         {Keyframe(1.0f, 1.0f), Keyframe(4.0f, 0.5f)}, 6.0f, 0.6f, 180.0f},
+    };
+    ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(44100, 0.25f));
+    ScopedGameObject ears("Listener", {"Transform", "AudioListener"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedGameObject object("Source", {"Transform"});
+        object->GetTransformPtr()->SetLocalPosition(Vector3f(0.0f, 0.0f, c.distance));
+        AudioSource& source = AddSource(*object);
+        source.GetPanLevelCustomCurve().Assign(c.panLevel.data(), c.panLevel.data() + c.panLevel.size());
+        source.GetSpreadCustomCurve().Assign(c.spread.data(), c.spread.data() + c.spread.size());
+        source.SetAudioClip(clip.Get());
+        source.Play(0);
+        Manager().Update();
+        const Voice3D state = ReadVoice3D(KitMixer(), source.m_MainChannel);
+        EXPECT_FLOAT_EQ(state.panLevel, c.panLevelOut);
+        EXPECT_FLOAT_EQ(state.spread, c.spreadOut);
+        source.Stop();
+    }
+}
+
+TEST_F(AudioSourceTests, OneShotsOfASourceWithoutAClipGetNoSpread)
+{
+    ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(44100, 0.25f));
+    ScopedGameObject ears("Listener", {"Transform", "AudioListener"});
+    ScopedGameObject object("Source", {"Transform"});
+    object->GetTransformPtr()->SetLocalPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    AudioSource& source = AddSource(*object);
+    source.GetSpreadCustomCurve() = MakeCurve({Keyframe(0.0f, 0.5f)});
+    source.GetPanLevelCustomCurve() = MakeCurve({Keyframe(0.0f, 0.75f)});
+    source.PlayOneShot(*clip.Get(), 1.0f);
+    Manager().Update();
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    Voice3D state = ReadVoice3D(KitMixer(), source.GetOneShots()[0]->channel);
+    EXPECT_FLOAT_EQ(state.panLevel, 0.75f);
+    EXPECT_FLOAT_EQ(state.spread, 0.0f);   // the kit's default, never set
+
+    source.SetAudioClip(clip.Get());   // stops the one-shot
+    source.PlayOneShot(*clip.Get(), 1.0f);
+    Manager().Update();
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    state = ReadVoice3D(KitMixer(), source.GetOneShots()[0]->channel);
+    EXPECT_FLOAT_EQ(state.spread, 180.0f);
+}
+
+TEST_F(AudioSourceTests, CurvesShapeTheRenderedMix)
+{
+    constexpr float kSample = 8192.0f / 32768.0f;
+    constexpr uint32_t kFrames = 1024;
+    ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(kFrames * 2, kSample));
+    ScopedGameObject ears("Listener", {"Transform", "AudioListener"});
+    ScopedGameObject object("Beacon", {"Transform"});
+    object->GetTransformPtr()->SetLocalPosition(Vector3f(4.0f, 0.0f, 0.0f));
+    AudioSource& source = AddSource(*object);
+    source.GetPanLevelCustomCurve() = MakeCurve({Keyframe(0.0f, 0.0f), Keyframe(8.0f, 1.0f)});
+    source.GetSpreadCustomCurve() = MakeCurve({Keyframe(0.0f, 0.5f)});
+    source.SetRolloffMode(kRolloffCustom);
+    source.GetRolloffCustomCurve() = MakeCurve({Keyframe(0.0f, 0.5f)});
+    source.SetAudioClip(clip.Get());
+    source.Play(0);
+    Manager().Update();
+    m_Sink->Advance(kFrames);
+
+    // The mixer's model: the pan level blends the 2D pan (0) towards the 3D
+    // pan (1, narrowed by the spread) and the gain towards the rolloff.
+    const float panLevel = source.GetPanLevelCustomCurve().EvaluateClamp(4.0f);
+    EXPECT_NEAR(panLevel, 0.5f, 1e-6f);
+    const float pan3D = 1.0f * (1.0f - 180.0f / 360.0f);
+    const float pan = 0.0f + (pan3D - 0.0f) * panLevel;
+    const float gain = 1.0f + (0.5f - 1.0f) * panLevel;
+    const float angle = (pan + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+    const int16_t left = FloatToPCM16(kSample * (gain * std::cos(angle)));
+    const int16_t right = FloatToPCM16(kSample * (gain * std::sin(angle)));
+    const std::vector<int16_t> samples = m_Sink->GetSamples();
+    ASSERT_EQ(samples.size(), kFrames * 2);
+    for (uint32_t frame = 0; frame < kFrames; ++frame) {
+        ASSERT_EQ(samples[2 * frame], left) << frame;
+        ASSERT_EQ(samples[2 * frame + 1], right) << frame;
+    }
 }
 
 TEST_F(AudioSourceTests, TheVelocityUpdateModeIsDecidedOnce)

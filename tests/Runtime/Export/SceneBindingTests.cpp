@@ -45,6 +45,9 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptLogCallback.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -425,6 +428,44 @@ protected:
 VELTO_MANAGED_TEST_F(AnimationBindingTests, AnimationTests)
 
 VELTO_MANAGED_TEST_F(SceneBindingTests, ApplicationTests)
+
+// ---- Network notifications (NetworkTests.cs) ----
+
+void NetworkTestHooks_PlayerConnected(int32_t player)
+{
+    SendNetworkMessageToAll(kOnPlayerConnected, player);
+}
+
+void NetworkTestHooks_PlayerDisconnected(int32_t player)
+{
+    SendNetworkMessageToAll(kOnPlayerDisconnected, player);
+}
+
+void NetworkTestHooks_ReceiveEvent(int32_t identifier)
+{
+    ScopedObject<NetworkManager> network = ScopedObject<NetworkManager>::Create();
+    NetworkPacket packet;
+    packet.data = {static_cast<uint8_t>(identifier)};
+    packet.sender = {0x7F000001u, 25000};
+    network->HandlePacket(packet);
+}
+
+class NetworkBindingTests : public SceneBindingTests {
+protected:
+    static void SetUpTestSuite()
+    {
+        SceneBindingTests::SetUpTestSuite();
+        static const InternalCall kCalls[] = {
+            {"NetworkTestHooks::PlayerConnected", &NetworkTestHooks_PlayerConnected},
+            {"NetworkTestHooks::PlayerDisconnected", &NetworkTestHooks_PlayerDisconnected},
+            {"NetworkTestHooks::ReceiveEvent", &NetworkTestHooks_ReceiveEvent},
+        };
+        static const bool registered = (RegisterInternalCalls(kCalls), true);
+        (void)registered;
+    }
+};
+
+VELTO_MANAGED_TEST_F(NetworkBindingTests, NetworkTests)
 
 // The state InputTests.cs expects (see there).
 class InputBindingTests : public SceneBindingTests {

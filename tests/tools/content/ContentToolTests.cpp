@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -97,6 +98,16 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"bad stream", "audio-clip Ping a.wav stream 2\n", "scene:1: cannot read 'stream' of an audio clip"},
         {"bad rolloff", "audio-clip P a.wav\nobject A\naudio-source P rolloff cubic\n",
          "scene:3: unknown rolloff 'cubic'"},
+        {"audio curve without a source", "object A\naudio-curve spread key 0 1 0 0\n",
+         "scene:2: 'audio-curve' before the object's first audio-source"},
+        {"unknown audio curve", "audio-clip P a.wav\nobject A\naudio-source P\naudio-curve cone key 0 1 0 0\n",
+         "scene:4: unknown audio curve 'cone'"},
+        {"audio curve without keys", "audio-clip P a.wav\nobject A\naudio-source P\naudio-curve spread\n",
+         "scene:4: an audio curve takes one or more keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'"},
+        {"short audio curve key", "audio-clip P a.wav\nobject A\naudio-source P\naudio-curve rolloff key 0 1 0\n",
+         "scene:4: an audio curve takes one or more keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'"},
+        {"bad audio curve number", "audio-clip P a.wav\nobject A\naudio-source P\naudio-curve rolloff key 0 x 0 0\n",
+         "scene:4: cannot read 'x' of an audio curve key"},
         {"clip without a name", "clip\n", "scene:1: a clip needs one name"},
         {"unknown wrap mode", "clip C\nwrap sometimes\n", "scene:2: unknown wrap mode 'sometimes'"},
         {"short curve key", "clip C\ncurve position \"\" 0 1 2\n",
@@ -228,6 +239,24 @@ TEST_F(ContentToolTests, ScenesReadAudioClipsListenersAndSources)
     EXPECT_FLOAT_EQ(source.maxDistance, 40.0f);
     EXPECT_EQ(source.rolloffMode, 1);
     EXPECT_FALSE(scene.objects[1].audioSources[1].playOnAwake);
+}
+
+TEST_F(ContentToolTests, ScenesReadTheDistanceCurvesOfAnAudioSource)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("audio-clip P a.wav\nobject A\n  audio-source P rolloff custom\n"
+                                 "  audio-curve rolloff key 0 1 0 0 key 20 0 -0.05 -0.05\n"
+                                 "  audio-curve pan-level key 0 0.5 0 0\n  audio-source P\n"
+                                 "  audio-curve spread key 2 0.25 0 0\n",
+                                 "scene", scene, errors));
+    ASSERT_EQ(scene.objects[0].audioSources.size(), 2u);
+    const SceneAudioSourceSource& first = scene.objects[0].audioSources[0];
+    EXPECT_EQ(first.rolloffMode, 2);
+    EXPECT_EQ(first.rolloffCurve, (std::vector<float> {0, 1, 0, 0, 20, 0, -0.05f, -0.05f}));
+    EXPECT_EQ(first.panLevelCurve, (std::vector<float> {0, 0.5f, 0, 0}));
+    EXPECT_TRUE(first.spreadCurve.empty());
+    EXPECT_EQ(scene.objects[0].audioSources[1].spreadCurve, (std::vector<float> {2, 0.25f, 0, 0}));
 }
 
 TEST_F(ContentToolTests, ScenesReadPhysicsComponents)
@@ -466,12 +495,53 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"CurveProbe", "HeightLogger", "Mover", "TouchReporter", "WaveAnnouncer",
-                                                  "WaveDirector", "YawLogger"}));
+    EXPECT_EQ(scripts, (std::vector<std::string>{"CurveProbe", "HeightLogger", "Mover", "NetDrone", "TouchReporter",
+                                                  "WaveAnnouncer", "WaveDirector", "YawLogger"}));
     EXPECT_EQ(clips, std::vector<std::string>{"Spin"});
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();
     EXPECT_FALSE(capture.Contains("different serialization layout")) << capture.Text();
+}
+
+TEST_F(ContentToolTests, TheBuiltinResourcesHoldThePrimitiveMeshes)
+{
+    const std::string data = VELTO_DEMO_BUNDLE "/Data";
+    PathNamePersistentManager persistent(4);
+    const std::string path = data + "/velto default resources";
+    struct Case {
+        int32_t localID;
+        const char* name;
+        int vertices, indices;
+    } cases[] = {
+        {10200, "Sphere", 0, 0}, {10202, "Cube", 24, 36}, {10203, "Cylinder", 0, 0}, {10204, "Plane", 121, 600},
+        {10205, "Capsule", 0, 0}, {10206, "New-Cylinder", 0, 0}, {10207, "New-Sphere", 0, 0},
+        {10208, "New-Capsule", 0, 0}, {10209, "New-Plane", 121, 600},
+    };
+    Testing::ConsoleCapture capture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* mesh = DynamicObjectCast<Mesh>(PPtrToObject(persistent.InstanceIDForPathAndLocalID(path, c.localID)));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_STREQ(mesh->GetName(), c.name);
+        if (c.vertices != 0) {
+            EXPECT_EQ(mesh->GetVertexCount(), c.vertices);
+            EXPECT_EQ(mesh->GetIndexCount(), c.indices);
+        }
+        EXPECT_GT(mesh->GetVertexCount(), 3);
+        EXPECT_EQ(mesh->GetNormals().size(), static_cast<size_t>(mesh->GetVertexCount()));
+        EXPECT_EQ(mesh->GetUv().size(), static_cast<size_t>(mesh->GetVertexCount()));
+        EXPECT_GT(mesh->GetBounds().m_Extent.x, 0.4f);
+        // Every triangle faces outwards: its normal agrees with the vertex normals.
+        std::vector<uint32_t> triangles;
+        mesh->GetAllTriangles(triangles);
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+            const Vector3f& a = mesh->GetVertices()[triangles[t]];
+            const Vector3f face = Cross(mesh->GetVertices()[triangles[t + 1]] - a, mesh->GetVertices()[triangles[t + 2]] - a);
+            const Vector3f& n = mesh->GetNormals()[triangles[t]];
+            EXPECT_GE(Dot(face, n), -1e-6f) << "triangle " << t / 3;
+        }
+    }
+    EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
 }
 
 TEST_F(ContentToolTests, TheLevelFilesHoldTheirManagersFirst)

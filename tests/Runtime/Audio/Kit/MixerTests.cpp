@@ -298,6 +298,59 @@ TEST(MixerGroupTests, GroupTreeVolumesMultiply)
     EXPECT_EQ(childParent, master);
 }
 
+// ---- Gain ramp ----
+
+TEST(MixerRampTests, AGainChangeRampsOverOneBlockAndThenHolds)
+{
+    constexpr uint32_t kBlock = 1024;   // the WAV sink's block
+    constexpr float kSample = 16384.0f / 32768.0f;
+    KitFixture kit;
+    Channel channel = kit.Play(kit.MakeSound({kSample, kSample}, kModeLoopNormal, 2));
+    kit.Sink().Advance(kBlock);   // the first block starts on its gain: no ramp from silence
+    EXPECT_EQ(channel.setVolume(0.25f), kOK);
+    kit.Sink().Advance(2 * kBlock);
+    const std::vector<int16_t> samples = kit.Sink().GetSamples();
+    ASSERT_EQ(samples.size(), 3u * kBlock * 2);
+    const GainRamp ramp = GainRamp::Between(1.0f, 1.0f, VoiceMix {0.25f, 0.25f, 1.0}, kBlock);
+    struct Frame {
+        const char* name;
+        uint32_t frame;
+        float gain;
+    };
+    const Frame frames[] = {
+        {"first block", 0, 1.0f},
+        {"last frame before the change", kBlock - 1, 1.0f},
+        {"first frame of the ramp", kBlock, ramp.LeftAt(0)},
+        {"middle of the ramp", kBlock + kBlock / 2, ramp.LeftAt(kBlock / 2)},
+        {"last frame of the ramp", 2 * kBlock - 1, ramp.LeftAt(kBlock - 1)},
+        {"after the ramp", 2 * kBlock, 0.25f},
+        {"end", 3 * kBlock - 1, 0.25f},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(samples[2 * f.frame], FloatToPCM16(kSample * f.gain));
+        EXPECT_EQ(samples[2 * f.frame + 1], FloatToPCM16(kSample * f.gain));
+    }
+    EXPECT_FLOAT_EQ(ramp.LeftAt(kBlock - 1), 0.25f);
+    // Every step of the ramp is a small one: no jump anywhere in the block.
+    for (uint32_t frame = kBlock; frame < 2 * kBlock; ++frame)
+        ASSERT_LE(std::abs(samples[2 * frame] - samples[2 * (frame - 1)]), 16) << frame;   // a jump would be 12,000
+}
+
+TEST(MixerRampTests, APannedMonoVoiceRampsEachSideToItsOwnGain)
+{
+    constexpr uint32_t kBlock = 1024;
+    KitFixture kit;
+    Channel channel = kit.Play(kit.MakeSound({0.5f, 0.5f}, kModeLoopNormal));
+    kit.Sink().Advance(kBlock);
+    EXPECT_EQ(channel.setPan(1.0f), kOK);
+    kit.Sink().Advance(2 * kBlock);
+    const std::vector<int16_t> samples = kit.Sink().GetSamples();
+    EXPECT_GT(samples[2 * (kBlock + 10)], 0);               // the left side fades...
+    EXPECT_EQ(samples[2 * (2 * kBlock)], 0);                // ...to nothing by the next block
+    EXPECT_GT(samples[2 * (2 * kBlock) + 1], samples[2 * (kBlock - 1) + 1]);   // the right grows
+}
+
 TEST(MixerGroupTests, GroupNeverHangsBelowItself)
 {
     KitFixture kit;

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
-#include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/pass.h"
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DefaultFramebuffer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -221,12 +223,14 @@ TEST_F(GfxDeviceGLES20, TwoTextureStagesModulateThenAdd)
     ShaderText::ShaderPropertySheet props;
     const int first = MakeTexture({255, 128, 0, 255});
     const int second = MakeTexture({0, 0, 64, 255});
-    props.GetOrCreateTexEnv(1, kTexDim2D)->SetTexture(first, kTexDim2D);
-    props.GetOrCreateTexEnv(2, kTexDim2D)->SetTexture(second, kTexDim2D);
+    const FastPropertyName firstName = FastPropertyName::LookupOrRegister("_FirstStageTex");
+    const FastPropertyName secondName = FastPropertyName::LookupOrRegister("_SecondStageTex");
+    props.GetOrCreateTexEnv(firstName)->SetTextureRaw(first, kTexDim2D, nullptr, nullptr);
+    props.GetOrCreateTexEnv(secondName)->SetTextureRaw(second, kTexDim2D, nullptr, nullptr);
     ShaderText::TextureStage stages[2];
-    stages[0].textureNameID = 1;
+    stages[0].texture = firstName;
     stages[0].colorCombiner = stages[0].alphaCombiner = kModulateTexturePrimary;
-    stages[1].textureNameID = 2;
+    stages[1].texture = secondName;
     stages[1].colorCombiner = stages[1].alphaCombiner = kAddTexturePrevious;
     TextureCombiners* combiners = m_Device->CreateTextureCombiners(2, stages, &props);
     ASSERT_NE(combiners, nullptr);
@@ -449,14 +453,22 @@ TEST_F(GfxDeviceGLES20, OnlyRestoringAfterExternalRenderingDropsGeneratedProgram
 
 TEST_F(GfxDeviceGLES20, SetLightOutsideZeroToThreeChangesNothing)
 {
-    const BuiltinShaderParamValues before = m_Device->GetBuiltinParamValues();
+    const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+    std::vector<Vector4f> vectorsBefore;
+    for (int i = 0; i < kShaderVecCount; ++i)
+        vectorsBefore.push_back(values.GetVectorParam(i));
+    std::vector<Matrix4x4f> matricesBefore;
+    for (int i = 0; i < kShaderMatCount; ++i)
+        matricesBefore.push_back(values.GetMatrixParam(i));
     DeviceLightRecord light;
     light.color = ColorRGBAf(1, 1, 1, 1);
     light.type = 2;
     for (int index : {4, -1, 100, -100})
         m_Device->SetLight(index, light);
-    const BuiltinShaderParamValues& after = m_Device->GetBuiltinParamValues();
-    EXPECT_EQ(std::memcmp(&before, &after, sizeof(before)), 0);
+    for (int i = 0; i < kShaderVecCount; ++i)
+        EXPECT_EQ(std::memcmp(&vectorsBefore[i], &values.GetVectorParam(i), sizeof(Vector4f)), 0) << i;
+    for (int i = 0; i < kShaderMatCount; ++i)
+        EXPECT_EQ(std::memcmp(&matricesBefore[i], &values.GetMatrixParam(i), sizeof(Matrix4x4f)), 0) << i;
 }
 
 TEST_F(GfxDeviceGLES20, PowerVRDropsAGreaterAlphaTestWithATinyReference)

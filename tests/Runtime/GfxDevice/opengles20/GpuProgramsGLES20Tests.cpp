@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/GpuProgramsGLES20.h"
 
 #include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/texenv.h"
 
 #include "Support/GlesDrawFixture.h"
 
@@ -272,7 +273,7 @@ TEST_F(GlslProgramGLES20, LinearFogBuildsItsVariantOnceAndMixesTheFogColour)
     props.SetVector(LookupTestName("tint"), Vector4f(1.0f, 1.0f, 0.0f, 1.0f));
 
     // Without fog: the base program, tint as is.
-    EXPECT_EQ(ApplyGlslProgramGLES20(program, props), 0);
+    EXPECT_EQ(ApplyGlslProgramGLES20(program, &props), 0);
     DrawQuad();
     EXPECT_EQ(Pixel(4, 4), (std::array<int, 4> {255, 255, 0, 255}));
 
@@ -284,7 +285,7 @@ TEST_F(GlslProgramGLES20, LinearFogBuildsItsVariantOnceAndMixesTheFogColour)
     fog.density = 1.0f;
     GetGfxDevice().EnableFog(fog);
     EXPECT_EQ(program.GetGLProgram(1), 0u);
-    EXPECT_EQ(ApplyGlslProgramGLES20(program, props), 1);
+    EXPECT_EQ(ApplyGlslProgramGLES20(program, &props), 1);
     const uint32_t variant = program.GetGLProgram(1);
     ASSERT_NE(variant, 0u);
     DrawQuad();
@@ -294,7 +295,7 @@ TEST_F(GlslProgramGLES20, LinearFogBuildsItsVariantOnceAndMixesTheFogColour)
     EXPECT_NEAR(pixel[1], 0x80, 0x11);
     EXPECT_NEAR(pixel[2], 0x80, 0x11);
 
-    EXPECT_EQ(ApplyGlslProgramGLES20(program, props), 1);
+    EXPECT_EQ(ApplyGlslProgramGLES20(program, &props), 1);
     EXPECT_EQ(program.GetGLProgram(1), variant);
     EXPECT_GE(GetGfxDevice().GetFrameStats().redundantChanges[kStatProgramBinds], 1);
     EXPECT_FALSE(program.HasVariantFailed(1));
@@ -312,9 +313,9 @@ TEST_F(GlslProgramGLES20, FailedFogVariantFallsBackForGood)
     fog.mode = kFogExp;
     GetGfxDevice().EnableFog(fog);
     ShaderText::ShaderPropertySheet props;
-    EXPECT_EQ(ApplyGlslProgramGLES20(program, props), 0);
+    EXPECT_EQ(ApplyGlslProgramGLES20(program, &props), 0);
     EXPECT_TRUE(program.HasVariantFailed(kFogExp));
-    EXPECT_EQ(ApplyGlslProgramGLES20(program, props), 0);
+    EXPECT_EQ(ApplyGlslProgramGLES20(program, &props), 0);
     EXPECT_EQ(program.GetGLProgram(kFogExp), 0u);
 }
 
@@ -340,10 +341,10 @@ TEST_F(GlslProgramGLES20, UploadsMatricesColumnMajorAndBindsTextures)
         custom[i] = static_cast<float>(i);
     props.SetMatrix(LookupTestName("_Custom"), custom);
     props.SetMatrix(LookupTestName("_Small"), custom);
-    props.GetOrCreateTexEnv(LookupTestName("_MainTex"), kTexDim2D)->SetTexture(42, kTexDim2D);
+    props.GetOrCreateTexEnv(LookupTestName("_MainTex"))->SetTextureRaw(42, kTexDim2D, nullptr, nullptr);
     auto& recording = static_cast<RecordingGfxDevice&>(GetGfxDevice());
     recording.SetRecording(true);
-    ApplyGlslProgramGLES20(program, props);
+    ApplyGlslProgramGLES20(program, &props);
     recording.SetRecording(false);
     EXPECT_EQ(recording.CallsNamed("SetTexture"), (std::vector<std::string> {"SetTexture(0, 42, 2)"}));
 
@@ -372,7 +373,7 @@ TEST_F(GlslProgramGLES20, BuiltinValuesComeFromTheDevice)
     ASSERT_TRUE(program.IsSupported());
     GetGfxDevice().GetBuiltinParamValues().SetVectorParam(kShaderVecFFColor, Vector4f(0.0f, 1.0f, 0.0f, 1.0f));
     ShaderText::ShaderPropertySheet props;
-    ApplyGlslProgramGLES20(program, props);
+    ApplyGlslProgramGLES20(program, &props);
     DrawQuad();
     EXPECT_EQ(Pixel(1, 1), (std::array<int, 4> {0, 255, 0, 255}));
 }

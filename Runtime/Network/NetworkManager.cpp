@@ -1,0 +1,795 @@
+#include "Runtime/Network/NetworkManager.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
+#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velto {
+
+// "GUID": the four words as "data[0]" ... "data[3]".
+template<>
+struct SerializeTraits<GUID> {
+    static const char* GetTypeString(const GUID*) { return "GUID"; }
+    static constexpr bool kMayHoldReferences = false;
+    template<class TransferFunction>
+    static void Transfer(GUID& data, TransferFunction& transfer)
+    {
+        transfer.TransferUInt32(data.data[0], "data[0]");
+        transfer.TransferUInt32(data.data[1], "data[1]");
+        transfer.TransferUInt32(data.data[2], "data[2]");
+        transfer.TransferUInt32(data.data[3], "data[3]");
+    }
+};
+
+namespace {
+
+constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
+constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
+constexpr uint8_t kChannel = 0;
+
+double RealTimeSinceStartup()
+{
+    if (const TimeManager* time = GetTimeManager())
+        return time->RealtimeSinceStartup();
+    return GetTimeManagerClock().GetElapsedRealTime();
+}
+
+bool QuitRequested()
+{
+    const InputManager* input = GetInputManager();
+    return input != nullptr && input->ShouldQuit();
+}
+
+// The connection-failure identifiers that reach "OnFailedToConnect".
+struct ConnectionFailure {
+    uint8_t identifier;
+    const char* text;   // may name the sender with %s
+    bool reportedOnly;  // through LogError rather than the engine log
+};
+
+constexpr ConnectionFailure kConnectionFailures[] = {
+    {kIDConnectionAttemptFailed,
+     "The connection request to %s failed. Are you sure the server can be connected to?", false},
+    {kIDAlreadyConnected,
+     "Failed to connect to %s because this system is already connected. This can occur when the network "
+     "connection is disconnected too quickly for the remote system to receive the disconnect notification, for "
+     "example when using Network.Disconnect(0).",
+     true},
+    {kIDNoFreeIncomingConnections, "The system we attempted to connect to is not accepting new connections.", false},
+    {21, "We preset an RSA public key which does not match what the system we connected to is using.", false},
+    {22, "We are banned from the system we attempted to connect to.", false},
+    {kIDInvalidPassword,
+     "The remote system is using a password and has refused our connection because we did not set the correct "
+     "password.",
+     false},
+};
+
+} // namespace
+
+// ---- Class ----
+
+VELTO_IMPLEMENT_OBJECT_CLASS(NetworkManager, ClassKind::Concrete)
+VELTO_IMPLEMENT_TRANSFER(NetworkManager)
+
+NetworkManager::NetworkManager(AllocatorLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_Peer(std::make_unique<NetworkPeer>())
+{
+    m_Peer->RegisterRPC(kReceiveViewIDBatch, &NetworkManager::OnReceiveViewIDBatch, this);
+    m_Peer->RegisterRPC(kRequestViewIDBatch, &NetworkManager::OnRequestViewIDBatch, this);
+    Disconnect(0, true);
+}
+
+NetworkManager::~NetworkManager()
+{
+    m_Peer->Shutdown(0);
+}
+
+template<class TransferFunction>
+void NetworkManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_DebugLevel, "m_DebugLevel");
+    transfer.Transfer(m_Sendrate, "m_Sendrate");
+    transfer.Transfer(m_AssetToPrefab, "m_AssetToPrefab", kMetaFlagMarked);
+}
+
+void NetworkManager::ActivateAfterLoad(int loadMode)
+{
+    Super::ActivateAfterLoad(loadMode);
+    RebuildPrefabAssetMap();
+}
+
+void NetworkManager::RebuildPrefabAssetMap()
+{
+    m_PrefabToAsset.clear();
+    for (const auto& [guid, prefab] : m_AssetToPrefab)
+        m_PrefabToAsset.emplace(prefab.GetInstanceID(), guid);   // the first of a key stays
+}
+
+NetworkManager* GetNetworkManager()
+{
+    return DynamicObjectCast<NetworkManager>(GetManagerByIndex(kNetworkManagerSlot));
+}
+
+// ---- Logging ----
+
+void NetworkManager::LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format,
+                                va_list args) const
+{
+    if (m_DebugLevel < minimumLevel)
+        return;
+    const std::string text = FormatStringV(format, args);
+    LogMessageString(text, 0, __FILE__, __LINE__, mode, context);
+}
+
+void NetworkManager::LogError(InstanceID context, const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    LogAtLevel(0, kLogModeError, context, format, args);
+    va_end(args);
+}
+
+void NetworkManager::LogInfo(InstanceID context, const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    LogAtLevel(1, kLogModeLog, context, format, args);
+    va_end(args);
+}
+
+void NetworkManager::LogFull(InstanceID context, const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    LogAtLevel(2, kLogModeLog, context, format, args);
+    va_end(args);
+}
+
+// ---- Starting and ending ----
+
+bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, const std::string& bindHost)
+{
+    if (port < 0 || port > 0xFFFF || maximumConnections <= 0 || maximumConnections >= 0xFFFF) {
+        VELTO_ERROR("Cannot start a server on port %d for %d connections: the port must be 0-65535 and the "
+                    "connections above 0",
+                    port, maximumConnections);
+        return false;
+    }
+    if (m_Peer->IsActive() || m_PeerType != kNetworkPeerNone) {
+        VELTO_ERROR("Cannot start a server: this peer is already running; disconnect first");
+        return false;
+    }
+    if (!m_Peer->Startup(static_cast<uint16_t>(maximumConnections), static_cast<uint16_t>(port), bindHost))
+        return false;   // the peer logged why
+    m_PeerType = kNetworkPeerServer;
+    m_PlayerID = 0;
+    m_MaxConnections = maximumConnections;
+    m_SendGroupMask = ~0u;
+    m_Allocator.Configure(m_Allocator.GetBatchSize(), m_MinimumAvailableViewIDs, m_PlayerID, m_PlayerID);
+    LogInfo(0, "Running as server on port %u", GetPort());
+    return true;
+}
+
+int32_t NetworkManager::ConnectToServer(const std::string& host, int32_t port, const std::string& password)
+{
+    m_Connecting = true;
+    SystemAddress target;
+    const bool resolved = port > 0 && port <= 0xFFFF && NetworkPeer::ResolveHost(host, target.host);
+    target.port = static_cast<uint16_t>(port);
+    const bool started = resolved && (m_Peer->IsActive() || m_Peer->Startup(1, 0));
+    if (!started || !m_Peer->Connect(host, target.port, password)) {
+        m_Connecting = false;
+        VELTO_ERROR("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                    "existing connections.");
+        return -3;
+    }
+    m_ConnectTarget = target;
+    LogInfo(0, "Running as client. No player ID set yet.");
+    return 0;
+}
+
+void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
+{
+    m_Peer->Shutdown(blockMs);
+    if (m_PeerType == kNetworkPeerServer || m_PeerType == kNetworkPeerClient)
+        SendNetworkMessageToAll(kOnDisconnectedFromServer, kIDDisconnectionNotification);
+    if (resetPassword)
+        m_Peer->SetIncomingPassword(std::string());
+    m_Players.clear();
+    m_ServerAddress = {};
+    m_ConnectTarget = {};
+    m_Password.clear();
+    m_PlayerID = -1;
+    m_LastPlayerID = 0;
+    m_InternalConnectPending = false;
+    m_Connecting = false;
+    m_LastStateSendTime = -1.0;
+    m_PlayerSlots.clear();
+    for (NetworkView* view : m_AllViews)
+        view->ClearNetworkState();
+    m_PeerType = kNetworkPeerNone;
+    m_MessageQueueRunning = true;
+    m_SendGroupMask = 0;
+    m_LevelPrefix = 0;
+}
+
+void NetworkManager::OnPlayerQuit()
+{
+    if (!QuitRequested())
+        return;
+    Disconnect(kQuitBlockMs, true);
+    m_MinimumAvailableViewIDs = kDefaultMinimumAvailableViewIDs;
+    m_MaxConnections = 0;
+}
+
+// ---- Per frame ----
+
+void NetworkManager::NetworkUpdate()
+{
+    std::unique_ptr<NetworkPacket> packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
+    if (m_InternalConnectPending && RealTimeSinceStartup() - m_InternalConnectStart > 5.0) {
+        m_InternalConnectPending = false;
+        LogError(0, "Unable to connect internally to NAT target(s), no response.");
+        SendNetworkMessageToAll(kOnFailedToConnect, -5);
+    }
+    while (packet != nullptr) {
+        HandlePacket(*packet);
+        packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
+    }
+    if (m_Peer->IsActive())
+        SendPeriodicState();
+}
+
+void NetworkManager::SendPeriodicState()
+{
+    // A rate of 0 or less, or not a number, never sends.
+    if (!(m_Sendrate > 0.0f) || !std::isfinite(m_Sendrate) || m_Players.empty())
+        return;
+    const double now = RealTimeSinceStartup();
+    if (1.0 / m_Sendrate + m_LastStateSendTime >= now)
+        return;
+    // A copy: a script packing its state may enable or disable views.
+    const std::vector<NetworkView*> views = m_SyncViews;
+    for (NetworkView* view : views) {
+        if (std::find(m_SyncViews.begin(), m_SyncViews.end(), view) == m_SyncViews.end())
+            continue;
+        const int32_t group = view->GetGroup();
+        if (group < 0 || group >= 32 || (m_SendGroupMask & (1u << group)) == 0)
+            continue;
+        if (IsServer())
+            view->SendStateToAll();
+        else if (view->GetOwnerAddress() == GetOwnAddress())
+            view->SendState(m_ServerAddress, false);
+    }
+    m_LastStateSendTime = now;
+}
+
+// ---- Packets ----
+
+void NetworkManager::HandlePacket(const NetworkPacket& packet)
+{
+    if (packet.data.empty())
+        return;
+    uint8_t identifier = packet.data[0];
+    if (identifier == kIDTimestamp && packet.data.size() > kTimestampedIDOffset)
+        identifier = packet.data[kTimestampedIDOffset];
+    ProcessPacket(identifier, packet);
+}
+
+void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& packet)
+{
+    for (const ConnectionFailure& failure : kConnectionFailures) {
+        if (failure.identifier != identifier)
+            continue;
+        m_Connecting = false;
+        const std::string text = FormatString(failure.text, AddressToString(packet.sender).c_str());
+        if (failure.reportedOnly)
+            LogError(0, "%s", text.c_str());
+        else
+            VELTO_ERROR("%s", text.c_str());
+        SendNetworkMessageToAll(kOnFailedToConnect, identifier);
+        return;
+    }
+    switch (identifier) {
+    case 1:
+        return;
+    case kIDRPC: {
+        std::string error;
+        if (!m_Peer->HandleRPCPacket(packet.data.data(), packet.data.size(), packet.sender, error))
+            LogError(0, "%s", error.c_str());
+        return;
+    }
+    case kIDConnectionRequestAccepted:
+        OnConnectionAccepted(packet);
+        return;
+    case kIDNewIncomingConnection:
+        OnNewIncomingConnection(packet);
+        return;
+    case kIDDisconnectionNotification:
+    case kIDConnectionLost:
+        OnConnectionEnded(identifier, packet);
+        return;
+    case 26:
+        VELTO_ERROR("A packet has been tampered with in transit.");
+        return;
+    case kIDStateUpdate:
+    case kIDStateInitial:
+        OnStateUpdate(packet);
+        return;
+    case kIDServerInitialization:
+        OnServerInitializationReply(packet);
+        return;
+    case kIDClientInitialization:
+        OnClientInitialization(packet);
+        return;
+    default:
+        LogError(0, "Unhandled message %d from %s", identifier, AddressToString(packet.sender).c_str());
+        return;
+    }
+}
+
+void NetworkManager::OnConnectionAccepted(const NetworkPacket& packet)
+{
+    SendClientInitialization(packet.sender);
+}
+
+void NetworkManager::SendClientInitialization(const SystemAddress& server)
+{
+    m_Stream.Reset();
+    m_Stream.WriteUInt8(kIDClientInitialization);
+    m_Stream.WriteInt32(kProtocolVersion);
+    m_ServerAddress = server;
+    if (!m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, server, false))
+        VELTO_ERROR("Failed to send client init to server.");
+    LogInfo(0, "Connected to %s", AddressToString(server).c_str());
+}
+
+void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
+{
+    if (IsServer()) {
+        LogInfo(0, "New connection established (%s)", AddressToString(packet.sender).c_str());
+        return;
+    }
+    m_Peer->CloseConnection(packet.sender, true);
+    LogError(0, "New incoming connection but not a server.");
+}
+
+void NetworkManager::OnConnectionEnded(uint8_t identifier, const NetworkPacket& packet)
+{
+    if (IsServer()) {
+        LogInfo(0, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerID(packet.sender),
+                AddressToString(packet.sender).c_str());
+        OnPlayerDisconnected(packet.sender);
+        return;
+    }
+    VELTO_LOG("The server has disconnected from the client. Most likely the server has shut down.");
+    OnServerDisconnected(identifier);
+}
+
+void NetworkManager::OnServerDisconnected(uint8_t identifier)
+{
+    m_Connecting = false;
+    SendNetworkMessageToAll(kOnDisconnectedFromServer, identifier);
+    m_PeerType = kNetworkPeerNone;
+    m_Players.clear();
+}
+
+void NetworkManager::OnPlayerDisconnected(const SystemAddress& address)
+{
+    NetworkPlayerRecord* record = FindPlayerByAddress(address);
+    if (record == nullptr) {
+        VELTO_ERROR("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    record->disconnecting = true;
+    const int32_t playerID = record->playerID;
+    SendNetworkMessageToAll(kOnPlayerDisconnected, playerID);
+    // The scripts may have changed the table: find the record again.
+    for (auto it = m_Players.begin(); it != m_Players.end(); ++it) {
+        if (it->playerID != playerID)
+            continue;
+        if (it->slot >= 0 && static_cast<size_t>(it->slot) < m_PlayerSlots.size())
+            m_PlayerSlots[static_cast<size_t>(it->slot)] = false;
+        m_Players.erase(it);
+        return;
+    }
+}
+
+void NetworkManager::EndConnection(const SystemAddress& address, const char* reason)
+{
+    VELTO_ERROR("Closing the connection to %s: %s", AddressToString(address).c_str(), reason);
+    m_Peer->CloseConnection(address, true);
+}
+
+// Message 131, on the server: a connected client asks for its player ID.
+void NetworkManager::OnClientInitialization(const NetworkPacket& packet)
+{
+    const std::string sender = AddressToString(packet.sender);
+    if (!IsServer()) {
+        VELTO_ERROR("Ignored a client initialisation from %s: this peer is not a server", sender.c_str());
+        return;
+    }
+    if (FindPlayerByAddress(packet.sender) != nullptr) {
+        VELTO_ERROR("Ignored a second client initialisation from %s: it is already player %d", sender.c_str(),
+                    GetPlayerID(packet.sender));
+        return;
+    }
+    m_Stream = BitStream(packet.data.data(), packet.data.size(), true);
+    int32_t version = 0;
+    if (!m_Stream.IgnoreBits(8) || !m_Stream.ReadInt32(version) || version != kProtocolVersion) {
+        EndConnection(packet.sender, "its client initialisation does not carry network protocol version 1");
+        return;
+    }
+    const int32_t playerID = ++m_LastPlayerID;
+    LogFull(0, "Network protocol version %d connected", version);
+
+    NetworkPlayerRecord record;
+    record.playerID = playerID;
+    record.slot = AllocatePlayerSlot();
+    record.address = packet.sender;
+    record.guid = FormatString("%llu", static_cast<unsigned long long>(packet.guid));
+    m_Players.push_back(record);
+
+    const int32_t batchSize = m_Allocator.GetBatchSize();
+    const int32_t wanted = (m_MinimumAvailableViewIDs - 1) / batchSize + 1;
+    std::vector<int32_t> batches;
+    for (int32_t i = 0; i < wanted; ++i) {
+        const int32_t batch = m_Allocator.AllocateBatch(playerID);
+        if (batch < 0)
+            break;   // logged by the allocator
+        batches.push_back(batch);
+    }
+    m_Stream.Reset();
+    m_Stream.WriteUInt8(kIDServerInitialization);
+    m_Stream.WriteInt32(kProtocolVersion);
+    m_Stream.WriteInt32(m_PlayerID);
+    m_Stream.WriteInt32(playerID);
+    m_Stream.WriteInt32(batchSize);
+    m_Stream.WriteInt32(static_cast<int32_t>(batches.size()));
+    for (const int32_t batch : batches)
+        m_Stream.WriteInt32(batch);
+    LogFull(0, "Allocated %d batches of size %d for player %d", static_cast<int32_t>(batches.size()), batchSize,
+            playerID);
+    if (m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, packet.sender,
+                     false))
+        LogInfo(0, "Sent initalization to player %d", playerID);
+    else
+        VELTO_ERROR("Failed to send initialization message to new client");
+    SendNetworkMessageToAll(kOnPlayerConnected, playerID);
+}
+
+// Message 129, on a client: the server's answer to 131.
+void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
+{
+    const std::string sender = AddressToString(packet.sender);
+    if (IsServer() || !m_Connecting || m_PeerType != kNetworkPeerNone || !(packet.sender == m_ConnectTarget)) {
+        VELTO_ERROR("Ignored a server initialisation from %s: this peer is not connecting to it", sender.c_str());
+        return;
+    }
+    m_Stream = BitStream(packet.data.data(), packet.data.size(), true);
+    int32_t protocol = 0;
+    int32_t serverPlayerID = 0;
+    int32_t ownPlayerID = 0;
+    int32_t batchSize = 0;
+    int32_t batchCount = 0;
+    if (!m_Stream.IgnoreBits(8) || !m_Stream.ReadInt32(protocol) || !m_Stream.ReadInt32(serverPlayerID) ||
+        !m_Stream.ReadInt32(ownPlayerID) || !m_Stream.ReadInt32(batchSize) || !m_Stream.ReadInt32(batchCount)) {
+        EndConnection(packet.sender, "its server initialisation is truncated");
+        return;
+    }
+    if (batchSize <= 0 || batchCount < 0 || batchCount > kMaxInitialBatches) {
+        EndConnection(packet.sender,
+                      FormatString("its server initialisation grants %d view ID batches of size %d", batchCount,
+                                   batchSize)
+                          .c_str());
+        return;
+    }
+    std::vector<uint32_t> batches(static_cast<size_t>(batchCount));
+    NetworkViewIDAllocator check;
+    check.Configure(batchSize, m_MinimumAvailableViewIDs, serverPlayerID, ownPlayerID);
+    for (uint32_t& batch : batches) {
+        if (!m_Stream.ReadUInt32(batch)) {
+            EndConnection(packet.sender, "its server initialisation is truncated");
+            return;
+        }
+        if (!check.IsBatchWritable(batch)) {
+            EndConnection(packet.sender,
+                          FormatString("view ID batch %u of size %d passes the largest view ID", batch, batchSize)
+                              .c_str());
+            return;
+        }
+    }
+
+    m_Allocator.Configure(batchSize, m_MinimumAvailableViewIDs, serverPlayerID, ownPlayerID);
+    for (const uint32_t batch : batches)
+        m_Allocator.FeedAvailableBatch(batch);
+    NetworkPlayerRecord server;
+    server.playerID = serverPlayerID;
+    server.slot = 0;
+    server.address = packet.sender;
+    m_Players.push_back(server);
+    m_PlayerID = ownPlayerID;
+    m_PeerType = kNetworkPeerClient;
+    m_SendGroupMask = ~0u;
+    m_Connecting = false;
+    SendNetworkMessageToAll(kOnConnectedToServer);
+    LogInfo(0, "Set player ID to %d", ownPlayerID);
+}
+
+// ---- Players ----
+
+int32_t NetworkManager::GetPlayerID(const SystemAddress& address) const
+{
+    for (const NetworkPlayerRecord& record : m_Players) {
+        if (record.address == address)
+            return record.playerID;
+    }
+    return -1;
+}
+
+NetworkPlayerRecord* NetworkManager::FindPlayer(int32_t playerID)
+{
+    for (NetworkPlayerRecord& record : m_Players) {
+        if (record.playerID == playerID)
+            return &record;
+    }
+    return nullptr;
+}
+
+NetworkPlayerRecord* NetworkManager::FindPlayerByAddress(const SystemAddress& address)
+{
+    for (NetworkPlayerRecord& record : m_Players) {
+        if (record.address == address)
+            return &record;
+    }
+    return nullptr;
+}
+
+bool NetworkManager::IsReceivingGroup(const SystemAddress& address, int32_t group) const
+{
+    if (group < 0 || group >= 32)
+        return false;
+    for (const NetworkPlayerRecord& record : m_Players) {
+        if (record.address == address)
+            return (record.receiveGroupMask & (1u << group)) != 0;
+    }
+    return false;
+}
+
+bool NetworkManager::IsSendingGroup(const SystemAddress& address, int32_t group) const
+{
+    for (const NetworkPlayerRecord& record : m_Players) {
+        if (record.address == address)
+            return group >= 0 && group < 32 && (record.sendGroupMask & (1u << group)) != 0;
+    }
+    LogInfo(0, "NetworkPlayer instance not found for address %s, probably not connected",
+            AddressToString(address).c_str());
+    return false;
+}
+
+int32_t NetworkManager::AllocatePlayerSlot()
+{
+    for (size_t index = 0; index < m_PlayerSlots.size(); ++index) {
+        if (m_PlayerSlots[index])
+            continue;
+        m_PlayerSlots[index] = true;
+        const int32_t slot = static_cast<int32_t>(index);
+        for (NetworkView* view : m_AllViews) {
+            view->SetInitialStateSent(slot, false);
+            view->SetScope(slot, true);
+        }
+        return slot;
+    }
+    m_PlayerSlots.push_back(true);
+    const int32_t slot = static_cast<int32_t>(m_PlayerSlots.size() - 1);
+    for (NetworkView* view : m_AllViews)
+        view->SetScope(slot, true);
+    return slot;
+}
+
+SystemAddress NetworkManager::GetOwnAddress() const
+{
+    return m_Peer->GetOwnAddress();
+}
+
+uint16_t NetworkManager::GetPort() const
+{
+    return m_Peer->IsActive() ? m_Peer->GetOwnAddress().port : 0;
+}
+
+// ---- Network views ----
+
+namespace {
+
+void RemoveView(std::vector<NetworkView*>& views, const NetworkView& view)
+{
+    views.erase(std::remove(views.begin(), views.end(), &view), views.end());
+}
+
+} // namespace
+
+void NetworkManager::AddToAllViews(NetworkView& view)
+{
+    if (std::find(m_AllViews.begin(), m_AllViews.end(), &view) == m_AllViews.end())
+        m_AllViews.push_back(&view);
+}
+
+void NetworkManager::RegisterView(NetworkView& view)
+{
+    UnregisterView(view);
+    if (view.GetStateSynchronization() != NetworkView::kStateSyncOff)
+        m_SyncViews.push_back(&view);
+    else
+        m_OtherViews.push_back(&view);
+}
+
+void NetworkManager::UnregisterView(NetworkView& view)
+{
+    RemoveView(m_SyncViews, view);
+    RemoveView(m_OtherViews, view);
+}
+
+void NetworkManager::ForgetView(NetworkView& view)
+{
+    UnregisterView(view);
+    RemoveView(m_AllViews, view);
+}
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) const
+{
+    if (!viewID.IsUnassigned()) {
+        for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_OtherViews}) {
+            for (NetworkView* view : *list) {
+                if (view->GetViewID() == viewID)
+                    return view;
+            }
+        }
+    }
+    VELTO_ERROR("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str());
+    return nullptr;
+}
+
+NetworkViewID NetworkManager::AllocateSceneViewID() const
+{
+    uint32_t largest = 0;
+    for (const NetworkView* view : m_AllViews) {
+        if (view->GetViewID().IsScene())
+            largest = std::max(largest, view->GetViewID().m_ID);
+    }
+    NetworkViewID result;
+    result.m_ID = largest + 1;
+    result.m_Type = NetworkViewID::kTypeScene;
+    return result;
+}
+
+NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const
+{
+    bool valid = viewID.IsScene() && viewID.m_ID != 0;
+    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_OtherViews}) {
+        for (const NetworkView* other : *list)
+            valid = valid && (other == &view || !(other->GetViewID() == viewID));
+    }
+    if (valid)
+        return viewID;
+    VELTO_LOG("Fixing invalid scene view ID %s", viewID.ToString().c_str());
+    return AllocateSceneViewID();
+}
+
+// Messages 127 and 128: the state of a view from its owner.
+void NetworkManager::OnStateUpdate(const NetworkPacket& packet)
+{
+    m_Stream = BitStream(packet.data.data(), packet.data.size(), true);
+    NetworkMessageInfo info;
+    uint8_t identifier = 0;
+    if (!m_Stream.ReadUInt8(identifier))
+        return;
+    if (identifier == kIDTimestamp) {
+        uint64_t milliseconds = 0;
+        if (!m_Stream.ReadUInt64(milliseconds) || !m_Stream.ReadUInt8(identifier))
+            return;
+        info.timestamp = static_cast<double>(milliseconds) / 1000.0;
+    }
+    NetworkViewID viewID;
+    viewID.Read(m_Stream);
+    info.sender = GetPlayerID(packet.sender);
+    info.viewID = viewID;
+    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (view == nullptr) {
+        LogError(0, "Received state update for view id' %s' but the NetworkView doesn't exist",
+                 viewID.ToString().c_str());
+        return;
+    }
+    if (!IsReceivingGroup(packet.sender, view->GetGroup())) {
+        LogInfo(view->GetInstanceID(), "Received state update for view '%s' and ignored it because the channel %d is "
+                                       "disabled.",
+                viewID.ToString().c_str(), view->GetGroup());
+        return;
+    }
+    if (IsServer()) {
+        // Only the owner drives a view; scene views belong to the server.
+        if (m_Allocator.FindOwner(viewID) != info.sender || info.sender < 0) {
+            LogError(view->GetInstanceID(),
+                     "State update for view '%s' was received from player %d, who does not own it. Packet was "
+                     "ignored.",
+                     viewID.ToString().c_str(), info.sender);
+            return;
+        }
+    } else {
+        if (view->GetOwnerAddress().host != 0) {
+            LogError(view->GetInstanceID(),
+                     "State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (!(packet.sender == m_ServerAddress)) {
+            LogError(view->GetInstanceID(),
+                     "State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                     AddressToString(packet.sender).c_str());
+            return;
+        }
+    }
+    view->UnpackState(m_Stream, info, identifier);
+}
+
+// ---- View ID batches ----
+
+void NetworkManager::OnRequestViewIDBatch(const RPCParameters& parameters, void* manager)
+{
+    static_cast<NetworkManager*>(manager)->GrantViewIDBatch(parameters.sender);
+}
+
+void NetworkManager::OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager)
+{
+    static_cast<NetworkManager*>(manager)->ReceiveViewIDBatch(parameters);
+}
+
+void NetworkManager::GrantViewIDBatch(const SystemAddress& sender)
+{
+    const NetworkPlayerRecord* player = IsServer() ? FindPlayerByAddress(sender) : nullptr;
+    if (player == nullptr) {
+        VELTO_ERROR("Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    const int32_t playerID = player->playerID;
+    const int32_t held = m_Allocator.CountBatchesOf(playerID);
+    if (held >= kMaxBatchesPerPlayer) {
+        VELTO_ERROR("Refused a view ID batch to player %d: it already holds %d batches", playerID, held);
+        return;
+    }
+    const int32_t batch = m_Allocator.AllocateBatch(playerID);
+    if (batch < 0)
+        return;   // logged by the allocator
+    BitStream stream;
+    stream.WriteInt32(batch);
+    if (m_Peer->RPC(kReceiveViewIDBatch, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
+                    sender, false, nullptr))
+        LogFull(0, "Sent batch %d of size %d to %d", batch, m_Allocator.GetBatchSize(), playerID);
+    else
+        VELTO_ERROR("Failed to send RPC batch to client!");
+}
+
+void NetworkManager::ReceiveViewIDBatch(const RPCParameters& parameters)
+{
+    BitStream stream(parameters.data, (static_cast<size_t>(parameters.bitLength) + 7) / 8, false);
+    uint32_t batch = 0;
+    if (!IsClient() || !stream.ReadUInt32(batch) || !(parameters.sender == m_ServerAddress) ||
+        !m_Allocator.FeedAvailableBatch(batch)) {
+        VELTO_ERROR("Failed receiving RPC batch index");
+        return;
+    }
+    if (m_Allocator.GetOutstandingRequests() > 0)
+        m_Allocator.SetOutstandingRequests(m_Allocator.GetOutstandingRequests() - 1);
+}
+
+} // namespace Velto

@@ -1,0 +1,230 @@
+#pragma once
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkTypes.h"
+#include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Utilities/GUID.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velto {
+
+class NetworkPeer;
+class NetworkView;
+struct NetworkPacket;
+struct RPCParameters;
+
+enum NetworkPeerType : int32_t {
+    kNetworkPeerNone = 0,
+    kNetworkPeerServer = 1,
+    kNetworkPeerClient = 2,
+};
+
+// The engine's own message identifiers.
+enum NetworkEngineMessage : uint8_t {
+    kIDStateUpdate = 127,
+    kIDStateInitial = 128,
+    kIDServerInitialization = 129,   // server to a new client: its player ID and view ID batches
+    kIDRemoveRPCs = 130,
+    kIDClientInitialization = 131,   // client to server once connected
+};
+
+// One connected player. A client holds one record, for its server.
+struct NetworkPlayerRecord {
+    int32_t playerID = -1;
+    int32_t slot = 0;               // index into every view's per-player bits
+    SystemAddress address;          // where the player's packets come from
+    uint32_t receiveGroupMask = ~0u;
+    uint32_t sendGroupMask = ~0u;
+    bool disconnecting = false;
+    bool proxied = false;
+    std::string guid;               // the connection's GUID as text
+};
+
+struct GUIDLess {
+    bool operator()(const GUID& a, const GUID& b) const
+    {
+        for (int i = 0; i < 4; ++i) {
+            if (a.data[i] != b.data[i])
+                return a.data[i] < b.data[i];
+        }
+        return false;
+    }
+};
+
+// The engine's single multiplayer endpoint: owns the network peer, knows
+// whether this process is a server, a client or neither, keeps the table of
+// connected players and the view ID batches, and once per frame dispatches
+// what the peer received. Scripts learn of connections and failures through
+// engine messages to every active game object.
+//
+// Main thread only (the peer runs its own service thread). Creating the
+// manager opens no socket: only InitializeServer and ConnectToServer do.
+class NetworkManager : public GlobalGameManager {
+    VELTO_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
+    VELTO_DECLARE_TRANSFER()
+public:
+    static constexpr int32_t kProtocolVersion = 1;
+    // A player asking for more view ID batches than this is refused.
+    static constexpr int32_t kMaxBatchesPerPlayer = 64;
+    // A server granting more batches than this at connection is not believed.
+    static constexpr int32_t kMaxInitialBatches = 16;
+    static constexpr int32_t kDefaultMinimumAvailableViewIDs = 100;
+    static constexpr uint32_t kQuitBlockMs = 100;
+
+    NetworkManager(AllocatorLabel label, ObjectCreationMode mode);
+
+    void ActivateAfterLoad(int loadMode) override;
+    bool SkipsReferenceScan() const override { return true; }
+
+    // ---- Player loop ----
+    void NetworkUpdate() override;
+    // Disconnects (100 ms) and restores the defaults when the player quits.
+    void OnPlayerQuit() override;
+
+    // ---- Starting and ending ----
+    // Starts a server on port (0: any free port) for up to maximumConnections
+    // clients, listening on bindHost (an IPv4 address; empty: every
+    // interface). False, with the reason logged, when the values are out of
+    // range, this peer is already running or the port cannot be opened.
+    bool InitializeServer(int32_t port, int32_t maximumConnections, const std::string& bindHost = std::string());
+    // 0, or -3 when the connection request could not be made.
+    int32_t ConnectToServer(const std::string& host, int32_t port, const std::string& password);
+    void Disconnect(uint32_t blockMs, bool resetPassword);
+
+    // ---- Packets ----
+    // Dispatches one received packet on its identifier (the byte after a
+    // timestamp when it has one).
+    void HandlePacket(const NetworkPacket& packet);
+    // Packets are taken from the peer only while the queue runs; a stopped
+    // queue leaves them there for a later frame.
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+
+    // ---- Players ----
+    int32_t GetPlayerID(const SystemAddress& address) const;
+    NetworkPlayerRecord* FindPlayer(int32_t playerID);
+    NetworkPlayerRecord* FindPlayerByAddress(const SystemAddress& address);
+    bool IsReceivingGroup(const SystemAddress& address, int32_t group) const;
+    bool IsSendingGroup(const SystemAddress& address, int32_t group) const;
+    // The lowest free slot (appending one when all are in use).
+    int32_t AllocatePlayerSlot();
+    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players; }
+    int32_t GetPlayerCount() const { return static_cast<int32_t>(m_Players.size()); }
+
+    // ---- Queries ----
+    int32_t GetPeerType() const { return m_PeerType; }
+    bool IsServer() const { return m_PeerType == kNetworkPeerServer; }
+    bool IsClient() const { return m_PeerType == kNetworkPeerClient; }
+    // This peer's player ID: 0 on a server, the announced one on a client, else -1.
+    int32_t GetOwnPlayerID() const { return m_PlayerID; }
+    SystemAddress GetOwnAddress() const;
+    // The port the peer listens on; 0 while it is inactive.
+    uint16_t GetPort() const;
+    const SystemAddress& GetServerAddress() const { return m_ServerAddress; }
+    int32_t GetMaxConnections() const { return m_MaxConnections; }
+    int32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    uint32_t GetSendGroupMask() const { return m_SendGroupMask; }
+    int32_t GetMinimumAvailableViewIDs() const { return m_MinimumAvailableViewIDs; }
+    NetworkViewIDAllocator& GetViewIDAllocator() { return m_Allocator; }
+    const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_Allocator; }
+    NetworkPeer& GetPeer() { return *m_Peer; }
+    // Real time of the last periodic state send; -1 before the first.
+    double GetLastStateSendTime() const { return m_LastStateSendTime; }
+
+    // ---- Network views ----
+    // Every activated view; the registered (enabled) ones are also in the
+    // synchronised list (state synchronisation on) or the other list.
+    void AddToAllViews(NetworkView& view);
+    void RegisterView(NetworkView& view);
+    void UnregisterView(NetworkView& view);
+    // Leaves every list (destruction).
+    void ForgetView(NetworkView& view);
+    // The registered view with the ID; never one for the unassigned ID.
+    NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID) const;
+    NetworkViewID AllocateSceneViewID() const;
+    NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const;
+    size_t GetPlayerSlotCount() const { return m_PlayerSlots.size(); }
+    const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_SyncViews; }
+
+    // ---- Settings ----
+    int32_t GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    const std::map<GUID, PPtr<GameObject>, GUIDLess>& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    void SetAssetToPrefab(const std::map<GUID, PPtr<GameObject>, GUIDLess>& map) { m_AssetToPrefab = map; }
+    // Prefab instance ID to asset GUID, rebuilt from m_AssetToPrefab after loading.
+    const std::map<InstanceID, GUID>& GetPrefabToAsset() const { return m_PrefabToAsset; }
+    void RebuildPrefabAssetMap();
+
+    // ---- Logging by debug level (0 errors, 1 information, 2 every packet) ----
+    void LogError(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void LogInfo(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void LogFull(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+
+protected:
+    ~NetworkManager() override;
+
+private:
+    void ProcessPacket(uint8_t identifier, const NetworkPacket& packet);
+    void OnConnectionAccepted(const NetworkPacket& packet);
+    void SendClientInitialization(const SystemAddress& server);
+    void OnNewIncomingConnection(const NetworkPacket& packet);
+    void OnConnectionEnded(uint8_t identifier, const NetworkPacket& packet);
+    void OnServerDisconnected(uint8_t identifier);
+    void OnPlayerDisconnected(const SystemAddress& address);
+    void OnClientInitialization(const NetworkPacket& packet);
+    void OnServerInitializationReply(const NetworkPacket& packet);
+    void EndConnection(const SystemAddress& address, const char* reason);
+    void SendPeriodicState();
+    // Messages 127 and 128.
+    void OnStateUpdate(const NetworkPacket& packet);
+    void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
+        __attribute__((format(printf, 5, 0)));
+
+    static void OnRequestViewIDBatch(const RPCParameters& parameters, void* manager);
+    static void OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager);
+    void GrantViewIDBatch(const SystemAddress& sender);
+    void ReceiveViewIDBatch(const RPCParameters& parameters);
+
+    std::unique_ptr<NetworkPeer> m_Peer;
+    BitStream m_Stream;   // reused for building and parsing messages
+    std::vector<NetworkPlayerRecord> m_Players;
+    std::vector<bool> m_PlayerSlots;   // slot n in use
+    std::vector<NetworkView*> m_SyncViews;    // registered, state synchronisation on
+    std::vector<NetworkView*> m_OtherViews;   // registered, state synchronisation off
+    std::vector<NetworkView*> m_AllViews;     // activated
+    NetworkViewIDAllocator m_Allocator;
+    std::map<GUID, PPtr<GameObject>, GUIDLess> m_AssetToPrefab;   // "m_AssetToPrefab"
+    std::map<InstanceID, GUID> m_PrefabToAsset;
+    SystemAddress m_ServerAddress;     // clients: the server
+    SystemAddress m_ConnectTarget;     // where ConnectToServer asked to connect
+    std::string m_Password;
+    double m_LastStateSendTime = -1.0;
+    double m_InternalConnectStart = 0.0;
+    float m_Sendrate = 15.0f;          // "m_Sendrate": state sends per second
+    int32_t m_DebugLevel = 0;          // "m_DebugLevel"
+    int32_t m_PeerType = kNetworkPeerNone;
+    int32_t m_PlayerID = -1;
+    int32_t m_LastPlayerID = 0;
+    int32_t m_MinimumAvailableViewIDs = kDefaultMinimumAvailableViewIDs;
+    int32_t m_LevelPrefix = 0;
+    int32_t m_MaxConnections = 0;
+    uint32_t m_SendGroupMask = 0;
+    bool m_MessageQueueRunning = true;
+    bool m_Connecting = false;         // between ConnectToServer and message 129
+    bool m_InternalConnectPending = false;
+};
+
+// The manager of slot 15, or null.
+NetworkManager* GetNetworkManager();
+
+} // namespace Velto

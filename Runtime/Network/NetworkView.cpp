@@ -1,0 +1,400 @@
+#include "Runtime/Network/NetworkView.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptNetworkSerialization.h"
+#include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Quaternion.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace Velto {
+
+namespace {
+
+constexpr TransferMetaFlags kViewIDMetaFlags = 0x10;
+constexpr uint8_t kChannel = 0;
+
+bool IsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A rotation the transform can take: finite and not all zero.
+bool IsUsableRotation(const Quaternionf& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
+           q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 0.0f;
+}
+
+// Transform: local position, rotation and scale; applied together, and only
+// once the whole message has read well.
+bool SerializeTransformState(Transform& transform, StatePacker& packer, InstanceID context)
+{
+    Vector3f position = transform.GetLocalPosition();
+    Quaternionf rotation = transform.GetLocalRotation();
+    Vector3f scale = transform.GetLocalScale();
+    packer.Serialize(position, NetworkView::kPositionThreshold);
+    packer.Serialize(rotation, NetworkView::kRotationThreshold);
+    packer.Serialize(scale, NetworkView::kPositionThreshold);
+    if (!packer.IsReading() || !packer.IsOk())
+        return packer.IsOk();
+    if (!IsFinite(position) || !IsFinite(scale) || !IsUsableRotation(rotation)) {
+        VELTO_ERROR_OBJECT(context, "Refused a state update for a transform: it holds a value that is not a finite "
+                                    "number or a zero rotation");
+        return false;
+    }
+    transform.SetLocalRotationPositionScale(rotation, position, scale);
+    return true;
+}
+
+// The managed NetworkMessageInfo is handed over byte for byte.
+static_assert(sizeof(NetworkMessageInfo) == sizeof(ManagedNetworkMessageInfo) &&
+              offsetof(NetworkMessageInfo, sender) == offsetof(ManagedNetworkMessageInfo, sender) &&
+              offsetof(NetworkMessageInfo, viewID) == offsetof(ManagedNetworkMessageInfo, viewID) &&
+              sizeof(NetworkViewID) == sizeof(ManagedNetworkViewID));
+
+// A script packs and reads its own state in OnSerializeNetworkView.
+bool SerializeScriptState(MonoBehaviour& script, StatePacker& packer, const NetworkMessageInfo& info)
+{
+    ManagedNetworkMessageInfo managed;
+    std::memcpy(&managed, &info, sizeof(managed));
+    InvokeSerializeNetworkView(script, &packer, managed);
+    return packer.IsOk();
+}
+
+} // namespace
+
+VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
+VELTO_IMPLEMENT_TRANSFER(NetworkView)
+
+NetworkView::NetworkView(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+NetworkView::~NetworkView()
+{
+    if (NetworkManager* manager = GetNetworkManager())
+        manager->ForgetView(*this);
+}
+
+template<class TransferFunction>
+void NetworkView::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_StateSynchronization, "m_StateSynchronization");
+    transfer.Transfer(m_Observed, "m_Observed");
+    transfer.Transfer(m_ViewID, "m_ViewID", kViewIDMetaFlags);
+}
+
+void NetworkView::ActivateAfterLoad(int loadMode)
+{
+    Super::ActivateAfterLoad(loadMode);
+    NetworkManager* manager = GetNetworkManager();
+    if (manager == nullptr)
+        return;
+    manager->AddToAllViews(*this);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActive())
+        SetupSceneViewID();
+    if ((loadMode & 1) != 0 && m_ViewID.IsScene())
+        m_ViewID.m_LevelPrefix = static_cast<uint32_t>(manager->GetLevelPrefix());
+}
+
+void NetworkView::ResetToDefaults()
+{
+    if (GetObserved() == nullptr && GetGameObjectPtr() != nullptr)
+        m_Observed = GetTransformPtr();
+}
+
+void NetworkView::RegisterWithManagers()
+{
+    if (NetworkManager* manager = GetNetworkManager()) {
+        manager->RegisterView(*this);
+        m_Registered = true;
+    }
+}
+
+void NetworkView::UnregisterFromManagers()
+{
+    if (NetworkManager* manager = GetNetworkManager())
+        manager->UnregisterView(*this);
+    m_Registered = false;
+}
+
+void NetworkView::SetStateSynchronization(int32_t mode)
+{
+    const bool registered = m_Registered;
+    if (registered)
+        UnregisterFromManagers();
+    m_StateSynchronization = mode;
+    if (registered)
+        RegisterWithManagers();
+}
+
+Component* NetworkView::GetObserved() const
+{
+    return m_Observed;
+}
+
+void NetworkView::SetObserved(Component* observed)
+{
+    m_Observed = observed;
+}
+
+// ---- Identity ----
+
+void NetworkView::SetupSceneViewID()
+{
+    NetworkManager* manager = GetNetworkManager();
+    if (manager == nullptr || IsWorldPlaying())
+        return;
+    if (m_ViewID.IsUnassigned()) {
+        if (manager->GetDebugLevel() > 0)
+            VELTO_LOG("Allocating scene view ID to new object");
+        m_ViewID = manager->AllocateSceneViewID();
+    } else {
+        m_ViewID = manager->ValidateSceneViewID(*this, m_ViewID);
+    }
+}
+
+void NetworkView::SetViewID(const NetworkViewID& viewID)
+{
+    NetworkManager* manager = GetNetworkManager();
+    if (manager == nullptr) {
+        m_ViewID = viewID;
+        return;
+    }
+    manager->LogFull(GetInstanceID(), "Assigning a view ID: old view ID '%s', new view ID '%s'",
+                     m_ViewID.ToString().c_str(), viewID.ToString().c_str());
+    const int32_t owner = manager->GetViewIDAllocator().FindOwner(viewID);
+    if (owner == manager->GetOwnPlayerID()) {
+        m_OwnerAddress = manager->GetOwnAddress();
+    } else if (manager->IsServer()) {
+        const NetworkPlayerRecord* player = manager->FindPlayer(owner);
+        m_OwnerAddress = player != nullptr ? player->address : SystemAddress {};
+    } else {
+        m_OwnerAddress.host = 0;
+    }
+    m_Scope.resize(manager->GetPlayerSlotCount(), true);
+    m_ViewID = viewID;
+}
+
+// ---- Per player slot ----
+
+void NetworkView::SetScope(int32_t slot, bool inScope)
+{
+    if (slot < 0)
+        return;
+    const bool known = static_cast<size_t>(slot) < m_Scope.size();
+    if (!known)
+        m_Scope.resize(static_cast<size_t>(slot) + 1, false);
+    m_Scope[static_cast<size_t>(slot)] = inScope;
+    if (NetworkManager* manager = GetNetworkManager())
+        manager->LogInfo(GetInstanceID(), "%sScope index %d is now %s scope for %s", known ? "" : "New ", slot,
+                         inScope ? "in" : "out of", m_ViewID.ToString().c_str());
+}
+
+bool NetworkView::GetScope(int32_t slot)
+{
+    if (slot < 0)
+        return false;
+    if (static_cast<size_t>(slot) >= m_Scope.size()) {
+        SetScope(slot, true);
+        return true;
+    }
+    return m_Scope[static_cast<size_t>(slot)];
+}
+
+void NetworkView::SetInitialStateSent(int32_t slot, bool sent)
+{
+    if (slot < 0)
+        return;
+    if (static_cast<size_t>(slot) < m_InitialStateSent.size()) {
+        m_InitialStateSent[static_cast<size_t>(slot)] = sent;
+        if (NetworkManager* manager = GetNetworkManager())
+            manager->LogInfo(GetInstanceID(), "Initial state being sent to index %d", slot);
+    } else if (sent) {
+        m_InitialStateSent.resize(static_cast<size_t>(slot) + 1, false);
+        m_InitialStateSent[static_cast<size_t>(slot)] = true;
+    }
+}
+
+bool NetworkView::IsInitialStateSent(int32_t slot) const
+{
+    return slot >= 0 && static_cast<size_t>(slot) < m_InitialStateSent.size() &&
+           m_InitialStateSent[static_cast<size_t>(slot)];
+}
+
+void NetworkView::ClearNetworkState()
+{
+    m_InitialStateSent.clear();
+    m_OwnerAddress.host = 0;
+}
+
+// ---- State ----
+
+bool NetworkView::CanSerializeObserved() const
+{
+    Component* observed = GetObserved();
+    return observed != nullptr &&
+           (DynamicObjectCast<Transform>(observed) != nullptr || DynamicObjectCast<MonoBehaviour>(observed) != nullptr);
+}
+
+bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info, bool reading)
+{
+    Component* observed = GetObserved();
+    if (observed == nullptr) {
+        if (reading)
+            VELTO_LOG("Receiving state for an object whose network view exists but the observed object no longer "
+                      "exists");
+        return false;
+    }
+    if (Transform* transform = DynamicObjectCast<Transform>(observed))
+        return SerializeTransformState(*transform, packer, GetInstanceID());
+    if (MonoBehaviour* script = DynamicObjectCast<MonoBehaviour>(observed))
+        return SerializeScriptState(*script, packer, info);
+    if (reading) {
+        VELTO_ERROR_OBJECT(GetInstanceID(), "Network View synchronization error. Received packet but the observed "
+                                            "class is not supported as a synchronization type");
+    } else if (NetworkManager* manager = GetNetworkManager()) {
+        manager->LogError(GetInstanceID(),
+                          "Network View synchronization of  %s is not supported. Pack the state manually from a "
+                          "script.",
+                          observed->GetClassName().c_str());
+    }
+    return false;
+}
+
+bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState,
+                            const std::vector<uint8_t>& previousState, uint8_t identifier)
+{
+    stream.Reset();
+    stream.WriteUInt8(kIDTimestamp);
+    stream.WriteUInt64(NetworkPeer::GetTime());
+    stream.WriteUInt8(identifier);
+    if (!m_ViewID.Write(stream))
+        return false;
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    if (newState == nullptr) {
+        StatePacker packer(stream, false);
+        return SerializeObserved(packer, info, false) && packer.IsChanged();
+    }
+    newState->clear();
+    bool changed = false;
+    {
+        StatePacker packer(stream, newState, previousState.data(), static_cast<uint32_t>(previousState.size()), false);
+        changed = SerializeObserved(packer, info, false) && packer.IsChanged();
+    }
+    return changed;
+}
+
+void NetworkView::SendToPlayers(BitStream& stream, const std::vector<SystemAddress>& recipients, bool reliable,
+                                const char* failure)
+{
+    NetworkManager* manager = GetNetworkManager();
+    const PacketReliability reliability =
+        reliable ? PacketReliability::ReliableOrdered : PacketReliability::UnreliableSequenced;
+    for (const SystemAddress& address : recipients) {
+        if (!manager->GetPeer().Send(stream, PacketPriority::High, reliability, kChannel, address, false))
+            manager->LogError(GetInstanceID(), "%s", failure);
+    }
+}
+
+void NetworkView::SendState(const SystemAddress& target, bool broadcast)
+{
+    NetworkManager* manager = GetNetworkManager();
+    if (manager == nullptr)
+        return;
+    std::vector<SystemAddress> updates;
+    std::vector<SystemAddress> initials;
+    const std::vector<NetworkPlayerRecord> players = manager->GetPlayers();
+    for (const NetworkPlayerRecord& player : players) {
+        const bool inGroup = m_Group >= 0 && m_Group < 32 && (player.sendGroupMask & (1u << m_Group)) != 0;
+        const bool addressed = broadcast ? !(player.address == target) : player.address == target;
+        if (!manager->IsClient() && !(addressed && inGroup))
+            continue;
+        if (!GetScope(player.slot))
+            continue;
+        if (IsInitialStateSent(player.slot)) {
+            updates.push_back(player.address);
+        } else {
+            initials.push_back(player.address);
+            SetInitialStateSent(player.slot, true);
+        }
+    }
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    BitStream stream;
+    if (!CanSerializeObserved()) {
+        if (!updates.empty() || !initials.empty())
+            PackState(stream, nullptr, m_LastSentState, kIDStateUpdate);   // reports the unsupported kind
+        return;
+    }
+    if (!updates.empty()) {
+        std::vector<uint8_t> newState;
+        if (PackState(stream, delta ? &newState : nullptr, m_LastSentState, kIDStateUpdate)) {
+            SendToPlayers(stream, updates, delta, "Failed to send state update");
+            manager->LogFull(GetInstanceID(), "Sending generic state update, broadcast %s, view ID '%s'",
+                             broadcast ? "on" : "off", m_ViewID.ToString().c_str());
+            m_LastSentState = std::move(newState);
+        }
+    }
+    if (!initials.empty()) {
+        std::vector<uint8_t> newState;
+        const std::vector<uint8_t> none;
+        PackState(stream, delta ? &newState : nullptr, none, kIDStateInitial);
+        {
+            SendToPlayers(stream, initials, true, "Failed to send initial update");
+            manager->LogFull(GetInstanceID(), "Sending generic initial state update, broadcast %s, view ID '%s'",
+                             broadcast ? "on" : "off", m_ViewID.ToString().c_str());
+            m_LastSentState = std::move(newState);
+        }
+    }
+}
+
+void NetworkView::SendStateToAll()
+{
+    SendState(m_OwnerAddress, true);
+}
+
+void NetworkView::UnpackState(BitStream& stream, const NetworkMessageInfo& info, uint8_t identifier)
+{
+    const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
+    if (identifier == kIDStateUpdate && delta && !m_ReceivedInitialState) {
+        VELTO_ERROR_OBJECT(GetInstanceID(),
+                           "Received state update for view ID %s but no initial state has ever been sent. Ignoring "
+                           "message.",
+                           m_ViewID.ToString().c_str());
+        return;
+    }
+    // An initial state is read against nothing.
+    const std::vector<uint8_t> none;
+    const std::vector<uint8_t>& previous = identifier == kIDStateInitial ? none : m_LastReceivedState;
+    std::vector<uint8_t> newState;
+    bool applied = false;
+    if (delta) {
+        StatePacker packer(stream, &newState, previous.data(), static_cast<uint32_t>(previous.size()), true);
+        applied = SerializeObserved(packer, info, true);
+    } else {
+        StatePacker packer(stream, true);
+        applied = SerializeObserved(packer, info, true);
+    }
+    if (!applied)
+        return;   // the last received state stays the delta base
+    if (identifier == kIDStateInitial)
+        m_ReceivedInitialState = true;
+    if (NetworkManager* manager = GetNetworkManager())
+        manager->LogFull(GetInstanceID(), "Received state update for view ID %s", m_ViewID.ToString().c_str());
+    m_LastReceivedState = std::move(newState);
+}
+
+} // namespace Velto

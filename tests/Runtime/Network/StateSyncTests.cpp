@@ -1,0 +1,407 @@
+// Network views and state synchronisation: the real manager (in its manager
+// slot) against a raw peer in this process on 127.0.0.1, as a scripted client
+// of a server manager or a scripted server of a client manager. Time is a
+// manual clock, so every update is one send period.
+#include "Runtime/Network/NetworkView.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
+#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Utilities/Quaternion.h"
+#include "Runtime/Utilities/Vector3.h"
+#include "NetworkTestSupport.h"
+#include "Support/ConsoleCapture.h"
+#include "Support/ManualClock.h"
+#include "Support/ObjectModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Velto::Testing {
+namespace {
+
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr uint32_t kLoopbackHost = 0x7F000001u;
+constexpr uint32_t kDeadlineMs = 5000;
+const NetworkViewID kSceneView {0, 1, NetworkViewID::kTypeScene};
+
+struct TransformState {
+    Vector3f position {0.0f, 0.0f, 0.0f};
+    Quaternionf rotation {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector3f scale {1.0f, 1.0f, 1.0f};
+};
+
+// A state message as the owner of a transform view writes it.
+std::vector<uint8_t> StateMessage(uint8_t identifier, const NetworkViewID& viewID, TransformState state,
+                                  std::vector<uint8_t>* newState = nullptr,
+                                  const std::vector<uint8_t>& previous = {})
+{
+    BitStream stream;
+    stream.WriteUInt8(kIDTimestamp);
+    stream.WriteUInt64(1234);
+    stream.WriteUInt8(identifier);
+    viewID.Write(stream);
+    std::vector<uint8_t> scratch;
+    {
+        StatePacker packer(stream, newState != nullptr ? newState : &scratch, previous.data(),
+                           static_cast<uint32_t>(previous.size()), false);
+        packer.Serialize(state.position, 1e-5f);
+        packer.Serialize(state.rotation, 1e-4f);
+        packer.Serialize(state.scale, 1e-5f);
+    }
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+// A received state message, read as the receiving view would.
+struct ReadMessage {
+    uint8_t identifier = 0;
+    NetworkViewID viewID;
+    TransformState state;
+    std::vector<uint8_t> newState;
+    bool ok = false;
+};
+
+ReadMessage ParseStateMessage(const NetworkPacket& packet, bool delta, const std::vector<uint8_t>& previous)
+{
+    ReadMessage message;
+    BitStream stream(packet.data.data(), packet.data.size(), false);
+    uint8_t first = 0;
+    uint64_t time = 0;
+    if (!stream.ReadUInt8(first) || first != kIDTimestamp || !stream.ReadUInt64(time) ||
+        !stream.ReadUInt8(message.identifier) || !message.viewID.Read(stream))
+        return message;
+    if (delta) {
+        StatePacker packer(stream, &message.newState, previous.data(), static_cast<uint32_t>(previous.size()), true);
+        packer.Serialize(message.state.position, 1e-5f);
+        packer.Serialize(message.state.rotation, 1e-4f);
+        packer.Serialize(message.state.scale, 1e-5f);
+        message.ok = packer.IsOk();
+    } else {
+        StatePacker packer(stream, true);
+        packer.Serialize(message.state.position, 1e-5f);
+        packer.Serialize(message.state.rotation, 1e-4f);
+        packer.Serialize(message.state.scale, 1e-5f);
+        message.ok = packer.IsOk();
+    }
+    return message;
+}
+
+// The next packet of the raw peer, skipping RPC frames; null when none came in time.
+std::unique_ptr<NetworkPacket> NextPacket(NetworkPeer& peer, uint32_t deadlineMs = 1000)
+{
+    const uint64_t end = NetworkPeer::GetTime() + deadlineMs;
+    while (NetworkPeer::GetTime() < end) {
+        if (std::unique_ptr<NetworkPacket> packet = peer.Receive())
+            return packet;
+        std::this_thread::yield();
+    }
+    return nullptr;
+}
+
+bool Near(const Vector3f& a, const Vector3f& b)
+{
+    return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f && std::fabs(a.z - b.z) < 1e-6f;
+}
+
+// The manager in slot 15 with a networked game object observed through its transform.
+class StateSyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetManagerByIndex(kNetworkManagerSlot, m_Manager.Get());
+        m_Drone = &CreateGameObjectWithComponents("Drone", {"Transform", "NetworkView"});
+        m_View = m_Drone->QueryComponent<NetworkView>();
+        m_View->SetObserved(m_Drone->GetTransformPtr());
+    }
+    void TearDown() override
+    {
+        if (m_Drone != nullptr)
+            DestroyObjectImmediately(m_Drone);
+        m_Manager->Disconnect(0, true);
+        SetManagerByIndex(kNetworkManagerSlot, nullptr);
+    }
+
+    Transform& DroneTransform() { return *m_Drone->GetTransformPtr(); }
+
+    // ---- Server side: a raw client as player 1 ----
+    void StartServerWithClient()
+    {
+        ASSERT_TRUE(m_Manager->InitializeServer(0, 4, kLoopback));
+        m_View->SetViewID(kSceneView);
+        // No state goes out until the test's first send period.
+        const float rate = m_Manager->GetSendRate();
+        m_Manager->SetSendRate(0.0f);
+        ASSERT_TRUE(m_Peer->Startup(1, 0, kLoopback));
+        ASSERT_TRUE(m_Peer->Connect(kLoopback, m_Manager->GetPort(), ""));
+        std::unique_ptr<NetworkPacket> packet;
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
+        ASSERT_EQ(packet->data[0], kIDConnectionRequestAccepted);
+        ASSERT_TRUE(SendToManager(Int32Message(kIDClientInitialization, {1})));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
+        ASSERT_EQ(packet->data[0], kIDServerInitialization);
+        m_Manager->SetSendRate(rate);
+    }
+    bool SendToManager(const std::vector<uint8_t>& bytes, bool reliable = true)
+    {
+        return m_Peer->Send(bytes.data(), bytes.size(), PacketPriority::High,
+                            reliable ? PacketReliability::ReliableOrdered : PacketReliability::UnreliableSequenced, 0,
+                            ManagerAddress(), false);
+    }
+    // One send period, then the state message the raw client got (null: none).
+    std::unique_ptr<NetworkPacket> SendPeriod()
+    {
+        m_Clock.now += 1.0;
+        m_Manager->NetworkUpdate();
+        std::unique_ptr<NetworkPacket> packet = NextPacket(*m_Peer, 300);
+        return packet;
+    }
+
+    // ---- Client side: a raw server that has initialised the manager ----
+    void StartClientOfRawServer()
+    {
+        ASSERT_TRUE(m_Peer->Startup(4, 0, kLoopback));
+        ASSERT_EQ(m_Manager->ConnectToServer(kLoopback, m_Peer->GetOwnAddress().port, ""), 0);
+        std::unique_ptr<NetworkPacket> packet;
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+            packet = m_Peer->Receive();
+            return packet != nullptr && packet->data[0] == kIDClientInitialization;
+        }));
+        m_ClientAddress = packet->sender;
+        ASSERT_TRUE(SendToClient(Int32Message(kIDServerInitialization, {1, 0, 1, 50, 2, 0, 1})));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->IsClient(); }));
+        m_View->SetViewID(kSceneView);
+    }
+    bool SendToClient(const std::vector<uint8_t>& bytes)
+    {
+        return m_Peer->Send(bytes.data(), bytes.size(), PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                            m_ClientAddress, false);
+    }
+    // Sends a message to the client manager and lets it handle it.
+    void Deliver(const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_TRUE(SendToClient(bytes));
+        const size_t before = m_Console.Text().size();
+        // Reliable ordered: a following marker message proves this one was handled.
+        ASSERT_TRUE(SendToClient({250}));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+            return m_Console.Text().find("Unhandled message 250", before) != std::string::npos;
+        }));
+    }
+
+    SystemAddress ManagerAddress() const { return {kLoopbackHost, m_Manager->GetPort()}; }
+
+    ObjectModelReady m_Ready;
+    ConsoleCapture m_Console;
+    ManualClock m_Clock;
+    ScopedObject<NetworkManager> m_Manager = ScopedObject<NetworkManager>::Create();
+    std::unique_ptr<NetworkPeer> m_Peer = std::make_unique<NetworkPeer>();
+    GameObject* m_Drone = nullptr;
+    NetworkView* m_View = nullptr;
+    SystemAddress m_ClientAddress;
+};
+
+// ---- Sending ----
+
+TEST_F(StateSyncTest, InitialThenDeltaStateForATransform)
+{
+    StartServerWithClient();
+    DroneTransform().SetLocalPosition(Vector3f(-4.0f, 2.0f, 0.0f));
+    std::unique_ptr<NetworkPacket> initial = SendPeriod();
+    ASSERT_NE(initial, nullptr);
+    ReadMessage first = ParseStateMessage(*initial, true, {});
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(first.identifier, kIDStateInitial);
+    EXPECT_EQ(first.viewID, kSceneView);
+    EXPECT_TRUE(Near(first.state.position, Vector3f(-4.0f, 2.0f, 0.0f)));
+    EXPECT_TRUE(Near(first.state.scale, Vector3f(1.0f, 1.0f, 1.0f)));
+
+    struct Step {
+        const char* name;
+        Vector3f position;
+        bool sends;
+    };
+    const Step kSteps[] = {
+        {"moved", Vector3f(-3.0f, 2.0f, 0.0f), true},
+        {"within the threshold", Vector3f(-3.0f, 2.000001f, 0.0f), false},
+        {"moved again", Vector3f(-2.0f, 2.0f, 0.5f), true},
+    };
+    std::vector<uint8_t> previous = first.newState;
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        DroneTransform().SetLocalPosition(step.position);
+        std::unique_ptr<NetworkPacket> update = SendPeriod();
+        ASSERT_EQ(update != nullptr, step.sends);
+        if (update == nullptr)
+            continue;
+        ReadMessage message = ParseStateMessage(*update, true, previous);
+        ASSERT_TRUE(message.ok);
+        EXPECT_EQ(message.identifier, kIDStateUpdate);
+        EXPECT_TRUE(Near(message.state.position, step.position));
+        EXPECT_LT(update->data.size(), initial->data.size()) << "only the changed values";
+        previous = message.newState;
+    }
+}
+
+TEST_F(StateSyncTest, UnreliableViewsSendEveryPeriodInFull)
+{
+    m_View->SetStateSynchronization(NetworkView::kUnreliable);
+    StartServerWithClient();
+    DroneTransform().SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    std::unique_ptr<NetworkPacket> initial = SendPeriod();
+    ASSERT_NE(initial, nullptr);
+    EXPECT_TRUE(ParseStateMessage(*initial, false, {}).ok);
+    for (int period = 0; period < 3; ++period) {
+        SCOPED_TRACE(period);
+        std::unique_ptr<NetworkPacket> update = SendPeriod();
+        ASSERT_NE(update, nullptr) << "sent although nothing changed";
+        ReadMessage message = ParseStateMessage(*update, false, {});
+        ASSERT_TRUE(message.ok);
+        EXPECT_EQ(message.identifier, kIDStateUpdate);
+        EXPECT_TRUE(Near(message.state.position, Vector3f(1.0f, 2.0f, 3.0f)));
+    }
+}
+
+TEST_F(StateSyncTest, OutOfScopeGetsNothingThenTheInitialState)
+{
+    StartServerWithClient();
+    m_View->SetScope(0, false);
+    EXPECT_EQ(SendPeriod(), nullptr);
+    EXPECT_EQ(SendPeriod(), nullptr);
+    m_View->SetScope(0, true);
+    std::unique_ptr<NetworkPacket> packet = SendPeriod();
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(ParseStateMessage(*packet, true, {}).identifier, kIDStateInitial);
+}
+
+TEST_F(StateSyncTest, UnsupportedObservedKindReportsAndSendsNothing)
+{
+    StartServerWithClient();
+    Component* light = AddComponentByClassName(*m_Drone, "Light");
+    ASSERT_NE(light, nullptr);
+    m_View->SetObserved(light);
+    EXPECT_EQ(SendPeriod(), nullptr);
+    EXPECT_EQ(SendPeriod(), nullptr);
+    const std::string text = m_Console.Text();
+    const std::string error = "Network View synchronization of  Light is not supported.";
+    const size_t first = text.find(error);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(text.find(error, first + 1), std::string::npos) << "on every send period";
+}
+
+// ---- Receiving ----
+
+TEST_F(StateSyncTest, TheServerRefusesStateFromANonOwner)
+{
+    StartServerWithClient();
+    DroneTransform().SetLocalPosition(Vector3f(5.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(SendToManager(StateMessage(kIDStateInitial, kSceneView, {{9.0f, 9.0f, 9.0f}})));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Console.Contains("who does not own it"); }));
+    EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(5.0f, 0.0f, 0.0f)));
+}
+
+TEST_F(StateSyncTest, AClientAppliesStateFromTheServer)
+{
+    StartClientOfRawServer();
+    std::vector<uint8_t> base;
+    Deliver(StateMessage(kIDStateInitial, kSceneView, {{1.0f, 2.0f, 3.0f}}, &base));
+    EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f)));
+    EXPECT_EQ(m_View->GetLastReceivedState(), base);
+    std::vector<uint8_t> next;
+    Deliver(StateMessage(kIDStateUpdate, kSceneView, {{1.0f, 2.5f, 3.0f}}, &next, base));
+    EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(1.0f, 2.5f, 3.0f)));
+    EXPECT_EQ(m_View->GetLastReceivedState(), next);
+}
+
+TEST_F(StateSyncTest, AClientRefusesStateForAViewItOwns)
+{
+    StartClientOfRawServer();
+    m_View->SetOwnerAddress(m_Manager->GetOwnAddress().host != 0 ? m_Manager->GetOwnAddress()
+                                                                   : SystemAddress {kLoopbackHost, 1});
+    Deliver(StateMessage(kIDStateInitial, kSceneView, {{1.0f, 2.0f, 3.0f}}));
+    EXPECT_TRUE(m_Console.Contains("State update for an object this players owns has been received"));
+    EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(0.0f, 0.0f, 0.0f)));
+}
+
+TEST_F(StateSyncTest, BadValuesLeaveTheTransformAndTheDeltaBase)
+{
+    StartClientOfRawServer();
+    std::vector<uint8_t> base;
+    Deliver(StateMessage(kIDStateInitial, kSceneView, {{1.0f, 2.0f, 3.0f}}, &base));
+    ASSERT_EQ(m_View->GetLastReceivedState(), base);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<uint8_t> truncated = StateMessage(kIDStateUpdate, kSceneView, {{7.0f, 8.0f, 9.0f}}, nullptr, base);
+    truncated.resize(truncated.size() - 6);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case kCases[] = {
+        {"NaN position", StateMessage(kIDStateUpdate, kSceneView, {{nan, 2.0f, 3.0f}}, nullptr, base)},
+        {"infinite scale",
+         StateMessage(kIDStateUpdate, kSceneView,
+                      {{1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {std::numeric_limits<float>::infinity(), 1, 1}},
+                      nullptr, base)},
+        {"zero rotation",
+         StateMessage(kIDStateUpdate, kSceneView, {{1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 0.0f, 0.0f}}, nullptr, base)},
+        {"truncated", truncated},
+        {"NaN initial state", StateMessage(kIDStateInitial, kSceneView, {{nan, 2.0f, 3.0f}})},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Deliver(c.bytes);
+        EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(1.0f, 2.0f, 3.0f)));
+        EXPECT_EQ(DroneTransform().GetLocalScale().x, 1.0f);
+        EXPECT_EQ(m_View->GetLastReceivedState(), base) << "the delta base stays";
+    }
+    // The next good update still decodes against the kept base.
+    Deliver(StateMessage(kIDStateUpdate, kSceneView, {{1.0f, 4.0f, 3.0f}}, nullptr, base));
+    EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(1.0f, 4.0f, 3.0f)));
+}
+
+TEST_F(StateSyncTest, UpdatesBeforeTheInitialStateAreRefused)
+{
+    StartClientOfRawServer();
+    Deliver(StateMessage(kIDStateUpdate, kSceneView, {{1.0f, 2.0f, 3.0f}}));
+    EXPECT_TRUE(m_Console.Contains("but no initial state has ever been sent"));
+    EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(0.0f, 0.0f, 0.0f)));
+}
+
+// ---- View IDs ----
+
+TEST_F(StateSyncTest, TheUnassignedIDNamesNoView)
+{
+    m_View->SetViewID(NetworkViewID {});
+    EXPECT_EQ(m_Manager->ViewIDToNetworkView(NetworkViewID {}), nullptr);
+    m_View->SetViewID(kSceneView);
+    EXPECT_EQ(m_Manager->ViewIDToNetworkView(kSceneView), m_View);
+}
+
+TEST_F(StateSyncTest, SceneViewIDsAreAllocatedAndValidated)
+{
+    m_View->SetViewID(NetworkViewID {0, 7, NetworkViewID::kTypeScene});
+    EXPECT_EQ(m_Manager->AllocateSceneViewID(), (NetworkViewID {0, 8, NetworkViewID::kTypeScene}));
+    EXPECT_EQ(m_Manager->ValidateSceneViewID(*m_View, m_View->GetViewID()), m_View->GetViewID());
+    GameObject& other = CreateGameObjectWithComponents("Other", {"Transform", "NetworkView"});
+    NetworkView* second = other.QueryComponent<NetworkView>();
+    EXPECT_EQ(m_Manager->ValidateSceneViewID(*second, m_View->GetViewID()),
+              (NetworkViewID {0, 8, NetworkViewID::kTypeScene}))
+        << "a colliding ID is replaced";
+    EXPECT_EQ(m_Manager->ValidateSceneViewID(*second, NetworkViewID {0, 0, NetworkViewID::kTypeScene}).m_ID, 8u);
+    DestroyObjectImmediately(&other);
+}
+
+} // namespace
+} // namespace Velto::Testing
