@@ -1,7 +1,11 @@
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
+#include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/OpenURL.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
+#include "PlatformDependent/LinuxPlayer/TouchInput.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 
 namespace Velto {
 
@@ -75,10 +79,40 @@ bool LinuxPlatformServices::SavePreferences()
     return SavePlayerPrefs();
 }
 
+namespace {
+
+void OpenKeyboardFromScript(int keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
+                            const std::string& text, const std::string& placeholder)
+{
+    OpenKeyboard(keyboardType, autocorrection, multiline, secure, alert, text, placeholder);
+}
+
+// The touch table, the accelerometer, the on-screen keyboard and URL opening
+// of this platform.
+PlatformModule MakeLinuxPlatformModule()
+{
+    PlatformModule platform;
+    platform.implementation = "Linux player";
+    platform.getTouchCount = &GetTouchCount;
+    platform.getTouch = &GetTouch;
+    platform.getAcceleration = &GetAcceleration;
+    platform.getDeviceOrientation = &GetDeviceOrientation;
+    platform.resetInputState = &ResetInputState;
+    platform.openKeyboard = &OpenKeyboardFromScript;
+    platform.getKeyboardText = &GetKeyboardText;
+    platform.isKeyboardDone = &IsKeyboardDone;
+    platform.hideKeyboardIfOpen = &HideKeyboardIfOpen;
+    platform.openURL = &OpenURL;
+    return platform;
+}
+
+} // namespace
+
 void InstallLinuxPlatformServices()
 {
     static LinuxPlatformServices services;
     SetPlatformServices(&services);
+    InstallPlatformModule(MakeLinuxPlatformModule());
 }
 
 } // namespace Velto

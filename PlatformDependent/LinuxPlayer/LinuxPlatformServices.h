@@ -26,6 +26,8 @@ public:
 };
 
 // Installs one process-wide LinuxPlatformServices with SetPlatformServices.
+// Installs these services and the platform module of the engine's module
+// record (touches, sensors, the on-screen keyboard, URL opening).
 void InstallLinuxPlatformServices();
 
 } // namespace Velto

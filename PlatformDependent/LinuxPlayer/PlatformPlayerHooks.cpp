@@ -29,8 +29,7 @@ void SetSystemRotationAllowedFromPlatform(bool allowed)
 
 void QueueGUIEventFromPlatform(const TouchGUIEvent& event)
 {
-    if (g_Hooks.queueGUIEvent != nullptr)
-        g_Hooks.queueGUIEvent(event);
+    GetEngineModules().gui.queueGUIEvent(event);
 }
 
 double GetPlatformRealTime()

@@ -6,6 +6,7 @@
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Camera/RenderWindowRect.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -14,7 +15,6 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
-#include "Runtime/Misc/LevelSwitchHooks.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -105,12 +105,14 @@ bool LinuxInitApplication(const std::string& bundlePath)
     ResetTouchInput();
     // A level switch closes the on-screen keyboard, uploads the textures the
     // loading thread read and carries additively loaded lightmaps over.
-    LevelSwitchHooks levelSwitchHooks = GetLevelSwitchHooks();
-    levelSwitchHooks.hideKeyboardIfOpen = &HideKeyboardIfOpen;
-    levelSwitchHooks.uploadPendingTextures = &UploadPendingTextures;
-    levelSwitchHooks.getLightmapCount = &GetLightmapCount;
-    levelSwitchHooks.appendLightmaps = &AppendLevelLightmaps;
-    SetLevelSwitchHooks(levelSwitchHooks);
+    GraphicsModule graphics = GetEngineModules().graphics;
+    graphics.implementation = "graphics resources";
+    graphics.uploadPendingTextures = &UploadPendingTextures;
+    graphics.getLightmapCount = &GetLightmapCount;
+    graphics.appendLightmaps = &AppendLevelLightmaps;
+    InstallGraphicsModule(graphics);
+    // The modules no subsystem serves yet say so once.
+    LogNullEngineModulesOnce();
     LoadFirstLevel();
     SetTimerRunning(GetGfxDevice().GetFrameStats(), true);
     g_StartupFinished = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Input/Touch.h"
 #include "Runtime/Utilities/Vector2.h"
 #include "Runtime/Utilities/Vector3.h"
 
@@ -14,14 +15,6 @@
 // player loop. Main thread only.
 namespace Velto {
 
-enum TouchPhase : int32_t {
-    kTouchBegan = 0,
-    kTouchMoved = 1,
-    kTouchStationary = 2,
-    kTouchEnded = 3,
-    kTouchCancelled = 4,
-};
-
 inline constexpr int kTouchSlotCount = 16;
 
 // A touch as the platform reports it: one finger from the moment it touches
@@ -35,17 +28,6 @@ struct PlatformTouch {
     double timestamp = 0.0;                      // seconds
     int32_t tapCount = 0;
 };
-
-// The touch record handed to scripts (32 bytes, the managed Touch's layout).
-struct Touch {
-    int32_t fingerId;
-    Vector2f position;        // pixels, origin bottom-left
-    Vector2f deltaPosition;   // movement accumulated in this frame
-    float deltaTime;          // seconds accumulated in this frame, never negative
-    int32_t tapCount;
-    int32_t phase;            // TouchPhase
-};
-static_assert(sizeof(Touch) == 32);
 
 // One slot of the touch table.
 struct TouchSlot {

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace Velto {

@@ -1,9 +1,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -158,7 +158,7 @@ void GameObject::CheckConsistency()
     if (transformCount == 0) {
         LogMessage("Transform component could not be found on game object. Adding one!", 0, __FILE__, __LINE__,
                    kLogModeError, GetInstanceID());
-        ProduceAndAttachComponent(*this, ClassIDs::Transform, nullptr, nullptr);
+        GetEngineModules().scene.addTransform(*this);
     }
 
     RefreshComponentFlags();

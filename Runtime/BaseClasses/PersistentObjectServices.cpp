@@ -1,20 +1,23 @@
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
+
 namespace Velto {
 
 namespace {
 
-PersistentObjectServices& Services()
+const PersistentObjectServices& Services()
 {
-    static PersistentObjectServices services;
-    return services;
+    return GetEngineModules().persistence.objects;
 }
 
 } // namespace
 
 void SetPersistentObjectServices(const PersistentObjectServices& services)
 {
-    Services() = services;
+    PersistenceModule module = GetEngineModules().persistence;
+    module.objects = services;
+    InstallPersistenceModule(module);
 }
 
 const PersistentObjectServices& GetPersistentObjectServices()

@@ -2,22 +2,24 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 
 namespace Velto {
 
 namespace {
 
-ScriptComponentServices& Services()
+const ScriptComponentServices& Services()
 {
-    static ScriptComponentServices services;
-    return services;
+    return GetEngineModules().scripting.components;
 }
 
 } // namespace
 
 void SetScriptComponentServices(const ScriptComponentServices& services)
 {
-    Services() = services;
+    ScriptingModule module = GetEngineModules().scripting;
+    module.components = services;
+    InstallScriptingModule(module);
 }
 
 ScriptKind GetScriptKind(MonoScript& script)

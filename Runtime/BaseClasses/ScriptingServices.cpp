@@ -1,15 +1,16 @@
 #include "Runtime/BaseClasses/ScriptingServices.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
+
 #include <cstring>
 
 namespace Velto {
 
 namespace {
 
-ScriptingRuntimeServices& Services()
+const ScriptingRuntimeServices& Services()
 {
-    static ScriptingRuntimeServices services;
-    return services;
+    return GetEngineModules().scripting.runtime;
 }
 
 unsigned char* FieldAddress(MonoObject* managed, size_t offset)
@@ -21,7 +22,9 @@ unsigned char* FieldAddress(MonoObject* managed, size_t offset)
 
 void SetScriptingRuntimeServices(const ScriptingRuntimeServices& services)
 {
-    Services() = services;
+    ScriptingModule module = GetEngineModules().scripting;
+    module.runtime = services;
+    InstallScriptingModule(module);
 }
 
 const ScriptingRuntimeServices& GetScriptingRuntimeServices()

@@ -386,6 +386,86 @@ void BulletScene::OverlapSphere(const Vector3f& center, float radius, uint32_t g
     m_World->contactTest(&query, overlap);
 }
 
+namespace {
+
+// Closest solid shape hit by a convex sweep. Bullet's own closest-result
+// callback reports triggers and no-response objects too; this one skips
+// them, the ignored actor, groups outside the mask and the surfaces the
+// sweep moves away from.
+class ClosestSolidSweep final : public btCollisionWorld::ConvexResultCallback {
+public:
+    ClosestSolidSweep(const btVector3& motion, uint32_t groupMask, const PhysicsActor* ignore)
+        : m_Motion(motion)
+        , m_GroupMask(groupMask)
+        , m_Ignore(ignore)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const auto* const object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const BulletActor* const actor = ActorOf(object);
+        return actor != nullptr && actor != m_Ignore && object->hasContactResponse() &&
+               (actor->GetGroupBits() & m_GroupMask) != 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        const BulletActor* const actor = ActorOf(result.m_hitCollisionObject);
+        const int child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        BulletShape* const shape = actor != nullptr ? actor->ShapeAtChild(child) : nullptr;
+        if (shape == nullptr || shape->IsTrigger() || ((m_GroupMask >> shape->GetGroup()) & 1u) == 0)
+            return m_closestHitFraction;
+        const btVector3 normal = normalInWorldSpace
+                                     ? result.m_hitNormalLocal
+                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        if (normal.dot(m_Motion) >= 0.0f)
+            return m_closestHitFraction;
+        m_closestHitFraction = result.m_hitFraction;
+        m_Shape = shape;
+        m_Normal = normal;
+        m_Point = result.m_hitPointLocal;
+        return result.m_hitFraction;
+    }
+
+    BulletShape* m_Shape = nullptr;
+    btVector3 m_Normal;
+    btVector3 m_Point;
+
+private:
+    btVector3 m_Motion;
+    uint32_t m_GroupMask;
+    const PhysicsActor* m_Ignore;
+};
+
+} // namespace
+
+bool BulletScene::SweepCapsule(float radius, float height, const Vector3f& from, const Vector3f& to,
+                               uint32_t groupMask, const PhysicsActor* ignore, PhysicsSweepHit& outHit) const
+{
+    if (!IsFiniteVector(from) || !IsFiniteVector(to) || !std::isfinite(radius) || !std::isfinite(height) ||
+        radius <= 0.0f || height < 0.0f) {
+        VELTO_PHYSICS_ERROR(m_SDK.GetErrorStream(), kPhysicsErrorInvalidParameter,
+                            "sweepCapsule: needs finite positions, a positive radius and a height of 0 or more");
+        return false;
+    }
+    if (from == to)
+        return false;
+    const btCapsuleShape capsule(radius, height);
+    const btVector3 start = ToBt(from);
+    const btVector3 end = ToBt(to);
+    ClosestSolidSweep sweep(end - start, groupMask, ignore);
+    m_World->convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), start),
+                             btTransform(btQuaternion::getIdentity(), end), sweep);
+    if (sweep.m_Shape == nullptr)
+        return false;
+    outHit.shape = sweep.m_Shape;
+    outHit.point = FromBt(sweep.m_Point);
+    outHit.normal = FromBt(sweep.m_Normal.normalized());
+    outHit.fraction = sweep.m_closestHitFraction;
+    return true;
+}
+
 // ---- Stepping ----
 
 void BulletScene::Simulate(float elapsedTime)

@@ -222,6 +222,9 @@ public:
     void OverlapSphere(const Vector3f& center, float radius, uint32_t groupMask,
                        std::vector<PhysicsShape*>& outShapes) const override;
 
+    bool SweepCapsule(float radius, float height, const Vector3f& from, const Vector3f& to, uint32_t groupMask,
+                      const PhysicsActor* ignore, PhysicsSweepHit& outHit) const override;
+
     void Simulate(float elapsedTime) override;
     void FlushStream() override {}
     bool FetchResults() override;

@@ -68,13 +68,17 @@ void CapsuleCollider::ResetToFitObject()
     SetCenter(Vector3f::zero);
 }
 
+void ScaleCapsuleSize(float radius, float height, const Vector3f& scale, float& outRadius, float& outHeight)
+{
+    const float scaledRadius = radius * std::max(std::abs(scale.x), std::abs(scale.z));
+    const float scaledHeight = std::max(kMinimumSize, std::abs(height * scale.y));
+    outRadius = std::max(kMinimumSize, scaledRadius);
+    outHeight = std::max(kMinimumSize, scaledHeight - 2.0f * scaledRadius);
+}
+
 void CapsuleCollider::GetScaledRadiusAndHeight(float& outRadius, float& outHeight) const
 {
-    const Vector3f scale = GetWorldScale();
-    const float radius = m_Radius * std::max(std::abs(scale.x), std::abs(scale.z));
-    const float height = std::max(kMinimumSize, std::abs(m_Height * scale.y));
-    outRadius = std::max(kMinimumSize, radius);
-    outHeight = std::max(kMinimumSize, height - 2.0f * radius);
+    ScaleCapsuleSize(m_Radius, m_Height, GetWorldScale(), outRadius, outHeight);
 }
 
 Quaternionf CapsuleCollider::GetDirectionRotation(int32_t direction)

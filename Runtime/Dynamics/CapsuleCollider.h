@@ -4,6 +4,11 @@
 
 namespace Velto {
 
+// SDK radius and cylinder length of an upright capsule of the given radius
+// and total height under a world scale: the larger of the x and z scales
+// scales the radius, y the height; both stay at least 1e-5.
+void ScaleCapsuleSize(float radius, float height, const Vector3f& scale, float& outRadius, float& outHeight);
+
 // A capsule shape along the local x, y or z axis ("m_Direction" 0, 1, 2; any
 // other value counts as y). The y scale always scales the length and the
 // larger of the x and z scales the radius, whatever the direction. The SDK

@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/ObjectTypes.h"
 #include "Runtime/Utilities/Vector3.h"
 
@@ -68,6 +69,24 @@ struct JointBreakRecord {
 template<>
 struct MessageParameterClassIDOf<ContactRecord> {
     static constexpr ClassID value = ClassIDs::MessageParameterCollision;
+};
+
+// Immediate destruction is refused while physics messages are delivered,
+// whatever way the delivery ends; a delivery started from inside another
+// keeps the outer one's refusal when it ends.
+class DisallowImmediateDestroyScope {
+public:
+    DisallowImmediateDestroyScope()
+        : m_Previous(GetDisallowImmediateDestroy())
+    {
+        SetDisallowImmediateDestroy(true);
+    }
+    ~DisallowImmediateDestroyScope() { SetDisallowImmediateDestroy(m_Previous); }
+    DisallowImmediateDestroyScope(const DisallowImmediateDestroyScope&) = delete;
+    DisallowImmediateDestroyScope& operator=(const DisallowImmediateDestroyScope&) = delete;
+
+private:
+    bool m_Previous;
 };
 
 } // namespace Velto

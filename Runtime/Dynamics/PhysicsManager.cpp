@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsSDK.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -182,16 +183,6 @@ T* ResolveComponent(InstanceID instanceID)
 {
     return instanceID != 0 ? DynamicObjectCast<T>(LookupObjectByInstanceID(instanceID)) : nullptr;
 }
-
-// Immediate destruction is refused while messages are delivered, whatever
-// way the delivery ends.
-class DisallowImmediateDestroyScope {
-public:
-    DisallowImmediateDestroyScope() { SetDisallowImmediateDestroy(true); }
-    ~DisallowImmediateDestroyScope() { SetDisallowImmediateDestroy(false); }
-    DisallowImmediateDestroyScope(const DisallowImmediateDestroyScope&) = delete;
-    DisallowImmediateDestroyScope& operator=(const DisallowImmediateDestroyScope&) = delete;
-};
 
 const MessageIdentifier& TriggerMessageFor(uint32_t status)
 {
@@ -556,6 +547,14 @@ float PhysicsManager::GetMinPenetrationForPenalty() const
 
 // ---- Layers, material and messages ----
 
+uint32_t PhysicsManager::GetLayerCollisionMask(int layer) const
+{
+    uint32_t mask = 0;
+    for (int other = 0; other < kLayerCount; ++other)
+        mask |= GetLayerCollision(layer, other) ? 1u << other : 0u;
+    return mask;
+}
+
 bool PhysicsManager::GetLayerCollision(int a, int b) const
 {
     const int low = std::min(a, b);
@@ -768,7 +767,7 @@ void PhysicsManager::Interpolate(RigidbodyInterpolationNode& node, float t, floa
 
 void PhysicsManager::AfterScriptUpdate()
 {
-    // TODO: the character controllers update here once they exist.
+    CharacterController::UpdateControllerTransforms();
 }
 
 void PhysicsManager::BeforeRender()

@@ -99,6 +99,8 @@ public:
     const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
     // Whether layers a and b collide, read as ApplyLayerCollisionMatrix reads it.
     bool GetLayerCollision(int a, int b) const;
+    // Bit n set when the layer collides with layer n, by the same rule.
+    uint32_t GetLayerCollisionMask(int layer) const;
     // Sets or clears the pair's bit in both layers' words.
     void SetLayerCollision(int a, int b, bool collide);
     void ApplyLayerCollisionMatrix();

@@ -192,6 +192,14 @@ struct PhysicsRaycastHit {
     float distance = 0.0f;
 };
 
+// The first surface met by a swept shape.
+struct PhysicsSweepHit {
+    PhysicsShape* shape = nullptr;
+    Vector3f point = Vector3f::zero;
+    Vector3f normal = Vector3f::zero;   // points from the surface towards the swept shape
+    float fraction = 0.0f;              // of the way from start to end
+};
+
 // ---- Objects ----
 
 // A shape belongs to one actor and lives until the actor releases it.
@@ -335,6 +343,14 @@ public:
     // touches (exactly, not by bounds: within the skin width).
     virtual void OverlapSphere(const Vector3f& center, float radius, uint32_t groupMask,
                                std::vector<PhysicsShape*>& outShapes) const = 0;
+
+    // First solid shape an upright capsule (radius, cylinder length between
+    // the cap centres) meets on its way from one centre to another. Trigger
+    // shapes, shapes of objects without contact response, shapes of the
+    // ignored actor and groups outside the mask are passed through, and so
+    // is a surface the capsule moves away from (it may start touching it).
+    virtual bool SweepCapsule(float radius, float height, const Vector3f& from, const Vector3f& to,
+                              uint32_t groupMask, const PhysicsActor* ignore, PhysicsSweepHit& outHit) const = 0;
 
     // Advances the world by exactly elapsedTime seconds. Zero moves nothing:
     // it only brings the collision bounds up to date with the actors' poses.

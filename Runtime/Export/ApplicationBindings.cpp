@@ -4,7 +4,7 @@
 // screenshots, URLs, versions, the script log handler, resources by path and
 // the bundle of a bundle-creation request. None of the Application calls
 // raises.
-#include "PlatformDependent/LinuxPlayer/OpenURL.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -13,7 +13,6 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleCreateRequest.h"
-#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
@@ -26,6 +25,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/ScriptLogCallback.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Serialize/AsyncOperation.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
@@ -272,7 +272,7 @@ MonoString* Application_get_webSecurityHostUrl()
 // The platform's safe opener: http, https and mailto only, without a shell.
 void Application_OpenURL(MonoString* url)
 {
-    OpenURL(ManagedStringToString(url).c_str());
+    GetEngineModules().platform.openURL(ManagedStringToString(url).c_str());
 }
 
 int32_t Application_get_systemLanguage()

@@ -1,9 +1,9 @@
 // Internal calls of VeltoEngine.Input and VeltoEngine.iPhoneKeyboard: keys,
 // virtual axes, the emulated mouse, touches, the accelerometer, the device
 // orientation, text composition and the on-screen keyboard.
-#include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
-#include "PlatformDependent/LinuxPlayer/TouchInput.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/Touch.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
@@ -55,30 +55,31 @@ Vector3f Input_get_mousePosition()
 
 Vector3f Input_get_acceleration()
 {
-    return GetAcceleration();
+    return GetEngineModules().platform.getAcceleration();
 }
 
 // The index-th touch of the latest input update.
 Touch Input_GetTouch(int32_t index)
 {
     Touch touch{};
-    if (index < 0 || index >= GetTouchCount()) {
+    const PlatformModule& platform = GetEngineModules().platform;
+    if (index < 0 || index >= platform.getTouchCount()) {
         RaiseVeltoException("Index out of bounds.");
         return touch;
     }
-    if (!GetTouch(index, touch))
+    if (!platform.getTouch(index, touch))
         RaiseVeltoException("Internal error.");
     return touch;
 }
 
 int32_t Input_get_touchCount()
 {
-    return GetTouchCount();
+    return GetEngineModules().platform.getTouchCount();
 }
 
 int32_t Input_get_deviceOrientation()
 {
-    return GetDeviceOrientation();
+    return GetEngineModules().platform.getDeviceOrientation();
 }
 
 MonoString* Input_get_compositionString()
@@ -97,7 +98,7 @@ void Input_INTERNAL_set_compositionCursorPos(const Vector2f& position)
 
 // What a managed keyboard asked for; owned by it until Destroy.
 struct KeyboardRequest {
-    int keyboardType = kKeyboardTypeDefault;
+    int keyboardType = 0;   // the default keyboard
     std::string placeholder;
     bool autocorrection = false;
     bool multiline = false;
@@ -121,7 +122,7 @@ void iPhoneKeyboard_iPhoneKeyboard_InternalConstructorHelper(MonoObject* self, M
     request->multiline = arguments.multiline != 0;
     request->secure = arguments.secure != 0;
     request->alert = arguments.alert != 0;
-    OpenKeyboard(request->keyboardType, request->autocorrection, request->multiline, request->secure, request->alert,
+    GetEngineModules().platform.openKeyboard(request->keyboardType, request->autocorrection, request->multiline, request->secure, request->alert,
                  text, request->placeholder);
     reinterpret_cast<ManagedWrapper*>(self)->nativeRecord = request;
 }
@@ -135,12 +136,13 @@ KeyboardRequest* KeyboardRequestOf(MonoObject* self)
 // Every keyboard object reads the one shared keyboard.
 MonoString* iPhoneKeyboard_get_text(MonoObject* self)
 {
-    return CreateManagedString(KeyboardRequestOf(self) != nullptr ? GetKeyboardText() : std::string());
+    return CreateManagedString(KeyboardRequestOf(self) != nullptr ? GetEngineModules().platform.getKeyboardText()
+                                                         : std::string());
 }
 
 ScriptingBool iPhoneKeyboard_get_done(MonoObject* self)
 {
-    return KeyboardRequestOf(self) != nullptr && IsKeyboardDone() ? 1 : 0;
+    return KeyboardRequestOf(self) != nullptr && GetEngineModules().platform.isKeyboardDone() ? 1 : 0;
 }
 
 // Deletes the request (on the main thread when a finalizer asks); the

@@ -1,5 +1,8 @@
 #include "Runtime/Export/RegisterStaticModules.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Export/GameObjectExport.h"
+
 namespace Velto {
 
 // One registration function per bindings unit of Runtime/Export.
@@ -34,6 +37,11 @@ void RegisterStaticModules()
     RegisterAnimationBindings();
     RegisterAudioBindings();
     RegisterNetworkBindings();
+    // By-name messages from outside script code (native plugins) reach the
+    // scripts through the same routine as GameObject.SendMessage.
+    ScriptingModule scripting = GetEngineModules().scripting;
+    scripting.sendMessageToGameObject = &SendScriptMessageToGameObject;
+    InstallScriptingModule(scripting);
 }
 
 } // namespace Velto

@@ -3,13 +3,13 @@
 // VeltoEngine.AsyncOperation. The releases come from finalizers, which run on
 // the runtime's finalizer thread: they are queued for the main thread, and
 // do nothing once the runtime shuts down.
-#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Serialize/AsyncOperation.h"
 
 namespace Velto {
 

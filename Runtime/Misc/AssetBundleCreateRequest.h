@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Serialize/AsyncOperation.h"
 
 namespace Velto {
 

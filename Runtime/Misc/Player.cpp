@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -15,7 +16,6 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopScriptPhases.h"
-#include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Misc/PluginMessages.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -50,12 +50,6 @@ PassState g_Pass;
 
 constexpr int32_t kMaximumFrameRate = 1000;
 
-template<class... Arguments>
-void CallStandIn(void (*standIn)(Arguments...), Arguments... arguments)
-{
-    if (standIn != nullptr)
-        standIn(arguments...);
-}
 
 // The manager hooks: each is called on the manager of one slot, skipped when
 // the slot is empty.
@@ -77,13 +71,13 @@ bool IsDeviceValid()
 void IntegrateLoadsAndReadInput()
 {
     IntegrateLoadedOperations();
-    const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
+    const EngineModules& modules = GetEngineModules();
     if (TimeManager* time = GetTimeManager()) {
-        CallStandIn(standIns.sceneBeginFrame, static_cast<int16_t>(time->GetPassCounter() & 0xFFFF));
+        modules.rendering.sceneBeginFrame(static_cast<int16_t>(time->GetPassCounter() & 0xFFFF));
         time->IncrementPassCounter();
     }
-    CallStandIn(standIns.releaseUnusedTempBuffers);
-    CallStandIn(standIns.collectUnusedTextMeshes);
+    modules.graphics.releaseUnusedTempBuffers();
+    modules.gui.collectUnusedTextMeshes();
     InputManager* input = GetInputManager();
     if (g_Pass.playing && input != nullptr)
         input->ProcessInput();
@@ -125,7 +119,7 @@ void ProcessGUIEvents()
 {
     const InputManager* input = GetInputManager();
     g_Pass.textFieldInputBefore = input != nullptr && input->GetTextFieldInput();
-    CallStandIn(GetPlayerLoopStandIns().processQueuedGUIEvents);
+    GetEngineModules().gui.processQueuedGUIEvents();
 }
 
 // Step 18.
@@ -143,24 +137,24 @@ void AfterUpdate()
 // Steps 20-25 up to the end-of-frame calls.
 void UpdateAndRender()
 {
-    const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
+    const EngineModules& modules = GetEngineModules();
     if (AudioManager* audio = GetAudioManager())
         audio->Update();
-    CallStandIn(standIns.updateAllParticleEmitters);
+    modules.particles.updateAllParticleEmitters();
     const bool render = g_Pass.performRendering && g_Pass.deviceValid;
     if (g_Pass.playing && render)
         CallManagerHook(kPhysicsManagerSlot, &GameManager::BeforeRender);
-    CallStandIn(standIns.updateQueuedRenderers);
+    modules.rendering.updateQueuedRenderers();
     if (render)
-        CallStandIn(standIns.updateAllSkinnedMeshes);
+        modules.skinning.updateAllSkinnedMeshes();
     DeliverPluginMessages();
     GetUpdateManager().UpdateAll();
     if (!g_Pass.deviceValid) {
         VELTO_LOG_MODE(kLogModeLog, 0, "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
     } else if (render && !g_Pass.batchMode) {
-        CallStandIn(standIns.renderOffscreenCameras);
-        CallStandIn(standIns.renderOnscreenCameras);
-        CallStandIn(standIns.sendRepaintEvent);
+        modules.rendering.renderOffscreenCameras();
+        modules.rendering.renderOnscreenCameras();
+        modules.gui.sendRepaintEvent();
     }
 }
 
@@ -221,7 +215,7 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     const bool reachesEndOfFrame = performRendering && g_Pass.deviceValid;
     RunScriptPhasesOfFrame(g_Pass.playing, reachesEndOfFrame, kHooks);
     if (g_Pass.deviceValid && performRendering && !batchMode)
-        CallStandIn(GetPlayerLoopStandIns().sceneClearFrameObjects);
+        GetEngineModules().rendering.sceneClearFrameObjects();
 
     if (IsGfxDeviceCreated())
         GetGfxDevice().EndFrame();

@@ -1,9 +1,9 @@
 #include "Runtime/Misc/Player.h"
 
 #include "External/shadertext/Library/properties.h"
-#include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -19,7 +19,6 @@
 #include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -54,9 +53,10 @@ bool g_EngineGraphicsInitialized = false;
 void InstallRenderTextureServices()
 {
     InitRenderBufferManager();
-    PlayerLoopStandIns standIns = GetPlayerLoopStandIns();
-    standIns.releaseUnusedTempBuffers = &ReleaseUnusedTempBuffers;
-    SetPlayerLoopStandIns(standIns);
+    GraphicsModule graphics = GetEngineModules().graphics;
+    graphics.implementation = "graphics resources";
+    graphics.releaseUnusedTempBuffers = &ReleaseUnusedTempBuffers;
+    InstallGraphicsModule(graphics);
     RenderViewQueries queries;
     queries.getBackBufferViewport = [](Rectf& outRect) {
         outRect = GetRenderWindowRect();
@@ -241,7 +241,7 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
         ShutdownEngine();
         ShutdownScriptRuntime();
     }
-    ResetInputState();
+    GetEngineModules().platform.resetInputState();
     g_PersistentManager.reset();
     return true;
 }

@@ -1,50 +1,16 @@
 #include "Runtime/Misc/PluginMessages.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/PluginMessageArguments.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
-#include <cstring>
 #include <utility>
 
 namespace Velto {
-
-// ---- MessageString ----
-
-MessageString::MessageString(const char* text)
-{
-    const size_t length = text != nullptr ? std::strlen(text) : 0;
-    if (length == 0)
-        return;
-    m_Length = static_cast<int32_t>(length);
-    m_Characters = std::make_unique<char[]>(length + 1);
-    std::memcpy(m_Characters.get(), text, length + 1);
-}
-
-MessageString::MessageString(const MessageString& other) : MessageString(other.GetCharacters())
-{
-}
-
-MessageString& MessageString::operator=(const MessageString& other)
-{
-    if (this != &other)
-        *this = MessageString(other);
-    return *this;
-}
-
-PluginMessageArgument PluginMessageArgument::FromString(const char* text)
-{
-    PluginMessageArgument argument;
-    argument.type = kString;
-    argument.integerValue = -1;
-    argument.floatValue = -1.0f;
-    argument.stringValue = MessageString(text);
-    return argument;
-}
 
 // ---- The queue ----
 
@@ -61,7 +27,15 @@ PluginMessageQueue& GetQueue()
     return queue;
 }
 
-std::atomic<ScriptMessageSender> g_ScriptMessageSender{&SendScriptMessageToGameObject};
+// Null: the scripting module's by-name message.
+std::atomic<ScriptMessageSender> g_ScriptMessageSender{nullptr};
+
+bool SendScriptMessage(GameObject& gameObject, const char* method, MonoObject* argument)
+{
+    const ScriptMessageSender sender = g_ScriptMessageSender.load();
+    return sender != nullptr ? sender(gameObject, method, argument)
+                             : GetEngineModules().scripting.sendMessageToGameObject(gameObject, method, argument);
+}
 
 void DeliverPluginMessage(const PluginMessage& message)
 {
@@ -73,8 +47,8 @@ void DeliverPluginMessage(const PluginMessage& message)
     GameObject& gameObject = transform->GetGameObject();
     bool received = false;
     if (gameObject.IsActive())
-        received = g_ScriptMessageSender.load()(gameObject, message.methodName.c_str(),
-                                                ConvertPluginMessageArgument(message.argument));
+        received =
+            SendScriptMessage(gameObject, message.methodName.c_str(), ConvertPluginMessageArgument(message.argument));
     if (!received)
         ConsolePrintf("SendMessage: object %s does not have receiver for function %s!\n",
                       message.objectName.c_str(), message.methodName.c_str());
@@ -111,7 +85,7 @@ size_t GetQueuedPluginMessageCount()
 
 void SetScriptMessageSender(ScriptMessageSender sender)
 {
-    g_ScriptMessageSender.store(sender != nullptr ? sender : &SendScriptMessageToGameObject);
+    g_ScriptMessageSender.store(sender);
 }
 
 } // namespace Velto

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Serialize/AsyncOperation.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"

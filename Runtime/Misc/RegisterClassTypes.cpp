@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -28,8 +29,9 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -67,6 +69,11 @@ void UnwatchBoundTargets(void* userData)
         notifications->RemoveReceiverForMessage(kOnDestroyedComponent, userData);
 }
 
+void AddTransformToGameObject(GameObject& gameObject)
+{
+    ProduceAndAttachComponent(gameObject, ClassIDs::Transform, nullptr, nullptr);
+}
+
 } // namespace
 
 ClassID RegisterClassTypes()
@@ -83,6 +90,13 @@ ClassID RegisterClassTypes()
     RegisterAudioClasses();
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
+    SceneModule scene;
+    scene.implementation = "scene hierarchy";
+    scene.addTransform = &AddTransformToGameObject;
+    InstallSceneModule(scene);
+    PersistenceModule persistence = GetEngineModules().persistence;
+    persistence.stopLoadingThread = &WaitForLoadingAndStopThread;
+    InstallPersistenceModule(persistence);
     ParticleAnimator::DeclareClass();
     InputManager::DeclareClass();
     EllipsoidParticleEmitter::DeclareClass();

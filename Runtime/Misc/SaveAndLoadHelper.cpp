@@ -1,6 +1,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -16,8 +17,6 @@
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
-#include "Runtime/Misc/LevelSwitchHooks.h"
-#include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -103,8 +102,8 @@ Object* ChooseAmongDuplicateManagers(const std::vector<Object*>& candidates, con
 // instead of wrapping around the byte.
 void ShiftRendererLightmapIndex(Renderer& renderer, int shift)
 {
-    const LevelSwitchHooks& hooks = GetLevelSwitchHooks();
-    const int index = hooks.getLightmapIndex != nullptr ? hooks.getLightmapIndex(renderer) : kLightmapIndexNone;
+    const RenderingModule& rendering = GetEngineModules().rendering;
+    const int index = rendering.getLightmapIndex(renderer);
     if (index < 0 || index >= kLightmapIndexReserved)
         return;
     int shifted = index + shift;
@@ -115,7 +114,7 @@ void ShiftRendererLightmapIndex(Renderer& renderer, int shift)
                            index, shift, kLightmapIndexReserved - 1);
         shifted = kLightmapIndexNone;
     }
-    CallLevelSwitchHook(hooks.setLightmapIndex, renderer, shifted);
+    rendering.setLightmapIndex(renderer, shifted);
 }
 
 } // namespace
@@ -248,7 +247,7 @@ const std::set<InstanceID>& GetDontDestroyOnLoadObjects()
 void LoadLevelOnMainThread(LoadedLevelRecord& record, int32_t levelIndex, const std::string& levelPath,
                            const std::vector<InstanceID>& managers)
 {
-    CallLevelSwitchHook(GetLevelSwitchHooks().hideKeyboardIfOpen);
+    GetEngineModules().platform.hideKeyboardIfOpen();
 
     // The kept objects and everything they reference survive the switch.
     std::set<InstanceID> kept;
@@ -299,7 +298,7 @@ void LoadLevelOnMainThread(LoadedLevelRecord& record, int32_t levelIndex, const 
     MessageData data = MessageData::FromInt(levelIndex);
     SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, data);
 
-    CallLevelSwitchHook(GetLevelSwitchHooks().reseedParticleRandom);
+    GetEngineModules().particles.reseedParticleRandom();
 }
 
 void LoadLevelOnMainThreadForPlayer(int32_t levelIndex, const std::string& levelPath,
@@ -310,7 +309,7 @@ void LoadLevelOnMainThreadForPlayer(int32_t levelIndex, const std::string& level
 
 void DestroySceneObjects()
 {
-    CallLevelSwitchHook(GetLevelSwitchHooks().flushCuller);
+    GetEngineModules().rendering.flushCuller();
 
     std::vector<InstanceID> gameObjects;
     FindInstanceIDsOfClass(ClassIDs::GameObject, &gameObjects, false);
@@ -347,15 +346,14 @@ void IntegrateLoadedLevel(const std::string& levelPath, const std::vector<Instan
 
 void PostLevelLoadCleanup()
 {
-    const LevelSwitchHooks& hooks = GetLevelSwitchHooks();
-    CallLevelSwitchHook(hooks.clearTextMeshCache);
+    const EngineModules& modules = GetEngineModules();
+    modules.gui.clearTextMeshCache();
     RecreateGraphicsResources(kReleaseRenderTextures);
     if (IsGfxDeviceCreated())
         GetGfxDevice().InvalidateState();
     CollectScriptingGarbage();
-    const PlayerLoopStandIns& standIns = GetPlayerLoopStandIns();
-    CallLevelSwitchHook(standIns.updateAllParticleEmitters);
-    CallLevelSwitchHook(standIns.updateQueuedRenderers);
+    modules.particles.updateAllParticleEmitters();
+    modules.rendering.updateQueuedRenderers();
     ActivatePhysicsManagerAfterLoad();
     RunDelayedCallsAfterLevelLoad();
 }
@@ -373,7 +371,7 @@ void IntegrateMainDataLevel(const std::string& levelPath, const std::vector<Inst
 
 void IntegrateAdditiveLevel(const std::string& levelPath, const std::vector<InstanceID>& loadedObjects)
 {
-    const LevelSwitchHooks& hooks = GetLevelSwitchHooks();
+    const GraphicsModule& graphics = GetEngineModules().graphics;
     LightmapSettings* loadedLightmaps = nullptr;
     for (const InstanceID instanceID : loadedObjects) {
         loadedLightmaps = DynamicObjectCast<LightmapSettings>(FindObjectInRegistry(instanceID));
@@ -381,8 +379,8 @@ void IntegrateAdditiveLevel(const std::string& levelPath, const std::vector<Inst
             break;
     }
     if (loadedLightmaps != nullptr) {
-        const auto lightmapCount = [&hooks](LightmapSettings* settings) {
-            return settings != nullptr && hooks.getLightmapCount != nullptr ? hooks.getLightmapCount(*settings) : 0;
+        const auto lightmapCount = [&graphics](LightmapSettings* settings) {
+            return settings != nullptr ? graphics.getLightmapCount(*settings) : 0;
         };
         LightmapSettings* const current = GetLightmapSettings();
         if (lightmapCount(loadedLightmaps) > 0) {
@@ -406,7 +404,7 @@ void IntegrateAdditiveLevel(const std::string& levelPath, const std::vector<Inst
                 }
             }
             if (current != nullptr)
-                CallLevelSwitchHook(hooks.appendLightmaps, *current, *loadedLightmaps);
+                graphics.appendLightmaps(*current, *loadedLightmaps);
         }
         DestroyObjectImmediately(loadedLightmaps);
     }

@@ -1,6 +1,5 @@
 #include "Runtime/Mono/Coroutine.h"
 
-#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -9,6 +8,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Serialize/AsyncOperation.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>

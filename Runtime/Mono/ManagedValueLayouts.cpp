@@ -1,8 +1,8 @@
 #include "Runtime/Mono/ManagedValueLayouts.h"
 
-#include "PlatformDependent/LinuxPlayer/TouchInput.h"
 
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Input/Touch.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/AABB.h"
 #include "Runtime/Utilities/Color.h"

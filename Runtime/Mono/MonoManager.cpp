@@ -1,10 +1,10 @@
 #include "Runtime/Mono/MonoManager.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
-#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -116,7 +116,7 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
         return kEngineAssemblyMissing;
     }
     // No other thread may touch managed objects while assemblies change.
-    WaitForLoadingAndStopThread();
+    GetEngineModules().persistence.stopLoadingThread();
     if (!m_AssemblyImages.empty())
         VELTO_ERROR("Reload Assembly may not be called multiple times in the player");
     std::vector<Object*> behaviours;

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
@@ -115,8 +116,11 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders, RegisterBi
     void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
     mono_thread_set_main(mono_thread_current());
     mono_threads_exit_gc_unsafe_region(cookie, &stackData);
-    SetScriptingRuntimeServices(MakeRuntimeServices());
-    SetScriptComponentServices(MakeScriptComponentServices());
+    ScriptingModule scripting;
+    scripting.implementation = "Mono runtime";
+    scripting.runtime = MakeRuntimeServices();
+    scripting.components = MakeScriptComponentServices();
+    InstallScriptingModule(scripting);
     InstallAnimationScriptHooks();
     registerBindings();
     InstallNativeEntryPointLookup();
@@ -133,8 +137,7 @@ void ShutdownScriptRuntime()
     g_State = RuntimeState::kShuttingDown;
     SetLogMessageHook(nullptr);
     RemoveAnimationScriptHooks();
-    SetScriptComponentServices(ScriptComponentServices());
-    SetScriptingRuntimeServices(ScriptingRuntimeServices());
+    InstallScriptingModule(ScriptingModule());
     // Marks the runtime and its threads as shutting down, stops its thread pool
     // and other threads, then releases the JIT and the root domain.
     mono_jit_cleanup(g_Domain);

@@ -1,12 +1,46 @@
 #include "Runtime/Mono/PluginMessageArguments.h"
 
-#include "Runtime/Misc/PluginMessages.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 
+#include <cstring>
+
 namespace Velto {
+
+// ---- MessageString ----
+
+MessageString::MessageString(const char* text)
+{
+    const size_t length = text != nullptr ? std::strlen(text) : 0;
+    if (length == 0)
+        return;
+    m_Length = static_cast<int32_t>(length);
+    m_Characters = std::make_unique<char[]>(length + 1);
+    std::memcpy(m_Characters.get(), text, length + 1);
+}
+
+MessageString::MessageString(const MessageString& other) : MessageString(other.GetCharacters())
+{
+}
+
+MessageString& MessageString::operator=(const MessageString& other)
+{
+    if (this != &other)
+        *this = MessageString(other);
+    return *this;
+}
+
+PluginMessageArgument PluginMessageArgument::FromString(const char* text)
+{
+    PluginMessageArgument argument;
+    argument.type = kString;
+    argument.integerValue = -1;
+    argument.floatValue = -1.0f;
+    argument.stringValue = MessageString(text);
+    return argument;
+}
 
 namespace {
 

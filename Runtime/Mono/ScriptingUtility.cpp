@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Misc/AssetBundleCreateRequest.h"
-#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -10,6 +9,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Serialize/AsyncOperation.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Serialize/CacheWrap.h"
 #include "Runtime/Serialize/LoadActivationQueue.h"
@@ -117,7 +118,9 @@ PersistentManager::PersistentManager(int32_t cacheBlocksPerFile)
 {
     VELTO_ASSERT(gPersistentManager == nullptr, "only one persistent manager may exist");
     gPersistentManager = this;
-    PersistentObjectServices services;
+    PersistenceModule module = GetEngineModules().persistence;
+    module.implementation = "persistent manager";
+    PersistentObjectServices& services = module.objects;
     services.loadObjectOnMainThread = &ServiceLoadObjectOnMainThread;
     services.loadObjectForLoadingThread = &ServiceLoadObjectForLoadingThread;
     services.isObjectAvailable = &ServiceIsObjectAvailable;
@@ -125,7 +128,7 @@ PersistentManager::PersistentManager(int32_t cacheBlocksPerFile)
     services.instanceIDToSerializedReference = &ServiceInstanceIDToSerializedReference;
     services.instanceIDToPathName = &ServiceInstanceIDToPathName;
     services.detachObjectFromFile = &ServiceDetachObjectFromFile;
-    SetPersistentObjectServices(services);
+    InstallPersistenceModule(module);
 }
 
 PersistentManager::~PersistentManager()
@@ -135,7 +138,10 @@ PersistentManager::~PersistentManager()
         m_Files.clear();
         m_Remapper.reset();
     }
-    SetPersistentObjectServices(PersistentObjectServices());
+    PersistenceModule module = GetEngineModules().persistence;
+    module.implementation = nullptr;
+    module.objects = PersistentObjectServices();
+    InstallPersistenceModule(module);
     if (gPersistentManager == this)
         gPersistentManager = nullptr;
     // Objects read by a loading thread that never got integrated were never

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/LevelSwitchHooks.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -125,7 +124,11 @@ void BundleBuilder::DestroyObjects()
 
 // ---- LoadingTestEnvironment ----
 
-LoadingTestEnvironment::LoadingTestEnvironment() : m_PreviousBaseFolder(GetBaseFolderPath())
+LoadingTestEnvironment::LoadingTestEnvironment()
+    : m_PreviousBaseFolder(GetBaseFolderPath()),
+      m_PreviousGraphics(GetEngineModules().graphics),
+      m_PreviousRendering(GetEngineModules().rendering),
+      m_PreviousPlatform(GetEngineModules().platform)
 {
     SetBaseFolderPath(m_Folder.Path());
     LoadingEvents().clear();
@@ -136,7 +139,9 @@ LoadingTestEnvironment::~LoadingTestEnvironment()
     DeletePreloadManager();
     DestroyAllObjectsForTests();
     ResetLevelRecord(0);
-    SetLevelSwitchHooks(LevelSwitchHooks());
+    InstallGraphicsModule(m_PreviousGraphics);
+    InstallRenderingModule(m_PreviousRendering);
+    InstallPlatformModule(m_PreviousPlatform);
     SetBaseFolderPath(m_PreviousBaseFolder);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -122,6 +123,10 @@ public:
 private:
     ObjectModelReady m_Ready;
     std::string m_PreviousBaseFolder;
+    // The level switch's modules before the test replaced them.
+    GraphicsModule m_PreviousGraphics;
+    RenderingModule m_PreviousRendering;
+    PlatformModule m_PreviousPlatform;
     TemporaryDirectory m_Folder;
     PathNamePersistentManager m_Manager{2};
 };

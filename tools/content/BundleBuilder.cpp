@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -584,6 +585,11 @@ void AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject
             capsule.SetHeight(physics.height);
             capsule.SetDirection(physics.direction);
             collider = &capsule;
+        } else if (physics.collider == "character controller") {
+            CharacterController& controller = AttachNewComponent<CharacterController>(gameObject);
+            controller.SetRadius(physics.radius);
+            controller.SetHeight(physics.height);
+            controller.SetClimbing(physics.stepOffset, physics.slopeLimit, physics.skinWidth);
         }
         if (collider != nullptr)
             collider->SetIsTrigger(physics.trigger);

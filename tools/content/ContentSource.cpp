@@ -424,7 +424,8 @@ bool ParseFiniteVector(const std::vector<std::string>& words, size_t first, Vect
 std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysicsSource& physics)
 {
     const std::string& key = words[0];
-    const bool isCollider = key == "box-collider" || key == "sphere-collider" || key == "capsule-collider";
+    const bool isCollider = key == "box-collider" || key == "sphere-collider" || key == "capsule-collider" ||
+                            key == "character-controller";
     if (isCollider && !physics.collider.empty())
         return "the object already has a " + physics.collider + " collider";
     if (key == "box-collider" && (words.size() == 4 || words.size() == 7)) {
@@ -440,9 +441,27 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
             !ParseInt(words[3], 0, 2, physics.direction))
             return "a capsule collider needs a radius, a height and a direction 0, 1 or 2";
         physics.collider = "capsule";
+    } else if (key == "character-controller" && words.size() >= 3 && words.size() % 2 == 1) {
+        if (!ParseFiniteFloat(words[1], physics.radius) || !ParseFiniteFloat(words[2], physics.height))
+            return "a character controller needs a radius and a height";
+        for (size_t i = 3; i < words.size(); i += 2) {
+            float* const value = words[i] == "step" ? &physics.stepOffset
+                                 : words[i] == "slope" ? &physics.slopeLimit
+                                 : words[i] == "skin"  ? &physics.skinWidth
+                                                       : nullptr;
+            if (value == nullptr)
+                return "unknown character controller option '" + words[i] + "'";
+            if (!ParseFiniteFloat(words[i + 1], *value))
+                return "'" + words[i + 1] + "' is not a number for " + words[i];
+        }
+        if (physics.stepOffset < 0.0f || physics.skinWidth < 0.0f)
+            return "a character controller needs a step offset and a skin width of 0 or more";
+        physics.collider = "character controller";
     } else if (key == "trigger" && words.size() == 1) {
         if (physics.collider.empty())
             return "'trigger' before the object's collider";
+        if (physics.collider == "character controller")
+            return "a character controller cannot be a trigger";
         physics.trigger = true;
     } else if (key == "rigidbody" && words.size() >= 2 && words.size() <= 4) {
         if (physics.rigidbody)
@@ -474,7 +493,8 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
 
 bool IsPhysicsLine(const std::string& key)
 {
-    return key == "box-collider" || key == "sphere-collider" || key == "capsule-collider" || key == "trigger" ||
+    return key == "box-collider" || key == "sphere-collider" || key == "capsule-collider" ||
+           key == "character-controller" || key == "trigger" ||
            key == "rigidbody" || key == "constant-force";
 }
 

@@ -97,6 +97,11 @@ namespace Velto {
 //   capsule-collider R H DIR       adds a capsule collider of radius R and
 //                                  total height H along the local axis DIR
 //                                  (0 x, 1 y, 2 z); one collider per object
+//   character-controller R H [step S] [slope DEG] [skin W]
+//                                  adds a character controller of radius R
+//                                  and total height H (defaults: step 0.3,
+//                                  slope 45 degrees, skin 0.08); it counts as
+//                                  the object's collider
 //   trigger                        the object's collider is a trigger
 //   rigidbody MASS [kinematic] [interpolate|extrapolate]
 //                                  adds a rigidbody of that mass (above 0)
@@ -178,12 +183,15 @@ struct SceneAnimationSource {
 
 // The physics components of one object; written after its audio components.
 struct ScenePhysicsSource {
-    std::string collider;   // "box", "sphere", "capsule", or empty for none
+    std::string collider;   // "box", "sphere", "capsule", "character controller", or empty for none
     Vector3f size{1.0f, 1.0f, 1.0f};
     Vector3f center{0.0f, 0.0f, 0.0f};
     float radius = 0.5f;
     float height = 1.0f;
     int32_t direction = 1;
+    float stepOffset = 0.3f;    // character controller
+    float slopeLimit = 45.0f;   // character controller, degrees
+    float skinWidth = 0.08f;    // character controller
     bool trigger = false;
     bool rigidbody = false;
     float mass = 1.0f;

@@ -26,13 +26,15 @@ protected:
         SetScreenScale(1.0f);
         ResetTouchInput();
         GUIEvents().clear();
-        PlatformPlayerHooks hooks;
-        hooks.queueGUIEvent = [](const TouchGUIEvent& event) { GUIEvents().push_back(event); };
-        SetPlatformPlayerHooks(hooks);
+        SetPlatformPlayerHooks(PlatformPlayerHooks());
+        GUIModule gui;
+        gui.queueGUIEvent = [](const TouchGUIEvent& event) { GUIEvents().push_back(event); };
+        InstallGUIModule(gui);
     }
     ~TouchInputTest() override
     {
         SetPlatformPlayerHooks(PlatformPlayerHooks());
+        InstallGUIModule(GUIModule());
         DestroyScreenManager();
         SetManagerByIndex(kInputManagerSlot, nullptr);
         SetScreenScale(1.0f);

@@ -5,7 +5,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "Runtime/Misc/Player.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/LevelSwitchHooks.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -46,25 +46,29 @@ constexpr int kLoadedLightmaps = 2;
 void InstallHooks()
 {
     g_Hooks = HookRecord();
-    LevelSwitchHooks hooks;
-    hooks.uploadPendingTextures = [] {
+    GraphicsModule graphics;
+    graphics.uploadPendingTextures = [] {
         if (g_Hooks.watched != nullptr)
             g_Hooks.progressAtUpload.emplace_back(g_Hooks.watched->GetProgress(), g_Hooks.watched->IsDone());
     };
-    hooks.hideKeyboardIfOpen = [] { ++g_Hooks.keyboardHides; };
-    hooks.getLightmapCount = [](LightmapSettings& settings) {
+    PlatformModule platform = GetEngineModules().platform;
+    platform.hideKeyboardIfOpen = [] { ++g_Hooks.keyboardHides; };
+    graphics.getLightmapCount = [](LightmapSettings& settings) {
         return &settings == GetLightmapSettings() ? kCurrentLightmaps : kLoadedLightmaps;
     };
-    hooks.appendLightmaps = [](LightmapSettings&, LightmapSettings&) { ++g_Hooks.appendedLightmaps; };
-    hooks.getLightmapIndex = [](Renderer& renderer) {
+    graphics.appendLightmaps = [](LightmapSettings&, LightmapSettings&) { ++g_Hooks.appendedLightmaps; };
+    RenderingModule rendering;
+    rendering.getLightmapIndex = [](Renderer& renderer) {
         const auto* lightmapped = DynamicObjectCast<TestLightmappedRenderer>(&renderer);
         return lightmapped != nullptr ? lightmapped->m_LightmapIndex : 255;
     };
-    hooks.setLightmapIndex = [](Renderer& renderer, int index) {
+    rendering.setLightmapIndex = [](Renderer& renderer, int index) {
         if (auto* lightmapped = DynamicObjectCast<TestLightmappedRenderer>(&renderer))
             lightmapped->m_LightmapIndex = index;
     };
-    SetLevelSwitchHooks(hooks);
+    InstallGraphicsModule(graphics);
+    InstallPlatformModule(platform);
+    InstallRenderingModule(rendering);
 }
 
 // The game object of the probe with the label, or null.

@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -12,9 +13,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/LevelSwitchHooks.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerLoopStandIns.h"
 #include "Runtime/Misc/PluginMessages.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
@@ -156,14 +155,12 @@ const Testing::TestClassDeclaration kDeclarations[] = {
 };
 
 // Each main-thread step of the preload manager starts with the texture uploads.
-LevelSwitchHooks TracingLevelSwitchHooks()
+void InstallTracingTextureUploads(GraphicsModule& graphics)
 {
-    LevelSwitchHooks hooks;
-    hooks.uploadPendingTextures = [] {
+    graphics.uploadPendingTextures = [] {
         Trace("preload step");
         NoteWatchedStream();
     };
-    return hooks;
 }
 
 // A background load that the main thread integrates; it may have to complete
@@ -194,22 +191,32 @@ private:
     bool* m_Destroyed;
 };
 
-// Every stand-in, each recording its name.
-PlayerLoopStandIns TracingStandIns()
+// Every module entry the player loop calls, each recording its name.
+EngineModules TracingModules()
 {
-    PlayerLoopStandIns standIns;
-    standIns.sceneBeginFrame = [](int16_t) { Trace("scene begin frame"); };
-    standIns.releaseUnusedTempBuffers = [] { Trace("release temp buffers"); };
-    standIns.collectUnusedTextMeshes = [] { Trace("collect text meshes"); };
-    standIns.processQueuedGUIEvents = [] { Trace("GUI events"); };
-    standIns.updateAllParticleEmitters = [] { Trace("particles"); };
-    standIns.updateQueuedRenderers = [] { Trace("queued renderers"); };
-    standIns.updateAllSkinnedMeshes = [] { Trace("skinned meshes"); };
-    standIns.renderOffscreenCameras = [] { Trace("offscreen cameras"); };
-    standIns.renderOnscreenCameras = [] { Trace("onscreen cameras"); };
-    standIns.sendRepaintEvent = [] { Trace("repaint"); };
-    standIns.sceneClearFrameObjects = [] { Trace("clear frame objects"); };
-    return standIns;
+    EngineModules modules;
+    modules.rendering.sceneBeginFrame = [](int16_t) { Trace("scene begin frame"); };
+    modules.graphics.releaseUnusedTempBuffers = [] { Trace("release temp buffers"); };
+    InstallTracingTextureUploads(modules.graphics);
+    modules.gui.collectUnusedTextMeshes = [] { Trace("collect text meshes"); };
+    modules.gui.processQueuedGUIEvents = [] { Trace("GUI events"); };
+    modules.particles.updateAllParticleEmitters = [] { Trace("particles"); };
+    modules.rendering.updateQueuedRenderers = [] { Trace("queued renderers"); };
+    modules.skinning.updateAllSkinnedMeshes = [] { Trace("skinned meshes"); };
+    modules.rendering.renderOffscreenCameras = [] { Trace("offscreen cameras"); };
+    modules.rendering.renderOnscreenCameras = [] { Trace("onscreen cameras"); };
+    modules.gui.sendRepaintEvent = [] { Trace("repaint"); };
+    modules.rendering.sceneClearFrameObjects = [] { Trace("clear frame objects"); };
+    return modules;
+}
+
+void InstallPlayerLoopModules(const EngineModules& modules)
+{
+    InstallGraphicsModule(modules.graphics);
+    InstallRenderingModule(modules.rendering);
+    InstallParticlesModule(modules.particles);
+    InstallSkinningModule(modules.skinning);
+    InstallGUIModule(modules.gui);
 }
 
 template<class T>
@@ -243,8 +250,7 @@ protected:
         m_Device = device.get();
         SetGfxDevice(std::move(device));
         SetPlatformPresentFunction([] { Trace("present"); });
-        SetPlayerLoopStandIns(TracingStandIns());
-        SetLevelSwitchHooks(TracingLevelSwitchHooks());
+        InstallPlayerLoopModules(TracingModules());
         SetPlayerPrefsPath((m_Folder / "prefs").c_str());
         SceneEvents().clear();
     }
@@ -252,8 +258,7 @@ protected:
     void TearDown() override
     {
         DeletePreloadManager();
-        SetLevelSwitchHooks(LevelSwitchHooks());
-        SetPlayerLoopStandIns(PlayerLoopStandIns());
+        InstallPlayerLoopModules(EngineModules());
         SetPlatformPresentFunction(nullptr);
         SetScriptMessageSender(nullptr);
         {
@@ -571,9 +576,9 @@ TEST_F(PlayerLoopTests, AQuitSendsOnApplicationQuitAndAScriptMayCancelItUnlessFo
 // end of that pass; a pass that begins with the field already focused keeps them.
 TEST_F(PlayerLoopTests, ATextFieldTakingTheKeyboardClearsTheKeysOfThatPassOnly)
 {
-    PlayerLoopStandIns standIns = TracingStandIns();
-    standIns.processQueuedGUIEvents = [] { GetInputManager()->SetTextFieldInput(true); };
-    SetPlayerLoopStandIns(standIns);
+    EngineModules modules = TracingModules();
+    modules.gui.processQueuedGUIEvents = [] { GetInputManager()->SetTextFieldInput(true); };
+    InstallPlayerLoopModules(modules);
     InputManager* input = GetInputManager();
     const int key = GetKeyCode("a");
     input->SetKeyState(key, true);

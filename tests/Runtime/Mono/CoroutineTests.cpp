@@ -1,6 +1,5 @@
 #include "BehaviourTestSupport.h"
 
-#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -8,6 +7,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Serialize/AsyncOperation.h"
 #include "Support/ConsoleCapture.h"
 
 #include <gmock/gmock.h>

@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/Player.h"
@@ -11,6 +10,7 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Serialize/AsyncOperation.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/LoadingTestSupport.h"
 

@@ -125,6 +125,18 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"capsule direction", "object A\ncapsule-collider 0.5 2 3\n",
          "scene:2: a capsule collider needs a radius, a height and a direction 0, 1 or 2"},
         {"trigger without a collider", "object A\ntrigger\n", "scene:2: 'trigger' before the object's collider"},
+        {"controller option", "object A\ncharacter-controller 0.3 2 jump 1\n",
+         "scene:2: unknown character controller option 'jump'"},
+        {"controller option without value", "object A\ncharacter-controller 0.3 2 step\n",
+         "scene:2: cannot read 'character-controller' with 3 value(s) here"},
+        {"controller negative skin", "object A\ncharacter-controller 0.3 2 skin -1\n",
+         "scene:2: a character controller needs a step offset and a skin width of 0 or more"},
+        {"controller slope nan", "object A\ncharacter-controller 0.3 2 slope nan\n",
+         "scene:2: 'nan' is not a number for slope"},
+        {"controller trigger", "object A\ncharacter-controller 0.3 2\ntrigger\n",
+         "scene:3: a character controller cannot be a trigger"},
+        {"controller and box", "object A\ncharacter-controller 0.3 2\nbox-collider 1 1 1\n",
+         "scene:3: the object already has a character controller collider"},
         {"zero mass", "object A\nrigidbody 0\n", "scene:2: '0' is not a mass above 0"},
         {"nan mass", "object A\nrigidbody nan\n", "scene:2: 'nan' is not a mass above 0"},
         {"rigidbody option", "object A\nrigidbody 1 floating\n", "scene:2: unknown rigidbody option 'floating'"},
@@ -291,6 +303,26 @@ TEST_F(ContentToolTests, ScenesReadPhysicsComponents)
     EXPECT_EQ(pill.force, Vector3f(0, 0, 4));
     EXPECT_TRUE(scene.objects[3].physics.collider.empty());
     EXPECT_FALSE(scene.objects[3].physics.rigidbody);
+}
+
+TEST_F(ContentToolTests, ScenesReadCharacterControllers)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("object Walker\n  character-controller 0.4 1.8 slope 30 skin 0.05 step 0.2\n"
+                                 "object Plain\n  character-controller 0.3 2\n",
+                                 "scene", scene, errors));
+    const ScenePhysicsSource& walker = scene.objects[0].physics;
+    EXPECT_EQ(walker.collider, "character controller");
+    EXPECT_FLOAT_EQ(walker.radius, 0.4f);
+    EXPECT_FLOAT_EQ(walker.height, 1.8f);
+    EXPECT_FLOAT_EQ(walker.stepOffset, 0.2f);
+    EXPECT_FLOAT_EQ(walker.slopeLimit, 30.0f);
+    EXPECT_FLOAT_EQ(walker.skinWidth, 0.05f);
+    const ScenePhysicsSource& plain = scene.objects[1].physics;
+    EXPECT_FLOAT_EQ(plain.stepOffset, 0.3f);
+    EXPECT_FLOAT_EQ(plain.slopeLimit, 45.0f);
+    EXPECT_FLOAT_EQ(plain.skinWidth, 0.08f);
 }
 
 TEST_F(ContentToolTests, ScenesReadScriptsWithTheirFieldWords)

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -1,0 +1,172 @@
+#include "Runtime/BaseClasses/EngineModules.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <type_traits>
+
+namespace Velto {
+
+namespace {
+
+EngineModules& Modules()
+{
+    static EngineModules modules;
+    return modules;
+}
+
+// An entry installed as null keeps the null implementation's function.
+template<class Function>
+void KeepEntry(Function& entry, Function nullEntry, const char* moduleName, const char* entryName)
+{
+    if (entry != nullptr)
+        return;
+    VELTO_ERROR("The %s module was installed without %s; its null implementation stays", moduleName, entryName);
+    entry = nullEntry;
+}
+
+#define VELTO_KEEP_ENTRY(module, entry, name) KeepEntry(module.entry, std::remove_reference_t<decltype(module)>().entry, name, #entry)
+
+struct ModuleLine {
+    const char* implementation;
+    const char* description;
+};
+
+} // namespace
+
+const EngineModules& GetEngineModules()
+{
+    return Modules();
+}
+
+void InstallSceneModule(const SceneModule& module)
+{
+    SceneModule& slot = Modules().scene = module;
+    VELTO_KEEP_ENTRY(slot, addTransform, "scene");
+}
+
+void InstallScriptingModule(const ScriptingModule& module)
+{
+    ScriptingModule& slot = Modules().scripting = module;
+    VELTO_KEEP_ENTRY(slot, sendMessageToGameObject, "scripting");
+}
+
+void InstallPersistenceModule(const PersistenceModule& module)
+{
+    PersistenceModule& slot = Modules().persistence = module;
+    VELTO_KEEP_ENTRY(slot, stopLoadingThread, "persistence");
+}
+
+void InstallGraphicsModule(const GraphicsModule& module)
+{
+    GraphicsModule& slot = Modules().graphics = module;
+    VELTO_KEEP_ENTRY(slot, uploadPendingTextures, "graphics");
+    VELTO_KEEP_ENTRY(slot, releaseUnusedTempBuffers, "graphics");
+    VELTO_KEEP_ENTRY(slot, getLightmapCount, "graphics");
+    VELTO_KEEP_ENTRY(slot, appendLightmaps, "graphics");
+}
+
+void InstallRenderingModule(const RenderingModule& module)
+{
+    RenderingModule& slot = Modules().rendering = module;
+    VELTO_KEEP_ENTRY(slot, sceneBeginFrame, "rendering");
+    VELTO_KEEP_ENTRY(slot, updateQueuedRenderers, "rendering");
+    VELTO_KEEP_ENTRY(slot, renderOffscreenCameras, "rendering");
+    VELTO_KEEP_ENTRY(slot, renderOnscreenCameras, "rendering");
+    VELTO_KEEP_ENTRY(slot, sceneClearFrameObjects, "rendering");
+    VELTO_KEEP_ENTRY(slot, flushCuller, "rendering");
+    VELTO_KEEP_ENTRY(slot, getLightmapIndex, "rendering");
+    VELTO_KEEP_ENTRY(slot, setLightmapIndex, "rendering");
+}
+
+void InstallParticlesModule(const ParticlesModule& module)
+{
+    ParticlesModule& slot = Modules().particles = module;
+    VELTO_KEEP_ENTRY(slot, updateAllParticleEmitters, "particles");
+    VELTO_KEEP_ENTRY(slot, reseedParticleRandom, "particles");
+}
+
+void InstallSkinningModule(const SkinningModule& module)
+{
+    SkinningModule& slot = Modules().skinning = module;
+    VELTO_KEEP_ENTRY(slot, updateAllSkinnedMeshes, "skinning");
+}
+
+void InstallGUIModule(const GUIModule& module)
+{
+    GUIModule& slot = Modules().gui = module;
+    VELTO_KEEP_ENTRY(slot, processQueuedGUIEvents, "GUI");
+    VELTO_KEEP_ENTRY(slot, sendRepaintEvent, "GUI");
+    VELTO_KEEP_ENTRY(slot, collectUnusedTextMeshes, "GUI");
+    VELTO_KEEP_ENTRY(slot, clearTextMeshCache, "GUI");
+    VELTO_KEEP_ENTRY(slot, queueGUIEvent, "GUI");
+}
+
+void InstallPlatformModule(const PlatformModule& module)
+{
+    PlatformModule& slot = Modules().platform = module;
+    VELTO_KEEP_ENTRY(slot, getTouchCount, "platform");
+    VELTO_KEEP_ENTRY(slot, getTouch, "platform");
+    VELTO_KEEP_ENTRY(slot, getAcceleration, "platform");
+    VELTO_KEEP_ENTRY(slot, getDeviceOrientation, "platform");
+    VELTO_KEEP_ENTRY(slot, resetInputState, "platform");
+    VELTO_KEEP_ENTRY(slot, openKeyboard, "platform");
+    VELTO_KEEP_ENTRY(slot, getKeyboardText, "platform");
+    VELTO_KEEP_ENTRY(slot, isKeyboardDone, "platform");
+    VELTO_KEEP_ENTRY(slot, hideKeyboardIfOpen, "platform");
+    VELTO_KEEP_ENTRY(slot, openURL, "platform");
+}
+
+#undef VELTO_KEEP_ENTRY
+
+void InstallEngineModules(const EngineModules& modules)
+{
+    InstallSceneModule(modules.scene);
+    InstallScriptingModule(modules.scripting);
+    InstallPersistenceModule(modules.persistence);
+    InstallGraphicsModule(modules.graphics);
+    InstallRenderingModule(modules.rendering);
+    InstallParticlesModule(modules.particles);
+    InstallSkinningModule(modules.skinning);
+    InstallGUIModule(modules.gui);
+    InstallPlatformModule(modules.platform);
+}
+
+void ResetEngineModules()
+{
+    Modules() = EngineModules();
+}
+
+std::vector<std::string> DescribeNullEngineModules()
+{
+    const EngineModules& modules = Modules();
+    const ModuleLine lines[] = {
+        {modules.scene.implementation, "transforms for game objects read without one (null scene module)"},
+        {modules.scripting.implementation, "scripts (null scripting module)"},
+        {modules.persistence.implementation, "serialized files (null persistence module)"},
+        {modules.graphics.implementation,
+         "texture uploads, temporary render textures and lightmaps (null graphics module)"},
+        {modules.rendering.implementation, "drawing the scene: cameras, renderers, culling (null rendering module)"},
+        {modules.particles.implementation, "particles (null particles module)"},
+        {modules.skinning.implementation, "skinned meshes (null skinning module)"},
+        {modules.gui.implementation, "the GUI and text meshes (null GUI module)"},
+        {modules.platform.implementation, "touches, sensors, the on-screen keyboard and URL opening (null platform module)"},
+    };
+    std::vector<std::string> result;
+    for (const ModuleLine& line : lines) {
+        if (line.implementation == nullptr)
+            result.push_back(std::string("Not built yet: ") + line.description);
+    }
+    return result;
+}
+
+void LogNullEngineModulesOnce()
+{
+    static bool logged = false;
+    if (logged)
+        return;
+    logged = true;
+    for (const std::string& line : DescribeNullEngineModules())
+        ConsolePrintf("%s\n", line.c_str());
+}
+
+} // namespace Velto

@@ -1,0 +1,204 @@
+#pragma once
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
+#include "Runtime/BaseClasses/ScriptComponentServices.h"
+#include "Runtime/BaseClasses/ScriptingServices.h"
+#include "Runtime/Utilities/Vector2.h"
+#include "Runtime/Utilities/Vector3.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velto {
+
+class GameObject;
+struct Touch;
+class LightmapSettings;
+class Renderer;
+
+// The engine's modules: which implementation serves each call one subsystem
+// makes into another. The record lives here, below every subsystem, and each
+// subsystem (or the player's start-up) installs its module from above. Every
+// entry always holds a function: a module that nobody installed is the named
+// null implementation of its subsystem, whose calls do nothing and whose
+// queries answer "nothing there". Start-up logs one line for each module
+// still served by its null implementation. Main thread only.
+
+// GUI mouse event types made from touches.
+enum TouchGUIEventType : int {
+    kTouchGUIMouseDown = 0,
+    kTouchGUIMouseUp = 1,
+    kTouchGUIMouseMove = 2,
+    kTouchGUIMouseDrag = 3,
+};
+
+// One GUI mouse event made by the touch mouse emulation, in the form the GUI
+// event queue takes it.
+struct TouchGUIEvent {
+    int type = kTouchGUIMouseMove;   // TouchGUIEventType
+    Vector2f mousePosition{0.0f, 0.0f};   // pixels, y measured from the top
+    int button = 0;
+    float pressure = 1.0f;
+    int clickCount = 1;
+};
+
+// Scripts: the script host's answers to the scene model and the object base.
+// Its null implementation is a player without scripts (the answers each
+// service documents).
+struct ScriptingModule {
+    const char* implementation = nullptr;   // null: the null implementation
+    ScriptComponentServices components;
+    ScriptingRuntimeServices runtime;
+    // Calls the named method on the game object's script behaviours (a
+    // by-name message); true when one received it. The engine bindings
+    // install it; without them nothing receives a message.
+    bool (*sendMessageToGameObject)(GameObject& gameObject, const char* method, MonoObject* argument) =
+        [](GameObject&, const char*, MonoObject*) { return false; };
+};
+
+// The scene hierarchy above the object model: transforms.
+struct SceneModule {
+    const char* implementation = nullptr;
+    // Adds a transform to a game object that has none (a read game object
+    // missing its own); the null implementation adds nothing.
+    void (*addTransform)(GameObject& gameObject) = [](GameObject&) {};
+};
+
+// Persistence: the persistent manager's file and local-ID bookkeeping and
+// the background loading. Its null implementation knows no file and has no
+// loading thread.
+struct PersistenceModule {
+    const char* implementation = nullptr;
+    PersistentObjectServices objects;
+    // Finishes every queued load and stops the loading thread (before the
+    // script host changes assemblies).
+    void (*stopLoadingThread)() = [] {};
+};
+
+// Graphics resources: texture uploads, the temporary render-texture pool and
+// the lightmaps of the scene.
+struct GraphicsModule {
+    const char* implementation = nullptr;
+    // Uploads the textures the loading thread prepared (each preload step
+    // and each level integration).
+    void (*uploadPendingTextures)() = [] {};
+    // Once per frame: frees the temporary render textures unused for a while.
+    void (*releaseUnusedTempBuffers)() = [] {};
+    // The number of lightmaps the settings hold.
+    int (*getLightmapCount)(LightmapSettings& settings) = [](LightmapSettings&) { return 0; };
+    // Appends the lightmaps of an additively loaded level to the current ones.
+    void (*appendLightmaps)(LightmapSettings& current, LightmapSettings& loaded) = [](LightmapSettings&,
+                                                                                      LightmapSettings&) {};
+};
+
+// Drawing the scene: cameras, renderers and the culler.
+struct RenderingModule {
+    const char* implementation = nullptr;
+    void (*sceneBeginFrame)(int16_t passCounter) = [](int16_t) {};
+    void (*updateQueuedRenderers)() = [] {};
+    void (*renderOffscreenCameras)() = [] {};
+    void (*renderOnscreenCameras)() = [] {};
+    void (*sceneClearFrameObjects)() = [] {};
+    // Flushes the culler's per-scene results before scene objects are destroyed.
+    void (*flushCuller)() = [] {};
+    // A renderer's lightmap index byte: 255 none (the null answer), 254
+    // reserved, below 254 an index.
+    int (*getLightmapIndex)(Renderer& renderer) = [](Renderer&) { return 255; };
+    void (*setLightmapIndex)(Renderer& renderer, int index) = [](Renderer&, int) {};
+};
+
+// Particles: emitters, animators and their random generators.
+struct ParticlesModule {
+    const char* implementation = nullptr;
+    void (*updateAllParticleEmitters)() = [] {};
+    // Seeds the particle system's four random generators with 2, 3, 4 and 5.
+    void (*reseedParticleRandom)() = [] {};
+};
+
+// Skinned meshes.
+struct SkinningModule {
+    const char* implementation = nullptr;
+    void (*updateAllSkinnedMeshes)() = [] {};
+};
+
+// The immediate-mode GUI and text meshes.
+struct GUIModule {
+    const char* implementation = nullptr;
+    void (*processQueuedGUIEvents)() = [] {};
+    void (*sendRepaintEvent)() = [] {};
+    // Once per frame: frees the text meshes unused for a while.
+    void (*collectUnusedTextMeshes)() = [] {};
+    // Destroys every cached text mesh generator (after a level load).
+    void (*clearTextMeshCache)() = [] {};
+    // Queues a GUI mouse event made from touches for the GUI-event stage of
+    // the player loop (the null implementation drops it).
+    void (*queueGUIEvent)(const TouchGUIEvent& event) = [](const TouchGUIEvent&) {};
+};
+
+// The platform's input devices, on-screen keyboard and URL opening, as the
+// engine bindings and the player use them. The null implementation has no
+// touches, no acceleration, an unknown orientation, a keyboard that never
+// opens and opens no URL.
+struct PlatformModule {
+    const char* implementation = nullptr;
+    // ---- Touches and sensors ----
+    // Touches updated in the latest input frame; the index-th of them (false
+    // when there are fewer).
+    int (*getTouchCount)() = [] { return 0; };
+    bool (*getTouch)(int index, Touch& outTouch) = [](int, Touch&) { return false; };
+    Vector3f (*getAcceleration)() = [] { return Vector3f(0.0f, 0.0f, 0.0f); };
+    // 0 unknown, 1-4 as the screen orientations, 5 face up, 6 face down.
+    int (*getDeviceOrientation)() = [] { return 0; };
+    // Touches and acceleration reset (player clean-up).
+    void (*resetInputState)() = [] {};
+    // ---- On-screen keyboard ----
+    void (*openKeyboard)(int keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
+                         const std::string& text, const std::string& placeholder) =
+        [](int, bool, bool, bool, bool, const std::string&, const std::string&) {};
+    std::string (*getKeyboardText)() = [] { return std::string(); };
+    bool (*isKeyboardDone)() = [] { return false; };
+    // A level switch closes the keyboard when it is open.
+    void (*hideKeyboardIfOpen)() = [] {};
+    // ---- URLs ----
+    void (*openURL)(const char* url) = [](const char*) {};
+};
+
+struct EngineModules {
+    SceneModule scene;
+    ScriptingModule scripting;
+    PersistenceModule persistence;
+    GraphicsModule graphics;
+    RenderingModule rendering;
+    ParticlesModule particles;
+    SkinningModule skinning;
+    GUIModule gui;
+    PlatformModule platform;
+};
+
+const EngineModules& GetEngineModules();
+
+// Installs one module (copied); a default-constructed module brings back the
+// null implementation. An entry left null is refused (logged) and keeps the
+// null implementation's function.
+void InstallSceneModule(const SceneModule& module);
+void InstallScriptingModule(const ScriptingModule& module);
+void InstallPersistenceModule(const PersistenceModule& module);
+void InstallGraphicsModule(const GraphicsModule& module);
+void InstallRenderingModule(const RenderingModule& module);
+void InstallParticlesModule(const ParticlesModule& module);
+void InstallSkinningModule(const SkinningModule& module);
+void InstallGUIModule(const GUIModule& module);
+void InstallPlatformModule(const PlatformModule& module);
+
+// Every module at once (each checked as by its own installation).
+void InstallEngineModules(const EngineModules& modules);
+// Every module back to its null implementation.
+void ResetEngineModules();
+
+// One line for each module still served by its null implementation, in the
+// record's order, for example "Not built yet: particles (null implementation)".
+std::vector<std::string> DescribeNullEngineModules();
+// Logs those lines, once per process.
+void LogNullEngineModulesOnce();
+
+} // namespace Velto

@@ -1,0 +1,118 @@
+#include "Runtime/BaseClasses/EngineModules.h"
+
+#include "Support/ConsoleCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Velto {
+namespace {
+
+class EngineModulesTests : public testing::Test {
+protected:
+    void SetUp() override { ResetEngineModules(); }
+    void TearDown() override { InstallEngineModules(m_Previous); }
+
+    const EngineModules m_Previous = GetEngineModules();
+};
+
+int g_Calls = 0;
+
+// Every module nobody installed answers through its null implementation:
+// calls do nothing, queries answer "nothing there".
+TEST_F(EngineModulesTests, UninstalledModulesAnswerThroughTheirNullImplementations)
+{
+    const EngineModules& modules = GetEngineModules();
+    modules.graphics.uploadPendingTextures();
+    modules.graphics.releaseUnusedTempBuffers();
+    modules.rendering.sceneBeginFrame(3);
+    modules.rendering.updateQueuedRenderers();
+    modules.rendering.renderOffscreenCameras();
+    modules.rendering.renderOnscreenCameras();
+    modules.rendering.sceneClearFrameObjects();
+    modules.rendering.flushCuller();
+    modules.particles.updateAllParticleEmitters();
+    modules.particles.reseedParticleRandom();
+    modules.skinning.updateAllSkinnedMeshes();
+    modules.gui.processQueuedGUIEvents();
+    modules.gui.sendRepaintEvent();
+    modules.gui.collectUnusedTextMeshes();
+    modules.gui.clearTextMeshCache();
+    modules.gui.queueGUIEvent(TouchGUIEvent());
+    modules.platform.hideKeyboardIfOpen();
+    EXPECT_EQ(modules.graphics.getLightmapCount(*reinterpret_cast<LightmapSettings*>(&g_Calls)), 0);
+    EXPECT_EQ(modules.rendering.getLightmapIndex(*reinterpret_cast<Renderer*>(&g_Calls)), 255);
+}
+
+TEST_F(EngineModulesTests, AnInstalledModuleServesItsCallsUntilItIsReset)
+{
+    g_Calls = 0;
+    ParticlesModule particles;
+    particles.implementation = "test particles";
+    particles.updateAllParticleEmitters = [] { ++g_Calls; };
+    InstallParticlesModule(particles);
+    GetEngineModules().particles.updateAllParticleEmitters();
+    GetEngineModules().particles.reseedParticleRandom();   // left at the null implementation
+    EXPECT_EQ(g_Calls, 1);
+
+    InstallParticlesModule(ParticlesModule());
+    GetEngineModules().particles.updateAllParticleEmitters();
+    EXPECT_EQ(g_Calls, 1);
+}
+
+// An entry installed as null would crash its first caller: it is refused,
+// logged, and the null implementation's entry stays.
+TEST_F(EngineModulesTests, ANullEntryIsRefusedAndKeepsTheNullImplementation)
+{
+    GUIModule gui;
+    gui.implementation = "broken GUI";
+    gui.sendRepaintEvent = nullptr;
+    Testing::ConsoleCapture console;
+    InstallGUIModule(gui);
+    EXPECT_TRUE(console.Contains("The GUI module was installed without sendRepaintEvent"));
+    ASSERT_NE(GetEngineModules().gui.sendRepaintEvent, nullptr);
+    GetEngineModules().gui.sendRepaintEvent();
+}
+
+// One line per module still served by its null implementation, in the
+// record's order; an installed module drops out of the list.
+TEST_F(EngineModulesTests, TheNullModulesAreDescribedOneLineEach)
+{
+    const std::vector<std::string> all = DescribeNullEngineModules();
+    ASSERT_EQ(all.size(), 9u);
+    EXPECT_EQ(all.front(), "Not built yet: transforms for game objects read without one (null scene module)");
+    EXPECT_EQ(all[1], "Not built yet: scripts (null scripting module)");
+    EXPECT_EQ(all[4], "Not built yet: drawing the scene: cameras, renderers, culling (null rendering module)");
+    EXPECT_EQ(all.back(), "Not built yet: touches, sensors, the on-screen keyboard and URL opening (null platform module)");
+
+    PlatformModule platform;
+    platform.implementation = "test platform";
+    InstallPlatformModule(platform);
+    ScriptingModule scripting;
+    scripting.implementation = "test scripts";
+    InstallScriptingModule(scripting);
+    SceneModule scene;
+    scene.implementation = "test scene";
+    InstallSceneModule(scene);
+    const std::vector<std::string> rest = DescribeNullEngineModules();
+    ASSERT_EQ(rest.size(), 6u);
+    EXPECT_EQ(rest.front(), "Not built yet: serialized files (null persistence module)");
+    EXPECT_EQ(rest.back(), "Not built yet: the GUI and text meshes (null GUI module)");
+}
+
+// The services tables of scripting and persistence are parts of the record.
+TEST_F(EngineModulesTests, TheScriptingAndPersistenceServicesLiveInTheRecord)
+{
+    PersistentObjectServices services;
+    services.instanceIDToPathName = [](InstanceID) { return std::string("file"); };
+    SetPersistentObjectServices(services);
+    EXPECT_EQ(GetEngineModules().persistence.objects.instanceIDToPathName, services.instanceIDToPathName);
+    EXPECT_EQ(GetPathNameOfPersistentObject(5), "file");
+    ResetEngineModules();
+    EXPECT_EQ(GetPathNameOfPersistentObject(5), "");
+}
+
+} // namespace
+} // namespace Velto
