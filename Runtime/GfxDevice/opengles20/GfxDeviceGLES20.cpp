@@ -1,22 +1,1222 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
+#include "External/shadertext/Library/pass.h"
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GpuProgramsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GraphicsCapsGLES20.h"
+#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
+#include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
+#include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
+#include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 namespace Velto {
+
+// ---- GL tables ----
+
+namespace {
+
+const GLenum kBlendFactors[kBlendModeCount] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR,
+    GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
+    GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kCompareFunctions[kFuncCount]
+    = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOps[kStencilOpCount]
+    = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+const GLint kMipFilters[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+
+// Engine codes outside a table fall back on its first entry.
+template <size_t N>
+GLenum FromTable(const GLenum (&table)[N], int code)
+{
+    return code >= 0 && code < static_cast<int>(N) ? table[code] : table[0];
+}
+
+GLenum TextureTarget(int dimension)
+{
+    switch (dimension) {
+    case kTexDim2D:
+        return GL_TEXTURE_2D;
+    case kTexDimCUBE:
+        return GL_TEXTURE_CUBE_MAP;
+    default:
+        return 0;
+    }
+}
+
+bool ValidUnit(int unit)
+{
+    return unit >= 0 && unit < 8;
+}
+
+Vector4f ToVector(const ColorRGBAf& color)
+{
+    return Vector4f(color.r, color.g, color.b, color.a);
+}
+
+Vector4f Replicated(float value)
+{
+    return Vector4f(value, value, value, value);
+}
+
+Matrix4x4f Transposed(const Matrix4x4f& m)
+{
+    Matrix4x4f t;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column)
+            t.Get(row, column) = m.Get(column, row);
+    }
+    return t;
+}
+
+Matrix4x4f WithoutTranslation(const Matrix4x4f& m)
+{
+    Matrix4x4f result = m;
+    result[12] = result[13] = result[14] = 0.0f;
+    return result;
+}
+
+float FirstColumnLength(const Matrix4x4f& m)
+{
+    return std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+}
+
+void ScaleUpperLeft(Matrix4x4f& m, float scale)
+{
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row)
+            m.Get(row, column) *= scale;
+    }
+}
+
+void UploadMatrix(const BuiltinMatrixParamBinding& binding, const Matrix4x4f& m)
+{
+    if (binding.rows == 3) {
+        const float upperLeft[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+        glUniformMatrix3fv(binding.location, 1, GL_FALSE, upperLeft);
+    } else {
+        glUniformMatrix4fv(binding.location, 1, GL_FALSE, m.GetPtr());
+    }
+}
+
+// The vertex of immediate mode, as the attributes read it.
+constexpr int kImmediateFlushCount = 252;
+constexpr int kQuadIndexCount = 1536;
+
+} // namespace
+
+struct GfxDeviceGLES20::ImmediateVertexRecord {
+    float position[3];
+    float normal[3];
+    uint32_t color;   // RGBA bytes
+    float texCoords[kMaxUnits][2];
+};
+
+// A pass's texture stages as CreateTextureCombiners took them (the pass owns
+// the stages and outlives this record).
+struct TextureCombinersGLES20 : TextureCombiners {
+    int stageCount;
+    const ShaderText::TextureStage* stages;
+};
+
+DepthStateGLES20::DepthStateGLES20(const GfxDepthState& state)
+    : DeviceDepthState(state)
+    , glDepthFunc(FromTable(kCompareFunctions, state.depthFunc))
+{
+}
+
+StencilStateGLES20::StencilStateGLES20(const GfxStencilState& state)
+    : DeviceStencilState(state)
+    , glFuncFront(FromTable(kCompareFunctions, state.stencilFuncFront))
+    , glFailFront(FromTable(kStencilOps, state.stencilFailOpFront))
+    , glZFailFront(FromTable(kStencilOps, state.stencilZFailOpFront))
+    , glPassFront(FromTable(kStencilOps, state.stencilPassOpFront))
+    , glFuncBack(FromTable(kCompareFunctions, state.stencilFuncBack))
+    , glFailBack(FromTable(kStencilOps, state.stencilFailOpBack))
+    , glZFailBack(FromTable(kStencilOps, state.stencilZFailOpBack))
+    , glPassBack(FromTable(kStencilOps, state.stencilPassOpBack))
+{
+}
+
+void TextureUnitStateGLES20::Invalidate()
+{
+    *this = TextureUnitStateGLES20();
+    textureID = -1;
+}
+
+// ---- Construction and state ----
+
+GfxDeviceGLES20::GfxDeviceGLES20()
+    : GfxDevice(kGfxRendererOpenGLES20, true, false)
+    , m_QuadIndices(new uint16_t[kQuadIndexCount])
+{
+    for (int quad = 0; quad < kQuadIndexCount / 6; ++quad) {
+        const uint16_t first = static_cast<uint16_t>(quad * 4);
+        uint16_t* indices = &m_QuadIndices[quad * 6];
+        indices[0] = first + 1;
+        indices[1] = first + 2;
+        indices[2] = first;
+        indices[3] = first + 2;
+        indices[4] = first + 3;
+        indices[5] = first;
+    }
+    m_Immediate.reserve(kImmediateFlushCount + 4);
+    ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
+    InvalidateState();
+    ResetFrameStats(GetFrameStats());
+}
+
+GfxDeviceGLES20::~GfxDeviceGLES20()
+{
+    if (m_Framebuffer != 0)
+        glDeleteFramebuffers(1, &m_Framebuffer);
+}
+
+void GfxDeviceGLES20::InvalidateState()
+{
+    GfxFogParams& fog = FogParams();
+    fog.mode = kFogUnknown;
+    fog.color = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
+    fog.start = fog.end = fog.density = -1.0f;
+
+    m_DepthFunc = m_DepthWrite = m_BlendEnabled = -1;
+    std::fill(std::begin(m_BlendFactors), std::end(m_BlendFactors), -1);
+    m_AlphaTest = -1;
+    m_AlphaRef = -1.0f;
+    m_CullMode = -1;
+    m_Mirrored = m_InvertedWinding = false;
+    ApplyFrontFace();
+    m_NormalizationMode = -1;
+    m_ScissorEnabled = -1;
+    m_Lighting = m_SeparateSpecular = false;
+    m_MaterialDiffuse = m_MaterialAmbient = m_MaterialSpecular = m_MaterialEmission = Replicated(-1.0f);
+    m_LightModelAmbient = Replicated(-1.0f);
+    m_Shininess = -1.0f;
+    m_ColorMaterial = -1;
+    m_PolygonOffset[0] = m_PolygonOffset[1] = -1000.0f;
+    m_ColorMask = -1;
+    m_ConstantColor = Replicated(-1.0f);
+    for (TextureUnitStateGLES20& unit : m_Units)
+        unit.Invalidate();
+    m_UnitsInUse = 0;
+    m_ActiveUnit = -1;
+    m_LightCount = 0;
+    std::fill(std::begin(m_LightTypes), std::end(m_LightTypes), 1);
+    m_World = m_View = m_Projection = m_DeviceProjection = m_WorldView = Matrix4x4f::identity;
+    m_MatrixDirty = 7;
+    m_TexGenPositionMask = m_TexGenNormalMask = 0;
+    m_DynamicVBO.reset();
+    SetVertexStreamHasColors(true);
+    m_LastBlend = nullptr;
+    m_LastBlendAlphaRef = -1.0f;
+    m_LastDepth = nullptr;
+    m_LastStencil = nullptr;
+    m_LastStencilRef = -1;
+    m_LastRaster = nullptr;
+    m_Program = nullptr;
+    m_Props = nullptr;
+    DisableAllVertexAttributesGLES20();
+    InvalidateCurrentProgramGLES20();
+
+    BuiltinShaderParamValues& values = GetBuiltinParamValues();
+    for (int index = kShaderVecFrontMaterialEmission; index <= kShaderVecFrontMaterialShininess; ++index)
+        values.SetVectorParam(index, Replicated(1.0f));
+    values.SetVectorParam(kShaderVecAlphaTestReference, Vector4f {});
+    values.SetVectorParam(kShaderVecGlesFogColor, Vector4f {});
+    values.SetVectorParam(kShaderVecGlesFogParams, Vector4f {});
+    values.SetVectorParam(kShaderVecFFColor, Replicated(1.0f));
+    for (int unit = 0; unit < kMaxUnits; ++unit)
+        values.SetVectorParam(kShaderVecTextureEnvColor0 + unit, Vector4f {});
+}
+
+void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    GLbitfield bits = 0;
+    if ((clearFlags & kGfxClearColor) != 0 && IsColorTargetWritableGLES20()) {
+        if (m_ColorMask != kColorWriteAll) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            m_ColorMask = kColorWriteAll;
+        }
+        m_LastBlend = nullptr;
+        glClearColor(color.r, color.g, color.b, color.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((clearFlags & kGfxClearDepth) != 0) {
+        glDepthMask(GL_TRUE);
+        m_DepthWrite = 1;
+        m_LastDepth = nullptr;
+        glClearDepthf(depth);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((clearFlags & kGfxClearStencil) != 0) {
+        glClearStencil(stencil);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (bits != 0)
+        glClear(bits);
+}
+
+// ---- Render-state objects ----
+
+const DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
+{
+    return m_BlendStates.FindOrCreate(state);
+}
+
+const DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
+{
+    return m_DepthStates.FindOrCreate(state);
+}
+
+const DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
+{
+    return m_StencilStates.FindOrCreate(state);
+}
+
+const DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
+{
+    return m_RasterStates.FindOrCreate(state);
+}
+
+void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    if (state == m_LastBlend && alphaRef == m_LastBlendAlphaRef)
+        return;
+    m_LastBlend = state;
+    m_LastBlendAlphaRef = alphaRef;
+    if (state == nullptr)
+        return;
+    const GfxBlendState& desc = state->sourceState;
+    const int factors[4] = {static_cast<int>(FromTable(kBlendFactors, desc.srcBlend)),
+        static_cast<int>(FromTable(kBlendFactors, desc.dstBlend)),
+        static_cast<int>(FromTable(kBlendFactors, desc.srcBlendAlpha)),
+        static_cast<int>(FromTable(kBlendFactors, desc.dstBlendAlpha))};
+    const bool blendOff = factors[0] == GL_ONE && factors[1] == GL_ZERO && factors[2] == GL_ONE && factors[3] == GL_ZERO;
+
+    int mask = desc.renderTargetWriteMask;
+    if (!IsColorTargetWritableGLES20())
+        mask = 0;
+    else if (GetGraphicsCaps().buggyPartialColorMaskWithMSAA && mask != 0 && mask != kColorWriteAll && !blendOff
+        && NeedsMSAAResolveGLES20(m_Framebuffer))
+        mask = kColorWriteAll;
+    if (mask != m_ColorMask) {
+        glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
+            (mask & kColorWriteA) != 0);
+        m_ColorMask = mask;
+    }
+
+    if (blendOff) {
+        if (m_BlendEnabled != 0) {
+            glDisable(GL_BLEND);
+            m_BlendEnabled = 0;
+        }
+    } else {
+        if (!std::equal(std::begin(factors), std::end(factors), std::begin(m_BlendFactors))) {
+            glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+            std::copy(std::begin(factors), std::end(factors), std::begin(m_BlendFactors));
+        }
+        if (m_BlendEnabled != 1) {
+            glEnable(GL_BLEND);
+            m_BlendEnabled = 1;
+        }
+    }
+
+    int alphaTest = desc.alphaTest;
+    if (GetGraphicsCaps().isPowerVR && alphaTest == kFuncGreater && alphaRef <= 0.01f)
+        alphaTest = kFuncDisabled;
+    m_AlphaTest = alphaTest;
+    m_AlphaRef = alphaRef;
+}
+
+void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
+{
+    if (state == m_LastDepth)
+        return;
+    m_LastDepth = state;
+    if (state == nullptr)
+        return;
+    const auto* depth = static_cast<const DepthStateGLES20*>(state);
+    if (static_cast<int>(depth->glDepthFunc) != m_DepthFunc) {
+        if (depth->glDepthFunc == GL_NEVER) {
+            glDisable(GL_DEPTH_TEST);
+        } else {
+            glDepthFunc(depth->glDepthFunc);
+            glEnable(GL_DEPTH_TEST);
+        }
+        m_DepthFunc = static_cast<int>(depth->glDepthFunc);
+    }
+    const int write = depth->sourceState.depthWrite != 0 ? 1 : 0;
+    if (write != m_DepthWrite) {
+        glDepthMask(write != 0 ? GL_TRUE : GL_FALSE);
+        m_DepthWrite = write;
+    }
+}
+
+void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (state == m_LastStencil && stencilRef == m_LastStencilRef)
+        return;
+    m_LastStencil = state;
+    if (state == nullptr)
+        return;
+    const auto* stencil = static_cast<const StencilStateGLES20*>(state);
+    const GfxStencilState& desc = stencil->sourceState;
+    if (desc.stencilEnable != 0)
+        glEnable(GL_STENCIL_TEST);
+    else
+        glDisable(GL_STENCIL_TEST);
+    if (GetGraphicsCaps().hasTwoSidedStencil) {
+        glStencilFuncSeparate(GL_FRONT, stencil->glFuncFront, stencilRef, desc.readMask);
+        glStencilOpSeparate(GL_FRONT, stencil->glFailFront, stencil->glZFailFront, stencil->glPassFront);
+        glStencilFuncSeparate(GL_BACK, stencil->glFuncBack, stencilRef, desc.readMask);
+        glStencilOpSeparate(GL_BACK, stencil->glFailBack, stencil->glZFailBack, stencil->glPassBack);
+    } else {
+        glStencilFunc(stencil->glFuncFront, stencilRef, desc.readMask);
+        glStencilOp(stencil->glFailFront, stencil->glZFailFront, stencil->glPassFront);
+    }
+    glStencilMask(desc.writeMask);
+    m_LastStencilRef = stencilRef;
+}
+
+void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
+{
+    m_LastRaster = state;
+    if (state == nullptr)
+        return;
+    const GfxRasterState& desc = state->sourceState;
+    if (desc.cullMode != m_CullMode) {
+        if (desc.cullMode == kCullFront || desc.cullMode == kCullBack) {
+            glCullFace(desc.cullMode == kCullFront ? GL_FRONT : GL_BACK);
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        m_CullMode = desc.cullMode;
+    }
+    const float factor = desc.slopeScaledDepthBias;
+    const float units = static_cast<float>(desc.depthBias);
+    if (units != m_PolygonOffset[0] || factor != m_PolygonOffset[1]) {
+        glPolygonOffset(factor, units);
+        if (factor != 0.0f || units != 0.0f)
+            glEnable(GL_POLYGON_OFFSET_FILL);
+        else
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        m_PolygonOffset[0] = units;
+        m_PolygonOffset[1] = factor;
+    }
+}
+
+void GfxDeviceGLES20::ApplyFrontFace()
+{
+    glFrontFace(m_Mirrored == m_InvertedWinding ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES20::SetInvertedWinding(bool inverted)
+{
+    if (inverted == m_InvertedWinding)
+        return;
+    m_InvertedWinding = inverted;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES20::SetNormalizationMode(int mode, bool mirrored)
+{
+    m_NormalizationMode = mode;
+    if (mirrored == m_Mirrored)
+        return;
+    m_Mirrored = mirrored;
+    ApplyFrontFace();
+}
+
+// ---- Transform ----
+
+void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_World = matrix;
+    m_MatrixDirty |= 1u;
+}
+
+void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_View = matrix;
+    m_MatrixDirty |= 2u;
+    SetWorldMatrix(Matrix4x4f::identity);
+}
+
+void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Projection = matrix;
+    m_DeviceProjection = matrix;
+    m_MatrixDirty |= 4u;
+}
+
+Matrix4x4f GfxDeviceGLES20::GetWorldViewMatrix()
+{
+    if ((m_MatrixDirty & 3u) != 0) {
+        MultiplyMatrices4x4(m_View, m_World, m_WorldView);
+        m_MatrixDirty &= ~3u;
+    }
+    return m_WorldView;
+}
+
+// ---- Fixed-function state ----
+
+void GfxDeviceGLES20::SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    m_Lighting = on;
+    m_SeparateSpecular = separateSpecular;
+    m_ColorMaterial = colorMaterial;
+}
+
+void GfxDeviceGLES20::SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse, const ColorRGBAf& specular,
+    const ColorRGBAf& emission, float shininess)
+{
+    m_MaterialAmbient = Vector4f(ambient.r, ambient.g, ambient.b, 1.0f);
+    m_MaterialDiffuse = ToVector(diffuse);
+    m_MaterialSpecular = Vector4f(specular.r, specular.g, specular.b, 1.0f);
+    m_MaterialEmission = Vector4f(emission.r, emission.g, emission.b, 1.0f);
+    m_Shininess = std::clamp(shininess, 0.0f, 1.0f) * 128.0f;
+}
+
+void GfxDeviceGLES20::SetColor(const ColorRGBAf& color)
+{
+    m_ConstantColor = ToVector(color);
+    ImmediateColor(color.r, color.g, color.b, color.a);
+}
+
+// ---- Viewport and scissor ----
+
+void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
+{
+    m_Viewport[0] = x;
+    m_Viewport[1] = y;
+    m_Viewport[2] = width;
+    m_Viewport[3] = height;
+    glViewport(x, y, width, height);
+}
+
+void GfxDeviceGLES20::GetViewport(int outViewport[4]) const
+{
+    std::copy(std::begin(m_Viewport), std::end(m_Viewport), outViewport);
+}
+
+void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
+{
+    if (m_ScissorEnabled != 1) {
+        glEnable(GL_SCISSOR_TEST);
+        m_ScissorEnabled = 1;
+    }
+    m_Scissor[0] = x;
+    m_Scissor[1] = y;
+    m_Scissor[2] = width;
+    m_Scissor[3] = height;
+    glScissor(x, y, width, height);
+}
+
+void GfxDeviceGLES20::DisableScissor()
+{
+    if (m_ScissorEnabled != 0)
+        glDisable(GL_SCISSOR_TEST);
+    m_ScissorEnabled = 0;
+}
+
+void GfxDeviceGLES20::GetScissorRect(int outScissor[4]) const
+{
+    std::copy(std::begin(m_Scissor), std::end(m_Scissor), outScissor);
+}
+
+// ---- Texture stages and units ----
+
+TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(
+    int stageCount, const ShaderText::TextureStage* stages, const ShaderText::ShaderPropertySheet* props)
+{
+    if (stageCount + 3 >= GetGraphicsCaps().maxVertexAttribs)
+        return nullptr;
+    auto* combiners = new TextureCombinersGLES20;
+    combiners->stageCount = stageCount;
+    combiners->stages = stages;
+    return combiners;
+}
+
+void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombiners*& combiners)
+{
+    delete static_cast<TextureCombinersGLES20*>(combiners);
+    combiners = nullptr;
+}
+
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const ShaderText::ShaderPropertySheet* props)
+{
+    const auto* record = static_cast<const TextureCombinersGLES20*>(combiners);
+    const int unitCount = std::min(GetGraphicsCaps().maxTexUnits, kMaxUnits);
+    const int stageCount = record != nullptr ? std::min(record->stageCount, unitCount) : 0;
+    m_UnitsInUse = stageCount;
+    for (int stage = 0; stage < stageCount; ++stage) {
+        const ShaderText::TextureStage& source = record->stages[stage];
+        TextureUnitBinding binding;
+        ShaderText::GetPassTexEnv(source, props).PrepareBinding(source.texture, props, binding);
+        ApplyTextureUnitBinding(stage, binding);
+        TextureUnitStateGLES20& unit = m_Units[stage];
+        unit.envColor = ShaderText::ResolveVectorValue(source.constantColor, props);
+        unit.colorCombiner = source.colorCombiner;
+        unit.alphaCombiner = source.alphaCombiner;
+    }
+    for (int unit = stageCount; unit < unitCount; ++unit) {
+        m_TexGenPositionMask &= ~(1u << unit);
+        m_TexGenNormalMask &= ~(1u << unit);
+    }
+    m_Program = nullptr;
+    ActivateUnit(0);
+}
+
+void GfxDeviceGLES20::ActivateUnit(int unit)
+{
+    if (unit == m_ActiveUnit)
+        return;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    m_ActiveUnit = unit;
+}
+
+void GfxDeviceGLES20::UpdateTexGenMasks(int unit)
+{
+    const uint32_t bit = 1u << unit;
+    m_TexGenPositionMask = m_Units[unit].texGenFromPosition ? m_TexGenPositionMask | bit : m_TexGenPositionMask & ~bit;
+    m_TexGenNormalMask = m_Units[unit].texGenFromNormal ? m_TexGenNormalMask | bit : m_TexGenNormalMask & ~bit;
+}
+
+void GfxDeviceGLES20::SetUnitTexGen(int unit, int texGen)
+{
+    TextureUnitStateGLES20& state = m_Units[unit];
+    state.texGen = texGen;
+    state.texGenFromPosition = texGen == kTexGenObject || texGen == kTexGenEyeLinear;
+    state.texGenFromNormal
+        = texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal;
+    UpdateTexGenMasks(unit);
+}
+
+void GfxDeviceGLES20::SetTexture(int unit, int textureID, int dimension)
+{
+    if (!ValidUnit(unit))
+        return;
+    ActivateUnit(unit);
+    TextureUnitStateGLES20& state = m_Units[unit];
+    GfxDeviceStats& stats = GetFrameStats();
+    if (unit < m_UnitsInUse && state.textureID == textureID) {
+        ++stats.redundantChanges[kStatTextureBinds];
+        return;
+    }
+    const GLenum target = TextureTarget(dimension);
+    if (target != 0)
+        glBindTexture(target, static_cast<GLuint>(textureID));
+    ++stats.stateChanges[kStatTextureBinds];
+    m_UnitsInUse = std::max(m_UnitsInUse, unit + 1);
+    state.textureID = textureID;
+    state.dimension = dimension;
+    SetUnitTexGen(unit, state.texGen == kTexGenUnknown ? kTexGenNone : state.texGen);
+}
+
+void GfxDeviceGLES20::SetTextureParams(
+    int textureID, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMap)
+{
+    const GLenum target = TextureTarget(dimension);
+    if (target == 0)
+        return;
+    SetTexture(0, textureID, dimension);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasAnisoFilter)
+        glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(std::min(anisoLevel, caps.maxAnisoLevel)));
+    const GLint glWrap = wrap == kTexWrapClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, glWrap);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, glWrap);
+    const int clamped = std::clamp(filter, 0, 2);
+    if (hasMipMap || filter != kTexFilterTrilinear) {
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter > 0 ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+            hasMipMap ? kMipFilters[clamped] : (filter > 0 ? GL_LINEAR : GL_NEAREST));
+    } else {
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
+}
+
+void GfxDeviceGLES20::SetTextureBias(int unit, float bias)
+{
+    if (ValidUnit(unit) && m_Units[unit].bias != bias)
+        m_Units[unit].bias = bias;
+}
+
+void GfxDeviceGLES20::SetTextureMatrix(int unit, int texGen, bool identity, const Matrix4x4f& matrix)
+{
+    if (!ValidUnit(unit))
+        return;
+    TextureUnitStateGLES20& state = m_Units[unit];
+    state.matrix = identity ? Matrix4x4f::identity : matrix;
+    state.identityMatrix = identity;
+    SetUnitTexGen(unit, texGen);
+}
+
+// ---- GPU programs ----
+
+void GfxDeviceGLES20::SetGpuPrograms(
+    GpuProgram* vertexProgram, GpuProgram* fragmentProgram, const ShaderText::ShaderPropertySheet* props)
+{
+    GpuProgram* program = vertexProgram != nullptr ? vertexProgram : fragmentProgram;
+    m_Program = program != nullptr && program->GetType() == kGpuProgramGLES20 ? program : nullptr;
+    m_Props = props;
+}
+
+void GfxDeviceGLES20::GpuProgramDeleted(const GpuProgram* program)
+{
+    // The program is gone before the next draw could apply it.
+    if (program == m_Program)
+        m_Program = nullptr;
+}
+
+// ---- Lights and fog ----
+
+void GfxDeviceGLES20::DisableLights(int firstLight)
+{
+    m_LightCount = std::clamp(std::min(firstLight, GetGraphicsCaps().maxLights), 0, kMaxLights);
+    BuiltinShaderParamValues& values = GetBuiltinParamValues();
+    for (int light = m_LightCount; light < 4; ++light) {
+        values.SetVectorParam(kShaderVecLightColor0 + light, Vector4f {});
+        values.SetVectorParam(kShaderVecLightPosition0 + light, Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
+    }
+}
+
+void GfxDeviceGLES20::SetLight(int light, const DeviceLightRecord& record)
+{
+    if (light < 0 || light > 3)
+        return;
+    m_LightTypes[light] = record.type;
+    BuiltinShaderParamValues& values = GetBuiltinParamValues();
+    values.SetVectorParam(kShaderVecLightColor0 + light, ToVector(record.color));
+    const Vector3f position(record.position.x, record.position.y, record.position.z);
+    if (record.type == 1) {
+        const Vector3f direction = m_View.MultiplyVector3(position);
+        values.SetVectorParam(kShaderVecLightPosition0 + light, Vector4f(-direction.x, -direction.y, -direction.z, 0.0f));
+    } else {
+        const Vector3f eye = m_View.MultiplyPoint3(position);
+        values.SetVectorParam(kShaderVecLightPosition0 + light, Vector4f(eye.x, eye.y, eye.z, 1.0f));
+    }
+    if (record.spotAngle > 0.0f) {
+        const Vector3f spot = m_View.MultiplyVector3(
+            Vector3f(record.spotDirection.x, record.spotDirection.y, record.spotDirection.z));
+        values.SetVectorParam(kShaderVecLightSpotDirection0 + light, Vector4f(-spot.x, -spot.y, -spot.z, 0.0f));
+        const float radians = record.spotAngle * (3.14159265358979f / 180.0f);
+        const float cosHalf = std::cos(radians * 0.5f);
+        const float difference = std::cos(radians * 0.25f) - cosHalf;
+        values.SetVectorParam(kShaderVecLightAtten0 + light,
+            Vector4f(cosHalf, difference != 0.0f ? 1.0f / difference : 1.0f, record.quadAtten, 0.0f));
+    } else {
+        values.SetVectorParam(kShaderVecLightSpotDirection0 + light, Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
+        values.SetVectorParam(kShaderVecLightAtten0 + light, Vector4f(-1.0f, 1.0f, record.quadAtten, 0.0f));
+    }
+}
+
+void GfxDeviceGLES20::SetAmbient(const ColorRGBAf& color)
+{
+    m_LightModelAmbient = ToVector(color);
+    GetBuiltinParamValues().SetVectorParam(kShaderVecLightModelAmbient, m_LightModelAmbient);
+}
+
+void GfxDeviceGLES20::EnableFog(const GfxFogParams& fog)
+{
+    FogParams() = fog;
+}
+
+void GfxDeviceGLES20::DisableFog()
+{
+    if (FogParams().mode != kFogDisabled) {
+        FogParams().mode = kFogDisabled;
+        FogParams().density = 0.0f;
+    }
+}
+
+// ---- Vertex buffers ----
+
+VBO* GfxDeviceGLES20::CreateVBO()
+{
+    return new GLES2VBO();
+}
+
+void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
+{
+    delete vbo;
+}
+
+DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = std::make_unique<DynamicGLES2VBO>();
+    return m_DynamicVBO.get();
+}
+
+// ---- Render-texture surfaces ----
+
+RenderSurface* GfxDeviceGLES20::CreateColorSurface(int textureID, int width, int height, int format, bool powerOfTwo,
+    bool cube, bool mipMap, int32_t& outBytes)
+{
+    if (m_Framebuffer == 0 && GetGraphicsCaps().hasRenderToTexture)
+        glGenFramebuffers(1, &m_Framebuffer);
+    outBytes = 0;
+    RenderSurface* surface
+        = CreateColorSurfaceGLES20(textureID, width, height, powerOfTwo, cube, mipMap, format, outBytes);
+    GetFrameStats().renderTextureBytes += outBytes;
+    return surface;
+}
+
+RenderSurface* GfxDeviceGLES20::CreateDepthSurface(
+    int textureID, int width, int height, int depthFormat, bool powerOfTwo, int32_t& outBytes)
+{
+    if (m_Framebuffer == 0 && GetGraphicsCaps().hasRenderToTexture)
+        glGenFramebuffers(1, &m_Framebuffer);
+    outBytes = 0;
+    RenderSurface* surface = CreateDepthSurfaceGLES20(textureID, width, height, depthFormat, powerOfTwo, outBytes);
+    GetFrameStats().renderTextureBytes += outBytes;
+    return surface;
+}
+
+void GfxDeviceGLES20::DestroySurface(RenderSurface*& surface, int32_t bytes)
+{
+    if (surface == nullptr)
+        return;
+    DestroySurfaceGLES20(surface);
+    GetFrameStats().renderTextureBytes -= bytes;
+    InvalidateState();
+}
+
+bool GfxDeviceGLES20::SetRenderTargets(RenderSurface* color, RenderSurface* depth, int cubeFace, int mode)
+{
+    const bool changed = SetRenderTargetsGLES20(color, depth, cubeFace, m_Framebuffer);
+    if (changed)
+        m_LastBlend = nullptr;
+    return changed;
+}
+
+RenderSurface* GfxDeviceGLES20::GetActiveColorSurface() const
+{
+    return GetActiveColorSurfaceGLES20();
+}
+
+RenderSurface* GfxDeviceGLES20::GetActiveDepthSurface() const
+{
+    return GetActiveDepthSurfaceGLES20();
+}
+
+// ---- Textures ----
+
+int GfxDeviceGLES20::CreateTextureID()
+{
+    return m_TextureIDCounter.fetch_add(1) + 1;
+}
+
+void GfxDeviceGLES20::UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height,
+    int format, int mipCount, bool newTexture, int mipSkip, int lightmapFormat)
+{
+    UploadTexture2DGLES20(textureID, dimension, data, width, height, format, mipCount, newTexture, mipSkip);
+}
+
+void GfxDeviceGLES20::UploadTextureSubData2D(
+    int textureID, const uint8_t* data, int mipLevel, int x, int y, int width, int height, int format)
+{
+    UploadTextureSubImage(textureID, data, mipLevel, x, y, width, height, format);
+}
+
+void GfxDeviceGLES20::UploadTextureCube(
+    int textureID, const uint8_t* data, int faceDataSize, int size, int format, int mipCount, bool reupload)
+{
+    UploadTextureCubeGLES20(textureID, data, faceDataSize, size, format, mipCount);
+}
+
+void GfxDeviceGLES20::UploadTexture3D(
+    int textureID, const uint8_t* data, int width, int height, int depth, int format, int mipCount, bool reupload)
+{
+    VELTO_ERROR("3D textures are not supported by OpenGLES!");
+}
+
+bool GfxDeviceGLES20::IsTextureValid(int textureID) const
+{
+    return glIsTexture(static_cast<GLuint>(textureID)) == GL_TRUE;
+}
+
+void GfxDeviceGLES20::DeleteTexture(int textureID)
+{
+    const GLuint name = static_cast<GLuint>(textureID);
+    glDeleteTextures(1, &name);
+    const int units = std::min(GetGraphicsCaps().maxTexUnits, kMaxUnits);
+    for (int unit = 0; unit < units; ++unit) {
+        if (m_Units[unit].textureID == textureID)
+            m_Units[unit].Invalidate();
+    }
+}
+
+// ---- Frames ----
+
+void GfxDeviceGLES20::PresentFrame()
+{
+    PresentFrameOnPlatform();
+}
+
+void GfxDeviceGLES20::FinishRendering()
+{
+    glFinish();
+}
+
+// ---- Immediate mode ----
+
+void GfxDeviceGLES20::ImmediateBegin(int primitive)
+{
+    m_ImmediatePrimitive = primitive;
+    m_Immediate.clear();
+}
+
+void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
+{
+    const int count = static_cast<int>(m_Immediate.size());
+    const int boundary = m_ImmediatePrimitive == kPrimitiveTriangles ? 3 : 4;
+    if (count >= kImmediateFlushCount && count % boundary == 0)
+        DrawImmediate(true);
+    ImmediateVertexRecord vertex;
+    vertex.position[0] = x;
+    vertex.position[1] = y;
+    vertex.position[2] = z;
+    std::copy(std::begin(m_ImmediateNormal), std::end(m_ImmediateNormal), vertex.normal);
+    vertex.color = m_ImmediateColor;
+    std::copy(&m_ImmediateTexCoords[0][0], &m_ImmediateTexCoords[0][0] + kMaxUnits * 2, &vertex.texCoords[0][0]);
+    m_Immediate.push_back(vertex);
+}
+
+void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
+{
+    m_ImmediateNormal[0] = x;
+    m_ImmediateNormal[1] = y;
+    m_ImmediateNormal[2] = z;
+}
+
+void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
+{
+    auto byte = [](float value) { return static_cast<uint32_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f); };
+    // RGBA in memory order.
+    m_ImmediateColor = byte(r) | (byte(g) << 8) | (byte(b) << 16) | (byte(a) << 24);
+}
+
+void GfxDeviceGLES20::ImmediateTexCoordAll(float s, float t)
+{
+    const int units = std::min(GetGraphicsCaps().maxTexCoords, kMaxUnits);
+    for (int unit = 0; unit < units; ++unit) {
+        m_ImmediateTexCoords[unit][0] = s;
+        m_ImmediateTexCoords[unit][1] = t;
+    }
+}
+
+void GfxDeviceGLES20::ImmediateTexCoord(int unit, float s, float t)
+{
+    if (!ValidUnit(unit)) {
+        VELTO_ERROR("Invalid unit for texcoord");
+        return;
+    }
+    m_ImmediateTexCoords[unit][0] = s;
+    m_ImmediateTexCoords[unit][1] = t;
+}
+
+void GfxDeviceGLES20::ImmediateEnd()
+{
+    DrawImmediate(false);
+}
+
+// Draws the collected vertices and empties the array; a strip cut before its
+// end (keepStripTail) keeps its last two vertices so no triangle is lost.
+void GfxDeviceGLES20::DrawImmediate(bool keepStripTail)
+{
+    if (m_Immediate.empty())
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    DisableAllVertexAttributesGLES20();
+    const GLsizei stride = sizeof(ImmediateVertexRecord);
+    const ImmediateVertexRecord* first = m_Immediate.data();
+    glEnableVertexAttribArray(kAttribVertex);
+    glVertexAttribPointer(kAttribVertex, 3, GL_FLOAT, GL_FALSE, stride, first->position);
+    glEnableVertexAttribArray(kAttribNormal);
+    glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, first->normal);
+    glEnableVertexAttribArray(kAttribColor);
+    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, &first->color);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int units = std::min(caps.maxTexUnits, kMaxUnits);
+    for (int unit = 0; unit < units; ++unit) {
+        const int attribute = kAttribTexCoord0 + unit;
+        if (attribute >= caps.maxVertexAttribs)
+            break;
+        glEnableVertexAttribArray(static_cast<GLuint>(attribute));
+        glVertexAttribPointer(static_cast<GLuint>(attribute), 2, GL_FLOAT, GL_FALSE, stride, first->texCoords[unit]);
+    }
+    // The immediate vertices always carry colours.
+    SetVertexStreamHasColors(true);
+    BeforeDrawCall();
+
+    const int count = static_cast<int>(m_Immediate.size());
+    const int64_t start = GetDrawTimerTicks();
+    int triangles = 0;
+    int primitives = 0;
+    switch (m_ImmediatePrimitive) {
+    case kPrimitiveTriangles:
+        glDrawArrays(GL_TRIANGLES, 0, count / 3 * 3);
+        triangles = count / 3;
+        break;
+    case kPrimitiveTriangleStrip:
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+        triangles = std::max(count - 2, 0);
+        break;
+    case kPrimitiveQuads:
+        glDrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, m_QuadIndices.get());
+        triangles = count / 4 * 2;
+        break;
+    case kPrimitiveLines:
+        glDrawArrays(GL_LINES, 0, count / 2 * 2);
+        primitives = count / 2;
+        break;
+    default:
+        break;
+    }
+    AddDrawStats(triangles, count, GetDrawTimerTicks() - start, primitives);
+    DisableAllVertexAttributesGLES20();
+
+    if (keepStripTail && m_ImmediatePrimitive == kPrimitiveTriangleStrip && count >= 2) {
+        const ImmediateVertexRecord tail[2] = {m_Immediate[count - 2], m_Immediate[count - 1]};
+        m_Immediate.assign(std::begin(tail), std::end(tail));
+    } else {
+        m_Immediate.clear();
+    }
+}
+
+// ---- Read-back ----
+
+bool GfxDeviceGLES20::CaptureScreenPixels(int x, int y, int width, int height, uint8_t* outRGBA)
+{
+    // A read GL refuses is reported, not passed off as a frame.
+    return ReadScreenPixelsGLES(x, y, width, height, outRGBA);
+}
+
+bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+{
+    return ReadPixelsIntoImage(image, x, y, width, height, destX, destY);
+}
+
+void GfxDeviceGLES20::GrabIntoRenderTexture(
+    RenderSurface* color, RenderSurface* depth, int x, int y, int width, int height)
+{
+    GrabIntoRenderTextureGLES20(color, depth, x, y, width, height, m_Framebuffer);
+}
+
+// ---- Draw set-up ----
+
+void GfxDeviceGLES20::UploadMaterialAndFog()
+{
+    BuiltinShaderParamValues& values = GetBuiltinParamValues();
+    if (m_Lighting) {
+        values.SetVectorParam(kShaderVecFrontMaterialEmission, m_MaterialEmission);
+        values.SetVectorParam(kShaderVecFrontMaterialAmbient, m_MaterialAmbient);
+        values.SetVectorParam(kShaderVecFrontMaterialDiffuse, m_MaterialDiffuse);
+        values.SetVectorParam(kShaderVecFrontMaterialSpecular, m_MaterialSpecular);
+        values.SetVectorParam(kShaderVecFrontMaterialShininess, Replicated(m_Shininess));
+    }
+    const GfxFogParams& fog = GetFogParams();
+    if (fog.mode >= kFogLinear) {
+        values.SetVectorParam(kShaderVecGlesFogColor, ToVector(fog.color));
+        const float range = fog.end - fog.start;
+        const bool linear = fog.mode == kFogLinear && std::fabs(range) > 0.0001f;
+        values.SetVectorParam(kShaderVecGlesFogParams, Vector4f(fog.density * 1.2011224f, fog.density * 1.442695f,
+            linear ? -1.0f / range : 0.0f, linear ? fog.end / range : 0.0f));
+    }
+    values.SetVectorParam(kShaderVecAlphaTestReference, Replicated(m_AlphaRef));
+}
+
+const BuiltinMatrixParamBinding* GfxDeviceGLES20::ApplyFixedFunctionProgramForDraw(
+    const ShaderText::ShaderPropertySheet* props)
+{
+    BuiltinShaderParamValues& values = GetBuiltinParamValues();
+    values.SetVectorParam(kShaderVecFFColor, m_ConstantColor);
+    for (int unit = 0; unit < m_UnitsInUse; ++unit)
+        values.SetVectorParam(kShaderVecTextureEnvColor0 + unit, m_Units[unit].envColor);
+
+    FixedFunctionSourceGLES20 source;
+    for (int unit = 0; unit < m_UnitsInUse; ++unit) {
+        const TextureUnitStateGLES20& state = m_Units[unit];
+        source.units[unit] = {state.dimension, state.colorCombiner, state.alphaCombiner, state.texGen};
+    }
+    source.unitsInUse = m_UnitsInUse;
+    source.lightingEnabled = m_Lighting;
+    source.separateSpecular = m_SeparateSpecular;
+    source.colorMaterial = m_ColorMaterial < 0 ? kColorMaterialDisabled : m_ColorMaterial;
+    source.lightCount = m_LightCount;
+    std::copy(std::begin(m_LightTypes), std::end(m_LightTypes), std::begin(source.lightTypes));
+    source.vertexStreamHasColors = GetVertexStreamHasColors();
+    source.alphaTest = m_AlphaTest;
+    m_LastKey = FixedFunctionStateGLES20();
+    BuildFixedFunctionState(source, GetFogParams(), m_LastKey);
+
+    const FixedFunctionProgramGLES20* program = GetFixedFunctionProgramGLES20(m_LastKey);
+    ApplyFixedFunctionProgram(*program, props);
+    return program->GetParams().GetBuiltinMatrixBindings();
+}
+
+Matrix4x4f GfxDeviceGLES20::TextureMatrixForUnit(int unit) const
+{
+    if (unit >= m_UnitsInUse)
+        return Matrix4x4f::identity;
+    const TextureUnitStateGLES20& state = m_Units[unit];
+    const Matrix4x4f& matrix = state.identityMatrix ? Matrix4x4f::identity : state.matrix;
+    Matrix4x4f result;
+    switch (state.texGen) {
+    case kTexGenNone:
+    case kTexGenObject:
+        return matrix;
+    case kTexGenEyeLinear:
+        MultiplyMatrices4x4(matrix, m_WorldView, result);
+        return result;
+    case kTexGenSphereMap: {
+        const float length = FirstColumnLength(m_WorldView);
+        const float scale = length > 0.0f ? 0.5f / length : 0.0f;
+        Matrix4x4f sphere = Matrix4x4f::identity;
+        sphere.Get(0, 0) = scale;
+        sphere.Get(1, 1) = scale;
+        sphere.Get(2, 2) = 0.0f;
+        sphere.Get(0, 3) = 0.5f;
+        sphere.Get(1, 3) = 0.5f;
+        Matrix4x4f sphereRotation;
+        MultiplyMatrices4x4(sphere, WithoutTranslation(m_WorldView), sphereRotation);
+        MultiplyMatrices4x4(matrix, sphereRotation, result);
+        return result;
+    }
+    case kTexGenCubeReflect:
+    case kTexGenCubeNormal: {
+        result = WithoutTranslation(m_WorldView);
+        const float length = FirstColumnLength(m_World);
+        ScaleUpperLeft(result, length > 0.0f ? 1.0f / length : 1.0f);
+        return result;
+    }
+    default:
+        VELTO_ERROR("Unknown TexGen mode %d", state.texGen);
+        return Matrix4x4f::identity;
+    }
+}
+
+void GfxDeviceGLES20::UploadBuiltinMatrices(const BuiltinMatrixParamBinding* bindings)
+{
+    SetBuiltinMatrixBindings(1, bindings);
+    const float scale = GetBuiltinParamValues().GetVectorParam(kShaderVecScale).w;
+    const bool rescale = m_NormalizationMode == kNormalizationScale;
+    auto upload = [&](int param, const Matrix4x4f& m) {
+        if (bindings[param].location >= 0)
+            UploadMatrix(bindings[param], m);
+    };
+    auto wanted = [&](int param) { return bindings[param].location >= 0; };
+
+    if (wanted(kShaderMatParamMVP)) {
+        Matrix4x4f mvp;
+        MultiplyMatrices4x4(m_Projection, m_WorldView, mvp);
+        upload(kShaderMatParamMVP, mvp);
+    }
+    upload(kShaderMatParamModelView, m_WorldView);
+    upload(kShaderMatParamProjection, m_Projection);
+    if (wanted(kShaderMatParamTransposeModelView))
+        upload(kShaderMatParamTransposeModelView, Transposed(m_WorldView));
+    if (wanted(kShaderMatParamInvTransModelView)) {
+        Matrix4x4f inverse;
+        InvertMatrix4x4Affine(m_WorldView, inverse);
+        upload(kShaderMatParamInvTransModelView, Transposed(inverse));
+    }
+    upload(kShaderMatParamObject2World, m_World);
+    if (wanted(kShaderMatParamWorld2Object)) {
+        Matrix4x4f world = m_World;
+        if (rescale)
+            ScaleUpperLeft(world, scale);
+        Matrix4x4f inverse;
+        InvertMatrix4x4Affine(world, inverse);
+        upload(kShaderMatParamWorld2Object, inverse);
+    }
+    if (wanted(kShaderMatParamNormalMatrix)) {
+        Matrix4x4f normalMatrix = m_WorldView;
+        if (rescale)
+            ScaleUpperLeft(normalMatrix, scale);
+        upload(kShaderMatParamNormalMatrix, normalMatrix);
+    }
+    for (int unit = 0; unit < kMaxUnits; ++unit) {
+        if (wanted(kShaderMatParamTexture0 + unit))
+            upload(kShaderMatParamTexture0 + unit, TextureMatrixForUnit(unit));
+    }
+}
+
+void GfxDeviceGLES20::BeforeDrawCall()
+{
+    GetWorldViewMatrix();
+    UploadMaterialAndFog();
+    const ShaderText::ShaderPropertySheet* props = m_Props;
+    const BuiltinMatrixParamBinding* bindings = nullptr;
+    if (m_Program != nullptr) {
+        auto& program = static_cast<GlslGpuProgramGLES20&>(*m_Program);
+        const int variant = ApplyGlslProgramGLES20(program, props);
+        bindings = program.GetVariantParams(variant).GetBuiltinMatrixBindings();
+    } else {
+        bindings = ApplyFixedFunctionProgramForDraw(props);
+    }
+    UploadBuiltinMatrices(bindings);
+}
+
+bool GfxDeviceGLES20::UnitHasMode2Or3(int unit) const
+{
+    if (unit >= m_UnitsInUse || m_Program != nullptr || !ValidUnit(unit))
+        return false;
+    return m_Units[unit].texGen == kTexGenObject || m_Units[unit].texGen == kTexGenEyeLinear;
+}
+
+bool GfxDeviceGLES20::UnitTexGenUsesNormal(int unit) const
+{
+    if (unit >= m_UnitsInUse || m_Program != nullptr || !ValidUnit(unit))
+        return false;
+    const int texGen = m_Units[unit].texGen;
+    return texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal;
+}
+
+bool GfxDeviceGLES20::QueryDeviceFlag88() const
+{
+    return m_TexGenPositionMask != 0 && m_Program == nullptr;
+}
+
+bool GfxDeviceGLES20::QueryDeviceFlag89() const
+{
+    return m_TexGenNormalMask != 0 && m_Program == nullptr;
+}
+
+void GfxDeviceGLES20::RestoreAfterExternalRendering()
+{
+    RecreateAllVBOs();
+    RecreateGraphicsResources(kRecreateAllGraphicsResources);
+    DeleteFixedFunctionPrograms();
+    InvalidateState();
+}
+
+int GfxDeviceGLES20::GetDefaultRenderTextureFormat() const
+{
+    const int format = GetCurrentTargetFormatGLES20();
+    return IsRenderTextureFormatSupported(format) ? format : 0;
+}
+
+// ---- Creation ----
 
 std::unique_ptr<GfxDevice> CreateGfxDeviceGLES20()
 {
     InitCapsGLES20(GetGraphicsCaps());
-    // TODO: the GL device replaces this stand-in, which keeps the device state
-    // without drawing and reads frames back for screenshots.
-    auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES20);
-    device->SetRecording(false);
-    device->SetScreenPixelReader(&ReadScreenPixelsGLES);
-    return device;
+    return std::make_unique<GfxDeviceGLES20>();
 }
 
 bool ReadScreenPixelsGLES(int x, int y, int width, int height, uint8_t* outRGBA)

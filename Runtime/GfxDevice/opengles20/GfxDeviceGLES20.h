@@ -1,10 +1,248 @@
 #pragma once
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxStateObjectCache.h"
+#include "Runtime/GfxDevice/opengles20/ShaderGeneratorGLES20.h"
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Velto {
 
-class GfxDevice;
+class DynamicGLES2VBO;
+
+// One texture unit of the ES 2.0 device's state shadow.
+struct TextureUnitStateGLES20 {
+    int32_t textureID = 0;   // -1 unknown
+    int32_t dimension = 0;
+    uint32_t colorCombiner = ~0u;
+    uint32_t alphaCombiner = ~0u;
+    Vector4f envColor {-1.0f, -1.0f, -1.0f, -1.0f};
+    int32_t texGen = kTexGenUnknown;
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    float bias = 1e6f;   // unknown
+    bool identityMatrix = true;
+    bool texGenFromPosition = false;
+    bool texGenFromNormal = false;
+
+    // Back to unknown: the next bind reaches GL.
+    void Invalidate();
+};
+
+// Depth and stencil state objects with their GL values worked out once.
+struct DepthStateGLES20 : DeviceDepthState {
+    explicit DepthStateGLES20(const GfxDepthState& state);
+    uint32_t glDepthFunc;
+};
+struct StencilStateGLES20 : DeviceStencilState {
+    explicit StencilStateGLES20(const GfxStencilState& state);
+    uint32_t glFuncFront, glFailFront, glZFailFront, glPassFront;
+    uint32_t glFuncBack, glFailBack, glZFailBack, glPassBack;
+};
+
+// The OpenGL ES 2.0 device. ES 2.0 has no fixed function: every
+// fixed-function setting is recorded in the state shadow and the built-in
+// parameter table, and BeforeDrawCall turns it into a generated program (or
+// applies the bound GLSL program) and uploads the matrices. Render states map
+// to GL with redundant calls filtered against the shadow, whose values start
+// unknown after InvalidateState. One device per process, main thread only,
+// except CreateTextureID.
+class GfxDeviceGLES20 final : public GfxDevice {
+public:
+    GfxDeviceGLES20();
+    ~GfxDeviceGLES20() override;
+
+    void InvalidateState() override;
+    void ClearCachedBindings() override {}
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetRenderTargetFlip(bool flip) override {}
+    bool QueryFlag6() const override { return false; }
+
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetInvertedWinding(bool inverted) override;
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    Matrix4x4f GetWorldViewMatrix() override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
+    void SetNormalizationMode(int mode, bool mirrored) override;
+
+    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse, const ColorRGBAf& specular,
+        const ColorRGBAf& emission, float shininess) override;
+    void SetColor(const ColorRGBAf& color) override;
+
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int outViewport[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    void GetScissorRect(int outScissor[4]) const override;
+
+    TextureCombiners* CreateTextureCombiners(
+        int stageCount, const ShaderText::TextureStage* stages, const ShaderText::ShaderPropertySheet* props) override;
+    void DeleteTextureCombiners(TextureCombiners*& combiners) override;
+    void SetTextureCombiners(TextureCombiners* combiners, const ShaderText::ShaderPropertySheet* props) override;
+    void SetTexture(int unit, int textureID, int dimension) override;
+    void SetTextureParams(int textureID, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMap) override;
+    void SetTextureBias(int unit, float bias) override;
+    void SetTextureMatrix(int unit, int texGen, bool identity, const Matrix4x4f& matrix) override;
+
+    void SetGpuPrograms(
+        GpuProgram* vertexProgram, GpuProgram* fragmentProgram, const ShaderText::ShaderPropertySheet* props) override;
+    bool IsGpuProgramBound() const override { return m_Program != nullptr; }
+    void GpuProgramDeleted(const GpuProgram* program) override;
+
+    void DisableLights(int firstLight) override;
+    void SetLight(int light, const DeviceLightRecord& record) override;
+    void SetAmbient(const ColorRGBAf& color) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO* GetDynamicVBO() override;
+
+    RenderSurface* CreateColorSurface(int textureID, int width, int height, int format, bool powerOfTwo, bool cube,
+        bool mipMap, int32_t& outBytes) override;
+    RenderSurface* CreateDepthSurface(
+        int textureID, int width, int height, int depthFormat, bool powerOfTwo, int32_t& outBytes) override;
+    void DestroySurface(RenderSurface*& surface, int32_t bytes) override;
+    bool SetRenderTargets(RenderSurface* color, RenderSurface* depth, int cubeFace, int mode) override;
+    RenderSurface* GetActiveColorSurface() const override;
+    RenderSurface* GetActiveDepthSurface() const override;
+
+    int CreateTextureID() override;
+    void UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height, int format,
+        int mipCount, bool newTexture, int mipSkip, int lightmapFormat) override;
+    void UploadTextureSubData2D(
+        int textureID, const uint8_t* data, int mipLevel, int x, int y, int width, int height, int format) override;
+    void UploadTextureCube(int textureID, const uint8_t* data, int faceDataSize, int size, int format, int mipCount,
+        bool reupload) override;
+    void UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format, int mipCount,
+        bool reupload) override;
+    bool IsTextureValid(int textureID) const override;
+    void DeleteTexture(int textureID) override;
+
+    void BeginFrame() override {}
+    void EndFrame() override {}
+    bool QueryFlag71() const override { return true; }
+    void PresentFrame() override;
+    bool IsValidState() const override { return true; }
+    void FinishRendering() override;
+
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float s, float t) override;
+    void ImmediateTexCoord(int unit, float s, float t) override;
+    void ImmediateBegin(int primitive) override;
+    void ImmediateEnd() override;
+
+    bool CaptureScreenPixels(int x, int y, int width, int height, uint8_t* outRGBA) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(
+        RenderSurface* color, RenderSurface* depth, int x, int y, int width, int height) override;
+
+    void BeforeDrawCall() override;
+    bool UnitHasMode2Or3(int unit) const override;
+    bool UnitTexGenUsesNormal(int unit) const override;
+    bool QueryDeviceFlag88() const override;
+    bool QueryDeviceFlag89() const override;
+    void RestoreAfterExternalRendering() override;
+    int GetDefaultRenderTextureFormat() const override;
+
+    // For tests: the key of the last fixed-function draw and the units in use.
+    const FixedFunctionStateGLES20& GetLastFixedFunctionKey() const { return m_LastKey; }
+    int GetUnitsInUse() const { return m_UnitsInUse; }
+
+private:
+    static constexpr int kMaxUnits = 8;
+    static constexpr int kMaxLights = 8;
+
+    struct ImmediateVertexRecord;
+
+    void ApplyFrontFace();
+    void UpdateTexGenMasks(int unit);
+    void SetUnitTexGen(int unit, int texGen);
+    void ActivateUnit(int unit);
+    void UploadMaterialAndFog();
+    const BuiltinMatrixParamBinding* ApplyFixedFunctionProgramForDraw(const ShaderText::ShaderPropertySheet* props);
+    void UploadBuiltinMatrices(const BuiltinMatrixParamBinding* bindings);
+    Matrix4x4f TextureMatrixForUnit(int unit) const;
+    void DrawImmediate(bool keepStripTail);
+
+    // ---- State shadow ----
+    uint32_t m_Framebuffer = 0;
+    std::atomic<int> m_TextureIDCounter {0};
+    int m_DepthFunc = -1;
+    int m_DepthWrite = -1;
+    int m_BlendEnabled = -1;
+    int m_BlendFactors[4] = {-1, -1, -1, -1};
+    int m_AlphaTest = -1;
+    float m_AlphaRef = -1.0f;
+    int m_CullMode = -1;
+    bool m_Mirrored = false;
+    bool m_InvertedWinding = false;
+    int m_NormalizationMode = -1;
+    int m_ScissorEnabled = -1;
+    bool m_Lighting = false;
+    bool m_SeparateSpecular = false;
+    Vector4f m_MaterialDiffuse {}, m_MaterialAmbient {}, m_MaterialSpecular {}, m_MaterialEmission {};
+    Vector4f m_LightModelAmbient {};
+    float m_Shininess = -1.0f;
+    int m_ColorMaterial = -1;
+    float m_PolygonOffset[2] = {-1000.0f, -1000.0f};   // units, factor
+    int m_ColorMask = -1;
+    Vector4f m_ConstantColor {};
+    TextureUnitStateGLES20 m_Units[kMaxUnits];
+    int m_UnitsInUse = 0;
+    int m_ActiveUnit = -1;
+    int m_LightCount = 0;
+    int m_LightTypes[kMaxLights];
+    Matrix4x4f m_World, m_View, m_Projection, m_DeviceProjection, m_WorldView;
+    uint32_t m_MatrixDirty = 7;
+    uint32_t m_TexGenPositionMask = 0;
+    uint32_t m_TexGenNormalMask = 0;
+    int m_Viewport[4] = {};
+    int m_Scissor[4] = {};
+
+    GfxStateObjectCache<GfxBlendState, DeviceBlendState> m_BlendStates;
+    GfxStateObjectCache<GfxDepthState, DepthStateGLES20> m_DepthStates;
+    GfxStateObjectCache<GfxStencilState, StencilStateGLES20> m_StencilStates;
+    GfxStateObjectCache<GfxRasterState, DeviceRasterState> m_RasterStates;
+    const DeviceBlendState* m_LastBlend = nullptr;
+    float m_LastBlendAlphaRef = -1.0f;
+    const DeviceDepthState* m_LastDepth = nullptr;
+    const DeviceStencilState* m_LastStencil = nullptr;
+    int m_LastStencilRef = -1;
+    const DeviceRasterState* m_LastRaster = nullptr;
+
+    GpuProgram* m_Program = nullptr;
+    const ShaderText::ShaderPropertySheet* m_Props = nullptr;
+    std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
+    FixedFunctionStateGLES20 m_LastKey;
+
+    // ---- Immediate mode ----
+    std::vector<ImmediateVertexRecord> m_Immediate;
+    float m_ImmediateNormal[3] = {};
+    uint32_t m_ImmediateColor = 0xFFFFFFFFu;
+    float m_ImmediateTexCoords[kMaxUnits][2] = {};
+    int m_ImmediatePrimitive = kPrimitiveTriangles;
+    std::unique_ptr<uint16_t[]> m_QuadIndices;
+};
 
 // The device for an OpenGL ES 2.0 context, which must be current: fills the
 // graphics caps from the context first, then makes the device (renderer 8).

@@ -205,7 +205,16 @@ TEST(PlayerEndToEndTests, StartUpCreatesTheDeviceOfTheContextAndLogsIt)
         const PlayerRun run = RunPlayer(arguments);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << run.output;
     }
+}
+
+TEST(PlayerEndToEndTests, TheES20DeviceIsCreatedAndLogged)
+{
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "2", VELTO_DEMO_BUNDLE});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Creating OpenGLES2.0 graphics device"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << run.output;
 }
 
 TEST(PlayerEndToEndTests, StartUpFailuresPrintTheirLinesAndExitWithStatusOne)

@@ -1,0 +1,733 @@
+#include "Runtime/GfxDevice/opengles20/GpuProgramsGLES20.h"
+
+#include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/texenv.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/opengles20/GlslFogPatch.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <GLES2/gl2.h>
+
+namespace Velto {
+
+namespace {
+
+// ---- Attributes ----
+
+struct AttributeName {
+    const char* name;
+    int32_t index;   // -1: never bound
+    const char* channelName;   // the mesh channel that feeds it
+};
+
+const AttributeName kAttributes[] = {
+    {"_glesVertex", kAttribVertex, "Vertex"},
+    {"_glesColor", kAttribColor, "Color"},
+    {"_glesNormal", kAttribNormal, "Normal"},
+    {"_glesMultiTexCoord0", kAttribTexCoord0 + 0, "TexCoord"},
+    {"_glesMultiTexCoord1", kAttribTexCoord0 + 1, "TexCoord1"},
+    {"_glesMultiTexCoord2", kAttribTexCoord0 + 2, "TexCoord2"},
+    {"_glesMultiTexCoord3", kAttribTexCoord0 + 3, "TexCoord3"},
+    {"_glesMultiTexCoord4", kAttribTexCoord0 + 4, "TexCoord4"},
+    {"_glesMultiTexCoord5", kAttribTexCoord0 + 5, "TexCoord5"},
+    {"_glesMultiTexCoord6", kAttribTexCoord0 + 6, "TexCoord6"},
+    {"_glesMultiTexCoord7", kAttribTexCoord0 + 7, "TexCoord7"},
+    {"_gles_unused__", -1, ""},
+};
+
+const char kStageDefines[] = "#define IN_HIGHP highp\n#define IN_MEDIUMP mediump\n#define IN_LOWP lowp\n";
+const char kFogParamsName[] = "_velto_FogParams";
+const char kFogColorName[] = "_velto_FogColor";
+// Uniform arrays register at most this many elements.
+constexpr int kMaxUniformArraySize = 99;
+// Current GL program; this value when not known.
+constexpr uint32_t kUnknownProgram = 0xFFFFFFFFu;
+
+uint32_t g_CurrentProgram = kUnknownProgram;
+
+// Mesh channel of a channel name; -1 for names without a channel of their own
+// (texture coordinates beyond the second set).
+int ChannelOfName(const char* name)
+{
+    static const char* const kChannelNames[] = {"Vertex", "Normal", "Color", "TexCoord", "TexCoord1", "Tangent"};
+    for (int channel = 0; channel < kVertexChannelCount; ++channel) {
+        if (std::string_view(kChannelNames[channel]) == name)
+            return channel;
+    }
+    return -1;
+}
+
+int TargetOfAttribute(int attribute)
+{
+    switch (attribute) {
+    case kAttribVertex:
+        return kVertexTargetPosition;
+    case kAttribColor:
+        return kVertexTargetColor;
+    case kAttribNormal:
+        return kVertexTargetNormal;
+    default:
+        return kVertexTargetTexCoord0 + (attribute - kAttribTexCoord0);
+    }
+}
+
+bool AttributeAvailable(int attribute)
+{
+    return attribute < GetGraphicsCaps().maxVertexAttribs;
+}
+
+int CountOccurrences(const std::string& text, std::string_view word)
+{
+    int count = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
+// Binds the engine attributes the text uses and records their channels; the
+// tangent rides on a free texture-coordinate attribute of units 4-7.
+bool BindVertexAttributes(GLuint program, const std::string& text, ChannelAssigns& assigns)
+{
+    for (const AttributeName& attribute : kAttributes) {
+        if (attribute.index < 0 || text.find(attribute.name) == std::string::npos)
+            continue;
+        if (!AttributeAvailable(attribute.index)) {
+            VELTO_ERROR("Shader uses too many vertex attributes for this platform");
+            return false;
+        }
+        glBindAttribLocation(program, static_cast<GLuint>(attribute.index), attribute.name);
+        const int channel = ChannelOfName(attribute.channelName);
+        if (channel >= 0)
+            assigns.Bind(channel, TargetOfAttribute(attribute.index));
+    }
+    if (CountOccurrences(text, "TANGENT") < 2)
+        return true;
+    for (int unit = 4; unit < kMaxFixedFunctionUnitsGLES20; ++unit) {
+        const int attribute = kAttribTexCoord0 + unit;
+        const int target = TargetOfAttribute(attribute);
+        if (assigns.GetSourceForTarget(target) >= 0)
+            continue;
+        if (AttributeAvailable(attribute)) {
+            assigns.Bind(kVertexChannelTangent, target);
+            glBindAttribLocation(program, static_cast<GLuint>(attribute), "_glesTANGENT");
+        }
+        break;
+    }
+    return true;
+}
+
+GLuint CompileVertexShaderGLES20(GLuint program, const std::string& stageText, ChannelAssigns& assigns)
+{
+    const GLuint shader = glCreateShader(GL_VERTEX_SHADER);
+    const std::string text = kStageDefines + stageText;
+    if (!BindVertexAttributes(program, text, assigns) || !CompileShaderGLES20(shader, text)) {
+        ConsolePrintf("GLES20: failed to compile vertex shader:\n%s\n", text.c_str());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint CompileFragmentShaderGLES20(const std::string& stageText)
+{
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    const std::string text = std::string(kStageDefines) + "precision mediump float;\n" + stageText;
+    if (!CompileShaderGLES20(shader, text)) {
+        ConsolePrintf("GLES20: failed to compile fragment shader:\n%s\n", text.c_str());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool LinkProgram(GLuint program, GLuint vertexShader, GLuint fragmentShader)
+{
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked == GL_TRUE;
+}
+
+std::string ShaderSource(GLuint shader)
+{
+    GLint length = 0;
+    glGetShaderiv(shader, GL_SHADER_SOURCE_LENGTH, &length);
+    std::string source(static_cast<size_t>(std::max(length, 1)), '\0');
+    GLsizei written = 0;
+    glGetShaderSource(shader, length, &written, source.data());
+    source.resize(static_cast<size_t>(std::max(written, 0)));
+    return source;
+}
+
+void PrintLinkFailure(GLuint program, GLuint vertexShader, GLuint fragmentShader)
+{
+    PrintGlslInfoLog(program, 2);
+    ConsolePrintf("Vertex Shader:\n%s\n", ShaderSource(vertexShader).c_str());
+    ConsolePrintf("Fragment Shader:\n%s\n", ShaderSource(fragmentShader).c_str());
+}
+
+void DeleteProgram(uint32_t program)
+{
+    if (program == 0)
+        return;
+    if (g_CurrentProgram == program)
+        g_CurrentProgram = kUnknownProgram;
+    glDeleteProgram(program);
+}
+
+// ---- Uniforms ----
+
+enum UniformKind { kUniformFloat = 0, kUniformVector = 1, kUniformMatrix4 = 2, kUniformMatrix3 = 3 };
+
+struct UniformAlias {
+    std::string accepted;
+    std::string engine;
+    int kind;
+};
+
+// The accepted uniform names and the engine names they register under.
+const std::vector<UniformAlias>& UniformAliases()
+{
+    static const std::vector<UniformAlias> aliases = [] {
+        std::vector<UniformAlias> table;
+        auto matrix = [](int index) { return std::string(GetBuiltinMatrixParamName(index)); };
+        auto vector = [](int index) { return std::string(GetBuiltinVectorParamName(index)); };
+        table.push_back({"gl_ProjectionMatrix", matrix(kShaderMatParamProjection), kUniformMatrix4});
+        table.push_back({"_glesNormalMatrix", "_glesNormalMatrix", kUniformMatrix3});
+        table.push_back({"gl_ModelViewProjectionMatrix", matrix(kShaderMatParamMVP), kUniformMatrix4});
+        table.push_back(
+            {"gl_ModelViewMatrixTranspose", matrix(kShaderMatParamTransposeModelView), kUniformMatrix4});
+        table.push_back(
+            {"gl_ModelViewMatrixInverseTranspose", matrix(kShaderMatParamInvTransModelView), kUniformMatrix4});
+        table.push_back({"gl_ModelViewMatrix", matrix(kShaderMatParamModelView), kUniformMatrix4});
+        for (int unit = 0; unit < 8; ++unit)
+            table.push_back(
+                {"gl_TextureMatrix" + std::to_string(unit), matrix(kShaderMatParamTexture0 + unit), kUniformMatrix4});
+        table.push_back({"_glesAlphaTestReference", "_glesAlphaTestReference", kUniformFloat});
+        const struct {
+            const char* member;
+            int firstVector;
+        } kLightMembers[] = {
+            {"diffuse", kShaderVecLightColor0},
+            {"position", kShaderVecLightPosition0},
+            {"spotDirection", kShaderVecLightSpotDirection0},
+            {"atten", kShaderVecLightAtten0},
+        };
+        for (const auto& member : kLightMembers) {
+            for (int light = 0; light < 4; ++light)
+                table.push_back({"_glesLightSource[" + std::to_string(light) + "]." + member.member,
+                    vector(member.firstVector + light), kUniformVector});
+        }
+        table.push_back({"_glesLightModel.ambient", vector(kShaderVecLightModelAmbient), kUniformVector});
+        for (int index = kShaderVecFrontMaterialEmission; index <= kShaderVecFrontMaterialSpecular; ++index)
+            table.push_back({vector(index), vector(index), kUniformVector});
+        table.push_back({vector(kShaderVecFrontMaterialShininess), vector(kShaderVecFrontMaterialShininess),
+            kUniformFloat});
+        table.push_back({"_glesFogColor", "_glesFogColor", kUniformVector});
+        table.push_back({"_glesFogParams", "_glesFogParams", kUniformVector});
+        table.push_back({"_glesFFColor", "_glesFFColor", kUniformVector});
+        for (int unit = 0; unit < 8; ++unit)
+            table.push_back({vector(kShaderVecTextureEnvColor0 + unit), vector(kShaderVecTextureEnvColor0 + unit),
+                kUniformVector});
+        return table;
+    }();
+    return aliases;
+}
+
+int32_t GetLocationGL(uint32_t program, const char* name)
+{
+    return glGetUniformLocation(program, name);
+}
+
+void SetSamplerGL(int32_t location, int32_t unit)
+{
+    glUniform1i(location, unit);
+}
+
+const UniformScanFunctions kGLScanFunctions = {&GetLocationGL, &SetSamplerGL};
+
+// Registers one element (or a whole non-array uniform) by GL type.
+void AddUniformElement(GpuProgramParams& params, const char* name, int location, uint32_t type, bool withTextures,
+    int& textureCount, const UniformScanFunctions& gl)
+{
+    switch (type) {
+    case GL_FLOAT:
+        params.AddVectorParam(location, 1, name);
+        break;
+    case GL_FLOAT_VEC2:
+        params.AddVectorParam(location, 2, name);
+        break;
+    case GL_FLOAT_VEC3:
+        params.AddVectorParam(location, 3, name);
+        break;
+    case GL_FLOAT_VEC4:
+        params.AddVectorParam(location, 4, name);
+        break;
+    case GL_FLOAT_MAT3:
+        params.AddMatrixParam(location, name, 3, 3);
+        break;
+    case GL_FLOAT_MAT4:
+        params.AddMatrixParam(location, name, 4, 4);
+        break;
+    case GL_SAMPLER_2D:
+    case GL_SAMPLER_CUBE:
+        if (!withTextures)
+            break;
+        gl.setSampler(location, textureCount);
+        params.AddTextureParam(location, name, type == GL_SAMPLER_2D ? kTexDim2D : kTexDimCUBE);
+        ++textureCount;
+        break;
+    default:
+        break;
+    }
+}
+
+// Registers every active uniform of the linked program, which becomes current.
+void ScanProgramUniforms(GLuint program, GpuProgramParams& params, bool withTextures)
+{
+    UseProgramGLES20(program);
+    GLint count = 0;
+    GLint maxLength = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    std::string name(static_cast<size_t>(std::max(maxLength, 1)), '\0');
+    int textureCount = 0;
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length, &size, &type,
+            name.data());
+        const ActiveUniformGLES20 uniform {std::string_view(name.data(), static_cast<size_t>(std::max(length, 0))),
+            type, size};
+        AddActiveUniformGLES20(params, program, uniform, withTextures, textureCount, kGLScanFunctions);
+    }
+}
+
+// ---- Uploading parameters ----
+
+void UploadVectorsAndMatrices(const GpuProgramParams& params, const ShaderText::ShaderPropertySheet* props)
+{
+    for (const GpuProgramParams::VectorParam& param : params.GetVectorParams()) {
+        if (param.components == 1) {
+            const float value = ShaderText::ShaderPropertySheet::GetFloat(props, param.nameID);
+            glUniform1fv(param.location, 1, &value);
+            continue;
+        }
+        const Vector4f value = ShaderText::ShaderPropertySheet::GetVector(props, param.nameID);
+        const float values[4] = {value.x, value.y, value.z, value.w};
+        if (param.components == 2)
+            glUniform2fv(param.location, 1, values);
+        else if (param.components == 3)
+            glUniform3fv(param.location, 1, values);
+        else
+            glUniform4fv(param.location, 1, values);
+    }
+    for (const GpuProgramParams::MatrixParam& param : params.GetMatrixParams()) {
+        const Matrix4x4f& matrix = ShaderText::ShaderPropertySheet::GetMatrix(props, param.nameID);
+        if (param.rows == 3) {
+            const float upperLeft[9] = {matrix[0], matrix[1], matrix[2], matrix[4], matrix[5], matrix[6], matrix[8],
+                matrix[9], matrix[10]};
+            glUniformMatrix3fv(param.location, 1, GL_FALSE, upperLeft);
+        } else {
+            glUniformMatrix4fv(param.location, 1, GL_FALSE, matrix.GetPtr());
+        }
+    }
+}
+
+void BindTextures(const GpuProgramParams& params, const ShaderText::ShaderPropertySheet* props)
+{
+    int unit = 0;
+    for (const GpuProgramParams::TextureParam& param : params.GetTextureParams()) {
+        ShaderText::TexEnv& texEnv = ShaderText::ShaderPropertySheet::ResolveTexEnv(props, param.nameID, param.dimension);
+        TextureUnitBinding binding;
+        texEnv.PrepareBinding(param.nameID, props, binding);
+        ApplyTextureUnitBinding(unit, binding);
+        ++unit;
+    }
+}
+
+} // namespace
+
+// ---- Program text ----
+
+std::string ExtractGlslSection(std::string& text, std::string_view stage)
+{
+    const std::string opening = "#ifdef " + std::string(stage);
+    const size_t begin = text.find(opening);
+    if (begin == std::string::npos)
+        return std::string();
+    const size_t start = begin + opening.size();
+    int depth = 1;
+    size_t line = text.find('\n', start);
+    while (line != std::string::npos) {
+        const size_t lineStart = line + 1;
+        const size_t directive = text.find_first_not_of(" \t", lineStart);
+        if (directive != std::string::npos && text.compare(directive, 3, "#if") == 0) {
+            ++depth;
+        } else if (directive != std::string::npos && text.compare(directive, 6, "#endif") == 0 && --depth == 0) {
+            std::string section = text.substr(start, lineStart - start);
+            text.erase(begin, directive + 6 - begin);
+            return section;
+        }
+        line = text.find('\n', lineStart);
+    }
+    std::string section = text.substr(start);
+    text.erase(begin);
+    return section;
+}
+
+std::string_view GetGlslUniformEngineName(std::string_view name)
+{
+    for (const UniformAlias& alias : UniformAliases()) {
+        if (alias.accepted == name || alias.engine == name)
+            return alias.engine;
+    }
+    return name;
+}
+
+const UniformScanFunctions& GetGLUniformScanFunctions()
+{
+    return kGLScanFunctions;
+}
+
+void AddActiveUniformGLES20(GpuProgramParams& params, uint32_t program, const ActiveUniformGLES20& uniform,
+    bool withTextures, int& textureCount, const UniformScanFunctions& gl)
+{
+    if (uniform.name == kFogParamsName || uniform.name == kFogColorName)
+        return;
+    std::string glName(uniform.name);
+    int size = uniform.size;
+    if (size >= 2) {
+        if (size > kMaxUniformArraySize) {
+            VELTO_ERROR("GLSL: array sizes larger than %d not supported", kMaxUniformArraySize);
+            size = kMaxUniformArraySize;
+        }
+        if (glName.size() >= 3 && glName.compare(glName.size() - 3, 3, "[0]") == 0)
+            glName.resize(glName.size() - 3);
+    }
+    const std::string engineName(GetGlslUniformEngineName(glName));
+    if (engineName.compare(0, 3, "gl_") == 0)
+        return;
+    AddUniformElement(params, engineName.c_str(), gl.getLocation(program, glName.c_str()), uniform.type,
+        withTextures, textureCount, gl);
+    std::string elementName;
+    std::string elementGLName;
+    for (int element = 1; element < size; ++element) {
+        const std::string suffix = "[" + std::to_string(element) + "]";
+        elementName.assign(engineName).append(suffix);
+        elementGLName.assign(glName).append(suffix);
+        AddUniformElement(params, elementName.c_str(), gl.getLocation(program, elementGLName.c_str()), uniform.type,
+            withTextures, textureCount, gl);
+    }
+}
+
+// ---- Compiling ----
+
+bool CompileShaderGLES20(uint32_t shader, const std::string& text)
+{
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE)
+        return true;
+    PrintGlslInfoLog(shader, 0);
+    return false;
+}
+
+bool PrintGlslInfoLog(uint32_t object, int kind)
+{
+    if (kind < 0 || kind > 2) {
+        ConsolePrintf("Unknown error type\n");
+        return false;
+    }
+    const bool program = kind == 2;
+    GLint length = 0;
+    if (program)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1)
+        return false;
+    std::string log(static_cast<size_t>(length), '\0');
+    GLsizei written = 0;
+    if (program)
+        glGetProgramInfoLog(object, length, &written, log.data());
+    else
+        glGetShaderInfoLog(object, length, &written, log.data());
+    log.resize(static_cast<size_t>(std::max(written, 0)));
+    ConsolePrintf("-------- GLSL info log: %s\n\n", log.c_str());
+    return true;
+}
+
+void UseProgramGLES20(uint32_t program)
+{
+    GfxDeviceStats* stats = IsGfxDeviceCreated() ? &GetGfxDevice().GetFrameStats() : nullptr;
+    if (program == g_CurrentProgram) {
+        if (stats != nullptr)
+            ++stats->redundantChanges[kStatProgramBinds];
+        return;
+    }
+    glUseProgram(program);
+    g_CurrentProgram = program;
+    if (stats != nullptr)
+        ++stats->stateChanges[kStatProgramBinds];
+}
+
+void InvalidateCurrentProgramGLES20()
+{
+    g_CurrentProgram = kUnknownProgram;
+}
+
+// ---- User programs ----
+
+GlslGpuProgramGLES20::GlslGpuProgramGLES20(std::string_view source)
+    : GpuProgramGL(kGpuProgramGLES20, source)
+{
+    if (m_Source.empty() || !GetGraphicsCaps().hasGLSL)
+        return;
+    std::string common = m_Source;
+    std::string vertexSection = ExtractGlslSection(common, "VERTEX");
+    std::string fragmentSection = ExtractGlslSection(common, "FRAGMENT");
+    Link(common + vertexSection, common + fragmentSection);
+}
+
+void GlslGpuProgramGLES20::Link(std::string vertexText, std::string fragmentText)
+{
+    const GLuint program = glCreateProgram();
+    m_GLPrograms[0] = program;
+    m_VertexShaders[0] = CompileVertexShaderGLES20(program, vertexText, m_ChannelAssigns);
+    m_FragmentShaders[0] = m_VertexShaders[0] != 0 ? CompileFragmentShaderGLES20(fragmentText) : 0;
+    bool linked = false;
+    if (m_VertexShaders[0] != 0 && m_FragmentShaders[0] != 0) {
+        linked = LinkProgram(program, m_VertexShaders[0], m_FragmentShaders[0]);
+        if (!linked)
+            PrintLinkFailure(program, m_VertexShaders[0], m_FragmentShaders[0]);
+    }
+    if (linked) {
+        m_VertexText = std::move(vertexText);
+        m_FragmentText = std::move(fragmentText);
+        ScanProgramUniforms(program, m_Params[0], true);
+    } else {
+        m_Failed[0] = true;
+    }
+    const int textures = static_cast<int>(m_Params[0].GetTextureParams().size());
+    if (!linked || textures > GetGraphicsCaps().maxTexImageUnits)
+        SetNotSupported(true);
+}
+
+GlslGpuProgramGLES20::~GlslGpuProgramGLES20()
+{
+    for (int fogMode = 0; fogMode < kFogVariants; ++fogMode)
+        DeleteVariant(fogMode);
+}
+
+void GlslGpuProgramGLES20::DeleteVariant(int fogMode)
+{
+    if (m_VertexShaders[fogMode] != 0)
+        glDeleteShader(m_VertexShaders[fogMode]);
+    if (m_FragmentShaders[fogMode] != 0)
+        glDeleteShader(m_FragmentShaders[fogMode]);
+    DeleteProgram(m_GLPrograms[fogMode]);
+    m_VertexShaders[fogMode] = 0;
+    m_FragmentShaders[fogMode] = 0;
+    m_GLPrograms[fogMode] = 0;
+}
+
+bool GlslGpuProgramGLES20::BuildFogVariant(int fogMode)
+{
+    std::string vertexText = m_VertexText;
+    std::string fragmentText = m_FragmentText;
+    if (!PatchGlslFog(vertexText, fragmentText, fogMode)) {
+        m_Failed[fogMode] = true;
+        return false;
+    }
+    const GLuint program = glCreateProgram();
+    m_GLPrograms[fogMode] = program;
+    m_VertexShaders[fogMode] = CompileVertexShaderGLES20(program, vertexText, m_ChannelAssigns);
+    m_FragmentShaders[fogMode] = m_VertexShaders[fogMode] != 0 ? CompileFragmentShaderGLES20(fragmentText) : 0;
+    bool linked = false;
+    if (m_VertexShaders[fogMode] != 0 && m_FragmentShaders[fogMode] != 0) {
+        // The variant reads its attributes where the base program does.
+        const GLuint base = m_GLPrograms[0];
+        GLint count = 0;
+        GLint maxLength = 0;
+        glGetProgramiv(base, GL_ACTIVE_ATTRIBUTES, &count);
+        glGetProgramiv(base, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
+        std::string name(static_cast<size_t>(std::max(maxLength, 1)), '\0');
+        for (GLint i = 0; i < count; ++i) {
+            GLsizei length = 0;
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveAttrib(base, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), &length, &size, &type,
+                name.data());
+            const std::string attribute(name.data(), static_cast<size_t>(std::max(length, 0)));
+            const GLint location = glGetAttribLocation(base, attribute.c_str());
+            if (location >= 0)
+                glBindAttribLocation(program, static_cast<GLuint>(location), attribute.c_str());
+        }
+        linked = LinkProgram(program, m_VertexShaders[fogMode], m_FragmentShaders[fogMode]);
+        if (!linked)
+            PrintLinkFailure(program, m_VertexShaders[fogMode], m_FragmentShaders[fogMode]);
+    }
+    if (!linked) {
+        DeleteVariant(fogMode);
+        m_Failed[fogMode] = true;
+        return false;
+    }
+    ScanProgramUniforms(program, m_Params[fogMode], true);
+    m_FogParamsLocations[fogMode] = glGetUniformLocation(program, kFogParamsName);
+    m_FogColorLocations[fogMode] = glGetUniformLocation(program, kFogColorName);
+    return true;
+}
+
+int ApplyGlslProgramGLES20(GlslGpuProgramGLES20& program, const ShaderText::ShaderPropertySheet* props)
+{
+    const GfxFogParams& fog = GetGfxDevice().GetFogParams();
+    int variant = 0;
+    if (fog.mode >= kFogLinear && fog.mode <= kFogExp2 && !program.m_Failed[fog.mode] && !program.m_Source.empty()
+        && !program.m_Failed[0])
+        variant = fog.mode;
+    if (variant != 0 && program.m_GLPrograms[variant] == 0 && !program.BuildFogVariant(variant))
+        variant = 0;
+
+    UseProgramGLES20(program.m_GLPrograms[variant]);
+    const GpuProgramParams& params = program.m_Params[variant];
+    UploadVectorsAndMatrices(params, props);
+    BindTextures(params, props);
+    if (variant != 0) {
+        const float color[4] = {fog.color.r, fog.color.g, fog.color.b, fog.color.a};
+        glUniform4fv(program.m_FogColorLocations[variant], 1, color);
+        const float range = fog.end - fog.start;
+        const bool linear = fog.mode == kFogLinear && std::fabs(range) > 0.0001f;
+        const float fogParams[4] = {fog.density * 1.2011224f, fog.density * 1.442695f,
+            linear ? -1.0f / range : 0.0f, linear ? fog.end / range : 0.0f};
+        glUniform4fv(program.m_FogParamsLocations[variant], 1, fogParams);
+    }
+    return variant;
+}
+
+GpuProgram* CreateGlslGpuProgramGLES20(std::string_view source)
+{
+    return new GlslGpuProgramGLES20(source);
+}
+
+// ---- Fixed-function programs ----
+
+FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(uint32_t vertexShader, uint32_t fragmentShader)
+    : m_VertexShader(vertexShader)
+    , m_FragmentShader(fragmentShader)
+{
+    if (!GetGraphicsCaps().hasGLSL)
+        return;
+    const GLuint program = glCreateProgram();
+    for (const AttributeName& attribute : kAttributes) {
+        if (attribute.index >= 0 && AttributeAvailable(attribute.index))
+            glBindAttribLocation(program, static_cast<GLuint>(attribute.index), attribute.name);
+    }
+    if (!LinkProgram(program, vertexShader, fragmentShader)) {
+        PrintGlslInfoLog(program, 2);
+        glDeleteProgram(program);
+        return;
+    }
+    m_Program = program;
+    UseProgramGLES20(program);
+    for (int unit = 0; unit < kMaxFixedFunctionUnitsGLES20; ++unit) {
+        const std::string sampler = "u_sampler" + std::to_string(unit);
+        const GLint location = glGetUniformLocation(program, sampler.c_str());
+        if (location >= 0)
+            glUniform1i(location, unit);
+    }
+    ScanProgramUniforms(program, m_Params, false);
+}
+
+FixedFunctionProgramGLES20::~FixedFunctionProgramGLES20()
+{
+    DeleteProgram(m_Program);
+}
+
+void ApplyFixedFunctionProgram(const FixedFunctionProgramGLES20& program, const ShaderText::ShaderPropertySheet* props)
+{
+    UseProgramGLES20(program.GetGLProgram());
+    UploadVectorsAndMatrices(program.GetParams(), props);
+}
+
+namespace {
+
+// Process-wide caches of generated shaders (GL names, 0 never) and programs.
+struct FixedFunctionCaches {
+    std::map<FixedFunctionStateGLES20, GLuint, FixedFunctionVertexKeyLess> vertexShaders;
+    std::map<FixedFunctionStateGLES20, GLuint, FixedFunctionFragmentKeyLess> fragmentShaders;
+    std::map<FixedFunctionStateGLES20, std::unique_ptr<FixedFunctionProgramGLES20>, FixedFunctionProgramKeyLess>
+        programs;
+};
+
+FixedFunctionCaches& Caches()
+{
+    static FixedFunctionCaches caches;
+    return caches;
+}
+
+// A generated shader of the key, compiled; a failed compile keeps its name so
+// the key is not tried again.
+template <typename Map>
+GLuint FindOrCompileShader(Map& cache, const FixedFunctionStateGLES20& key, GLenum kind)
+{
+    const auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    const GLuint shader = glCreateShader(kind);
+    const std::string text
+        = kind == GL_VERTEX_SHADER ? GenerateVertexShaderGLES20(key) : GenerateFragmentShaderGLES20(key);
+    CompileShaderGLES20(shader, text);
+    cache.emplace(key, shader);
+    return shader;
+}
+
+} // namespace
+
+FixedFunctionProgramGLES20* GetFixedFunctionProgramGLES20(const FixedFunctionStateGLES20& key)
+{
+    FixedFunctionCaches& caches = Caches();
+    const auto found = caches.programs.find(key);
+    if (found != caches.programs.end())
+        return found->second.get();
+    const GLuint vertexShader = FindOrCompileShader(caches.vertexShaders, key, GL_VERTEX_SHADER);
+    const GLuint fragmentShader = FindOrCompileShader(caches.fragmentShaders, key, GL_FRAGMENT_SHADER);
+    auto program = std::make_unique<FixedFunctionProgramGLES20>(vertexShader, fragmentShader);
+    FixedFunctionProgramGLES20* result = program.get();
+    caches.programs.emplace(key, std::move(program));
+    return result;
+}
+
+void DeleteFixedFunctionPrograms()
+{
+    FixedFunctionCaches& caches = Caches();
+    caches.programs.clear();
+    for (const auto& [key, shader] : caches.vertexShaders)
+        glDeleteShader(shader);
+    for (const auto& [key, shader] : caches.fragmentShaders)
+        glDeleteShader(shader);
+    caches.vertexShaders.clear();
+    caches.fragmentShaders.clear();
+}
+
+FixedFunctionCacheCounts GetFixedFunctionCacheCounts()
+{
+    const FixedFunctionCaches& caches = Caches();
+    return {static_cast<int>(caches.vertexShaders.size()), static_cast<int>(caches.fragmentShaders.size()),
+        static_cast<int>(caches.programs.size())};
+}
+
+} // namespace Velto
