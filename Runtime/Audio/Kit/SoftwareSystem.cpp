@@ -272,17 +272,18 @@ Result SoftwareSystem::createSound(const char* nameOrData, uint32_t mode, Create
         return kErrInvalidParam;
     *outSound = nullptr;
     std::unique_ptr<SoundData> data;
+    const int32_t suggestedType = info != nullptr ? info->suggestedSoundType : kSoundTypeUnknown;
     if ((mode & kModeOpenMemory) != 0) {
         if (info == nullptr || info->length == 0)
             return kErrInvalidParam;
-        data = DecodeSound(reinterpret_cast<const uint8_t*>(nameOrData), info->length);
+        data = DecodeSound(reinterpret_cast<const uint8_t*>(nameOrData), info->length, suggestedType);
     } else {
         std::vector<uint8_t> bytes;
         const Result read =
             ReadSoundFile(nameOrData, info != nullptr ? info->fileOffset : 0, info != nullptr ? info->length : 0, bytes);
         if (read != kOK)
             return read;
-        data = DecodeSound(bytes.data(), bytes.size());
+        data = DecodeSound(bytes.data(), bytes.size(), suggestedType);
     }
     if (data == nullptr)
         return kErrFormat;

@@ -3,13 +3,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "Runtime/Audio/Kit/KitTypes.h"
+
 namespace Velto::AudioKit {
 
 class SoundData;
 
 // Decodes encoded sound bytes by what they start with: RIFF/WAVE, AIFF or
-// AIFF-C, or a four-channel tracker module. Null when no decoder takes them
-// (the kit answers kErrFormat then).
-std::unique_ptr<SoundData> DecodeSound(const uint8_t* bytes, size_t size);
+// AIFF-C, or a four-channel tracker module; an MPEG layer III stream only
+// when the caller suggests kSoundTypeMpeg (the retry after kErrFormat). Null
+// when no decoder takes them (the kit answers kErrFormat then).
+std::unique_ptr<SoundData> DecodeSound(const uint8_t* bytes, size_t size,
+                                       int32_t suggestedType = kSoundTypeUnknown);
 
 } // namespace Velto::AudioKit
