@@ -111,10 +111,19 @@ TEST_F(MeshColliderTests, AScaledColliderCooksAPrivateScaledCopy)
 TEST_F(MeshColliderTests, AMirroredColliderIsCookedPrivatelyAndStillHolds)
 {
     Mesh& floor = MakeFloor();
-    MeshCollider& mirrored = MakeMeshCollider("Mirrored", floor, Vector3f(0, 0, 30), Vector3f(-1, 1, 1));
+    // Scale kind 4 | 8: scaled (and its triangles flipped) when cooked.
+    MeshCollider& mirrored = MakeMeshCollider("Mirrored", floor, Vector3f(0, 0, 30), Vector3f(-2, 1, 1));
     ASSERT_NE(mirrored.GetShape(), nullptr);
     EXPECT_FALSE(mirrored.UsesSharedCookedMesh());
-    EXPECT_NEAR(DropBoxOn(Vector3f(2, 0, 30)), 0.5f, 0.06f);
+    Vector3f min;
+    Vector3f max;
+    mirrored.GetShape()->GetWorldBounds(min, max);
+    EXPECT_NEAR(max.x, 10.0f, 0.1f);
+    EXPECT_NEAR(min.x, -10.0f, 0.1f);
+    EXPECT_NEAR(DropBoxOn(Vector3f(8, 0, 30)), 0.5f, 0.06f);
+    RaycastHit hit;
+    ASSERT_TRUE(m_Manager->Raycast(Ray(Vector3f(-8, 5, 30), Vector3f(0, -1, 0)), 10.0f, hit, -1));
+    EXPECT_EQ(hit.collider, &mirrored);
 }
 
 TEST_F(MeshColliderTests, ARayOnAMeshColliderReportsTheTriangle)
