@@ -106,34 +106,17 @@ bool MemoryStream::StoreBuffer(const void* source, uint64_t size)
     return true;
 }
 
-PhysicsStream& MemoryStream::StoreByte(uint8_t value)
+template<class T>
+PhysicsStream& MemoryStream::StoreValue(T value)
 {
     StoreBuffer(&value, sizeof value);
     return *this;
 }
 
-PhysicsStream& MemoryStream::StoreWord(uint16_t value)
-{
-    StoreBuffer(&value, sizeof value);
-    return *this;
-}
-
-PhysicsStream& MemoryStream::StoreDword(uint32_t value)
-{
-    StoreBuffer(&value, sizeof value);
-    return *this;
-}
-
-PhysicsStream& MemoryStream::StoreFloat(float value)
-{
-    StoreBuffer(&value, sizeof value);
-    return *this;
-}
-
-PhysicsStream& MemoryStream::StoreDouble(double value)
-{
-    StoreBuffer(&value, sizeof value);
-    return *this;
-}
+PhysicsStream& MemoryStream::StoreByte(uint8_t value) { return StoreValue(value); }
+PhysicsStream& MemoryStream::StoreWord(uint16_t value) { return StoreValue(value); }
+PhysicsStream& MemoryStream::StoreDword(uint32_t value) { return StoreValue(value); }
+PhysicsStream& MemoryStream::StoreFloat(float value) { return StoreValue(value); }
+PhysicsStream& MemoryStream::StoreDouble(double value) { return StoreValue(value); }
 
 } // namespace Velto

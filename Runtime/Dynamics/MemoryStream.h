@@ -49,6 +49,8 @@ public:
 private:
     template<class T>
     T ReadValue();
+    template<class T>
+    PhysicsStream& StoreValue(T value);
     bool Grow(uint64_t size);
 
     uint8_t* m_Buffer = nullptr;
