@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 
 namespace Velto {
 
@@ -447,10 +448,14 @@ std::string ParseHingeJointLine(const std::vector<std::string>& words, ScenePhys
         float values[3] = {0.0f, 0.0f, 0.0f};
         for (size_t v = 0; v < option->count && name != "connected"; ++v) {
             // Break limits may be "inf" (never breaks); everything else is finite.
-            const bool ok = name == "break" ? ParseWholeFloat(words[i + 1 + v], values[v]) && values[v] >= 0.0f
-                                            : ParseFiniteFloat(words[i + 1 + v], values[v]);
+            const std::string& word = words[i + 1 + v];
+            if (name == "break" && word == "inf")
+                values[v] = std::numeric_limits<float>::infinity();
+            const bool ok = name != "break" ? ParseFiniteFloat(word, values[v])
+                                            : std::isinf(values[v]) ||
+                                                  (ParseFiniteFloat(word, values[v]) && values[v] >= 0.0f);
             if (!ok)
-                return "'" + words[i + 1 + v] + "' is not a number for hinge joint option '" + name + "'";
+                return "'" + word + "' is not a number for hinge joint option '" + name + "'";
         }
         if (name == "connected") {
             physics.connectedBody = words[i + 1];

@@ -118,8 +118,9 @@ namespace Velto {
 //                                  rigidbody line before it), held to the
 //                                  world or to the rigidbody of the named
 //                                  object of the scene; angles in degrees
-//                                  (velocity in degrees per second); without
-//                                  break it never breaks
+//                                  (velocity in degrees per second); break
+//                                  limits are numbers of 0 or more or inf
+//                                  (never breaks, also without break)
 //   field NAME VALUE...            a serialized field of the object's last
 //                                  script, its value as words: a number,
 //                                  true|false, a text, an enum constant, the

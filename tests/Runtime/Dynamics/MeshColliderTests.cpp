@@ -20,17 +20,16 @@ protected:
     void TearDown() override
     {
         PhysicsSceneTests::TearDown();
-        for (Mesh* mesh : m_Meshes) {
-            if (mesh != nullptr && LookupObjectByInstanceID(mesh->GetInstanceID()) == mesh)
-                DeleteObjectInstance(mesh);
-        }
+        // A test may have destroyed its meshes already.
+        for (const InstanceID id : m_Meshes)
+            DeleteObjectInstance(DynamicObjectCast<Mesh>(LookupObjectByInstanceID(id)));
     }
 
     // A 10 x 10 floor at y = 0 of two triangles: 0 covers x + z < 0, 1 the rest.
     Mesh& MakeFloor(int triangleCount = 2)
     {
         Mesh& mesh = *CreateObjectOfClass<Mesh>(0);
-        m_Meshes.push_back(&mesh);
+        m_Meshes.push_back(mesh.GetInstanceID());
         const Vector3f points[4] = {Vector3f(-5, 0, -5), Vector3f(-5, 0, 5), Vector3f(5, 0, 5), Vector3f(5, 0, -5)};
         const int32_t triangles[6] = {0, 1, 3, 1, 2, 3};
         mesh.SetVertices(points, 4);
@@ -59,7 +58,7 @@ protected:
 
     static PhysicsSDK& SDK() { return *GetPhysicsSDK(); }
 
-    std::vector<Mesh*> m_Meshes;
+    std::vector<InstanceID> m_Meshes;
 };
 
 TEST_F(MeshColliderTests, TwoUnscaledCollidersShareOneCookedMesh)
@@ -199,7 +198,7 @@ TEST_F(MeshColliderTests, AConvexHullOnABodyFallsAndRests)
     MakeMeshCollider("Floor", floor);
     // A unit cube as a mesh, its hull on a dynamic body.
     Mesh& cube = *CreateObjectOfClass<Mesh>(0);
-    m_Meshes.push_back(&cube);
+    m_Meshes.push_back(cube.GetInstanceID());
     const Vector3f points[8] = {Vector3f(-0.5f, -0.5f, -0.5f), Vector3f(0.5f, -0.5f, -0.5f),
                                 Vector3f(0.5f, 0.5f, -0.5f),   Vector3f(-0.5f, 0.5f, -0.5f),
                                 Vector3f(-0.5f, -0.5f, 0.5f),  Vector3f(0.5f, -0.5f, 0.5f),
