@@ -39,9 +39,6 @@ const GLenum kStencilOps[kStencilOpCount] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_IN
 const GLenum kFogModes[4] = {GL_LINEAR, GL_LINEAR, GL_EXP, GL_EXP2};
 const GLint kMipFilters[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
 
-constexpr int kImmediateFlushCount = 252;
-constexpr int kQuadIndexCount = 1536;
-
 // Engine codes outside a table fall back on its first entry.
 template <size_t N>
 GLenum FromTable(const GLenum (&table)[N], int code)
@@ -84,13 +81,6 @@ void SetCapability(GLenum capability, bool on)
 
 } // namespace
 
-struct GfxDeviceGLES::ImmediateVertexRecord {
-    float position[3];
-    float normal[3];
-    uint8_t color[4];
-    float texCoords[kMaxUnits][2];
-};
-
 BlendStateGLES::BlendStateGLES(const GfxBlendState& state)
     : DeviceBlendState(state)
     , glAlphaFunc(FromTable(kCompareFunctions, state.alphaTest))
@@ -120,33 +110,13 @@ StencilStateGLES::StencilStateGLES(const GfxStencilState& state)
 
 GfxDeviceGLES::GfxDeviceGLES()
     : GfxDevice(kGfxRendererOpenGLES, true, false)
-    , m_ImmediateCurrent(std::make_unique<ImmediateVertexRecord>())
-    , m_QuadIndices(new uint16_t[kQuadIndexCount])
 {
-    // Handed to GL as interleaved arrays with this stride.
-    static_assert(sizeof(ImmediateVertexRecord) == 92);
-    for (int quad = 0; quad < kQuadIndexCount / 6; ++quad) {
-        const uint16_t first = static_cast<uint16_t>(quad * 4);
-        uint16_t* indices = &m_QuadIndices[quad * 6];
-        indices[0] = first + 1;
-        indices[1] = first + 2;
-        indices[2] = first;
-        indices[3] = first + 2;
-        indices[4] = first + 3;
-        indices[5] = first;
-    }
-    *m_ImmediateCurrent = ImmediateVertexRecord {};
-    std::fill(std::begin(m_ImmediateCurrent->color), std::end(m_ImmediateCurrent->color), uint8_t {255});
-    m_Immediate.reserve(kImmediateFlushCount + 4);
     ConsolePrintf("Creating OpenGLES1.x graphics device\n");
     InvalidateState();
     ResetFrameStats(GetFrameStats());
 }
 
-GfxDeviceGLES::~GfxDeviceGLES()
-{
-    m_DynamicVBO.reset();
-}
+GfxDeviceGLES::~GfxDeviceGLES() = default;
 
 void GfxDeviceGLES::ResetTextureUnitState(int unit)
 {
@@ -670,7 +640,8 @@ void GfxDeviceGLES::SetTexture(int unit, int textureID, int /*dimension*/)
         ++stats.redundantChanges[kStatTextureBinds];
         return;
     }
-    glEnable(GL_TEXTURE_2D);
+    if (!state.enabled)
+        glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textureID));
     ++stats.stateChanges[kStatTextureBinds];
     state.enabled = true;
@@ -972,56 +943,34 @@ void GfxDeviceGLES::FinishRendering()
 
 void GfxDeviceGLES::ImmediateBegin(int primitive)
 {
-    m_ImmediatePrimitive = primitive;
-    m_Immediate.clear();
+    m_Immediate.Begin(primitive);
 }
 
 void GfxDeviceGLES::ImmediateVertex(float x, float y, float z)
 {
-    const int count = static_cast<int>(m_Immediate.size());
-    const int boundary = m_ImmediatePrimitive == kPrimitiveTriangles ? 3 : 4;
-    if (count >= kImmediateFlushCount && count % boundary == 0)
+    if (m_Immediate.MustDrawBeforeNextVertex())
         DrawImmediate(true);
-    ImmediateVertexRecord& vertex = *m_ImmediateCurrent;
-    vertex.position[0] = x;
-    vertex.position[1] = y;
-    vertex.position[2] = z;
-    m_Immediate.push_back(vertex);
+    m_Immediate.AddVertex(x, y, z);
 }
 
 void GfxDeviceGLES::ImmediateNormal(float x, float y, float z)
 {
-    m_ImmediateCurrent->normal[0] = x;
-    m_ImmediateCurrent->normal[1] = y;
-    m_ImmediateCurrent->normal[2] = z;
+    m_Immediate.SetNormal(x, y, z);
 }
 
 void GfxDeviceGLES::ImmediateColor(float r, float g, float b, float a)
 {
-    auto byte = [](float value) { return static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f); };
-    uint8_t* color = m_ImmediateCurrent->color;
-    color[0] = byte(r);
-    color[1] = byte(g);
-    color[2] = byte(b);
-    color[3] = byte(a);
+    m_Immediate.SetColor(r, g, b, a);
 }
 
 void GfxDeviceGLES::ImmediateTexCoordAll(float s, float t)
 {
-    for (auto& texCoord : m_ImmediateCurrent->texCoords) {
-        texCoord[0] = s;
-        texCoord[1] = t;
-    }
+    m_Immediate.SetTexCoordAll(s, t);
 }
 
 void GfxDeviceGLES::ImmediateTexCoord(int unit, float s, float t)
 {
-    if (!ValidUnit(unit)) {
-        VELTO_ERROR("Invalid unit for texcoord");
-        return;
-    }
-    m_ImmediateCurrent->texCoords[unit][0] = s;
-    m_ImmediateCurrent->texCoords[unit][1] = t;
+    m_Immediate.SetTexCoord(unit, s, t);
 }
 
 void GfxDeviceGLES::ImmediateEnd()
@@ -1029,16 +978,16 @@ void GfxDeviceGLES::ImmediateEnd()
     DrawImmediate(false);
 }
 
-// Draws the collected vertices and empties the array; a strip cut before its
-// end (keepStripTail) keeps its last two vertices so no triangle is lost.
+// Draws the collected vertices from client arrays and empties the list (see
+// ImmediateVertexList for what a strip keeps).
 void GfxDeviceGLES::DrawImmediate(bool keepStripTail)
 {
-    if (m_Immediate.empty())
+    if (m_Immediate.IsEmpty())
         return;
     DisableAllVertexArraysGLES();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const GLsizei stride = sizeof(ImmediateVertexRecord);
-    const ImmediateVertexRecord* first = m_Immediate.data();
+    const GLsizei stride = sizeof(Velto::ImmediateVertex);
+    const Velto::ImmediateVertex* first = m_Immediate.GetVertices();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, stride, first->position);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -1047,45 +996,33 @@ void GfxDeviceGLES::DrawImmediate(bool keepStripTail)
     glColorPointer(4, GL_UNSIGNED_BYTE, stride, first->color);
     const int units = UnitCount();
     for (int unit = 0; unit < units; ++unit) {
-        glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        SelectClientTextureUnitGLES(unit);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, stride, first->texCoords[unit]);
     }
     BeforeDrawCall();
 
-    const int count = static_cast<int>(m_Immediate.size());
+    const ImmediateVertexList::DrawCounts counts = m_Immediate.GetDrawCounts();
     const int64_t start = GetDrawTimerTicks();
-    int triangles = 0;
-    int primitives = 0;
-    switch (m_ImmediatePrimitive) {
+    switch (m_Immediate.GetPrimitive()) {
     case kPrimitiveTriangles:
-        glDrawArrays(GL_TRIANGLES, 0, count / 3 * 3);
-        triangles = count / 3;
+        glDrawArrays(GL_TRIANGLES, 0, counts.elements);
         break;
     case kPrimitiveTriangleStrip:
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
-        triangles = std::max(count - 2, 0);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, counts.elements);
         break;
     case kPrimitiveQuads:
-        glDrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, m_QuadIndices.get());
-        triangles = count / 4 * 2;
+        glDrawElements(GL_TRIANGLES, counts.elements, GL_UNSIGNED_SHORT, m_Immediate.GetQuadIndices());
         break;
     case kPrimitiveLines:
-        glDrawArrays(GL_LINES, 0, count / 2 * 2);
-        primitives = count / 2;
+        glDrawArrays(GL_LINES, 0, counts.elements);
         break;
     default:
         break;
     }
-    AddDrawStats(triangles, count, GetDrawTimerTicks() - start, primitives);
+    AddDrawStats(counts.triangles, m_Immediate.GetCount(), GetDrawTimerTicks() - start, counts.primitives);
     DisableAllVertexArraysGLES();
-
-    if (keepStripTail && m_ImmediatePrimitive == kPrimitiveTriangleStrip && count >= 2) {
-        const ImmediateVertexRecord tail[2] = {m_Immediate[count - 2], m_Immediate[count - 1]};
-        m_Immediate.assign(std::begin(tail), std::end(tail));
-    } else {
-        m_Immediate.clear();
-    }
+    m_Immediate.FinishDraw(keepStripTail);
 }
 
 // ---- Read-back ----
@@ -1113,21 +1050,21 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurface* color, RenderSurface* d
 
 // ---- Draw set-up ----
 
-void GfxDeviceGLES::LoadTextureMatrix(int unit)
+bool GfxDeviceGLES::LoadTextureMatrix(int unit)
 {
     TextureUnitStateGLES& state = m_Units[unit];
     switch (state.texGen) {
     case kTexGenNone:
     case kTexGenObject:
         if (state.identityMatrix && state.identityLoaded)
-            return;
+            return false;
         glMatrixMode(GL_TEXTURE);
         if (state.identityMatrix)
             glLoadIdentity();
         else
             glLoadMatrixf(state.matrix.GetPtr());
         state.identityLoaded = state.identityMatrix;
-        return;
+        return true;
     case kTexGenSphereMap: {
         state.identityLoaded = false;
         Matrix4x4f worldView;
@@ -1147,7 +1084,7 @@ void GfxDeviceGLES::LoadTextureMatrix(int unit)
         MultiplyMatrices4x4(state.matrix, sphere, result);
         glMatrixMode(GL_TEXTURE);
         glLoadMatrixf(result.GetPtr());
-        return;
+        return true;
     }
     case kTexGenEyeLinear: {
         state.identityLoaded = false;
@@ -1157,7 +1094,7 @@ void GfxDeviceGLES::LoadTextureMatrix(int unit)
         MultiplyMatrices4x4(state.matrix, worldView, result);
         glMatrixMode(GL_TEXTURE);
         glLoadMatrixf(result.GetPtr());
-        return;
+        return true;
     }
     case kTexGenCubeReflect:
     case kTexGenCubeNormal:
@@ -1165,9 +1102,9 @@ void GfxDeviceGLES::LoadTextureMatrix(int unit)
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         VELTO_ERROR("TexGen cube modes are not supported by OpenGLES!");
-        return;
+        return true;
     default:
-        return;
+        return false;
     }
 }
 
@@ -1179,9 +1116,9 @@ void GfxDeviceGLES::BeforeDrawCall()
         if (!m_Units[unit].enabled)
             continue;
         ActivateUnit(unit);
-        LoadTextureMatrix(unit);
-        selected = true;
+        selected = LoadTextureMatrix(unit) || selected;
     }
+    // Only a loaded texture matrix left another matrix mode selected.
     if (selected)
         glMatrixMode(GL_MODELVIEW);
 }

@@ -1,11 +1,11 @@
 #pragma once
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxStateObjectCache.h"
+#include "Runtime/GfxDevice/ImmediateVertexList.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace Velto {
 
@@ -195,8 +195,6 @@ private:
     static constexpr int kMaxUnits = 8;
     static constexpr int kMaxLights = 8;
 
-    struct ImmediateVertexRecord;
-
     void ResetState();
     void ResetTextureUnitState(int unit);
     void ApplyFrontFace();
@@ -204,7 +202,8 @@ private:
     void UpdateTexGenMasks(int unit);
     void DisableUnitsFrom(int firstUnit);
     void DrawImmediate(bool keepStripTail);
-    void LoadTextureMatrix(int unit);
+    // True when it selected the texture matrix mode.
+    bool LoadTextureMatrix(int unit);
 
     uint32_t m_Framebuffer = 0;
     std::atomic<int> m_TextureIDCounter {0};
@@ -249,10 +248,7 @@ private:
     int m_LastStencilRef = -1;
     const DeviceRasterState* m_LastRaster = nullptr;
 
-    std::vector<ImmediateVertexRecord> m_Immediate;
-    std::unique_ptr<ImmediateVertexRecord> m_ImmediateCurrent;
-    int m_ImmediatePrimitive = kPrimitiveTriangles;
-    std::unique_ptr<uint16_t[]> m_QuadIndices;
+    ImmediateVertexList m_Immediate;
 
     Matrix4x4f m_View, m_World, m_Projection;
 };

@@ -14,41 +14,6 @@ namespace Velto {
 
 namespace {
 
-// RenderTextureFormat codes this file stores storage for.
-enum : int32_t {
-    kFormatARGB32 = 0,
-    kFormatDepth = 1,
-    kFormatDepthAlt = 3,
-    kFormatRGB565 = 4,
-    kFormatARGB4444 = 5,
-    kFormatARGB1555 = 6,
-};
-
-struct ColorStorage {
-    GLenum format;   // internal format and format
-    GLenum type;
-    int bytesPerPixel;
-};
-
-ColorStorage GetColorStorage(int format)
-{
-    switch (format) {
-    case kFormatRGB565:
-        return {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2};
-    case kFormatARGB4444:
-        return {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2};
-    case kFormatARGB1555:
-        return {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2};
-    default:
-        return {GL_RGBA, GL_UNSIGNED_BYTE, 4};
-    }
-}
-
-bool IsDepthFormat(int format)
-{
-    return format == kFormatDepth || format == kFormatDepthAlt;
-}
-
 GlesFramebufferFunctions g_Functions;
 RenderSurfaceGLES* g_ActiveColor = nullptr;
 RenderSurfaceGLES* g_ActiveDepth = nullptr;
@@ -130,12 +95,12 @@ RenderSurface* CreateColorSurfaceGLES(
     surface->cube = false;
     surface->mipMap = mipMap && GetGraphicsCaps().hasRenderTargetMipmaps && g_Functions.generateMipmap != nullptr;
     surface->textureID = static_cast<uint32_t>(textureID);
-    if (IsDepthFormat(format)) {
+    if (IsDepthRenderSurfaceFormat(format)) {
         // ES 1.1 has no depth textures: the depth surface does the work.
         surface->textureID = 0;
         return surface.release();
     }
-    const ColorStorage storage = GetColorStorage(format);
+    const RenderSurfaceColorStorage storage = GetRenderSurfaceColorStorage(format);
     BindTextureOnUnit0(surface->textureID);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -255,24 +220,24 @@ int GetCurrentTargetFormatGLES()
     if (g_ActiveColor != nullptr)
         return g_ActiveColor->format;
     if (g_Functions.getRenderbufferParameteriv == nullptr)
-        return kFormatARGB32;
+        return kRenderSurfaceARGB32;
     GLint internalFormat = 0;
     g_Functions.getRenderbufferParameteriv(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_INTERNAL_FORMAT_OES, &internalFormat);
     switch (internalFormat) {
     case GL_RGBA4_OES:
-        return kFormatARGB4444;
+        return kRenderSurfaceARGB4444;
     case GL_RGB5_A1_OES:
-        return kFormatARGB1555;
+        return kRenderSurfaceARGB1555;
     case GL_RGB565_OES:
-        return kFormatRGB565;
+        return kRenderSurfaceRGB565;
     default:
-        return kFormatARGB32;
+        return kRenderSurfaceARGB32;
     }
 }
 
 bool IsColorTargetWritableGLES()
 {
-    return g_ActiveColor == nullptr || !IsDepthFormat(g_ActiveColor->format);
+    return g_ActiveColor == nullptr || !IsDepthRenderSurfaceFormat(g_ActiveColor->format);
 }
 
 } // namespace Velto

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kMaxUnits = 8;
 
+// The unit glClientActiveTexture last selected; -1 unknown.
+int g_ClientActiveUnit = -1;
+
 struct ChannelFormat {
     GLint components;
     GLenum type;
@@ -52,7 +55,7 @@ GLenum ClientStateOfTarget(int target)
     case kVertexTargetNormal:
         return GL_NORMAL_ARRAY;
     default:
-        glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(target - kVertexTargetTexCoord0));
+        SelectClientTextureUnitGLES(target - kVertexTargetTexCoord0);
         return GL_TEXTURE_COORD_ARRAY;
     }
 }
@@ -101,7 +104,7 @@ void SetupGeneratedTexCoords(const ChannelAssigns& assigns, void* const channels
         for (int unit = 0; unit < units && unit < kMaxUnits; ++unit) {
             if (!(device.*source.unitUses)(unit))
                 continue;
-            glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            SelectClientTextureUnitGLES(unit);
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             glTexCoordPointer(3, GL_FLOAT, stride, source.pointer);
             EnabledVertexArrayMask |= 1u << (kVertexTargetTexCoord0 + unit);
@@ -149,6 +152,14 @@ GLuint SelectVertexArray(const ChannelAssigns& assigns, VAOCache* cache, uint32_
 
 } // namespace
 
+void SelectClientTextureUnitGLES(int unit)
+{
+    if (unit == g_ClientActiveUnit)
+        return;
+    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    g_ClientActiveUnit = unit;
+}
+
 void SetupVertexArraysGLES(const ChannelAssigns& assigns, void* const channels[kVertexChannelCount], int stride,
     uint32_t missingChannels)
 {
@@ -186,8 +197,9 @@ void DisableAllVertexArraysGLES()
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     const int units = GetGraphicsCaps().maxTexUnits;
+    g_ClientActiveUnit = -1;
     for (int unit = 0; unit < units && unit < kMaxUnits; ++unit) {
-        glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        SelectClientTextureUnitGLES(unit);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     EnabledVertexArrayMask = 0;

@@ -20,6 +20,9 @@ extern uint32_t EnabledVertexArrayMask;
 // coordinates.
 void SetupVertexArraysGLES(const ChannelAssigns& assigns, void* const channels[kVertexChannelCount], int stride,
     uint32_t missingChannels);
+// glClientActiveTexture, skipped when the unit is already selected; the
+// choice is forgotten by DisableAllVertexArraysGLES.
+void SelectClientTextureUnitGLES(int unit);
 // Binds vertex-array object 0 (when there are any) and disables every client
 // array; the mask becomes 0.
 void DisableAllVertexArraysGLES();
