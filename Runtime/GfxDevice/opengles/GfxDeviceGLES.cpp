@@ -116,7 +116,12 @@ GfxDeviceGLES::GfxDeviceGLES()
     ResetFrameStats(GetFrameStats());
 }
 
-GfxDeviceGLES::~GfxDeviceGLES() = default;
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    const GlesFramebufferFunctions& functions = GetFramebufferFunctionsGLES();
+    if (m_Framebuffer != 0 && functions.deleteFramebuffers != nullptr)
+        functions.deleteFramebuffers(1, &m_Framebuffer);
+}
 
 void GfxDeviceGLES::ResetTextureUnitState(int unit)
 {
@@ -136,9 +141,11 @@ void GfxDeviceGLES::InvalidateState()
     fog.density = 0.0f;
 }
 
+// The render-target framebuffer outlives resets: forgetting its name would
+// leak one framebuffer object per destroyed surface, and deleting it here
+// would unbind a render texture that is still the target.
 void GfxDeviceGLES::ResetState()
 {
-    m_Framebuffer = 0;
     m_DepthFunc = m_DepthWrite = m_BlendEnabled = -1;
     std::fill(std::begin(m_BlendFactors), std::end(m_BlendFactors), -1);
     m_AlphaTest = -1;

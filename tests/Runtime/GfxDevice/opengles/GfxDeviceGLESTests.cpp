@@ -459,6 +459,21 @@ TEST_F(GfxDeviceGLES, RenderTextureSurfacesDrawAndGrab)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(GfxDeviceGLES, DestroyingSurfacesKeepsTheOneRenderTargetFramebuffer)
+{
+    const uint32_t framebuffer = m_Device->GetRenderTargetFramebuffer();
+    ASSERT_NE(framebuffer, 0u);
+    for (int round = 0; round < 3; ++round) {
+        int32_t bytes = 0;
+        RenderSurface* color
+            = m_Device->CreateColorSurface(m_Device->CreateTextureID(), 8, 8, 0, true, false, false, bytes);
+        ASSERT_NE(color, nullptr);
+        m_Device->DestroySurface(color, bytes);
+        EXPECT_EQ(m_Device->GetRenderTargetFramebuffer(), framebuffer);
+    }
+    EXPECT_EQ(m_Device->GetFrameStats().renderTextureBytes, 0);
+}
+
 // ---- Immediate mode ----
 
 TEST_F(GfxDeviceGLES, ImmediateListsFlushAt252Vertices)
