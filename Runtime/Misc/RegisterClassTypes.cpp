@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -54,6 +55,17 @@ void UnwatchBoundTargets(void* userData)
 {
     if (NotificationManager* notifications = GetNotificationManager())
         notifications->RemoveReceiverForMessage(kOnDestroyedComponent, userData);
+}
+
+// The velocity of the game object's own rigidbody, for the audio sources'
+// Doppler velocity.
+bool RigidbodyVelocity(GameObject& gameObject, Vector3f& outVelocity)
+{
+    const auto* body = dynamic_cast<Rigidbody*>(FindComponentOfClass(gameObject, ClassIDs::Rigidbody));
+    if (body == nullptr)
+        return false;
+    outVelocity = body->GetVelocity();
+    return true;
 }
 
 void AddTransformToGameObject(GameObject& gameObject)
@@ -114,6 +126,7 @@ ClassID RegisterClassTypes()
     RegisterPlaceholderClasses();
 
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
+    SetRigidbodyVelocityQuery(&RigidbodyVelocity);
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
     SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
     SceneModule scene;
