@@ -6,6 +6,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Misc/ProjectSettings.h"
 
 namespace Velto {
 
@@ -89,6 +90,12 @@ void OpenKeyboardFromScript(int keyboardType, bool autocorrection, bool multilin
 
 // The touch table, the accelerometer, the on-screen keyboard and URL opening
 // of this platform.
+bool AudioOverridesOtherMusic()
+{
+    const PlayerSettings* const settings = GetPlayerSettings();
+    return settings != nullptr && settings->overrideIPodMusic;
+}
+
 PlatformModule MakeLinuxPlatformModule()
 {
     PlatformModule platform;
@@ -103,6 +110,7 @@ PlatformModule MakeLinuxPlatformModule()
     platform.isKeyboardDone = &IsKeyboardDone;
     platform.hideKeyboardIfOpen = &HideKeyboardIfOpen;
     platform.openURL = &OpenURL;
+    platform.audioOverridesOtherMusic = &AudioOverridesOtherMusic;
     return platform;
 }
 

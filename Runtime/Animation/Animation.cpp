@@ -126,6 +126,7 @@ void RegisterAnimationClasses()
 {
     Animation::DeclareClass();
     AnimationManager::DeclareClass();
+    AnimationClip::DeclareClass();
 }
 
 void Animation::InitializeClass()

@@ -8,11 +8,11 @@
 #include "Runtime/Audio/Kit/AudioSink.h"
 #include "Runtime/Audio/Kit/SoftwareSystem.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -75,8 +75,7 @@ static_assert(sizeof(SessionData) == 8);
 
 SessionData MakeSessionData()
 {
-    const PlayerSettings* settings = GetPlayerSettings();
-    const bool overrideMusic = settings != nullptr && settings->overrideIPodMusic;
+    const bool overrideMusic = GetEngineModules().platform.audioOverridesOtherMusic();
     return SessionData {overrideMusic ? 2 : 1, 0, static_cast<uint8_t>(overrideMusic ? 0 : 1), {0, 0}};
 }
 

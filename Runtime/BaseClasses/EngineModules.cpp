@@ -42,6 +42,9 @@ void InstallSceneModule(const SceneModule& module)
 {
     SceneModule& slot = Modules().scene = module;
     VELTO_KEEP_ENTRY(slot, addTransform, "scene");
+    VELTO_KEEP_ENTRY(slot, getTransform, "scene");
+    VELTO_KEEP_ENTRY(slot, collectHierarchy, "scene");
+    VELTO_KEEP_ENTRY(slot, placeInWorld, "scene");
 }
 
 void InstallScriptingModule(const ScriptingModule& module)
@@ -114,6 +117,7 @@ void InstallPlatformModule(const PlatformModule& module)
     VELTO_KEEP_ENTRY(slot, isKeyboardDone, "platform");
     VELTO_KEEP_ENTRY(slot, hideKeyboardIfOpen, "platform");
     VELTO_KEEP_ENTRY(slot, openURL, "platform");
+    VELTO_KEEP_ENTRY(slot, audioOverridesOtherMusic, "platform");
 }
 
 #undef VELTO_KEEP_ENTRY

@@ -12,6 +12,9 @@
 namespace Velto {
 
 class GameObject;
+class Object;
+class Transform;
+struct Quaternionf;
 struct Touch;
 class LightmapSettings;
 class Renderer;
@@ -62,6 +65,17 @@ struct SceneModule {
     // Adds a transform to a game object that has none (a read game object
     // missing its own); the null implementation adds nothing.
     void (*addTransform)(GameObject& gameObject) = [](GameObject&) {};
+    // The game object's transform; the null implementation knows none.
+    Transform* (*getTransform)(GameObject& gameObject) = [](GameObject&) -> Transform* { return nullptr; };
+    // Appends the game object, its components in order, then the same for
+    // each child of its transform, depth first; false (nothing appended) when
+    // it has no transform, as always in the null implementation.
+    bool (*collectHierarchy)(GameObject& root, std::vector<Object*>& outObjects) =
+        [](GameObject&, std::vector<Object*>&) { return false; };
+    // Places the game object's transform at a world position and rotation;
+    // the null implementation places nothing.
+    void (*placeInWorld)(GameObject& gameObject, const Vector3f& position, const Quaternionf& rotation) =
+        [](GameObject&, const Vector3f&, const Quaternionf&) {};
 };
 
 // Persistence: the persistent manager's file and local-ID bookkeeping and
@@ -135,10 +149,11 @@ struct GUIModule {
     void (*queueGUIEvent)(const TouchGUIEvent& event) = [](const TouchGUIEvent&) {};
 };
 
-// The platform's input devices, on-screen keyboard and URL opening, as the
-// engine bindings and the player use them. The null implementation has no
-// touches, no acceleration, an unknown orientation, a keyboard that never
-// opens and opens no URL.
+// The platform's input devices, on-screen keyboard, URL opening and audio
+// session, as the engine bindings and the player use them. The null
+// implementation has no touches, no acceleration, an unknown orientation, a
+// keyboard that never opens, opens no URL and mixes its audio with other
+// programs' music.
 struct PlatformModule {
     const char* implementation = nullptr;
     // ---- Touches and sensors ----
@@ -161,6 +176,10 @@ struct PlatformModule {
     void (*hideKeyboardIfOpen)() = [] {};
     // ---- URLs ----
     void (*openURL)(const char* url) = [](const char*) {};
+    // ---- Audio session ----
+    // True when the game's audio silences the music of other programs (the
+    // player settings' "Override IPod Music"); the null implementation mixes.
+    bool (*audioOverridesOtherMusic)() = [] { return false; };
 };
 
 struct EngineModules {

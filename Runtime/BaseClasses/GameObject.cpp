@@ -1,9 +1,15 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -220,7 +226,7 @@ Component* GameObject::QueryComponentOfClass(ClassID classID)
 
 Transform* GameObject::GetTransformPtr()
 {
-    return static_cast<Transform*>(FindComponentOfClass(*this, ClassIDs::Transform));
+    return GetEngineModules().scene.getTransform(*this);
 }
 
 // ---- Activation ----
@@ -392,6 +398,22 @@ bool GameObjectHandlesMessage(GameObject& gameObject, const MessageIdentifier& m
             return true;
     }
     return false;
+}
+
+
+void RegisterObjectModelClasses()
+{
+    // Game objects and components first.
+    GameObject::DeclareClass();
+    Component::DeclareClass();
+    LevelGameManager::DeclareClass();
+    Behaviour::DeclareClass();
+    GameManager::DeclareClass();
+    EditorExtension::DeclareClass();
+    TextAsset::DeclareClass();
+    NotificationManager::DeclareClass();
+    TagManager::DeclareClass();
+    NamedObject::DeclareClass();
 }
 
 } // namespace Velto

@@ -194,4 +194,8 @@ void SendMessageToGameObjectOfComponent(Component& component, const MessageIdent
 // True when some component says it handles the message (scripts are asked).
 bool GameObjectHandlesMessage(GameObject& gameObject, const MessageIdentifier& message);
 
+// Registers the object model's classes with the class registry: game
+// objects, components and the managers and assets of this layer.
+void RegisterObjectModelClasses();
+
 } // namespace Velto

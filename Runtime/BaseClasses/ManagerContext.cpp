@@ -1,7 +1,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cstdlib>
 
 namespace Velto {
 
@@ -43,6 +47,20 @@ void SetManagerByIndex(int slot, GameManager* manager)
     if (slot < 0 || slot >= kManagerCount)
         return;
     GetManagerTable().managers[slot] = manager;
+}
+
+GameManager& GetRequiredManagerByIndex(int slot)
+{
+    GameManager* const manager = GetManagerByIndex(slot);
+    const ClassID expected = slot >= 0 && slot < kManagerCount ? GetManagerTable().classIDs[slot] : -1;
+    if (manager == nullptr || (expected != -1 && !IsDerivedFromClassID(manager->GetClassID(), expected))) {
+        const std::string message = FormatString(
+            "The %s (manager slot %d) must exist here; load \"mainData\" (or create the manager) first",
+            GetManagerSlotClassName(slot), slot);
+        AssertFailed("the slot holds its manager", message.c_str(), __FILE__, __LINE__);
+        std::abort();
+    }
+    return *manager;
 }
 
 const char* GetManagerSlotClassName(int slot)

@@ -50,6 +50,11 @@ inline GameManager* GetManagerFromTable(int slot)
     return GetManagerByIndex(slot);
 }
 void SetManagerByIndex(int slot, GameManager* manager);
+// The manager of a slot that must be filled whenever the caller runs (in the
+// player, every global manager exists from start-up on). An empty slot, or
+// one holding another class, is a programmer error: it is reported as an assert naming the slot's class, and
+// the process stops there rather than run on without the manager.
+GameManager& GetRequiredManagerByIndex(int slot);
 
 // The registered class name each slot holds ("PlayerSettings" ... "LightmapSettings").
 const char* GetManagerSlotClassName(int slot);

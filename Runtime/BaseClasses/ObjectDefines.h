@@ -44,7 +44,7 @@
 //     void Thing::InitializeClass() { RegisterMessageHandler<&Thing::OnLevelWasLoaded>(kOnLevelWasLoaded); }
 //
 // Every engine class of the player is declared by RegisterClassTypes; those
-// whose subsystem is not built yet live in PlaceholderClasses.h until their
+// whose subsystem is not built yet live in Runtime/Misc/PlaceholderClasses.h until their
 // subsystem moves them into files of their own.
 //
 // VELTO_DECLARE_OBJECT_CLASS leaves the class body in public access.

@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -131,18 +130,6 @@ void FindActiveGameObjectsByTag(int32_t tag, std::vector<GameObject*>& outGameOb
         if (static_cast<int32_t>(node->GetOwner()->GetTag()) == tag)
             outGameObjects.push_back(node->GetOwner());
     }
-}
-
-Camera* FindMainCamera()
-{
-    std::vector<GameObject*> candidates;
-    FindActiveGameObjectsByTag(kMainCameraTag, candidates);
-    for (GameObject* const gameObject : candidates) {
-        Camera* const camera = gameObject->QueryComponent<Camera>();
-        if (camera != nullptr && camera->GetEnabled())
-            return camera;
-    }
-    return nullptr;
 }
 
 } // namespace Velto

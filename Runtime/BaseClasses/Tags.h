@@ -5,7 +5,6 @@
 
 namespace Velto {
 
-class Camera;
 class GameObject;
 
 // Names of tag numbers and layer indices, process-wide. Built-in tags: 0
@@ -43,8 +42,5 @@ const std::string& LayerToString(uint32_t layer);
 // values beyond 16 bits never match).
 GameObject* FindActiveGameObjectByTag(int32_t tag);
 void FindActiveGameObjectsByTag(int32_t tag, std::vector<GameObject*>& outGameObjects);
-// The camera of the first active game object tagged "MainCamera" whose camera
-// exists and is enabled; null when none.
-Camera* FindMainCamera();
 
 } // namespace Velto

@@ -5,15 +5,20 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsMeshCooking.h"
 #include "Runtime/Dynamics/PhysicsSDK.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -25,6 +30,8 @@
 namespace Velto {
 
 namespace {
+
+bool g_ContinuousCollisionForNewScenes = false;
 
 constexpr float kDefaultSkinWidth = 0.01f;
 constexpr float kDefaultFriction = 0.6f;
@@ -848,11 +855,31 @@ void PhysicsManager::AfterLevelObjectsDestroyed()
         manager->InstallReportCallbacks();
         manager->ActivateAfterLoad(kActivateDefault);
     }
-    const BuildSettings* const build = GetBuildSettings();
-    if (build != nullptr && build->GetPackedVersion() >= PackVersionString("2.7a1")) {
+    if (g_ContinuousCollisionForNewScenes) {
         world.sdk->SetParameter(kPhysicsContinuousCollision, 1.0f);
         world.sdk->SetParameter(kPhysicsContinuousCollisionEpsilon, 0.01f);
     }
+}
+
+void SetContinuousCollisionForNewScenes(bool enabled)
+{
+    g_ContinuousCollisionForNewScenes = enabled;
+}
+
+
+void RegisterPhysicsClasses()
+{
+    Rigidbody::DeclareClass();
+    PhysicsManager::DeclareClass();
+    Collider::DeclareClass();
+    Joint::DeclareClass();
+    HingeJoint::DeclareClass();
+    MeshCollider::DeclareClass();
+    BoxCollider::DeclareClass();
+    ConstantForce::DeclareClass();
+    SphereCollider::DeclareClass();
+    CapsuleCollider::DeclareClass();
+    CharacterController::DeclareClass();
 }
 
 } // namespace Velto

@@ -191,6 +191,13 @@ void SetBrokenJointDestroyer(ComponentDestroyFunction destroy);
 
 // The manager of slot 10, or null.
 PhysicsManager* GetPhysicsManager();
+// Whether the scenes made after a level's objects are destroyed use
+// continuous collision detection: data written by version 2.7a1 or later asks
+// for it. The level loader sets it from the build settings before it reports
+// the destruction; off until then.
+void SetContinuousCollisionForNewScenes(bool enabled);
+// Registers the physics classes with the class registry.
+void RegisterPhysicsClasses();
 // The process-wide SDK and its scenes; null before start-up, after shutdown
 // and when the SDK could not be made.
 PhysicsSDK* GetPhysicsSDK();

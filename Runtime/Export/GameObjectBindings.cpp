@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Mono/GameObjectScripting.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectsForScripts.h"
 #include "Runtime/Mono/InternalCallRegistry.h"

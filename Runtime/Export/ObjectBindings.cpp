@@ -4,14 +4,16 @@
 // component getters and lookups, and by-name messages.
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GameObjectsForScripts.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Mono/GameObjectScripting.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Serialize/CloneObject.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/Vector3.h"
 
@@ -20,6 +22,33 @@
 namespace Velto {
 
 namespace {
+
+// Object.Destroy: refused (logged) while the world is not playing; nothing
+// for an object that does not exist. A delay of 0 or less disables the
+// behaviour (or the behaviours of a game object and its direct children) at
+// once; the destruction itself runs in a later delayed-call run.
+void DestroyObjectFromScript(InstanceID instanceID, float delay)
+{
+    if (!IsWorldPlaying()) {
+        VELTO_ERROR("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
+                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
+        return;
+    }
+    Object* object = PPtrToObject(instanceID);
+    if (object == nullptr)
+        return;
+    if (delay <= 0.0f) {
+        // Disable methods run now; the objects stay until the delayed call.
+        if (Behaviour* behaviour = DynamicObjectCast<Behaviour>(object))
+            behaviour->SetEnabled(false);
+        else if (GameObject* gameObject = DynamicObjectCast<GameObject>(object))
+            DisableBehavioursOfGameObject(*gameObject);
+        object = PPtrToObject(instanceID);
+        if (object == nullptr)
+            return;
+    }
+    ScheduleDestroyObject(object, delay);
+}
 
 // ---- Object ----
 

@@ -1,7 +1,7 @@
 #include "Runtime/Export/RegisterStaticModules.h"
 
 #include "Runtime/BaseClasses/EngineModules.h"
-#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Mono/GameObjectScripting.h"
 
 namespace Velto {
 

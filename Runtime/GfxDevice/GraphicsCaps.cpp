@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include "Runtime/GfxDevice/GlesCapsQueries.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>

@@ -2,6 +2,11 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Transform.h"
 
 #include <vector>
 
@@ -150,6 +155,17 @@ int GetGlobalMipLevelSkip()
 void ReloadAllTextures()
 {
     ReloadTextures(true);
+}
+
+
+void RegisterGraphicsClasses()
+{
+    Transform::DeclareClass();
+    Texture::DeclareClass();
+    Texture2D::DeclareClass();
+    RenderTexture::DeclareClass();
+    Cubemap::DeclareClass();
+    LightmapSettings::DeclareClass();
 }
 
 } // namespace Velto

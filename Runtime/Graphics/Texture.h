@@ -115,4 +115,8 @@ int GetGlobalMipLevelSkip();
 // loading textures that are not in memory.
 void ReloadAllTextures();
 
+// Registers the transform, texture and lightmap classes with the class
+// registry.
+void RegisterGraphicsClasses();
+
 } // namespace Velto

@@ -1,9 +1,9 @@
 #include "Runtime/Graphics/Texture2D.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Image.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Color.h"

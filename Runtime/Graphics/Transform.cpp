@@ -928,4 +928,20 @@ Transform* FindRootTransformByPath(const char* path)
     return FindRootInList(lists.untagged, path, rootsOnly);
 }
 
+void CollectHierarchy(Transform& transform, std::vector<Object*>& outObjects)
+{
+    GameObject* const gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    outObjects.push_back(gameObject);
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
+        if (Component* const component = gameObject->GetComponentPtrAtIndex(i))
+            outObjects.push_back(component);
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i) {
+        if (Transform* const child = transform.GetChild(i))
+            CollectHierarchy(*child, outObjects);
+    }
+}
+
 } // namespace Velto

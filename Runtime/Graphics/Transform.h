@@ -209,5 +209,8 @@ Transform* FindTransformByPath(Transform& from, const char* path);
 // active list first, then the untagged one, each from its front. A leading
 // '/' admits root transforms only.
 Transform* FindRootTransformByPath(const char* path);
+// The transform's game object, its components in order, then the same for
+// each child, depth first. A transform without a game object adds nothing.
+void CollectHierarchy(Transform& transform, std::vector<Object*>& outObjects);
 
 } // namespace Velto

@@ -198,4 +198,11 @@ InputManager* GetInputManager()
     return DynamicObjectCast<InputManager>(GetManagerByIndex(kInputManagerSlot));
 }
 
+
+void RegisterInputClasses()
+{
+    TimeManager::DeclareClass();
+    InputManager::DeclareClass();
+}
+
 } // namespace Velto

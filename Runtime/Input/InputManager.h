@@ -109,4 +109,7 @@ private:
 // The manager of slot 1, or null.
 InputManager* GetInputManager();
 
+// Registers the input and time managers with the class registry.
+void RegisterInputClasses();
+
 } // namespace Velto

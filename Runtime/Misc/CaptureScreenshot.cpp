@@ -2,8 +2,8 @@
 
 #include "Runtime/Camera/RenderWindowRect.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Image.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"

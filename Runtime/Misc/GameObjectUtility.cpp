@@ -5,11 +5,12 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"
-#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptCallScope.h"
@@ -407,6 +408,27 @@ void DestroyObjectImmediately(Object* object, bool skipRemovalCheck)
     } else {
         DeleteObjectInstance(object);
     }
+}
+
+namespace {
+
+void DestroyScheduledObject(Object* object, void*)
+{
+    DestroyObjectImmediately(object, false);
+}
+
+} // namespace
+
+void ScheduleDestroyObject(Object* object, float seconds)
+{
+    DelayedCallManager* const manager = GetDelayedCallManager();
+    if (manager == nullptr) {
+        VELTO_ERROR_OBJECT(object != nullptr ? object->GetInstanceID() : 0,
+                           "No delayed-call manager: the object's destruction is not scheduled");
+        return;
+    }
+    manager->QueueDelayedCall(&DestroyScheduledObject, object, seconds, nullptr, 0.0f, nullptr,
+                              kRunAfterFixedStep | kRunAfterUpdate);
 }
 
 namespace {

@@ -59,6 +59,11 @@ std::string DescribeComponentForRemoval(Component& component);
 // object goes with its whole hierarchy. Repeated destruction is reported and
 // ignored, and nothing is destroyed while physics delivers contacts.
 void DestroyObjectImmediately(Object* object, bool skipRemovalCheck = false);
+// Destroys the object `seconds` from now (0 or less: at the next run) in the
+// first run after a fixed step or after an update pass once it is due, through
+// DestroyObjectImmediately with the removal check. A null object, or one gone
+// by then, queues a call that is dropped when due.
+void ScheduleDestroyObject(Object* object, float seconds);
 // Prepares the hierarchy (parents first), detaches it from its father and
 // deletes it (children first, each game object's components before it).
 void DestroyGameObjectHierarchy(GameObject& gameObject);

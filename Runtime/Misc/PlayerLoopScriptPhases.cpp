@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 
 namespace Velto {

@@ -1,48 +1,36 @@
 #include "Runtime/Misc/RegisterClassTypes.h"
 
 #include "Runtime/Animation/Animation.h"
-#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
-#include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Dynamics/CapsuleCollider.h"
-#include "Runtime/Dynamics/CharacterController.h"
-#include "Runtime/Dynamics/ConstantForce.h"
-#include "Runtime/Dynamics/HingeJoint.h"
-#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Graphics/CubemapTexture.h"
-#include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScriptMapper.h"
-#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
-#include "Runtime/Network/NetworkView.h"
 
 namespace Velto {
 
@@ -86,96 +74,73 @@ void AddTransformToGameObject(GameObject& gameObject)
     ProduceAndAttachComponent(gameObject, ClassIDs::Transform, nullptr, nullptr);
 }
 
+Transform* TransformOfGameObject(GameObject& gameObject)
+{
+    return static_cast<Transform*>(gameObject.QueryComponentOfClass(ClassIDs::Transform));
+}
+
+bool CollectTransformHierarchy(GameObject& root, std::vector<Object*>& outObjects)
+{
+    Transform* const transform = TransformOfGameObject(root);
+    if (transform == nullptr)
+        return false;
+    CollectHierarchy(*transform, outObjects);
+    return true;
+}
+
+void PlaceTransformInWorld(GameObject& gameObject, const Vector3f& position, const Quaternionf& rotation)
+{
+    if (Transform* const transform = TransformOfGameObject(gameObject)) {
+        transform->SetWorldPosition(position);
+        transform->SetWorldRotation(rotation);
+    }
+}
+
+// The player's settings and asset classes.
+void RegisterPlayerClasses()
+{
+    QualitySettings::DeclareClass();
+    ScriptMapper::DeclareClass();
+    PlayerSettings::DeclareClass();
+    BuildSettings::DeclareClass();
+    AssetBundle::DeclareClass();
+    ResourceManager::DeclareClass();
+    PreloadData::DeclareClass();
+}
+
 } // namespace
 
 ClassID RegisterClassTypes()
 {
     SetMaxClassID(ClassIDs::MaxClassCount);
-    // Game objects and components first, then every other class by ID.
-    GameObject::DeclareClass();
-    Component::DeclareClass();
-    LevelGameManager::DeclareClass();
-    Transform::DeclareClass();
-    TimeManager::DeclareClass();
-    Behaviour::DeclareClass();
-    GameManager::DeclareClass();
+    // Each layer's classes, from the bottom up.
+    RegisterObjectModelClasses();
+    RegisterInputClasses();
+    RegisterGraphicsClasses();
+    RegisterMeshClasses();
+    RegisterAnimationClasses();
     RegisterAudioClasses();
+    RegisterScriptClasses();
+    RegisterNetworkClasses();
+    RegisterPhysicsClasses();
+    RegisterPlayerClasses();
+    RegisterPlaceholderClasses();
+
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     SetRigidbodyVelocityQuery(&RigidbodyVelocity);
+    SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
+    SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
     SceneModule scene;
     scene.implementation = "scene hierarchy";
     scene.addTransform = &AddTransformToGameObject;
+    scene.getTransform = &TransformOfGameObject;
+    scene.collectHierarchy = &CollectTransformHierarchy;
+    scene.placeInWorld = &PlaceTransformInWorld;
     InstallSceneModule(scene);
     PersistenceModule persistence = GetEngineModules().persistence;
     persistence.stopLoadingThread = &WaitForLoadingAndStopThread;
     InstallPersistenceModule(persistence);
-    ParticleAnimator::DeclareClass();
-    InputManager::DeclareClass();
-    EllipsoidParticleEmitter::DeclareClass();
-    Pipeline::DeclareClass();
-    EditorExtension::DeclareClass();
-    Camera::DeclareClass();
-    Material::DeclareClass();
-    MeshRenderer::DeclareClass();
-    Renderer::DeclareClass();
-    ParticleRenderer::DeclareClass();
-    Texture::DeclareClass();
-    Texture2D::DeclareClass();
-    Scene::DeclareClass();
-    RenderManager::DeclareClass();
-    MeshFilter::DeclareClass();
-    Mesh::DeclareClass();
-    QualitySettings::DeclareClass();
-    Shader::DeclareClass();
-    TextAsset::DeclareClass();
-    NotificationManager::DeclareClass();
-    Rigidbody::DeclareClass();
-    PhysicsManager::DeclareClass();
-    Collider::DeclareClass();
-    Joint::DeclareClass();
-    HingeJoint::DeclareClass();
-    SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
-    MeshCollider::DeclareClass();
-    BoxCollider::DeclareClass();
-    RegisterAnimationClasses();
-    SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
-    AnimationClip::DeclareClass();
-    ConstantForce::DeclareClass();
-    TagManager::DeclareClass();
-    RenderTexture::DeclareClass();
-    ParticleEmitter::DeclareClass();
-    Cubemap::DeclareClass();
-    GUILayer::DeclareClass();
-    ScriptMapper::DeclareClass();
-    TrailRenderer::DeclareClass();
-    DelayedCallManager::DeclareClass();
-    RenderSettings::DeclareClass();
-    Light::DeclareClass();
-    MonoBehaviour::DeclareClass();
-    MonoScript::DeclareClass();
-    MonoManager::DeclareClass();
-    FlareLayer::DeclareClass();
-    HaloManager::DeclareClass();
-    Font::DeclareClass();
-    PlayerSettings::DeclareClass();
-    NamedObject::DeclareClass();
-    GUITexture::DeclareClass();
-    GUIText::DeclareClass();
-    GUIElement::DeclareClass();
-    SphereCollider::DeclareClass();
-    CapsuleCollider::DeclareClass();
-    SkinnedMeshRenderer::DeclareClass();
-    BuildSettings::DeclareClass();
-    AssetBundle::DeclareClass();
-    CharacterController::DeclareClass();
-    ResourceManager::DeclareClass();
-    NetworkView::DeclareClass();
-    NetworkManager::DeclareClass();
-    PreloadData::DeclareClass();
-    MasterServerInterface::DeclareClass();
-    LightmapSettings::DeclareClass();
-    OcclusionArea::DeclareClass();
     return OcclusionArea::kClassID;
 }
 

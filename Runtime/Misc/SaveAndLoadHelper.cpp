@@ -9,12 +9,14 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -329,6 +331,8 @@ void DestroySceneObjects()
     }
 
     DestroyLevelManagers();
+    const BuildSettings* const build = GetBuildSettings();
+    SetContinuousCollisionForNewScenes(build != nullptr && build->GetPackedVersion() >= PackVersionString("2.7a1"));
     if (GameManager* const physics = GetManagerByIndex(kPhysicsManagerSlot))
         physics->AfterLevelObjectsDestroyed();
 }

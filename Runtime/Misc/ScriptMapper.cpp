@@ -1,7 +1,7 @@
 #include "Runtime/Misc/ScriptMapper.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace Velto {

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/WWW.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Utilities/PlatformServices.h"
 
@@ -69,8 +69,8 @@ void PollDownloadWait(Object* target, void* data)
     if (record->download != nullptr && !record->download->IsDone())
         return;
     record->callback(target, record->userData);
-    GetDelayedCallManager()->CancelDelayedCallsOfObjectAndCallback(TargetID(*record), &PollDownloadWait, &IsThisWait,
-                                                                  record);
+    GetRequiredDelayedCallManager().CancelDelayedCallsOfObjectAndCallback(TargetID(*record), &PollDownloadWait,
+                                                                          &IsThisWait, record);
 }
 
 } // namespace
@@ -81,8 +81,8 @@ void CallWhenDownloadDone(WWW& download, DownloadDoneCallback callback, Object* 
     DownloadWaitRecord* const record = new DownloadWaitRecord{&download, callback, target, userData, cleanup};
     download.Retain();
     // A negative repeat rate keeps the poll due in every run.
-    GetDelayedCallManager()->QueueDelayedCall(&PollDownloadWait, TargetID(*record), 0.0f, record, -1.0f,
-                                              &ReleaseDownloadWait, kDownloadWaitMode);
+    GetRequiredDelayedCallManager().QueueDelayedCall(&PollDownloadWait, TargetID(*record), 0.0f, record, -1.0f,
+                                                     &ReleaseDownloadWait, kDownloadWaitMode);
 }
 
 // ---- Estimates ----

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -37,6 +37,11 @@ MonoVTable* const* g_ClassIDToVTable = nullptr;
 MonoManager* GetMonoManager()
 {
     return DynamicObjectCast<MonoManager>(GetManagerByIndex(kMonoManagerSlot));
+}
+
+MonoManager& GetRequiredMonoManager()
+{
+    return static_cast<MonoManager&>(GetRequiredManagerByIndex(kMonoManagerSlot));
 }
 
 MonoClass* const* GetClassIDToScriptingClassTable()
@@ -560,6 +565,15 @@ void MonoManager::FillCommonScriptingClasses()
     c.idList = required("IDList");
     c.guiEvent = required("Event");
     c.proceduralPropertyDescription = optional("ProceduralPropertyDescription");
+}
+
+
+void RegisterScriptClasses()
+{
+    DelayedCallManager::DeclareClass();
+    MonoBehaviour::DeclareClass();
+    MonoScript::DeclareClass();
+    MonoManager::DeclareClass();
 }
 
 } // namespace Velto

@@ -138,10 +138,15 @@ private:
 
 // The manager in slot 5 of the manager table; null before "mainData" is loaded.
 MonoManager* GetMonoManager();
+// The same where the script host must exist (it asserts and stops otherwise).
+MonoManager& GetRequiredMonoManager();
 
 // The class tables of the live manager, indexed by class ID, for code that has
 // no manager at hand; null while no manager exists.
 MonoClass* const* GetClassIDToScriptingClassTable();
 MonoVTable* const* GetClassIDToVTableTable();
+
+// Registers the script host's classes with the class registry.
+void RegisterScriptClasses();
 
 } // namespace Velto

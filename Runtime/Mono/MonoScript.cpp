@@ -206,7 +206,7 @@ void MonoScript::LogScriptError(const std::string& message) const
 
 void MonoScript::BindCommonMethods()
 {
-    const CommonScriptingClasses& common = GetMonoManager()->GetCommonClasses();
+    const CommonScriptingClasses& common = GetRequiredMonoManager().GetCommonClasses();
     for (int index = 0; index < kCommonScriptMethodCount; ++index) {
         const char* name = kCommonScriptMethodNames[index];
         MonoMethod* method = m_MethodCache->FindMethod(name);

@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -166,7 +166,7 @@ int RecordFloatCount(const CommonScriptingClasses& common, MonoClass* klass)
 bool AssignRecord(MonoObject* object, MonoClassField* field, MonoClass* klass, const std::vector<std::string>& words,
                   std::string& outError)
 {
-    const CommonScriptingClasses& common = GetMonoManager()->GetCommonClasses();
+    const CommonScriptingClasses& common = GetRequiredMonoManager().GetCommonClasses();
     void* address = GetManagedFieldAddress(object, field);
     if (klass == common.color32) {
         uint8_t channels[4];
@@ -344,7 +344,7 @@ MonoScript* CreateScriptAssetForClassName(const std::string& fullName, std::stri
         script->ActivateAfterLoad(kActivateDefault);
         if (script->GetScriptKind() == kScriptKindBehaviour)
             return script;
-        DestroyObjectImmediately(script);
+        DeleteObjectInstance(script);
         outError = "'" + fullName + "' is not a script behaviour";
         return nullptr;
     }
@@ -383,7 +383,7 @@ bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const 
         return AssignArray(object, field, type, words, finder, outError);
     if (typeCode == MONO_TYPE_VALUETYPE && !mono_class_is_enum(klass))
         return AssignRecord(object, field, klass, words, outError);
-    if (klass == GetMonoManager()->GetCommonClasses().animationCurve)
+    if (klass == GetRequiredMonoManager().GetCommonClasses().animationCurve)
         return AssignCurve(object, field, klass, words, outError);
     if (words.size() != 1) {
         outError = "the field '" + path + "' takes one value";

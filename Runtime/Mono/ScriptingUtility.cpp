@@ -1,8 +1,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Misc/AssetBundleCreateRequest.h"
-#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -243,7 +242,7 @@ MonoObject* CreateManagedAsyncOperation(AsyncOperation* operation)
     return CreateManagedOperationOfClass(operation, common != nullptr ? common->asyncOperation : nullptr);
 }
 
-MonoObject* CreateManagedAssetBundleCreateRequest(AssetBundleCreateRequest* request)
+MonoObject* CreateManagedAssetBundleCreateRequest(AsyncOperation* request)
 {
     const CommonScriptingClasses* common = CommonClasses();
     return CreateManagedOperationOfClass(request, common != nullptr ? common->assetBundleCreateRequest : nullptr);

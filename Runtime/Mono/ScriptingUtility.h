@@ -10,7 +10,6 @@
 // serialization. Main thread.
 namespace Velto {
 
-class AssetBundleCreateRequest;
 class AsyncOperation;
 struct CommonScriptingClasses;
 class MonoBehaviour;
@@ -81,6 +80,6 @@ int GetMethodParameterCount(MonoMethod* method);
 MonoObject* CreateManagedAsyncOperation(AsyncOperation* operation);
 // The same as a VeltoEngine.AssetBundleCreateRequest, whose assetBundle
 // property answers the request's bundle.
-MonoObject* CreateManagedAssetBundleCreateRequest(AssetBundleCreateRequest* request);
+MonoObject* CreateManagedAssetBundleCreateRequest(AsyncOperation* request);
 
 } // namespace Velto

@@ -792,4 +792,11 @@ void NetworkManager::ReceiveViewIDBatch(const RPCParameters& parameters)
         m_Allocator.SetOutstandingRequests(m_Allocator.GetOutstandingRequests() - 1);
 }
 
+
+void RegisterNetworkClasses()
+{
+    NetworkView::DeclareClass();
+    NetworkManager::DeclareClass();
+}
+
 } // namespace Velto

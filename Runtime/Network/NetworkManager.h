@@ -227,4 +227,7 @@ private:
 // The manager of slot 15, or null.
 NetworkManager* GetNetworkManager();
 
+// Registers the networking classes with the class registry.
+void RegisterNetworkClasses();
+
 } // namespace Velto

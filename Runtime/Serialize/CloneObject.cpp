@@ -1,9 +1,9 @@
 #include "Runtime/Serialize/CloneObject.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/BlockMemoryCacher.h"
 #include "Runtime/Serialize/CacheWrap.h"
 #include "Runtime/Serialize/LoadActivationQueue.h"
@@ -56,30 +56,12 @@ GameObject* GameObjectOf(Object& object)
 
 } // namespace
 
-void CollectHierarchy(Transform& transform, std::vector<Object*>& outObjects)
-{
-    GameObject* const gameObject = transform.GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return;
-    outObjects.push_back(gameObject);
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
-        if (Component* const component = gameObject->GetComponentPtrAtIndex(i))
-            outObjects.push_back(component);
-    }
-    for (int i = 0; i < transform.GetChildrenCount(); ++i) {
-        if (Transform* const child = transform.GetChild(i))
-            CollectHierarchy(*child, outObjects);
-    }
-}
-
 Object* CloneObject(Object& source, InstanceIDVectorMap& cloneMap)
 {
     std::vector<Object*> objects;
     if (GameObject* const root = GameObjectOf(source)) {
         objects.reserve(64);
-        if (Transform* const transform = root->QueryComponent<Transform>()) {
-            CollectHierarchy(*transform, objects);
-        } else {
+        if (!GetEngineModules().scene.collectHierarchy(*root, objects)) {
             objects.push_back(root);
             for (int i = 0; i < root->GetComponentCount(); ++i) {
                 if (Component* const component = root->GetComponentPtrAtIndex(i))
@@ -132,12 +114,8 @@ Object* CloneObjectWithPlacement(Object& source, const Vector3f& worldPosition, 
         return nullptr;
     const std::string name = std::string(clone->GetName()) + "(Clone)";
     clone->SetName(name.c_str());
-    if (GameObject* const gameObject = GameObjectOf(*clone)) {
-        if (Transform* const transform = gameObject->QueryComponent<Transform>()) {
-            transform->SetWorldPosition(worldPosition);
-            transform->SetWorldRotation(worldRotation);
-        }
-    }
+    if (GameObject* const gameObject = GameObjectOf(*clone))
+        GetEngineModules().scene.placeInWorld(*gameObject, worldPosition, worldRotation);
     return clone;
 }
 

@@ -6,7 +6,6 @@
 namespace Velto {
 
 class Object;
-class Transform;
 struct Quaternionf;
 struct Vector3f;
 
@@ -30,9 +29,5 @@ Object* CloneObjectWithPlacement(Object& source, const Vector3f& worldPosition, 
 Object* CloneObject(Object& source, InstanceIDVectorMap& cloneMap);
 // Clears every clone's hide flags and activates the clones (load mode 4).
 void AwakeClonedObjects(const InstanceIDVectorMap& cloneMap);
-
-// The transform's game object, its components in order, then the same for
-// each child, depth first. A transform without a game object adds nothing.
-void CollectHierarchy(Transform& transform, std::vector<Object*>& outObjects);
 
 } // namespace Velto

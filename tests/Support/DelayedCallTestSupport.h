@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 
 namespace Velto::Testing {
 

@@ -911,4 +911,10 @@ void Mesh::ReleasePhysicsMeshes()
     m_SharedTriangleMesh = m_SharedConvexMesh = nullptr;
 }
 
+
+void RegisterMeshClasses()
+{
+    Mesh::DeclareClass();
+}
+
 } // namespace Velto

@@ -210,4 +210,7 @@ private:
     bool m_CollisionDirty = false;
 };
 
+// Registers the mesh class with the class registry.
+void RegisterMeshClasses();
+
 } // namespace Velto

@@ -2,9 +2,9 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Image.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

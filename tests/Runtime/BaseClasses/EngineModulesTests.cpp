@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/EngineModules.h"
 
+#include "Runtime/Utilities/Quaternion.h"
 #include "Support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,20 @@ TEST_F(EngineModulesTests, UninstalledModulesAnswerThroughTheirNullImplementatio
     modules.platform.hideKeyboardIfOpen();
     EXPECT_EQ(modules.graphics.getLightmapCount(*reinterpret_cast<LightmapSettings*>(&g_Calls)), 0);
     EXPECT_EQ(modules.rendering.getLightmapIndex(*reinterpret_cast<Renderer*>(&g_Calls)), 255);
+    EXPECT_FALSE(modules.platform.audioOverridesOtherMusic());
+}
+
+// Without the scene hierarchy a game object has no transform, nothing to
+// collect beyond what the caller adds itself, and nowhere to be placed.
+TEST_F(EngineModulesTests, TheNullSceneModuleKnowsNoTransforms)
+{
+    const SceneModule& scene = GetEngineModules().scene;
+    GameObject& gameObject = *reinterpret_cast<GameObject*>(&g_Calls);   // never looked at
+    EXPECT_EQ(scene.getTransform(gameObject), nullptr);
+    std::vector<Object*> objects;
+    EXPECT_FALSE(scene.collectHierarchy(gameObject, objects));
+    EXPECT_TRUE(objects.empty());
+    scene.placeInWorld(gameObject, Vector3f(1.0f, 2.0f, 3.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
 TEST_F(EngineModulesTests, AnInstalledModuleServesItsCallsUntilItIsReset)

@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -94,6 +94,26 @@ TEST_F(ManagerContextTests, TypedGetterIgnoresAManagerOfAnotherClass)
     ScopedObject<InputManager> input = ScopedObject<InputManager>::Create();
     SetManagerByIndex(kTimeManagerSlot, input.Get());
     EXPECT_EQ(GetTimeManager(), nullptr);
+    SetManagerByIndex(kTimeManagerSlot, nullptr);
+}
+
+TEST_F(ManagerContextTests, RequiredGetterAnswersTheManagerOfItsSlot)
+{
+    ScopedObject<TimeManager> timeManager = ScopedObject<TimeManager>::Create();
+    SetManagerByIndex(kTimeManagerSlot, timeManager.Get());
+    EXPECT_EQ(&GetRequiredManagerByIndex(kTimeManagerSlot), timeManager.Get());
+}
+
+using ManagerContextDeathTests = ManagerContextTests;
+
+TEST_F(ManagerContextDeathTests, RequiredGetterStopsOnAnEmptyOrMisfilledSlot)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(GetRequiredManagerByIndex(kDelayedCallManagerSlot),
+                 "The DelayedCallManager \\(manager slot 9\\) must exist here");
+    ScopedObject<InputManager> input = ScopedObject<InputManager>::Create();
+    SetManagerByIndex(kTimeManagerSlot, input.Get());
+    EXPECT_DEATH(GetRequiredManagerByIndex(kTimeManagerSlot), "The TimeManager \\(manager slot 7\\) must exist here");
     SetManagerByIndex(kTimeManagerSlot, nullptr);
 }
 

@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
 

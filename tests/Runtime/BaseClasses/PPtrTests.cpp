@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/BaseClasses/TaggedObjectPointer.h"

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/Tags.h"
 
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <string_view>
-#include <vector>
 
 // The engine's folders from the bottom up. A file may include files of its own
 // layer and of the layers below it, never of a layer above: a lower folder
@@ -32,31 +31,6 @@ inline constexpr Layer kLayers[] = {
     {"velto_misc", {"Runtime/Misc"}},
     {"velto_export", {"Runtime/Export"}},
     {"velto_linuxplayer", {"PlatformDependent/LinuxPlayer"}},
-};
-
-// Includes that still go upward, as "including file -> included file". Each
-// is being turned around; the test fails on one that no longer occurs, so the
-// list only shrinks.
-inline const std::vector<std::string_view> kKnownUpwardIncludes = {
-    "Runtime/Audio/AudioManager.cpp -> Runtime/Misc/ProjectSettings.h",
-    "Runtime/BaseClasses/GameObject.cpp -> Runtime/Graphics/Transform.h",
-    "Runtime/BaseClasses/PlaceholderClasses.h -> Runtime/GfxDevice/GfxDeviceTypes.h",
-    "Runtime/BaseClasses/PlaceholderClasses.h -> Runtime/Graphics/Texture.h",
-    "Runtime/BaseClasses/PlaceholderClasses.h -> Runtime/Graphics/Transform.h",
-    "Runtime/BaseClasses/PlaceholderClasses.h -> Runtime/Misc/TextAsset.h",
-    "Runtime/Dynamics/PhysicsManager.cpp -> Runtime/Misc/BuildSettings.h",
-    "Runtime/GfxDevice/GraphicsCaps.cpp -> Runtime/Graphics/TextureFormat.h",
-    "Runtime/GfxDevice/opengles20/GraphicsCapsGLES20.cpp -> Runtime/Graphics/TextureFormat.h",
-    "Runtime/GfxDevice/opengles20/TexturesGLES20.cpp -> Runtime/Graphics/Image.h",
-    "Runtime/GfxDevice/opengles20/TexturesGLES20.cpp -> Runtime/Graphics/TextureDecompression.h",
-    "Runtime/GfxDevice/opengles20/TexturesGLES20.cpp -> Runtime/Graphics/TextureFormat.h",
-    "Runtime/Mono/Coroutine.cpp -> Runtime/Misc/DelayedCallManager.h",
-    "Runtime/Mono/MonoBehaviour.cpp -> Runtime/Misc/DelayedCallManager.h",
-    "Runtime/Mono/ScriptFieldAssignment.cpp -> Runtime/Misc/GameObjectUtility.h",
-    "Runtime/Mono/ScriptingUtility.cpp -> Runtime/Misc/AssetBundleCreateRequest.h",
-    "Runtime/Mono/ScriptingUtility.cpp -> Runtime/Misc/DelayedCallManager.h",
-    "Runtime/Serialize/CloneObject.cpp -> Runtime/Graphics/Transform.h",
-
 };
 
 } // namespace Velto::LayerOrder

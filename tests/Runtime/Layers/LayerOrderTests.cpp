@@ -79,11 +79,6 @@ std::vector<QuotedInclude> EngineIncludes(const fs::path& root)
     return result;
 }
 
-std::string Key(const QuotedInclude& inc)
-{
-    return inc.file + " -> " + inc.included;
-}
-
 } // namespace
 
 TEST(LayerOrderTests, EveryEngineFolderHasALayer)
@@ -99,24 +94,16 @@ TEST(LayerOrderTests, EveryEngineFolderHasALayer)
 
 TEST(LayerOrderTests, NoFileIncludesALayerAboveItsOwn)
 {
-    std::set<std::string> upward;
     for (const QuotedInclude& inc : EngineIncludes(VELTO_SOURCE_DIR)) {
         const std::optional<size_t> from = LayerOf(EngineFolder(inc.file));
         const std::optional<size_t> to = LayerOf(EngineFolder(inc.included));
         if (!from || !to || *to <= *from)
-            continue;
-        upward.insert(Key(inc));
-        const auto& known = LayerOrder::kKnownUpwardIncludes;
-        if (std::find(known.begin(), known.end(), Key(inc)) != known.end())
             continue;
         ADD_FAILURE() << inc.file << ":" << inc.line << " includes \"" << inc.included << "\": "
                       << EngineFolder(inc.file) << " (" << LayerOrder::kLayers[*from].library << ") lies below "
                       << EngineFolder(inc.included) << " (" << LayerOrder::kLayers[*to].library
                       << "); declare an interface below and install its implementation from above";
     }
-    for (std::string_view known : LayerOrder::kKnownUpwardIncludes)
-        EXPECT_TRUE(upward.count(std::string(known)))
-            << "\"" << known << "\" no longer occurs: remove it from kKnownUpwardIncludes";
 }
 
 TEST(LayerOrderTests, FoldersAreNamedByTheirFirstTwoPathParts)

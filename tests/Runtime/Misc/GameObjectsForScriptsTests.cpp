@@ -1,7 +1,7 @@
 #include "Runtime/Misc/GameObjectsForScripts.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/SceneTestSupport.h"

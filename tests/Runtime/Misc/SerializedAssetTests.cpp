@@ -1,8 +1,8 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/ScriptMapper.h"
-#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SerializedFileBytes.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Serialize/WebStream.h"
 #include "Support/DelayedCallTestSupport.h"
 #include "Support/ManualClock.h"

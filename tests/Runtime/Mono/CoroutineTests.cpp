@@ -1,6 +1,6 @@
 #include "BehaviourTestSupport.h"
 
-#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"

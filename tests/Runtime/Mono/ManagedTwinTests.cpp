@@ -1,6 +1,6 @@
 #include "MonoTestHelpers.h"
 
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/BaseClasses/PPtr.h"

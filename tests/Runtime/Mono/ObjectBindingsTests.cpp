@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Mono/GameObjectScripting.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"

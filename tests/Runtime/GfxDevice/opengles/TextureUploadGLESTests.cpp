@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/GlesTextureFormats.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/Image.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 #include "Es11DeviceFixture.h"
 #include "Support/ConsoleCapture.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/DefaultFramebuffer.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 #include "Support/ConsoleCapture.h"
 #include "Support/GlesDrawFixture.h"

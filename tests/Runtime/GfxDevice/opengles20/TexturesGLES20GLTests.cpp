@@ -1,10 +1,10 @@
 #include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
 
 #include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/GlesTextureTestSupport.h"
 #include "Support/ObjectModelTestSupport.h"

@@ -1,6 +1,6 @@
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Image.h"
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Utilities/Color.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/PngDecoder.h"

@@ -1,9 +1,8 @@
-#include "Runtime/Misc/DelayedCallManager.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
@@ -37,11 +36,6 @@ CallClock ReadCallClock()
         clock.frame = timeManager->GetFrameCount();
     }
     return clock;
-}
-
-void DestroyScheduledObject(Object* object, void*)
-{
-    DestroyObjectImmediately(object, false);
 }
 
 } // namespace
@@ -214,16 +208,9 @@ DelayedCallManager* GetDelayedCallManager()
     return DynamicObjectCast<DelayedCallManager>(GetManagerByIndex(kDelayedCallManagerSlot));
 }
 
-void ScheduleDestroyObject(Object* object, float seconds)
+DelayedCallManager& GetRequiredDelayedCallManager()
 {
-    DelayedCallManager* const manager = GetDelayedCallManager();
-    if (manager == nullptr) {
-        VELTO_ERROR_OBJECT(object != nullptr ? object->GetInstanceID() : 0,
-                           "No delayed-call manager: the object's destruction is not scheduled");
-        return;
-    }
-    manager->QueueDelayedCall(&DestroyScheduledObject, object, seconds, nullptr, 0.0f, nullptr,
-                              kRunAfterFixedStep | kRunAfterUpdate);
+    return static_cast<DelayedCallManager&>(GetRequiredManagerByIndex(kDelayedCallManagerSlot));
 }
 
 } // namespace Velto

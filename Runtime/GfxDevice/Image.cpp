@@ -1,7 +1,7 @@
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Image.h"
 
-#include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Utilities/Color.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"

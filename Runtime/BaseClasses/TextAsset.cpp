@@ -1,4 +1,4 @@
-#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 
 #include "Runtime/Serialize/TransferFunctions.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Mono/GameObjectScripting.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -8,8 +8,6 @@
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/DelayedCallManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -193,31 +191,6 @@ MonoObject* GetComponentByNameForScript(GameObject& gameObject, const char* name
         return GetManagedTwin(FindComponentOfClass(gameObject, classID));
     MonoClass* scriptClass = GetScriptClass(FindScriptByClassName(name));
     return scriptClass != nullptr ? FirstComponentOfManagedClass(gameObject, scriptClass) : nullptr;
-}
-
-// ---- Destruction ----
-
-void DestroyObjectFromScript(InstanceID instanceID, float delay)
-{
-    if (!IsWorldPlaying()) {
-        VELTO_ERROR("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
-                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
-        return;
-    }
-    Object* object = PPtrToObject(instanceID);
-    if (object == nullptr)
-        return;
-    if (delay <= 0.0f) {
-        // Disable methods run now; the objects stay until the delayed call.
-        if (Behaviour* behaviour = DynamicObjectCast<Behaviour>(object))
-            behaviour->SetEnabled(false);
-        else if (GameObject* gameObject = DynamicObjectCast<GameObject>(object))
-            DisableBehavioursOfGameObject(*gameObject);
-        object = PPtrToObject(instanceID);
-        if (object == nullptr)
-            return;
-    }
-    ScheduleDestroyObject(object, delay);
 }
 
 // ---- Queries ----

@@ -1,9 +1,9 @@
 // Format conversion and stretching of image rows: every row goes through an
 // RGBA byte row (unpack, sample, pack), which keeps one routine per format
 // instead of one per pair of formats.
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/Image.h"
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

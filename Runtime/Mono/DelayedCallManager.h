@@ -116,11 +116,7 @@ private:
 
 // The manager of slot 9, or null.
 DelayedCallManager* GetDelayedCallManager();
-
-// Destroys the object `seconds` from now (0 or less: at the next run) in the
-// first run after a fixed step or after an update pass once it is due, through
-// DestroyObjectImmediately with the removal check. A null object, or one gone
-// by then, queues a call that is dropped when due.
-void ScheduleDestroyObject(Object* object, float seconds);
+// The same where the manager must exist (it asserts and stops otherwise).
+DelayedCallManager& GetRequiredDelayedCallManager();
 
 } // namespace Velto

@@ -6,8 +6,8 @@
 
 // Script-side routines shared by the internal calls of objects, components
 // and game objects: by-name messages to scripts, component lookup by managed
-// type, destruction from scripts, the search for loaded objects of a type,
-// handle equality and tag names. Main thread, inside script code.
+// type, the search for loaded objects of a type, handle equality and tag
+// names. Main thread, inside script code.
 namespace Velto {
 
 class GameObject;
@@ -41,14 +41,6 @@ MonoArray* GetComponentsOfManagedType(GameObject& gameObject, MonoObject* system
 // the class of the script of that class name (its managed instance). Null
 // when neither exists.
 MonoObject* GetComponentByNameForScript(GameObject& gameObject, const char* name);
-
-// ---- Destruction ----
-
-// Object.Destroy: refused (logged) while the world is not playing; nothing
-// for an object that does not exist. A delay of 0 or less disables the
-// behaviour (or the behaviours of a game object and its direct children) at
-// once; the destruction itself runs in a later delayed-call run.
-void DestroyObjectFromScript(InstanceID instanceID, float delay);
 
 // ---- Queries ----
 

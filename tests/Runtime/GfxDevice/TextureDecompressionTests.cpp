@@ -1,6 +1,6 @@
-#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/GfxDevice/TextureDecompression.h"
 
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -273,6 +273,13 @@ public:
 protected:
     ~OcclusionArea() override = default;
 };
+
+// Registers every placeholder class with the class registry.
+void RegisterPlaceholderClasses();
+
+// The camera of the first active game object tagged "MainCamera" whose camera
+// exists and is enabled; null when none.
+Camera* FindMainCamera();
 
 // Typed getters of the managers above: the manager in its fixed slot, or null.
 Scene* GetScene();

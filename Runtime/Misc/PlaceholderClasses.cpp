@@ -1,6 +1,7 @@
-#include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Misc/PlaceholderClasses.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tags.h"
 
 namespace Velto {
 
@@ -60,6 +61,49 @@ HaloManager* GetHaloManager()
 MasterServerInterface* GetMasterServerInterface()
 {
     return DynamicObjectCast<MasterServerInterface>(GetManagerByIndex(kMasterServerInterfaceSlot));
+}
+
+Camera* FindMainCamera()
+{
+    std::vector<GameObject*> candidates;
+    FindActiveGameObjectsByTag(kMainCameraTag, candidates);
+    for (GameObject* const gameObject : candidates) {
+        Camera* const camera = gameObject->QueryComponent<Camera>();
+        if (camera != nullptr && camera->GetEnabled())
+            return camera;
+    }
+    return nullptr;
+}
+
+
+void RegisterPlaceholderClasses()
+{
+    ParticleAnimator::DeclareClass();
+    ParticleEmitter::DeclareClass();
+    EllipsoidParticleEmitter::DeclareClass();
+    Pipeline::DeclareClass();
+    Camera::DeclareClass();
+    Material::DeclareClass();
+    Renderer::DeclareClass();
+    MeshRenderer::DeclareClass();
+    ParticleRenderer::DeclareClass();
+    Scene::DeclareClass();
+    RenderManager::DeclareClass();
+    MeshFilter::DeclareClass();
+    Shader::DeclareClass();
+    GUILayer::DeclareClass();
+    TrailRenderer::DeclareClass();
+    RenderSettings::DeclareClass();
+    Light::DeclareClass();
+    FlareLayer::DeclareClass();
+    HaloManager::DeclareClass();
+    Font::DeclareClass();
+    GUIElement::DeclareClass();
+    GUITexture::DeclareClass();
+    GUIText::DeclareClass();
+    SkinnedMeshRenderer::DeclareClass();
+    MasterServerInterface::DeclareClass();
+    OcclusionArea::DeclareClass();
 }
 
 } // namespace Velto
