@@ -30,7 +30,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
 
 void Renderer::SetMaterialAt(PPtr<Material> material, int index)
@@ -57,11 +56,6 @@ RenderSettings* GetRenderSettings()
 HaloManager* GetHaloManager()
 {
     return DynamicObjectCast<HaloManager>(GetManagerByIndex(kHaloManagerSlot));
-}
-
-MasterServerInterface* GetMasterServerInterface()
-{
-    return DynamicObjectCast<MasterServerInterface>(GetManagerByIndex(kMasterServerInterfaceSlot));
 }
 
 } // namespace Velto
