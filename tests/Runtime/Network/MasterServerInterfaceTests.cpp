@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <net/if.h>
+#include <random>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -193,17 +194,31 @@ protected:
     }
     void TearDown() override
     {
+        m_Platform.reset();
         SetManagerByIndex(kMasterServerInterfaceSlot, nullptr);
         SetManagerByIndex(kNetworkManagerSlot, nullptr);
         SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
     }
 
-    std::unique_ptr<MasterServer> StartMasterServer(MasterServerOptions options = {})
+    MasterServer* StartMasterServer(MasterServerOptions options = {})
     {
-        auto server = std::make_unique<MasterServer>(options);
-        EXPECT_TRUE(server->Start());
-        m_Servers.push_back(server.get());
+        m_Servers.push_back(std::make_unique<MasterServer>(options));
+        EXPECT_TRUE(m_Servers.back()->Start());
+        return m_Servers.back().get();
+    }
+    // The usual set-up: a non-loopback interface, a master server and a
+    // running game server that uses it.
+    MasterServer* StartGameAndMasterServer()
+    {
+        InjectInterfaces(NonLoopbackInterfaces());
+        MasterServer* server = StartMasterServer();
+        UseMasterServer(*server);
+        StartGameServer();
         return server;
+    }
+    void InjectInterfaces(std::vector<NetworkInterfaceAddress> interfaces)
+    {
+        m_Platform = std::make_unique<InterfaceListPlatform>(std::move(interfaces));
     }
     void UseMasterServer(const MasterServer& server) { m_Master->SetMasterServerAddress(kLoopback, server.GetPort()); }
     void StartGameServer() { ASSERT_TRUE(m_Network->InitializeServer(0, 4, kLoopback)); }
@@ -213,7 +228,7 @@ protected:
     {
         m_Network->NetworkUpdate();
         m_Master->NetworkUpdate();
-        for (MasterServer* server : m_Servers)
+        for (const std::unique_ptr<MasterServer>& server : m_Servers)
             server->Service();
     }
     bool PumpUntil(const std::function<bool()>& until, uint32_t deadlineMs = kDeadlineMs)
@@ -246,17 +261,15 @@ protected:
     ConsoleCapture m_Console;
     ScopedObject<NetworkManager> m_Network = ScopedObject<NetworkManager>::Create();
     ScopedObject<MasterServerInterface> m_Master = ScopedObject<MasterServerInterface>::Create();
-    std::vector<MasterServer*> m_Servers;
+    std::vector<std::unique_ptr<MasterServer>> m_Servers;
+    std::unique_ptr<InterfaceListPlatform> m_Platform;
 };
 
 // ---- Round trip ----
 
 TEST_F(MasterServerInterfaceTest, RegisterAndQueryRoundTripThroughTheLocalMasterServer)
 {
-    InterfaceListPlatform platform(NonLoopbackInterfaces());
-    auto server = StartMasterServer();
-    UseMasterServer(*server);
-    StartGameServer();
+    MasterServer* server = StartGameAndMasterServer();
     ASSERT_TRUE(Register("Velto arena", "first map"));
     EXPECT_TRUE(m_Master->IsRegistered());
     EXPECT_EQ(CountNotifications({"OnMasterServerEvent", 3}), 1);
@@ -286,8 +299,8 @@ TEST_F(MasterServerInterfaceTest, RegisterAndQueryRoundTripThroughTheLocalMaster
 
 TEST_F(MasterServerInterfaceTest, LoopbackOnlyGivesAMalformedRow)
 {
-    InterfaceListPlatform platform({{"lo", IFF_UP | IFF_RUNNING | IFF_LOOPBACK, AF_INET, 0x7F000001u}});
-    auto server = StartMasterServer();
+    InjectInterfaces({{"lo", IFF_UP | IFF_RUNNING | IFF_LOOPBACK, AF_INET, 0x7F000001u}});
+    MasterServer* server = StartMasterServer();
     UseMasterServer(*server);
     StartGameServer();
     ASSERT_TRUE(Register("Velto arena"));
@@ -299,10 +312,7 @@ TEST_F(MasterServerInterfaceTest, LoopbackOnlyGivesAMalformedRow)
 
 TEST_F(MasterServerInterfaceTest, AHostGoesWhenItsServerDisconnects)
 {
-    InterfaceListPlatform platform(NonLoopbackInterfaces());
-    auto server = StartMasterServer();
-    UseMasterServer(*server);
-    StartGameServer();
+    MasterServer* server = StartGameAndMasterServer();
     ASSERT_TRUE(Register("Velto arena"));
     m_Network->Disconnect(100, true);
     EXPECT_TRUE(PumpUntil([&] { return server->GetRowCount("velto-test") == 0; }));
@@ -411,11 +421,43 @@ TEST_F(MasterServerInterfaceTest, MasterServerMessages)
     EXPECT_EQ(m_Master->GetHostIdentifier(), 7);
 }
 
+TEST_F(MasterServerInterfaceTest, RandomRepliesNeverCrash)
+{
+    m_Master->SetMasterServerAddress(kLoopback, 23466);
+    m_Master->QueryHostList("velto-test");
+    const SystemAddress from {0x7F000001u, 23466};
+    const std::vector<uint8_t> valid = HostListReply({{}, {}});
+    std::mt19937 random(58);
+    ConsoleCapture console;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> bytes = valid;
+        if (round % 2 == 0) {
+            // A valid reply with a few bytes changed and maybe cut short.
+            for (int i = 0; i < 3; ++i)
+                bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+            bytes.resize(random() % (bytes.size() + 1));
+        } else {
+            bytes.resize(random() % 64);
+            for (uint8_t& byte : bytes)
+                byte = static_cast<uint8_t>(random());
+        }
+        if (!bytes.empty() && round % 4 == 1)
+            bytes[0] = (round / 4) % 2 == 0 ? kIDMasterServerIdentifier : kIDMasterServerMessage;
+        if (!bytes.empty() && bytes[0] == kIDMasterServerRedirect)
+            continue;   // would contact the address it names
+        m_Master->ProcessPacket(PacketFrom(from, bytes));
+        for (const HostData& host : m_Master->GetHostList()) {
+            EXPECT_FALSE(host.gameName.empty());
+            EXPECT_LE(host.ip.size(), static_cast<size_t>(kMaxInterfaceAddresses) * 4);
+        }
+    }
+}
+
 // ---- Events ----
 
 TEST_F(MasterServerInterfaceTest, RegistrationEvents)
 {
-    auto server = StartMasterServer();
+    MasterServer* server = StartMasterServer();
     UseMasterServer(*server);
     struct Case {
         const char* type;
@@ -481,10 +523,7 @@ protected:
 
 TEST_F(MasterServerTimingTest, ASecondRegistrationWithinTwoSecondsIsIgnored)
 {
-    InterfaceListPlatform platform(NonLoopbackInterfaces());
-    auto server = StartMasterServer();
-    UseMasterServer(*server);
-    StartGameServer();
+    MasterServer* server = StartGameAndMasterServer();
     ASSERT_TRUE(Register("First"));
     m_Clock.now += 1.5;
     ConsoleCapture console;
@@ -500,10 +539,7 @@ TEST_F(MasterServerTimingTest, ASecondRegistrationWithinTwoSecondsIsIgnored)
 
 TEST_F(MasterServerTimingTest, PeriodicUpdatesOnlyWhenSomethingChanged)
 {
-    InterfaceListPlatform platform(NonLoopbackInterfaces());
-    auto server = StartMasterServer();
-    UseMasterServer(*server);
-    StartGameServer();
+    MasterServer* server = StartGameAndMasterServer();
     ASSERT_TRUE(Register("Arena"));
     struct Step {
         const char* name;
@@ -530,10 +566,7 @@ TEST_F(MasterServerTimingTest, PeriodicUpdatesOnlyWhenSomethingChanged)
 
 TEST_F(MasterServerTimingTest, AOneCharacterNameIsNeverUpdated)
 {
-    InterfaceListPlatform platform(NonLoopbackInterfaces());
-    auto server = StartMasterServer();
-    UseMasterServer(*server);
-    StartGameServer();
+    StartGameAndMasterServer();
     ASSERT_TRUE(Register("A"));
     m_Master->SetDedicatedServer(true);
     m_Clock.now += 30.0;
@@ -544,10 +577,7 @@ TEST_F(MasterServerTimingTest, AOneCharacterNameIsNeverUpdated)
 
 TEST_F(MasterServerTimingTest, TheQueryPeerShutsDownAfterTwentyIdleSeconds)
 {
-    InterfaceListPlatform platform(NonLoopbackInterfaces());
-    auto server = StartMasterServer();
-    UseMasterServer(*server);
-    StartGameServer();
+    StartGameAndMasterServer();
     ASSERT_TRUE(Register("Arena"));
     m_Master->UnregisterHost();
     m_Master->QueryHostList("velto-test");
@@ -565,14 +595,14 @@ TEST_F(MasterServerTimingTest, TheQueryPeerShutsDownAfterTwentyIdleSeconds)
 
 TEST_F(MasterServerInterfaceTest, ARedirectedServerRegistersWithTheSecondMasterServer)
 {
-    InterfaceListPlatform platform(NonLoopbackInterfaces());
-    auto second = StartMasterServer();
+    InjectInterfaces(NonLoopbackInterfaces());
+    MasterServer* second = StartMasterServer();
     MasterServerOptions redirecting;
     redirecting.redirect = true;
     redirecting.redirectMaster = second->GetAddress();
     redirecting.redirectMaster.host = 0x7F000001u;
     redirecting.redirectFacilitator = {0x7F000001u, 50005};
-    auto first = StartMasterServer(redirecting);
+    MasterServer* first = StartMasterServer(redirecting);
     UseMasterServer(*first);
     StartGameServer();
     m_Master->RegisterHost("velto-test", "Arena", "");
@@ -587,13 +617,13 @@ TEST_F(MasterServerInterfaceTest, ARedirectedServerRegistersWithTheSecondMasterS
 
 TEST_F(MasterServerInterfaceTest, ARedirectedClientQueriesTheSecondMasterServer)
 {
-    InterfaceListPlatform platform(NonLoopbackInterfaces());
-    auto second = StartMasterServer();
+    InjectInterfaces(NonLoopbackInterfaces());
+    MasterServer* second = StartMasterServer();
     MasterServerOptions redirecting;
     redirecting.redirect = true;
     redirecting.redirectMaster = {0x7F000001u, second->GetPort()};
     redirecting.redirectFacilitator = {0x7F000001u, 50005};
-    auto first = StartMasterServer(redirecting);
+    MasterServer* first = StartMasterServer(redirecting);
     // A host registered at the second master server by a raw peer: this
     // process stays a client.
     NetworkPeer host;
@@ -620,7 +650,7 @@ TEST_F(MasterServerInterfaceTest, AMessageOfTheDayIsLogged)
 {
     MasterServerOptions options;
     options.messageOfTheDay = "welcome\nforged line";
-    auto server = StartMasterServer(options);
+    MasterServer* server = StartMasterServer(options);
     UseMasterServer(*server);
     m_Master->QueryHostList("velto-test");
     EXPECT_TRUE(PumpUntil([&] { return m_Console.Contains("Message from master server: welcome?forged line"); }));
