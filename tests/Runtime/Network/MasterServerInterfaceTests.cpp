@@ -12,6 +12,7 @@
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
 #include "Support/ConsoleCapture.h"
@@ -295,6 +296,26 @@ TEST_F(MasterServerInterfaceTest, RegisterAndQueryRoundTripThroughTheLocalMaster
     EXPECT_TRUE(PumpUntil([&] { return server->GetRowCount("velto-test") == 0; }));
     EXPECT_FALSE(m_Master->IsRegistered());
     EXPECT_EQ(m_Master->GetHostIdentifier(), -1);
+}
+
+TEST_F(MasterServerInterfaceTest, TheMasterServerConnectionTakesNoPlayersPlace)
+{
+    InjectInterfaces(NonLoopbackInterfaces());
+    MasterServer* server = StartMasterServer();
+    UseMasterServer(*server);
+    ASSERT_TRUE(m_Network->InitializeServer(0, 1, kLoopback));
+    const SystemAddress game {0x7F000001u, m_Network->GetPort()};
+    NetworkPeer player;
+    ASSERT_TRUE(player.Startup(1, 0, kLoopback));
+    ASSERT_TRUE(player.Connect(kLoopback, game.port, ""));
+    ASSERT_TRUE(PumpUntil([&] { return player.IsConnected(game); }));
+    ASSERT_TRUE(Register("Arena")) << "the one player slot is taken; the master server still connects";
+    NetworkPeer refused;
+    ASSERT_TRUE(refused.Startup(1, 0, kLoopback));
+    ASSERT_TRUE(refused.Connect(kLoopback, game.port, ""));
+    std::unique_ptr<NetworkPacket> answer;
+    ASSERT_TRUE(PumpUntil([&] { return (answer = refused.Receive()) != nullptr; }));
+    EXPECT_EQ(answer->data[0], kIDNoFreeIncomingConnections);
 }
 
 TEST_F(MasterServerInterfaceTest, LoopbackOnlyGivesAMalformedRow)
