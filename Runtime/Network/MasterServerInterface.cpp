@@ -483,8 +483,17 @@ void MasterServerInterface::NetworkUpdate()
         m_QueryPending = false;
         return;
     }
-    while (std::unique_ptr<NetworkPacket> packet = m_QueryPeer->Receive())
-        ProcessPacket(*packet);
+    while (std::unique_ptr<NetworkPacket> packet = m_QueryPeer->Receive()) {
+        // The query peer talks to the master server only; anyone else who
+        // connects is sent away unheard.
+        if (IsMasterServerAddress(packet->sender)) {
+            ProcessPacket(*packet);
+        } else if (packet->data.size() == 1 && packet->data[0] == kIDNewIncomingConnection) {
+            VELTO_WARNING("Closed a connection to the master-server query link from %s",
+                          AddressToString(packet->sender).c_str());
+            m_QueryPeer->CloseConnection(packet->sender, true);
+        }
+    }
 }
 
 void MasterServerInterface::OnPlayerQuit()

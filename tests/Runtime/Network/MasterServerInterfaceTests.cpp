@@ -667,6 +667,32 @@ TEST_F(MasterServerInterfaceTest, ARedirectedClientQueriesTheSecondMasterServer)
     EXPECT_TRUE(m_Console.Contains("Redirecting master server host list queries to 127.0.0.1:"));
 }
 
+TEST_F(MasterServerInterfaceTest, TheQueryLinkHearsOnlyTheMasterServer)
+{
+    MasterServer* server = StartMasterServer();
+    UseMasterServer(*server);
+    m_Master->QueryHostList("velto-test");
+    ASSERT_TRUE(PumpUntil([&] { return m_Console.Contains("Unkown game type"); }));
+    NetworkPeer stranger;
+    ASSERT_TRUE(stranger.Startup(1, 0, kLoopback));
+    const SystemAddress queryLink {0x7F000001u, m_Master->GetQueryPeer().GetOwnAddress().port};
+    ASSERT_TRUE(stranger.Connect(kLoopback, queryLink.port, ""));
+    // The peers' own threads make the connection; the client reads both the
+    // connection and the message in its next frame.
+    const uint64_t end = NetworkPeer::GetTime() + kDeadlineMs;
+    while (!stranger.IsConnected(queryLink) && NetworkPeer::GetTime() < end)
+        std::this_thread::yield();
+    ASSERT_TRUE(stranger.IsConnected(queryLink));
+    const uint8_t identifier[] = {200, 0, 0, 0, 9};
+    ASSERT_TRUE(stranger.Send(identifier, sizeof(identifier), PacketPriority::High, PacketReliability::ReliableOrdered,
+                              0, queryLink, false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(PumpUntil([&] { return m_Console.Contains("Closed a connection to the master-server query link"); }));
+    EXPECT_TRUE(PumpUntil([&] { return !stranger.IsConnected(queryLink); }));
+    EXPECT_EQ(m_Master->GetHostIdentifier(), -1);
+    EXPECT_EQ(CountNotifications({"OnMasterServerEvent", 3}), 0);
+}
+
 TEST_F(MasterServerInterfaceTest, AMessageOfTheDayIsLogged)
 {
     MasterServerOptions options;
