@@ -436,7 +436,8 @@ void NetworkPeer::Impl::HandleEvent(const ENetEvent& event)
                 HandleControlFrame(event.peer, state, data, size);
             } else if (!state.accepted) {
                 ReportBadFrame(state, "a message before the handshake");
-            } else if (IsPluginPacket(data, size) || IsDeliverableRemotePacket(data, size, [](const std::string& name, void* self) {
+            } else if (IsPluginPacket(data, size) ||
+                       IsDeliverableRemotePacket(data, size, [](const std::string& name, void* self) {
                            return static_cast<Impl*>(self)->rpcs.count(name) != 0;
                        }, this)) {
                 QueuePacket(std::vector<uint8_t>(data, data + size), state.address, state.guid);

@@ -105,7 +105,7 @@ bool Finished(const BitStream& stream)
     return stream.GetNumberOfUnreadBits() == 0;
 }
 
-} // namespace
+}   // namespace
 
 // ---- Query ----
 
@@ -124,8 +124,8 @@ bool DecodeDatabaseQuery(const uint8_t* data, size_t size, DatabaseQuery& outQue
 {
     BitStream stream(data, size, false);
     DatabaseQuery query;
-    if (!ReadHeader(stream, kIDDatabaseQuery) || !ReadVersion(stream, query.version) ||
-        !ReadName(stream, query.table) || !ReadName(stream, query.password) || !Finished(stream))
+    if (!ReadHeader(stream, kIDDatabaseQuery) || !ReadVersion(stream, query.version) || !ReadName(stream, query.table)
+        || !ReadName(stream, query.password) || !Finished(stream))
         return false;
     outQuery = std::move(query);
     return true;
@@ -164,9 +164,9 @@ bool DecodeDatabaseRowUpdate(const uint8_t* data, size_t size, DatabaseRowUpdate
     DatabaseRowUpdate update;
     uint8_t hasRowID = 0;
     uint8_t count = 0;
-    if (!ReadHeader(stream, kIDDatabaseUpdateRow) || !ReadVersion(stream, update.version) ||
-        !ReadName(stream, update.table) || !ReadName(stream, update.password) ||
-        !stream.ReadUInt8(update.updateMode) || !stream.ReadUInt8(hasRowID) || hasRowID > 1)
+    if (!ReadHeader(stream, kIDDatabaseUpdateRow) || !ReadVersion(stream, update.version)
+        || !ReadName(stream, update.table) || !ReadName(stream, update.password) || !stream.ReadUInt8(update.updateMode)
+        || !stream.ReadUInt8(hasRowID) || hasRowID > 1)
         return false;
     update.hasRowID = hasRowID == 1;
     if ((update.hasRowID && !stream.ReadUInt32(update.rowID)) || !stream.ReadUInt8(count))
@@ -200,8 +200,8 @@ bool DecodeDatabaseRowRemoval(const uint8_t* data, size_t size, DatabaseRowRemov
 {
     BitStream stream(data, size, false);
     DatabaseRowRemoval removal;
-    if (!ReadHeader(stream, kIDDatabaseRemoveRow) || !ReadName(stream, removal.table) ||
-        !ReadName(stream, removal.password) || !stream.ReadUInt32(removal.rowID) || !Finished(stream))
+    if (!ReadHeader(stream, kIDDatabaseRemoveRow) || !ReadName(stream, removal.table)
+        || !ReadName(stream, removal.password) || !stream.ReadUInt32(removal.rowID) || !Finished(stream))
         return false;
     outRemoval = std::move(removal);
     return true;
@@ -275,8 +275,8 @@ bool DecodeDatabaseQueryReply(const uint8_t* data, size_t size, DatabaseTable& o
 
 bool LightweightDatabaseClient::TakesIdentifier(uint8_t identifier) const
 {
-    return identifier == kIDDatabaseQueryReply || identifier == kIDDatabaseUnknownTable ||
-           identifier == kIDDatabaseIncorrectPassword;
+    return identifier == kIDDatabaseQueryReply || identifier == kIDDatabaseUnknownTable
+        || identifier == kIDDatabaseIncorrectPassword;
 }
 
 void LightweightDatabaseClient::Attach(NetworkPeer& peer)
@@ -297,8 +297,9 @@ void LightweightDatabaseClient::Detach()
 
 bool LightweightDatabaseClient::Send(const std::vector<uint8_t>& bytes, const SystemAddress& server)
 {
-    return m_Peer != nullptr && m_Peer->Send(bytes.data(), bytes.size(), PacketPriority::High,
-                                             PacketReliability::ReliableOrdered, 0, server, false);
+    return m_Peer != nullptr
+        && m_Peer->Send(
+            bytes.data(), bytes.size(), PacketPriority::High, PacketReliability::ReliableOrdered, 0, server, false);
 }
 
 bool LightweightDatabaseClient::QueryTable(const DatabaseQuery& query, const SystemAddress& server)
@@ -319,4 +320,4 @@ bool LightweightDatabaseClient::RemoveRow(const DatabaseRowRemoval& removal, con
     return EncodeDatabaseRowRemoval(removal, bytes) && Send(bytes, server);
 }
 
-} // namespace Velto
+}   // namespace Velto

@@ -16,12 +16,12 @@
 namespace Velto {
 
 enum LightweightDatabaseMessageID : uint8_t {
-    kIDDatabaseQueryReply = 78,         // server: the rows of a table
-    kIDDatabaseUnknownTable = 79,       // server: no table of that name
-    kIDDatabaseIncorrectPassword = 80,  // server: the table's password differs
-    kIDDatabaseQuery = 81,              // client: every row of a table
-    kIDDatabaseUpdateRow = 82,          // client: insert or update a row
-    kIDDatabaseRemoveRow = 83,          // client: remove a row
+    kIDDatabaseQueryReply = 78,   // server: the rows of a table
+    kIDDatabaseUnknownTable = 79,   // server: no table of that name
+    kIDDatabaseIncorrectPassword = 80,   // server: the table's password differs
+    kIDDatabaseQuery = 81,   // client: every row of a table
+    kIDDatabaseUpdateRow = 82,   // client: insert or update a row
+    kIDDatabaseRemoveRow = 83,   // client: remove a row
 };
 
 using DatabaseProtocolVersion = std::array<uint8_t, 3>;
@@ -120,4 +120,4 @@ private:
     NetworkPeer* m_Peer = nullptr;
 };
 
-} // namespace Velto
+}   // namespace Velto

@@ -145,7 +145,7 @@ std::string PrintableText(const uint8_t* data, size_t size)
     return text;
 }
 
-} // namespace
+}   // namespace
 
 // ---- Host list replies ----
 
@@ -162,8 +162,8 @@ bool ParseHostListReply(const uint8_t* data, size_t size, const std::string& gam
         const DatabaseCell ip = cell(kReplyFirstHostCell + kCellIPAddress);
         const DatabaseCell port = cell(kReplyFirstHostCell + kCellPort);
         const DatabaseCell guid = cell(kReplyGuidCell);
-        const bool textual = name.type == DatabaseCellType::String && guid.type == DatabaseCellType::String &&
-                             ip.type == DatabaseCellType::Binary;
+        const bool textual = name.type == DatabaseCellType::String && guid.type == DatabaseCellType::String
+            && ip.type == DatabaseCellType::Binary;
         if (!textual || !HasText(name) || !ip.present || ip.bytes.empty() || CellInt(port) == 0 || !HasText(guid)) {
             VELTO_ERROR("Received malformed data in the host list from the master server\n");
             continue;
@@ -194,12 +194,12 @@ bool DecodeMasterServerIdentifier(const uint8_t* data, size_t size, uint32_t& ou
     return stream.IgnoreBits(8) && stream.ReadUInt32(outIdentifier);
 }
 
-bool DecodeMasterServerRedirect(const uint8_t* data, size_t size, SystemAddress& outMaster,
-                                SystemAddress& outFacilitator)
+bool DecodeMasterServerRedirect(
+    const uint8_t* data, size_t size, SystemAddress& outMaster, SystemAddress& outFacilitator)
 {
     BitStream stream(data, size, false);
-    return stream.IgnoreBits(8) && stream.ReadAddress(outMaster) && stream.ReadAddress(outFacilitator) &&
-           outMaster.host != 0 && outMaster.port != 0;
+    return stream.IgnoreBits(8) && stream.ReadAddress(outMaster) && stream.ReadAddress(outFacilitator)
+        && outMaster.host != 0 && outMaster.port != 0;
 }
 
 bool DecodeMasterServerMessage(const uint8_t* data, size_t size, std::string& outText)
@@ -219,7 +219,9 @@ bool DecodeMasterServerMessage(const uint8_t* data, size_t size, std::string& ou
 VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 
 MasterServerInterface::MasterServerInterface(AllocatorLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_QueryPeer(std::make_unique<NetworkPeer>()), m_LastQueryTime(RealTimeSinceStartup())
+    : Super(label, mode)
+    , m_QueryPeer(std::make_unique<NetworkPeer>())
+    , m_LastQueryTime(RealTimeSinceStartup())
 {
     for (int i = 0; i < kHostCellCount; ++i)
         m_HostCells[i] = MakeCell(i);
@@ -291,8 +293,8 @@ void MasterServerInterface::ConnectForRegistration()
     m_ConnectingForRegistration = true;
 }
 
-void MasterServerInterface::RegisterHost(const std::string& gameType, const std::string& gameName,
-                                         const std::string& comment)
+void MasterServerInterface::RegisterHost(
+    const std::string& gameType, const std::string& gameName, const std::string& comment)
 {
     if (m_ConnectingForRegistration)
         return;
@@ -302,8 +304,8 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
     RegisterHostNow(gameType, gameName, comment);
 }
 
-void MasterServerInterface::RegisterHostNow(const std::string& gameType, const std::string& gameName,
-                                            const std::string& comment)
+void MasterServerInterface::RegisterHostNow(
+    const std::string& gameType, const std::string& gameName, const std::string& comment)
 {
     NetworkManager* manager = GetNetworkManager();
     if (gameType.empty()) {
@@ -336,14 +338,13 @@ void MasterServerInterface::RegisterHostNow(const std::string& gameType, const s
     update.cells.assign(m_HostCells.begin(), m_HostCells.end());
     m_RegistrationClient.UpdateRow(update, m_Address);
     manager->LogFull(0,
-                     "Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, "
-                     "%d, %s, \"%s\"",
-                     m_HostCells[kCellNat].cell.number != 0.0 ? "" : "non-", m_GameName.c_str(),
-                     static_cast<int>(m_HostCells[kCellConnectedPlayers].cell.number),
-                     static_cast<int>(m_HostCells[kCellPlayerLimit].cell.number),
-                     m_HostCells[kCellPasswordProtected].cell.number != 0.0 ? "password protected"
-                                                                            : "not password protected",
-                     m_Comment.c_str());
+        "Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, "
+        "%d, %s, \"%s\"",
+        m_HostCells[kCellNat].cell.number != 0.0 ? "" : "non-", m_GameName.c_str(),
+        static_cast<int>(m_HostCells[kCellConnectedPlayers].cell.number),
+        static_cast<int>(m_HostCells[kCellPlayerLimit].cell.number),
+        m_HostCells[kCellPasswordProtected].cell.number != 0.0 ? "password protected" : "not password protected",
+        m_Comment.c_str());
     m_Registered = true;
 }
 
@@ -366,8 +367,7 @@ bool MasterServerInterface::FillHostCells()
     SetNumber(cells[kCellConnectedPlayers], manager->GetPlayerCount() + own);
     SetNumber(cells[kCellPlayerLimit], manager->GetMaxConnections() + own);
     SetNumber(cells[kCellPasswordProtected], peer.GetIncomingPassword().empty() ? 0.0 : 1.0);
-    SetBytes(cells[kCellIPAddress],
-             std::string(&addresses[0][0], static_cast<size_t>(count) * kInterfaceAddressSize));
+    SetBytes(cells[kCellIPAddress], std::string(&addresses[0][0], static_cast<size_t>(count) * kInterfaceAddressSize));
     SetNumber(cells[kCellPort], manager->GetPort());
     SetBytes(cells[kCellComment], m_Comment);
     if (SameCells(cells, m_HostCells))
@@ -400,8 +400,8 @@ void MasterServerInterface::UnregisterHost()
     NetworkManager* manager = GetNetworkManager();
     if (manager != nullptr && m_RegistrationClient.GetPeer() == &manager->GetPeer()) {
         if (m_HostIdentifier != -1 && manager->GetPeer().IsConnected(m_Address))
-            m_RegistrationClient.RemoveRow({m_GameType, std::string(), static_cast<uint32_t>(m_HostIdentifier)},
-                                           m_Address);
+            m_RegistrationClient.RemoveRow(
+                {m_GameType, std::string(), static_cast<uint32_t>(m_HostIdentifier)}, m_Address);
         m_RegistrationClient.Detach();
     }
     m_HostIdentifier = -1;
@@ -472,8 +472,8 @@ void MasterServerInterface::NetworkUpdate()
 {
     const double now = RealTimeSinceStartup();
     // Periodic updates; a one-character game name is never updated.
-    if (m_UpdateInterval > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateInterval && m_GameName.size() > 1 &&
-        !m_ConnectingForRegistration)
+    if (m_UpdateInterval > 0 && m_Registered && now - m_LastUpdateTime > m_UpdateInterval && m_GameName.size() > 1
+        && !m_ConnectingForRegistration)
         SendHostUpdate();
     if (!m_QueryPeer->IsActive())
         return;
@@ -489,8 +489,8 @@ void MasterServerInterface::NetworkUpdate()
         if (IsMasterServerAddress(packet->sender)) {
             ProcessPacket(*packet);
         } else if (packet->data.size() == 1 && packet->data[0] == kIDNewIncomingConnection) {
-            VELTO_WARNING("Closed a connection to the master-server query link from %s",
-                          AddressToString(packet->sender).c_str());
+            VELTO_WARNING(
+                "Closed a connection to the master-server query link from %s", AddressToString(packet->sender).c_str());
             m_QueryPeer->CloseConnection(packet->sender, true);
         }
     }
@@ -618,8 +618,8 @@ void MasterServerInterface::OnIdentifier(const NetworkPacket& packet)
 {
     uint32_t identifier = 0;
     if (!DecodeMasterServerIdentifier(packet.data.data(), packet.data.size(), identifier)) {
-        VELTO_ERROR("Ignored a truncated host identifier from the master server at %s",
-                    AddressToString(packet.sender).c_str());
+        VELTO_ERROR(
+            "Ignored a truncated host identifier from the master server at %s", AddressToString(packet.sender).c_str());
         return;
     }
     LogAtLevel(1, "Received identifier %u from master server", identifier);
@@ -632,8 +632,8 @@ void MasterServerInterface::OnRedirect(const NetworkPacket& packet)
     SystemAddress master;
     SystemAddress facilitator;
     if (!DecodeMasterServerRedirect(packet.data.data(), packet.data.size(), master, facilitator)) {
-        VELTO_ERROR("Ignored a malformed redirection from the master server at %s",
-                    AddressToString(packet.sender).c_str());
+        VELTO_ERROR(
+            "Ignored a malformed redirection from the master server at %s", AddressToString(packet.sender).c_str());
         return;
     }
     NetworkManager* manager = GetNetworkManager();
@@ -671,4 +671,4 @@ void MasterServerInterface::OnMessage(const NetworkPacket& packet)
         VELTO_LOG("Message from master server: %s", text.c_str());
 }
 
-} // namespace Velto
+}   // namespace Velto

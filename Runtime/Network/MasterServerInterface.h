@@ -26,16 +26,16 @@ enum MasterServerEvent : int32_t {
 // "OnFailedToConnectToMasterServer" values of our own (the others are the
 // peer's identifiers 15, 16 and 22).
 enum MasterServerConnectionError : int32_t {
-    kMasterServerPeerStartFailed = -2,        // the query peer did not start
-    kMasterServerQueryConnectFailed = -3,     // the query peer's connection request was refused
-    kMasterServerRegisterConnectFailed = -5,  // the registration's connection request was refused
+    kMasterServerPeerStartFailed = -2,   // the query peer did not start
+    kMasterServerQueryConnectFailed = -3,   // the query peer's connection request was refused
+    kMasterServerRegisterConnectFailed = -5,   // the registration's connection request was refused
 };
 
 // Messages the master server sends besides the database replies.
 enum MasterServerMessageID : uint8_t {
     kIDMasterServerIdentifier = 200,   // [u32 row ID of our host]
-    kIDMasterServerRedirect = 201,     // [address: new master server][address: new facilitator]
-    kIDMasterServerMessage = 202,      // [u32 length][text]
+    kIDMasterServerRedirect = 201,   // [address: new master server][address: new facilitator]
+    kIDMasterServerMessage = 202,   // [u32 length][text]
 };
 
 // One game of a host list.
@@ -59,14 +59,13 @@ using HostCells = std::array<DatabaseColumnCell, kHostCellCount>;
 // Reads the hosts of a query reply (message 78): rows whose cells 4-12 hold a
 // host. Malformed rows are logged and skipped; false when the reply itself
 // cannot be read. gameType fills every record's type.
-bool ParseHostListReply(const uint8_t* data, size_t size, const std::string& gameType,
-                        std::vector<HostData>& outHosts);
+bool ParseHostListReply(const uint8_t* data, size_t size, const std::string& gameType, std::vector<HostData>& outHosts);
 
 // The master server's own messages. False for a truncated or malformed one
 // (a redirection to an unassigned address or port 0 included).
 bool DecodeMasterServerIdentifier(const uint8_t* data, size_t size, uint32_t& outIdentifier);
-bool DecodeMasterServerRedirect(const uint8_t* data, size_t size, SystemAddress& outMaster,
-                                SystemAddress& outFacilitator);
+bool DecodeMasterServerRedirect(
+    const uint8_t* data, size_t size, SystemAddress& outMaster, SystemAddress& outFacilitator);
 // The text of a message of the day, bounded by the bytes received (and 4096
 // bytes), with control characters replaced by '?'; false when there is none.
 bool DecodeMasterServerMessage(const uint8_t* data, size_t size, std::string& outText);
@@ -161,9 +160,9 @@ private:
     std::string m_Comment;
     std::vector<HostData> m_HostList;
     HostCells m_HostCells;
-    std::string m_Host;               // empty: no master server set
+    std::string m_Host;   // empty: no master server set
     uint16_t m_Port = kDefaultPort;
-    SystemAddress m_Address;          // m_Host:m_Port once resolved
+    SystemAddress m_Address;   // m_Host:m_Port once resolved
     int32_t m_HostIdentifier = -1;
     int32_t m_UpdateInterval = kDefaultUpdateInterval;
     double m_LastUpdateTime = -1.0;   // below 0: never registered
@@ -177,4 +176,4 @@ private:
 // The manager of slot 16, or null.
 MasterServerInterface* GetMasterServerInterface();
 
-} // namespace Velto
+}   // namespace Velto

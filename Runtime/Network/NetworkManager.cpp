@@ -408,9 +408,11 @@ void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
 
 void NetworkManager::OnConnectionEnded(uint8_t identifier, const NetworkPacket& packet)
 {
-    const bool fromPrevious = (m_PreviousMasterServerAddress.host != 0 && packet.sender == m_PreviousMasterServerAddress) ||
-                              (m_PreviousFacilitatorAddress.host != 0 && packet.sender == m_PreviousFacilitatorAddress);
-    if (IsServer() && fromPrevious)
+    // A server hears no more of the master server and facilitator it moved away from.
+    const auto isPrevious = [&](const SystemAddress& previous) {
+        return previous.host != 0 && packet.sender == previous;
+    };
+    if (IsServer() && (isPrevious(m_PreviousMasterServerAddress) || isPrevious(m_PreviousFacilitatorAddress)))
         return;
     if (IsServer()) {
         LogInfo(0, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerID(packet.sender),

@@ -27,8 +27,9 @@ void OnSignal(int)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velto-netservice --master ADDRESS [--motd TEXT] [--redirect MASTER FACILITATOR] "
-                         "[--seconds S]\n");
+    std::fprintf(stderr,
+        "usage: velto-netservice --master ADDRESS [--motd TEXT] [--redirect MASTER FACILITATOR] "
+        "[--seconds S]\n");
     return 2;
 }
 
@@ -43,7 +44,7 @@ bool ParseAddress(const char* text, Velto::SystemAddress& outAddress)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -61,8 +62,8 @@ int main(int argc, char** argv)
         } else if (argument == "--motd" && hasValue) {
             options.messageOfTheDay = argv[++i];
         } else if (argument == "--redirect" && i + 2 < argc) {
-            if (!ParseAddress(argv[i + 1], options.redirectMaster) ||
-                !ParseAddress(argv[i + 2], options.redirectFacilitator))
+            if (!ParseAddress(argv[i + 1], options.redirectMaster)
+                || !ParseAddress(argv[i + 2], options.redirectFacilitator))
                 return Usage();
             options.redirect = true;
             i += 2;

@@ -32,7 +32,7 @@ DatabaseCell TextCell(const std::string& text)
     return cell;
 }
 
-} // namespace
+}   // namespace
 
 bool MasterServer::RequestPlugin::TakesIdentifier(uint8_t identifier) const
 {
@@ -40,7 +40,9 @@ bool MasterServer::RequestPlugin::TakesIdentifier(uint8_t identifier) const
 }
 
 MasterServer::MasterServer(const MasterServerOptions& options)
-    : m_Options(options), m_Peer(std::make_unique<NetworkPeer>()), m_StartTime(NetworkPeer::GetTime())
+    : m_Options(options)
+    , m_Peer(std::make_unique<NetworkPeer>())
+    , m_StartTime(NetworkPeer::GetTime())
 {
     m_Peer->AttachPlugin(m_Plugin);
 }
@@ -110,16 +112,16 @@ void MasterServer::HandlePacket(const NetworkPacket& packet)
         OnRemoveRow(packet);
         return;
     default:
-        VELTO_WARNING("velto-netservice: ignored message %d from %s", packet.data[0],
-                      AddressToString(packet.sender).c_str());
+        VELTO_WARNING(
+            "velto-netservice: ignored message %d from %s", packet.data[0], AddressToString(packet.sender).c_str());
         return;
     }
 }
 
 bool MasterServer::SendTo(const std::vector<uint8_t>& bytes, const SystemAddress& target)
 {
-    return m_Peer->Send(bytes.data(), bytes.size(), PacketPriority::High, PacketReliability::ReliableOrdered, 0, target,
-                        false);
+    return m_Peer->Send(
+        bytes.data(), bytes.size(), PacketPriority::High, PacketReliability::ReliableOrdered, 0, target, false);
 }
 
 void MasterServer::OnNewPeer(const NetworkPacket& packet)
@@ -159,10 +161,8 @@ void MasterServer::OnQuery(const NetworkPacket& packet)
         return;
     }
     DatabaseTable table;
-    table.columns = {{"Row ID", DatabaseCellType::Numeric},
-                     {"Address", DatabaseCellType::String},
-                     {"Update time", DatabaseCellType::Numeric},
-                     {"GUID", DatabaseCellType::String}};
+    table.columns = {{"Row ID", DatabaseCellType::Numeric}, {"Address", DatabaseCellType::String},
+        {"Update time", DatabaseCellType::Numeric}, {"GUID", DatabaseCellType::String}};
     const std::vector<Row>& rows = found->second;
     for (size_t i = 0; i < kHostCellsServed; ++i) {
         if (!rows.empty() && i < rows.front().cells.size())
@@ -175,12 +175,12 @@ void MasterServer::OnQuery(const NetworkPacket& packet)
         DatabaseRow out;
         out.rowID = row.rowID;
         const std::string guid = FormatString("%llu", static_cast<unsigned long long>(row.ownerGuid));
-        out.cells = {NumberCell(row.rowID), TextCell(AddressToString(row.owner)), NumberCell(row.updateTime),
-                     TextCell(guid)};
+        out.cells
+            = {NumberCell(row.rowID), TextCell(AddressToString(row.owner)), NumberCell(row.updateTime), TextCell(guid)};
         for (size_t i = 0; i < kHostCellsServed; ++i) {
             const DatabaseColumn& column = table.columns[4 + i];
             const auto cell = std::find_if(row.cells.begin(), row.cells.end(),
-                                           [&](const DatabaseColumnCell& c) { return c.column == column.name; });
+                [&](const DatabaseColumnCell& c) { return c.column == column.name; });
             DatabaseCell value;
             if (cell != row.cells.end() && cell->cell.type == column.type)
                 value = cell->cell;
@@ -219,12 +219,12 @@ void MasterServer::OnUpdateRow(const NetworkPacket& packet)
         Row* row = FindOwnRow(update.table, update.rowID, packet.sender);
         if (row == nullptr) {
             VELTO_WARNING("velto-netservice: %s may not update row %u of \"%s\"", sender.c_str(), update.rowID,
-                          update.table.c_str());
+                update.table.c_str());
             return;
         }
         for (const DatabaseColumnCell& cell : update.cells) {
             auto existing = std::find_if(row->cells.begin(), row->cells.end(),
-                                         [&](const DatabaseColumnCell& c) { return c.column == cell.column; });
+                [&](const DatabaseColumnCell& c) { return c.column == cell.column; });
             if (existing != row->cells.end())
                 *existing = cell;
             else
@@ -256,7 +256,7 @@ void MasterServer::OnRemoveRow(const NetworkPacket& packet)
     }
     if (FindOwnRow(removal.table, removal.rowID, packet.sender) == nullptr) {
         VELTO_WARNING("velto-netservice: %s may not remove row %u of \"%s\"", sender.c_str(), removal.rowID,
-                      removal.table.c_str());
+            removal.table.c_str());
         return;
     }
     std::erase_if(m_Tables[removal.table], [&](const Row& row) { return row.rowID == removal.rowID; });
@@ -283,4 +283,4 @@ bool ParseServiceAddress(const std::string& text, std::string& outHost, uint16_t
     return true;
 }
 
-} // namespace Velto
+}   // namespace Velto

@@ -16,10 +16,10 @@ namespace Velto {
 
 struct MasterServerOptions {
     std::string bindHost = "127.0.0.1";
-    uint16_t port = 0;                  // 0: any free port
+    uint16_t port = 0;   // 0: any free port
     uint16_t maxConnections = 64;
-    std::string messageOfTheDay;        // sent as 202 to every new peer when not empty
-    bool redirect = false;              // send 201 to every new peer
+    std::string messageOfTheDay;   // sent as 202 to every new peer when not empty
+    bool redirect = false;   // send 201 to every new peer
     SystemAddress redirectMaster;
     SystemAddress redirectFacilitator;
 };
@@ -84,4 +84,4 @@ private:
 // "HOST:PORT" (or "PORT", bound to 127.0.0.1) with a port of 0-65535.
 bool ParseServiceAddress(const std::string& text, std::string& outHost, uint16_t& outPort);
 
-} // namespace Velto
+}   // namespace Velto

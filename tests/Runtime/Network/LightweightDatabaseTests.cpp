@@ -26,16 +26,19 @@ DatabaseCell Cell(DatabaseCellType type, double number, std::string bytes, bool 
 DatabaseTable SampleTable()
 {
     DatabaseTable table;
-    table.columns = {{"n", DatabaseCellType::Numeric}, {"s", DatabaseCellType::String}, {"b", DatabaseCellType::Binary}};
-    table.rows = {{7, {Cell(DatabaseCellType::Numeric, 2.5, ""), Cell(DatabaseCellType::String, 0, "text"),
-                       Cell(DatabaseCellType::Binary, 0, std::string("\0\1\2", 3))}},
-                  {9, {Cell(DatabaseCellType::Numeric, 0, "", false), Cell(DatabaseCellType::String, 0, ""),
-                       Cell(DatabaseCellType::Binary, 0, "", false)}}};
+    table.columns
+        = {{"n", DatabaseCellType::Numeric}, {"s", DatabaseCellType::String}, {"b", DatabaseCellType::Binary}};
+    table.rows = {{7,
+                      {Cell(DatabaseCellType::Numeric, 2.5, ""), Cell(DatabaseCellType::String, 0, "text"),
+                          Cell(DatabaseCellType::Binary, 0, std::string("\0\1\2", 3))}},
+        {9,
+            {Cell(DatabaseCellType::Numeric, 0, "", false), Cell(DatabaseCellType::String, 0, ""),
+                Cell(DatabaseCellType::Binary, 0, "", false)}}};
     return table;
 }
 
 // Every proper prefix of a frame is refused, and so is a frame with a byte more.
-template<class Decoded, class Decode>
+template <class Decoded, class Decode>
 void ExpectOnlyTheWholeFrameDecodes(const std::vector<uint8_t>& bytes, Decode decode)
 {
     Decoded decoded;
@@ -66,7 +69,7 @@ TEST(LightweightDatabaseTests, FramesRoundTrip)
     update.hasRowID = true;
     update.rowID = 0xDEADBEEF;
     update.cells = {{"a", Cell(DatabaseCellType::Numeric, -1.25, "")}, {"b", Cell(DatabaseCellType::Binary, 0, "xy")},
-                    {"c", Cell(DatabaseCellType::String, 0, "", false)}};
+        {"c", Cell(DatabaseCellType::String, 0, "", false)}};
     ASSERT_TRUE(EncodeDatabaseRowUpdate(update, bytes));
     DatabaseRowUpdate readUpdate;
     ASSERT_TRUE(DecodeDatabaseRowUpdate(bytes.data(), bytes.size(), readUpdate));
@@ -167,5 +170,5 @@ TEST(LightweightDatabaseTests, RepliesReachOnlyAPeerWithAClient)
     EXPECT_EQ(packet->data[0], 200);
 }
 
-} // namespace
-} // namespace Velto::Testing
+}   // namespace
+}   // namespace Velto::Testing

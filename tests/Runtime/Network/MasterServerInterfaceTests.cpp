@@ -65,7 +65,8 @@ int CountNotifications(const Notification& wanted)
 class InterfaceListPlatform final : public PlatformServices {
 public:
     explicit InterfaceListPlatform(std::vector<NetworkInterfaceAddress> interfaces)
-        : m_Base(GetPlatformServices()), m_Interfaces(std::move(interfaces))
+        : m_Base(GetPlatformServices())
+        , m_Interfaces(std::move(interfaces))
     {
         SetPlatformServices(this);
     }
@@ -106,7 +107,7 @@ private:
 std::vector<NetworkInterfaceAddress> NonLoopbackInterfaces()
 {
     return {{"lo", IFF_UP | IFF_RUNNING | IFF_LOOPBACK, AF_INET, 0x7F000001u},
-            {"eth0", IFF_UP | IFF_RUNNING, AF_INET, kInjectedHost}};
+        {"eth0", IFF_UP | IFF_RUNNING, AF_INET, kInjectedHost}};
 }
 
 // ---- Scripted replies ----
@@ -154,17 +155,16 @@ std::vector<uint8_t> HostListReply(const std::vector<ReplyRow>& rows)
     const DatabaseCellType S = DatabaseCellType::String;
     const DatabaseCellType B = DatabaseCellType::Binary;
     DatabaseTable table;
-    table.columns = {{"Row ID", N},     {"Address", S},     {"Update time", N}, {"GUID", S},       {"NAT", N},
-                     {"Game name", S},  {"Connected players", N}, {"Player limit", N}, {"Password protected", N},
-                     {"IP address", B}, {"Port", N},        {"Comment", S},     {"Host GUID", S}};
+    table.columns = {{"Row ID", N}, {"Address", S}, {"Update time", N}, {"GUID", S}, {"NAT", N}, {"Game name", S},
+        {"Connected players", N}, {"Player limit", N}, {"Password protected", N}, {"IP address", B}, {"Port", N},
+        {"Comment", S}, {"Host GUID", S}};
     uint32_t id = 1;
     for (const ReplyRow& row : rows) {
         DatabaseRow out;
         out.rowID = id++;
-        out.cells = {Number(out.rowID), Bytes(S, "127.0.0.1:1"), Number(0), Bytes(S, row.guid),
-                     Number(1),          Bytes(S, row.name),      Number(2), Number(8),
-                     Number(1),          Bytes(B, row.ip),        Number(row.port),
-                     row.comment ? Bytes(S, "hi") : DatabaseCell {}, Bytes(S, row.guid)};
+        out.cells = {Number(out.rowID), Bytes(S, "127.0.0.1:1"), Number(0), Bytes(S, row.guid), Number(1),
+            Bytes(S, row.name), Number(2), Number(8), Number(1), Bytes(B, row.ip), Number(row.port),
+            row.comment ? Bytes(S, "hi") : DatabaseCell {}, Bytes(S, row.guid)};
         out.cells[11].type = S;
         table.rows.push_back(out);
     }
@@ -374,7 +374,7 @@ TEST_F(MasterServerInterfaceTest, HostListRows)
     noComment.comment = false;
     const Case kCases[] = {
         {"three valid rows and one malformed", {{}, {}, noName, {}}, 3, {{"10.0.0.5"}, {"10.0.0.5"}, {"10.0.0.5"}},
-         "Received malformed data in the host list from the master server"},
+            "Received malformed data in the host list from the master server"},
         {"no address bytes", {noIP}, 0, {}, "Received malformed data"},
         {"port 0", {noPort}, 0, {}, "Received malformed data"},
         {"no GUID text", {noGuid}, 0, {}, "Received malformed data"},
@@ -426,7 +426,7 @@ TEST_F(MasterServerInterfaceTest, MasterServerMessages)
         {"truncated redirection", {201, 1, 2}, "Ignored a malformed redirection", {}},
         {"banned", {22}, "Temporarily banned from the master server", {{"OnFailedToConnectToMasterServer", 22}}},
         {"already connected", {16}, "Already connected to the master server",
-         {{"OnFailedToConnectToMasterServer", 16}}},
+            {{"OnFailedToConnectToMasterServer", 16}}},
         {"unknown", {150}, "Unknown message from master server (127.0.0.1:23466) 150", {}},
         {"disconnected", {19}, "", {{"OnDisconnectedFromMasterServer", 19}}},
         {"lost", {20}, "Connection with master server lost", {{"OnDisconnectedFromMasterServer", 20}}},
@@ -655,10 +655,10 @@ TEST_F(MasterServerInterfaceTest, ARedirectedClientQueriesTheSecondMasterServer)
     ASSERT_TRUE(PumpUntil([&] { return host.IsConnected({0x7F000001u, second->GetPort()}); }));
     DatabaseRowUpdate row;
     row.table = "velto-test";
-    row.cells = {{"NAT", Number(0)},         {"Game name", Bytes(DatabaseCellType::String, "Arena")},
-                 {"Connected players", Number(1)}, {"Player limit", Number(4)},
-                 {"Password protected", Number(0)}, {"IP address", Bytes(DatabaseCellType::Binary, IPCell({"10.0.0.5"}))},
-                 {"Port", Number(25000)},    {"Comment", Bytes(DatabaseCellType::String, "")}};
+    row.cells = {{"NAT", Number(0)}, {"Game name", Bytes(DatabaseCellType::String, "Arena")},
+        {"Connected players", Number(1)}, {"Player limit", Number(4)}, {"Password protected", Number(0)},
+        {"IP address", Bytes(DatabaseCellType::Binary, IPCell({"10.0.0.5"}))}, {"Port", Number(25000)},
+        {"Comment", Bytes(DatabaseCellType::String, "")}};
     ASSERT_TRUE(hostClient.UpdateRow(row, {0x7F000001u, second->GetPort()}));
     ASSERT_TRUE(PumpUntil([&] { return second->GetRowCount("velto-test") == 1; }));
     UseMasterServer(*first);
@@ -684,8 +684,8 @@ TEST_F(MasterServerInterfaceTest, TheQueryLinkHearsOnlyTheMasterServer)
         std::this_thread::yield();
     ASSERT_TRUE(stranger.IsConnected(queryLink));
     const uint8_t identifier[] = {200, 0, 0, 0, 9};
-    ASSERT_TRUE(stranger.Send(identifier, sizeof(identifier), PacketPriority::High, PacketReliability::ReliableOrdered,
-                              0, queryLink, false));
+    ASSERT_TRUE(stranger.Send(
+        identifier, sizeof(identifier), PacketPriority::High, PacketReliability::ReliableOrdered, 0, queryLink, false));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(PumpUntil([&] { return m_Console.Contains("Closed a connection to the master-server query link"); }));
     EXPECT_TRUE(PumpUntil([&] { return !stranger.IsConnected(queryLink); }));
@@ -716,5 +716,5 @@ TEST_F(MasterServerInterfaceTest, QuitRestoresTheDefaults)
     EXPECT_FALSE(m_Master->GetQueryPeer().IsActive());
 }
 
-} // namespace
-} // namespace Velto::Testing
+}   // namespace
+}   // namespace Velto::Testing

@@ -40,15 +40,13 @@ TEST(NetworkUtilityTests, InterfaceAddressTable)
         {"nothing", {}, {}},
         {"loopback only", {{"lo", kUpRunning | IFF_LOOPBACK, AF_INET, 0x7F000001u}}, {}},
         {"12 usable interfaces", twelve,
-         {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6", "10.0.0.7", "10.0.0.8",
-          "10.0.0.9", "10.0.0.10"}},
+            {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.5", "10.0.0.6", "10.0.0.7", "10.0.0.8", "10.0.0.9",
+                "10.0.0.10"}},
         {"down, IPv6 and link entries skipped",
-         {{"eth0", IFF_RUNNING, AF_INET, 0xC0A80001u},
-          {"eth1", kUpRunning, AF_INET6, 0},
-          {"eth2", kUpRunning, AF_PACKET, 0},
-          {"lo", kUpRunning | IFF_LOOPBACK, AF_INET, 0x7F000001u},
-          {"wlan0", IFF_UP, AF_INET, 0xC0A80002u}},
-         {"192.168.0.2"}},
+            {{"eth0", IFF_RUNNING, AF_INET, 0xC0A80001u}, {"eth1", kUpRunning, AF_INET6, 0},
+                {"eth2", kUpRunning, AF_PACKET, 0}, {"lo", kUpRunning | IFF_LOOPBACK, AF_INET, 0x7F000001u},
+                {"wlan0", IFF_UP, AF_INET, 0xC0A80002u}},
+            {"192.168.0.2"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -121,8 +119,8 @@ struct FakeSocketScript {
     bool open = true;
     bool timeout = true;
     bool connect = true;
-    long sent = -1;          // -1: the size given
-    long received = 64;      // -1: an error (the time-out)
+    long sent = -1;   // -1: the size given
+    long received = 64;   // -1: an error (the time-out)
     int replyDelayMs = 0;
     uint32_t connectedHost = 0;
     std::vector<uint8_t> request;
@@ -210,7 +208,7 @@ TEST_F(PingTest, FailuresByStep)
         {"not an address", "localhost", [] {}, "Ping: Error during connect", false},
         {"short send", "127.0.0.1", [] { g_Script.sent = 10; }, "Ping: Error sending ICMP packet", false},
         {"time-out", "127.0.0.1", [] { g_Script.received = -1; },
-         "Ping: Error receiving ICMP packet response. Possibly a timeout.", true},
+            "Ping: Error receiving ICMP packet response. Possibly a timeout.", true},
         {"nothing", "127.0.0.1", [] { g_Script.received = 0; }, "Ping: Nothing to receive", false},
     };
     for (const Case& c : kCases) {
@@ -262,5 +260,5 @@ TEST_F(PingTest, TheManagerRunsQueuedPingsOneAtATime)
     second->Release();
 }
 
-} // namespace
-} // namespace Velto::Testing
+}   // namespace
+}   // namespace Velto::Testing
