@@ -7,6 +7,8 @@
 #include <ifaddrs.h>
 #include <limits.h>
 #include <net/if.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 #include <optional>
 #include <pwd.h>
 #include <strings.h>
@@ -343,19 +345,31 @@ int InternetReachabilityFromInterfaces(std::span<const NetworkInterfaceAddress> 
     return reachability;
 }
 
-int GetInternetReachability()
+bool ListNetworkInterfaces(std::vector<NetworkInterfaceAddress>& outAddresses)
 {
+    outAddresses.clear();
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
-        return kNotReachable;
-    std::vector<NetworkInterfaceAddress> addresses;
+        return false;
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        const int family = entry->ifa_addr != nullptr ? entry->ifa_addr->sa_family : AF_UNSPEC;
-        addresses.push_back({entry->ifa_name != nullptr ? entry->ifa_name : "", entry->ifa_flags, family});
+        NetworkInterfaceAddress address;
+        address.name = entry->ifa_name != nullptr ? entry->ifa_name : "";
+        address.flags = entry->ifa_flags;
+        address.family = entry->ifa_addr != nullptr ? entry->ifa_addr->sa_family : AF_UNSPEC;
+        if (address.family == AF_INET)
+            address.ipv4 = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
+        outAddresses.push_back(std::move(address));
     }
-    const int reachability = InternetReachabilityFromInterfaces(addresses);
     freeifaddrs(list);
-    return reachability;
+    return true;
+}
+
+int GetInternetReachability()
+{
+    std::vector<NetworkInterfaceAddress> addresses;
+    if (!ListNetworkInterfaces(addresses))
+        return kNotReachable;
+    return InternetReachabilityFromInterfaces(addresses);
 }
 
 // ---- Copy buffer ----

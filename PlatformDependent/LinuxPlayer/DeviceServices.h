@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Small device queries of the Linux platform layer: the real-time clock, the
 // bundle, documents and caches folders, processor count, device model and
@@ -75,12 +76,10 @@ int SystemLanguageFromCode(std::string_view code);
 
 
 
-// One address entry of a network interface, as the system lists them.
-struct NetworkInterfaceAddress {
-    std::string_view name;   // interface name, such as "eth0" or "wwan0"
-    unsigned int flags;      // IFF_UP, IFF_RUNNING, IFF_LOOPBACK ...
-    int family;              // AF_INET, AF_INET6, AF_PACKET ...
-};
+// The system's interface list, walked once per call into records
+// (NetworkInterfaceAddress, PlatformServices.h). False, with errno kept, when
+// the system cannot list them. Any thread.
+bool ListNetworkInterfaces(std::vector<NetworkInterfaceAddress>& outAddresses);
 
 // Reachable through an interface that is up, running, not the loopback and
 // has an IPv4 or IPv6 address: through a local network when any such

@@ -55,6 +55,11 @@ int LinuxPlatformServices::GetInternetReachability()
     return Velto::GetInternetReachability();
 }
 
+bool LinuxPlatformServices::ListNetworkInterfaces(std::vector<NetworkInterfaceAddress>& outAddresses)
+{
+    return Velto::ListNetworkInterfaces(outAddresses);
+}
+
 bool LinuxPlatformServices::SetPreferenceInt(const std::string& key, int value)
 {
     return PlayerPrefs::SetInt(key, value);

@@ -18,6 +18,7 @@ public:
     bool IsSystemVersionInRange(const char* low, const char* high) override;
     int GetSystemLanguage() override;
     int GetInternetReachability() override;
+    bool ListNetworkInterfaces(std::vector<NetworkInterfaceAddress>& outAddresses) override;
     bool SetPreferenceInt(const std::string& key, int value) override;
     int GetPreferenceInt(const std::string& key, int defaultValue) override;
     bool HasPreferenceKey(const std::string& key) override;

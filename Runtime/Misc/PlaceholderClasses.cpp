@@ -29,7 +29,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
 
 void Renderer::SetMaterialAt(PPtr<Material> material, int index)
@@ -56,11 +55,6 @@ RenderSettings* GetRenderSettings()
 HaloManager* GetHaloManager()
 {
     return DynamicObjectCast<HaloManager>(GetManagerByIndex(kHaloManagerSlot));
-}
-
-MasterServerInterface* GetMasterServerInterface()
-{
-    return DynamicObjectCast<MasterServerInterface>(GetManagerByIndex(kMasterServerInterfaceSlot));
 }
 
 Camera* FindMainCamera()
@@ -102,7 +96,6 @@ void RegisterPlaceholderClasses()
     GUITexture::DeclareClass();
     GUIText::DeclareClass();
     SkinnedMeshRenderer::DeclareClass();
-    MasterServerInterface::DeclareClass();
     OcclusionArea::DeclareClass();
 }
 

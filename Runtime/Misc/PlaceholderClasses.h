@@ -256,15 +256,6 @@ protected:
     ~SkinnedMeshRenderer() override = default;
 };
 
-class MasterServerInterface : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(MasterServerInterface, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~MasterServerInterface() override = default;
-};
-
 class OcclusionArea : public Component {
     VELTO_DECLARE_OBJECT_CLASS(OcclusionArea, Component)
 public:
@@ -286,6 +277,5 @@ Scene* GetScene();
 RenderManager* GetRenderManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
-MasterServerInterface* GetMasterServerInterface();
 
 } // namespace Velto

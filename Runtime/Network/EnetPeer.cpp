@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <ctime>
 #include <deque>
@@ -111,6 +112,7 @@ struct NetworkPeer::Impl {
                     const SystemAddress& target, bool broadcast);
     void SendControl(ENetPeer* peer, const std::vector<uint8_t>& bytes);
     PeerState* FindAccepted(const SystemAddress& address);
+    bool IsPluginPacket(const uint8_t* data, size_t size) const;
     static int InterceptPing(ENetHost* host, ENetEvent* event);
     static void* ServiceThreadEntry(void* userData);
 
@@ -125,6 +127,7 @@ struct NetworkPeer::Impl {
     std::deque<std::unique_ptr<NetworkPacket>> incoming;
     std::map<std::string, RegisteredRPC> rpcs;
     std::deque<SystemAddress> pinged;
+    std::array<uint16_t, kIDEngineFirst> pluginIdentifiers {};   // attached plugins taking each identifier
     std::string incomingPassword;
     uint16_t maxConnections = 0;
     uint32_t timeoutMs = kDefaultTimeoutMs;
@@ -175,9 +178,11 @@ bool NetworkPeer::Startup(uint16_t maxConnections, uint16_t port, const std::str
     Mutex::AutoLock lock(m_Impl->mutex);
     if (m_Impl->host != nullptr)
         return false;
-    // One slot more than allowed: the transport drops connects beyond its
-    // slots without a word, so the spare slot lets the handshake refuse them.
-    ENetHost* const host = enet_host_create(&address, static_cast<size_t>(maxConnections) + 1, kChannelCount, 0, 0);
+    // Two slots more than allowed: the transport drops connects beyond its
+    // slots without a word, so a spare slot lets the handshake refuse them,
+    // and one outgoing connection (a server's link to the master server)
+    // never takes a player's place.
+    ENetHost* const host = enet_host_create(&address, static_cast<size_t>(maxConnections) + 2, kChannelCount, 0, 0);
     if (host == nullptr) {
         VELTO_ERROR("Cannot start the network peer on port %u", port);
         return false;
@@ -378,6 +383,23 @@ void NetworkPeer::SetTimeout(uint32_t milliseconds)
     m_Impl->timeoutMs = milliseconds;
 }
 
+void NetworkPeer::AttachPlugin(const NetworkPeerPlugin& plugin)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    for (size_t id = 0; id < m_Impl->pluginIdentifiers.size(); ++id)
+        m_Impl->pluginIdentifiers[id] += plugin.TakesIdentifier(static_cast<uint8_t>(id)) ? 1 : 0;
+}
+
+void NetworkPeer::DetachPlugin(const NetworkPeerPlugin& plugin)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    for (size_t id = 0; id < m_Impl->pluginIdentifiers.size(); ++id) {
+        uint16_t& count = m_Impl->pluginIdentifiers[id];
+        if (count != 0 && plugin.TakesIdentifier(static_cast<uint8_t>(id)))
+            --count;
+    }
+}
+
 // ---- Transport events ----
 
 void NetworkPeer::Impl::HandleEvent(const ENetEvent& event)
@@ -414,7 +436,8 @@ void NetworkPeer::Impl::HandleEvent(const ENetEvent& event)
                 HandleControlFrame(event.peer, state, data, size);
             } else if (!state.accepted) {
                 ReportBadFrame(state, "a message before the handshake");
-            } else if (IsDeliverableRemotePacket(data, size, [](const std::string& name, void* self) {
+            } else if (IsPluginPacket(data, size) ||
+                       IsDeliverableRemotePacket(data, size, [](const std::string& name, void* self) {
                            return static_cast<Impl*>(self)->rpcs.count(name) != 0;
                        }, this)) {
                 QueuePacket(std::vector<uint8_t>(data, data + size), state.address, state.guid);
@@ -431,6 +454,11 @@ void NetworkPeer::Impl::HandleEvent(const ENetEvent& event)
     case ENET_EVENT_TYPE_NONE:
         break;
     }
+}
+
+bool NetworkPeer::Impl::IsPluginPacket(const uint8_t* data, size_t size) const
+{
+    return size != 0 && data[0] < kIDEngineFirst && pluginIdentifiers[data[0]] != 0;
 }
 
 void NetworkPeer::Impl::HandleControlFrame(ENetPeer* peer, PeerState& state, const uint8_t* data, size_t size)
@@ -457,7 +485,7 @@ void NetworkPeer::Impl::HandleHandshake(ENetPeer* peer, PeerState& state, const 
     int accepted = 0;
     bool sameGuid = frame.guid == guid;
     for (const auto& [other, otherState] : peers) {
-        accepted += otherState.accepted ? 1 : 0;
+        accepted += otherState.accepted && !otherState.outgoing ? 1 : 0;
         sameGuid = sameGuid || (otherState.accepted && otherState.guid == frame.guid);
     }
     HandshakeReplyFrame reply;

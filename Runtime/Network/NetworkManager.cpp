@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -37,13 +37,6 @@ namespace {
 constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
 constexpr uint8_t kChannel = 0;
-
-double RealTimeSinceStartup()
-{
-    if (const TimeManager* time = GetTimeManager())
-        return time->RealtimeSinceStartup();
-    return GetTimeManagerClock().GetElapsedRealTime();
-}
 
 bool QuitRequested()
 {
@@ -93,6 +86,9 @@ NetworkManager::NetworkManager(AllocatorLabel label, ObjectCreationMode mode)
 NetworkManager::~NetworkManager()
 {
     m_Peer->Shutdown(0);
+    m_PingThread.WaitForExit();
+    for (PingTime* ping : m_PingQueue)
+        ping->Release();
 }
 
 template<class TransferFunction>
@@ -202,6 +198,10 @@ int32_t NetworkManager::ConnectToServer(const std::string& host, int32_t port, c
 
 void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
 {
+    if (MasterServerInterface* masterServer = GetMasterServerInterface()) {
+        masterServer->UnregisterHost();
+        masterServer->Disconnect();
+    }
     m_Peer->Shutdown(blockMs);
     if (m_PeerType == kNetworkPeerServer || m_PeerType == kNetworkPeerClient)
         SendNetworkMessageToAll(kOnDisconnectedFromServer, kIDDisconnectionNotification);
@@ -232,6 +232,40 @@ void NetworkManager::OnPlayerQuit()
     Disconnect(kQuitBlockMs, true);
     m_MinimumAvailableViewIDs = kDefaultMinimumAvailableViewIDs;
     m_MaxConnections = 0;
+    m_FacilitatorAddress = {};
+    m_PingThread.WaitForExit();
+}
+
+// ---- Master server, facilitator and ping ----
+
+void NetworkManager::ChangeFacilitator(const SystemAddress& facilitator)
+{
+    const bool wasConnected = m_FacilitatorAddress.host != 0 && m_Peer->IsConnected(m_FacilitatorAddress);
+    if (m_FacilitatorAddress.host != 0)
+        m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
+    m_FacilitatorAddress = facilitator;
+    if (wasConnected && !m_Peer->Connect(HostToString(facilitator.host), facilitator.port, std::string()))
+        VELTO_ERROR("Internal problem connecting to new facilitator address");
+}
+
+void NetworkManager::QueuePing(PingTime& ping)
+{
+    ping.Retain();
+    m_PingQueue.push_back(&ping);
+}
+
+void NetworkManager::StartQueuedPing()
+{
+    if (m_PingQueue.empty() || m_PingThread.IsRunning())
+        return;
+    m_PingThread.WaitForExit();   // joins the finished one
+    PingTime* const ping = m_PingQueue.front();
+    m_PingQueue.pop_front();
+    // The thread takes over the queue's reference.
+    m_PingThread.Run(&PingThreadMain, ping);
+    if (!m_PingThread.IsRunning())
+        ping->Release();   // the failure is logged
 }
 
 // ---- Per frame ----
@@ -244,6 +278,7 @@ void NetworkManager::NetworkUpdate()
         LogError(0, "Unable to connect internally to NAT target(s), no response.");
         SendNetworkMessageToAll(kOnFailedToConnect, -5);
     }
+    StartQueuedPing();
     while (packet != nullptr) {
         HandlePacket(*packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
@@ -285,6 +320,11 @@ void NetworkManager::HandlePacket(const NetworkPacket& packet)
     uint8_t identifier = packet.data[0];
     if (identifier == kIDTimestamp && packet.data.size() > kTimestampedIDOffset)
         identifier = packet.data[kTimestampedIDOffset];
+    MasterServerInterface* masterServer = GetMasterServerInterface();
+    if (masterServer != nullptr && masterServer->IsMasterServerAddress(packet.sender)) {
+        masterServer->ProcessPacket(packet);
+        return;
+    }
     ProcessPacket(identifier, packet);
 }
 
@@ -368,6 +408,12 @@ void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
 
 void NetworkManager::OnConnectionEnded(uint8_t identifier, const NetworkPacket& packet)
 {
+    // A server hears no more of the master server and facilitator it moved away from.
+    const auto isPrevious = [&](const SystemAddress& previous) {
+        return previous.host != 0 && packet.sender == previous;
+    };
+    if (IsServer() && (isPrevious(m_PreviousMasterServerAddress) || isPrevious(m_PreviousFacilitatorAddress)))
+        return;
     if (IsServer()) {
         LogInfo(0, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerID(packet.sender),
                 AddressToString(packet.sender).c_str());
@@ -797,6 +843,7 @@ void RegisterNetworkClasses()
 {
     NetworkView::DeclareClass();
     NetworkManager::DeclareClass();
+    MasterServerInterface::DeclareClass();
 }
 
 } // namespace Velto

@@ -5,10 +5,12 @@
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkTypes.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 
 #include <cstdarg>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@ namespace Velto {
 
 class NetworkPeer;
 class NetworkView;
+class PingTime;
 struct NetworkPacket;
 struct RPCParameters;
 
@@ -108,6 +111,20 @@ public:
     void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
     bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
 
+    // ---- Master server, facilitator and ping ----
+    // Disconnects from the master server this server was redirected away
+    // from are ignored.
+    void SetPreviousMasterServerAddress(const SystemAddress& address) { m_PreviousMasterServerAddress = address; }
+    // Moves to a new facilitator: the old one is closed and remembered; the
+    // new one is connected only when the old one was.
+    void ChangeFacilitator(const SystemAddress& facilitator);
+    const SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    // Queues a ping (the queue holds a reference); one ping thread runs at a
+    // time, started from the per-frame update.
+    void QueuePing(PingTime& ping);
+    bool IsPingThreadRunning() const { return m_PingThread.IsRunning(); }
+    size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+
     // ---- Players ----
     int32_t GetPlayerID(const SystemAddress& address) const;
     NetworkPlayerRecord* FindPlayer(int32_t playerID);
@@ -175,6 +192,7 @@ protected:
 
 private:
     void ProcessPacket(uint8_t identifier, const NetworkPacket& packet);
+    void StartQueuedPing();
     void OnConnectionAccepted(const NetworkPacket& packet);
     void SendClientInitialization(const SystemAddress& server);
     void OnNewIncomingConnection(const NetworkPacket& packet);
@@ -207,6 +225,11 @@ private:
     std::map<InstanceID, GUID> m_PrefabToAsset;
     SystemAddress m_ServerAddress;     // clients: the server
     SystemAddress m_ConnectTarget;     // where ConnectToServer asked to connect
+    SystemAddress m_PreviousMasterServerAddress;
+    SystemAddress m_FacilitatorAddress;
+    SystemAddress m_PreviousFacilitatorAddress;
+    std::deque<PingTime*> m_PingQueue;   // each holds one reference
+    Thread m_PingThread;
     std::string m_Password;
     double m_LastStateSendTime = -1.0;
     double m_InternalConnectStart = 0.0;

@@ -40,6 +40,16 @@ struct RPCParameters {
 };
 using RPCFunction = void (*)(const RPCParameters& parameters, void* userData);
 
+// An extension of a peer that speaks some of the layer's own identifiers
+// (below 127) with remote peers; while it is attached the peer passes such
+// packets from accepted connections on to Receive instead of dropping them.
+class NetworkPeerPlugin {
+public:
+    virtual ~NetworkPeerPlugin() = default;
+    // A fixed answer for each identifier: asked when attaching and detaching only.
+    virtual bool TakesIdentifier(uint8_t identifier) const = 0;
+};
+
 // A network peer: connections to other peers with the layer's handshake,
 // messages by reliability and channel, RPCs by name and unconnected pings.
 //
@@ -64,8 +74,9 @@ public:
 
     // ---- Connections ----
     // Opens the socket on bindHost:port (an IPv4 address in text, "" for every
-    // interface; port 0 for any free port) for up to maxConnections peers and
-    // starts the service thread. False when already active or on failure.
+    // interface; port 0 for any free port) for up to maxConnections incoming
+    // peers, besides the connections this peer makes, and starts the service
+    // thread. False when already active or on failure.
     bool Startup(uint16_t maxConnections, uint16_t port, const std::string& bindHost = "");
     // Closes every connection gracefully, waits up to blockMs for the others
     // to acknowledge, then closes the socket and stops the service thread.
@@ -90,6 +101,11 @@ public:
     // Time without word from a peer before it counts as lost; applies to
     // connections made from now on.
     void SetTimeout(uint32_t milliseconds);
+
+    // The peer keeps only which identifiers the plugin takes (counted per
+    // attachment), never the plugin itself.
+    void AttachPlugin(const NetworkPeerPlugin& plugin);
+    void DetachPlugin(const NetworkPeerPlugin& plugin);
 
     // ---- Messages ----
     // The next queued packet, or null.

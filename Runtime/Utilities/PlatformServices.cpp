@@ -78,6 +78,13 @@ int NullPlatformServices::GetInternetReachability()
     return kNotReachable;
 }
 
+bool NullPlatformServices::ListNetworkInterfaces(std::vector<NetworkInterfaceAddress>& outAddresses)
+{
+    ReportNullOnce();
+    outAddresses.clear();
+    return true;
+}
+
 bool NullPlatformServices::SetPreferenceInt(const std::string&, int)
 {
     ReportNullOnce();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the engine asks of the platform it runs on: the real-time clock, the
 // bundle, documents and caches folders, the processor count, device facts and
@@ -63,6 +64,14 @@ enum InternetReachability : int32_t {
     kReachableViaLocalAreaNetwork = 2,
 };
 
+// One address entry of a network interface, as the system lists them.
+struct NetworkInterfaceAddress {
+    std::string name;         // interface name, such as "eth0" or "wwan0"
+    unsigned int flags = 0;   // IFF_UP, IFF_RUNNING, IFF_LOOPBACK ...
+    int family = 0;           // AF_INET, AF_INET6, AF_PACKET ... (AF_UNSPEC: no address)
+    uint32_t ipv4 = 0;        // the address of an AF_INET entry, host byte order
+};
+
 class PlatformServices {
 public:
     virtual ~PlatformServices() = default;
@@ -90,6 +99,10 @@ public:
     virtual int GetSystemLanguage() = 0;
     // An InternetReachability value.
     virtual int GetInternetReachability() = 0;
+    // Every address entry of every network interface, in the system's order.
+    // False, with errno kept from the failing call, when the system cannot
+    // list them. Any thread.
+    virtual bool ListNetworkInterfaces(std::vector<NetworkInterfaceAddress>& outAddresses) = 0;
 
     // The preferences store: small integers kept by key across runs.
     // SetPreferenceInt is true when the value was stored; GetPreferenceInt
@@ -118,6 +131,7 @@ public:
     bool IsSystemVersionInRange(const char* low, const char* high) override;
     int GetSystemLanguage() override;
     int GetInternetReachability() override;
+    bool ListNetworkInterfaces(std::vector<NetworkInterfaceAddress>& outAddresses) override;
     bool SetPreferenceInt(const std::string& key, int value) override;
     int GetPreferenceInt(const std::string& key, int defaultValue) override;
     bool HasPreferenceKey(const std::string& key) override;

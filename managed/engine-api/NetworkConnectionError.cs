@@ -1,9 +1,12 @@
 namespace VeltoEngine
 {
-    // Why a connection could not be made, as OnFailedToConnect reports it.
+    // Why a connection could not be made, as OnFailedToConnect and
+    // OnFailedToConnectToMasterServer report it.
     public enum NetworkConnectionError
     {
         InternalDirectConnectFailed = -5,
+        IncorrectParameters = -3,
+        CreateSocketOrThreadFailure = -2,
         ConnectionFailed = 15,
         AlreadyConnectedToServer = 16,
         TooManyConnectedPlayers = 18,

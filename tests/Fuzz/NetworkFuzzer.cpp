@@ -1,12 +1,15 @@
 // libFuzzer target: the network readers against arbitrary bytes. The first
 // byte picks the reader (view IDs, packer without and with delta, compressed
-// strings, addresses, peer frames, the network manager's packet dispatch); the
-// rest is the message. Bad bytes must give failed reads, never crashes, and
+// strings, addresses, peer frames, the network manager's packet dispatch, the
+// lightweight-database frames and host-list replies, the master server's own
+// messages); the rest is the message. Bad bytes must give failed reads, never crashes, and
 // whatever reads back must write back the same.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/LightweightDatabase.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
@@ -166,6 +169,62 @@ void FuzzManagerPackets(const uint8_t* data, size_t size)
     DeleteObjectInstance(server);
 }
 
+// The database frames a master server and a client exchange, and a query
+// reply read as a host list: whatever decodes must encode back the same.
+void FuzzDatabaseFrames(const uint8_t* data, size_t size)
+{
+    const std::vector<uint8_t> input(data, data + size);
+    std::vector<uint8_t> again;
+    DatabaseTable table;
+    if (DecodeDatabaseQueryReply(data, size, table)) {
+        Check(EncodeDatabaseQueryReply(table, again) && again == input);
+        std::vector<HostData> hosts;
+        Check(ParseHostListReply(data, size, "fuzz", hosts) && hosts.size() <= table.rows.size());
+    }
+    DatabaseQuery query;
+    if (DecodeDatabaseQuery(data, size, query))
+        Check(EncodeDatabaseQuery(query, again) && again == input);
+    DatabaseRowUpdate update;
+    if (DecodeDatabaseRowUpdate(data, size, update))
+        Check(EncodeDatabaseRowUpdate(update, again) && again == input);
+    DatabaseRowRemoval removal;
+    if (DecodeDatabaseRowRemoval(data, size, removal))
+        Check(EncodeDatabaseRowRemoval(removal, again) && again == input);
+}
+
+// Messages 200-202 and 78 from the master server: the decoders, then the
+// client's handling of 78, 200 and 202 (201 would contact the address it names).
+void FuzzMasterServerMessages(const uint8_t* data, size_t size)
+{
+    static const bool initialized = [] {
+        InitializeObjectModel();
+        return true;
+    }();
+    (void)initialized;
+    uint32_t identifier = 0;
+    DecodeMasterServerIdentifier(data, size, identifier);
+    SystemAddress master;
+    SystemAddress facilitator;
+    if (DecodeMasterServerRedirect(data, size, master, facilitator))
+        Check(master.host != 0 && master.port != 0);
+    std::string text;
+    if (DecodeMasterServerMessage(data, size, text)) {
+        Check(text.size() + 5 <= size);
+        for (const char c : text)
+            Check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    }
+    if (size == 0 || data[0] == kIDMasterServerRedirect)
+        return;
+    MasterServerInterface* const client = CreateObjectOfClass<MasterServerInterface>();
+    NetworkPacket packet;
+    packet.data.assign(data, data + size);
+    packet.sender = {0x7F000001u, 23466};
+    if (data[0] == kIDDatabaseQueryReply || data[0] == kIDMasterServerIdentifier ||
+        data[0] == kIDMasterServerMessage)
+        client->ProcessPacket(packet);
+    DeleteObjectInstance(client);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -176,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
     BitStream stream(data, size, false);
-    switch (reader % 7) {
+    switch (reader % 9) {
     case 0: FuzzViewIDs(stream); break;
     case 1: FuzzPlainPacker(stream); break;
     case 2: FuzzDeltaPacker(data, size); break;
@@ -184,6 +243,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 4: FuzzAddresses(stream); break;
     case 5: FuzzPeerFrames(data, size); break;
     case 6: FuzzManagerPackets(data, size); break;
+    case 7: FuzzDatabaseFrames(data, size); break;
+    case 8: FuzzMasterServerMessages(data, size); break;
     }
     return 0;
 }

@@ -450,6 +450,14 @@ void NetworkTestHooks_ReceiveEvent(int32_t identifier)
     network->HandlePacket(packet);
 }
 
+void NetworkTestHooks_MasterServerNotification(int32_t kind, int32_t value)
+{
+    const MessageIdentifier* const messages[] = {&kOnMasterServerEvent, &kOnFailedToConnectToMasterServer,
+                                                 &kOnDisconnectedFromMasterServer};
+    if (kind >= 0 && kind < 3)
+        SendNetworkMessageToAll(*messages[kind], value);
+}
+
 class NetworkBindingTests : public SceneBindingTests {
 protected:
     static void SetUpTestSuite()
@@ -459,6 +467,7 @@ protected:
             {"NetworkTestHooks::PlayerConnected", &NetworkTestHooks_PlayerConnected},
             {"NetworkTestHooks::PlayerDisconnected", &NetworkTestHooks_PlayerDisconnected},
             {"NetworkTestHooks::ReceiveEvent", &NetworkTestHooks_ReceiveEvent},
+            {"NetworkTestHooks::MasterServerNotification", &NetworkTestHooks_MasterServerNotification},
         };
         static const bool registered = (RegisterInternalCalls(kCalls), true);
         (void)registered;

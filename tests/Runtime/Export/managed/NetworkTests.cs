@@ -11,6 +11,14 @@ public class NetworkListener : MonoBehaviour
     void OnDisconnectedFromServer(NetworkDisconnection info) { Events.List.Add("disconnected " + info); }
 }
 
+// Records the master-server notifications, typed.
+public class MasterServerListener : MonoBehaviour
+{
+    void OnMasterServerEvent(MasterServerEvent e) { Events.List.Add("event " + e); }
+    void OnFailedToConnectToMasterServer(NetworkConnectionError error) { Events.List.Add("failed " + error); }
+    void OnDisconnectedFromMasterServer(NetworkDisconnection info) { Events.List.Add("disconnected " + info); }
+}
+
 // Internal calls of the test binary (SceneBindingTests.cpp).
 public static class NetworkTestHooks
 {
@@ -24,6 +32,10 @@ public static class NetworkTestHooks
     // A network manager receives the packet made of this one identifier.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern void ReceiveEvent(int identifier);
+
+    // Sends a master-server notification (0 event, 1 failure, 2 disconnection) with the value.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void MasterServerNotification(int kind, int value);
 }
 
 // The network notifications reach scripts with their managed parameter types.
@@ -41,6 +53,20 @@ public static class NetworkTests
         NetworkTestHooks.ReceiveEvent(20);
         Expect.Equal("connected 3 left 3 failed TooManyConnectedPlayers failed InvalidPassword disconnected "
                      + "LostConnection", Events.Take(), "notifications");
+    }
+
+    public static void MasterServerNotificationsBindTypedHandlers()
+    {
+        SceneTestHooks.ClearScene();
+        Events.Take();
+        new GameObject("Listener").AddComponent(typeof(MasterServerListener));
+        NetworkTestHooks.MasterServerNotification(0, 3);
+        NetworkTestHooks.MasterServerNotification(0, 4);
+        NetworkTestHooks.MasterServerNotification(1, -2);
+        NetworkTestHooks.MasterServerNotification(1, -3);
+        NetworkTestHooks.MasterServerNotification(2, 19);
+        Expect.Equal("event RegistrationSucceeded event HostListReceived failed CreateSocketOrThreadFailure "
+                     + "failed IncorrectParameters disconnected Disconnected", Events.Take(), "notifications");
     }
 
     public static void NetworkPlayerValues()
