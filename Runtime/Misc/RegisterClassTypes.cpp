@@ -17,6 +17,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -118,6 +119,7 @@ ClassID RegisterClassTypes()
     TextAsset::DeclareClass();
     NotificationManager::DeclareClass();
     Rigidbody::DeclareClass();
+    InstallRigidbodyNetworkState();
     PhysicsManager::DeclareClass();
     Collider::DeclareClass();
     Joint::DeclareClass();
