@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
 #include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/PackMonoRPC.h"
@@ -372,7 +373,9 @@ void NetworkManager::OnRemoveRPCs(const NetworkPacket& packet)
     int32_t playerID = 0;
     NetworkViewID viewID;
     uint32_t groupMask = 0;
-    if (!m_Stream.IgnoreBits(8) || !m_Stream.ReadInt32(playerID) || !viewID.Read(m_Stream) ||
+    // The identifier byte, after the stamp when the message has one.
+    const uint32_t header = packet.data[0] == kIDTimestamp ? static_cast<uint32_t>(kTimestampedIDOffset + 1) * 8 : 8;
+    if (!m_Stream.IgnoreBits(header) || !m_Stream.ReadInt32(playerID) || !viewID.Read(m_Stream) ||
         !m_Stream.ReadUInt32(groupMask)) {
         LogError(0, "Ignored a remove-RPCs message from %s: it is truncated", sender.c_str());
         return;

@@ -604,6 +604,28 @@ void AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject
     }
 }
 
+// The network manager lives in level 0's file, so its prefabs are objects of level 0.
+bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*>& levelZero,
+                       NetworkManager* manager, std::vector<std::string>& outErrors)
+{
+    if (manager == nullptr || source.networkPrefabs.empty())
+        return true;
+    std::map<GUID, PPtr<GameObject>, GUIDLess> prefabs;
+    bool ok = true;
+    for (const auto& [guid, name] : source.networkPrefabs) {
+        const auto found = std::find_if(levelZero.begin(), levelZero.end(),
+                                        [&](const GameObject* object) { return name == object->GetName(); });
+        if (found == levelZero.end()) {
+            outErrors.push_back("network-prefab " + GUIDToString(guid) + ": level 0 has no object '" + name + "'");
+            ok = false;
+            continue;
+        }
+        prefabs[guid] = PPtr<GameObject>(*found);
+    }
+    manager->SetAssetToPrefab(prefabs);
+    return ok;
+}
+
 bool IsWrittenComponent(const Object* object)
 {
     const ClassID classID = object->GetClassID();
@@ -731,6 +753,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
     const std::string mainData = LevelFileName(0);
     bool ok = true;
     MonoManager* monoManager = nullptr;
+    NetworkManager* networkManager = nullptr;
     for (int slot = 0; slot < kGlobalManagerCount; ++slot) {
         GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
         if (manager == nullptr) {
@@ -740,6 +763,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ApplySettings(source, *manager);
         if (auto* mono = DynamicObjectCast<MonoManager>(manager))
             monoManager = mono;
+        if (auto* network = DynamicObjectCast<NetworkManager>(manager))
+            networkManager = network;
         writer.AddObject(mainData, *manager, slot + 1);
     }
     uint32_t nextViewID = 1;   // scene view IDs in bundle file order
@@ -765,6 +790,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
         AddNetworkViews(source.levels[level], gameObjects, nextViewID);
+        if (level == 0)
+            ok = SetNetworkPrefabs(source, gameObjects, networkManager, outErrors) && ok;
         std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
         for (const SceneAudioClipSource& clipSource : source.levels[level].audioClips) {
             const auto clip = audioClips.find(clipSource.name);

@@ -27,8 +27,9 @@ namespace Velto::Testing {
 namespace {
 
 const NetworkViewID kView {0, 4, NetworkViewID::kTypeScene};
-constexpr const char* kMismatch = "Failed to invoke arriving RPC method because the parameters didn't match the function "
-                                  "declaration. '%s' of 'RpcTarget'.";
+constexpr const char* kMismatch =
+    "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of "
+    "'RpcTarget'.";
 
 std::string Mismatch(const char* method)
 {

@@ -141,18 +141,11 @@ struct RawPlayer {
     }
     void Poll()
     {
-        while (std::unique_ptr<NetworkPacket> packet = peer->Receive()) {
-            uint8_t identifier = packet->data.empty() ? 0 : packet->data[0];
-            if (identifier == kIDTimestamp && packet->data.size() > kTimestampedIDOffset)
-                identifier = packet->data[kTimestampedIDOffset];
+        PollPeer(*peer, [&](uint8_t identifier, const NetworkPacket& packet) {
             identifiers.push_back(identifier);
             if (identifier == kIDServerInitialization)
-                ReadInitialization(*packet);
-            if (identifier == kIDRPC) {
-                std::string error;
-                peer->HandleRPCPacket(packet->data.data(), packet->data.size(), packet->sender, error);
-            }
-        }
+                ReadInitialization(packet);
+        });
     }
     void ReadInitialization(const NetworkPacket& packet)
     {
@@ -296,6 +289,16 @@ protected:
             }
         }
     }
+    // A instantiates the drone with the first three IDs of its batch.
+    InstantiateFields InstantiateDroneForA()
+    {
+        InstantiateFields fields;
+        fields.viewIDs = {m_A.OwnViewID(0), m_A.OwnViewID(1), m_A.OwnViewID(2)};
+        m_CloneIDs = fields.viewIDs;
+        EXPECT_TRUE(m_A.SendRPC(*m_Manager, kInstantiate, InstantiatePayload(fields)));
+        Settle();
+        return fields;
+    }
     // Lets the server handle what A sent, then has A send a valid mode-1 Ping
     // as a marker: B has seen everything relayed before it once it has the marker.
     void Settle()
@@ -363,6 +366,13 @@ TEST_F(RPCTest, RelayReachesThePlayersItsModeNames)
         m_B.rpcs.clear();
         ASSERT_TRUE(m_A.SendRPC(*m_Manager, kPing, ScriptPayload(kSceneView, c.modeField, c.target, 1)));
         Settle();
+        // The marker orders what B gets; a call relayed back to A is waited for.
+        if (c.toA > 0) {
+            EXPECT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+                m_A.Poll();
+                return !m_A.rpcs.empty();
+            }));
+        }
         EXPECT_EQ(static_cast<int32_t>(m_A.rpcs.size()), c.toA);
         EXPECT_EQ(static_cast<int32_t>(RelayedToB().size()), c.toB);
         EXPECT_TRUE(m_Console.Contains("RPC call failed because the function 'Ping' does not exist in any script "
@@ -453,11 +463,7 @@ TEST_F(RPCTest, RemovingMatchesPlayerViewAndGroup)
 
 TEST_F(RPCTest, InstantiateGivesRootRootThenChildTheIDsInOrder)
 {
-    InstantiateFields fields;
-    fields.viewIDs = {m_A.OwnViewID(0), m_A.OwnViewID(1), m_A.OwnViewID(2)};
-    m_CloneIDs = fields.viewIDs;
-    ASSERT_TRUE(m_A.SendRPC(*m_Manager, kInstantiate, InstantiatePayload(fields)));
-    Settle();
+    const InstantiateFields fields = InstantiateDroneForA();
     NetworkView* first = m_Manager->FindView(fields.viewIDs[0]);
     NetworkView* second = m_Manager->FindView(fields.viewIDs[1]);
     NetworkView* child = m_Manager->FindView(fields.viewIDs[2]);
@@ -540,11 +546,7 @@ TEST_F(RPCTest, AComponentIndexClonesThatComponentsHierarchy)
 
 TEST_F(RPCTest, DestroyOfTheSendersViewIsDoneAndRelayed)
 {
-    InstantiateFields fields;
-    fields.viewIDs = {m_A.OwnViewID(0), m_A.OwnViewID(1), m_A.OwnViewID(2)};
-    m_CloneIDs = fields.viewIDs;
-    ASSERT_TRUE(m_A.SendRPC(*m_Manager, kInstantiate, InstantiatePayload(fields)));
-    Settle();
+    const InstantiateFields fields = InstantiateDroneForA();
     NetworkView* view = m_Manager->FindView(fields.viewIDs[0]);
     ASSERT_NE(view, nullptr);
     m_B.rpcs.clear();
