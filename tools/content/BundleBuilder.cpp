@@ -612,7 +612,9 @@ bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*
         return true;
     std::map<GUID, PPtr<GameObject>, GUIDLess> prefabs;
     bool ok = true;
-    for (const auto& [guid, name] : source.networkPrefabs) {
+    for (const std::pair<GUID, std::string>& prefab : source.networkPrefabs) {
+        const GUID& guid = prefab.first;
+        const std::string& name = prefab.second;
         const auto found = std::find_if(levelZero.begin(), levelZero.end(),
                                         [&](const GameObject* object) { return name == object->GetName(); });
         if (found == levelZero.end()) {
