@@ -38,6 +38,20 @@ const EngineModules& GetEngineModules()
     return Modules();
 }
 
+namespace {
+RemoteProcedureNameHook g_RemoteProcedureNameHook = nullptr;
+}
+
+void SetRemoteProcedureNameHook(RemoteProcedureNameHook hook)
+{
+    g_RemoteProcedureNameHook = hook;
+}
+
+RemoteProcedureNameHook GetRemoteProcedureNameHook()
+{
+    return g_RemoteProcedureNameHook;
+}
+
 void InstallSceneModule(const SceneModule& module)
 {
     SceneModule& slot = Modules().scene = module;
@@ -51,6 +65,7 @@ void InstallScriptingModule(const ScriptingModule& module)
 {
     ScriptingModule& slot = Modules().scripting = module;
     VELTO_KEEP_ENTRY(slot, sendMessageToGameObject, "scripting");
+    VELTO_KEEP_ENTRY(slot, destroyObjectFromScript, "scripting");
 }
 
 void InstallPersistenceModule(const PersistenceModule& module)

@@ -57,6 +57,10 @@ struct ScriptingModule {
     // install it; without them nothing receives a message.
     bool (*sendMessageToGameObject)(GameObject& gameObject, const char* method, MonoObject* argument) =
         [](GameObject&, const char*, MonoObject*) { return false; };
+    // Object.Destroy as a script calls it (the delay in seconds, -1 at the
+    // end of the frame). The engine bindings install it; without them nothing
+    // is destroyed.
+    void (*destroyObjectFromScript)(int32_t instanceID, float delay) = [](int32_t, float) {};
 };
 
 // The scene hierarchy above the object model: transforms.
@@ -195,6 +199,15 @@ struct EngineModules {
 };
 
 const EngineModules& GetEngineModules();
+
+// Networking learns the names of the script methods other peers may call:
+// the script host hands every method name carrying the "RPC" attribute to
+// this hook while it builds a script's method table. Networking installs it
+// at its class registration; without networking it stays null and the names
+// go nowhere. Main thread only.
+using RemoteProcedureNameHook = void (*)(const char* name);
+void SetRemoteProcedureNameHook(RemoteProcedureNameHook hook);
+RemoteProcedureNameHook GetRemoteProcedureNameHook();
 
 // Installs one module (copied); a default-constructed module brings back the
 // null implementation. An entry left null is refused (logged) and keeps the

@@ -41,6 +41,9 @@ void RegisterStaticModules()
     // scripts through the same routine as GameObject.SendMessage.
     ScriptingModule scripting = GetEngineModules().scripting;
     scripting.sendMessageToGameObject = &SendScriptMessageToGameObject;
+    scripting.destroyObjectFromScript = [](int32_t instanceID, float delay) {
+        DestroyObjectFromScript(instanceID, delay);
+    };
     InstallScriptingModule(scripting);
 }
 

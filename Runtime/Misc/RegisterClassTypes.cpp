@@ -13,6 +13,7 @@
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -128,6 +129,7 @@ ClassID RegisterClassTypes()
 
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     SetRigidbodyVelocityQuery(&RigidbodyVelocity);
+    InstallRigidbodyNetworkState();
     SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
     SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});

@@ -72,15 +72,6 @@ int EnumBaseTypeCode(MonoClass* enumClass)
     return base != nullptr ? mono_type_get_type(base) : MONO_TYPE_END;
 }
 
-bool HasAttribute(MonoCustomAttrInfo* attributes, MonoClass* attribute)
-{
-    if (attributes == nullptr)
-        return false;
-    const bool has = attribute != nullptr && mono_custom_attrs_has_attr(attributes, attribute) != 0;
-    mono_custom_attrs_free(attributes);
-    return has;
-}
-
 // Static, read-only and not-serialized fields never take part; non-public ones
 // only when their class serializes private fields or they are marked.
 bool TakesPart(const ScriptTransferContext& context, MonoClassField* field)
@@ -94,7 +85,7 @@ bool TakesPart(const ScriptTransferContext& context, MonoClassField* field)
     case MONO_FIELD_ATTR_FAMILY:
     case MONO_FIELD_ATTR_FAM_OR_ASSEM:
         return context.serializePrivateFields ||
-               HasAttribute(mono_custom_attrs_from_field(context.klass, field),
+               FieldHasAttribute(context.klass, field,
                             context.commonClasses->serializeField);
     default:
         return true;
@@ -803,7 +794,7 @@ bool HasSerializePrivateVariables(MonoClass* klass)
 {
     const MonoManager* manager = GetMonoManager();
     MonoClass* attribute = manager != nullptr ? manager->GetCommonClasses().serializePrivateVariables : nullptr;
-    return klass != nullptr && attribute != nullptr && HasAttribute(mono_custom_attrs_from_class(klass), attribute);
+    return ClassHasAttribute(klass, attribute);
 }
 
 std::string BuildScriptPPtrTypeName(MonoClass* klass)

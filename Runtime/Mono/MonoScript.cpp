@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoScript.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -190,8 +191,14 @@ bool MonoScript::BuildScriptMethodCache(MonoClass* klass)
             m_MethodCache->methodMap.emplace(mono_method_get_name(method), method);
         }
     }
-    // TODO: hand the names of methods carrying the RPC attribute to the
-    // networking layer's remote-procedure-call hook once networking exists.
+    // Networking learns which methods other peers may call by name.
+    MonoClass* rpcAttribute = manager != nullptr ? manager->GetCommonClasses().rpc : nullptr;
+    if (const RemoteProcedureNameHook hook = GetRemoteProcedureNameHook(); hook != nullptr && rpcAttribute != nullptr) {
+        for (const auto& [name, method] : m_MethodCache->methodMap) {
+            if (MethodHasAttribute(method, rpcAttribute))
+                hook(name.c_str());
+        }
+    }
 
     m_MethodCache->methods.assign(kCommonScriptMethodCount + GetMessageHandler().GetMessageCount(), nullptr);
     BindCommonMethods();

@@ -332,4 +332,34 @@ void ExtractFileAndLine(std::string_view trace, int32_t& outLine, std::string& o
     outLine = first.line;
 }
 
+namespace {
+
+// Frees the list, which may be null (Mono's answer for a member without attributes).
+bool HasAttribute(MonoCustomAttrInfo* attributes, MonoClass* attribute)
+{
+    if (attributes == nullptr)
+        return false;
+    const bool has = attribute != nullptr && mono_custom_attrs_has_attr(attributes, attribute) != 0;
+    mono_custom_attrs_free(attributes);
+    return has;
+}
+
+} // namespace
+
+bool MethodHasAttribute(MonoMethod* method, MonoClass* attribute)
+{
+    return method != nullptr && attribute != nullptr && HasAttribute(mono_custom_attrs_from_method(method), attribute);
+}
+
+bool FieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attribute)
+{
+    return klass != nullptr && field != nullptr && attribute != nullptr &&
+           HasAttribute(mono_custom_attrs_from_field(klass, field), attribute);
+}
+
+bool ClassHasAttribute(MonoClass* klass, MonoClass* attribute)
+{
+    return klass != nullptr && attribute != nullptr && HasAttribute(mono_custom_attrs_from_class(klass), attribute);
+}
+
 } // namespace Velto

@@ -76,6 +76,11 @@ void ExtractFileAndLine(std::string_view trace, int32_t& outLine, std::string& o
 // nothing happens) and reports an exception. Constructors always run this way.
 void InvokeDefaultConstructorLogged(MonoObject* object);
 
+// Whether the member carries the attribute class (false for a null class).
+bool MethodHasAttribute(MonoMethod* method, MonoClass* attribute);
+bool FieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attribute);
+bool ClassHasAttribute(MonoClass* klass, MonoClass* attribute);
+
 // A new object of the class without running a constructor; null for a null class.
 MonoObject* CreateManagedInstance(MonoClass* klass);
 

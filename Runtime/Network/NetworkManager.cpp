@@ -80,6 +80,7 @@ NetworkManager::NetworkManager(AllocatorLabel label, ObjectCreationMode mode)
 {
     m_Peer->RegisterRPC(kReceiveViewIDBatch, &NetworkManager::OnReceiveViewIDBatch, this);
     m_Peer->RegisterRPC(kRequestViewIDBatch, &NetworkManager::OnRequestViewIDBatch, this);
+    RegisterInternalRPCs();
     Disconnect(0, true);
 }
 
@@ -217,6 +218,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
     m_Connecting = false;
     m_LastStateSendTime = -1.0;
     m_PlayerSlots.clear();
+    m_RPCBuffer.clear();
     for (NetworkView* view : m_AllViews)
         view->ClearNetworkState();
     m_PeerType = kNetworkPeerNone;
@@ -374,6 +376,9 @@ void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& pack
     case kIDClientInitialization:
         OnClientInitialization(packet);
         return;
+    case kIDRemoveRPCs:
+        OnRemoveRPCs(packet);
+        return;
     default:
         LogError(0, "Unhandled message %d from %s", identifier, AddressToString(packet.sender).c_str());
         return;
@@ -513,6 +518,8 @@ void NetworkManager::OnClientInitialization(const NetworkPacket& packet)
         LogInfo(0, "Sent initalization to player %d", playerID);
     else
         VELTO_ERROR("Failed to send initialization message to new client");
+    if (const NetworkPlayerRecord* player = FindPlayer(playerID))
+        SendBufferedRPCs(*player);
     SendNetworkMessageToAll(kOnPlayerConnected, playerID);
 }
 
@@ -693,18 +700,25 @@ void NetworkManager::ForgetView(NetworkView& view)
     RemoveView(m_AllViews, view);
 }
 
-NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) const
+NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
 {
-    if (!viewID.IsUnassigned()) {
-        for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_OtherViews}) {
-            for (NetworkView* view : *list) {
-                if (view->GetViewID() == viewID)
-                    return view;
-            }
+    if (viewID.IsUnassigned())
+        return nullptr;
+    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_OtherViews}) {
+        for (NetworkView* view : *list) {
+            if (view->GetViewID() == viewID)
+                return view;
         }
     }
-    VELTO_ERROR("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str());
     return nullptr;
+}
+
+NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) const
+{
+    NetworkView* view = FindView(viewID);
+    if (view == nullptr)
+        VELTO_ERROR("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str());
+    return view;
 }
 
 NetworkViewID NetworkManager::AllocateSceneViewID() const

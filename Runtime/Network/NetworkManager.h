@@ -39,6 +39,21 @@ enum NetworkEngineMessage : uint8_t {
     kIDClientInitialization = 131,   // client to server once connected
 };
 
+// A relayed RPC the server keeps for players that connect later.
+struct BufferedRPC {
+    std::string name;
+    NetworkViewID viewID;
+    int32_t playerID = -1;   // the sender
+    int32_t group = 0;
+    std::vector<uint8_t> data;   // the payload, whole bytes
+    uint32_t bitLength = 0;
+};
+
+// The script host hands it the names of RPC methods (installed as the
+// RemoteProcedureNameHook). Names seen before the manager exists are kept and
+// registered when it is made.
+void RegisterRemoteProcedureName(const char* name);
+
 // One connected player. A client holds one record, for its server.
 struct NetworkPlayerRecord {
     int32_t playerID = -1;
@@ -166,10 +181,40 @@ public:
     void ForgetView(NetworkView& view);
     // The registered view with the ID; never one for the unassigned ID.
     NetworkView* ViewIDToNetworkView(const NetworkViewID& viewID) const;
+    // The same without the error when there is none.
+    NetworkView* FindView(const NetworkViewID& viewID) const;
     NetworkViewID AllocateSceneViewID() const;
     NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const;
     size_t GetPlayerSlotCount() const { return m_PlayerSlots.size(); }
     const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_SyncViews; }
+
+    // ---- Remote procedure calls ----
+    // A player may hold at most this many calls in the RPC buffer by default.
+    static constexpr int32_t kDefaultMaxBufferedRPCsPerPlayer = 1000;
+    // Script RPC names reach OnScriptRPC; a name already registered keeps its handler.
+    void RegisterRPC(const std::string& name);
+    // Server: relays modes 1-2 to every player but the sender and buffers
+    // when the buffered bit (4) is set. Clients and mode 0 relay nothing.
+    void RelayRPC(const char* name, int32_t modeField, const NetworkViewID& viewID, int32_t group,
+                  uint64_t timestamp, const SystemAddress& sender, const BitStream& stream);
+    // The number of player records.
+    int32_t SendRPCToPlayers(const char* name, const BitStream& stream, const SystemAddress& sender, int32_t group,
+                             const uint64_t* timestamp);
+    void RelayRPCToPlayer(const char* name, const BitStream& stream, int32_t playerID);
+    void BufferRPC(const char* name, int32_t playerID, const NetworkViewID& viewID, int32_t group,
+                   const BitStream& stream);
+    void SendBufferedRPCs(const NetworkPlayerRecord& player);
+    // A client asks the server (message 130); the server removes every
+    // buffered call matching all three (-1, the all-zero ID: any).
+    void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_RPCBuffer; }
+    int32_t GetMaxBufferedRPCsPerPlayer() const { return m_MaxBufferedRPCsPerPlayer; }
+    void SetMaxBufferedRPCsPerPlayer(int32_t count) { m_MaxBufferedRPCsPerPlayer = count; }
+
+    // ---- Network instantiate and destroy ----
+    // Clones the prefab the payload names and gives its views the IDs; the
+    // clone's root game object, or null.
+    GameObject* InstantiateFromMessage(BitStream& stream, int32_t senderPlayerID, uint64_t timestamp);
 
     // ---- Settings ----
     int32_t GetDebugLevel() const { return m_DebugLevel; }
@@ -208,6 +253,21 @@ private:
     void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
         __attribute__((format(printf, 5, 0)));
 
+    // ---- RPCs (NetworkManagerRPC.cpp) ----
+    static void OnScriptRPC(const RPCParameters& parameters, void* manager);
+    static void OnNetworkInstantiate(const RPCParameters& parameters, void* manager);
+    static void OnNetworkDestroy(const RPCParameters& parameters, void* manager);
+    void ReceiveScriptRPC(const RPCParameters& parameters);
+    void ReceiveNetworkInstantiate(const RPCParameters& parameters);
+    void ReceiveNetworkDestroy(const RPCParameters& parameters);
+    // Message 130.
+    void OnRemoveRPCs(const NetworkPacket& packet);
+    void RegisterInternalRPCs();
+    // False (logged) when the server may not take a buffered call from the sender.
+    bool HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID) const;
+    bool IsFromServer(const RPCParameters& parameters, const char* what) const;
+    bool CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID) const;
+
     static void OnRequestViewIDBatch(const RPCParameters& parameters, void* manager);
     static void OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager);
     void GrantViewIDBatch(const SystemAddress& sender);
@@ -223,6 +283,8 @@ private:
     NetworkViewIDAllocator m_Allocator;
     std::map<GUID, PPtr<GameObject>, GUIDLess> m_AssetToPrefab;   // "m_AssetToPrefab"
     std::map<InstanceID, GUID> m_PrefabToAsset;
+    std::vector<BufferedRPC> m_RPCBuffer;   // server only, in arrival order
+    int32_t m_MaxBufferedRPCsPerPlayer = kDefaultMaxBufferedRPCsPerPlayer;
     SystemAddress m_ServerAddress;     // clients: the server
     SystemAddress m_ConnectTarget;     // where ConnectToServer asked to connect
     SystemAddress m_PreviousMasterServerAddress;

@@ -1,5 +1,7 @@
 #include "Runtime/Network/NetworkView.h"
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace Velto {
 
@@ -25,16 +28,10 @@ namespace {
 constexpr TransferMetaFlags kViewIDMetaFlags = 0x10;
 constexpr uint8_t kChannel = 0;
 
-bool IsFinite(const Vector3f& v)
+ObservedBodySerializer& BodySerializer()
 {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// A rotation the transform can take: finite and not all zero.
-bool IsUsableRotation(const Quaternionf& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
-           q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 0.0f;
+    static ObservedBodySerializer serializer;
+    return serializer;
 }
 
 // Transform: local position, rotation and scale; applied together, and only
@@ -49,12 +46,51 @@ bool SerializeTransformState(Transform& transform, StatePacker& packer, Instance
     packer.Serialize(scale, NetworkView::kPositionThreshold);
     if (!packer.IsReading() || !packer.IsOk())
         return packer.IsOk();
-    if (!IsFinite(position) || !IsFinite(scale) || !IsUsableRotation(rotation)) {
+    if (!IsFiniteNetworkVector(position) || !IsFiniteNetworkVector(scale) || !IsUsableNetworkRotation(rotation)) {
         VELTO_ERROR_OBJECT(context, "Refused a state update for a transform: it holds a value that is not a finite "
                                     "number or a zero rotation");
         return false;
     }
     transform.SetLocalRotationPositionScale(rotation, position, scale);
+    return true;
+}
+
+// Animation: enabled, weight and time of every state, in state order (the
+// count is not sent: both sides hold the same states). Applied only once the
+// whole message has read well.
+bool SerializeAnimationState(Animation& animation, StatePacker& packer, InstanceID context)
+{
+    animation.EnsureAnimationStates();
+    const Animation::States& states = animation.GetStates();
+    struct Values {
+        bool enabled;
+        float weight;
+        float time;
+    };
+    std::vector<Values> values;
+    values.reserve(states.size());
+    for (const std::unique_ptr<AnimationState>& state : states) {
+        Values v {state->enabled, state->weight, static_cast<float>(state->time)};
+        packer.Serialize(v.enabled);
+        packer.Serialize(v.weight, NetworkView::kAnimationThreshold);
+        packer.Serialize(v.time, NetworkView::kAnimationThreshold);
+        values.push_back(v);
+    }
+    if (!packer.IsReading() || !packer.IsOk())
+        return packer.IsOk();
+    for (const Values& v : values) {
+        if (!std::isfinite(v.weight) || !std::isfinite(v.time)) {
+            VELTO_ERROR_OBJECT(context, "Refused a state update for an animation: it holds a value that is not a "
+                                        "finite number");
+            return false;
+        }
+    }
+    for (size_t index = 0; index < states.size(); ++index) {
+        AnimationState& state = *states[index];
+        state.SetEnabled(values[index].enabled);
+        state.weight = values[index].weight;
+        state.SetTime(values[index].time);
+    }
     return true;
 }
 
@@ -75,10 +111,31 @@ bool SerializeScriptState(MonoBehaviour& script, StatePacker& packer, const Netw
 
 } // namespace
 
-VELTO_IMPLEMENT_OBJECT_CLASS(NetworkView, ClassKind::Concrete)
+bool IsFiniteNetworkVector(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsUsableNetworkRotation(const Quaternionf& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
+           q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 0.0f;
+}
+
+void SetObservedBodySerializer(const ObservedBodySerializer& serializer)
+{
+    BodySerializer() = serializer;
+}
+
+VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(NetworkView, ClassKind::Concrete, &NetworkView::InitializeClass, nullptr)
 VELTO_IMPLEMENT_TRANSFER(NetworkView)
 
 NetworkView::NetworkView(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+
+void NetworkView::InitializeClass()
+{
+    SetRemoteProcedureNameHook(&RegisterRemoteProcedureName);
+}
 
 NetworkView::~NetworkView()
 {
@@ -155,7 +212,8 @@ void NetworkView::SetObserved(Component* observed)
 void NetworkView::SetupSceneViewID()
 {
     NetworkManager* manager = GetNetworkManager();
-    if (manager == nullptr || IsWorldPlaying())
+    // Network-instantiated views keep the allocated ID they were given.
+    if (manager == nullptr || IsWorldPlaying() || (!m_ViewID.IsUnassigned() && !m_ViewID.IsScene()))
         return;
     if (m_ViewID.IsUnassigned()) {
         if (manager->GetDebugLevel() > 0)
@@ -246,7 +304,8 @@ bool NetworkView::CanSerializeObserved() const
 {
     Component* observed = GetObserved();
     return observed != nullptr &&
-           (DynamicObjectCast<Transform>(observed) != nullptr || DynamicObjectCast<MonoBehaviour>(observed) != nullptr);
+           (BodySerializer().accepts(*observed) || DynamicObjectCast<Transform>(observed) != nullptr ||
+            DynamicObjectCast<Animation>(observed) != nullptr || DynamicObjectCast<MonoBehaviour>(observed) != nullptr);
 }
 
 bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info, bool reading)
@@ -258,8 +317,12 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
                       "exists");
         return false;
     }
+    if (BodySerializer().accepts(*observed))
+        return BodySerializer().serialize(*observed, packer, GetInstanceID());
     if (Transform* transform = DynamicObjectCast<Transform>(observed))
         return SerializeTransformState(*transform, packer, GetInstanceID());
+    if (Animation* animation = DynamicObjectCast<Animation>(observed))
+        return SerializeAnimationState(*animation, packer, GetInstanceID());
     if (MonoBehaviour* script = DynamicObjectCast<MonoBehaviour>(observed))
         return SerializeScriptState(*script, packer, info);
     if (reading) {

@@ -11,6 +11,25 @@ namespace Velto {
 
 class BitStream;
 class StatePacker;
+struct Quaternionf;
+struct Vector3f;
+
+// Values from the wire a transform or a body may take: finite, and for a
+// rotation not all zero (which would normalise to NaN).
+bool IsFiniteNetworkVector(const Vector3f& value);
+bool IsUsableNetworkRotation(const Quaternionf& rotation);
+
+// Observed rigidbodies live above the network folder: the physics start-up
+// installs the body's state serializer. Until then a rigidbody is a kind with
+// no serializer (reported as unsupported).
+struct ObservedBodySerializer {
+    bool (*accepts)(const Component& observed) = [](const Component&) { return false; };
+    // Packs the body's state, or reads it and applies it only when the whole
+    // read succeeded and holds usable values. False otherwise.
+    bool (*serialize)(Component& observed, StatePacker& packer, InstanceID context) =
+        [](Component&, StatePacker&, InstanceID) { return false; };
+};
+void SetObservedBodySerializer(const ObservedBodySerializer& serializer);
 
 // What the receiving (or sending) side knows of a state message; the scripts
 // see it as the managed NetworkMessageInfo.
@@ -38,8 +57,11 @@ public:
     // Change thresholds of the packed values.
     static constexpr float kPositionThreshold = 1e-5f;
     static constexpr float kRotationThreshold = 1e-4f;
+    static constexpr float kAnimationThreshold = 0.01f;   // weight and time of animation states
 
     NetworkView(AllocatorLabel label, ObjectCreationMode mode);
+    // Installs the script host's RPC-name hook.
+    static void InitializeClass();
 
     void ActivateAfterLoad(int loadMode) override;
     // The game object's Transform becomes the observed component when the

@@ -53,4 +53,26 @@ std::string GUIDToString(const GUID& guid)
     return text;
 }
 
+bool StringToGUID(std::string_view text, GUID& outGUID)
+{
+    if (text.size() != 32)
+        return false;
+    GUID guid;
+    for (size_t index = 0; index < text.size(); ++index) {
+        const char c = text[index];
+        uint32_t nibble = 0;
+        if (c >= '0' && c <= '9')
+            nibble = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            nibble = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            nibble = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            return false;
+        guid.data[index / 8] |= nibble << ((index % 8) * 4);
+    }
+    outGUID = guid;
+    return true;
+}
+
 } // namespace Velto

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Velto {
 
@@ -16,5 +17,8 @@ GUID NewGUID();
 // 32 lower-case hexadecimal digits, 8 per word in word order; within a word
 // the digits run from the lowest nibble to the highest.
 std::string GUIDToString(const GUID& guid);
+// The reverse of GUIDToString: exactly 32 hexadecimal digits (either case);
+// false, and outGUID unchanged, for anything else.
+bool StringToGUID(std::string_view text, GUID& outGUID);
 
 } // namespace Velto

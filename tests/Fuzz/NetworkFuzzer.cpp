@@ -2,10 +2,14 @@
 // byte picks the reader (view IDs, packer without and with delta, compressed
 // strings, addresses, peer frames, the network manager's packet dispatch, the
 // lightweight-database frames and host-list replies, the master server's own
-// messages); the rest is the message. Bad bytes must give failed reads, never crashes, and
+// messages, received RPCs with their relay, RPC arguments, network instantiate
+// and destroy, removal of buffered RPCs); the rest is the message. Bad bytes must give failed reads, never crashes, and
 // whatever reads back must write back the same.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/LightweightDatabase.h"
@@ -13,12 +17,16 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/PackMonoRPC.h"
 #include "Runtime/Network/StatePacker.h"
+#include "Runtime/Utilities/BlockArena.h"
 #include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/Vector3.h"
 
 #include <algorithm>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -138,16 +146,21 @@ void FuzzPeerFrames(const uint8_t* data, size_t size)
                               nullptr);
 }
 
-// The bytes as a packet from the server a client manager is connecting to,
-// and as a packet from a new peer to a server manager (both on loopback; the
-// fuzzed sender has no connection, so nothing goes out).
-void FuzzManagerPackets(const uint8_t* data, size_t size)
+void InitializeOnce()
 {
     static const bool initialized = [] {
         InitializeObjectModel();
         return true;
     }();
     (void)initialized;
+}
+
+// The bytes as a packet from the server a client manager is connecting to,
+// and as a packet from a new peer to a server manager (both on loopback; the
+// fuzzed sender has no connection, so nothing goes out).
+void FuzzManagerPackets(const uint8_t* data, size_t size)
+{
+    InitializeOnce();
     NetworkPacket packet;
     packet.data.assign(data, data + size);
 
@@ -223,6 +236,124 @@ void FuzzMasterServerMessages(const uint8_t* data, size_t size)
         data[0] == kIDMasterServerMessage)
         client->ProcessPacket(packet);
     DeleteObjectInstance(client);
+
+// ---- RPCs ----
+
+constexpr SystemAddress kFuzzSender {0x7F000001u, 9};
+const GUID kFuzzAsset {{1u, 2u, 3u, 4u}};
+
+// A server manager in the manager slot with the fuzzed sender as player 1, a
+// scene view (ID 1) and a two-view prefab. Made once; RPC buffer emptied per run.
+struct RPCServer {
+    NetworkManager* manager = nullptr;
+    GameObject* prefab = nullptr;
+
+    RPCServer()
+    {
+        InitializeOnce();
+        manager = CreateObjectOfClass<NetworkManager>();
+        SetManagerByIndex(kNetworkManagerSlot, manager);
+        manager->SetDebugLevel(2);
+        manager->RegisterRPC("Ping");
+        GameObject& target = CreateGameObjectWithComponents("Fuzz Target", {"Transform", "NetworkView"});
+        target.QueryComponent<NetworkView>()->SetViewID(NetworkViewID {0, 1, NetworkViewID::kTypeScene});
+        prefab = &CreateGameObjectWithComponents("Fuzz Prefab", {"Transform", "NetworkView", "NetworkView"});
+        std::map<GUID, PPtr<GameObject>, GUIDLess> map;
+        map[kFuzzAsset] = PPtr<GameObject>(prefab);
+        manager->SetAssetToPrefab(map);
+        if (manager->InitializeServer(0, 4, "127.0.0.1")) {
+            NetworkPacket hello;
+            BitStream stream;
+            stream.WriteUInt8(kIDClientInitialization);
+            stream.WriteInt32(1);
+            hello.data.assign(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+            hello.sender = kFuzzSender;
+            manager->HandlePacket(hello);
+        }
+    }
+};
+
+RPCServer& GetRPCServer()
+{
+    static RPCServer server;
+    server.manager->RemoveRPCs(-1, NetworkViewID {}, ~0u);
+    return server;
+}
+
+// The next byte picks the RPC's name (a script RPC, instantiate or destroy);
+// the rest is its payload, from player 1 to the server.
+void FuzzReceivedRPC(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return;
+    static const char* const kNames[] = {"Ping", "__RPCNetworkInstantiate", "__RPCNetworkDestroy"};
+    RPCServer& server = GetRPCServer();
+    RPCFrame frame;
+    frame.name = kNames[data[0] % 3];
+    frame.hasTimestamp = true;
+    frame.timestamp = 1000;
+    frame.bits = data + 1;
+    frame.bitLength = static_cast<uint32_t>((size - 1) * 8);
+    NetworkPacket packet;
+    if (!EncodeRPCFrame(frame, packet.data))
+        return;
+    packet.sender = kFuzzSender;
+    server.manager->HandlePacket(packet);
+}
+
+// Instantiate payloads straight into the manager (no rights check): whatever
+// is cloned is destroyed again.
+void FuzzInstantiatePayload(BitStream& stream)
+{
+    RPCServer& server = GetRPCServer();
+    if (GameObject* clone = server.manager->InstantiateFromMessage(stream, 1, 0)) {
+        Check(clone != server.prefab);
+        DestroyObjectImmediately(clone);
+    }
+}
+
+// The next byte picks a signature from a fixed table (no scripts involved).
+void FuzzRPCArguments(const uint8_t* data, size_t size)
+{
+    using K = RPCParameterKind;
+    static const std::vector<std::vector<K>> kSignatures = {
+        {K::Bool, K::Int, K::Float},
+        {K::String, K::String},
+        {K::NetworkPlayer, K::NetworkViewID, K::MessageInfo},
+        {K::Vector3, K::Quaternion},
+        {K::ByteArray, K::ByteArray},
+        {K::Int, K::MessageInfo},
+        {K::String, K::ByteArray, K::Bool},
+        {K::Unsupported},
+        std::vector<K>(kMaxRPCParameters + 1, K::Bool),
+    };
+    if (size == 0)
+        return;
+    const std::vector<K>& kinds = kSignatures[data[0] % kSignatures.size()];
+    BitStream stream(data + 1, size - 1, false);
+    BlockArena arena(1024);
+    std::vector<RPCArgument> arguments;
+    RPCCallContext context;
+    const bool matched = UnpackRPCArguments(stream, kinds, context, arena, arguments);
+    Check(arguments.size() == kinds.size());
+    for (const RPCArgument& argument : arguments) {
+        if (argument.kind == K::ByteArray && argument.value != nullptr)
+            Check(argument.size <= static_cast<uint32_t>(kMaxRPCByteArrayLength));
+        if (argument.kind == K::String && argument.value != nullptr)
+            Check(argument.size <= BitStream::kMaxCompressedStringLength);
+    }
+    (void)matched;
+}
+
+// Message 130 from player 1.
+void FuzzRemoveRPCs(const uint8_t* data, size_t size)
+{
+    RPCServer& server = GetRPCServer();
+    NetworkPacket packet;
+    packet.data.push_back(kIDRemoveRPCs);
+    packet.data.insert(packet.data.end(), data, data + size);
+    packet.sender = kFuzzSender;
+    server.manager->HandlePacket(packet);
 }
 
 } // namespace
@@ -235,7 +366,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
     BitStream stream(data, size, false);
-    switch (reader % 9) {
+    switch (reader % 13) {
     case 0: FuzzViewIDs(stream); break;
     case 1: FuzzPlainPacker(stream); break;
     case 2: FuzzDeltaPacker(data, size); break;
@@ -245,6 +376,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 6: FuzzManagerPackets(data, size); break;
     case 7: FuzzDatabaseFrames(data, size); break;
     case 8: FuzzMasterServerMessages(data, size); break;
+    case 9: FuzzReceivedRPC(data, size); break;
+    case 10: FuzzRPCArguments(data, size); break;
+    case 11: FuzzInstantiatePayload(stream); break;
+    case 12: FuzzRemoveRPCs(data, size); break;
     }
     return 0;
 }

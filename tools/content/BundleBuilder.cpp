@@ -663,6 +663,30 @@ bool AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject
     return ok;
 }
 
+// The network manager lives in level 0's file, so its prefabs are objects of level 0.
+bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*>& levelZero,
+                       NetworkManager* manager, std::vector<std::string>& outErrors)
+{
+    if (manager == nullptr || source.networkPrefabs.empty())
+        return true;
+    std::map<GUID, PPtr<GameObject>, GUIDLess> prefabs;
+    bool ok = true;
+    for (const std::pair<GUID, std::string>& prefab : source.networkPrefabs) {
+        const GUID& guid = prefab.first;
+        const std::string& name = prefab.second;
+        const auto found = std::find_if(levelZero.begin(), levelZero.end(),
+                                        [&](const GameObject* object) { return name == object->GetName(); });
+        if (found == levelZero.end()) {
+            outErrors.push_back("network-prefab " + GUIDToString(guid) + ": level 0 has no object '" + name + "'");
+            ok = false;
+            continue;
+        }
+        prefabs[guid] = PPtr<GameObject>(*found);
+    }
+    manager->SetAssetToPrefab(prefabs);
+    return ok;
+}
+
 bool IsWrittenComponent(const Object* object)
 {
     const ClassID classID = object->GetClassID();
@@ -793,6 +817,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
     const std::string mainData = LevelFileName(0);
     bool ok = true;
     MonoManager* monoManager = nullptr;
+    NetworkManager* networkManager = nullptr;
     for (int slot = 0; slot < kGlobalManagerCount; ++slot) {
         GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
         if (manager == nullptr) {
@@ -802,6 +827,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ApplySettings(source, *manager);
         if (auto* mono = DynamicObjectCast<MonoManager>(manager))
             monoManager = mono;
+        if (auto* network = DynamicObjectCast<NetworkManager>(manager))
+            networkManager = network;
         writer.AddObject(mainData, *manager, slot + 1);
     }
     uint32_t nextViewID = 1;   // scene view IDs in bundle file order
@@ -830,6 +857,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
         AddNetworkViews(source.levels[level], gameObjects, nextViewID);
+        if (level == 0)
+            ok = SetNetworkPrefabs(source, gameObjects, networkManager, outErrors) && ok;
         std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
         for (const auto& [mesh, localID] : builtinMeshIDs)
             sharedAssets.insert(mesh->GetInstanceID());   // the built-in file is readable from every level

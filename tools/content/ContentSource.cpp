@@ -155,6 +155,15 @@ std::string ParseBundleLine(const std::vector<std::string>& words, BundleSource&
     } else if (key == "network-debug-level" && one) {
         if (!ParseInt(words[1], 0, 2, bundle.networkDebugLevel))
             return "the network debug level must be 0, 1 or 2";
+    } else if (key == "network-prefab" && words.size() == 3) {
+        GUID guid;
+        if (!StringToGUID(words[1], guid) || words[2].empty())
+            return "a network prefab needs a GUID of 32 hexadecimal digits and an object name";
+        for (const auto& [known, object] : bundle.networkPrefabs) {
+            if (GUIDToString(known) == GUIDToString(guid))
+                return "the network prefab GUID " + words[1] + " is given twice";
+        }
+        bundle.networkPrefabs.emplace_back(guid, words[2]);
     } else if (key == "assembly" && one) {
         bundle.assemblies.push_back(words[1]);
     } else if (key == "level" && one) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/Vector3.h"
 
 #include <cstdint>
@@ -34,6 +35,11 @@ namespace Velto {
 //                                  manager (default 15)
 //   network-debug-level N          its log level: 0 errors, 1 information,
 //                                  2 every packet (default 0)
+//   network-prefab GUID OBJECT     what network instantiation clones for the
+//                                  asset GUID (32 hexadecimal digits, as the
+//                                  engine prints GUIDs): the first object of
+//                                  that name in level 0; repeat the line for
+//                                  more prefabs
 //   assembly FILE                  an entry of the managed assemblies, in
 //                                  order: the engine's first, then one the
 //                                  player never loads, then the game's
@@ -312,6 +318,7 @@ struct BundleSource {
     std::vector<std::pair<int32_t, int32_t>> ignoredLayerCollisions;
     float networkSendRate = 15.0f;
     int32_t networkDebugLevel = 0;
+    std::vector<std::pair<GUID, std::string>> networkPrefabs;   // asset GUID, object name
     std::vector<std::string> assemblies;
     std::vector<SceneSource> levels;
 };

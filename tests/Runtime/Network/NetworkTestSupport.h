@@ -2,10 +2,13 @@
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +23,31 @@ inline std::vector<uint8_t> Int32Message(uint8_t identifier, std::initializer_li
     for (const int32_t value : values)
         stream.WriteInt32(value);
     return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+// The identifier of a received packet (the byte after a timestamp when it has one); 0 when empty.
+inline uint8_t MessageIdentifierOf(const NetworkPacket& packet)
+{
+    if (packet.data.empty())
+        return 0;
+    if (packet.data[0] == kIDTimestamp && packet.data.size() > kTimestampedIDOffset)
+        return packet.data[kTimestampedIDOffset];
+    return packet.data[0];
+}
+
+// Hands every RPC frame the peer received to its registered handlers and
+// every other message to onMessage, in arrival order.
+template<class OnMessage>
+void PollPeer(NetworkPeer& peer, OnMessage onMessage)
+{
+    while (std::unique_ptr<NetworkPacket> packet = peer.Receive()) {
+        const uint8_t identifier = MessageIdentifierOf(*packet);
+        onMessage(identifier, *packet);
+        if (identifier == kIDRPC) {
+            std::string error;
+            peer.HandleRPCPacket(packet->data.data(), packet->data.size(), packet->sender, error);
+        }
+    }
 }
 
 // Runs the manager's per-frame update until until() holds or the deadline passes.

@@ -21,6 +21,33 @@ TEST(GUIDTests, ToStringWritesEachWordLowestNibbleFirst)
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(GUIDToString(c.guid), c.expected);
+        GUID parsed;
+        ASSERT_TRUE(StringToGUID(c.expected, parsed));
+        EXPECT_EQ(GUIDToString(parsed), c.expected);
+    }
+}
+
+TEST(GUIDTests, StringToGUIDTakesExactly32HexDigits)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"10FEDCBA010000000000000FFFFFFFFF", true},
+        {"10fedcba01000000000000ffffffff", false},     // 30 digits
+        {"10fedcba01000000000000fffffffffff0", false}, // 34 digits
+        {"10fedcba0100000000000g0fffffffff", false},   // not a digit
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GUID guid {{7, 7, 7, 7}};
+        EXPECT_EQ(StringToGUID(c.text, guid), c.ok);
+        if (c.ok)
+            EXPECT_EQ(guid.data[0], 0xABCDEF01u);
+        else
+            EXPECT_EQ(guid.data[0], 7u);
     }
 }
 

@@ -8,11 +8,13 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
+#include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,15 @@ const BundleSource& DemoSource()
         return bundle;
     }();
     return source;
+}
+
+// The first error of a bundle text with one level after the given lines.
+std::string FirstBundleError(const std::string& lines)
+{
+    BundleSource bundle;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(ParseBundleSource(lines + "level a.scene\n", "bundle", bundle, errors));
+    return errors.empty() ? std::string() : errors[0];
 }
 
 class ContentToolTests : public testing::Test {
@@ -202,12 +213,52 @@ TEST_F(ContentToolTests, BundlesReadPhysicsSettings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        BundleSource bad;
-        errors.clear();
-        EXPECT_FALSE(ParseBundleSource(std::string(c.text) + "level a.scene\n", "bundle", bad, errors));
-        ASSERT_FALSE(errors.empty());
-        EXPECT_EQ(errors[0], c.error);
+        EXPECT_EQ(FirstBundleError(c.text), c.error);
     }
+}
+
+TEST_F(ContentToolTests, BundlesReadNetworkPrefabs)
+{
+    BundleSource bundle;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseBundleSource("network-prefab 0123456789ABCDEF0123456789abcdef \"Drone Prefab\"\n"
+                                  "network-prefab 00000000000000000000000000000002 Other\nlevel a.scene\n",
+                                  "bundle", bundle, errors));
+    ASSERT_EQ(bundle.networkPrefabs.size(), 2u);
+    EXPECT_EQ(GUIDToString(bundle.networkPrefabs[0].first), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(bundle.networkPrefabs[0].second, "Drone Prefab");
+    EXPECT_EQ(bundle.networkPrefabs[1].second, "Other");
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"network-prefab 0123 Drone\n", "bundle:1: a network prefab needs a GUID of 32 hexadecimal digits and an "
+                                          "object name"},
+        {"network-prefab 0123456789abcdef0123456789abcdeg Drone\n",
+         "bundle:1: a network prefab needs a GUID of 32 hexadecimal digits and an object name"},
+        {"network-prefab 00000000000000000000000000000001\n",
+         "bundle:1: cannot read 'network-prefab' with 1 value(s) here"},
+        {"network-prefab 00000000000000000000000000000001 A\nnetwork-prefab 00000000000000000000000000000001 B\n",
+         "bundle:2: the network prefab GUID 00000000000000000000000000000001 is given twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FirstBundleError(c.text), c.error);
+    }
+
+    // The object must be one of level 0.
+    BundleSource missing;
+    ASSERT_TRUE(ParseBundleSource("network-prefab 00000000000000000000000000000001 Nowhere\nlevel a.scene\n",
+                                  "bundle", missing, errors));
+    ASSERT_TRUE(ParseSceneSource("object Somewhere\n", "a.scene", missing.levels[0], errors));
+    Testing::TemporaryDirectory output;
+    Testing::ConsoleCapture capture;
+    errors.clear();
+    EXPECT_FALSE(BuildBundle(missing, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+    EXPECT_EQ(errors, std::vector<std::string>{"network-prefab 00000000000000000000000000000001: level 0 has no "
+                                               "object 'Nowhere'"});
 }
 
 TEST_F(ContentToolTests, ScenesReadNamesTransformsAndFlags)
@@ -496,6 +547,7 @@ TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BundleSource bundle = DemoSource();
+        bundle.networkPrefabs.clear();   // the demo's prefab is not in these scenes
         bundle.levels.resize(1);
         bundle.levels[0] = SceneSource();
         bundle.levels[0].path = "level.scene";
@@ -548,6 +600,7 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     int objects = 0;
     std::vector<std::string> scripts;
     std::vector<std::string> clips;
+    NetworkManager* network = nullptr;
     for (const std::string& name : SerializedFilesOf(data)) {
         SCOPED_TRACE(name);
         const std::string& path = name;
@@ -569,6 +622,8 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
             EXPECT_NE(object, nullptr) << localID;
             ++objects;
             // A script behaviour is bound to its script (read from the shared assets).
+            if (NetworkManager* manager = DynamicObjectCast<NetworkManager>(object))
+                network = manager;
             if (MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(object)) {
                 EXPECT_TRUE(behaviour->IsManagedInstanceBound()) << localID;
                 scripts.push_back(behaviour->GetScriptClassName());
@@ -586,8 +641,15 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "CurveProbe", "HeightLogger", "Mover", "NetDrone", "TouchReporter",
-                                                  "WaveAnnouncer", "WaveDirector", "YawLogger"}));
+    EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "CurveProbe", "HeightLogger", "Mover", "NetDrone",
+                                                  "SpawnedDrone", "TouchReporter", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
+    // The network manager's prefab map names the drone prefab of level 0.
+    ASSERT_NE(network, nullptr);
+    ASSERT_EQ(network->GetAssetToPrefab().size(), 1u);
+    EXPECT_EQ(GUIDToString(network->GetAssetToPrefab().begin()->first), "0d7e0e5d000000000000000000000001");
+    const GameObject* prefab = network->GetAssetToPrefab().begin()->second;
+    ASSERT_NE(prefab, nullptr);
+    EXPECT_STREQ(prefab->GetName(), "Drone Prefab");
     EXPECT_EQ(clips, std::vector<std::string>{"Spin"});
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();

@@ -1,0 +1,226 @@
+// Two processes on loopback: velto-player serves the demo bundle
+// (--server 0, any free port) and this test plays two clients with bare
+// peers. The first instantiates the demo's drone prefab with a view ID of its
+// own batch and sends a buffered RPC to the clone; the second, connecting
+// later, receives both from the server's buffer. The server's log shows the
+// clone's scripts ran.
+#include "PlayerRun.h"
+#include "../../Runtime/Network/NetworkTestSupport.h"
+
+#include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
+#include "Runtime/Network/NetworkViewID.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Runtime/Utilities/GUID.h"
+#include "Runtime/Utilities/Quaternion.h"
+#include "Runtime/Utilities/Vector3.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace Velto {
+namespace {
+
+using Testing::PollPeer;
+
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr const char* kDronePrefab = "0d7e0e5d000000000000000000000001";
+constexpr uint64_t kDeadlineMs = 20000;
+
+// velto-player in a child process, its output in a file.
+class PlayerProcess {
+public:
+    PlayerProcess(const std::vector<std::string>& arguments, const std::string& outputFile)
+    {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(VELTO_PLAYER_PATH));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            execv(VELTO_PLAYER_PATH, argv.data());
+            _exit(127);
+        }
+    }
+    ~PlayerProcess()
+    {
+        if (m_Pid > 0 && !m_Exited) {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    // The exit status once it ended within the time; -1 otherwise.
+    int Wait(uint64_t deadlineMs)
+    {
+        const uint64_t end = NetworkPeer::GetTime() + deadlineMs;
+        while (m_Pid > 0 && NetworkPeer::GetTime() < end) {
+            int status = 0;
+            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
+                m_Exited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    bool m_Exited = false;
+};
+
+// A client made of a bare peer that records the RPCs the server sends it.
+struct ScriptedClient {
+    std::unique_ptr<NetworkPeer> peer = std::make_unique<NetworkPeer>();
+    std::vector<std::string> rpcs;
+    SystemAddress server;
+    int32_t playerID = -1;
+    int32_t batch = -1;
+    int32_t batchSize = 0;
+
+    static void Record(const RPCParameters& parameters, void* client)
+    {
+        static_cast<ScriptedClient*>(client)->rpcs.push_back(parameters.name);
+    }
+    void Poll()
+    {
+        PollPeer(*peer, [&](uint8_t identifier, const NetworkPacket& packet) {
+            if (identifier == kIDConnectionRequestAccepted)
+                SendInitialization();
+            if (identifier == kIDServerInitialization)
+                ReadInitialization(packet);
+        });
+    }
+    void SendInitialization()
+    {
+        BitStream stream;
+        stream.WriteUInt8(kIDClientInitialization);
+        stream.WriteInt32(NetworkManager::kProtocolVersion);
+        peer->Send(stream, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server, false);
+    }
+    void ReadInitialization(const NetworkPacket& packet)
+    {
+        BitStream stream(packet.data.data(), packet.data.size(), false);
+        int32_t protocol = 0, serverID = 0, count = 0;
+        stream.IgnoreBits(8);
+        stream.ReadInt32(protocol);
+        stream.ReadInt32(serverID);
+        stream.ReadInt32(playerID);
+        stream.ReadInt32(batchSize);
+        stream.ReadInt32(count);
+        stream.ReadInt32(batch);
+    }
+    // Connects and waits for the player ID.
+    bool Join(uint16_t port)
+    {
+        for (const char* name : {"__RPCNetworkInstantiate", "Signal"})
+            peer->RegisterRPC(name, &ScriptedClient::Record, this);
+        server = {0x7F000001u, port};
+        if (!peer->Startup(1, 0, kLoopback) || !peer->Connect(kLoopback, port, ""))
+            return false;
+        return Until([&] { return playerID > 0 && batch >= 0; });
+    }
+    template <class Condition> bool Until(Condition condition)
+    {
+        const uint64_t end = NetworkPeer::GetTime() + kDeadlineMs;
+        while (NetworkPeer::GetTime() < end) {
+            Poll();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    bool SendRPC(const char* name, const BitStream& payload)
+    {
+        const uint64_t stamp = NetworkPeer::GetTime();
+        return peer->RPC(
+            name, &payload, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server, false, &stamp);
+    }
+};
+
+// "Network: server listening on port N" in the server's output; 0 until then.
+uint16_t ListeningPort(const std::string& outputFile)
+{
+    const std::string text = ReadText(outputFile);
+    const size_t at = text.find("Network: server listening on port ");
+    unsigned port = 0;
+    if (at == std::string::npos || std::sscanf(text.c_str() + at, "Network: server listening on port %u", &port) != 1)
+        return 0;
+    return static_cast<uint16_t>(port);
+}
+
+TEST(PlayerNetworkTests, ALaterClientGetsTheInstantiatedDroneAndItsBufferedRPC)
+{
+    Testing::TemporaryDirectory scratch;
+    const std::string output = scratch / "server-output";
+    PlayerProcess server({"--server", "0", "--output", scratch.Path(), VELTO_DEMO_BUNDLE}, output);
+    uint16_t port = 0;
+    const uint64_t end = NetworkPeer::GetTime() + kDeadlineMs;
+    while ((port = ListeningPort(output)) == 0 && NetworkPeer::GetTime() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(port, 0) << ReadText(output);
+
+    ScriptedClient first;
+    ASSERT_TRUE(first.Join(port)) << ReadText(output);
+    const NetworkViewID drone {
+        0, static_cast<uint32_t>(first.batch * first.batchSize) + 1, NetworkViewID::kTypeAllocated};
+    BitStream instantiate;
+    {
+        StatePacker packer(instantiate, false);
+        int32_t group = 0;
+        packer.Serialize(group);
+        GUID asset;
+        ASSERT_TRUE(StringToGUID(kDronePrefab, asset));
+        for (uint32_t word : asset.data) {
+            int32_t value = static_cast<int32_t>(word);
+            packer.Serialize(value);
+        }
+        uint8_t wholePrefab = 255;
+        packer.Serialize(wholePrefab);
+        Vector3f position(0.0f, 5.0f, 0.0f);
+        Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
+        packer.Serialize(position, 0.0f);
+        packer.Serialize(rotation, 0.0f);
+        int32_t count = 1;
+        packer.Serialize(count);
+        NetworkViewID viewID = drone;
+        packer.Serialize(viewID);
+    }
+    ASSERT_TRUE(first.SendRPC("__RPCNetworkInstantiate", instantiate));
+    BitStream signal;
+    drone.Write(signal);
+    signal.WriteBitsRightAligned(1 + 4, 3);   // to every other player, buffered
+    signal.WriteInt32(7);
+    ASSERT_TRUE(first.SendRPC("Signal", signal));
+
+    ScriptedClient later;
+    ASSERT_TRUE(later.Join(port)) << ReadText(output);
+    ASSERT_TRUE(later.Until([&] { return later.rpcs.size() >= 2; })) << ReadText(output);
+    EXPECT_EQ(later.rpcs, (std::vector<std::string> {"__RPCNetworkInstantiate", "Signal"}));
+
+    first.peer->Shutdown(100);
+    later.peer->Shutdown(100);
+    // The demo's Drone ends the server's run after 90 frames.
+    EXPECT_EQ(server.Wait(kDeadlineMs), 0);
+    const std::string log = ReadText(scratch / "player.log");
+    EXPECT_NE(log.find("Spawned drone instantiated by player 1 at (0.0, 5.0, 0.0)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Spawned drone got signal 7 from player 1"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace Velto
