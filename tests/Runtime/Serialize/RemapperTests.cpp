@@ -141,7 +141,7 @@ TEST(RemapperTests, TablesAgreeWithATwoWayMapModel)
             FileLocalID found;
             const auto known = model.reverse.find(id);
             ASSERT_EQ(remapper.GetFileLocalID(id, found), known != model.reverse.end());
-            ASSERT_EQ(found, known != model.reverse.end() ? known->second : FileLocalID{-1, 0});
+            ASSERT_EQ(found, (known != model.reverse.end() ? known->second : FileLocalID{-1, 0}));
         } else if (choice < 99 && !handedOut.empty()) {
             const InstanceID id = handedOut[random() % handedOut.size()];
             remapper.Remove(id);
