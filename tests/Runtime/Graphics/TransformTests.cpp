@@ -543,15 +543,17 @@ TEST_F(TransformTests, ChangeWalksReachEveryCacheAndListenerBelowTheChange)
             moved.SetLocalPosition(Vector3f(static_cast<float>(step), 0.0f, 0.0f));
             for (Transform* node : nodes) {
                 const bool below = node->IsChildOrSameTransform(moved);
-                if (below)
+                if (below) {
                     ASSERT_FALSE(node->HasValidCache());
+                }
                 const auto found = listeners.find(node);
                 if (found == listeners.end())
                     continue;
                 TransformListener& listener = *found->second;
                 ASSERT_EQ(listener.masks.size(), heard[&listener] + (below ? 1 : 0));
-                if (below)
+                if (below) {
                     ASSERT_EQ(listener.masks.back(), kPositionChanged);
+                }
             }
         } else if (choice < 8) {
             Matrix4x4f matrix;
