@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Threads/ThreadUtility.h"
 
 namespace Velto {
 
@@ -25,6 +26,10 @@ void Component::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_GameObject, "m_GameObject", 0x10061);
+    // Reading and remapping may point the component at another game object.
+    // Objects the loading thread reads join the scene on the main thread later.
+    if (CurrentThreadIsMainThread())
+        MarkTransformListenersChanged();
 }
 
 GameObject* Component::GetGameObjectPtr() const
@@ -35,6 +40,7 @@ GameObject* Component::GetGameObjectPtr() const
 void Component::SetGameObjectInternal(GameObject* gameObject)
 {
     m_GameObject.SetObject(gameObject);
+    MarkTransformListenersChanged();
 }
 
 bool Component::IsGameObjectActive() const
@@ -60,6 +66,7 @@ void Component::ClearHideFlags()
 {
     Super::ClearHideFlags();
     m_GameObject.SetObject(nullptr);
+    MarkTransformListenersChanged();
 }
 
 Component* Component::QueryComponentOfClass(ClassID classID) const

@@ -21,6 +21,20 @@ enum DeactivateOperation : int32_t {
 // only when the combined word has it). A value, not a bit position.
 inline constexpr int32_t kTransformChangedInterest = 8;
 
+// Main-thread counter that moves on whenever a game object's interest word,
+// a component's game object, or a transform's father or children may have
+// changed. The transform-changed walk remembers subtrees it found silent
+// together with the value it saw; a moved counter makes every such note stale.
+inline uint64_t g_TransformListenerEpoch = 1;
+inline uint64_t GetTransformListenerEpoch()
+{
+    return g_TransformListenerEpoch;
+}
+inline void MarkTransformListenersChanged()
+{
+    ++g_TransformListenerEpoch;
+}
+
 // Base of everything that can be attached to a game object. The game object
 // owns the component's place in its component array; the component keeps
 // only a reference back. When a component is destroyed, every receiver

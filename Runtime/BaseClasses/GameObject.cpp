@@ -129,11 +129,24 @@ void GameObject::CheckConsistency()
     // game object deletes each listed component), and an entry's class ID is
     // the component's own (lookups and messages trust it without touching
     // the component).
+    // The kept entries before i are resolved and distinct: a short list is
+    // searched in place (no allocation per game object), a long one through a set.
+    constexpr size_t kInPlaceSearchLimit = 32;
+    const bool searchInPlace = m_Components.size() <= kInPlaceSearchLimit;
     std::unordered_set<const Component*> listed;
+    auto isListedBefore = [&](size_t index, const Component* component) {
+        if (!searchInPlace)
+            return !listed.insert(component).second;
+        for (size_t j = 0; j < index; ++j) {
+            if (m_Components[j].component.GetWord() == reinterpret_cast<uintptr_t>(component))
+                return true;
+        }
+        return false;
+    };
     for (size_t i = 0; i < m_Components.size();) {
         Component* const component = m_Components[i].component.Get();
         if (component != nullptr && component->GetGameObjectPtr() == this) {
-            if (!listed.insert(component).second) {
+            if (isListedBefore(i, component)) {
                 LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
                              "Component %s is listed more than once on the game object! Removing the repeated entry!",
                              component->GetClassName().c_str());
@@ -303,6 +316,7 @@ int32_t GameObject::ComputeComponentFlags()
 int32_t GameObject::RecomputeComponentFlags()
 {
     m_CallbackInterest = ComputeComponentFlags();
+    MarkTransformListenersChanged();
     return m_CallbackInterest;
 }
 
@@ -310,6 +324,7 @@ void GameObject::RefreshComponentFlags()
 {
     const int32_t old = m_CallbackInterest;
     m_CallbackInterest = -1;
+    MarkTransformListenersChanged();
     if (m_IsDestroying || !m_IsActive)
         return;
     const int32_t combined = RecomputeComponentFlags();

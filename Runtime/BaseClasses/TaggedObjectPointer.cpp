@@ -4,10 +4,8 @@
 
 namespace Velto {
 
-Object* TaggedObjectPointer::Resolve()
+Object* TaggedObjectPointer::ResolveInstanceID()
 {
-    if ((m_Word & 1) == 0)
-        return reinterpret_cast<Object*>(m_Word);
     Object* const object = PPtrToObject(GetInstanceID());
     m_Word = reinterpret_cast<uintptr_t>(object);
     return object;

@@ -36,9 +36,17 @@ public:
     }
 
     // The object, resolving an instance ID on first use (main thread only).
-    Object* Resolve();
+    // A resolved word costs no call.
+    Object* Resolve()
+    {
+        if ((m_Word & 1) == 0)
+            return reinterpret_cast<Object*>(m_Word);
+        return ResolveInstanceID();
+    }
 
 private:
+    Object* ResolveInstanceID();
+
     uintptr_t m_Word = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MathUtility.h"
 
@@ -93,6 +94,10 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Children, "m_Children", 0x10061);
     transfer.Transfer(m_Father, "m_Father", 0x10081);
     m_ScaleKind = ClassifyTransformScale(m_LocalScale);
+    // Reading and remapping may change the father and the children. Objects
+    // the loading thread reads join the scene on the main thread later.
+    if (CurrentThreadIsMainThread())
+        MarkTransformListenersChanged();
     if constexpr (TransferFunction::kIsReading) {
         if (previousFather != nullptr && m_Father.GetInstanceID() != previousFather->GetInstanceID())
             previousFather->RemoveChildEntries(GetInstanceID());
@@ -197,6 +202,7 @@ Transform* LoadedChildOfEntry(TaggedObjectPointer& entry)
 // nothing.
 void Transform::RepairHierarchyLinks()
 {
+    MarkTransformListenersChanged();
     // A father chain that comes back here (this transform its own father, or
     // a longer loop): the loop is cut at this transform, which becomes a root.
     if (FatherChainLoopsBack()) {
@@ -213,13 +219,24 @@ void Transform::RepairHierarchyLinks()
             father->m_Children.push_back(TaggedPPtr<Transform>(this));
     }
 
-    std::vector<InstanceID> unloaded;
+    // The IDs are copied out first (on the stack for a usual child count):
+    // the loads may change the list.
+    constexpr size_t kStackChildIDs = 32;
+    InstanceID stackIDs[kStackChildIDs];
+    std::vector<InstanceID> heapIDs;
+    size_t unloadedCount = 0;
+    for (const TaggedPPtr<Transform>& entry : m_Children)
+        unloadedCount += entry.IsResolved() ? 0 : 1;
+    if (unloadedCount > kStackChildIDs)
+        heapIDs.resize(unloadedCount);
+    InstanceID* const unloaded = unloadedCount > kStackChildIDs ? heapIDs.data() : stackIDs;
+    size_t copied = 0;
     for (const TaggedPPtr<Transform>& entry : m_Children) {
         if (!entry.IsResolved())
-            unloaded.push_back(entry.GetInstanceID());
+            unloaded[copied++] = entry.GetInstanceID();
     }
-    for (const InstanceID childID : unloaded)
-        (void)PPtrToObject(childID);
+    for (size_t i = 0; i < unloadedCount; ++i)
+        (void)PPtrToObject(unloaded[i]);
 
     const InstanceID selfID = GetInstanceID();
     bool repeated = false;
@@ -285,6 +302,7 @@ bool Transform::FatherChainLoopsBack()
 // Drops every entry naming the child; loads nothing.
 void Transform::RemoveChildEntries(InstanceID childID)
 {
+    MarkTransformListenersChanged();
     size_t kept = 0;
     for (size_t i = 0; i < m_Children.size(); ++i) {
         if (m_Children[i].GetInstanceID() != childID)
@@ -614,9 +632,12 @@ uint32_t Transform::ComputeLocalToWorld(Matrix4x4f& matrix)
                 entry.m_CachedLocalToWorld = local;
             entry.m_CachedChainFlags = entry.CleanChainFlags(kind | aboveFlags);
             entry.m_CacheValid = 1;
+            entry.m_SilentEpoch = 0;
             aboveMatrix = &entry.m_CachedLocalToWorld;
             aboveFlags = entry.m_CachedChainFlags;
         }
+        if (count > 0)
+            chain[count - 1]->ClearSilentNotesUpwards();
     }
     matrix = m_CachedLocalToWorld;
     return m_CachedChainFlags;
@@ -644,6 +665,16 @@ void Transform::ComputeLocalToWorldIterative()
     m_CachedLocalToWorld = world;
     m_CachedChainFlags = CleanChainFlags(flags);
     m_CacheValid = 1;
+    ClearSilentNotesUpwards();
+}
+
+void Transform::ClearSilentNotesUpwards()
+{
+    // A note above a cleared one is cleared too (notes are made bottom-up
+    // over whole subtrees), so the walk ends at the first transform without one.
+    for (Transform* transform = this; transform != nullptr && transform->m_SilentEpoch != 0;
+         transform = transform->GetParent())
+        transform->m_SilentEpoch = 0;
 }
 
 const Matrix4x4f& Transform::GetLocalToWorldMatrix()
@@ -753,6 +784,7 @@ bool Transform::ReparentTransform(Transform* newFather, bool keepWorld)
     if (newFather != nullptr)
         newFather->m_Children.push_back(TaggedPPtr<Transform>(this));
     m_Father.SetObject(newFather);
+    MarkTransformListenersChanged();
 
     if (keepWorld) {
         SetWorldRotation(worldRotation);
@@ -771,6 +803,7 @@ void Transform::RemoveFromFatherChildren()
     Transform* const father = GetParent();
     if (father == nullptr)
         return;
+    MarkTransformListenersChanged();
     ChildContainer& siblings = father->m_Children;
     if (!siblings.empty() && siblings.back().Get() == this) {
         siblings.pop_back();
@@ -788,23 +821,35 @@ void Transform::RemoveFromFatherChildren()
 
 void Transform::SendTransformChanged(int32_t mask)
 {
+    const uint64_t epoch = GetTransformListenerEpoch();
     m_CacheValid = 0;
+    bool silent = true;
     if (GameObject* const gameObject = GetGameObjectPtr()) {
         // A word not computed (-1) is worked out for this test only: storing it
         // would stop the next refresh from reporting to the components.
         int32_t interest = gameObject->GetCallbackInterest();
-        if (interest == -1)
+        if (interest == -1) {
+            silent = false;
             interest = gameObject->ComputeComponentFlags();
+        }
         if ((interest & kTransformChangedInterest) != 0) {
+            silent = false;
             MessageData data = MessageData::FromInt(mask);
             SendMessageToComponents(*gameObject, kOnTransformChanged, data);
         }
     }
     const int32_t childMask = mask | kPositionChanged;
     for (size_t i = 0; i < m_Children.size(); ++i) {
-        if (Transform* const child = m_Children[i].Get())
+        Transform* const child = m_Children[i].Get();
+        if (child == nullptr)
+            continue;
+        // A silent subtree has every cache invalid already and nobody to tell.
+        if (child->m_SilentEpoch != GetTransformListenerEpoch())
             child->SendTransformChanged(childMask);
+        silent = silent && child->m_SilentEpoch == epoch;
     }
+    // Anything a receiver or a load did meanwhile moved the epoch: no note then.
+    m_SilentEpoch = silent && GetTransformListenerEpoch() == epoch ? epoch : 0;
 }
 
 void Transform::InvalidateTransformCacheRecursive()

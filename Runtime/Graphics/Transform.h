@@ -179,6 +179,9 @@ private:
     void RemoveChildEntries(InstanceID childID);
     bool ListsChild(InstanceID childID) const;
     void InvalidateCheckedSubtreeCaches();
+    // Drops the silence notes of this transform and of its ancestors (a cache
+    // below them is valid again).
+    void ClearSilentNotesUpwards();
     void SetWorldPositionInternal(const Vector3f& position);
     void SetWorldRotationInternal(const Quaternionf& rotation);
 
@@ -199,6 +202,12 @@ private:
     uint8_t m_LinksChecked = 1;
     // Set on a child while its father's repair looks for repeated entries.
     uint8_t m_ListedMark = 0;
+    // The listener epoch (GetTransformListenerEpoch) at which a change walk
+    // found this subtree silent: every cache in it invalid and no game object
+    // in it listening. While the epoch has not moved, a change walk has
+    // nothing to do here. 0: no such note; filling a cache clears the notes
+    // of the transform and its ancestors.
+    uint64_t m_SilentEpoch = 0;
 };
 
 // The transform at a '/'-separated path of game object names below from

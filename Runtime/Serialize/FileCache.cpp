@@ -25,6 +25,10 @@ struct OpenFileTable {
     int32_t useCounter = 0;
 };
 
+// Files up to this size are read whole on their first block miss; larger
+// ones block by block.
+constexpr uint32_t kWholeFileReadLimit = 64u << 20;
+
 OpenFileTable& GetOpenFileTable()
 {
     static OpenFileTable table;
@@ -117,6 +121,17 @@ bool FileCacherRead::AcquireFile()
     return AcquireOpenFileSlot(*m_File, m_Path);
 }
 
+bool FileCacherRead::ReadWholeFile()
+{
+    if (m_FileSize > kWholeFileReadLimit || !AcquireFile())
+        return false;
+    m_WholeFile.reset(new uint8_t[m_FileSize]);
+    const size_t read = m_File->Read(0, m_WholeFile.get(), m_FileSize);
+    // Zeros where the file came up short, never stale memory.
+    std::memset(m_WholeFile.get() + read, 0, m_FileSize - read);
+    return true;
+}
+
 void FileCacherRead::LockBlock(int32_t block, uint8_t*& begin, uint8_t*& end)
 {
     std::map<int32_t, CachedBlock>::iterator found = m_Blocks.find(block);
@@ -125,18 +140,33 @@ void FileCacherRead::LockBlock(int32_t block, uint8_t*& begin, uint8_t*& end)
         if (static_cast<int32_t>(m_Blocks.size()) >= m_Capacity)
             EvictOne();
         CachedBlock cached;
-        // Zeroed, so that a block the file could not fill holds no stale memory.
-        cached.data.reset(new uint8_t[static_cast<size_t>(m_BlockSize)]());
-        if (length > 0 && AcquireFile()) {
-            const int32_t offset = block * m_BlockSize;
-            m_File->Read(offset, cached.data.get(), length);
+        const int32_t offset = block * m_BlockSize;
+        if (length > 0 && m_WholeFile == nullptr && m_FileSize <= kWholeFileReadLimit) {
+            // A file that cannot be opened now gives a block of zeros (the
+            // failure is logged once, as for a block read) and is tried again
+            // on the next miss.
+            if (!ReadWholeFile()) {
+                cached.data.reset(new uint8_t[static_cast<size_t>(m_BlockSize)]());
+                cached.bytes = cached.data.get();
+            }
+        }
+        if (cached.bytes == nullptr) {
+            if (length > 0 && m_WholeFile != nullptr) {
+                cached.bytes = m_WholeFile.get() + offset;
+            } else {
+                // Zeroed, so that a block the file could not fill holds no stale memory.
+                cached.data.reset(new uint8_t[static_cast<size_t>(m_BlockSize)]());
+                cached.bytes = cached.data.get();
+                if (length > 0 && AcquireFile())
+                    m_File->Read(offset, cached.bytes, length);
+            }
         }
         found = m_Blocks.emplace(block, std::move(cached)).first;
     }
     CachedBlock& cached = found->second;
     cached.lastUse = ++m_UseCounter;
     ++cached.lockCount;
-    begin = cached.data.get();
+    begin = cached.bytes;
     end = begin + length;
 }
 

@@ -37,7 +37,8 @@ public:
 
 private:
     struct CachedBlock {
-        std::unique_ptr<uint8_t[]> data;
+        std::unique_ptr<uint8_t[]> data;   // null when the block lies in m_WholeFile
+        uint8_t* bytes = nullptr;
         int32_t lockCount = 0;
         int32_t lastUse = 0;
     };
@@ -47,6 +48,10 @@ private:
     void EvictOne();
     // Opens the file through the open-file table; false when it cannot be opened.
     bool AcquireFile();
+    // Reads a file of at most kWholeFileReadLimit bytes in one call on its
+    // first block miss, so that later misses cost no system call; false when
+    // the file could not be opened (logged) or is larger.
+    bool ReadWholeFile();
 
     std::map<int32_t, CachedBlock> m_Blocks;
     int32_t m_BlockSize;
@@ -56,6 +61,9 @@ private:
     int32_t m_UseCounter = 0;
     std::string m_Path;
     std::unique_ptr<File> m_File;
+    // The file's bytes as read on the first block miss (zeros where the file
+    // came up short); the blocks point into it. Null before, and for large files.
+    std::unique_ptr<uint8_t[]> m_WholeFile;
 };
 
 // Number of open-file slots shared by every FileCacherRead.

@@ -236,6 +236,8 @@ SerializedFile* PersistentManager::OpenFileForIndex(int32_t fileIndex)
     SerializedFile* const opened = file.get();
     entry = std::move(file);
     RecordFileReferences(fileIndex);
+    // Its objects, and the references between them, get IDs as it is read.
+    m_Remapper->ReserveEntries(opened->GetObjectTable().size());
     return opened;
 }
 

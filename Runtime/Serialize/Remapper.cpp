@@ -2,41 +2,56 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <iterator>
 #include <limits>
 
 namespace Velto {
 
+namespace {
+
+constexpr uint64_t kEmptyForwardKey = uint64_t(0x80000000u) << 32;
+constexpr uint64_t kDeletedForwardKey = kEmptyForwardKey | 1u;
+constexpr InstanceID kEmptyReverseKey = -1;
+constexpr InstanceID kDeletedReverseKey = -2;
+
+uint64_t PackFileLocalID(const FileLocalID& fileLocalID)
+{
+    return (uint64_t(static_cast<uint32_t>(fileLocalID.fileIndex)) << 32) | static_cast<uint32_t>(fileLocalID.localID);
+}
+
+// The markers' file index: no file of the persistent manager has it.
+bool IsMarkerFileIndex(int32_t fileIndex)
+{
+    return fileIndex == std::numeric_limits<int32_t>::min();
+}
+
+} // namespace
+
+// Objects are read, and refer to each other, mostly in file order, and a
+// file's local IDs are mostly small and sequential: the local ID stays the
+// low part of the hash, so neighbours in the file are neighbours in the table
+// (a load touches the table front to back instead of at random), and each
+// file starts at its own scattered offset.
+size_t Remapper::FileLocalKeyHash::operator()(uint64_t key) const
+{
+    const uint64_t fileIndex = key >> 32;
+    return static_cast<size_t>((key & 0xffffffffu) + fileIndex * 0x9e3779b97f4a7c15ull);
+}
+
+// IDs are handed out two apart: halved, consecutive IDs take consecutive buckets.
+size_t Remapper::InstanceIDKeyHash::operator()(InstanceID instanceID) const
+{
+    return static_cast<size_t>(static_cast<uint32_t>(instanceID) >> 1);
+}
+
 Remapper::Remapper()
-    : m_Pool(kNodeBlockSize, 16384),
-      m_ForwardMap(MemoryPoolAdapter<std::pair<const FileLocalID, InstanceID>>(m_Pool)),
-      m_ReverseMap(MemoryPoolAdapter<std::pair<const InstanceID, FileLocalID>>(m_Pool)),
-      m_LastForward(m_ForwardMap.end())
 {
+    m_ForwardMap.set_empty_key(kEmptyForwardKey);
+    m_ForwardMap.set_deleted_key(kDeletedForwardKey);
+    m_ReverseMap.set_empty_key(kEmptyReverseKey);
+    m_ReverseMap.set_deleted_key(kDeletedReverseKey);
 }
 
-Remapper::ForwardMap::iterator Remapper::FindForward(const FileLocalID& fileLocalID)
-{
-    if (m_LastForward != m_ForwardMap.end()) {
-        // The last entry, or the one after it, when the key lies between them.
-        if (m_LastForward->first == fileLocalID)
-            return m_LastForward;
-        if (m_LastForward->first < fileLocalID) {
-            const ForwardMap::iterator next = std::next(m_LastForward);
-            if (next == m_ForwardMap.end() || !(next->first < fileLocalID))
-                return next;
-        }
-    }
-    return m_ForwardMap.lower_bound(fileLocalID);
-}
-
-Remapper::~Remapper()
-{
-    // Nodes go back to the pool before the pool itself goes.
-    m_LastForward = m_ForwardMap.end();
-    m_ForwardMap.clear();
-    m_ReverseMap.clear();
-}
+Remapper::~Remapper() = default;
 
 bool Remapper::InPreallocatedRange(const FileLocalID& fileLocalID) const
 {
@@ -52,13 +67,13 @@ InstanceID Remapper::GetOrCreateInstanceID(const FileLocalID& fileLocalID)
 {
     if (InPreallocatedRange(fileLocalID))
         return m_PreallocatedStart + 2 * fileLocalID.localID;
-    // Look first: most calls (every reference read) find an existing entry,
-    // and emplace would build a node before it knows.
-    const ForwardMap::iterator found = FindForward(fileLocalID);
-    if (found != m_ForwardMap.end() && found->first == fileLocalID) {
-        m_LastForward = found;
+    if (IsMarkerFileIndex(fileLocalID.fileIndex))
+        return 0;
+    // Look first: most calls (every reference read) find an existing entry.
+    const uint64_t key = PackFileLocalID(fileLocalID);
+    const ForwardMap::const_iterator found = m_ForwardMap.find(key);
+    if (found != m_ForwardMap.end())
         return found->second;
-    }
     // A file can name local IDs high enough for its whole-file read to reserve
     // nearly every ID; past the last even ID there is none left, and the
     // object is answered as none instead of wrapping into negative IDs.
@@ -70,9 +85,8 @@ InstanceID Remapper::GetOrCreateInstanceID(const FileLocalID& fileLocalID)
         return 0;
     }
     m_HighestInstanceID += 2;
-    m_LastForward = m_ForwardMap.emplace_hint(found, fileLocalID, m_HighestInstanceID);
-    // New IDs are the largest so far: they go at the end of the reverse map.
-    m_ReverseMap.emplace_hint(m_ReverseMap.end(), m_HighestInstanceID, fileLocalID);
+    m_ForwardMap.insert({key, m_HighestInstanceID});
+    m_ReverseMap.insert({m_HighestInstanceID, fileLocalID});
     return m_HighestInstanceID;
 }
 
@@ -82,7 +96,7 @@ bool Remapper::GetFileLocalID(InstanceID instanceID, FileLocalID& outFileLocalID
         outFileLocalID = {m_PreallocatedFileIndex, (instanceID - m_PreallocatedStart) / 2};
         return true;
     }
-    const auto found = m_ReverseMap.find(instanceID);
+    const auto found = instanceID > 0 ? m_ReverseMap.find(instanceID) : m_ReverseMap.end();
     if (found == m_ReverseMap.end()) {
         outFileLocalID = {-1, 0};
         return false;
@@ -99,12 +113,21 @@ bool Remapper::IsKnown(InstanceID instanceID) const
 
 void Remapper::Remove(InstanceID instanceID)
 {
+    if (instanceID <= 0)
+        return;
     const auto found = m_ReverseMap.find(instanceID);
     if (found == m_ReverseMap.end())
         return;
-    m_LastForward = m_ForwardMap.end();
-    m_ForwardMap.erase(found->second);
+    m_ForwardMap.erase(PackFileLocalID(found->second));
     m_ReverseMap.erase(found);
+}
+
+void Remapper::ReserveEntries(size_t count)
+{
+    if (count == 0)
+        return;
+    m_ForwardMap.resize(m_ForwardMap.size() + count);
+    m_ReverseMap.resize(m_ReverseMap.size() + count);
 }
 
 bool Remapper::PreallocateIDs(int32_t fileIndex, int32_t largestLocalID)

@@ -1,12 +1,9 @@
 #pragma once
 #include "Runtime/BaseClasses/ObjectTypes.h"
-#include "Runtime/Utilities/MemoryPool.h"
-#include "Runtime/Utilities/MemoryPoolAdapter.h"
 
 #include <compare>
 #include <cstdint>
-#include <functional>
-#include <map>
+#include <sparsehash/dense_hash_map>
 
 namespace Velto {
 
@@ -56,25 +53,30 @@ public:
     void RaiseHighestInstanceID(InstanceID floor);
 
     size_t GetEntryCount() const { return m_ForwardMap.size(); }
+    // Sizes the tables for count more entries at once (a file about to be
+    // read), instead of growing them step by step while its objects come in.
+    void ReserveEntries(size_t count);
 
 private:
     bool InPreallocatedRange(const FileLocalID& fileLocalID) const;
-    using ForwardMap = std::map<FileLocalID, InstanceID, std::less<FileLocalID>,
-                                MemoryPoolAdapter<std::pair<const FileLocalID, InstanceID>>>;
-    using ReverseMap = std::map<InstanceID, FileLocalID, std::less<InstanceID>,
-                                MemoryPoolAdapter<std::pair<const InstanceID, FileLocalID>>>;
-    // The forward entry at or after fileLocalID (lower bound). Objects are read
-    // and refer to each other mostly in file order, so the entry after the
-    // last one found is tried before the tree is searched.
-    ForwardMap::iterator FindForward(const FileLocalID& fileLocalID);
 
-    // One node of either map per pool block.
-    static constexpr size_t kNodeBlockSize = 48;
+    // Both tables are open-addressing hash tables: a lookup costs one or two
+    // probes of a flat array, and an entry costs no allocation of its own.
+    // Neither is ever walked, so their order does not matter.
+    struct FileLocalKeyHash {
+        size_t operator()(uint64_t key) const;
+    };
+    struct InstanceIDKeyHash {
+        size_t operator()(InstanceID instanceID) const;
+    };
+    // (file index, local ID) packed in one word; the keys with file index
+    // INT32_MIN are the tables' empty and deleted markers, never a real file.
+    using ForwardMap = google::dense_hash_map<uint64_t, InstanceID, FileLocalKeyHash>;
+    // Only positive IDs are entered; -1 and -2 are the markers.
+    using ReverseMap = google::dense_hash_map<InstanceID, FileLocalID, InstanceIDKeyHash>;
 
-    MemoryPool m_Pool;
     ForwardMap m_ForwardMap;
     ReverseMap m_ReverseMap;
-    ForwardMap::iterator m_LastForward;   // end() when none
     InstanceID m_HighestInstanceID = 0;
     bool m_ReportedExhaustion = false;
     InstanceID m_PreallocatedStart = 0;

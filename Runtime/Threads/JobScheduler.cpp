@@ -1,7 +1,6 @@
 #include "Runtime/Threads/JobScheduler.h"
 
 #include "Runtime/Threads/JobQueue.h"
-#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlatformServices.h"
@@ -11,10 +10,10 @@
 
 namespace Velto {
 
-// Counts change under the group's mutex; WaitForGroup reads the done count
-// without it while it spins.
+// The counts are atomic: submissions add on the submitting thread, a finished
+// job adds to the done count with release order after writing its result, and
+// WaitForGroup's acquire load of the done count then sees every result.
 struct JobScheduler::JobGroup {
-    Mutex mutex;
     std::atomic<int32_t> submitted{0};
     std::atomic<int32_t> done{0};
     bool free = true;
@@ -122,16 +121,12 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
         return false;
     }
     JobGroup& group = m_Groups[groupID];
-    {
-        Mutex::AutoLock lock(group.mutex);
-        group.submitted.fetch_add(1);
-    }
+    group.submitted.fetch_add(1, std::memory_order_relaxed);
     const Job job{function, userData, result, &group};
     if (m_Queue->Push(&job, false))
         return true;
     // Not queued: it will never be done, so it must not be waited for.
-    Mutex::AutoLock lock(group.mutex);
-    group.submitted.fetch_sub(1);
+    group.submitted.fetch_sub(1, std::memory_order_relaxed);
     return false;
 }
 
@@ -147,10 +142,8 @@ bool JobScheduler::ProcessOneJob(bool blocking)
         std::atomic_thread_fence(std::memory_order_release);
         *job.result = value;
     }
-    if (job.group != nullptr) {
-        Mutex::AutoLock lock(job.group->mutex);
-        job.group->done.fetch_add(1);
-    }
+    if (job.group != nullptr)
+        job.group->done.fetch_add(1, std::memory_order_release);
     return true;
 }
 

@@ -284,6 +284,38 @@ TEST_F(GameObjectTests, ConsistencyCheckDropsUnloadableComponentsAndAddsATransfo
     EXPECT_TRUE(capture.Contains("Transform component could not be found on game object. Adding one!"));
 }
 
+// Repeated entries are found however many components there are: a short
+// array is searched in place, a long one through a set. The first entry of a
+// component stays, in order.
+TEST_F(GameObjectTests, RepeatedComponentEntriesAreDroppedAtAnyArrayLength)
+{
+    struct RepeatCase {
+        int components;   // distinct components besides the transform
+        int repeats;      // entries appended again, every third component from the first
+    };
+    constexpr RepeatCase kCases[] = {{2, 1}, {20, 4}, {30, 1}, {31, 1}, {40, 9}};
+    for (const RepeatCase& c : kCases) {
+        SCOPED_TRACE(c.components);
+        ScopedGameObject gameObject("Many", {"Transform"});
+        std::vector<Component*> distinct = {&gameObject->GetComponentAtIndex(0)};
+        for (int i = 0; i < c.components; ++i)
+            distinct.push_back(&AttachQuietRecorder(*gameObject, "r" + std::to_string(i)));
+        for (int i = 0; i < c.repeats; ++i)
+            gameObject->AddComponentInternal(distinct[static_cast<size_t>(1 + 3 * i)]);
+        ASSERT_EQ(gameObject->GetComponentCount(), 1 + c.components + c.repeats);
+
+        Testing::ConsoleCapture capture;
+        gameObject->CheckConsistency();
+        ASSERT_EQ(gameObject->GetComponentCount(), 1 + c.components);
+        for (size_t i = 0; i < distinct.size(); ++i)
+            EXPECT_EQ(&gameObject->GetComponentAtIndex(static_cast<int>(i)), distinct[i]) << i;
+        ASSERT_EQ(capture.Reports().size(), static_cast<size_t>(c.repeats)) << capture.Text();
+        for (const auto& report : capture.Reports())
+            EXPECT_EQ(report.message, "Component RecordingComponent is listed more than once on the game object! "
+                                      "Removing the repeated entry!");
+    }
+}
+
 TEST_F(GameObjectTests, ReadComponentArrayIsRepairedOnItsActivation)
 {
     ScopedGameObject gameObject("Read", {"Transform", "BoxCollider"});

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <random>
+#include <vector>
 
 namespace Velto {
 namespace {
@@ -507,6 +510,68 @@ TEST_F(TransformTests, FieldsRoundTripAsUnresolvedReferences)
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_LocalRotation")->typeName, "Quaternionf");
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Children.Array.data")->typeName, "PPtr<Transform>");
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Father")->metaFlags & 0x10081u, 0x10081u);
+}
+
+// Change walks skip subtrees they found silent before (every cache invalid,
+// nobody listening). Against a plain model, over a long random mix of moves,
+// cache fills (deep chains included), new listeners and re-parenting: after
+// every move each transform at or below the moved one has an invalid cache,
+// each listener there hears exactly one mask, and no listener elsewhere hears
+// anything.
+TEST_F(TransformTests, ChangeWalksReachEveryCacheAndListenerBelowTheChange)
+{
+    constexpr int kCount = 60;
+    std::vector<Transform*> nodes;
+    nodes.push_back(&NewTransform("Root"));
+    ScopedGameObject owner(nodes[0]->GetGameObject());
+    // A chain of 40 (deeper than the 31 entries a cache fill keeps on its
+    // stack), then branches hanging off random earlier nodes.
+    for (int i = 1; i < kCount; ++i)
+        nodes.push_back(&NewTransform("Node", nodes[static_cast<size_t>(i < 40 ? i - 1 : (i * 7) % i)]));
+    std::map<Transform*, TransformListener*> listeners;
+    std::map<TransformListener*, size_t> heard;
+    std::mt19937 random(77);
+    auto pick = [&]() { return nodes[random() % nodes.size()]; };
+
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        const uint32_t choice = random() % 10;
+        if (choice < 4) {
+            Transform& moved = *pick();
+            for (auto& [listener, count] : heard)
+                count = listener->masks.size();
+            moved.SetLocalPosition(Vector3f(static_cast<float>(step), 0.0f, 0.0f));
+            for (Transform* node : nodes) {
+                const bool below = node->IsChildOrSameTransform(moved);
+                if (below) {
+                    ASSERT_FALSE(node->HasValidCache());
+                }
+                const auto found = listeners.find(node);
+                if (found == listeners.end())
+                    continue;
+                TransformListener& listener = *found->second;
+                ASSERT_EQ(listener.masks.size(), heard[&listener] + (below ? 1 : 0));
+                if (below) {
+                    ASSERT_EQ(listener.masks.back(), kPositionChanged);
+                }
+            }
+        } else if (choice < 8) {
+            Matrix4x4f matrix;
+            pick()->ComputeLocalToWorld(matrix);
+        } else if (choice < 9) {
+            Transform& node = *pick();
+            if (listeners.count(&node) == 0 && listeners.size() < 6) {
+                TransformListener& listener = Listen(node);
+                listeners[&node] = &listener;
+                heard[&listener] = 0;
+            }
+        } else {
+            Transform& node = *pick();
+            Transform& father = *pick();
+            if (&node != nodes[0])
+                node.ReparentTransform(&father, false);   // refused when father lies below node
+        }
+    }
 }
 
 } // namespace

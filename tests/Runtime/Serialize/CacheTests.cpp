@@ -76,6 +76,35 @@ TEST_F(CacheTests, LockedBlocksAreNeverEvicted)
     EXPECT_EQ(cache.GetCachedBlockCount(), 2u);
 }
 
+// The first block miss reads the whole file in one call: later blocks, also
+// ones evicted and locked again, come from that read and need no system call
+// (the file may even be gone by then).
+TEST_F(CacheTests, BlocksAfterTheFirstMissComeFromOneWholeFileRead)
+{
+    const std::vector<uint8_t> content = Counting(100);
+    const std::string path = WriteFile("whole", content);
+    FileCacherRead cache(path, 16, 2);
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    cache.LockBlock(0, begin, end);
+    cache.UnlockBlock(0);
+    ASSERT_TRUE(DeletePathRecursive(path));
+    Testing::ConsoleCapture capture;
+    for (const int32_t block : {6, 2, 0, 5, 6}) {
+        SCOPED_TRACE(block);
+        cache.LockBlock(block, begin, end);
+        const size_t start = static_cast<size_t>(block) * 16;
+        const size_t length = std::min<size_t>(16, content.size() - start);
+        ASSERT_EQ(static_cast<size_t>(end - begin), length);
+        EXPECT_EQ(std::vector<uint8_t>(begin, end),
+                  std::vector<uint8_t>(content.begin() + static_cast<std::ptrdiff_t>(start),
+                                       content.begin() + static_cast<std::ptrdiff_t>(start + length)));
+        cache.UnlockBlock(block);
+        EXPECT_LE(cache.GetCachedBlockCount(), 2u);
+    }
+    EXPECT_TRUE(capture.Reports().empty()) << capture.Text();
+}
+
 TEST_F(CacheTests, AtMostFiveCachedFilesAreOpen)
 {
     std::vector<std::unique_ptr<FileCacherRead>> caches;
