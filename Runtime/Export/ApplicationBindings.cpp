@@ -20,7 +20,7 @@
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
-#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Serialize/TextAsset.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/ScriptLogCallback.h"

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Serialize/TextAsset.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Mono/MonoTypes.h"
 

@@ -37,7 +37,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Serialize/TextAsset.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"

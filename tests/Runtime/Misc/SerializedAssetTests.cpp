@@ -1,8 +1,9 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/ScriptMapper.h"
-#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Serialize/TextAsset.h"
 
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SerializedFileBytes.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Serialize/TextAsset.h"
 
 #include "Runtime/Serialize/TransferFunctions.h"
 
