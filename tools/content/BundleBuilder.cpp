@@ -691,7 +691,7 @@ struct BuiltShader {
 using ShaderTable = std::map<std::string, BuiltShader>;
 
 Shader* MakeShader(const std::string& text, const std::string& file, BuiltObjects& built, ShaderTable& shaders,
-                   std::vector<std::string>& outErrors)
+                   std::vector<std::string>& outErrors, std::string* outName = nullptr)
 {
     std::unique_ptr<ShaderText::ParsedShader> parsed;
     if (!CheckShaderText(text, file, parsed, outErrors))
@@ -701,6 +701,8 @@ Shader* MakeShader(const std::string& text, const std::string& file, BuiltObject
     shader->SetName(parsed->name.c_str());
     if (GetScriptMapper() != nullptr)
         GetScriptMapper()->AddShader(shader, parsed->name);
+    if (outName != nullptr)
+        *outName = parsed->name;
     BuiltShader& entry = shaders[parsed->name];
     entry.shader = shader;
     entry.parsed = std::move(parsed);
@@ -749,7 +751,7 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
 {
     FillBuiltinResourceTable();
     bool ok = true;
-    std::map<std::string, Shader*> byFile;
+    std::map<std::string, std::string> byFile;   // resource name -> shader name
     for (const BuiltinResourceTable::Resource& resource : GetBuiltinResourceTable().GetResources()) {
         if (resource.classID != ClassIDs::Shader)
             continue;
@@ -760,7 +762,8 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
             ok = false;
             continue;
         }
-        Shader* const shader = MakeShader(text, path, built, shaders, outErrors);
+        std::string shaderName;
+        Shader* const shader = MakeShader(text, path, built, shaders, outErrors, &shaderName);
         if (shader == nullptr) {
             ok = false;
             continue;
@@ -768,7 +771,7 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
         shader->SetHideFlags(13);
         writer.AddObject(kBuiltinResourcesFile, *shader, resource.localID);
         globalAssets.insert(shader->GetInstanceID());
-        byFile[resource.name] = shader;
+        byFile[resource.name] = shaderName;
     }
     static constexpr struct {
         int32_t localID;
@@ -782,7 +785,7 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
         const auto file = byFile.find(entry.shaderFile);
         if (file == byFile.end())
             continue;   // reported above
-        const auto shader = shaders.find(file->second->GetName());
+        const auto shader = shaders.find(file->second);
         Material* const material = MakeMaterial(entry.name, shader->second, built);
         material->SetHideFlags(13);
         writer.AddObject(kBuiltinResourcesFile, *material, entry.localID);

@@ -18,7 +18,7 @@ SubShader {
 		Lighting On
 		SeparateSpecular On
 		SetTexture [_MainTex] { Combine texture * primary Double, texture * primary }
-		SetTexture [_Illum] { constantColor [_Color] Combine previous + texture * constant, previous }
+		SetTexture [_Illum] { constantColor [_Color] Combine texture * constant + previous, previous }
 	}
 }
 Fallback "Self-Illumin/Specular"

@@ -15,7 +15,7 @@ SubShader {
 		Material { Diffuse [_Color] Ambient [_Color] Emission [_Color] }
 		Lighting On
 		SetTexture [_MainTex] { Combine texture * primary Double, texture * primary }
-		SetTexture [_Illum] { constantColor [_Color] Combine previous + texture * constant, previous }
+		SetTexture [_Illum] { constantColor [_Color] Combine texture * constant + previous, previous }
 	}
 }
 Fallback "Self-Illumin/Diffuse"
