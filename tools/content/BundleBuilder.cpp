@@ -927,18 +927,19 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         writer.AddObject(mainData, *manager, slot + 1);
     }
     // The shaders: built-in ones with the default materials, then the bundle's
-    // after the global managers. Levels may refer to both files.
+    // (written last into the main data file). Levels may refer to both files.
     ShaderText::InitializeGlobals();
     ShaderTable shaders;
     std::set<InstanceID> globalAssets;
     ok = AddBuiltinShaders(built, writer, shaders, globalAssets, outErrors) && ok;
+    std::vector<Shader*> bundleShaders;
     for (const BundleShaderSource& shaderSource : source.shaders) {
         Shader* const shader = MakeShader(shaderSource.text, shaderSource.file, built, shaders, outErrors);
         if (shader == nullptr) {
             ok = false;
             continue;
         }
-        writer.AddObject(mainData, *shader);
+        bundleShaders.push_back(shader);
         globalAssets.insert(shader->GetInstanceID());
     }
     uint32_t nextViewID = 1;   // scene view IDs in bundle file order
@@ -1014,6 +1015,10 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         }
         ok = CheckLevelReferences(levelPath, levelObjects, sharedAssets, globalAssets, outErrors) && ok;
     }
+    // Level loading takes the level managers that follow the global ones, so
+    // the bundle's shaders close the main data file.
+    for (Shader* shader : bundleShaders)
+        writer.AddObject(mainData, *shader);
     writer.AddFile(kBuiltinResourcesFile);
     AddBuiltinMeshes(built, writer);
     if (!ok)

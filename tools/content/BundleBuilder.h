@@ -9,8 +9,7 @@ struct BundleSource;
 // Writes a bundle's serialized files into its Data folder through the
 // engine's serialized-file writer:
 //   "mainData"                  the 17 global managers at local IDs 1-17 (slot
-//                               + 1), then the bundle's shaders, then
-//                               level 0: its level managers, then
+//                               + 1), then level 0: its level managers, then
 //                               its game objects, each followed by its Transform
 //                               and its script behaviours
 //   "level%d"                   level N (N >= 1) in file "level<N-1>": its level

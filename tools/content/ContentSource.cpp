@@ -549,9 +549,9 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
             scene.lastMaterialLine = line;
             return error;
         }
+        scene.lastMaterialLine = 0;
         if (scene.materials.back().shader.empty())
             return "material '" + scene.materials.back().name + "' needs a shader line";
-        scene.lastMaterialLine = 0;
     }
     // Texture lines stand anywhere, also between a clip's lines.
     if (key == "texture")

@@ -42,8 +42,10 @@ namespace Velto {
 //                                  bundle file), parsed for both GL devices
 //                                  (any message refuses the bundle); written
 //                                  into the main data file after the global
-//                                  managers and registered in the script
-//                                  mapper under the name its text declares
+//                                  managers and level 0 (whose level managers
+//                                  must follow the global ones), and
+//                                  registered in the script mapper under the
+//                                  name its text declares
 //
 // Scene file: the level's sound assets, then game objects, each with a
 // Transform, in file order:

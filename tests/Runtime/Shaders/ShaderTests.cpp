@@ -250,6 +250,7 @@ public:
 
 TEST_F(ShaderAssetTest, KeywordsSelectSubPrograms)
 {
+    AddShader("");   // the first shader installs the keyword queries
     EXPECT_EQ(GetShaderKeyword("SPOT"), 0);
     EXPECT_EQ(GetShaderKeyword("SOFTPARTICLES_ON"), 15);
     SetKeywordRegistrar([](const std::string& name) { return GetShaderKeyword(name); });

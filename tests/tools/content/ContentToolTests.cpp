@@ -172,7 +172,7 @@ TEST_F(ContentToolTests, ScenesReadMaterialBlocks)
     SceneSource scene;
     std::vector<std::string> errors;
     ASSERT_TRUE(ParseSceneSource("texture T t.png\nmaterial \"Red Paint\"\nshader \"Diffuse\"\ncolor _Color 1 0 0 1\n"
-                                 "float _Shininess 0.5\ntexture _MainTex T\n\ntexture U u.png\nobject A\n",
+                                 "float _Shininess 0.5\ntexture _MainTex T\nobject A\ntexture U u.png\n",
                                  "scene", scene, errors))
         << errors[0];
     ASSERT_EQ(scene.materials.size(), 1u);
@@ -184,7 +184,7 @@ TEST_F(ContentToolTests, ScenesReadMaterialBlocks)
     ASSERT_EQ(material.floats.size(), 1u);
     ASSERT_EQ(material.textures.size(), 1u);
     EXPECT_EQ(material.textures[0].second, "T");
-    EXPECT_EQ(scene.textures.size(), 2u);   // after the blank line: a texture asset again
+    EXPECT_EQ(scene.textures.size(), 2u);   // after the block: a texture asset again
 }
 
 TEST_F(ContentToolTests, ABundleShaderWithASyntaxErrorIsRefusedWithItsFileAndLine)
