@@ -47,6 +47,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -691,7 +692,7 @@ struct BuiltShader {
 using ShaderTable = std::map<std::string, BuiltShader>;
 
 Shader* MakeShader(const std::string& text, const std::string& file, BuiltObjects& built, ShaderTable& shaders,
-                   std::vector<std::string>& outErrors, std::string* outName = nullptr)
+                   ScriptMapper* mapper, std::vector<std::string>& outErrors, std::string* outName = nullptr)
 {
     std::unique_ptr<ShaderText::ParsedShader> parsed;
     if (!CheckShaderText(text, file, parsed, outErrors))
@@ -699,8 +700,8 @@ Shader* MakeShader(const std::string& text, const std::string& file, BuiltObject
     Shader* const shader = built.Create<Shader>(ClassIDs::Shader);
     shader->AssignScript(text);
     shader->SetName(parsed->name.c_str());
-    if (GetScriptMapper() != nullptr)
-        GetScriptMapper()->AddShader(shader, parsed->name);
+    if (mapper != nullptr)
+        mapper->AddShader(shader, parsed->name);
     if (outName != nullptr)
         *outName = parsed->name;
     BuiltShader& entry = shaders[parsed->name];
@@ -746,7 +747,7 @@ Material* MakeMaterial(const std::string& name, const BuiltShader& shader, Built
 
 // Every shader of the built-in resource table from our ShaderText sources,
 // then the two default materials, into the built-in resources file.
-bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, ShaderTable& shaders,
+bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, ShaderTable& shaders, ScriptMapper* mapper,
                        std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
 {
     FillBuiltinResourceTable();
@@ -763,7 +764,7 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
             continue;
         }
         std::string shaderName;
-        Shader* const shader = MakeShader(text, path, built, shaders, outErrors, &shaderName);
+        Shader* const shader = MakeShader(text, path, built, shaders, mapper, outErrors, &shaderName);
         if (shader == nullptr) {
             ok = false;
             continue;
@@ -915,6 +916,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
     const std::string mainData = LevelFileName(0);
     bool ok = true;
     MonoManager* monoManager = nullptr;
+    ScriptMapper* scriptMapper = nullptr;
     for (int slot = 0; slot < kGlobalManagerCount; ++slot) {
         GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
         if (manager == nullptr) {
@@ -924,6 +926,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ApplySettings(source, *manager);
         if (auto* mono = DynamicObjectCast<MonoManager>(manager))
             monoManager = mono;
+        if (auto* mapper = DynamicObjectCast<ScriptMapper>(manager))
+            scriptMapper = mapper;
         writer.AddObject(mainData, *manager, slot + 1);
     }
     // The shaders: built-in ones with the default materials, then the bundle's
@@ -931,10 +935,12 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
     ShaderText::InitializeGlobals();
     ShaderTable shaders;
     std::set<InstanceID> globalAssets;
-    ok = AddBuiltinShaders(built, writer, shaders, globalAssets, outErrors) && ok;
+    // The player opens the built-in resources file under its own path.
+    writer.SetReferenceName(kBuiltinResourcesFile, kBuiltinResourcesPath);
+    ok = AddBuiltinShaders(built, writer, shaders, scriptMapper, globalAssets, outErrors) && ok;
     std::vector<Shader*> bundleShaders;
     for (const BundleShaderSource& shaderSource : source.shaders) {
-        Shader* const shader = MakeShader(shaderSource.text, shaderSource.file, built, shaders, outErrors);
+        Shader* const shader = MakeShader(shaderSource.text, shaderSource.file, built, shaders, scriptMapper, outErrors);
         if (shader == nullptr) {
             ok = false;
             continue;

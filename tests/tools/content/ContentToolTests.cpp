@@ -524,8 +524,13 @@ TEST_F(ContentToolTests, ReferencesBetweenTheBundlesFilesNameTheFileAlone)
     Mutex::AutoLock lock(persistent.GetFileMutex());
     SerializedFile* file = persistent.GetSerializedFile(data + "/mainData");
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->GetExternalReferences().size(), 1u);
-    EXPECT_EQ(file->GetExternalReferences()[0].pathName, "sharedassets0.assets");
+    // The script mapper's shaders are in the built-in resources file, named
+    // as the player opens it.
+    std::vector<std::string> names;
+    for (const auto& reference : file->GetExternalReferences())
+        names.push_back(reference.pathName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"library/velto default resources", "sharedassets0.assets"}));
 }
 
 TEST_F(ContentToolTests, TheDemoBundleIsDeterministic)
