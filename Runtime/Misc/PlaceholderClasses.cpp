@@ -10,14 +10,12 @@ VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Camera, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Material, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Renderer, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Scene, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Shader, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
@@ -77,14 +75,12 @@ void RegisterPlaceholderClasses()
     EllipsoidParticleEmitter::DeclareClass();
     Pipeline::DeclareClass();
     Camera::DeclareClass();
-    Material::DeclareClass();
     Renderer::DeclareClass();
     MeshRenderer::DeclareClass();
     ParticleRenderer::DeclareClass();
     Scene::DeclareClass();
     RenderManager::DeclareClass();
     MeshFilter::DeclareClass();
-    Shader::DeclareClass();
     GUILayer::DeclareClass();
     TrailRenderer::DeclareClass();
     RenderSettings::DeclareClass();

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -21,6 +20,8 @@
 // it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS line) and
 // removes it here.
 namespace Velto {
+
+class Material;   // Runtime/Shaders/Material.h
 
 class ParticleAnimator : public Component {
     VELTO_DECLARE_OBJECT_CLASS(ParticleAnimator, Component)
@@ -65,15 +66,6 @@ public:
 
 protected:
     ~Camera() override = default;
-};
-
-class Material : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(Material, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~Material() override = default;
 };
 
 class Renderer : public Component {
@@ -146,15 +138,6 @@ protected:
 
 private:
     PPtr<Mesh> m_Mesh;
-};
-
-class Shader : public TextAsset {
-    VELTO_DECLARE_OBJECT_CLASS(Shader, TextAsset)
-public:
-    using Super::Super;
-
-protected:
-    ~Shader() override = default;
 };
 
 class GUILayer : public Behaviour {

@@ -22,9 +22,12 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/File.h"
@@ -168,10 +171,11 @@ bool InitializeEngineGraphics()
     CreateJobScheduler();
     InstallRenderTextureServices();
     ShaderText::InitializeGlobals();
-    // The built-in resource table and the default shader are set up here once
-    // rendering exists.
+    InstallShaderLookups();
     CallClassPostInitCallbacks();
     InitializeMessageHandlers();
+    FillBuiltinResourceTable();
+    GetDefaultShader();
     return true;
 }
 
@@ -253,7 +257,7 @@ void ShutdownEngine()
     DestroyAllObjects();
     DestroyMessageIdentifierList();
     CallClassCleanupCallbacks();
-    ShaderText::CleanupGlobals();
+    CleanupShaderSystem();
     // The GUI is released here once it exists.
     DestroyJobScheduler();
     DestroyScreenManager();

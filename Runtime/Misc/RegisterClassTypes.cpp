@@ -29,6 +29,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -119,6 +120,7 @@ ClassID RegisterClassTypes()
     RegisterInputClasses();
     RegisterGraphicsClasses();
     RegisterMeshClasses();
+    RegisterShaderClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterScriptClasses();

@@ -3,6 +3,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "External/shadertext/Library/intshader.h"
+#include "External/shadertext/Library/parser.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace Velto {
 
@@ -132,6 +135,58 @@ ScriptMapper* GetScriptMapper()
 ScriptMapper* GetScriptMapperNoCheck()
 {
     return static_cast<ScriptMapper*>(GetManagerByIndex(kScriptMapperSlot));
+}
+
+ShaderText::IntShader* LookupParsedShaderByName(const std::string& name, InstanceID* outInstanceID)
+{
+    ScriptMapper* const mapper = GetScriptMapperNoCheck();
+    Shader* shader = nullptr;
+    if (mapper != nullptr) {
+        const std::string savedName = ShaderText::CurrentShaderName;
+        shader = mapper->LookupShaderByName(name);
+        ShaderText::CurrentShaderName = savedName;
+    }
+    if (shader == nullptr) {
+        if (outInstanceID != nullptr)
+            *outInstanceID = 0;
+        return nullptr;
+    }
+    if (shader->NeedsParsing()) {
+        // The flag is cleared before the parse, so a fallback or UsePass loop
+        // between shaders ends at the shader already being parsed.
+        const std::string savedName = ShaderText::CurrentShaderName;
+        shader->ParseAndBuild(shader->GetScript());
+        shader->PostBuild();
+        ShaderText::CurrentShaderName = savedName;
+    }
+    if (outInstanceID != nullptr)
+        *outInstanceID = shader->GetInstanceID();
+    ShaderText::IntShader* const runtime = shader->GetIntShader();
+    return runtime != nullptr ? runtime : Shader::GetDefaultIntShader();
+}
+
+namespace {
+
+bool LookupForShaderText(const std::string& name, ShaderText::IntShader*& outShader, int32_t& outInstanceID)
+{
+    InstanceID instanceID = 0;
+    outShader = LookupParsedShaderByName(name, &instanceID);
+    outInstanceID = instanceID;
+    return outShader != nullptr;
+}
+
+void ForgetDestroyedShader(Shader* shader)
+{
+    if (ScriptMapper* const mapper = GetScriptMapperNoCheck())
+        mapper->RemoveShader(shader);
+}
+
+} // namespace
+
+void InstallShaderLookups()
+{
+    ShaderText::SetParsedShaderLookup(LookupForShaderText);
+    Shader::SetDestroyedHook(ForgetDestroyedShader);
 }
 
 } // namespace Velto

@@ -8,6 +8,9 @@
 namespace Velto {
 
 class Shader;
+namespace ShaderText {
+class IntShader;
+} // namespace ShaderText
 
 // Orders shader references by their instance IDs (signed).
 struct ShaderPPtrLess {
@@ -72,5 +75,16 @@ struct LegacyShaderName {
     const char* currentName;
 };
 extern const LegacyShaderName kLegacyShaderNameTable[36];
+
+// The runtime shader of the shader registered under the name, parsed and
+// built first when it still needs it (the name of the shader being parsed is
+// kept around the look-up and the nested parse); the default runtime shader
+// for a shader that failed to build. The shader's instance ID goes to
+// outInstanceID, 0 when no shader has the name (then null).
+ShaderText::IntShader* LookupParsedShaderByName(const std::string& name, InstanceID* outInstanceID = nullptr);
+
+// Lets the shader text conversion find shaders by name (Fallback, UsePass)
+// and destroyed shaders leave the registry. Start-up calls it.
+void InstallShaderLookups();
 
 } // namespace Velto

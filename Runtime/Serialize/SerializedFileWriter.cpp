@@ -77,12 +77,18 @@ private:
 struct ReferenceNumbering {
     const std::string* path = nullptr;
     const std::unordered_map<InstanceID, std::pair<std::string, int32_t>>* placements = nullptr;
+    const std::map<std::string, std::string>* referenceNames = nullptr;
     std::vector<std::string> externals;
 
-    SerializedReference Convert(const std::string& targetPath, int32_t localID)
+    SerializedReference Convert(const std::string& filePath, int32_t localID)
     {
-        if (targetPath == *path)
+        if (filePath == *path)
             return {0, localID};
+        std::string targetPath = filePath;
+        if (referenceNames != nullptr) {
+            if (const auto renamed = referenceNames->find(filePath); renamed != referenceNames->end())
+                targetPath = renamed->second;
+        }
         const auto found = std::find(externals.begin(), externals.end(), targetPath);
         if (found != externals.end())
             return {static_cast<int32_t>(found - externals.begin()) + 1, localID};
@@ -144,6 +150,7 @@ bool SerializedFileWriter::BuildFile(const std::string& path, std::vector<uint8_
     ReferenceNumbering numbering;
     numbering.path = &path;
     numbering.placements = &m_Placements;
+    numbering.referenceNames = &m_ReferenceNames;
     struct Entry {
         int32_t localID;
         ClassID classID;

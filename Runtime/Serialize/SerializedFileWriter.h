@@ -42,6 +42,9 @@ public:
     bool AddObject(const std::string& path, Object& object, int32_t localID = 0);
     // A file to write even when no object is added to it.
     void AddFile(const std::string& path) { m_Files[path]; }
+    // Other files name the file at path as name in their external references
+    // (a file the player opens under a name of its own).
+    void SetReferenceName(const std::string& path, const std::string& name) { m_ReferenceNames[path] = name; }
 
     // Writes every file; false (logged) when one of them could not be written.
     bool WriteFiles();
@@ -59,6 +62,7 @@ private:
     std::map<std::string, FileContent> m_Files;
     // Every added object's file path and local ID.
     std::unordered_map<InstanceID, std::pair<std::string, int32_t>> m_Placements;
+    std::map<std::string, std::string> m_ReferenceNames;
 };
 
 // One file: the objects get local IDs 1, 2, 3 ... in list order.

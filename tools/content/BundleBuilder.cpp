@@ -28,10 +28,18 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Transform.h"
+#include "External/shadertext/Library/FastPropertyName.h"
+#include "External/shadertext/Library/parser.h"
+#include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/shadererrors.h"
+#include "External/shadertext/Library/shaderparser.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -41,7 +49,10 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/MathUtility.h"
 #include "Runtime/Utilities/Quaternion.h"
@@ -711,9 +722,11 @@ bool SceneHasScripts(const BundleSource& source)
 
 // A level's objects may refer only to each other and to their shared assets.
 bool CheckLevelReferences(const std::string& levelName, const std::vector<Object*>& levelObjects,
-                          const std::set<InstanceID>& sharedAssets, std::vector<std::string>& outErrors)
+                          const std::set<InstanceID>& sharedAssets, const std::set<InstanceID>& globalAssets,
+                          std::vector<std::string>& outErrors)
 {
     std::set<InstanceID> readable(sharedAssets);
+    readable.insert(globalAssets.begin(), globalAssets.end());
     for (Object* object : levelObjects)
         readable.insert(object->GetInstanceID());
     bool ok = true;
@@ -725,6 +738,178 @@ bool CheckLevelReferences(const std::string& levelName, const std::vector<Object
                                 object->GetClassName() + ") refers to an object outside its level");
             ok = false;
         }
+    }
+    return ok;
+}
+
+// ---- Shaders and materials ----
+
+// Parses a shader text for both GL devices, as the player would on either;
+// every message refuses it ("FILE:LINE: message"). The parse tree for the
+// ES 2.0 device goes to outParsed.
+bool CheckShaderText(const std::string& text, const std::string& file,
+                     std::unique_ptr<ShaderText::ParsedShader>& outParsed, std::vector<std::string>& outErrors)
+{
+    std::set<std::string> messages;
+    bool ok = true;
+    for (const int renderer : {kGfxRendererOpenGLES, kGfxRendererOpenGLES20}) {
+        ShaderText::ShaderErrors errors;
+        std::unique_ptr<ShaderText::ParsedShader> parsed =
+            ShaderText::ParseText(text.data(), text.size(), renderer, errors);
+        for (const ShaderText::ShaderErrors::Entry& entry : errors.GetEntries())
+            messages.insert(file + ":" + std::to_string(entry.line) + ": " + entry.message);
+        if (parsed == nullptr)
+            ok = false;
+        else if (renderer == kGfxRendererOpenGLES20)
+            outParsed = std::move(parsed);
+    }
+    outErrors.insert(outErrors.end(), messages.begin(), messages.end());
+    return ok && messages.empty();
+}
+
+struct BuiltShader {
+    Shader* shader = nullptr;
+    std::unique_ptr<ShaderText::ParsedShader> parsed;
+};
+
+// Shaders by the name their texts declare.
+using ShaderTable = std::map<std::string, BuiltShader>;
+
+Shader* MakeShader(const std::string& text, const std::string& file, BuiltObjects& built, ShaderTable& shaders,
+                   ScriptMapper* mapper, std::vector<std::string>& outErrors, std::string* outName = nullptr)
+{
+    std::unique_ptr<ShaderText::ParsedShader> parsed;
+    if (!CheckShaderText(text, file, parsed, outErrors))
+        return nullptr;
+    Shader* const shader = built.Create<Shader>(ClassIDs::Shader);
+    shader->AssignScript(text);
+    shader->SetName(parsed->name.c_str());
+    if (mapper != nullptr)
+        mapper->AddShader(shader, parsed->name);
+    if (outName != nullptr)
+        *outName = parsed->name;
+    BuiltShader& entry = shaders[parsed->name];
+    entry.shader = shader;
+    entry.parsed = std::move(parsed);
+    return shader;
+}
+
+// The built-in shaders' sources, by resource name.
+std::string BuiltinShaderPath(const std::string& name)
+{
+    return AppendPathComponent(VELTO_BUILTIN_SHADER_DIR, name);
+}
+
+// A material of a shader whose saved values start as the shader's
+// Properties defaults.
+Material* MakeMaterial(const std::string& name, const BuiltShader& shader, BuiltObjects& built)
+{
+    Material* const material = built.Create<Material>(ClassIDs::Material);
+    material->SetName(name.c_str());
+    material->SetShaderReference(shader.shader);
+    VeltoPropertySheet& saved = material->GetSavedProperties();
+    saved = VeltoPropertySheet();
+    for (const ShaderText::ParserProperty& property : shader.parsed->properties) {
+        const FastPropertyName id = FastPropertyName::LookupOrRegister(property.name.c_str());
+        switch (property.type) {
+        case ShaderText::kPropertyColor:
+        case ShaderText::kPropertyVector:
+            saved.m_Colors.emplace(id, ColorRGBAf(property.value[0], property.value[1], property.value[2],
+                                                  property.value[3]));
+            break;
+        case ShaderText::kPropertyFloat:
+        case ShaderText::kPropertyRange:
+            saved.m_Floats.emplace(id, property.value[0]);
+            break;
+        default:
+            saved.m_TexEnvs.emplace(id, VeltoTexEnv());
+            break;
+        }
+    }
+    return material;
+}
+
+// Every shader of the built-in resource table from our ShaderText sources,
+// then the two default materials, into the built-in resources file.
+bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, ShaderTable& shaders, ScriptMapper* mapper,
+                       std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
+{
+    FillBuiltinResourceTable();
+    bool ok = true;
+    std::map<std::string, std::string> byFile;   // resource name -> shader name
+    for (const BuiltinResourceTable::Resource& resource : GetBuiltinResourceTable().GetResources()) {
+        if (resource.classID != ClassIDs::Shader)
+            continue;
+        const std::string path = BuiltinShaderPath(resource.name);
+        std::string text;
+        if (!ReadFileToString(text, path)) {
+            outErrors.push_back(path + ": cannot be read");
+            ok = false;
+            continue;
+        }
+        std::string shaderName;
+        Shader* const shader = MakeShader(text, path, built, shaders, mapper, outErrors, &shaderName);
+        if (shader == nullptr) {
+            ok = false;
+            continue;
+        }
+        shader->SetHideFlags(13);
+        writer.AddObject(kBuiltinResourcesFile, *shader, resource.localID);
+        globalAssets.insert(shader->GetInstanceID());
+        byFile[resource.name] = shaderName;
+    }
+    static constexpr struct {
+        int32_t localID;
+        const char* name;
+        const char* shaderFile;
+    } kMaterials[] = {
+        {10301, "Default-Particle", "Particle Alpha Blend.shader"},
+        {10302, "Default-Diffuse", "Normal-Diffuse.shader"},
+    };
+    for (const auto& entry : kMaterials) {
+        const auto file = byFile.find(entry.shaderFile);
+        if (file == byFile.end())
+            continue;   // reported above
+        const auto shader = shaders.find(file->second);
+        Material* const material = MakeMaterial(entry.name, shader->second, built);
+        material->SetHideFlags(13);
+        writer.AddObject(kBuiltinResourcesFile, *material, entry.localID);
+        globalAssets.insert(material->GetInstanceID());
+    }
+    return ok;
+}
+
+bool MakeSceneMaterials(const SceneSource& scene, const ShaderTable& shaders, const std::vector<Texture2D*>& textures,
+                        BuiltObjects& built, std::vector<Material*>& outMaterials, std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    for (const SceneMaterialSource& source : scene.materials) {
+        const std::string where = scene.path + ":" + std::to_string(source.line) + ": ";
+        const auto shader = shaders.find(source.shader);
+        if (shader == shaders.end()) {
+            outErrors.push_back(where + "material '" + source.name + "': no shader named '" + source.shader + "'");
+            ok = false;
+            continue;
+        }
+        Material* const material = MakeMaterial(source.name, shader->second, built);
+        VeltoPropertySheet& saved = material->GetSavedProperties();
+        for (const auto& [property, color] : source.colors)
+            saved.m_Colors[FastPropertyName::LookupOrRegister(property.c_str())] =
+                ColorRGBAf(color[0], color[1], color[2], color[3]);
+        for (const auto& [property, value] : source.floats)
+            saved.m_Floats[FastPropertyName::LookupOrRegister(property.c_str())] = value;
+        for (const auto& [property, textureName] : source.textures) {
+            Texture2D* found = nullptr;
+            for (Texture2D* texture : textures)
+                found = (found == nullptr && textureName == texture->GetName()) ? texture : found;
+            if (found == nullptr) {
+                outErrors.push_back(where + "material '" + source.name + "': no texture named '" + textureName + "'");
+                ok = false;
+                continue;
+            }
+            saved.m_TexEnvs[FastPropertyName::LookupOrRegister(property.c_str())].m_Texture = found;
+        }
+        outMaterials.push_back(material);
     }
     return ok;
 }
@@ -818,6 +1003,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
     bool ok = true;
     MonoManager* monoManager = nullptr;
     NetworkManager* networkManager = nullptr;
+    ScriptMapper* scriptMapper = nullptr;
     for (int slot = 0; slot < kGlobalManagerCount; ++slot) {
         GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
         if (manager == nullptr) {
@@ -829,7 +1015,27 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             monoManager = mono;
         if (auto* network = DynamicObjectCast<NetworkManager>(manager))
             networkManager = network;
+        if (auto* mapper = DynamicObjectCast<ScriptMapper>(manager))
+            scriptMapper = mapper;
         writer.AddObject(mainData, *manager, slot + 1);
+    }
+    // The shaders: built-in ones with the default materials, then the bundle's
+    // (written last into the main data file). Levels may refer to both files.
+    ShaderText::InitializeGlobals();
+    ShaderTable shaders;
+    std::set<InstanceID> globalAssets;
+    // The player opens the built-in resources file under its own path.
+    writer.SetReferenceName(kBuiltinResourcesFile, kBuiltinResourcesPath);
+    ok = AddBuiltinShaders(built, writer, shaders, scriptMapper, globalAssets, outErrors) && ok;
+    std::vector<Shader*> bundleShaders;
+    for (const BundleShaderSource& shaderSource : source.shaders) {
+        Shader* const shader = MakeShader(shaderSource.text, shaderSource.file, built, shaders, scriptMapper, outErrors);
+        if (shader == nullptr) {
+            ok = false;
+            continue;
+        }
+        bundleShaders.push_back(shader);
+        globalAssets.insert(shader->GetInstanceID());
     }
     uint32_t nextViewID = 1;   // scene view IDs in bundle file order
     BuiltinMeshes builtinMeshes;
@@ -902,8 +1108,19 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             writer.AddObject(levelPath, *texture);
             levelObjects.push_back(texture);
         }
-        ok = CheckLevelReferences(levelPath, levelObjects, sharedAssets, outErrors) && ok;
+        std::vector<Material*> materials;
+        ok = MakeSceneMaterials(source.levels[level], shaders, textures, built, materials, outErrors) && ok;
+        for (Material* material : materials) {
+            writer.AddObject(sharedPath, *material);
+            sharedAssets.insert(material->GetInstanceID());
+            levelObjects.push_back(material);
+        }
+        ok = CheckLevelReferences(levelPath, levelObjects, sharedAssets, globalAssets, outErrors) && ok;
     }
+    // Level loading takes the level managers that follow the global ones, so
+    // the bundle's shaders close the main data file.
+    for (Shader* shader : bundleShaders)
+        writer.AddObject(mainData, *shader);
     writer.AddFile(kBuiltinResourcesFile);
     for (const auto& [mesh, localID] : builtinMeshIDs)
         writer.AddObject(kBuiltinResourcesFile, *mesh, localID);

@@ -16,11 +16,18 @@ struct BundleSource;
 //                               managers, then its game objects
 //   "sharedassets%d.assets"     per level, PreloadData at local ID 1, then the
 //                               script assets of the level's scripts (one per
-//                               class, in order of first use), then its clips
-//   "velto default resources"   the built-in resources (the primitive meshes)
+//                               class, in order of first use), then its clips,
+//                               then its materials
+//   "velto default resources"   the built-in resources: the shaders of the
+//                               built-in resource table (from the sources in
+//                               content/builtin/shaders), "Default-Particle"
+//                               (10301) and "Default-Diffuse" (10302)
+//                               materials, and the primitive meshes
 // A level is read with its own range of instance IDs, so the writer refuses a
 // scene object that refers to an object outside its level's objects and its
-// shared-assets file. The output is deterministic. The object model must be
+// shared-assets file, the main data file and the built-in resources file.
+// Every shader is parsed for both GL devices first: any message refuses the
+// bundle. The output is deterministic. The object model must be
 // initialised. Scenes with scripts need the script host (StartContentScriptHost
 // is run with assemblyDataFolder); script code other than constructors and
 // OnValidate does not run while a bundle is built. False with the reasons in

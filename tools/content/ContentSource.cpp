@@ -106,7 +106,7 @@ bool ForEachLine(std::string_view text, std::string_view name, std::vector<std::
     return outErrors.size() == errorsBefore;
 }
 
-std::string ParseBundleLine(const std::vector<std::string>& words, BundleSource& bundle)
+std::string ParseBundleLine(const std::vector<std::string>& words, int line, BundleSource& bundle)
 {
     const std::string& key = words[0];
     const bool one = words.size() == 2;
@@ -166,6 +166,11 @@ std::string ParseBundleLine(const std::vector<std::string>& words, BundleSource&
         bundle.networkPrefabs.emplace_back(guid, words[2]);
     } else if (key == "assembly" && one) {
         bundle.assemblies.push_back(words[1]);
+    } else if (key == "shader" && one && !words[1].empty()) {
+        BundleShaderSource shader;
+        shader.file = words[1];
+        shader.line = line;
+        bundle.shaders.push_back(std::move(shader));
     } else if (key == "level" && one) {
         SceneSource scene;
         scene.path = words[1];
@@ -580,9 +585,56 @@ bool IsPhysicsLine(const std::string& key)
            key == "rigidbody" || key == "constant-force" || key == "hinge-joint";
 }
 
+// A line of the material block that the previous line belonged to; false
+// when the line is not one (the block has ended).
+bool ParseMaterialLine(const std::vector<std::string>& words, SceneMaterialSource& material, std::string& outError)
+{
+    const std::string& key = words[0];
+    if (key == "shader" && words.size() == 2 && !words[1].empty()) {
+        material.shader = words[1];
+    } else if (key == "color" && words.size() == 6) {
+        std::vector<float> color(4);
+        for (size_t i = 0; i < 4; ++i) {
+            if (!ParseFiniteFloat(words[i + 2], color[i]))
+                outError = "a material colour needs four finite numbers";
+        }
+        material.colors.emplace_back(words[1], std::move(color));
+    } else if (key == "float" && words.size() == 3) {
+        float value = 0.0f;
+        if (!ParseFiniteFloat(words[2], value))
+            outError = "a material float needs a finite number";
+        material.floats.emplace_back(words[1], value);
+    } else if (key == "texture" && words.size() == 3) {
+        material.textures.emplace_back(words[1], words[2]);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)
 {
     const std::string& key = words[0];
+    if (key == "material") {
+        if (words.size() != 2 || words[1].empty())
+            return "a material needs one name";
+        SceneMaterialSource material;
+        material.name = words[1];
+        material.line = line;
+        scene.materials.push_back(std::move(material));
+        scene.lastMaterialLine = line;
+        return std::string();
+    }
+    if (!scene.materials.empty() && scene.lastMaterialLine != 0) {
+        std::string error;
+        if (ParseMaterialLine(words, scene.materials.back(), error)) {
+            scene.lastMaterialLine = line;
+            return error;
+        }
+        scene.lastMaterialLine = 0;
+        if (scene.materials.back().shader.empty())
+            return "material '" + scene.materials.back().name + "' needs a shader line";
+    }
     // Texture lines stand anywhere, also between a clip's lines.
     if (key == "texture")
         return ParseTextureLine(words, line, scene);
@@ -682,8 +734,8 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
 bool ParseBundleSource(std::string_view text, std::string_view name, BundleSource& outBundle,
                        std::vector<std::string>& outErrors)
 {
-    bool ok = ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int) {
-        return ParseBundleLine(words, outBundle);
+    bool ok = ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) {
+        return ParseBundleLine(words, line, outBundle);
     });
     if (outBundle.levels.empty()) {
         outErrors.push_back(std::string(name) + ": no level");
@@ -695,9 +747,16 @@ bool ParseBundleSource(std::string_view text, std::string_view name, BundleSourc
 bool ParseSceneSource(std::string_view text, std::string_view name, SceneSource& outScene,
                       std::vector<std::string>& outErrors)
 {
-    return ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) {
+    bool ok = ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) {
         return ParseSceneLine(words, line, outScene);
     });
+    if (!outScene.materials.empty() && outScene.lastMaterialLine != 0 && outScene.materials.back().shader.empty()) {
+        outErrors.push_back(std::string(name) + ":" + std::to_string(outScene.materials.back().line) + ": material '" +
+                            outScene.materials.back().name + "' needs a shader line");
+        ok = false;
+    }
+    outScene.lastMaterialLine = 0;
+    return ok;
 }
 
 bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, std::vector<std::string>& outErrors)
@@ -711,6 +770,13 @@ bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, st
         return false;
     const std::string folder = PathParentDirectory(bundleFile);
     bool ok = true;
+    for (BundleShaderSource& shader : outBundle.shaders) {
+        shader.file = AppendPathComponent(folder, shader.file);
+        if (!ReadFileToString(shader.text, shader.file)) {
+            outErrors.push_back(bundleFile + ":" + std::to_string(shader.line) + ": " + shader.file + ": cannot be read");
+            ok = false;
+        }
+    }
     for (SceneSource& scene : outBundle.levels) {
         const std::string path = AppendPathComponent(folder, scene.path);
         scene.folder = PathParentDirectory(path);

@@ -45,6 +45,14 @@ namespace Velto {
 //                                  player never loads, then the game's
 //   level FILE                     a scene file (relative to the bundle
 //                                  file); the first is level 0
+//   shader FILE                    a ShaderText shader (relative to the
+//                                  bundle file), parsed for both GL devices
+//                                  (any message refuses the bundle); written
+//                                  into the main data file after the global
+//                                  managers and level 0 (whose level managers
+//                                  must follow the global ones), and
+//                                  registered in the script mapper under the
+//                                  name its text declares
 //
 // Scene file: the level's sound assets, then game objects, each with a
 // Transform, in file order:
@@ -152,6 +160,19 @@ namespace Velto {
 //   curve float PATH CLASS ATTRIBUTE T V...
 //                                  a curve of a component property
 //   event TIME FUNCTION [DATA]     a script method called at the clip time
+//
+// and materials, written into the level's shared-assets file after its
+// clips; a block is the material line and the lines right after it:
+//   material "NAME"                starts a material
+//   shader "SHADER NAME"           its shader: one of the bundle's shader lines
+//                                  or a built-in shader, by the name its text
+//                                  declares (required); the shader's
+//                                  Properties defaults are saved first
+//   color PROPERTY R G B A         a saved colour
+//   float PROPERTY V               a saved float
+//   texture PROPERTY NAME          a saved texture: a texture line of the
+//                                  scene (a texture asset line right after a
+//                                  material block needs another line between)
 //
 // Parse errors name the file and the line.
 
@@ -293,6 +314,15 @@ struct SceneClipSource {
     int line = 0;
 };
 
+struct SceneMaterialSource {
+    std::string name;
+    std::string shader;
+    std::vector<std::pair<std::string, std::vector<float>>> colors;   // 4 numbers each
+    std::vector<std::pair<std::string, float>> floats;
+    std::vector<std::pair<std::string, std::string>> textures;   // property, texture name
+    int line = 0;
+};
+
 struct SceneSource {
     std::string path;   // as named in the bundle file
     std::string folder; // where the scene file lies (files it names are relative to it)
@@ -300,6 +330,14 @@ struct SceneSource {
     std::vector<SceneObjectSource> objects;
     std::vector<SceneTextureSource> textures;   // in file order
     std::vector<SceneClipSource> clips;
+    std::vector<SceneMaterialSource> materials;   // in file order
+    int lastMaterialLine = 0;   // while reading: the line of the material block's last line
+};
+
+struct BundleShaderSource {
+    std::string file;   // resolved against the bundle file's folder on load
+    std::string text;   // read on load
+    int line = 0;
 };
 
 struct BundleSource {
@@ -321,6 +359,7 @@ struct BundleSource {
     std::vector<std::pair<GUID, std::string>> networkPrefabs;   // asset GUID, object name
     std::vector<std::string> assemblies;
     std::vector<SceneSource> levels;
+    std::vector<BundleShaderSource> shaders;   // in file order
 };
 
 // Parses the texts; false with the reasons in outErrors ("FILE:LINE: ...").

@@ -19,14 +19,14 @@ constexpr const char* kIntShaderSource = "External/shadertext/Library/intshader"
 
 ParsedShaderLookup g_ParsedShaderLookup = nullptr;
 
-bool LookupShader(const std::string& name, IntShader*& shader, int32_t& instanceID)
+} // namespace
+
+bool LookupParsedShader(const std::string& name, IntShader*& shader, int32_t& instanceID)
 {
     shader = nullptr;
     instanceID = 0;
     return g_ParsedShaderLookup != nullptr && g_ParsedShaderLookup(name, shader, instanceID);
 }
-
-} // namespace
 
 void SetParsedShaderLookup(ParsedShaderLookup lookup)
 {
@@ -186,7 +186,7 @@ void IntShader::ResolveFallback(const std::string& shaderName)
         return;
     IntShader* fallback = nullptr;
     int32_t instanceID = 0;
-    if (!LookupShader(m_FallbackName, fallback, instanceID) || fallback == nullptr) {
+    if (!LookupParsedShader(m_FallbackName, fallback, instanceID) || fallback == nullptr) {
         ConsolePrintf("Shader '%s': fallback shader '%s' not found\n", shaderName.c_str(), m_FallbackName.c_str());
         return;
     }
@@ -200,7 +200,7 @@ void IntShader::ResolveDependencies(const std::string& shaderName)
     for (const auto& [dependency, name] : m_Dependencies) {
         IntShader* shader = nullptr;
         int32_t instanceID = 0;
-        if (LookupShader(name, shader, instanceID))
+        if (LookupParsedShader(name, shader, instanceID))
             m_DependencyShaders.push_back(instanceID);
         else
             ConsolePrintf("Shader '%s': dependency '%s' shader '%s' not found\n", shaderName.c_str(),

@@ -91,5 +91,7 @@ bool ParseRenderQueue(const char* value, int32_t& outQueue);
 // asset code; until then no shader is found.
 using ParsedShaderLookup = bool (*)(const std::string& name, IntShader*& outShader, int32_t& outInstanceID);
 void SetParsedShaderLookup(ParsedShaderLookup lookup);
+// Runs the installed look-up; false (null, 0) without one.
+bool LookupParsedShader(const std::string& name, IntShader*& outShader, int32_t& outInstanceID);
 
 } // namespace Velto::ShaderText

@@ -156,6 +156,15 @@ TexEnv* ShaderPropertySheet::GetOrCreateTexEnv(FastPropertyName id)
     return FindOrCreateTexture(id).texEnv;
 }
 
+TexEnv* ShaderPropertySheet::AddTexEnv(FastPropertyName id, const TexEnvDescription& description)
+{
+    TextureProperty& entry = m_Textures[id];
+    delete entry.texEnv;
+    entry.texEnv = new TexEnv(description);
+    MakeCompanions(id, entry);
+    return entry.texEnv;
+}
+
 void ShaderPropertySheet::CheckDimension(FastPropertyName id, const TexEnv& env, int textureDimension) const
 {
     const int declared = env.GetDeclaredDimension();

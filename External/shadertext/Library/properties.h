@@ -14,6 +14,7 @@ class Texture;
 namespace ShaderText {
 
 class TexEnv;
+struct TexEnvDescription;
 
 // A float a pass states literally, or the property that supplies it.
 struct FloatValue {
@@ -99,6 +100,9 @@ public:
     void SetTextureRotation(FastPropertyName id, float degrees);
     // The property's entry, created (without a texture) when missing.
     TexEnv* GetOrCreateTexEnv(FastPropertyName id);
+    // A Properties default: a new environment made from the description
+    // (replacing any earlier one of the property).
+    TexEnv* AddTexEnv(FastPropertyName id, const TexEnvDescription& description);
 
     // ---- Queries on this sheet only ----
     bool HasProperty(FastPropertyName id) const;

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/FakePersistentObjectServices.h"

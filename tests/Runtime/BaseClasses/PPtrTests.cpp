@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/BaseClasses/TaggedObjectPointer.h"

@@ -22,6 +22,7 @@ inline constexpr Layer kLayers[] = {
     {"velto_gfxdevice", {"Runtime/GfxDevice"}},
     {"velto_graphics", {"Runtime/Graphics"}},
     {"velto_filters", {"Runtime/Filters"}},
+    {"velto_shaders", {"Runtime/Shaders"}},
     {"velto_camera", {"Runtime/Camera"}},
     {"velto_animation", {"Runtime/Animation"}},
     {"velto_audio", {"Runtime/Audio"}},

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/TextAsset.h"
 
 #include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SerializedFileBytes.h"

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -15,6 +16,7 @@
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
 #include "Runtime/Utilities/GUID.h"
+#include "SerializedFileInspector.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +176,14 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
          "scene:3: '-1' is not a number for hinge joint option 'break'"},
         {"second hinge", "object A\nrigidbody 1\nhinge-joint 0 0 1 anchor 0 0 0\nhinge-joint 1 0 0 anchor 0 0 0\n",
          "scene:4: the object already has a hinge joint"},
+        {"material without a name", "material\n", "scene:1: a material needs one name"},
+        {"material without a shader", "material M\ncolor _C 1 1 1 1\nobject A\n",
+         "scene:3: material 'M' needs a shader line"},
+        {"material without a shader at the end", "object A\nmaterial M\n", "scene:2: material 'M' needs a shader line"},
+        {"material colour", "material M\nshader \"Diffuse\"\ncolor _C 1 x 1 1\n",
+         "scene:3: a material colour needs four finite numbers"},
+        {"material float", "material M\nshader \"Diffuse\"\nfloat _F inf\n",
+         "scene:3: a material float needs a finite number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +197,63 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
     std::vector<std::string> errors;
     EXPECT_FALSE(ParseBundleSource("orientation sideways\n", "bundle", bundle, errors));
     EXPECT_EQ(errors, (std::vector<std::string>{"bundle:1: unknown orientation 'sideways'", "bundle: no level"}));
+}
+
+TEST_F(ContentToolTests, ScenesReadMaterialBlocks)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("texture T t.png\nmaterial \"Red Paint\"\nshader \"Diffuse\"\ncolor _Color 1 0 0 1\n"
+                                 "float _Shininess 0.5\ntexture _MainTex T\nobject A\ntexture U u.png\n",
+                                 "scene", scene, errors))
+        << errors[0];
+    ASSERT_EQ(scene.materials.size(), 1u);
+    const SceneMaterialSource& material = scene.materials[0];
+    EXPECT_EQ(material.name, "Red Paint");
+    EXPECT_EQ(material.shader, "Diffuse");
+    ASSERT_EQ(material.colors.size(), 1u);
+    EXPECT_EQ(material.colors[0].second, (std::vector<float>{1, 0, 0, 1}));
+    ASSERT_EQ(material.floats.size(), 1u);
+    ASSERT_EQ(material.textures.size(), 1u);
+    EXPECT_EQ(material.textures[0].second, "T");
+    EXPECT_EQ(scene.textures.size(), 2u);   // after the block: a texture asset again
+}
+
+TEST_F(ContentToolTests, ABundleShaderWithASyntaxErrorIsRefusedWithItsFileAndLine)
+{
+    Testing::TemporaryDirectory folder;
+    const fs::path root = folder.Path();
+    std::ofstream(root / "bundle.txt") << "shader broken.shader\nlevel level.scene\n";
+    std::ofstream(root / "broken.shader") << "Shader \"Broken\" {\nSubShader {\n\tPass { Cull Sideways }\n}\n}\n";
+    std::ofstream(root / "level.scene") << "object A\n";
+    BundleSource bundle;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(LoadBundleSource((root / "bundle.txt").string(), bundle, errors));
+    ASSERT_EQ(bundle.shaders.size(), 1u);
+    Testing::ConsoleCapture capture;
+    EXPECT_FALSE(BuildBundle(bundle, (root / "out" / "Data").string(), VELTO_DEMO_BUNDLE "/Data", errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], (root / "broken.shader").string() + ":3: Parse error: syntax error");
+}
+
+TEST_F(ContentToolTests, TheBuiltinResourcesHoldEveryShaderAndTheDefaultMaterials)
+{
+    const std::string path = VELTO_DEMO_BUNDLE "/Data/velto default resources";
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(InspectSerializedFile(path, text, error)) << error;
+    FillBuiltinResourceTable();
+    int shaders = 0;
+    for (const BuiltinResourceTable::Resource& resource : GetBuiltinResourceTable().GetResources()) {
+        if (resource.classID != ClassIDs::Shader)
+            continue;
+        ++shaders;
+        EXPECT_NE(text.find("Object " + std::to_string(resource.localID) + ": Shader (48)"), std::string::npos)
+            << resource.name;
+    }
+    EXPECT_EQ(shaders, 63);
+    EXPECT_NE(text.find("Object 10302: Material (21)"), std::string::npos);
+    EXPECT_NE(text.find("Object 10301: Material (21)"), std::string::npos);
 }
 
 TEST_F(ContentToolTests, BundlesReadPhysicsSettings)
@@ -568,8 +635,13 @@ TEST_F(ContentToolTests, ReferencesBetweenTheBundlesFilesNameTheFileAlone)
     Mutex::AutoLock lock(persistent.GetFileMutex());
     SerializedFile* file = persistent.GetSerializedFile(data + "/mainData");
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->GetExternalReferences().size(), 1u);
-    EXPECT_EQ(file->GetExternalReferences()[0].pathName, "sharedassets0.assets");
+    // The script mapper's shaders are in the built-in resources file, named
+    // as the player opens it.
+    std::vector<std::string> names;
+    for (const auto& reference : file->GetExternalReferences())
+        names.push_back(reference.pathName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"library/velto default resources", "sharedassets0.assets"}));
 }
 
 TEST_F(ContentToolTests, TheDemoBundleIsDeterministic)

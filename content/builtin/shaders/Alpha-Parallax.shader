@@ -1,0 +1,22 @@
+Shader "Transparent/Parallax Diffuse" {
+Properties {
+	_Color ("Main Color", Color) = (1,1,1,1)
+	_Parallax ("Height", Range (0.005, 0.08)) = 0.02
+	_MainTex ("Base (RGB) Trans (A)", 2D) = "white" {}
+	_BumpMap ("Normalmap", 2D) = "bump" {}
+	_ParallaxMap ("Heightmap (A)", 2D) = "black" {}
+}
+SubShader {
+	Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+	LOD 500
+	Pass {
+		Tags { "LightMode" = "Vertex" }
+		ZWrite Off
+		Blend SrcAlpha OneMinusSrcAlpha
+		Material { Diffuse [_Color] Ambient [_Color] }
+		Lighting On
+		SetTexture [_MainTex] { Combine texture * primary Double, texture * primary }
+	}
+}
+Fallback "Transparent/VertexLit"
+}

@@ -1,0 +1,22 @@
+Shader "Transparent/VertexLit" {
+Properties {
+	_Color ("Main Color", Color) = (1,1,1,1)
+	_SpecColor ("Specular Color", Color) = (0.5,0.5,0.5,1)
+	_Emission ("Emissive Color", Color) = (0,0,0,0)
+	_Shininess ("Shininess", Range (0.01, 1)) = 0.078125
+	_MainTex ("Base (RGB) Trans (A)", 2D) = "white" {}
+}
+SubShader {
+	Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+	LOD 100
+	Pass {
+		Tags { "LightMode" = "Vertex" }
+		ZWrite Off
+		Blend SrcAlpha OneMinusSrcAlpha
+		Material { Diffuse [_Color] Ambient [_Color] Shininess [_Shininess] Specular [_SpecColor] }
+		Lighting On
+		SeparateSpecular On
+		SetTexture [_MainTex] { Combine texture * primary Double, texture * primary }
+	}
+}
+}

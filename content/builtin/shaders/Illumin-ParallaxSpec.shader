@@ -1,0 +1,27 @@
+Shader "Self-Illumin/Parallax Specular" {
+Properties {
+	_Color ("Main Color", Color) = (1,1,1,1)
+	_SpecColor ("Specular Color", Color) = (0.5,0.5,0.5,1)
+	_Shininess ("Shininess", Range (0.01, 1)) = 0.078125
+	_Parallax ("Height", Range (0.005, 0.08)) = 0.02
+	_MainTex ("Base (RGB) Trans (A)", 2D) = "white" {}
+	_BumpMap ("Normalmap", 2D) = "bump" {}
+	_ParallaxMap ("Heightmap (A)", 2D) = "black" {}
+	_Illum ("Illumin (A)", 2D) = "white" {}
+	_EmissionLM ("Emission (Lightmapper)", Float) = 0
+}
+SubShader {
+	Tags { "RenderType" = "Opaque" }
+	LOD 600
+	Pass {
+		Name "BASE"
+		Tags { "LightMode" = "Vertex" }
+		Material { Diffuse [_Color] Ambient [_Color] Shininess [_Shininess] Specular [_SpecColor] Emission [_Color] }
+		Lighting On
+		SeparateSpecular On
+		SetTexture [_MainTex] { Combine texture * primary Double, texture * primary }
+		SetTexture [_Illum] { constantColor [_Color] Combine texture * constant + previous, previous }
+	}
+}
+Fallback "Self-Illumin/Specular"
+}

@@ -1,0 +1,13 @@
+Shader "Hidden/Internal-Flare" {
+SubShader {
+	Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" }
+	Pass {
+		ZWrite Off ZTest Always Cull Off
+		Blend One One
+		Fog { Mode Off }
+		BindChannels { Bind "Vertex", vertex Bind "Color", color Bind "TexCoord", texcoord }
+		SetTexture [_FlareTexture] { Combine texture * primary, texture }
+	}
+}
+Fallback Off
+}

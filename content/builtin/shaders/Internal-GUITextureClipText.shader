@@ -1,0 +1,18 @@
+Shader "Hidden/Internal-GUITextureClipText" {
+Properties {
+	_MainTex ("Texture", any) = "" {}
+	_GUIClipTexture ("Clip Texture", 2D) = "white" {}
+}
+SubShader {
+	Tags { "ForceSupported" = "True" }
+	Lighting Off Cull Off ZTest Always ZWrite Off
+	Fog { Mode Off }
+	Blend SrcAlpha OneMinusSrcAlpha
+	BindChannels { Bind "Vertex", vertex Bind "Color", color Bind "TexCoord", texcoord }
+	Pass {
+		SetTexture [_MainTex] { Combine primary, primary * texture alpha }
+		SetTexture [_GUIClipTexture] { Combine previous, previous * texture alpha }
+	}
+}
+Fallback Off
+}

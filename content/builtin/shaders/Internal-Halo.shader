@@ -1,0 +1,15 @@
+Shader "Hidden/Internal-Halo" {
+SubShader {
+	Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" }
+	Pass {
+		ZWrite Off
+		Cull Off
+		Blend OneMinusDstColor One
+		AlphaTest Greater 0
+		Fog { Color (0,0,0,0) }
+		BindChannels { Bind "Vertex", vertex Bind "Color", color Bind "TexCoord", texcoord }
+		SetTexture [_HaloFalloff] { Combine primary * texture alpha, primary }
+	}
+}
+Fallback Off
+}

@@ -1,0 +1,20 @@
+Shader "VertexLit" {
+Properties {
+	_Color ("Main Color", Color) = (1,1,1,1)
+	_SpecColor ("Specular Color", Color) = (0.5,0.5,0.5,1)
+	_Emission ("Emissive Color", Color) = (0,0,0,0)
+	_Shininess ("Shininess", Range (0.01, 1)) = 0.078125
+	_MainTex ("Base (RGB)", 2D) = "white" {}
+}
+SubShader {
+	Tags { "RenderType" = "Opaque" }
+	LOD 100
+	Pass {
+		Tags { "LightMode" = "Vertex" }
+		Material { Diffuse [_Color] Ambient [_Color] Shininess [_Shininess] Specular [_SpecColor] Emission [_Emission] }
+		Lighting On
+		SeparateSpecular On
+		SetTexture [_MainTex] { constantColor [_Color] Combine texture * primary Double, texture * constant }
+	}
+}
+}

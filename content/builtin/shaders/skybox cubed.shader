@@ -1,0 +1,15 @@
+Shader "RenderFX/Skybox Cubed" {
+Properties {
+	_Tint ("Tint Color", Color) = (0.5,0.5,0.5,0.5)
+	_Tex ("Cubemap", Cube) = "white" {}
+}
+SubShader {
+	Tags { "Queue" = "Background" }
+	Cull Off ZWrite Off Fog { Mode Off }
+	Lighting Off
+	Color [_Tint]
+	Pass {
+		SetTexture [_Tex] { Combine texture +- primary, texture * primary }
+	}
+}
+}

@@ -1,0 +1,160 @@
+// Shaders drawn through materials on headless OpenGL ES contexts: a
+// fixed-function shader, a GLSL shader with its fixed-function fallback and a
+// broken shader, on the ES 2.0 and the ES 1.1 device.
+#include "External/shadertext/Library/properties.h"
+#include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/GfxDevice/DefaultFramebuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GpuProgramsGLES20.h"
+#include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Support/ObjectModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include <GLES2/gl2.h>
+
+namespace Velto {
+namespace {
+
+using Pixel = std::array<int, 4>;
+
+const char kRedShader[] =
+    "Shader \"Test/Red\" { SubShader { Pass { Cull Off ZTest Always ZWrite Off Lighting Off "
+    "SetTexture [_Dummy] { constantColor (1,0,0,1) combine constant } } } }";
+
+// Green through GLSL on ES 2.0; the fixed-function blue elsewhere.
+const char kColorShader[] =
+    "Shader \"Test/Color\" {\n"
+    "Properties { _Color (\"Color\", Color) = (0,1,0,1) }\n"
+    "SubShader { Pass { Cull Off ZTest Always ZWrite Off\n"
+    "  Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "void main() { gl_Position = _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "void main() { gl_FragColor = _Color; }\n"
+    "#endif\n"
+    "\" } } } }\n"
+    "SubShader { Pass { Cull Off ZTest Always ZWrite Off Lighting Off "
+    "SetTexture [_Dummy] { constantColor (0,0,1,1) combine constant } } }\n"
+    "}";
+
+const char kBrokenShader[] = "Shader \"Test/Broken\" { SubShader { Pass { Cull Sideways } } }";
+
+class ShaderDraw : public testing::TestWithParam<bool> {
+protected:
+    static constexpr int kSize = 8;
+
+    bool IsES11() const { return GetParam(); }
+
+    void SetUp() override
+    {
+        Testing::InitializeObjectModelForTests();
+        m_Context = CreateHeadlessGlesContext(IsES11() ? GlesApiChoice::kForceES11 : GlesApiChoice::kPreferES20);
+        if (m_Context == nullptr || m_Context->GetApi() != (IsES11() ? kGlesApiES11 : kGlesApiES20))
+            GTEST_SKIP() << "no headless context of this API";
+        const GlesFramebufferFunctions& fbo = m_Context->GetFramebufferFunctions();
+        fbo.genRenderbuffers(1, &m_Renderbuffer);
+        fbo.bindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
+        fbo.renderbufferStorage(GL_RENDERBUFFER, IsES11() ? GL_RGB565 : GL_RGBA4, kSize, kSize);
+        fbo.genFramebuffers(1, &m_Framebuffer);
+        fbo.bindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+        fbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+        m_SavedDefaultFramebuffer = DefaultFramebuffer;
+        DefaultFramebuffer = static_cast<int32_t>(m_Framebuffer);
+        EnabledVertexAttributeMask = 0;
+        SetGfxDevice(IsES11() ? CreateGfxDeviceGLES() : CreateGfxDeviceGLES20());
+        if (IsES11() && dynamic_cast<RecordingGfxDevice*>(&GetGfxDevice()) != nullptr) {
+            m_Skipped = true;
+            GTEST_SKIP() << "the OpenGL ES 1.1 device is not built yet (CreateGfxDeviceGLES gives the recording "
+                            "stand-in, which draws nothing)";
+        }
+        GfxDevice& device = GetGfxDevice();
+        device.SetViewport(0, 0, kSize, kSize);
+        device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    }
+
+    void TearDown() override
+    {
+        if (m_Context == nullptr)
+            return;
+        if (IsGfxDeviceCreated() && !m_Skipped)
+            DeleteFixedFunctionPrograms();
+        CleanupShaderSystem();
+        SetGfxDevice(nullptr);
+        GetGraphicsCaps() = GraphicsCaps();
+        if (m_Framebuffer != 0) {
+            DefaultFramebuffer = m_SavedDefaultFramebuffer;
+            m_Context->GetFramebufferFunctions().deleteFramebuffers(1, &m_Framebuffer);
+            m_Context->GetFramebufferFunctions().deleteRenderbuffers(1, &m_Renderbuffer);
+        }
+    }
+
+    // The shader's material draws a quad over the whole target; the centre pixel.
+    Pixel Draw(const char* text)
+    {
+        Material* const material = Material::CreateFromShaderText(text, 0);
+        Shader* const shader = material->GetShader();
+        GfxDevice& device = GetGfxDevice();
+        material->SetPass(0);
+        device.ImmediateBegin(kPrimitiveQuads);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& corner : corners) {
+            device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+            device.ImmediateVertex(corner[0], corner[1], 0.0f);
+        }
+        device.ImmediateEnd();
+        uint8_t pixel[4] = {};
+        glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        DeleteObjectInstance(material);
+        if (shader != GetDefaultShader())
+            DeleteObjectInstance(shader);
+        return {pixel[0], pixel[1], pixel[2], pixel[3]};
+    }
+
+    static void ExpectNear(const Pixel& actual, const Pixel& expected)
+    {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual[c], expected[c], 20) << "channel " << c;
+    }
+
+    std::unique_ptr<GlesContext> m_Context;
+    GLuint m_Renderbuffer = 0;
+    GLuint m_Framebuffer = 0;
+    int32_t m_SavedDefaultFramebuffer = -1;
+    bool m_Skipped = false;
+};
+
+TEST_P(ShaderDraw, FixedFunctionShaderDrawsRed)
+{
+    ExpectNear(Draw(kRedShader), {255, 0, 0, 255});
+}
+
+TEST_P(ShaderDraw, GlslShaderOnES20FallbackOnES11)
+{
+    ExpectNear(Draw(kColorShader), IsES11() ? Pixel{0, 0, 255, 255} : Pixel{0, 255, 0, 255});
+}
+
+TEST_P(ShaderDraw, BrokenShaderDrawsTheErrorColour)
+{
+    ExpectNear(Draw(kBrokenShader), {255, 0, 255, 255});
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ShaderDraw, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "ES11" : "ES20"; });
+
+} // namespace
+} // namespace Velto
