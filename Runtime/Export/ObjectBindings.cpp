@@ -2,6 +2,8 @@
 // VeltoEngine.Behaviour: handle equality, names and flags, cloning, destruction,
 // keeping objects across level loads, finding objects of a type, the
 // component getters and lookups, and by-name messages.
+#include "Runtime/Export/ObjectBindings.h"
+
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -22,33 +24,6 @@
 namespace Velto {
 
 namespace {
-
-// Object.Destroy: refused (logged) while the world is not playing; nothing
-// for an object that does not exist. A delay of 0 or less disables the
-// behaviour (or the behaviours of a game object and its direct children) at
-// once; the destruction itself runs in a later delayed-call run.
-void DestroyObjectFromScript(InstanceID instanceID, float delay)
-{
-    if (!IsWorldPlaying()) {
-        VELTO_ERROR("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
-                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
-        return;
-    }
-    Object* object = PPtrToObject(instanceID);
-    if (object == nullptr)
-        return;
-    if (delay <= 0.0f) {
-        // Disable methods run now; the objects stay until the delayed call.
-        if (Behaviour* behaviour = DynamicObjectCast<Behaviour>(object))
-            behaviour->SetEnabled(false);
-        else if (GameObject* gameObject = DynamicObjectCast<GameObject>(object))
-            DisableBehavioursOfGameObject(*gameObject);
-        object = PPtrToObject(instanceID);
-        if (object == nullptr)
-            return;
-    }
-    ScheduleDestroyObject(object, delay);
-}
 
 // ---- Object ----
 
@@ -205,6 +180,33 @@ void Behaviour_set_enabled(MonoObject* self, ScriptingBool enabled)
 }
 
 } // namespace
+
+// Object.Destroy: refused (logged) while the world is not playing; nothing
+// for an object that does not exist. A delay of 0 or less disables the
+// behaviour (or the behaviours of a game object and its direct children) at
+// once; the destruction itself runs in a later delayed-call run.
+void DestroyObjectFromScript(InstanceID instanceID, float delay)
+{
+    if (!IsWorldPlaying()) {
+        VELTO_ERROR("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
+                    "really want to destroy something in edit mode. Since this will destroy objects permanently.");
+        return;
+    }
+    Object* object = PPtrToObject(instanceID);
+    if (object == nullptr)
+        return;
+    if (delay <= 0.0f) {
+        // Disable methods run now; the objects stay until the delayed call.
+        if (Behaviour* behaviour = DynamicObjectCast<Behaviour>(object))
+            behaviour->SetEnabled(false);
+        else if (GameObject* gameObject = DynamicObjectCast<GameObject>(object))
+            DisableBehavioursOfGameObject(*gameObject);
+        object = PPtrToObject(instanceID);
+        if (object == nullptr)
+            return;
+    }
+    ScheduleDestroyObject(object, delay);
+}
 
 void RegisterObjectBindings()
 {

@@ -1,6 +1,7 @@
 #include "Runtime/Export/RegisterStaticModules.h"
 
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Export/ObjectBindings.h"
 #include "Runtime/Mono/GameObjectScripting.h"
 
 namespace Velto {

@@ -15,7 +15,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(MeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Scene, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
@@ -80,7 +79,6 @@ void RegisterPlaceholderClasses()
     ParticleRenderer::DeclareClass();
     Scene::DeclareClass();
     RenderManager::DeclareClass();
-    MeshFilter::DeclareClass();
     GUILayer::DeclareClass();
     TrailRenderer::DeclareClass();
     RenderSettings::DeclareClass();

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -124,21 +125,6 @@ protected:
 };
 
 class Mesh;
-
-class MeshFilter : public Component {
-    VELTO_DECLARE_OBJECT_CLASS(MeshFilter, Component)
-public:
-    using Super::Super;
-
-    PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
-    void SetSharedMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
-
-protected:
-    ~MeshFilter() override = default;
-
-private:
-    PPtr<Mesh> m_Mesh;
-};
 
 class GUILayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(GUILayer, Behaviour)

@@ -1,5 +1,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -914,6 +916,7 @@ void Mesh::ReleasePhysicsMeshes()
 
 void RegisterMeshClasses()
 {
+    MeshFilter::DeclareClass();
     Mesh::DeclareClass();
 }
 
