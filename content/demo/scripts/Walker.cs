@@ -1,7 +1,7 @@
 using VeltoEngine;
 
-// Walks its character controller along +x at a steady speed, pressed to the
-// ground, and logs whether it stands on something every few frames and the
+// Walks its character controller along +x at a steady speed, falling under
+// gravity, and logs whether it stands on something every few frames and the
 // first thing it bumps into.
 public class Walker : MonoBehaviour
 {
@@ -9,6 +9,7 @@ public class Walker : MonoBehaviour
     public int everyFrames = 10;
 
     private CharacterController m_Controller;
+    private float m_FallSpeed;
     private int m_Frames;
     private bool m_Bumped;
 
@@ -21,8 +22,13 @@ public class Walker : MonoBehaviour
     {
         if (m_Controller == null)
             return;
+        // Falls as a body would until it stands on something, then keeps
+        // pressing down so that the next move touches the ground again.
         float dt = Time.deltaTime;
-        CollisionFlags flags = m_Controller.Move(new Vector3(speed * dt, -1.0f * dt, 0.0f));
+        if (m_Controller.isGrounded)
+            m_FallSpeed = -2.0f;
+        m_FallSpeed += Physics.gravity.y * dt;
+        CollisionFlags flags = m_Controller.Move(new Vector3(speed * dt, m_FallSpeed * dt, 0.0f));
         ++m_Frames;
         if (everyFrames > 0 && m_Frames % everyFrames == 0)
             Debug.Log(name + " grounded=" + m_Controller.isGrounded + " flags=" + flags);
