@@ -14,7 +14,7 @@ std::unique_ptr<GfxDevice> CreateGfxDeviceForContext(const GlesContext& context)
     case kGlesApiES20:
         return CreateGfxDeviceGLES20();
     case kGlesApiES11:
-        return CreateGfxDeviceGLES();
+        return CreateGfxDeviceGLES(context.GetFramebufferFunctions());
     default:
         VELTO_ERROR("No graphics device for an OpenGL ES context of API %d", context.GetApi());
         return nullptr;

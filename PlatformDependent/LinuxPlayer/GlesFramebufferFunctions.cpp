@@ -4,13 +4,6 @@
 
 namespace Velto {
 
-bool GlesFramebufferFunctions::HasFramebufferObjects() const
-{
-    return genFramebuffers != nullptr && deleteFramebuffers != nullptr && bindFramebuffer != nullptr &&
-           framebufferRenderbuffer != nullptr && framebufferTexture2D != nullptr && genRenderbuffers != nullptr &&
-           deleteRenderbuffers != nullptr && bindRenderbuffer != nullptr && renderbufferStorage != nullptr;
-}
-
 void* GetGlesProcAddress(const GlesContext& context, const char* name)
 {
     return context.GetProcAddress(name);

@@ -20,6 +20,9 @@ GlesFramebufferFunctions LoadGlesFramebufferFunctionsES1(const GlesContext& cont
     LoadGlesEntryPoint(context, "glDeleteRenderbuffersOES", functions.deleteRenderbuffers);
     LoadGlesEntryPoint(context, "glBindRenderbufferOES", functions.bindRenderbuffer);
     LoadGlesEntryPoint(context, "glRenderbufferStorageOES", functions.renderbufferStorage);
+    LoadGlesEntryPoint(context, "glCheckFramebufferStatusOES", functions.checkFramebufferStatus);
+    LoadGlesEntryPoint(context, "glGenerateMipmapOES", functions.generateMipmap);
+    LoadGlesEntryPoint(context, "glGetRenderbufferParameterivOES", functions.getRenderbufferParameteriv);
     LoadGlesFramebufferExtensions(context, functions);
     return functions;
 }

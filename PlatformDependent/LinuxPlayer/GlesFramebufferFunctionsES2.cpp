@@ -26,6 +26,9 @@ GlesFramebufferFunctions LoadGlesFramebufferFunctionsES2(const GlesContext& cont
     functions.deleteRenderbuffers = glDeleteRenderbuffers;
     functions.bindRenderbuffer = glBindRenderbuffer;
     functions.renderbufferStorage = glRenderbufferStorage;
+    functions.checkFramebufferStatus = glCheckFramebufferStatus;
+    functions.generateMipmap = glGenerateMipmap;
+    functions.getRenderbufferParameteriv = glGetRenderbufferParameteriv;
     LoadGlesFramebufferExtensions(context, functions);
     return functions;
 }

@@ -9,6 +9,8 @@
 
 namespace Velto {
 
+bool RenderLoopStateCacheValid = false;
+
 namespace {
 
 std::unique_ptr<GfxDevice> g_Device;

@@ -263,6 +263,11 @@ private:
     bool m_UsesHalfTexelOffset;
 };
 
+// Set by the render loops while nothing but themselves touched the texture
+// state since their last SetTextureCombiners: a device may then skip a
+// repeated set-up of the same combiners and properties. Off by default.
+extern bool RenderLoopStateCacheValid;
+
 // ---- The global device ----
 
 // The device made at start-up. Only valid while IsGfxDeviceCreated().

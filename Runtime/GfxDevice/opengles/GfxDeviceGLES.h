@@ -1,11 +1,261 @@
 #pragma once
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxStateObjectCache.h"
+#include "Runtime/GfxDevice/ImmediateVertexList.h"
+
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace Velto {
 
-class GfxDevice;
+class DynamicGLESVBO;
+struct GlesFramebufferFunctions;
 
-// The device for an OpenGL ES 1.1 context, which must be current (renderer 7).
-std::unique_ptr<GfxDevice> CreateGfxDeviceGLES();
+// One texture unit of the ES 1.1 device's state shadow.
+struct TextureUnitStateGLES {
+    int32_t textureID = -1;
+    uint32_t colorCombiner = ~0u;
+    uint32_t alphaCombiner = ~0u;
+    int32_t texGen = kTexGenUnknown;
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    float bias = 1e6f;
+    bool identityMatrix = true;
+    bool identityLoaded = false;
+    bool enabled = false;
+    bool texGenFromPosition = false;
+    bool texGenFromNormal = false;
+};
+
+// One GL light of the state shadow (unknown values after a reset).
+struct LightStateGLES {
+    int enabled = -1;
+    float quadAtten = -1.0f;
+    float spotAngle = -1000.0f;
+};
+
+// State objects with their GL values worked out once.
+struct BlendStateGLES : DeviceBlendState {
+    explicit BlendStateGLES(const GfxBlendState& state);
+    uint32_t glAlphaFunc;
+};
+struct DepthStateGLES : DeviceDepthState {
+    explicit DepthStateGLES(const GfxDepthState& state);
+    uint32_t glDepthFunc;
+};
+struct StencilStateGLES : DeviceStencilState {
+    explicit StencilStateGLES(const GfxStencilState& state);
+    uint32_t glFuncFront, glFailFront, glZFailFront, glPassFront;
+    uint32_t glFuncBack, glFailBack, glZFailBack, glPassBack;
+};
+
+// The OpenGL ES 1.1 device: the fixed-function pipeline with GL_COMBINE
+// texture environments, client vertex arrays, the OES framebuffer objects for
+// render textures and no programmable shaders. Fixed-function state goes to GL
+// when it is set, through a shadow of the GL state whose values start unknown
+// after InvalidateState, so that a call that changes nothing issues no GL call;
+// texture matrices are loaded at draw time (BeforeDrawCall). Lights are
+// transformed by the model-view matrix current when they are set: set the
+// world matrix to identity first. One device per process, main thread only,
+// except CreateTextureID.
+class GfxDeviceGLES final : public GfxDevice {
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    void InvalidateState() override;
+    void ClearCachedBindings() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetRenderTargetFlip(bool flip) override {}
+    bool QueryFlag6() const override { return false; }
+
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetInvertedWinding(bool inverted) override;
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    Matrix4x4f GetWorldViewMatrix() override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_Projection; }
+    void SetNormalizationMode(int mode, bool mirrored) override;
+
+    void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse, const ColorRGBAf& specular,
+        const ColorRGBAf& emission, float shininess) override;
+    void SetColor(const ColorRGBAf& color) override;
+
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int outViewport[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
+    void GetScissorRect(int outScissor[4]) const override;
+
+    // Null for more stages than texture units, a three-argument function
+    // other than interpolation, or a stage whose texture is 3D or a cube.
+    TextureCombiners* CreateTextureCombiners(
+        int stageCount, const ShaderText::TextureStage* stages, const ShaderText::ShaderPropertySheet* props) override;
+    void DeleteTextureCombiners(TextureCombiners*& combiners) override;
+    void SetTextureCombiners(TextureCombiners* combiners, const ShaderText::ShaderPropertySheet* props) override;
+    // Every texture is 2D on this device: the dimension is not used.
+    void SetTexture(int unit, int textureID, int dimension) override;
+    void SetTextureParams(int textureID, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMap) override;
+    void SetTextureBias(int unit, float bias) override;
+    void SetTextureMatrix(int unit, int texGen, bool identity, const Matrix4x4f& matrix) override;
+
+    // Logs "Shaders are not supported by OpenGLES!" for any program.
+    void SetGpuPrograms(
+        GpuProgram* vertexProgram, GpuProgram* fragmentProgram, const ShaderText::ShaderPropertySheet* props) override;
+    bool IsGpuProgramBound() const override { return false; }
+    void GpuProgramDeleted(const GpuProgram* program) override {}
+
+    void DisableLights(int firstLight) override;
+    // Lights 0-7; other indices are ignored. A spot angle above 180 degrees
+    // counts as 180.
+    void SetLight(int light, const DeviceLightRecord& record) override;
+    void SetAmbient(const ColorRGBAf& color) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO* GetDynamicVBO() override;
+
+    RenderSurface* CreateColorSurface(int textureID, int width, int height, int format, bool powerOfTwo, bool cube,
+        bool mipMap, int32_t& outBytes) override;
+    RenderSurface* CreateDepthSurface(
+        int textureID, int width, int height, int depthFormat, bool powerOfTwo, int32_t& outBytes) override;
+    void DestroySurface(RenderSurface*& surface, int32_t bytes) override;
+    bool SetRenderTargets(RenderSurface* color, RenderSurface* depth, int cubeFace, int mode) override;
+    RenderSurface* GetActiveColorSurface() const override;
+    RenderSurface* GetActiveDepthSurface() const override;
+
+    int CreateTextureID() override;
+    void UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height, int format,
+        int mipCount, bool newTexture, int mipSkip, int lightmapFormat) override;
+    void UploadTextureSubData2D(
+        int textureID, const uint8_t* data, int mipLevel, int x, int y, int width, int height, int format) override;
+    void UploadTextureCube(int textureID, const uint8_t* data, int faceDataSize, int size, int format, int mipCount,
+        bool reupload) override;
+    void UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format, int mipCount,
+        bool reupload) override;
+    bool IsTextureValid(int textureID) const override;
+    void DeleteTexture(int textureID) override;
+
+    void BeginFrame() override {}
+    void EndFrame() override {}
+    bool QueryFlag71() const override { return false; }
+    void PresentFrame() override;
+    bool IsValidState() const override { return true; }
+    void FinishRendering() override;
+
+    // Vertices are drawn in chunks: a list that has collected 252 vertices or
+    // more is drawn at the next whole primitive and carries on (a strip keeps
+    // its last two vertices); quads draw whole quads only.
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float s, float t) override;
+    void ImmediateTexCoord(int unit, float s, float t) override;
+    void ImmediateBegin(int primitive) override;
+    void ImmediateEnd() override;
+
+    bool CaptureScreenPixels(int x, int y, int width, int height, uint8_t* outRGBA) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(
+        RenderSurface* color, RenderSurface* depth, int x, int y, int width, int height) override;
+
+    // Loads the texture matrices of the enabled units (and their texgen).
+    void BeforeDrawCall() override;
+    bool UnitHasMode2Or3(int unit) const override;
+    bool UnitTexGenUsesNormal(int unit) const override;
+    bool QueryDeviceFlag88() const override { return m_TexGenPositionMask != 0; }
+    bool QueryDeviceFlag89() const override { return m_TexGenNormalMask != 0; }
+    void RestoreAfterExternalRendering() override;
+    int GetDefaultRenderTextureFormat() const override;
+
+    // The render-target framebuffer, made on first need (0 without render to
+    // texture).
+    uint32_t GetRenderTargetFramebuffer();
+    // For tests.
+    const TextureUnitStateGLES& GetUnitState(int unit) const { return m_Units[unit]; }
+    int GetActiveUnit() const { return m_ActiveUnit; }
+
+private:
+    static constexpr int kMaxUnits = 8;
+    static constexpr int kMaxLights = 8;
+
+    void ResetState();
+    void ResetTextureUnitState(int unit);
+    void ApplyFrontFace();
+    void ActivateUnit(int unit);
+    void UpdateTexGenMasks(int unit);
+    void DisableUnitsFrom(int firstUnit);
+    void DrawImmediate(bool keepStripTail);
+    // True when it selected the texture matrix mode.
+    bool LoadTextureMatrix(int unit);
+
+    uint32_t m_Framebuffer = 0;
+    std::atomic<int> m_TextureIDCounter {0};
+    int m_DepthFunc = -1;
+    int m_DepthWrite = -1;
+    int m_BlendEnabled = -1;
+    int m_BlendFactors[4] = {-1, -1, -1, -1};
+    int m_AlphaTest = -1;
+    float m_AlphaRef = -1.0f;
+    int m_CullMode = -1;
+    bool m_Mirrored = false;
+    bool m_InvertedWinding = false;
+    int m_NormalizationMode = -1;
+    int m_ScissorEnabled = -1;
+    int m_Lighting = -1;
+    Vector4f m_MaterialDiffuse {}, m_MaterialAmbient {}, m_MaterialSpecular {}, m_MaterialEmission {};
+    Vector4f m_LightModelAmbient {};
+    float m_Shininess = -1.0f;
+    int m_ColorMaterial = -1;
+    float m_PolygonFactor = -1000.0f;
+    float m_PolygonUnits = -1000.0f;
+    int m_ColorMask = -1;
+    Vector4f m_Color {};
+    TextureUnitStateGLES m_Units[kMaxUnits];
+    int m_ActiveUnit = -1;
+    uint32_t m_TexGenPositionMask = 0;
+    uint32_t m_TexGenNormalMask = 0;
+    LightStateGLES m_Lights[kMaxLights];
+    std::unique_ptr<DynamicGLESVBO> m_DynamicVBO;
+    int m_Viewport[4] = {};
+    int m_Scissor[4] = {};
+    const TextureCombiners* m_CachedCombiners = nullptr;
+    const ShaderText::ShaderPropertySheet* m_CachedProps = nullptr;
+
+    GfxStateObjectCache<GfxBlendState, BlendStateGLES> m_BlendStates;
+    GfxStateObjectCache<GfxDepthState, DepthStateGLES> m_DepthStates;
+    GfxStateObjectCache<GfxStencilState, StencilStateGLES> m_StencilStates;
+    GfxStateObjectCache<GfxRasterState, DeviceRasterState> m_RasterStates;
+    const DeviceBlendState* m_LastBlend = nullptr;
+    const DeviceDepthState* m_LastDepth = nullptr;
+    const DeviceStencilState* m_LastStencil = nullptr;
+    int m_LastStencilRef = -1;
+    const DeviceRasterState* m_LastRaster = nullptr;
+
+    ImmediateVertexList m_Immediate;
+
+    Matrix4x4f m_View, m_World, m_Projection;
+};
+
+// The device for an OpenGL ES 1.1 context, which must be current, with the
+// context's OES framebuffer entry points: fills the graphics caps from the
+// context first, then makes the device (renderer 7).
+std::unique_ptr<GfxDevice> CreateGfxDeviceGLES(const GlesFramebufferFunctions& framebufferFunctions);
 
 } // namespace Velto

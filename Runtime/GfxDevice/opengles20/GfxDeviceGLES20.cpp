@@ -108,18 +108,7 @@ void UploadMatrix(const BuiltinMatrixParamBinding& binding, const Matrix4x4f& m)
     }
 }
 
-// The vertex of immediate mode, as the attributes read it.
-constexpr int kImmediateFlushCount = 252;
-constexpr int kQuadIndexCount = 1536;
-
 } // namespace
-
-struct GfxDeviceGLES20::ImmediateVertexRecord {
-    float position[3];
-    float normal[3];
-    uint32_t color;   // RGBA bytes
-    float texCoords[kMaxUnits][2];
-};
 
 // A pass's texture stages as CreateTextureCombiners took them (the pass owns
 // the stages and outlives this record).
@@ -157,19 +146,7 @@ void TextureUnitStateGLES20::Invalidate()
 
 GfxDeviceGLES20::GfxDeviceGLES20()
     : GfxDevice(kGfxRendererOpenGLES20, true, false)
-    , m_QuadIndices(new uint16_t[kQuadIndexCount])
 {
-    for (int quad = 0; quad < kQuadIndexCount / 6; ++quad) {
-        const uint16_t first = static_cast<uint16_t>(quad * 4);
-        uint16_t* indices = &m_QuadIndices[quad * 6];
-        indices[0] = first + 1;
-        indices[1] = first + 2;
-        indices[2] = first;
-        indices[3] = first + 2;
-        indices[4] = first + 3;
-        indices[5] = first;
-    }
-    m_Immediate.reserve(kImmediateFlushCount + 4);
     ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
     InvalidateState();
     ResetFrameStats(GetFrameStats());
@@ -875,57 +852,34 @@ void GfxDeviceGLES20::FinishRendering()
 
 void GfxDeviceGLES20::ImmediateBegin(int primitive)
 {
-    m_ImmediatePrimitive = primitive;
-    m_Immediate.clear();
+    m_Immediate.Begin(primitive);
 }
 
 void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
 {
-    const int count = static_cast<int>(m_Immediate.size());
-    const int boundary = m_ImmediatePrimitive == kPrimitiveTriangles ? 3 : 4;
-    if (count >= kImmediateFlushCount && count % boundary == 0)
+    if (m_Immediate.MustDrawBeforeNextVertex())
         DrawImmediate(true);
-    ImmediateVertexRecord vertex;
-    vertex.position[0] = x;
-    vertex.position[1] = y;
-    vertex.position[2] = z;
-    std::copy(std::begin(m_ImmediateNormal), std::end(m_ImmediateNormal), vertex.normal);
-    vertex.color = m_ImmediateColor;
-    std::copy(&m_ImmediateTexCoords[0][0], &m_ImmediateTexCoords[0][0] + kMaxUnits * 2, &vertex.texCoords[0][0]);
-    m_Immediate.push_back(vertex);
+    m_Immediate.AddVertex(x, y, z);
 }
 
 void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
 {
-    m_ImmediateNormal[0] = x;
-    m_ImmediateNormal[1] = y;
-    m_ImmediateNormal[2] = z;
+    m_Immediate.SetNormal(x, y, z);
 }
 
 void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
 {
-    auto byte = [](float value) { return static_cast<uint32_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f); };
-    // RGBA in memory order.
-    m_ImmediateColor = byte(r) | (byte(g) << 8) | (byte(b) << 16) | (byte(a) << 24);
+    m_Immediate.SetColor(r, g, b, a);
 }
 
 void GfxDeviceGLES20::ImmediateTexCoordAll(float s, float t)
 {
-    const int units = std::min(GetGraphicsCaps().maxTexCoords, kMaxUnits);
-    for (int unit = 0; unit < units; ++unit) {
-        m_ImmediateTexCoords[unit][0] = s;
-        m_ImmediateTexCoords[unit][1] = t;
-    }
+    m_Immediate.SetTexCoordAll(s, t, GetGraphicsCaps().maxTexCoords);
 }
 
 void GfxDeviceGLES20::ImmediateTexCoord(int unit, float s, float t)
 {
-    if (!ValidUnit(unit)) {
-        VELTO_ERROR("Invalid unit for texcoord");
-        return;
-    }
-    m_ImmediateTexCoords[unit][0] = s;
-    m_ImmediateTexCoords[unit][1] = t;
+    m_Immediate.SetTexCoord(unit, s, t);
 }
 
 void GfxDeviceGLES20::ImmediateEnd()
@@ -933,23 +887,23 @@ void GfxDeviceGLES20::ImmediateEnd()
     DrawImmediate(false);
 }
 
-// Draws the collected vertices and empties the array; a strip cut before its
-// end (keepStripTail) keeps its last two vertices so no triangle is lost.
+// Draws the collected vertices and empties the list (see ImmediateVertexList
+// for what a strip keeps).
 void GfxDeviceGLES20::DrawImmediate(bool keepStripTail)
 {
-    if (m_Immediate.empty())
+    if (m_Immediate.IsEmpty())
         return;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     DisableAllVertexAttributesGLES20();
-    const GLsizei stride = sizeof(ImmediateVertexRecord);
-    const ImmediateVertexRecord* first = m_Immediate.data();
+    const GLsizei stride = sizeof(Velto::ImmediateVertex);
+    const Velto::ImmediateVertex* first = m_Immediate.GetVertices();
     glEnableVertexAttribArray(kAttribVertex);
     glVertexAttribPointer(kAttribVertex, 3, GL_FLOAT, GL_FALSE, stride, first->position);
     glEnableVertexAttribArray(kAttribNormal);
     glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, first->normal);
     glEnableVertexAttribArray(kAttribColor);
-    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, &first->color);
+    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, first->color);
     const GraphicsCaps& caps = GetGraphicsCaps();
     const int units = std::min(caps.maxTexUnits, kMaxUnits);
     for (int unit = 0; unit < units; ++unit) {
@@ -963,39 +917,27 @@ void GfxDeviceGLES20::DrawImmediate(bool keepStripTail)
     SetVertexStreamHasColors(true);
     BeforeDrawCall();
 
-    const int count = static_cast<int>(m_Immediate.size());
+    const ImmediateVertexList::DrawCounts counts = m_Immediate.GetDrawCounts();
     const int64_t start = GetDrawTimerTicks();
-    int triangles = 0;
-    int primitives = 0;
-    switch (m_ImmediatePrimitive) {
+    switch (m_Immediate.GetPrimitive()) {
     case kPrimitiveTriangles:
-        glDrawArrays(GL_TRIANGLES, 0, count / 3 * 3);
-        triangles = count / 3;
+        glDrawArrays(GL_TRIANGLES, 0, counts.elements);
         break;
     case kPrimitiveTriangleStrip:
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
-        triangles = std::max(count - 2, 0);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, counts.elements);
         break;
     case kPrimitiveQuads:
-        glDrawElements(GL_TRIANGLES, count / 4 * 6, GL_UNSIGNED_SHORT, m_QuadIndices.get());
-        triangles = count / 4 * 2;
+        glDrawElements(GL_TRIANGLES, counts.elements, GL_UNSIGNED_SHORT, m_Immediate.GetQuadIndices());
         break;
     case kPrimitiveLines:
-        glDrawArrays(GL_LINES, 0, count / 2 * 2);
-        primitives = count / 2;
+        glDrawArrays(GL_LINES, 0, counts.elements);
         break;
     default:
         break;
     }
-    AddDrawStats(triangles, count, GetDrawTimerTicks() - start, primitives);
+    AddDrawStats(counts.triangles, m_Immediate.GetCount(), GetDrawTimerTicks() - start, counts.primitives);
     DisableAllVertexAttributesGLES20();
-
-    if (keepStripTail && m_ImmediatePrimitive == kPrimitiveTriangleStrip && count >= 2) {
-        const ImmediateVertexRecord tail[2] = {m_Immediate[count - 2], m_Immediate[count - 1]};
-        m_Immediate.assign(std::begin(tail), std::end(tail));
-    } else {
-        m_Immediate.clear();
-    }
+    m_Immediate.FinishDraw(keepStripTail);
 }
 
 // ---- Read-back ----

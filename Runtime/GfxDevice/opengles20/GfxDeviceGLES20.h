@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxStateObjectCache.h"
+#include "Runtime/GfxDevice/ImmediateVertexList.h"
 #include "Runtime/GfxDevice/opengles20/ShaderGeneratorGLES20.h"
 
 #include <atomic>
@@ -172,8 +173,6 @@ private:
     static constexpr int kMaxUnits = 8;
     static constexpr int kMaxLights = 8;
 
-    struct ImmediateVertexRecord;
-
     void ApplyFrontFace();
     void UpdateTexGenMasks(int unit);
     void SetUnitTexGen(int unit, int texGen);
@@ -236,12 +235,7 @@ private:
     FixedFunctionStateGLES20 m_LastKey;
 
     // ---- Immediate mode ----
-    std::vector<ImmediateVertexRecord> m_Immediate;
-    float m_ImmediateNormal[3] = {};
-    uint32_t m_ImmediateColor = 0xFFFFFFFFu;
-    float m_ImmediateTexCoords[kMaxUnits][2] = {};
-    int m_ImmediatePrimitive = kPrimitiveTriangles;
-    std::unique_ptr<uint16_t[]> m_QuadIndices;
+    ImmediateVertexList m_Immediate;
 };
 
 // The device for an OpenGL ES 2.0 context, which must be current: fills the

@@ -20,26 +20,6 @@ constexpr int kDeviceGenerationIPad2 = 10;
 
 constexpr int kMaxTextureUnits = 8;
 
-std::string StringOr(const char* value, const char* fallback)
-{
-    return value != nullptr ? value : fallback;
-}
-
-void ReadIdentification(GraphicsCaps& caps, GlesCapsQueries& queries)
-{
-    caps.rendererString = StringOr(queries.GetString(GL_RENDERER), "OpenGLES2.0");
-    caps.vendorString = StringOr(queries.GetString(GL_VENDOR), "POWERVR");
-    caps.versionString = StringOr(queries.GetString(GL_VERSION), "OpenGL ES 2.0");
-    caps.driverVersionString = caps.versionString;
-    const char* extensions = queries.GetString(GL_EXTENSIONS);
-    SetGLExtensionString(extensions);
-
-    ConsolePrintf("Renderer: %s\n", caps.rendererString.c_str());
-    ConsolePrintf("Vendor:   %s\n", caps.vendorString.c_str());
-    ConsolePrintf("Version:  %s\n", caps.versionString.c_str());
-    ConsolePrintf("%s\n", extensions != nullptr ? extensions : "glGetString(GL_EXTENSIONS) - failure");
-}
-
 void ReadLimits(GraphicsCaps& caps, GlesCapsQueries& queries)
 {
     caps.vendorID = 0;
@@ -57,26 +37,6 @@ void ReadLimits(GraphicsCaps& caps, GlesCapsQueries& queries)
     caps.hasMipMaxLevel = QueryGLExtension("GL_APPLE_texture_max_level");
     caps.hasMultiSample = QueryGLExtension("GL_APPLE_framebuffer_multisample");
     caps.hasRenderTargetMipmaps = false;
-}
-
-void ReadTextureFormats(GraphicsCaps& caps)
-{
-    bool* supported = caps.supportsTextureFormat;
-    supported[kTexFormatARGB32] = false;
-    supported[kTexFormatRGB24Alt] = false;
-    supported[kTexFormatAlpha16] = false;
-    const bool s3tc = QueryGLExtension("GL_EXT_texture_compression_s3tc");
-    supported[kTexFormatDXT1] = s3tc || QueryGLExtension("GL_EXT_texture_compression_dxt1");
-    supported[kTexFormatDXT3] = s3tc;
-    supported[kTexFormatDXT5] = s3tc;
-    const bool pvrtc = QueryGLExtension("GL_IMG_texture_compression_pvrtc");
-    for (int format = kTexFormatPVRTCRGB2; format <= kTexFormatPVRTCRGBA4; ++format)
-        supported[format] = pvrtc;
-    supported[kTexFormatETC1RGB] = QueryGLExtension("GL_OES_compressed_ETC1_RGB8_texture");
-    const bool atc
-        = QueryGLExtension("GL_AMD_compressed_ATC_texture") || QueryGLExtension("GL_ATI_texture_compression_atitc");
-    supported[kTexFormatATCRGB] = atc;
-    supported[kTexFormatATCRGBA] = atc;
 }
 
 void ReadRenderTextureFormats(GraphicsCaps& caps, GlesCapsQueries& queries, bool depthTexture)
@@ -120,9 +80,9 @@ void ReadFeatures(GraphicsCaps& caps, bool depthTexture)
 
 void InitCapsGLES20(GraphicsCaps& caps, GlesCapsQueries& queries)
 {
-    ReadIdentification(caps, queries);
+    ReadGlesIdentification(caps, queries, "OpenGLES2.0", "POWERVR", "OpenGL ES 2.0");
     ReadLimits(caps, queries);
-    ReadTextureFormats(caps);
+    ReadGlesTextureFormatSupport(caps, queries);
     const bool depthTexture = QueryGLExtension("GL_OES_depth_texture") || QueryGLExtension("GL_GOOGLE_depth_texture");
     ReadRenderTextureFormats(caps, queries, depthTexture);
     ReadFeatures(caps, depthTexture);

@@ -1,28 +1,9 @@
 #pragma once
+#include "Runtime/GfxDevice/GlesCapsQueries.h"
+
 #include <cstdint>
 
 namespace Velto {
-
-struct GraphicsCaps;
-
-// What the capability detection asks of the GL context. The real context
-// answers through GlesContextCapsQueries; tests stand in a context of other
-// hardware. The enums are GL's values (spelled as 32-bit integers so that this
-// header needs no GL header).
-class GlesCapsQueries {
-public:
-    virtual ~GlesCapsQueries() = default;
-    // glGetString; null when the context gives none.
-    virtual const char* GetString(uint32_t name) = 0;
-    // glGetIntegerv; the fallback when the query leaves the value unchanged.
-    virtual int32_t GetInteger(uint32_t name, int32_t fallback) = 0;
-    // Whether an 8 x 8 texture of that GL format and type makes a complete
-    // framebuffer (the render-texture format test).
-    virtual bool TestRenderTextureFormat(uint32_t format, uint32_t type) = 0;
-    // Called around the render-texture format tests.
-    virtual void BeginRenderTextureFormatTests() = 0;
-    virtual void EndRenderTextureFormatTests() = 0;
-};
 
 // The current OpenGL ES 2.0 context's answers.
 class GlesContextCapsQueries final : public GlesCapsQueries {

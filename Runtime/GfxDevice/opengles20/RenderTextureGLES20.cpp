@@ -14,41 +14,6 @@ namespace Velto {
 
 namespace {
 
-// RenderTextureFormat codes this file stores storage for.
-enum : int32_t {
-    kFormatARGB32 = 0,
-    kFormatDepth = 1,
-    kFormatDepthAlt = 3,
-    kFormatRGB565 = 4,
-    kFormatARGB4444 = 5,
-    kFormatARGB1555 = 6,
-};
-
-struct ColorStorage {
-    GLenum format;   // internal format and format
-    GLenum type;
-    int bytesPerPixel;
-};
-
-ColorStorage GetColorStorage(int format)
-{
-    switch (format) {
-    case kFormatRGB565:
-        return {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2};
-    case kFormatARGB4444:
-        return {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2};
-    case kFormatARGB1555:
-        return {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2};
-    default:
-        return {GL_RGBA, GL_UNSIGNED_BYTE, 4};
-    }
-}
-
-bool IsDepthFormat(int format)
-{
-    return format == kFormatDepth || format == kFormatDepthAlt;
-}
-
 struct DepthStorage {
     GLenum renderbufferFormat;
     GLenum textureFormat;
@@ -105,7 +70,7 @@ GLuint ReadFramebufferBinding()
 void AttachSurfaces(RenderSurfaceGLES* color, RenderSurfaceGLES* depth, int cubeFace, uint32_t framebuffer)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    if (color->textureID == 0 || IsDepthFormat(color->format)) {
+    if (color->textureID == 0 || IsDepthRenderSurfaceFormat(color->format)) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->renderbuffer);
     } else {
         const GLenum target
@@ -154,8 +119,8 @@ RenderSurface* CreateColorSurfaceGLES20(
     surface->mipMap = mipMap && GetGraphicsCaps().hasRenderTargetMipmaps;
     surface->textureID = static_cast<uint32_t>(textureID);
 
-    const ColorStorage storage = GetColorStorage(format);
-    if (IsDepthFormat(format)) {
+    const RenderSurfaceColorStorage storage = GetRenderSurfaceColorStorage(format);
+    if (IsDepthRenderSurfaceFormat(format)) {
         surface->renderbuffer = MakeRenderbuffer(GL_RGBA4, width, height);
         outBytes = width * height * 4;
     } else if (cube) {
@@ -279,7 +244,7 @@ void GrabIntoRenderTextureGLES20(
     if (g_MSAAFunctions.getScreenSize != nullptr)
         g_MSAAFunctions.getScreenSize(screenWidth, screenHeight);
     if (x == 0 && y == 0 && width == screenWidth && height == screenHeight) {
-        const uint32_t colorTexture = IsDepthFormat(color->format) ? 0 : color->textureID;
+        const uint32_t colorTexture = IsDepthRenderSurfaceFormat(color->format) ? 0 : color->textureID;
         g_MSAAFunctions.resolve(framebuffer, colorTexture, color->renderbuffer, depthTexture, depthRenderbuffer);
         return;
     }
@@ -330,19 +295,19 @@ int GetCurrentTargetFormatGLES20()
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &internalFormat);
     switch (internalFormat) {
     case GL_RGBA4:
-        return kFormatARGB4444;
+        return kRenderSurfaceARGB4444;
     case GL_RGB5_A1:
-        return kFormatARGB1555;
+        return kRenderSurfaceARGB1555;
     case GL_RGB565:
-        return kFormatRGB565;
+        return kRenderSurfaceRGB565;
     default:
-        return kFormatARGB32;
+        return kRenderSurfaceARGB32;
     }
 }
 
 bool IsColorTargetWritableGLES20()
 {
-    return g_ActiveColor == nullptr || !IsDepthFormat(g_ActiveColor->format);
+    return g_ActiveColor == nullptr || !IsDepthRenderSurfaceFormat(g_ActiveColor->format);
 }
 
 void SetMSAAResolveFunctionsGLES20(const MSAAResolveFunctionsGLES20& functions)

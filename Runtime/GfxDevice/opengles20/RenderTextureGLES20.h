@@ -1,26 +1,10 @@
 #pragma once
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 
 #include <cstdint>
 
 namespace Velto {
-
-// A render texture's colour or depth surface on the GL devices. The texture
-// name is the device texture ID the caller gave (GL texture names are device
-// texture IDs); 0 when the surface is a renderbuffer or has no storage.
-struct RenderSurfaceGLES : RenderSurface {
-    uint32_t textureID = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    bool powerOfTwo = false;   // the caller's statement about both sizes
-    bool color = false;        // false: a depth surface
-    uint32_t renderbuffer = 0;
-    // RenderTextureFormat of a colour surface; depth format (0 none, 1
-    // 16-bit, 2 larger) of a depth surface.
-    int32_t format = 0;
-    bool cube = false;
-    bool mipMap = false;
-};
 
 // Render-texture surfaces of the ES 2.0 device: creation of textures or
 // renderbuffers, attachment to the device's one render-target framebuffer,

@@ -90,97 +90,6 @@ int RoundUpToBlock(int size)
     return (size + 3) / 4 * 4;
 }
 
-// Turns source levels into what the device receives. The scratch buffer is
-// made once, for the first level that needs it (the largest), and reused.
-class LevelConverter {
-public:
-    LevelConverter(int sourceFormat, const TextureUploadFormat& upload)
-        : m_SourceFormat(sourceFormat)
-        , m_Upload(upload)
-    {
-    }
-
-    // The bytes to send for a width x height level; null without source.
-    const uint8_t* Convert(const uint8_t* source, int width, int height)
-    {
-        if (source == nullptr)
-            return nullptr;
-        if (m_Upload.decompress)
-            return Decompress(source, width, height);
-        if (m_SourceFormat == m_Upload.format && m_SourceFormat == kTexFormatARGB4444)
-            return RotateNibbles(source, width, height);
-        if (m_SourceFormat == m_Upload.format)
-            return source;
-        return ConvertFormat(source, width, height);
-    }
-
-private:
-    uint8_t* Scratch(size_t bytes)
-    {
-        if (m_Scratch.size() < bytes)
-            m_Scratch.assign(bytes, 0);
-        return m_Scratch.data();
-    }
-
-    // Decodes into whole blocks (PVRTC: exactly the level), then packs the
-    // rows to width pixels: ES 2.0 has no unpack row length.
-    const uint8_t* Decompress(const uint8_t* source, int width, int height)
-    {
-        const bool blocks = IsBlockDecodedTextureFormat(m_SourceFormat);
-        const int decodedWidth = blocks ? RoundUpToBlock(width) : width;
-        const int decodedHeight = blocks ? RoundUpToBlock(height) : height;
-        uint8_t* pixels = Scratch(static_cast<size_t>(decodedWidth) * decodedHeight * 4);
-        if (!DecompressTextureFormat(m_SourceFormat, width, height, source, decodedWidth, decodedHeight, pixels)) {
-            if (!m_ReportedFailure)
-                VELTO_ERROR("Texture format %d could not be decompressed; uploading magenta instead", m_SourceFormat);
-            m_ReportedFailure = true;
-            for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
-                const uint8_t magenta[4] = {255, 0, 255, 255};
-                std::memcpy(pixels + i * 4, magenta, 4);
-            }
-            return pixels;
-        }
-        for (int y = 1; y < height && decodedWidth != width; ++y)
-            std::memmove(pixels + static_cast<size_t>(y) * width * 4, pixels + static_cast<size_t>(y) * decodedWidth * 4,
-                         static_cast<size_t>(width) * 4);
-        return pixels;
-    }
-
-    // A R G B nibbles become R G B A, the GL_UNSIGNED_SHORT_4_4_4_4 order.
-    const uint8_t* RotateNibbles(const uint8_t* source, int width, int height)
-    {
-        const size_t count = static_cast<size_t>(width) * height;
-        uint8_t* pixels = Scratch(count * 2);
-        for (size_t i = 0; i < count; ++i) {
-            const unsigned word = source[i * 2] | (source[i * 2 + 1] << 8);
-            const unsigned rotated = ((word << 4) | (word >> 12)) & 0xFFFF;
-            pixels[i * 2] = static_cast<uint8_t>(rotated);
-            pixels[i * 2 + 1] = static_cast<uint8_t>(rotated >> 8);
-        }
-        return pixels;
-    }
-
-    const uint8_t* ConvertFormat(const uint8_t* source, int width, int height)
-    {
-        uint8_t* pixels = Scratch(static_cast<size_t>(GetRowBytes(width, m_Upload.format)) * height);
-        if (m_SourceFormat == kTexFormatAlpha16) {
-            // Little-endian 16-bit alpha: its high byte.
-            for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
-                pixels[i] = source[i * 2 + 1];
-            return pixels;
-        }
-        ImageReference destination(width, height, GetRowBytes(width, m_Upload.format), m_Upload.format, pixels);
-        destination.BlitImage(ImageReference(width, height, GetRowBytes(width, m_SourceFormat), m_SourceFormat,
-                                             const_cast<uint8_t*>(source)));
-        return pixels;
-    }
-
-    int m_SourceFormat;
-    TextureUploadFormat m_Upload;
-    std::vector<uint8_t> m_Scratch;
-    bool m_ReportedFailure = false;
-};
-
 // Sends one converted level; false when the upload format has no GL format
 // (after logging it), which ends the upload.
 bool SendLevel(GLenum target, int level, const TextureUploadFormat& upload, int width, int height,
@@ -205,6 +114,95 @@ bool SendLevel(GLenum target, int level, const TextureUploadFormat& upload, int 
 }
 
 } // namespace
+
+TextureLevelConverter::TextureLevelConverter(int sourceFormat, const TextureUploadFormat& upload)
+    : m_SourceFormat(sourceFormat)
+    , m_Upload(upload)
+{
+}
+
+const uint8_t* TextureLevelConverter::Convert(const uint8_t* source, int width, int height)
+{
+    if (source == nullptr)
+        return nullptr;
+    if (m_Upload.decompress)
+        return Decompress(source, width, height);
+    if (m_SourceFormat == m_Upload.format && m_SourceFormat == kTexFormatARGB4444)
+        return RotateNibbles(source, width, height);
+    if (m_SourceFormat == m_Upload.format)
+        return source;
+    return ConvertFormat(source, width, height);
+}
+
+int TextureLevelConverter::SourceLevelBytes(int width, int height) const
+{
+    return CalculateImageSize(width, height, m_SourceFormat);
+}
+
+int TextureLevelConverter::UploadLevelBytes(int width, int height) const
+{
+    return CalculateImageSize(width, height, m_Upload.format);
+}
+
+uint8_t* TextureLevelConverter::Scratch(size_t bytes)
+{
+    if (m_Scratch.size() < bytes)
+        m_Scratch.assign(bytes, 0);
+    return m_Scratch.data();
+}
+
+// Decodes into whole blocks (PVRTC: exactly the level), then packs the rows
+// to width pixels: OpenGL ES has no unpack row length.
+const uint8_t* TextureLevelConverter::Decompress(const uint8_t* source, int width, int height)
+{
+    const bool blocks = IsBlockDecodedTextureFormat(m_SourceFormat);
+    const int decodedWidth = blocks ? RoundUpToBlock(width) : width;
+    const int decodedHeight = blocks ? RoundUpToBlock(height) : height;
+    uint8_t* pixels = Scratch(static_cast<size_t>(decodedWidth) * decodedHeight * 4);
+    if (!DecompressTextureFormat(m_SourceFormat, width, height, source, decodedWidth, decodedHeight, pixels)) {
+        if (!m_ReportedFailure)
+            VELTO_ERROR("Texture format %d could not be decompressed; uploading magenta instead", m_SourceFormat);
+        m_ReportedFailure = true;
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+            const uint8_t magenta[4] = {255, 0, 255, 255};
+            std::memcpy(pixels + i * 4, magenta, 4);
+        }
+        return pixels;
+    }
+    for (int y = 1; y < height && decodedWidth != width; ++y)
+        std::memmove(pixels + static_cast<size_t>(y) * width * 4, pixels + static_cast<size_t>(y) * decodedWidth * 4,
+                     static_cast<size_t>(width) * 4);
+    return pixels;
+}
+
+// A R G B nibbles become R G B A, the GL_UNSIGNED_SHORT_4_4_4_4 order.
+const uint8_t* TextureLevelConverter::RotateNibbles(const uint8_t* source, int width, int height)
+{
+    const size_t count = static_cast<size_t>(width) * height;
+    uint8_t* pixels = Scratch(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned word = source[i * 2] | (source[i * 2 + 1] << 8);
+        const unsigned rotated = ((word << 4) | (word >> 12)) & 0xFFFF;
+        pixels[i * 2] = static_cast<uint8_t>(rotated);
+        pixels[i * 2 + 1] = static_cast<uint8_t>(rotated >> 8);
+    }
+    return pixels;
+}
+
+const uint8_t* TextureLevelConverter::ConvertFormat(const uint8_t* source, int width, int height)
+{
+    uint8_t* pixels = Scratch(static_cast<size_t>(GetRowBytes(width, m_Upload.format)) * height);
+    if (m_SourceFormat == kTexFormatAlpha16) {
+        // Little-endian 16-bit alpha: its high byte.
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+            pixels[i] = source[i * 2 + 1];
+        return pixels;
+    }
+    ImageReference destination(width, height, GetRowBytes(width, m_Upload.format), m_Upload.format, pixels);
+    destination.BlitImage(ImageReference(width, height, GetRowBytes(width, m_SourceFormat), m_SourceFormat,
+                                         const_cast<uint8_t*>(source)));
+    return pixels;
+}
 
 TextureUploadFormat ChooseUploadFormat(int format)
 {
@@ -274,7 +272,7 @@ void UploadTexture2DGLES20(int textureID, int dimension, const uint8_t* data, in
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (caps.hasMipMaxLevel)
         glTexParameteri(GL_TEXTURE_2D, kTextureMaxLevel, mipCount - 1);
-    LevelConverter converter(format, upload);
+    TextureLevelConverter converter(format, upload);
     const uint8_t* source = data;
     for (int level = 0; level < mipCount; ++level) {
         const int levelWidth = std::max(width >> std::min(level, 31), 1);
@@ -300,7 +298,7 @@ void UploadTextureSubImage(int textureID, const uint8_t* data, int mipLevel, int
     const TextureUploadFormat upload = ChooseUploadFormat(format);
     GetGfxDevice().SetTexture(0, textureID, kTexDim2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    LevelConverter converter(format, upload);
+    TextureLevelConverter converter(format, upload);
     const uint8_t* pixels = converter.Convert(data, width, height);
     const GLTextureFormat gl = GetGLTextureFormat(upload.format);
     glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, gl.format, gl.type, pixels);
@@ -312,7 +310,7 @@ void UploadTextureCubeGLES20(int textureID, const uint8_t* data, int faceDataSiz
     const TextureUploadFormat upload = ChooseUploadFormat(format);
     GetGfxDevice().SetTexture(0, textureID, kTexDimCUBE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    LevelConverter converter(format, upload);
+    TextureLevelConverter converter(format, upload);
     for (int face = 0; face < 6; ++face) {
         const uint8_t* source = data != nullptr ? data + static_cast<size_t>(face) * faceDataSize : nullptr;
         for (int level = 0; level < mipCount; ++level) {

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/opengles20/GlesExtensionsGLES20.h"
+#include "Runtime/GfxDevice/GlesExtensions.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,19 +11,6 @@
 #include <GLES2/gl2ext.h>
 
 namespace Velto {
-
-namespace {
-
-void CountUpload(GfxStatCounter uploads, GfxStatCounter uploadBytes, int bytes)
-{
-    if (!IsGfxDeviceCreated())
-        return;
-    GfxDeviceStats& stats = GetGfxDevice().GetFrameStats();
-    ++stats.stateChanges[uploads];
-    stats.stateChanges[uploadBytes] += bytes;
-}
-
-} // namespace
 
 GLES2VBO::~GLES2VBO()
 {
@@ -113,7 +100,7 @@ void GLES2VBO::UploadVertexBuffers(int previousSize)
             glBufferData(GL_ARRAY_BUFFER, m_VertexDataSize, m_CpuCopy, m_BufferUsage);
         else
             glBufferSubData(GL_ARRAY_BUFFER, 0, m_VertexDataSize, m_CpuCopy);
-        CountUpload(kStatVertexBufferUploads, kStatVertexBufferUploadBytes, m_VertexDataSize);
+        CountBufferUpload(kStatVertexBufferUploads, kStatVertexBufferUploadBytes, m_VertexDataSize);
     }
     m_CurrentBuffer = 0;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -126,7 +113,7 @@ void GLES2VBO::UpdateIndexData(const VertexBufferData& data)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
     const int size = data.indices != nullptr ? data.indexElementSize * data.indexCount : 0;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, size, data.indices, GL_STATIC_DRAW);
-    CountUpload(kStatIndexBufferUploads, kStatIndexBufferUploadBytes, size);
+    CountBufferUpload(kStatIndexBufferUploads, kStatIndexBufferUploadBytes, size);
     m_IndexDataSize = size;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     m_KeptData.indices = nullptr;   // draws address the element buffer from offset 0
@@ -181,7 +168,7 @@ void GLES2VBO::Recreate()
             glGenBuffers(1, &m_VertexBuffers[i]);
             glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
             glBufferData(GL_ARRAY_BUFFER, m_VertexDataSize, m_CpuCopy, m_BufferUsage);
-            CountUpload(kStatVertexBufferUploads, kStatVertexBufferUploadBytes, m_VertexDataSize);
+            CountBufferUpload(kStatVertexBufferUploads, kStatVertexBufferUploadBytes, m_VertexDataSize);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
@@ -189,7 +176,7 @@ void GLES2VBO::Recreate()
         glGenBuffers(1, &m_IndexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexDataSize, m_MeshIndices, GL_STATIC_DRAW);
-        CountUpload(kStatIndexBufferUploads, kStatIndexBufferUploadBytes, m_IndexDataSize);
+        CountBufferUpload(kStatIndexBufferUploads, kStatIndexBufferUploadBytes, m_IndexDataSize);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     m_IndexedCache.clear();
@@ -208,7 +195,7 @@ bool GLES2VBO::MapVertexStream(VertexBufferData& outData)
     m_CurrentBuffer = next;
     glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
     if (HasMapBufferGLES20()) {
-        void* const mapped = GetGlesExtensionsGLES20().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        void* const mapped = GetGlesExtensions().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         if (mapped == nullptr)
             return false;
         MakeChannelPointers(reinterpret_cast<uintptr_t>(mapped), outData);
@@ -233,7 +220,7 @@ void GLES2VBO::UnmapVertexStream()
         return;
     glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
     if (HasMapBufferGLES20())
-        GetGlesExtensionsGLES20().unmapBuffer(GL_ARRAY_BUFFER);
+        GetGlesExtensions().unmapBuffer(GL_ARRAY_BUFFER);
     else if (m_CpuCopy != nullptr)
         glBufferSubData(GL_ARRAY_BUFFER, 0, m_VertexDataSize, m_CpuCopy);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

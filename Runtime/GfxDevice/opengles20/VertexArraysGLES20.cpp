@@ -3,9 +3,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles20/GlesExtensionsGLES20.h"
-
-#include <chrono>
+#include "Runtime/GfxDevice/GlesExtensions.h"
 
 #include <GLES2/gl2.h>
 
@@ -23,20 +21,6 @@ struct ChannelFormat {
 };
 constexpr ChannelFormat kChannelFormats[kVertexChannelCount] = {
     {3, GL_FLOAT}, {3, GL_FLOAT}, {4, GL_UNSIGNED_BYTE}, {2, GL_FLOAT}, {2, GL_FLOAT}, {4, GL_FLOAT}};
-
-// Targets a missing channel takes away (a missing tangent takes none).
-uint32_t TargetsOfMissingChannels(uint32_t missingChannels)
-{
-    constexpr int kTargetOfChannel[kVertexChannelCount]
-        = {kVertexTargetPosition, kVertexTargetNormal, kVertexTargetColor, kVertexTargetTexCoord0,
-            kVertexTargetTexCoord1, kVertexTargetNone};
-    uint32_t targets = 0;
-    for (int channel = 0; channel < kVertexChannelCount; ++channel) {
-        if ((missingChannels & (1u << channel)) != 0 && kTargetOfChannel[channel] != kVertexTargetNone)
-            targets |= 1u << kTargetOfChannel[channel];
-    }
-    return targets;
-}
 
 // Generic attribute of a target; -1 for the unused targets.
 int AttributeOfTarget(int target)
@@ -107,7 +91,7 @@ GLuint SelectVertexArray(const ChannelAssigns& assigns, VAOCache* cache, uint32_
     outFresh = true;
     if (!HasVertexArrayObjectsGLES20())
         return 0;
-    const GlesExtensionsGLES20& gl = GetGlesExtensionsGLES20();
+    const GlesExtensions& gl = GetGlesExtensions();
     gl.bindVertexArray(0);
     if (cache == nullptr || vertexBuffer == 0 || UsesTexGen() || !assigns.IsCacheable())
         return 0;
@@ -140,17 +124,10 @@ bool GetVertexStreamHasColors()
     return g_VertexStreamHasColors;
 }
 
-int64_t GetDrawTimerTicks()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void SetupVertexAttributesGLES20(const ChannelAssigns& assigns, void* const channels[kVertexChannelCount],
     int stride, uint32_t missingChannels)
 {
-    const uint32_t wanted = assigns.GetTargetMask() & ~TargetsOfMissingChannels(missingChannels);
+    const uint32_t wanted = assigns.GetTargetMask() & ~GetTargetsOfMissingChannels(missingChannels);
     const uint32_t enabled = EnabledVertexAttributeMask;
     uint32_t nowEnabled = 0;
     for (int target = kVertexTargetPosition; target < kVertexTargetCount; ++target) {
@@ -180,7 +157,7 @@ void SetupVertexAttributesGLES20(const ChannelAssigns& assigns, void* const chan
 void BindDefaultVertexArrayGLES20()
 {
     if (HasVertexArrayObjectsGLES20())
-        GetGlesExtensionsGLES20().bindVertexArray(0);
+        GetGlesExtensions().bindVertexArray(0);
 }
 
 void DisableAllVertexAttributesGLES20()
@@ -224,7 +201,7 @@ void DrawIndexedGLES20(uint32_t vertexBuffer, uint32_t elementBuffer, void* cons
     if (vertexArray != 0) {
         // Back to the default object, whose attributes the mask describes;
         // client-memory draws need it (see BindDefaultVertexArrayGLES20).
-        GetGlesExtensionsGLES20().bindVertexArray(0);
+        GetGlesExtensions().bindVertexArray(0);
         EnabledVertexAttributeMask = savedMask;
     }
 }
@@ -232,7 +209,7 @@ void DrawIndexedGLES20(uint32_t vertexBuffer, uint32_t elementBuffer, void* cons
 void ClearVAOCacheGLES20(VAOCache& cache)
 {
     if (HasVertexArrayObjectsGLES20()) {
-        const GlesExtensionsGLES20& gl = GetGlesExtensionsGLES20();
+        const GlesExtensions& gl = GetGlesExtensions();
         for (const auto& [mask, array] : cache) {
             gl.bindVertexArray(array);
             glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -1,16 +1,12 @@
 #pragma once
+#include "Runtime/GfxDevice/GlesVertexArrays.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 #include <cstdint>
-#include <map>
 
 namespace Velto {
 
 class ChannelAssigns;
-
-// Vertex-array objects of one VBO by used-channel mask; cleared whenever the
-// VBO's vertex data change.
-using VAOCache = std::map<uint32_t, uint32_t>;
 
 // Generic attributes enabled in GL, in vertex-input target bits. Changed only
 // by SetupVertexAttributesGLES20, DisableAllVertexAttributesGLES20 and the
@@ -45,8 +41,5 @@ void ClearVAOCacheGLES20(VAOCache& cache);
 // to feed the colour input of its generated programs.
 void SetVertexStreamHasColors(bool hasColors);
 bool GetVertexStreamHasColors();
-
-// Monotonic clock ticks (nanoseconds) for the draw statistics.
-int64_t GetDrawTimerTicks();
 
 } // namespace Velto

@@ -35,10 +35,20 @@ TEST(GlesDeviceFactoryTests, ES11ContextGetsTheES11Device)
     const std::unique_ptr<GlesContext> context = CreateHeadlessGlesContext(GlesApiChoice::kForceES11);
     ASSERT_NE(context, nullptr);
     ASSERT_EQ(context->GetApi(), kGlesApiES11);
+    GetGraphicsCaps() = GraphicsCaps();
+    Testing::ConsoleCapture capture;
     const std::unique_ptr<GfxDevice> device = CreateGfxDeviceForContext(*context);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLES);
     EXPECT_FALSE(device->QueryFlag71());
+    // The caps were filled from the ES 1.1 context before the device was made.
+    EXPECT_TRUE(capture.Contains("Creating OpenGLES1.x graphics device\n"));
+    EXPECT_TRUE(capture.Contains("Renderer: "));
+    EXPECT_FALSE(GetGraphicsCaps().rendererString.empty());
+    EXPECT_FALSE(GetGraphicsCaps().hasGLSL);
+    EXPECT_EQ(GetGraphicsCaps().shaderCaps, 6);
+    GetGraphicsCaps() = GraphicsCaps();
+    SetGLExtensionString(nullptr);
 }
 
 } // namespace

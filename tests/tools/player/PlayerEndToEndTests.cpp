@@ -209,6 +209,17 @@ TEST(PlayerEndToEndTests, StartUpCreatesTheDeviceOfTheContextAndLogsIt)
     }
 }
 
+TEST(PlayerEndToEndTests, TheES11DeviceIsCreatedAndLoggedWithItsRenderer)
+{
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "2", "--gles1", VELTO_DEMO_BUNDLE});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Creating OpenGLES1.x graphics device"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("-> graphics device for OpenGL ES 1.1 (API 1), renderer '"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("renderer ''"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << run.output;
+}
+
 TEST(PlayerEndToEndTests, TheES20DeviceIsCreatedAndLogged)
 {
     const PlayerRun run = RunPlayer({"--fast", "--frames", "2", VELTO_DEMO_BUNDLE});

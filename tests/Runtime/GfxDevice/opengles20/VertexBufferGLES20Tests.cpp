@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
-#include "Runtime/GfxDevice/opengles20/GlesExtensionsGLES20.h"
+#include "Runtime/GfxDevice/GlesExtensions.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 
 #include "Support/GlesDrawFixture.h"

@@ -1,4 +1,4 @@
-#include "Runtime/GfxDevice/opengles20/GlesExtensionsGLES20.h"
+#include "Runtime/GfxDevice/GlesExtensions.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -14,9 +14,9 @@ void Resolve(Function& function, const char* name)
     function = reinterpret_cast<Function>(eglGetProcAddress(name));
 }
 
-GlesExtensionsGLES20 ResolveExtensions()
+GlesExtensions ResolveExtensions()
 {
-    GlesExtensionsGLES20 extensions;
+    GlesExtensions extensions;
     Resolve(extensions.bindVertexArray, "glBindVertexArrayOES");
     Resolve(extensions.genVertexArrays, "glGenVertexArraysOES");
     Resolve(extensions.deleteVertexArrays, "glDeleteVertexArraysOES");
@@ -27,22 +27,29 @@ GlesExtensionsGLES20 ResolveExtensions()
 
 } // namespace
 
-const GlesExtensionsGLES20& GetGlesExtensionsGLES20()
+const GlesExtensions& GetGlesExtensions()
 {
-    static const GlesExtensionsGLES20 extensions = ResolveExtensions();
+    static const GlesExtensions extensions = ResolveExtensions();
     return extensions;
 }
 
 bool HasVertexArrayObjectsGLES20()
 {
-    const GlesExtensionsGLES20& gl = GetGlesExtensionsGLES20();
+    const GlesExtensions& gl = GetGlesExtensions();
     return GetGraphicsCaps().hasVertexArrayObject && gl.bindVertexArray != nullptr && gl.genVertexArrays != nullptr
         && gl.deleteVertexArrays != nullptr;
 }
 
+bool HasVertexArrayObjectsGLES()
+{
+    const GlesExtensions& gl = GetGlesExtensions();
+    return GetGraphicsCaps().gles11.hasVertexArrayObject && gl.bindVertexArray != nullptr
+        && gl.genVertexArrays != nullptr && gl.deleteVertexArrays != nullptr;
+}
+
 bool HasMapBufferGLES20()
 {
-    const GlesExtensionsGLES20& gl = GetGlesExtensionsGLES20();
+    const GlesExtensions& gl = GetGlesExtensions();
     return GetGraphicsCaps().hasMapBuffer && gl.mapBuffer != nullptr && gl.unmapBuffer != nullptr;
 }
 

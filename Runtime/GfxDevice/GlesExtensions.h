@@ -2,20 +2,23 @@
 
 namespace Velto {
 
-// Entry points of the ES 2.0 extensions the device uses, which the GL library
-// does not export: looked up once through EGL. A null entry means the
+// Entry points of the OES extensions the GL devices use, which the GL
+// libraries do not export: looked up once through EGL (the same names on
+// OpenGL ES 1.1 and 2.0). A null entry means the
 // extension cannot be used even when the context lists it.
-struct GlesExtensionsGLES20 {
+struct GlesExtensions {
     void (*bindVertexArray)(unsigned int array) = nullptr;
     void (*genVertexArrays)(int count, unsigned int* arrays) = nullptr;
     void (*deleteVertexArrays)(int count, const unsigned int* arrays) = nullptr;
     void* (*mapBuffer)(unsigned int target, unsigned int access) = nullptr;
     unsigned char (*unmapBuffer)(unsigned int target) = nullptr;
 };
-const GlesExtensionsGLES20& GetGlesExtensionsGLES20();
+const GlesExtensions& GetGlesExtensions();
 
-// The caps report the extension and its entry points were found.
+// The caps report the extension and its entry points were found (ES 2.0
+// caps, resp. the ES 1.1 section of the caps).
 bool HasVertexArrayObjectsGLES20();
+bool HasVertexArrayObjectsGLES();
 bool HasMapBufferGLES20();
 
 } // namespace Velto

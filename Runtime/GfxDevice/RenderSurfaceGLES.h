@@ -1,0 +1,47 @@
+#pragma once
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+#include <cstdint>
+
+namespace Velto {
+
+// A render texture's colour or depth surface on the GL devices (one record for
+// the OpenGL ES 1.1 and ES 2.0 devices). The texture name is the device
+// texture ID the caller gave (GL texture names are device texture IDs); 0 when
+// the surface is a renderbuffer or has no storage.
+struct RenderSurfaceGLES : RenderSurface {
+    uint32_t textureID = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool powerOfTwo = false;   // the caller's statement about both sizes
+    bool color = false;        // false: a depth surface
+    uint32_t renderbuffer = 0;
+    // RenderTextureFormat of a colour surface; depth format (0 none, 1
+    // 16-bit, 2 larger) of a depth surface.
+    int32_t format = 0;
+    bool cube = false;
+    bool mipMap = false;
+};
+
+// RenderTextureFormat codes the GL surfaces store.
+enum RenderSurfaceFormatGLES : int32_t {
+    kRenderSurfaceARGB32 = 0,
+    kRenderSurfaceDepth = 1,
+    kRenderSurfaceDepthAlt = 3,
+    kRenderSurfaceRGB565 = 4,
+    kRenderSurfaceARGB4444 = 5,
+    kRenderSurfaceARGB1555 = 6,
+};
+
+// GL texture storage of a colour format, the same values in both APIs: the
+// format is also the internal format. Unknown formats get 32-bit RGBA.
+struct RenderSurfaceColorStorage {
+    uint32_t format;
+    uint32_t type;
+    int bytesPerPixel;
+};
+RenderSurfaceColorStorage GetRenderSurfaceColorStorage(int format);
+// The two depth formats, which have no colour storage of their own.
+bool IsDepthRenderSurfaceFormat(int format);
+
+} // namespace Velto
