@@ -587,7 +587,7 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
     EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "CurveProbe", "HeightLogger", "Mover", "NetDrone", "TouchReporter",
-                                                  "WaveAnnouncer", "WaveDirector", "YawLogger"}));
+                                                  "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
     EXPECT_EQ(clips, std::vector<std::string>{"Spin"});
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();
