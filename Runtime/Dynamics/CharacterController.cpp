@@ -26,25 +26,7 @@ VELTO_IMPLEMENT_TRANSFER(CharacterController)
 
 namespace {
 
-// Hands the record to the native handlers; scripts wait for the managed hit
-// the bindings build.
-void SendNativeControllerHit(CharacterController& controller, const ControllerHitRecord& hit)
-{
-    GameObject* const gameObject = controller.GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return;
-    const MessageHandler& handler = GetMessageHandler();
-    const int32_t messageID = kOnControllerColliderHit.messageID;
-    MessageData data = MessageData::FromPointer(&hit, ClassIDs::MessageParameterControllerHit);
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
-        const ClassID classID = gameObject->GetComponentClassIDAtIndex(i);
-        if (IsDerivedFromClassID(classID, ClassIDs::MonoBehaviour) || !handler.HasMessageCallback(classID, messageID))
-            continue;
-        handler.HandleMessage(gameObject->GetComponentPtrAtIndex(i), classID, messageID, data);
-    }
-}
-
-ControllerHitDelivery g_HitDelivery = &SendNativeControllerHit;
+ControllerHitDelivery g_HitDelivery = &SendControllerHitToNativeHandlers;
 
 // Every component that owns a live controller, in the order of creation.
 std::vector<CharacterController*>& LiveControllers()
@@ -98,6 +80,23 @@ Vector3f ToSingle(const PhysicsExtendedPosition& p)
 
 } // namespace
 
+// Scripts wait for the managed hit the bindings build.
+void SendControllerHitToNativeHandlers(CharacterController& controller, const ControllerHitRecord& hit)
+{
+    GameObject* const gameObject = controller.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    const MessageHandler& handler = GetMessageHandler();
+    const int32_t messageID = kOnControllerColliderHit.messageID;
+    MessageData data = MessageData::FromPointer(&hit, ClassIDs::MessageParameterControllerHit);
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
+        const ClassID classID = gameObject->GetComponentClassIDAtIndex(i);
+        if (IsDerivedFromClassID(classID, ClassIDs::MonoBehaviour) || !handler.HasMessageCallback(classID, messageID))
+            continue;
+        handler.HandleMessage(gameObject->GetComponentPtrAtIndex(i), classID, messageID, data);
+    }
+}
+
 Collider* ControllerHitRecord::GetCollider() const
 {
     return collider != 0 ? DynamicObjectCast<Collider>(LookupObjectByInstanceID(collider)) : nullptr;
@@ -105,7 +104,7 @@ Collider* ControllerHitRecord::GetCollider() const
 
 void SetControllerHitDelivery(ControllerHitDelivery delivery)
 {
-    g_HitDelivery = delivery != nullptr ? delivery : &SendNativeControllerHit;
+    g_HitDelivery = delivery != nullptr ? delivery : &SendControllerHitToNativeHandlers;
 }
 
 CharacterController::CharacterController(AllocatorLabel label, ObjectCreationMode mode)

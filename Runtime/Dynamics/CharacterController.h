@@ -31,6 +31,9 @@ struct MessageParameterClassIDOf<ControllerHitRecord> {
 using ControllerHitDelivery = void (*)(CharacterController& controller, const ControllerHitRecord& hit);
 // Null restores the default.
 void SetControllerHitDelivery(ControllerHitDelivery delivery);
+// The default: the record to every native component of the controller's game
+// object that handles the message (script behaviours excluded).
+void SendControllerHitToNativeHandlers(CharacterController& controller, const ControllerHitRecord& hit);
 
 // An upright capsule moved explicitly by Move: it slides along walls, climbs
 // steps up to the step offset and refuses slopes steeper than the slope

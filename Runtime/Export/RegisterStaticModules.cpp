@@ -16,6 +16,7 @@ void RegisterGameObjectBindings();
 void RegisterInputBindings();
 void RegisterNetworkBindings();
 void RegisterObjectBindings();
+void RegisterPhysicsBindings();
 void RegisterScriptBindings();
 void RegisterMathBindings();
 void RegisterRandomBindings();
@@ -38,6 +39,7 @@ void RegisterStaticModules()
     RegisterAnimationBindings();
     RegisterAudioBindings();
     RegisterNetworkBindings();
+    RegisterPhysicsBindings();
     // By-name messages from outside script code (native plugins) reach the
     // scripts through the same routine as GameObject.SendMessage.
     ScriptingModule scripting = GetEngineModules().scripting;

@@ -100,6 +100,11 @@ constexpr ManagedFieldOffset kNetworkMessageInfoFields[] = {
     {"m_TimeStamp", offsetof(ManagedNetworkMessageInfo, timestamp)},
     {"m_Sender", offsetof(ManagedNetworkMessageInfo, sender)},
     {"m_ViewID", offsetof(ManagedNetworkMessageInfo, viewID)}};
+constexpr ManagedFieldOffset kContactPointFields[] = {{"point", offsetof(ManagedContactPoint, point)},
+                                                      {"normal", offsetof(ManagedContactPoint, normal)},
+                                                      {"thisCollider", offsetof(ManagedContactPoint, thisCollider)},
+                                                      {"otherCollider", offsetof(ManagedContactPoint, otherCollider)}};
+constexpr ManagedFieldOffset kLayerMaskFields[] = {{"m_Mask", 0}};
 constexpr ManagedFieldOffset kKeyboardArgumentFields[] = {
     {"text", offsetof(ManagedKeyboardArguments, text)},
     {"textPlaceholder", offsetof(ManagedKeyboardArguments, placeholder)},
@@ -121,6 +126,8 @@ const ValueLayout kValueLayouts[] = {
     {"Bounds", sizeof(AABB), kBoundsFields},
     {"Ray", sizeof(ManagedRay), kRayFields},
     {"RaycastHit", sizeof(ManagedRaycastHit), kRaycastHitFields},
+    {"ContactPoint", sizeof(ManagedContactPoint), kContactPointFields},
+    {"LayerMask", sizeof(int32_t), kLayerMaskFields},
     {"BoneWeight", sizeof(ManagedBoneWeight), kBoneWeightFields},
     {"Touch", sizeof(Touch), kTouchFields},
     {"Keyframe", sizeof(Keyframe), kKeyframeFields},

@@ -31,6 +31,18 @@ struct ManagedRaycastHit {
     MonoObject* collider;   // VeltoEngine.Collider or null
 };
 
+// VeltoEngine.ContactPoint: two vectors, then two references (40 bytes on a
+// 64-bit runtime). Its references go into managed memory through
+// CopyManagedValue, like the hit's collider.
+struct ManagedContactPoint {
+    Vector3f point;
+    Vector3f normal;
+    MonoObject* thisCollider;
+    MonoObject* otherCollider;
+};
+static_assert(sizeof(ManagedContactPoint) == 40 && offsetof(ManagedContactPoint, thisCollider) == 24,
+              "ContactPoint lays out as two vectors, then the two aligned references");
+
 // VeltoEngine.BoneWeight: four weights, then the four bone indices.
 struct ManagedBoneWeight {
     float weight[4];

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
+#include "Runtime/Mono/ScriptPhysicsRecords.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Threads/ThreadUtility.h"
@@ -675,8 +676,7 @@ void MonoBehaviour::HandleMessage(int32_t messageID, MessageData& data)
         if (IsPrimitiveTypeCode(mono_type_get_type(parameter)) || data.type == ClassIDs::MessageParameterInt) {
             argument = &value;
         } else if (data.type == ClassIDs::MessageParameterCollision) {
-            // TODO: build the managed Collision from the contact record once physics exists.
-            argument = nullptr;
+            argument = BuildManagedCollisionArgument(data.GetPointer<const void>());
         } else if (data.type == ClassIDs::MessageParameterControllerHit) {
             MonoObject* hit = data.GetPointer<MonoObject>();
             MonoClass* parameterClass = mono_class_from_mono_type(parameter);

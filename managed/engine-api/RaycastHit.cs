@@ -4,7 +4,6 @@ namespace VeltoEngine
     // (point, normal, triangle, distance, barycentric pair, collider) is checked
     // against the engine's at start-up, and the engine stores it with the
     // collector's value-copy barrier because of the collider reference.
-    // TODO: the rigidbody and transform of the hit come with the physics classes.
     public struct RaycastHit
     {
 #pragma warning disable 169, 649 // written by the engine only
@@ -29,6 +28,24 @@ namespace VeltoEngine
         public Collider collider
         {
             get { return m_Collider; }
+        }
+
+        // The hit collider's rigidbody; null without a live collider.
+        public Rigidbody rigidbody
+        {
+            get { return m_Collider != null ? m_Collider.attachedRigidbody : null; }
+        }
+
+        // The rigidbody's transform, else the collider's; null without either.
+        public Transform transform
+        {
+            get
+            {
+                Rigidbody body = rigidbody;
+                if (body != null)
+                    return body.transform;
+                return m_Collider != null ? m_Collider.transform : null;
+            }
         }
     }
 }

@@ -18,10 +18,10 @@ public class HeightLogger : MonoBehaviour
             transform.position.y, m_Frames));
     }
 
-    // The collision record reaches scripts once the physics bindings exist;
-    // until then the parameterless form is called.
-    void OnCollisionEnter()
+    // What it landed on and how fast the two met.
+    void OnCollisionEnter(Collision c)
     {
-        Debug.Log(name + " collision enter");
+        Debug.Log(string.Format(CultureInfo.InvariantCulture, "{0} collision enter: hit {1} at speed {2:F2}", name,
+            c.collider.name, c.relativeVelocity.magnitude));
     }
 }

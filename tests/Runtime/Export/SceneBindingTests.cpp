@@ -21,11 +21,19 @@
 #include "Runtime/Audio/Kit/SoftwareSystem.h"
 #include "Runtime/Audio/Kit/WavFormat.h"
 #include "Runtime/Audio/Kit/WavSink.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CollisionRecords.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsSDK.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Export/PhysicsBindings.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AssetBundle.h"
@@ -55,6 +63,8 @@
 #include "Support/LoadingTestSupport.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <limits>
@@ -274,6 +284,168 @@ TEST(AudioScriptDelayTests, DelaysBeyondTheRangeClampToTheLargestValue)
     EXPECT_EQ(ConvertScriptPlayDelay(0), 0u);
     EXPECT_EQ(ConvertScriptPlayDelay(88200), 88200u);   // no audio manager: no conversion
     EXPECT_EQ(ConvertScriptPlayDelay(std::numeric_limits<uint64_t>::max()), std::numeric_limits<uint64_t>::max());
+}
+
+// ---- Physics (PhysicsTests.cs) ----
+
+void PhysicsTestHooks_Step(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        GetFixedBehaviourManager().UpdateAll();
+        GetPhysicsManager()->FixedStep();
+    }
+}
+
+float PhysicsTestHooks_FixedDeltaTime()
+{
+    return GetTimeManager()->GetFixedDeltaTime();
+}
+
+void PhysicsTestHooks_SetMass(MonoObject* body, float mass)
+{
+    if (Rigidbody* rigidbody = ResolveManagedHandle<Rigidbody>(body))
+        rigidbody->SetMass(mass);
+}
+
+void PhysicsTestHooks_SetBoxSize(MonoObject* box, Vector3f size)
+{
+    if (BoxCollider* collider = ResolveManagedHandle<BoxCollider>(box))
+        collider->SetSize(size);
+}
+
+float PhysicsTestHooks_HitDistance(const ManagedRaycastHit& hit)
+{
+    return hit.distance;
+}
+
+// The scene fixture with a time manager and a physics manager in their slots.
+class PhysicsBindingTests : public SceneBindingTests {
+protected:
+    static void SetUpTestSuite()
+    {
+        SceneBindingTests::SetUpTestSuite();
+        static const InternalCall kCalls[] = {
+            {"PhysicsTestHooks::Step", &PhysicsTestHooks_Step},
+            {"PhysicsTestHooks::FixedDeltaTime", &PhysicsTestHooks_FixedDeltaTime},
+            {"PhysicsTestHooks::SetMass", &PhysicsTestHooks_SetMass},
+            {"PhysicsTestHooks::SetBoxSize", &PhysicsTestHooks_SetBoxSize},
+            {"PhysicsTestHooks::HitDistance", &PhysicsTestHooks_HitDistance},
+        };
+        static const bool registered = (RegisterInternalCalls(kCalls), true);
+        (void)registered;
+    }
+
+    void SetUp() override
+    {
+        SceneBindingTests::SetUp();
+        ASSERT_NE(GetPhysicsSDK(), nullptr);
+        m_SavedTime = GetManagerByIndex(kTimeManagerSlot);
+        m_SavedPhysics = GetManagerByIndex(kPhysicsManagerSlot);
+        if (GetTimeManager() == nullptr)
+            SetManagerByIndex(kTimeManagerSlot, m_Time.Get());
+        SetManagerByIndex(kPhysicsManagerSlot, m_Physics.Get());
+        m_Physics->ActivateAfterLoad(0);
+    }
+
+    void TearDown() override
+    {
+        DestroyEveryGameObject();
+        SetManagerByIndex(kPhysicsManagerSlot, m_SavedPhysics);
+        SetManagerByIndex(kTimeManagerSlot, m_SavedTime);
+        SceneBindingTests::TearDown();
+    }
+
+    // Reads a field of a managed object by name.
+    template<class T>
+    static T FieldValue(MonoObject* object, const char* name)
+    {
+        T value{};
+        MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), name);
+        EXPECT_NE(field, nullptr) << name;
+        if (field != nullptr)
+            mono_field_get_value(object, field, &value);
+        return value;
+    }
+
+    ScopedObject<TimeManager> m_Time = ScopedObject<TimeManager>::Create();
+    ScopedObject<PhysicsManager> m_Physics = ScopedObject<PhysicsManager>::Create();
+    GameManager* m_SavedTime = nullptr;
+    GameManager* m_SavedPhysics = nullptr;
+};
+
+VELTO_MANAGED_TEST_F(PhysicsBindingTests, PhysicsTests)
+
+// The collision record as each side sees it: the other body, the velocity of
+// the other relative to the receiver, and each contact from the receiver's side.
+TEST_F(PhysicsBindingTests, ACollisionRecordIsSeenFromTheReceivingSide)
+{
+    GameObject& first = NewGameObject("First");
+    Collider* firstCollider = static_cast<Collider*>(AddComponent(first, ClassIDs::BoxCollider));
+    Rigidbody* firstBody = static_cast<Rigidbody*>(AddComponent(first, ClassIDs::Rigidbody));
+    GameObject& second = NewGameObject("Second");
+    Collider* secondCollider = static_cast<Collider*>(AddComponent(second, ClassIDs::BoxCollider));
+    ASSERT_TRUE(firstCollider != nullptr && firstBody != nullptr && secondCollider != nullptr);
+
+    ContactRecord record;
+    record.owners[0] = firstBody->GetInstanceID();
+    record.colliders[0] = firstCollider->GetInstanceID();
+    record.colliders[1] = secondCollider->GetInstanceID();
+    record.relativeVelocity = Vector3f(1.0f, 2.0f, 3.0f);
+    ContactPointRecord& point = record.contactPoints.emplace_back();
+    point.collider0 = firstCollider->GetInstanceID();
+    point.collider1 = secondCollider->GetInstanceID();
+    point.point = Vector3f(4.0f, 5.0f, 6.0f);
+    point.normal = Vector3f(0.0f, 1.0f, 0.0f);
+
+    struct Case {
+        uint8_t receiverSide;
+        Object* rigidbody;
+        Object* collider;
+        Vector3f relativeVelocity;
+        Object* thisCollider;
+        Object* otherCollider;
+        Vector3f normal;
+    };
+    const Case cases[] = {
+        // Delivered to the first body: the second is the other, velocity negated.
+        {0, nullptr, secondCollider, Vector3f(-1.0f, -2.0f, -3.0f), firstCollider, secondCollider,
+         Vector3f(0.0f, 1.0f, 0.0f)},
+        // Delivered to the second (flipped): the first is the other, normals negated.
+        {1, firstBody, firstCollider, Vector3f(1.0f, 2.0f, 3.0f), secondCollider, firstCollider,
+         Vector3f(0.0f, -1.0f, 0.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.receiverSide));
+        record.receiverSide = c.receiverSide;
+        MonoObject* collision = BuildManagedCollision(record);
+        ASSERT_NE(collision, nullptr);
+        EXPECT_EQ(FieldValue<MonoObject*>(collision, "rigidbody"), GetManagedTwin(c.rigidbody));
+        EXPECT_EQ(FieldValue<MonoObject*>(collision, "collider"), GetManagedTwin(c.collider));
+        EXPECT_EQ(FieldValue<Vector3f>(collision, "relativeVelocity"), c.relativeVelocity);
+        auto* contacts = reinterpret_cast<MonoArray*>(FieldValue<MonoObject*>(collision, "contacts"));
+        ASSERT_NE(contacts, nullptr);
+        ASSERT_EQ(mono_array_length(contacts), 1u);
+        const ManagedContactPoint& contact = mono_array_get(contacts, ManagedContactPoint, 0);
+        EXPECT_EQ(contact.point, Vector3f(4.0f, 5.0f, 6.0f));
+        EXPECT_EQ(contact.normal, c.normal);
+        EXPECT_EQ(contact.thisCollider, GetManagedTwin(c.thisCollider));
+        EXPECT_EQ(contact.otherCollider, GetManagedTwin(c.otherCollider));
+    }
+}
+
+// A script calling with a non-finite value every frame gets one error per
+// component and call site, not one per call.
+TEST_F(PhysicsBindingTests, NonFiniteValuesAreRefusedWithOneErrorPerCallSite)
+{
+    ConsoleCapture capture;
+    CallStatic("PhysicsNonFiniteCalls", "CallEachThreeTimes", {});
+    std::vector<std::string> messages;
+    for (const ConsoleCapture::Report& report : capture.Reports())
+        messages.push_back(report.message);
+    EXPECT_THAT(messages, testing::UnorderedElementsAre("Rigidbody.AddForce: the value is not finite; ignored.",
+                                                        "Rigidbody.velocity: the value is not finite; ignored.",
+                                                        "Rigidbody.AddExplosionForce: the value is not finite; ignored.",
+                                                        "CharacterController.Move: the value is not finite; ignored."));
 }
 
 VELTO_MANAGED_TEST_F(SceneBindingTests, GameObjectTests)

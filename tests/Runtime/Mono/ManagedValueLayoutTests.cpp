@@ -30,6 +30,23 @@ TEST(ManagedValueLayoutTests, RaycastHitHoldsItsColliderAtByte40)
     EXPECT_EQ(mono_field_get_offset(collider) - sizeof(MonoObject), 40u);
 }
 
+// Collision records fill contact arrays in place: two vectors, then the two
+// colliders at 24 and 32, 40 bytes in all.
+TEST(ManagedValueLayoutTests, ContactPointIsFortyBytesWithItsCollidersLast)
+{
+    MonoClass* contact = MonoTestEnvironment::Get().Manager().GetCommonClasses().contactPoint;
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(mono_class_value_size(contact, nullptr), 40);
+    const std::pair<const char*, size_t> fields[] = {{"point", 0}, {"normal", 12}, {"thisCollider", 24},
+                                                     {"otherCollider", 32}};
+    for (const auto& [name, offset] : fields) {
+        SCOPED_TRACE(name);
+        MonoClassField* field = mono_class_get_field_from_name(contact, name);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(mono_field_get_offset(field) - sizeof(MonoObject), offset);
+    }
+}
+
 // Curve key arrays are copied between the two sides byte for byte.
 TEST(ManagedValueLayoutTests, KeyframeIsTheNativeKey)
 {

@@ -115,6 +115,15 @@ TEST(MonoManagerTests, CommonClassesReportMissingRequiredEntriesOnly)
     EXPECT_EQ(common.systemInt32, mono_get_int32_class());
     EXPECT_EQ(common.enumBase, mono_get_enum_class());
     EXPECT_EQ(common.cullAllTerrains, nullptr);
+    // The physics records and the layer mask are all found.
+    for (const char* physics : {"LayerMask", "Collision", "ContactPoint", "ControllerColliderHit"}) {
+        SCOPED_TRACE(physics);
+        EXPECT_FALSE(mentions(physics));
+    }
+    EXPECT_NE(common.layerMask, nullptr);
+    EXPECT_NE(common.collision, nullptr);
+    EXPECT_NE(common.contactPoint, nullptr);
+    EXPECT_NE(common.controllerColliderHit, nullptr);
 }
 
 TEST(MonoManagerTests, FindsClassesAndMethodsByName)
