@@ -10,17 +10,11 @@ VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Camera, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Material, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Renderer, ClassKind::Abstract)
-VELTO_IMPLEMENT_OBJECT_CLASS(MeshRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Scene, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshFilter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Shader, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Joint, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(HingeJoint, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
@@ -29,25 +23,7 @@ VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MasterServerInterface, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
-
-void Renderer::SetMaterialAt(PPtr<Material> material, int index)
-{
-    if (index >= 0 && index < GetMaterialCount())
-        m_Materials[static_cast<size_t>(index)] = material;
-}
-
-Scene* GetScene()
-{
-    return DynamicObjectCast<Scene>(GetManagerByIndex(kSceneSlot));
-}
-
-RenderManager* GetRenderManager()
-{
-    return DynamicObjectCast<RenderManager>(GetManagerByIndex(kRenderManagerSlot));
-}
 
 RenderSettings* GetRenderSettings()
 {

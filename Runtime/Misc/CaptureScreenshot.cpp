@@ -1,6 +1,6 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
-#include "Runtime/Camera/RenderWindowRect.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -27,7 +27,8 @@ enum class CaptureResult { kCaptured, kReadBackFailed, kWriteFailed };
 
 CaptureResult CaptureWindowToPNG(const std::string& path)
 {
-    const Rectf& window = GetRenderWindowRect();
+    const RenderManager* manager = GetRenderManager();
+    const Rectf window = manager != nullptr ? manager->GetDisplayRect() : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     const int x = static_cast<int>(window.x);
     const int y = static_cast<int>(window.y);
     const int width = static_cast<int>(window.width);

@@ -10,6 +10,11 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PlaceholderClasses.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/PlaceholderRenderers.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderingModule.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
@@ -97,6 +102,7 @@ ClassID RegisterClassTypes()
     PersistenceModule persistence = GetEngineModules().persistence;
     persistence.stopLoadingThread = &WaitForLoadingAndStopThread;
     InstallPersistenceModule(persistence);
+    InstallSceneRenderingModule();
     ParticleAnimator::DeclareClass();
     InputManager::DeclareClass();
     EllipsoidParticleEmitter::DeclareClass();
