@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
@@ -38,6 +39,9 @@ CaptureResult CaptureWindowToPNG(const std::string& path)
         !GetGfxDevice().CaptureScreenPixels(x, y, width, height, image.GetImageData()))
         return CaptureResult::kReadBackFailed;
     image.Reformat(width, height, kTexFormatRGB24);
+    // A fresh system may not have the documents folder yet.
+    if (!MakeDirectoryPath(PathParentDirectory(path)))
+        return CaptureResult::kWriteFailed;
     return SaveImageToPNGFile(image, path) ? CaptureResult::kCaptured : CaptureResult::kWriteFailed;
 }
 
