@@ -25,6 +25,13 @@ using namespace AudioKit;
 constexpr TransferMetaFlags kClipReferenceFlags = 0x2;
 constexpr TransferMetaFlags kPlayOnAwakeFlags = 0x800;
 AudioPlayOnAwakeQueue g_PlayOnAwakeQueue = nullptr;
+
+bool NoRigidbodyVelocity(GameObject&, Vector3f&)
+{
+    return false;
+}
+
+RigidbodyVelocityQuery g_RigidbodyVelocityQuery = &NoRigidbodyVelocity;
 // Activation modes after which the last position is taken from the transform.
 constexpr int kLoadModesThatPlace = 1 | 4 | 8;
 constexpr double kScriptDelayRate = 44100.0;
@@ -201,6 +208,11 @@ void AudioSource::UnregisterFromManagers()
 void SetAudioPlayOnAwakeQueue(AudioPlayOnAwakeQueue queue)
 {
     g_PlayOnAwakeQueue = queue;
+}
+
+void SetRigidbodyVelocityQuery(RigidbodyVelocityQuery query)
+{
+    g_RigidbodyVelocityQuery = query != nullptr ? query : &NoRigidbodyVelocity;
 }
 
 void AudioSource::PlayOnAwakeCallback(Object* object, void*)
@@ -436,10 +448,13 @@ AudioSource::Step3D AudioSource::ComputeStep3D()
         return step;
     }
     step.position = transform->ComputeWorldPosition();
-    // TODO: a rigidbody's own velocity once rigidbodies carry one; until
-    // then a rigidbody-driven source measures its move like any other.
-    const TimeManager* time = GetTimeManager();
-    step.velocity = (step.position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    // A source on a rigidbody takes the body's own velocity; any other
+    // measures its move since the last step.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !g_RigidbodyVelocityQuery(*gameObject, step.velocity)) {
+        const TimeManager* time = GetTimeManager();
+        step.velocity = (step.position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    }
     step.forward = SafeNormalize(transform->ComputeWorldDirection(Vector3f::zAxis));
     AudioManager* manager = GetAudioManager();
     const auto* listener = manager != nullptr ? dynamic_cast<AudioListener*>(manager->GetListener()) : nullptr;

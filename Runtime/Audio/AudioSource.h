@@ -12,6 +12,7 @@ namespace Velto {
 
 class AudioClip;
 class AudioSource;
+class GameObject;
 
 // How a 3D voice fades with its distance to the listener.
 enum AudioRolloffMode : int32_t {
@@ -182,6 +183,13 @@ private:
 // awake does nothing.
 using AudioPlayOnAwakeQueue = void (*)(AudioSource& source, void (*callback)(Object* object, void* userData));
 void SetAudioPlayOnAwakeQueue(AudioPlayOnAwakeQueue queue);
+
+// The linear velocity (world units per second) of the game object's own
+// rigidbody: true and the velocity when it has one. Physics lives above this
+// folder and installs the answer at start-up; without it (or for a game
+// object without a rigidbody) a source measures its move between steps.
+using RigidbodyVelocityQuery = bool (*)(GameObject& gameObject, Vector3f& outVelocity);
+void SetRigidbodyVelocityQuery(RigidbodyVelocityQuery query);
 
 // A script's play delay in 44.1 kHz samples as output-rate samples
 // (truncated; beyond the 64-bit range the largest value). 0 stays 0 and then

@@ -74,6 +74,17 @@ void UnwatchBoundTargets(void* userData)
         notifications->RemoveReceiverForMessage(kOnDestroyedComponent, userData);
 }
 
+// The velocity of the game object's own rigidbody, for the audio sources'
+// Doppler velocity.
+bool RigidbodyVelocity(GameObject& gameObject, Vector3f& outVelocity)
+{
+    const auto* body = dynamic_cast<Rigidbody*>(FindComponentOfClass(gameObject, ClassIDs::Rigidbody));
+    if (body == nullptr)
+        return false;
+    outVelocity = body->GetVelocity();
+    return true;
+}
+
 void AddTransformToGameObject(GameObject& gameObject)
 {
     ProduceAndAttachComponent(gameObject, ClassIDs::Transform, nullptr, nullptr);
@@ -94,6 +105,7 @@ ClassID RegisterClassTypes()
     GameManager::DeclareClass();
     RegisterAudioClasses();
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
+    SetRigidbodyVelocityQuery(&RigidbodyVelocity);
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
     SceneModule scene;
     scene.implementation = "scene hierarchy";

@@ -7,7 +7,10 @@
 #include "AudioComponentTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Support/ConsoleCapture.h"
@@ -529,6 +532,7 @@ TEST_F(AudioSourceTests, AListenerAndAPlayOnAwakeSourceRenderTheDocumentedMix)
 struct Voice3D {
     float panLevel = -1.0f;
     float spread = -1.0f;
+    Vector3f velocity{-1.0f, -1.0f, -1.0f};
 };
 Voice3D ReadVoice3D(Mixer& mixer, const Channel& channel)
 {
@@ -536,6 +540,7 @@ Voice3D ReadVoice3D(Mixer& mixer, const Channel& channel)
     mixer.WithVoice(channel.GetIndex(), channel.GetGeneration(), [&](Voice& voice) {
         state.panLevel = voice.panLevel;
         state.spread = voice.spread;
+        state.velocity = voice.velocity;
         return kOK;
     });
     return state;
@@ -575,6 +580,37 @@ TEST_F(AudioSourceTests, PanLevelAndSpreadFollowTheirCurvesByListenerDistance)
         EXPECT_FLOAT_EQ(state.spread, c.spreadOut);
         source.Stop();
     }
+}
+
+// A source on a rigidbody gives its voices the body's own velocity, not the
+// move measured between steps (here the transform jumps 100 units).
+TEST_F(AudioSourceTests, ASourceOnARigidbodyTakesTheBodysVelocity)
+{
+    ScopedObject<TimeManager> time = ScopedObject<TimeManager>::Create();
+    ScopedObject<PhysicsManager> physics = ScopedObject<PhysicsManager>::Create();
+    GameManager* const savedTime = GetManagerByIndex(kTimeManagerSlot);
+    GameManager* const savedPhysics = GetManagerByIndex(kPhysicsManagerSlot);
+    SetManagerByIndex(kTimeManagerSlot, time.Get());
+    SetManagerByIndex(kPhysicsManagerSlot, physics.Get());
+    physics->ActivateAfterLoad(kActivateDefault);
+    ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(44100, 0.25f));
+    {
+        ScopedGameObject object("Source", {"Transform", "Rigidbody"});
+        Rigidbody* const body = object->QueryComponent<Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        body->SetVelocity(Vector3f(3.0f, 4.0f, 0.0f));
+        ASSERT_EQ(body->GetVelocity(), Vector3f(3.0f, 4.0f, 0.0f));
+        AudioSource& source = AddSource(*object);
+        source.SetAudioClip(clip.Get());
+        source.Play(0);
+        object->GetTransformPtr()->SetLocalPosition(Vector3f(100.0f, 0.0f, 0.0f));
+        Manager().Update();
+        source.FixedUpdate();
+        EXPECT_EQ(ReadVoice3D(KitMixer(), source.m_MainChannel).velocity, Vector3f(3.0f, 4.0f, 0.0f));
+        source.Stop();
+    }
+    SetManagerByIndex(kTimeManagerSlot, savedTime);
+    SetManagerByIndex(kPhysicsManagerSlot, savedPhysics);
 }
 
 TEST_F(AudioSourceTests, OneShotsOfASourceWithoutAClipGetNoSpread)
