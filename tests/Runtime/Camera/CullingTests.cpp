@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -233,6 +234,59 @@ TEST_F(CullingTests, IntermediateRenderersAreCulledAndClearedEachFrame)
     EXPECT_EQ(m_Visible[0]->sceneNode->renderer, list[0]);
     GetTestScene().ClearIntermediateRenderers();
     EXPECT_TRUE(list.empty());
+}
+
+TEST_F(CullingTests, TheBoxTestIsConservativeNearFrustumCorners)
+{
+    // A box just beyond the right plane where it lies within the far plane,
+    // and beyond the far plane where it lies within the right plane: outside
+    // the frustum, yet on the inner side of each plane taken alone, so the
+    // six-plane test keeps it.
+    const Matrix4x4f worldToClip = Testing::MakeWorldToClip(Vector3f(0, 0, 0), 0.0f, kNear, kFar);
+    Plane planes[kFrustumPlaneCount];
+    ExtractFrustumPlanes(worldToClip, planes);
+    const float halfWidthAtFar = kFar * std::tan(30.0f * 3.1415927f / 180.0f) * 1.5f;
+    TestRenderer& corner = NewRenderer(Vector3f(halfWidthAtFar + 1.5f, 0.0f, -(kFar - 0.5f + 170.0f) * 0.5f));
+    corner.localBounds = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, (170.0f - kFar + 0.5f) * 0.5f));
+    UpdateQueuedRenderers();
+    const AABB& bounds = corner.GetSceneNode().worldBounds;
+    // Its nearest edge at the far plane's depth is outside the right plane.
+    EXPECT_LT(planes[kPlaneRight].GetDistanceToPoint(Vector3f(bounds.GetMin().x, 0.0f, -kFar)), 0.0f);
+    Pass(worldToClip);
+    EXPECT_EQ(VisibleRenderers(), (std::set<BaseRenderer*>{&corner}));
+}
+
+// An animation that culls by bounds, as the scene sees it.
+struct TestCulledAnimation : CulledAnimation {
+    int GetCullingLayer() const override { return 0; }
+    AABB GetCullingWorldBounds() const override { return bounds; }
+    void SetVisibleByCulling(bool visible) override { calls.push_back(visible); }
+    AABB bounds{Vector3f(0, 0, -10), Vector3f(1, 1, 1)};
+    std::vector<bool> calls;
+};
+
+TEST_F(CullingTests, AnimationsCulledByBoundsHearWhenNoCameraSawThem)
+{
+    TestCulledAnimation animation;
+    GetTestScene().AddAnimation(animation);
+    const Matrix4x4f front = Testing::MakeWorldToClip(Vector3f(0, 0, 0), 0.0f, kNear, kFar);
+    const Matrix4x4f back = Testing::MakeWorldToClip(Vector3f(0, 0, 0), 180.0f, kNear, kFar);
+    // The first pass starts with "not seen in the previous pass".
+    Pass(front);
+    EXPECT_EQ(animation.calls, (std::vector<bool>{false, true}));
+    std::vector<VisibleNode*> secondCamera;
+    CullResults second;
+    Culler::RegisterResults(second);
+    Culler::Cull(second, Vector3f(0, 0, 0), front, ~0u, m_LayerOffsets, nullptr, secondCamera, false, m_Frame);
+    Culler::UnregisterResults(second);
+    EXPECT_EQ(animation.calls, (std::vector<bool>{false, true})) << "one call per pass";
+    Pass(front);
+    EXPECT_EQ(animation.calls, (std::vector<bool>{false, true, true}));
+    Pass(back);
+    EXPECT_EQ(animation.calls, (std::vector<bool>{false, true, true}));
+    Pass(back);
+    EXPECT_EQ(animation.calls, (std::vector<bool>{false, true, true, false}));
+    animation.cullingNode.Unlink();
 }
 
 TEST(IntermediateRendererListTests, ClearingKeepsTheEntriesBeforeTheFirstIndex)
