@@ -527,8 +527,8 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"CurveProbe", "HeightLogger", "Mover", "NetDrone", "TouchReporter",
-                                                  "WaveAnnouncer", "WaveDirector", "YawLogger"}));
+    EXPECT_EQ(scripts, (std::vector<std::string>{"CurveProbe", "HeightLogger", "Mover", "NetDrone", "ScreenshotTaker",
+                                                  "TouchReporter", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
     EXPECT_EQ(clips, std::vector<std::string>{"Spin"});
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();
