@@ -102,24 +102,6 @@ protected:
     ~Shader() override = default;
 };
 
-class Joint : public Component {
-    VELTO_DECLARE_OBJECT_CLASS(Joint, Component)
-public:
-    using Super::Super;
-
-protected:
-    ~Joint() override = default;
-};
-
-class HingeJoint : public Joint {
-    VELTO_DECLARE_OBJECT_CLASS(HingeJoint, Joint)
-public:
-    using Super::Super;
-
-protected:
-    ~HingeJoint() override = default;
-};
-
 class GUILayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(GUILayer, Behaviour)
 public:

@@ -34,6 +34,9 @@ bool IsValidPhysicsShapeDesc(const PhysicsShapeDesc& desc)
         return IsPositiveFinite(desc.radius);
     case PhysicsShapeType::Capsule:
         return IsPositiveFinite(desc.radius) && std::isfinite(desc.height) && desc.height >= 0.0f;
+    case PhysicsShapeType::TriangleMesh:
+    case PhysicsShapeType::Convex:
+        return desc.mesh != nullptr && desc.mesh->IsConvex() == (desc.type == PhysicsShapeType::Convex);
     }
     return false;
 }
@@ -53,8 +56,16 @@ std::unique_ptr<btCollisionShape> MakeBtShape(const PhysicsShapeDesc& desc)
         return std::make_unique<btSphereShape>(desc.radius);
     case PhysicsShapeType::Capsule:
         return std::make_unique<btCapsuleShape>(desc.radius, desc.height);
+    case PhysicsShapeType::TriangleMesh:
+    case PhysicsShapeType::Convex:
+        return static_cast<const BulletCookedMesh*>(desc.mesh)->MakeShape();
     }
     return nullptr;
+}
+
+bool IsMeshType(PhysicsShapeType type)
+{
+    return type == PhysicsShapeType::TriangleMesh || type == PhysicsShapeType::Convex;
 }
 
 float ShapeVolume(const PhysicsShapeDesc& desc)
@@ -68,6 +79,10 @@ float ShapeVolume(const PhysicsShapeDesc& desc)
         return sphere;
     case PhysicsShapeType::Capsule:
         return sphere + pi * desc.radius * desc.radius * desc.height;
+    case PhysicsShapeType::TriangleMesh:
+        return 0.0f;   // a surface: no mass
+    case PhysicsShapeType::Convex:
+        return static_cast<const BulletCookedMesh*>(desc.mesh)->GetVolume();
     }
     return 0.0f;
 }
@@ -89,6 +104,19 @@ BulletShape::BulletShape(BulletActor& actor, const PhysicsShapeDesc& desc, std::
 {
     userData = desc.userData;
     m_Shape->setUserPointer(this);
+    if (m_Desc.mesh != nullptr)
+        static_cast<BulletCookedMesh*>(m_Desc.mesh)->AddUser();
+}
+
+BulletShape::~BulletShape()
+{
+    // The Bullet shape may point into the mesh: it goes first.
+    m_Shape.reset();
+    if (m_Desc.mesh == nullptr)
+        return;
+    auto* const mesh = static_cast<BulletCookedMesh*>(m_Desc.mesh);
+    mesh->RemoveUser();
+    m_Actor.GetScene().GetSDK().DeleteMeshIfUnused(*mesh);
 }
 
 PhysicsActor& BulletShape::GetActor() const
@@ -149,6 +177,8 @@ void BulletShape::SetHeight(float height)
 
 void BulletShape::Resize(const PhysicsShapeDesc& desc, const char* what)
 {
+    if (IsMeshType(desc.type))
+        return;   // a mesh shape has no sizes of its own
     if (!IsValidPhysicsShapeDesc(desc)) {
         VELTO_PHYSICS_ERROR(m_Actor.GetScene().GetSDK().GetErrorStream(), kPhysicsErrorInvalidParameter,
                             "%s: sizes must be positive and finite; kept the previous size", what);
@@ -195,6 +225,8 @@ BulletActor::BulletActor(BulletScene& scene, const PhysicsActorDesc& desc)
     m_Body->setUserPointer(this);
     m_Body->setDamping(0, 0);
     m_Body->setSleepingThresholds(m_SleepLinearVelocity, m_SleepAngularVelocity);
+    if (m_Dynamic)
+        m_BodyFlags = desc.body->flags;   // CreateShape reads the kinematic flag
     for (const PhysicsShapeDesc& shape : desc.shapes)
         CreateShape(shape);
 
@@ -222,6 +254,9 @@ BulletActor::BulletActor(BulletScene& scene, const PhysicsActorDesc& desc)
 
 BulletActor::~BulletActor()
 {
+    // Unbind takes the joint off this list.
+    while (!m_Joints.empty())
+        m_Joints.back()->Unbind();
     m_Scene.GetWorld().removeRigidBody(m_Body.get());
     m_Body.reset();
     while (m_Compound->getNumChildShapes() > 0)
@@ -322,6 +357,11 @@ PhysicsShape* BulletActor::CreateShape(const PhysicsShapeDesc& desc)
                             "finite, the group in 0..31)");
         return nullptr;
     }
+    if (desc.type == PhysicsShapeType::TriangleMesh && IsMoving()) {
+        VELTO_PHYSICS_ERROR(m_Scene.GetSDK().GetErrorStream(), kPhysicsErrorInvalidOperation,
+                            "createShape: a triangle mesh shape needs a static or kinematic actor");
+        return nullptr;
+    }
     m_Shapes.push_back(std::make_unique<BulletShape>(*this, desc, MakeBtShape(desc)));
     BulletShape& shape = *m_Shapes.back();
     m_Compound->addChildShape(m_CenterOfMass.inverse() * ToBt(desc.localPose), &shape.GetBtShape());
@@ -355,6 +395,17 @@ BulletShape* BulletActor::ShapeAtChild(int childIndex) const
     if (childIndex < 0 || childIndex >= m_Compound->getNumChildShapes())
         return nullptr;
     return static_cast<BulletShape*>(m_Compound->getChildShape(childIndex)->getUserPointer());
+}
+
+BulletShape* BulletActor::ShapeAtHit(int part, int index) const
+{
+    if (part < 0)
+        return ShapeAtChild(index);
+    for (const std::unique_ptr<BulletShape>& shape : m_Shapes) {
+        if (shape->GetType() == PhysicsShapeType::TriangleMesh)
+            return shape.get();
+    }
+    return ShapeAtChild(index);
 }
 
 std::unique_ptr<btCollisionShape> BulletActor::ReplaceChildShape(BulletShape& shape,
@@ -473,6 +524,8 @@ void BulletActor::SetCenterOfMass(const btTransform& centerOfMass)
     // The velocity is the centre's: moving the centre on a spinning body changes it.
     const btVector3 shift = m_Body->getCenterOfMassPosition() - oldCenter;
     m_Body->setLinearVelocity(m_Body->getLinearVelocity() + m_Body->getAngularVelocity().cross(shift));
+    for (BulletJoint* const joint : m_Joints)
+        joint->UpdateFrames();
 }
 
 void BulletActor::UpdateMassFromShapes(float totalMass)

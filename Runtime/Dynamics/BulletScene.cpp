@@ -85,14 +85,17 @@ public:
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
     {
         const BulletActor* const actor = ActorOf(result.m_collisionObject);
-        const int child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        BulletShape* const shape = actor != nullptr ? actor->ShapeAtChild(child) : nullptr;
+        const btCollisionWorld::LocalShapeInfo* const info = result.m_localShapeInfo;
+        const int part = info != nullptr ? info->m_shapePart : -1;
+        const int index = info != nullptr ? info->m_triangleIndex : -1;
+        BulletShape* const shape = actor != nullptr ? actor->ShapeAtHit(part, index) : nullptr;
         if (shape == nullptr || shape->GetFlag(kPhysicsShapeDisableRaycasting) ||
             ((m_GroupMask >> shape->GetGroup()) & 1u) == 0)
             return m_closestHitFraction;
         m_closestHitFraction = result.m_hitFraction;
         m_collisionObject = result.m_collisionObject;
         m_Shape = shape;
+        m_FaceIndex = part >= 0 && index >= 0 ? static_cast<uint32_t>(index) : 0;
         m_Normal = normalInWorldSpace ? result.m_hitNormalLocal
                                       : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
         return result.m_hitFraction;
@@ -100,6 +103,7 @@ public:
 
     BulletShape* m_Shape = nullptr;
     btVector3 m_Normal;
+    uint32_t m_FaceIndex = 0;
 
 private:
     uint32_t m_GroupMask;
@@ -128,7 +132,8 @@ BulletScene::BulletScene(BulletPhysicsSDK& sdk)
 
 BulletScene::~BulletScene()
 {
-    // Actors leave the world before the world goes.
+    // Joints and actors leave the world before the world goes.
+    m_Joints.clear();
     while (!m_Actors.empty())
         m_Actors.pop_back();
     m_World.reset();
@@ -326,6 +331,7 @@ bool BulletScene::RaycastClosestShape(const Vector3f& origin, const Vector3f& di
     outHit.distance = ray.m_closestHitFraction * distance;
     outHit.point = origin + unit * outHit.distance;
     outHit.normal = FromBt(ray.m_Normal.normalized());
+    outHit.faceIndex = ray.m_FaceIndex;
     return true;
 }
 
@@ -344,15 +350,15 @@ public:
     {
     }
 
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
-                             const btCollisionObjectWrapper* wrap1, int, int index1) override
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int part0, int index0,
+                             const btCollisionObjectWrapper* wrap1, int part1, int index1) override
     {
         if (point.getDistance() > m_SkinWidth)
             return 0;
         const bool queryFirst = wrap0->getCollisionObject() == &m_Query;
         const btCollisionObject* const other = queryFirst ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
         const BulletActor* const actor = ActorOf(other);
-        BulletShape* const shape = actor != nullptr ? actor->ShapeAtChild(queryFirst ? index1 : index0) : nullptr;
+        BulletShape* const shape = actor != nullptr ? actor->ShapeAtHit(queryFirst ? part1 : part0, queryFirst ? index1 : index0) : nullptr;
         if (shape == nullptr || ((m_GroupMask >> shape->GetGroup()) & 1u) == 0)
             return 0;
         if (std::find(m_Shapes.begin() + static_cast<std::ptrdiff_t>(m_First), m_Shapes.end(), shape) == m_Shapes.end())
@@ -412,8 +418,9 @@ public:
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
     {
         const BulletActor* const actor = ActorOf(result.m_hitCollisionObject);
-        const int child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        BulletShape* const shape = actor != nullptr ? actor->ShapeAtChild(child) : nullptr;
+        const btCollisionWorld::LocalShapeInfo* const info = result.m_localShapeInfo;
+        BulletShape* const shape =
+            actor != nullptr && info != nullptr ? actor->ShapeAtHit(info->m_shapePart, info->m_triangleIndex) : nullptr;
         if (shape == nullptr || shape->IsTrigger() || ((m_GroupMask >> shape->GetGroup()) & 1u) == 0)
             return m_closestHitFraction;
         const btVector3 normal = normalInWorldSpace
@@ -489,9 +496,12 @@ void BulletScene::Simulate(float elapsedTime)
     }
     m_CurrentTriggerPairs.clear();
     m_World->getSolverInfo().m_restitutionVelocityThreshold = -m_SDK.GetParameter(kPhysicsBounceThreshold);
+    for (const std::unique_ptr<BulletJoint>& joint : m_Joints)
+        joint->BeforeStep(elapsedTime);
     m_World->stepSimulation(elapsedTime, 0);
     TrackTriggers();
     TrackContacts(elapsedTime);
+    CheckJointBreaks();
 }
 
 void BulletScene::BeforeStep(float dt)
@@ -523,6 +533,13 @@ bool BulletScene::FetchResults()
             m_ContactReport->OnContactNotify(event.pair, event.events);
     }
     m_PendingContacts.clear();
+    // The notification may release joints: that clears their pending entries.
+    for (size_t i = 0; i < m_PendingBreaks.size(); ++i) {
+        BulletJoint* const joint = m_PendingBreaks[i].joint;
+        if (joint != nullptr && m_UserNotify != nullptr && m_UserNotify->OnJointBreak(m_PendingBreaks[i].force, *joint))
+            ReleaseJoint(*joint);
+    }
+    m_PendingBreaks.clear();
     return true;
 }
 
@@ -544,8 +561,8 @@ void BulletScene::HarvestTriggerContacts()
             continue;
         // With compounds on both sides a manifold holds one child pair.
         const btManifoldPoint& point = manifold->getContactPoint(0);
-        BulletShape* const shapeA = a->ShapeAtChild(point.m_index0);
-        BulletShape* const shapeB = b->ShapeAtChild(point.m_index1);
+        BulletShape* const shapeA = a->ShapeAtHit(point.m_partId0, point.m_index0);
+        BulletShape* const shapeB = b->ShapeAtHit(point.m_partId1, point.m_index1);
         if (shapeA != nullptr && shapeB != nullptr && shapeA->IsTrigger() != shapeB->IsTrigger()) {
             if (IsTouching(*manifold))
                 m_CurrentTriggerPairs.push_back(shapeA->IsTrigger() ? ShapePair {shapeA, shapeB}
@@ -655,8 +672,8 @@ void BulletScene::FillContactPair(const ActorPair& pair, const ManifoldOfPair* b
         for (int i = 0; i < manifold.getNumContacts(); ++i) {
             const btManifoldPoint& point = manifold.getContactPoint(i);
             PhysicsContactPoint contact;
-            BulletShape* const shape0 = ActorOf(manifold.getBody0())->ShapeAtChild(point.m_index0);
-            BulletShape* const shape1 = ActorOf(manifold.getBody1())->ShapeAtChild(point.m_index1);
+            BulletShape* const shape0 = ActorOf(manifold.getBody0())->ShapeAtHit(point.m_partId0, point.m_index0);
+            BulletShape* const shape1 = ActorOf(manifold.getBody1())->ShapeAtHit(point.m_partId1, point.m_index1);
             contact.shapes[0] = swapped ? shape1 : shape0;
             contact.shapes[1] = swapped ? shape0 : shape1;
             contact.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));

@@ -14,6 +14,21 @@
 //   the scene harvests those manifolds as trigger overlaps and empties them.
 // - Damping, the maximum angular velocity and the solver iteration count are
 //   applied in the pre-tick callback; Bullet's own damping stays 0.
+// - Cooked meshes keep their points and triangles; a triangle mesh owns one
+//   btBvhTriangleMeshShape that every shape built on it wraps in its own
+//   btScaledBvhTriangleMeshShape (unit scale), so the tree is shared while
+//   each child keeps its own user pointer. A convex mesh keeps its hull
+//   points and volume; each shape makes its own btConvexHullShape.
+// - A ray, sweep or contact on a triangle of a mesh child reports the
+//   triangle (part 0 and the triangle's index) instead of the child: such a
+//   hit belongs to the actor's triangle-mesh shape (ShapeAtHit).
+// - A revolute joint is a btHingeConstraint, or with a spring a
+//   btGeneric6DofSpring2Constraint whose free axis is x (the middle Euler
+//   axis y could not turn past 90 degrees). Frames are kept in the actors'
+//   frames and handed to Bullet in the centre-of-mass frames, again whenever
+//   an actor's centre of mass moves. Breaking is ours: after each step the
+//   joint's feedback force and torque about the anchor are compared with
+//   its limits.
 #include "Runtime/Dynamics/PhysicsSDK.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -26,12 +41,44 @@
 namespace Velto {
 
 class BulletActor;
+class BulletJoint;
 class BulletPhysicsSDK;
 class BulletScene;
+
+class BulletCookedMesh final : public PhysicsCookedMesh {
+public:
+    // Takes the points (3 floats each) and, for a triangle mesh, the triangles.
+    BulletCookedMesh(bool convex, std::vector<float> points, std::vector<int32_t> triangles);
+    ~BulletCookedMesh() override;
+
+    bool IsConvex() const override { return m_Convex; }
+    uint32_t GetVertexCount() const override { return static_cast<uint32_t>(m_Points.size() / 3); }
+    uint32_t GetTriangleCount() const override { return static_cast<uint32_t>(m_Triangles.size() / 3); }
+    int32_t GetReferenceCount() const override { return m_Users; }
+
+    // A new Bullet shape over this mesh for one SDK shape.
+    std::unique_ptr<btCollisionShape> MakeShape() const;
+    float GetVolume() const { return m_Volume; }
+    void AddUser() { ++m_Users; }
+    void RemoveUser() { --m_Users; }
+    bool IsReleased() const { return m_Released; }
+    void MarkReleased() { m_Released = true; }
+
+private:
+    bool m_Convex;
+    std::vector<float> m_Points;
+    std::vector<int32_t> m_Triangles;
+    std::unique_ptr<btTriangleIndexVertexArray> m_Array;
+    std::unique_ptr<btBvhTriangleMeshShape> m_Tree;
+    float m_Volume = 0.0f;
+    int32_t m_Users = 0;
+    bool m_Released = false;
+};
 
 class BulletShape final : public PhysicsShape {
 public:
     BulletShape(BulletActor& actor, const PhysicsShapeDesc& desc, std::unique_ptr<btCollisionShape> shape);
+    ~BulletShape() override;
 
     PhysicsActor& GetActor() const override;
     PhysicsShapeType GetType() const override { return m_Type; }
@@ -51,6 +98,8 @@ public:
     Vector3f GetDimensions() const override { return m_Desc.dimensions; }
     float GetRadius() const override { return m_Desc.radius; }
     float GetHeight() const override { return m_Desc.height; }
+    PhysicsCookedMesh* GetMesh() const override { return m_Desc.mesh; }
+    uint32_t GetMeshFlags() const override { return m_Desc.meshFlags; }
 
     bool IsTrigger() const { return (m_Flags & kPhysicsShapeTrigger) != 0; }
     btCollisionShape& GetBtShape() const { return *m_Shape; }
@@ -151,6 +200,12 @@ public:
     // Bit n set when a shape is in group n.
     uint32_t GetGroupBits() const { return m_GroupBits; }
     BulletShape* ShapeAtChild(int childIndex) const;
+    // The shape of a Bullet hit: part -1 names a child, a part of 0 or more
+    // a triangle of the actor's triangle-mesh shape (the first, with several).
+    BulletShape* ShapeAtHit(int part, int index) const;
+    const btTransform& GetCenterOfMass() const { return m_CenterOfMass; }
+    void AttachJoint(BulletJoint& joint) { m_Joints.push_back(&joint); }
+    void DetachJoint(BulletJoint& joint) { std::erase(m_Joints, &joint); }
     // Puts a new Bullet shape in place of the shape's child and returns the old one.
     std::unique_ptr<btCollisionShape> ReplaceChildShape(BulletShape& shape, std::unique_ptr<btCollisionShape> next);
     // Damping and the angular velocity limit for one step of dt seconds.
@@ -177,6 +232,7 @@ private:
     std::unique_ptr<btCompoundShape> m_Compound;
     std::unique_ptr<btRigidBody> m_Body;
     std::vector<std::unique_ptr<BulletShape>> m_Shapes;
+    std::vector<BulletJoint*> m_Joints;   // joints on this actor; unbound when it goes
     btTransform m_CenterOfMass = btTransform::getIdentity();   // relative to the actor frame
     btVector3 m_Inertia = btVector3(1, 1, 1);                   // mass space
     float m_Mass = 1.0f;
@@ -207,6 +263,7 @@ public:
 
     void SetTriggerReport(PhysicsTriggerReport* report) override { m_TriggerReport = report; }
     void SetContactReport(PhysicsContactReport* report) override { m_ContactReport = report; }
+    void SetUserNotify(PhysicsUserNotify* notify) override { m_UserNotify = notify; }
 
     void LoadMaterial(int32_t index, const PhysicsMaterialDesc& desc) override;
     PhysicsMaterialDesc GetMaterial(int32_t index) const override;
@@ -215,6 +272,10 @@ public:
     void ReleaseActor(PhysicsActor& actor) override;
     int32_t GetActorCount() const override { return static_cast<int32_t>(m_Actors.size()); }
     int32_t GetStaticShapeCount() const override;
+
+    PhysicsJoint* CreateJoint(const PhysicsRevoluteJointDesc& desc) override;
+    void ReleaseJoint(PhysicsJoint& joint) override;
+    int32_t GetJointCount() const override { return static_cast<int32_t>(m_Joints.size()); }
 
     bool RaycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                              uint32_t groupMask, PhysicsRaycastHit& outHit) const override;
@@ -242,6 +303,8 @@ public:
     void RefreshPairs(BulletActor& actor);
     void HarvestTriggerContacts();
     void BeforeStep(float dt);
+    // Whether the description's actors belong here and its frames are usable (reported when not).
+    bool CheckJointDesc(const PhysicsRevoluteJointDesc& desc, const char* what) const;
 
 private:
     struct ShapePair {
@@ -275,6 +338,8 @@ private:
     void TrackContacts(float dt);
     void FillContactPair(const ActorPair& pair, const ManifoldOfPair* begin, const ManifoldOfPair* end, float dt,
                          PhysicsContactPair& outPair) const;
+    void CheckJointBreaks();
+    bool OwnsActor(const PhysicsActor* actor) const;
 
     BulletPhysicsSDK& m_SDK;
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
@@ -290,6 +355,13 @@ private:
     bool m_PairsOutOfDate = false;   // the group matrix changed since the last step
     PhysicsTriggerReport* m_TriggerReport = nullptr;
     PhysicsContactReport* m_ContactReport = nullptr;
+    PhysicsUserNotify* m_UserNotify = nullptr;
+    std::vector<std::unique_ptr<BulletJoint>> m_Joints;
+    struct JointBreak {
+        BulletJoint* joint;   // null once released
+        float force;
+    };
+    std::vector<JointBreak> m_PendingBreaks;
 
     // Pair tracking, sorted; the current sets are rebuilt each step.
     std::vector<ShapePair> m_TriggerPairs;
@@ -311,7 +383,20 @@ public:
     void ReleaseScene(PhysicsScene& scene) override;
     PhysicsErrorStream& GetErrorStream() const override { return m_ErrorStream; }
 
+    bool CookTriangleMesh(const PhysicsMeshDesc& desc, PhysicsStream& stream) override;
+    bool CookConvexMesh(const PhysicsMeshDesc& desc, PhysicsStream& stream) override;
+    PhysicsCookedMesh* CreateTriangleMesh(PhysicsStream& stream) override;
+    PhysicsCookedMesh* CreateConvexMesh(PhysicsStream& stream) override;
+    void ReleaseTriangleMesh(PhysicsCookedMesh& mesh) override { ReleaseMesh(mesh, false); }
+    void ReleaseConvexMesh(PhysicsCookedMesh& mesh) override { ReleaseMesh(mesh, true); }
+    int32_t GetCookedMeshCount() const override;
+    // A released mesh's last shape went: the mesh goes too.
+    void DeleteMeshIfUnused(BulletCookedMesh& mesh);
+
 private:
+    PhysicsCookedMesh* CreateMesh(PhysicsStream& stream, bool convex);
+    void ReleaseMesh(PhysicsCookedMesh& mesh, bool convex);
+
     struct Parameter {
         int32_t number;
         float value;
@@ -320,7 +405,45 @@ private:
 
     PhysicsErrorStream& m_ErrorStream;
     std::vector<Parameter> m_Parameters;
+    // Before the scenes: their shapes let go of the meshes first.
+    std::vector<std::unique_ptr<BulletCookedMesh>> m_Meshes;
     std::vector<std::unique_ptr<BulletScene>> m_Scenes;
+};
+
+class BulletJoint final : public PhysicsJoint {
+public:
+    BulletJoint(BulletScene& scene, const PhysicsRevoluteJointDesc& desc);
+    ~BulletJoint() override;
+
+    PhysicsJointState GetState() const override { return m_State; }
+    void SaveToDesc(PhysicsRevoluteJointDesc& outDesc) const override { outDesc = m_Desc; }
+    bool LoadFromDesc(const PhysicsRevoluteJointDesc& desc) override;
+    PhysicsRevoluteSolverValues GetSolverValues() const override;
+    float GetAngle() const override;
+
+    // ---- Used by the scene and the actors ----
+    // An actor of the joint goes away: the joint stops acting for good.
+    void Unbind();
+    // Hands the frames to Bullet again (an actor's centre of mass moved).
+    void UpdateFrames();
+    // The motor's impulse limit for a step of dt seconds.
+    void BeforeStep(float dt);
+    // The force and torque of the last step when one passes its limit.
+    bool IsOverLimits(float& outForce) const;
+    void Break();
+
+private:
+    void Build();
+    void DestroyConstraint();
+    btRigidBody& BodyOf(int side) const;
+    btTransform FrameInBody(int side, bool axisIsX) const;
+
+    BulletScene& m_Scene;
+    PhysicsRevoluteJointDesc m_Desc;
+    std::unique_ptr<btTypedConstraint> m_Constraint;
+    btJointFeedback m_Feedback;
+    PhysicsJointState m_State = kPhysicsJointSimulating;
+    float m_LastStep = 0.0f;
 };
 
 // Reports an SDK error through the stream with a formatted message.

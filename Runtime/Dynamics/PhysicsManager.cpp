@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
+#include "Runtime/Dynamics/PhysicsMeshCooking.h"
 #include "Runtime/Dynamics/PhysicsSDK.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
@@ -178,6 +180,29 @@ private:
     std::vector<ContactRecord>& m_Queue;
 };
 
+// Queues the joints the SDK broke in a step; the SDK then releases them.
+class BrokenJointMessage final : public PhysicsUserNotify {
+public:
+    explicit BrokenJointMessage(std::vector<JointBreakRecord>& queue)
+        : m_Queue(queue)
+    {
+    }
+    bool OnJointBreak(float breakingForce, PhysicsJoint& joint) override
+    {
+        Joint* const component = static_cast<Joint*>(joint.userData);
+        if (component == nullptr)
+            return true;
+        component->ForgetBrokenJoint();
+        m_Queue.push_back({breakingForce, component->GetInstanceID()});
+        return true;
+    }
+
+private:
+    std::vector<JointBreakRecord>& m_Queue;
+};
+
+ComponentDestroyFunction g_DestroyBrokenJoint = nullptr;
+
 template<class T>
 T* ResolveComponent(InstanceID instanceID)
 {
@@ -259,6 +284,7 @@ void PhysicsManager::InitializePhysics()
         return;
     }
     world.sdk->SetParameter(kPhysicsImprovedSpringSolver, 0.0f);
+    InstallPhysicsMeshCooking();
     CreatePhysicsScenes();
 }
 
@@ -267,6 +293,7 @@ void PhysicsManager::CleanupPhysics()
     PhysicsWorld& world = World();
     if (world.sdk == nullptr)
         return;
+    RemovePhysicsMeshCooking();
     world.sdk->ReleaseScene(*world.mainScene);
     world.sdk->ReleaseScene(*world.inactiveScene);
     world.mainScene = world.inactiveScene = nullptr;
@@ -302,8 +329,10 @@ void PhysicsManager::InstallReportCallbacks()
         return;
     m_TriggerReport = std::make_unique<TriggerMessage>(m_TriggerQueue);
     m_ContactReport = std::make_unique<ContactMessage>(m_ContactQueue);
+    m_UserNotify = std::make_unique<BrokenJointMessage>(m_JointBreakQueue);
     world.mainScene->SetTriggerReport(m_TriggerReport.get());
     world.mainScene->SetContactReport(m_ContactReport.get());
+    world.mainScene->SetUserNotify(m_UserNotify.get());
     world.reportOwner = this;
 }
 
@@ -314,10 +343,12 @@ void PhysicsManager::RemoveReportCallbacks()
     if (world.reportOwner == this && world.mainScene != nullptr) {
         world.mainScene->SetTriggerReport(nullptr);
         world.mainScene->SetContactReport(nullptr);
+        world.mainScene->SetUserNotify(nullptr);
         world.reportOwner = nullptr;
     }
     m_TriggerReport.reset();
     m_ContactReport.reset();
+    m_UserNotify.reset();
 }
 
 void PhysicsManager::DeliverQueuedMessages()
@@ -365,15 +396,34 @@ void PhysicsManager::DeliverQueuedMessages()
     }
     m_ContactQueue.clear();
 
-    for (const JointBreakRecord& record : m_JointBreakQueue) {
-        Component* const joint = ResolveComponent<Component>(record.joint);
-        if (joint == nullptr || !joint->IsGameObjectActive())
+    // A handler may break or destroy more: walked by index, emptied after.
+    for (size_t i = 0; i < m_JointBreakQueue.size(); ++i) {
+        const JointBreakRecord record = m_JointBreakQueue[i];
+        Joint* const joint = ResolveComponent<Joint>(record.joint);
+        if (joint == nullptr)
             continue;
-        MessageData data = MessageData::FromFloat(record.breakForce);
-        SendMessageToGameObjectOfComponent(*joint, kOnJointBreak, data);
-        // TODO: destroy the broken joint component here once joints exist.
+        if (joint->IsGameObjectActive()) {
+            MessageData data = MessageData::FromFloat(record.breakForce);
+            SendMessageToGameObjectOfComponent(*joint, kOnJointBreak, data);
+        }
+        // The handler may have destroyed it (delayed) or taken it off its game object.
+        Joint* const broken = ResolveComponent<Joint>(record.joint);
+        if (broken == nullptr || broken->GetGameObjectPtr() == nullptr)
+            continue;
+        if (g_DestroyBrokenJoint == nullptr) {
+            broken->ReleaseJoint();
+            continue;
+        }
+        SetDisallowImmediateDestroy(false);
+        g_DestroyBrokenJoint(*broken);
+        SetDisallowImmediateDestroy(true);
     }
     m_JointBreakQueue.clear();
+}
+
+void SetBrokenJointDestroyer(ComponentDestroyFunction destroy)
+{
+    g_DestroyBrokenJoint = destroy;
 }
 
 // ---- Queries ----
@@ -390,7 +440,7 @@ bool PhysicsManager::Raycast(const Ray& ray, float distance, RaycastHit& outHit,
         return false;
     outHit.point = hit.point;
     outHit.normal = hit.normal;
-    outHit.faceID = 0;
+    outHit.faceID = hit.faceIndex;
     outHit.distance = hit.distance;
     outHit.barycentricCoordinate = Vector2f(0.0f, 0.0f);
     outHit.collider = hit.shape != nullptr ? static_cast<Collider*>(hit.shape->userData) : nullptr;
@@ -781,7 +831,9 @@ void PhysicsManager::AfterLevelObjectsDestroyed()
     if (world.mainScene == nullptr)
         return;
     // A persistent body or collider keeps the scene (and its settings) alive.
-    if (world.mainScene->GetActorCount() > 0 || world.mainScene->GetStaticShapeCount() > 0)
+    // A persistent joint's handle names the scene too.
+    if (world.mainScene->GetActorCount() > 0 || world.mainScene->GetStaticShapeCount() > 0 ||
+        world.mainScene->GetJointCount() > 0)
         return;
     if (world.reportOwner != nullptr)
         world.reportOwner->RemoveReportCallbacks();

@@ -14,12 +14,14 @@
 namespace Velto {
 
 class Collider;
+class Component;
 class PhysicsActor;
 class PhysicsContactReport;
 class PhysicsScene;
 class PhysicsSDK;
 class PhysicsShape;
 class PhysicsTriggerReport;
+class PhysicsUserNotify;
 class Rigidbody;
 class Transform;
 
@@ -80,6 +82,8 @@ public:
     // Stored for the next ActivateAfterLoad; a non-finite gravity is refused.
     void SetGravity(const Vector3f& gravity);
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    // Trigger shapes made from now on are hit by rays or not; existing ones keep their setting.
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
     int32_t GetSolverIterationCount() const { return m_SolverIterationCount; }
     // Kept within 1..100; without an SDK the count is left unchanged.
     void SetSolverIterationCount(int32_t count);
@@ -124,7 +128,9 @@ public:
     std::vector<JointBreakRecord>& GetJointBreakQueue() { return m_JointBreakQueue; }
     // Sends the queued trigger, contact and joint-break messages, in that
     // order, with immediate destruction refused meanwhile; empties the queues.
-    // Records whose objects no longer exist are skipped.
+    // Records whose objects no longer exist are skipped. A broken joint's
+    // component is destroyed after its message (also when its game object
+    // is inactive and gets none).
     void DeliverQueuedMessages();
     // Binds the main scene's report callbacks to this manager's queues.
     void InstallReportCallbacks();
@@ -175,7 +181,13 @@ private:
     std::vector<Collider*> m_OverlapResults;
     std::unique_ptr<PhysicsTriggerReport> m_TriggerReport;
     std::unique_ptr<PhysicsContactReport> m_ContactReport;
+    std::unique_ptr<PhysicsUserNotify> m_UserNotify;
 };
+
+// Destroys a broken joint's component at once. The object code above physics
+// installs it; without it the joint only loses its SDK joint.
+using ComponentDestroyFunction = void (*)(Component& component);
+void SetBrokenJointDestroyer(ComponentDestroyFunction destroy);
 
 // The manager of slot 10, or null.
 PhysicsManager* GetPhysicsManager();

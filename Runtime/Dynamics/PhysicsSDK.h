@@ -18,6 +18,8 @@
 namespace Velto {
 
 class PhysicsActor;
+class PhysicsCookedMesh;
+class PhysicsJoint;
 class PhysicsShape;
 
 // ---- Numbers shared with the serialized data and the managed API ----
@@ -140,9 +142,57 @@ public:
     virtual void OnContactNotify(const PhysicsContactPair& pair, uint32_t events) = 0;
 };
 
+// A joint's force or torque passed its limit in the step just simulated: the
+// joint no longer acts. Answering true lets the SDK release it (the caller
+// must forget its handle); false keeps it, broken, until released.
+class PhysicsUserNotify {
+public:
+    virtual ~PhysicsUserNotify() = default;
+    virtual bool OnJointBreak(float breakingForce, PhysicsJoint& joint) = 0;
+};
+
+// ---- Streams ----
+
+// A byte stream in the machine's byte order: cooking stores meshes into one,
+// mesh creation reads them back. Typed reads give 0 when the bytes are not
+// there; ReadBuffer and StoreBuffer say whether anything moved.
+class PhysicsStream {
+public:
+    virtual ~PhysicsStream() = default;
+    virtual uint8_t ReadByte() = 0;
+    virtual uint16_t ReadWord() = 0;
+    virtual uint32_t ReadDword() = 0;
+    virtual float ReadFloat() = 0;
+    virtual double ReadDouble() = 0;
+    virtual bool ReadBuffer(void* destination, uint64_t size) = 0;
+    virtual PhysicsStream& StoreByte(uint8_t value) = 0;
+    virtual PhysicsStream& StoreWord(uint16_t value) = 0;
+    virtual PhysicsStream& StoreDword(uint32_t value) = 0;
+    virtual PhysicsStream& StoreFloat(float value) = 0;
+    virtual PhysicsStream& StoreDouble(double value) = 0;
+    virtual bool StoreBuffer(const void* source, uint64_t size) = 0;
+};
+
 // ---- Descriptions ----
 
-enum class PhysicsShapeType : int32_t { Box, Sphere, Capsule };
+// Shapes over cooked meshes: a triangle mesh (static or kinematic actors
+// only: the solver cannot move one) or a convex hull.
+enum class PhysicsShapeType : int32_t { Box, Sphere, Capsule, TriangleMesh, Convex };
+
+// Mesh cooking flags.
+enum PhysicsMeshFlag : uint32_t {
+    kPhysicsMeshFlipNormals = 1,
+    kPhysicsMeshComputeConvex = 4,
+};
+
+// A triangle soup to cook: points and 32-bit triangles, both packed.
+struct PhysicsMeshDesc {
+    uint32_t vertexCount = 0;
+    uint32_t triangleCount = 0;
+    const float* points = nullptr;        // 3 per vertex
+    const uint32_t* triangles = nullptr;  // 3 per triangle
+    uint32_t flags = 0;                   // PhysicsMeshFlag bits
+};
 
 // One shape of an actor. Capsules stand along the local y axis; height is the
 // distance between the two sphere centres.
@@ -151,6 +201,8 @@ struct PhysicsShapeDesc {
     Vector3f dimensions = Vector3f(0.5f, 0.5f, 0.5f);   // box half extents
     float radius = 0.5f;                                 // sphere, capsule
     float height = 1.0f;                                 // capsule
+    PhysicsCookedMesh* mesh = nullptr;                   // triangle mesh, convex
+    uint32_t meshFlags = 0;                              // 1: smooth sphere collisions
     PhysicsPose localPose;                               // relative to the actor frame
     uint32_t flags = 0;                                  // PhysicsShapeFlag bits
     int32_t group = 0;                                   // collision group 0..31
@@ -190,6 +242,65 @@ struct PhysicsRaycastHit {
     Vector3f point = Vector3f::zero;
     Vector3f normal = Vector3f::zero;
     float distance = 0.0f;
+    uint32_t faceIndex = 0;   // the triangle hit on a triangle mesh, else 0
+};
+
+// Revolute joint flags.
+enum PhysicsRevoluteFlag : uint32_t {
+    kPhysicsRevoluteLimitEnabled = 1,
+    kPhysicsRevoluteMotorEnabled = 2,
+    kPhysicsRevoluteSpringEnabled = 4,
+};
+
+// Joint states.
+enum PhysicsJointState : int32_t {
+    kPhysicsJointUnbound = 0,      // an actor went away: the joint does nothing
+    kPhysicsJointSimulating = 1,
+    kPhysicsJointBroken = 2,
+};
+
+struct PhysicsJointLimit {
+    float value = 0.0f;         // radians
+    float restitution = 0.0f;
+    float hardness = 1.0f;
+};
+
+// A hinge between actors[0] and actors[1] (null: the fixed world). Frames are
+// given per actor in its actor frame (the world for a null actor): the
+// anchor, the hinge axis and a normal orthogonal to it.
+struct PhysicsRevoluteJointDesc {
+    PhysicsActor* actors[2] = {nullptr, nullptr};
+    Vector3f localAnchor[2] = {Vector3f::zero, Vector3f::zero};
+    Vector3f localAxis[2] = {Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, 1.0f)};
+    Vector3f localNormal[2] = {Vector3f(1.0f, 0.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f)};
+    float maxForce = 3.4028235e38f;    // breaks above; the largest float never breaks
+    float maxTorque = 3.4028235e38f;
+    PhysicsJointLimit limitLow;
+    PhysicsJointLimit limitHigh;
+    float motorVelocity = 3.4028235e38f;   // radians per second
+    float motorMaxForce = 0.0f;
+    bool motorFreeSpin = false;
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float springTarget = 0.0f;        // radians
+    uint32_t flags = 0;               // PhysicsRevoluteFlag bits
+    void* userData = nullptr;
+};
+
+// What the solver was last given for a revolute joint, read back from the
+// physics engine's own objects.
+struct PhysicsRevoluteSolverValues {
+    bool springConstraint = false;     // a 6-DOF spring constraint instead of a hinge
+    bool limited = false;
+    float lowLimit = 0.0f;             // radians
+    float highLimit = 0.0f;
+    bool motorEnabled = false;
+    float motorVelocity = 0.0f;        // radians per second
+    float motorMaxImpulse = 0.0f;      // hinge: the motor force times the last step
+    bool springEnabled = false;
+    float stiffness = 0.0f;
+    float damping = 0.0f;
+    float equilibrium = 0.0f;
 };
 
 // The first surface met by a swept shape.
@@ -227,6 +338,37 @@ public:
     virtual Vector3f GetDimensions() const = 0;
     virtual float GetRadius() const = 0;
     virtual float GetHeight() const = 0;
+    // The cooked mesh of a triangle-mesh or convex shape, else null.
+    virtual PhysicsCookedMesh* GetMesh() const = 0;
+    virtual uint32_t GetMeshFlags() const = 0;
+
+    void* userData = nullptr;
+};
+
+// A cooked mesh, made by the SDK from a cooking and shared by the shapes
+// built on it. Released through the SDK; a mesh still used by shapes goes
+// when its last shape does.
+class PhysicsCookedMesh {
+public:
+    virtual ~PhysicsCookedMesh() = default;
+    virtual bool IsConvex() const = 0;
+    virtual uint32_t GetVertexCount() const = 0;
+    virtual uint32_t GetTriangleCount() const = 0;   // 0 for a convex hull
+    // Shapes built on it.
+    virtual int32_t GetReferenceCount() const = 0;
+};
+
+// A live joint of a scene.
+class PhysicsJoint {
+public:
+    virtual ~PhysicsJoint() = default;
+    virtual PhysicsJointState GetState() const = 0;
+    virtual void SaveToDesc(PhysicsRevoluteJointDesc& outDesc) const = 0;
+    // A description the SDK refuses is reported and the joint kept as it was.
+    virtual bool LoadFromDesc(const PhysicsRevoluteJointDesc& desc) = 0;
+    virtual PhysicsRevoluteSolverValues GetSolverValues() const = 0;
+    // The hinge angle in radians (0 while not simulating).
+    virtual float GetAngle() const = 0;
 
     void* userData = nullptr;
 };
@@ -324,6 +466,7 @@ public:
     // The callbacks are the caller's; null removes one.
     virtual void SetTriggerReport(PhysicsTriggerReport* report) = 0;
     virtual void SetContactReport(PhysicsContactReport* report) = 0;
+    virtual void SetUserNotify(PhysicsUserNotify* notify) = 0;
 
     // Material 0 is the default material every shape uses.
     virtual void LoadMaterial(int32_t index, const PhysicsMaterialDesc& desc) = 0;
@@ -334,6 +477,12 @@ public:
     virtual int32_t GetActorCount() const = 0;
     // Shapes of static actors.
     virtual int32_t GetStaticShapeCount() const = 0;
+
+    // Null (reported) when the description is not valid: actor 0 missing or
+    // not dynamic, an actor of another scene, frames not finite, a zero axis.
+    virtual PhysicsJoint* CreateJoint(const PhysicsRevoluteJointDesc& desc) = 0;
+    virtual void ReleaseJoint(PhysicsJoint& joint) = 0;
+    virtual int32_t GetJointCount() const = 0;
 
     // Closest shape hit within maxDistance whose group is in the mask.
     virtual bool RaycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
@@ -370,6 +519,19 @@ public:
     virtual PhysicsScene* CreateScene() = 0;
     virtual void ReleaseScene(PhysicsScene& scene) = 0;
     virtual PhysicsErrorStream& GetErrorStream() const = 0;
+
+    // ---- Cooking and cooked meshes ----
+    // Writes the cooked mesh to the stream; false (nothing usable written)
+    // when the description holds no triangle or bad indices or points.
+    virtual bool CookTriangleMesh(const PhysicsMeshDesc& desc, PhysicsStream& stream) = 0;
+    virtual bool CookConvexMesh(const PhysicsMeshDesc& desc, PhysicsStream& stream) = 0;
+    // A mesh from a cooked stream, or null (reported) when it does not hold one.
+    virtual PhysicsCookedMesh* CreateTriangleMesh(PhysicsStream& stream) = 0;
+    virtual PhysicsCookedMesh* CreateConvexMesh(PhysicsStream& stream) = 0;
+    virtual void ReleaseTriangleMesh(PhysicsCookedMesh& mesh) = 0;
+    virtual void ReleaseConvexMesh(PhysicsCookedMesh& mesh) = 0;
+    // Meshes made and not yet released.
+    virtual int32_t GetCookedMeshCount() const = 0;
 };
 
 // The SDK's own test of a shape description: sizes positive and finite (a

@@ -41,6 +41,8 @@ public:
     // Mass, centre of mass and inertia from the solid shapes at the total mass
     // m_Mass; with no solid shape unit inertia at the actor origin.
     void UpdateMassDistribution();
+    // Places the actor at the transform's pose (a kinematic one is also moved there).
+    void SyncPoseFromTransform();
 
     // ---- Settings (serialized values) ----
     float GetMass() const;
@@ -104,7 +106,6 @@ private:
     void UpdateInterpolationMembership();
     void UpdateDepthListMembership();
     void LeaveDepthList();
-    void SyncPoseFromTransform();
     void MarkTeleported();
     // Teleports a non-kinematic body; places and moves a kinematic one there.
     void PlaceActor(const PhysicsPose& pose);

@@ -19,6 +19,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -140,6 +141,7 @@ ClassID RegisterClassTypes()
     Collider::DeclareClass();
     Joint::DeclareClass();
     HingeJoint::DeclareClass();
+    SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
     MeshCollider::DeclareClass();
     BoxCollider::DeclareClass();
     RegisterAnimationClasses();

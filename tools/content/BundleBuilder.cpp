@@ -17,6 +17,8 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -561,10 +563,58 @@ bool AddAnimationComponents(const SceneSource& scene, const std::vector<GameObje
     return ok;
 }
 
-// The collider, then the rigidbody and its constant force. They are attached
-// first and set after: a rigidbody takes its settings once it has an actor.
-void AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject*>& objects)
+using BuiltinMeshes = std::map<std::string, Mesh*>;
+
+// The hinge joint of an object whose rigidbody is attached; false (reported)
+// when the connected object is not in the scene or has no rigidbody.
+bool AddHingeJoint(const SceneSource& scene, const std::vector<GameObject*>& objects, size_t index,
+                   std::vector<std::string>& outErrors)
 {
+    const ScenePhysicsSource& physics = scene.objects[index].physics;
+    HingeJoint& joint = AttachNewComponent<HingeJoint>(*objects[index]);
+    joint.SetAxis(physics.hingeAxis);
+    joint.SetAnchor(physics.hingeAnchor);
+    joint.SetBreakForce(physics.breakForce);
+    joint.SetBreakTorque(physics.breakTorque);
+    JointLimits limits;
+    limits.min = physics.limitMin;
+    limits.max = physics.limitMax;
+    joint.SetLimits(limits);
+    joint.SetUseLimits(physics.useLimits);
+    JointMotor motor;
+    motor.targetVelocity = physics.motorVelocity;
+    motor.force = physics.motorForce;
+    joint.SetMotor(motor);
+    joint.SetUseMotor(physics.useMotor);
+    JointSpring spring;
+    spring.spring = physics.spring;
+    spring.damper = physics.damper;
+    spring.targetPosition = physics.springTarget;
+    joint.SetSpring(spring);
+    joint.SetUseSpring(physics.useSpring);
+    if (physics.connectedBody.empty())
+        return true;
+    for (size_t other = 0; other < objects.size(); ++other) {
+        if (scene.objects[other].name != physics.connectedBody)
+            continue;
+        Rigidbody* const body = objects[other]->QueryComponent<Rigidbody>();
+        if (body == nullptr || other == index)
+            break;
+        joint.SetConnectedBody(body);
+        return true;
+    }
+    outErrors.push_back(scene.path + ":" + std::to_string(scene.objects[index].line) + ": '" + physics.connectedBody +
+                        "' is not another object of the scene with a rigidbody");
+    return false;
+}
+
+// The collider, then the rigidbody, its constant force and its hinge joint.
+// They are attached first and set after: a rigidbody takes its settings once
+// it has an actor.
+bool AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
+                          const BuiltinMeshes& meshes, std::vector<std::string>& outErrors)
+{
+    bool ok = true;
     for (size_t i = 0; i < objects.size(); ++i) {
         const ScenePhysicsSource& physics = scene.objects[i].physics;
         GameObject& gameObject = *objects[i];
@@ -590,6 +640,12 @@ void AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject
             controller.SetRadius(physics.radius);
             controller.SetHeight(physics.height);
             controller.SetClimbing(physics.stepOffset, physics.slopeLimit, physics.skinWidth);
+        } else if (physics.collider == "mesh") {
+            MeshCollider& mesh = AttachNewComponent<MeshCollider>(gameObject);
+            const auto builtin = meshes.find(physics.mesh);
+            mesh.SetConvex(physics.convex);
+            mesh.SetSharedMesh(builtin != meshes.end() ? builtin->second : nullptr);
+            collider = &mesh;
         }
         if (collider != nullptr)
             collider->SetIsTrigger(physics.trigger);
@@ -601,7 +657,10 @@ void AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject
         body.SetInterpolation(physics.interpolation);
         if (physics.constantForce)
             AttachNewComponent<ConstantForce>(gameObject).SetForce(physics.force);
+        if (physics.hingeJoint)
+            ok = AddHingeJoint(scene, objects, i, outErrors) && ok;
     }
+    return ok;
 }
 
 bool IsWrittenComponent(const Object* object)
@@ -611,6 +670,7 @@ bool IsWrittenComponent(const Object* object)
            classID == ClassIDs::AudioSource || classID == ClassIDs::Animation || classID == ClassIDs::NetworkView ||
            classID == ClassIDs::Rigidbody ||
            classID == ClassIDs::ConstantForce || ObjectIsOfClass(object, ClassIDs::Collider) ||
+           ObjectIsOfClass(object, ClassIDs::Joint) ||
            ObjectIsOfClass(object, ClassIDs::MonoBehaviour);
 }
 
@@ -688,8 +748,9 @@ bool StartContentScriptHost(const BundleSource& source, const std::string& assem
     return true;
 }
 
-// The primitive meshes at their local IDs in the built-in resources file.
-void AddBuiltinMeshes(BuiltObjects& built, SerializedFileWriter& writer)
+// The primitive meshes at their local IDs in the built-in resources file,
+// made before the levels (mesh colliders refer to them) and written after.
+void MakeBuiltinMeshes(BuiltObjects& built, BuiltinMeshes& outMeshes, std::vector<std::pair<Mesh*, int32_t>>& outIDs)
 {
     static constexpr struct {
         int32_t localID;
@@ -710,7 +771,8 @@ void AddBuiltinMeshes(BuiltObjects& built, SerializedFileWriter& writer)
         Mesh* mesh = built.Create<Mesh>(ClassIDs::Mesh);
         mesh->SetName(entry.name);
         BuildPrimitiveMesh(entry.shape, *mesh);
-        writer.AddObject(kBuiltinResourcesFile, *mesh, entry.localID);
+        outMeshes.emplace(entry.name, mesh);
+        outIDs.emplace_back(mesh, entry.localID);
     }
 }
 
@@ -743,6 +805,9 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         writer.AddObject(mainData, *manager, slot + 1);
     }
     uint32_t nextViewID = 1;   // scene view IDs in bundle file order
+    BuiltinMeshes builtinMeshes;
+    std::vector<std::pair<Mesh*, int32_t>> builtinMeshIDs;
+    MakeBuiltinMeshes(built, builtinMeshes, builtinMeshIDs);
     for (size_t level = 0; level < source.levels.size(); ++level) {
         const int index = static_cast<int>(level);
         const std::string levelPath = LevelFileName(index);
@@ -761,11 +826,13 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         std::vector<GameObject*> gameObjects;
         ok = MakeSceneObjects(source.levels[level], built, gameObjects, outErrors) && ok;
         AddAudioComponents(source.levels[level], gameObjects, audioClips);
-        AddPhysicsComponents(source.levels[level], gameObjects);
+        ok = AddPhysicsComponents(source.levels[level], gameObjects, builtinMeshes, outErrors) && ok;
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
         AddNetworkViews(source.levels[level], gameObjects, nextViewID);
         std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
+        for (const auto& [mesh, localID] : builtinMeshIDs)
+            sharedAssets.insert(mesh->GetInstanceID());   // the built-in file is readable from every level
         for (const SceneAudioClipSource& clipSource : source.levels[level].audioClips) {
             const auto clip = audioClips.find(clipSource.name);
             if (clip == audioClips.end())
@@ -809,7 +876,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ok = CheckLevelReferences(levelPath, levelObjects, sharedAssets, outErrors) && ok;
     }
     writer.AddFile(kBuiltinResourcesFile);
-    AddBuiltinMeshes(built, writer);
+    for (const auto& [mesh, localID] : builtinMeshIDs)
+        writer.AddObject(kBuiltinResourcesFile, *mesh, localID);
     if (!ok)
         return false;
     const BaseFolderScope base(dataFolder);

@@ -4,8 +4,11 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <limits>
 
 namespace Velto {
 
@@ -420,12 +423,71 @@ bool ParseFiniteVector(const std::vector<std::string>& words, size_t first, Vect
            ParseFiniteFloat(words[first + 2], outValue.z);
 }
 
+// "hinge-joint AX AY AZ anchor X Y Z" and its options; an empty text when read.
+std::string ParseHingeJointLine(const std::vector<std::string>& words, ScenePhysicsSource& physics)
+{
+    if (!physics.rigidbody)
+        return "'hinge-joint' needs the object's rigidbody line before it";
+    if (physics.hingeJoint)
+        return "the object already has a hinge joint";
+    if (!ParseFiniteVector(words, 1, physics.hingeAxis) || words[4] != "anchor" ||
+        !ParseFiniteVector(words, 5, physics.hingeAnchor))
+        return "a hinge joint needs an axis, then 'anchor' and a point, of finite numbers";
+    static constexpr struct {
+        const char* name;
+        size_t count;
+    } kOptions[] = {{"connected", 1}, {"limits", 2}, {"motor", 2}, {"spring", 3}, {"break", 2}};
+    for (size_t i = 8; i < words.size();) {
+        const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                         [&](const auto& known) { return words[i] == known.name; });
+        if (option == std::end(kOptions))
+            return "unknown hinge joint option '" + words[i] + "'";
+        if (i + option->count >= words.size())
+            return "hinge joint option '" + words[i] + "' needs " + std::to_string(option->count) + " value(s)";
+        const std::string name = option->name;
+        float values[3] = {0.0f, 0.0f, 0.0f};
+        for (size_t v = 0; v < option->count && name != "connected"; ++v) {
+            // Break limits may be "inf" (never breaks); everything else is finite.
+            const std::string& word = words[i + 1 + v];
+            if (name == "break" && word == "inf")
+                values[v] = std::numeric_limits<float>::infinity();
+            const bool ok = name != "break" ? ParseFiniteFloat(word, values[v])
+                                            : std::isinf(values[v]) ||
+                                                  (ParseFiniteFloat(word, values[v]) && values[v] >= 0.0f);
+            if (!ok)
+                return "'" + word + "' is not a number for hinge joint option '" + name + "'";
+        }
+        if (name == "connected") {
+            physics.connectedBody = words[i + 1];
+        } else if (name == "limits") {
+            physics.useLimits = true;
+            physics.limitMin = values[0];
+            physics.limitMax = values[1];
+        } else if (name == "motor") {
+            physics.useMotor = true;
+            physics.motorVelocity = values[0];
+            physics.motorForce = values[1];
+        } else if (name == "spring") {
+            physics.useSpring = true;
+            physics.spring = values[0];
+            physics.damper = values[1];
+            physics.springTarget = values[2];
+        } else {
+            physics.breakForce = values[0];
+            physics.breakTorque = values[1];
+        }
+        i += 1 + option->count;
+    }
+    physics.hingeJoint = true;
+    return std::string();
+}
+
 // The physics lines of an object; an empty text when the line was one of them and read.
 std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysicsSource& physics)
 {
     const std::string& key = words[0];
     const bool isCollider = key == "box-collider" || key == "sphere-collider" || key == "capsule-collider" ||
-                            key == "character-controller";
+                            key == "mesh-collider" || key == "character-controller";
     if (isCollider && !physics.collider.empty())
         return "the object already has a " + physics.collider + " collider";
     if (key == "box-collider" && (words.size() == 4 || words.size() == 7)) {
@@ -457,6 +519,15 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
         if (physics.stepOffset < 0.0f || physics.skinWidth < 0.0f)
             return "a character controller needs a step offset and a skin width of 0 or more";
         physics.collider = "character controller";
+    } else if (key == "mesh-collider" && (words.size() == 2 || words.size() == 3)) {
+        static constexpr const char* kMeshes[] = {"Sphere", "Cube", "Cylinder", "Plane", "Capsule"};
+        if (std::find(std::begin(kMeshes), std::end(kMeshes), words[1]) == std::end(kMeshes))
+            return "'" + words[1] + "' is not a built-in mesh (Sphere, Cube, Cylinder, Plane or Capsule)";
+        if (words.size() == 3 && words[2] != "convex")
+            return "unknown mesh collider option '" + words[2] + "'";
+        physics.mesh = words[1];
+        physics.convex = words.size() == 3;
+        physics.collider = "mesh";
     } else if (key == "trigger" && words.size() == 1) {
         if (physics.collider.empty())
             return "'trigger' before the object's collider";
@@ -485,6 +556,8 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
         if (!ParseFiniteVector(words, 1, physics.force))
             return "a constant force needs three finite numbers";
         physics.constantForce = true;
+    } else if (key == "hinge-joint" && words.size() >= 8) {
+        return ParseHingeJointLine(words, physics);
     } else {
         return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
     }
@@ -494,8 +567,8 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
 bool IsPhysicsLine(const std::string& key)
 {
     return key == "box-collider" || key == "sphere-collider" || key == "capsule-collider" ||
-           key == "character-controller" || key == "trigger" ||
-           key == "rigidbody" || key == "constant-force";
+           key == "mesh-collider" || key == "character-controller" || key == "trigger" ||
+           key == "rigidbody" || key == "constant-force" || key == "hinge-joint";
 }
 
 std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)

@@ -2,6 +2,7 @@
 #include "Runtime/Utilities/Vector3.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -102,11 +103,24 @@ namespace Velto {
 //                                  and total height H (defaults: step 0.3,
 //                                  slope 45 degrees, skin 0.08); it counts as
 //                                  the object's collider
+//   mesh-collider MESH [convex]    adds a mesh collider over a built-in mesh
+//                                  (Sphere, Cube, Cylinder, Plane, Capsule);
+//                                  convex collides with its convex hull
 //   trigger                        the object's collider is a trigger
 //   rigidbody MASS [kinematic] [interpolate|extrapolate]
 //                                  adds a rigidbody of that mass (above 0)
 //   constant-force FX FY FZ        adds a constant world-space force (needs
 //                                  the object's rigidbody line before it)
+//   hinge-joint AX AY AZ anchor X Y Z [connected NAME] [limits MIN MAX]
+//               [motor VEL FORCE] [spring S D TARGET] [break FORCE TORQUE]
+//                                  adds a hinge joint about the local axis at
+//                                  the local anchor (needs the object's
+//                                  rigidbody line before it), held to the
+//                                  world or to the rigidbody of the named
+//                                  object of the scene; angles in degrees
+//                                  (velocity in degrees per second); break
+//                                  limits are numbers of 0 or more or inf
+//                                  (never breaks, also without break)
 //   field NAME VALUE...            a serialized field of the object's last
 //                                  script, its value as words: a number,
 //                                  true|false, a text, an enum constant, the
@@ -183,7 +197,7 @@ struct SceneAnimationSource {
 
 // The physics components of one object; written after its audio components.
 struct ScenePhysicsSource {
-    std::string collider;   // "box", "sphere", "capsule", "character controller", or empty for none
+    std::string collider;   // "box", "sphere", "capsule", "mesh", "character controller", or empty for none
     Vector3f size{1.0f, 1.0f, 1.0f};
     Vector3f center{0.0f, 0.0f, 0.0f};
     float radius = 0.5f;
@@ -199,6 +213,24 @@ struct ScenePhysicsSource {
     int32_t interpolation = 0;   // 0 none, 1 interpolate, 2 extrapolate
     bool constantForce = false;
     Vector3f force{0.0f, 0.0f, 0.0f};
+    std::string mesh;      // mesh collider: the built-in mesh's name
+    bool convex = false;   // mesh collider
+    bool hingeJoint = false;
+    Vector3f hingeAxis{1.0f, 0.0f, 0.0f};
+    Vector3f hingeAnchor{0.0f, 0.0f, 0.0f};
+    std::string connectedBody;   // an object of the scene; empty: the world
+    bool useLimits = false;
+    float limitMin = 0.0f;
+    float limitMax = 0.0f;
+    bool useMotor = false;
+    float motorVelocity = 0.0f;
+    float motorForce = 0.0f;
+    bool useSpring = false;
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float springTarget = 0.0f;
+    float breakForce = std::numeric_limits<float>::infinity();
+    float breakTorque = std::numeric_limits<float>::infinity();
 };
 
 struct SceneObjectSource {

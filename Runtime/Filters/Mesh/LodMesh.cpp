@@ -858,7 +858,8 @@ bool Mesh::CookCollisionMesh(bool convex, const Matrix4x4f& matrix, int options,
     const size_t vertexCount = static_cast<size_t>(m_CollisionVertexCount);
     std::vector<Vector3f> scaled;
     const Vector3f* points = m_Vertices.data();
-    if (options == 2 || options == 4) {
+    // Scale kinds are bits: a mirrored scale is non-uniform (4) and odd-negative (8).
+    if (options & (2 | 4)) {
         scaled.resize(vertexCount);
         TransformDirectionArray(matrix, m_Vertices.data(), scaled.data(), static_cast<int>(vertexCount));
         points = scaled.data();
@@ -877,7 +878,7 @@ bool Mesh::CookCollisionMesh(bool convex, const Matrix4x4f& matrix, int options,
     description.triangleCount = triangleCount;
     description.points = &points[0].x;
     description.triangles = triangles;
-    description.flags = (convex ? 4u : 0u) | (options == 8 ? 1u : 0u);
+    description.flags = (convex ? 4u : 0u) | ((options & 8) != 0 ? 1u : 0u);
     return GetMeshCollisionCooking().Cook(description, convex, outStream);
 }
 

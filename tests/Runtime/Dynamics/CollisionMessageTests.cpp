@@ -326,6 +326,24 @@ TEST_F(CollisionMessageTests, RayCastsFilterByLayerAndRefuseBadArguments)
     EXPECT_FALSE(m_Manager->Raycast(Ray(Vector3f(kNaN, 0, 0), Vector3f::zAxis), 10.0f, hit, -1));
 }
 
+TEST_F(CollisionMessageTests, TriggersMadeWhileRaysMissTriggersAreInvisibleToRays)
+{
+    const Ray ray(Vector3f::zero, Vector3f::zAxis);
+    m_Manager->SetRaycastsHitTriggers(false);
+    EXPECT_FALSE(m_Manager->GetRaycastsHitTriggers());
+    GameObject& hidden = MakeObject("Hidden", Vector3f(0, 0, 5));
+    Add<BoxCollider>(hidden).SetIsTrigger(true);
+    m_Manager->TimeScaleZeroStep();
+    RaycastHit hit;
+    EXPECT_FALSE(m_Manager->Raycast(ray, 10.0f, hit, -1));
+    // The setting reaches triggers made (or set again) after it changes.
+    m_Manager->SetRaycastsHitTriggers(true);
+    EXPECT_FALSE(m_Manager->Raycast(ray, 10.0f, hit, -1));
+    hidden.QueryComponent<BoxCollider>()->SetIsTrigger(true);
+    ASSERT_TRUE(m_Manager->Raycast(ray, 10.0f, hit, -1));
+    EXPECT_STREQ(hit.collider->GetName(), "Hidden");
+}
+
 TEST_F(CollisionMessageTests, SphereOverlapsTestShapesNotBounds)
 {
     GameObject& box = MakeObject("Turned");

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -142,6 +143,26 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"rigidbody option", "object A\nrigidbody 1 floating\n", "scene:2: unknown rigidbody option 'floating'"},
         {"force without a body", "object A\nconstant-force 0 1 0\n",
          "scene:2: 'constant-force' needs the object's rigidbody line before it"},
+        {"unknown built-in mesh", "object A\nmesh-collider Teapot\n",
+         "scene:2: 'Teapot' is not a built-in mesh (Sphere, Cube, Cylinder, Plane or Capsule)"},
+        {"mesh collider option", "object A\nmesh-collider Cube hollow\n",
+         "scene:2: unknown mesh collider option 'hollow'"},
+        {"mesh and box", "object A\nmesh-collider Plane\nbox-collider 1 1 1\n",
+         "scene:3: the object already has a mesh collider"},
+        {"hinge without a body", "object A\nhinge-joint 0 0 1 anchor 0 0.5 0\n",
+         "scene:2: 'hinge-joint' needs the object's rigidbody line before it"},
+        {"hinge without anchor", "object A\nrigidbody 1\nhinge-joint 0 0 1 pivot 0 0.5 0\n",
+         "scene:3: a hinge joint needs an axis, then 'anchor' and a point, of finite numbers"},
+        {"hinge option", "object A\nrigidbody 1\nhinge-joint 0 0 1 anchor 0 0 0 friction 1\n",
+         "scene:3: unknown hinge joint option 'friction'"},
+        {"hinge option short", "object A\nrigidbody 1\nhinge-joint 0 0 1 anchor 0 0 0 spring 1 2\n",
+         "scene:3: hinge joint option 'spring' needs 3 value(s)"},
+        {"hinge limit nan", "object A\nrigidbody 1\nhinge-joint 0 0 1 anchor 0 0 0 limits nan 2\n",
+         "scene:3: 'nan' is not a number for hinge joint option 'limits'"},
+        {"hinge negative break", "object A\nrigidbody 1\nhinge-joint 0 0 1 anchor 0 0 0 break -1 1\n",
+         "scene:3: '-1' is not a number for hinge joint option 'break'"},
+        {"second hinge", "object A\nrigidbody 1\nhinge-joint 0 0 1 anchor 0 0 0\nhinge-joint 1 0 0 anchor 0 0 0\n",
+         "scene:4: the object already has a hinge joint"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +324,44 @@ TEST_F(ContentToolTests, ScenesReadPhysicsComponents)
     EXPECT_EQ(pill.force, Vector3f(0, 0, 4));
     EXPECT_TRUE(scene.objects[3].physics.collider.empty());
     EXPECT_FALSE(scene.objects[3].physics.rigidbody);
+}
+
+TEST_F(ContentToolTests, ScenesReadMeshCollidersAndHingeJoints)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("object Floor\n  mesh-collider Plane\n"
+                                 "object Hull\n  mesh-collider Cube convex\n  rigidbody 1\n"
+                                 "object Door\n  rigidbody 2\n  hinge-joint 0 1 0 anchor 0.5 0 0 connected Hull "
+                                 "limits -90 0 motor 45 10 spring 5 1 -30 break 100 inf\n"
+                                 "object Swing\n  rigidbody 1\n  hinge-joint 0 0 1 anchor 0 0.5 0\n",
+                                 "scene", scene, errors))
+        << (errors.empty() ? "" : errors[0]);
+    const ScenePhysicsSource& floor = scene.objects[0].physics;
+    EXPECT_EQ(floor.collider, "mesh");
+    EXPECT_EQ(floor.mesh, "Plane");
+    EXPECT_FALSE(floor.convex);
+    EXPECT_TRUE(scene.objects[1].physics.convex);
+    const ScenePhysicsSource& door = scene.objects[2].physics;
+    EXPECT_TRUE(door.hingeJoint);
+    EXPECT_EQ(door.hingeAxis, Vector3f(0, 1, 0));
+    EXPECT_EQ(door.hingeAnchor, Vector3f(0.5f, 0, 0));
+    EXPECT_EQ(door.connectedBody, "Hull");
+    EXPECT_TRUE(door.useLimits);
+    EXPECT_FLOAT_EQ(door.limitMin, -90.0f);
+    EXPECT_FLOAT_EQ(door.limitMax, 0.0f);
+    EXPECT_TRUE(door.useMotor);
+    EXPECT_FLOAT_EQ(door.motorVelocity, 45.0f);
+    EXPECT_FLOAT_EQ(door.motorForce, 10.0f);
+    EXPECT_TRUE(door.useSpring);
+    EXPECT_FLOAT_EQ(door.springTarget, -30.0f);
+    EXPECT_FLOAT_EQ(door.breakForce, 100.0f);
+    EXPECT_TRUE(std::isinf(door.breakTorque));
+    const ScenePhysicsSource& swing = scene.objects[3].physics;
+    EXPECT_TRUE(swing.hingeJoint);
+    EXPECT_FALSE(swing.useLimits || swing.useMotor || swing.useSpring);
+    EXPECT_TRUE(swing.connectedBody.empty());
+    EXPECT_TRUE(std::isinf(swing.breakForce));
 }
 
 TEST_F(ContentToolTests, ScenesReadCharacterControllers)
@@ -527,8 +586,9 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"CurveProbe", "HeightLogger", "Mover", "NetDrone", "ScreenshotTaker",
-                                                  "TouchReporter", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
+    EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "CurveProbe", "HeightLogger", "Mover", "NetDrone",
+                                                  "ScreenshotTaker", "TouchReporter", "WaveAnnouncer", "WaveDirector",
+                                                  "YawLogger"}));
     EXPECT_EQ(clips, std::vector<std::string>{"Spin"});
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();

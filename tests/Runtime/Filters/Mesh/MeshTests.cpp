@@ -296,6 +296,9 @@ TEST_F(MeshDataTest, CollisionAnswersNoPhysicsMeshThroughTheSeam)
     mesh->SetVertices(vertices, 3);
     mesh->SetTrianglesOrStrip(triangle, 3, 0, false);
     EXPECT_EQ(mesh->GetCollisionVertexCount(), 3);
+    // Physics installs its cooking at start-up; the null seam is what is checked here.
+    MeshCollisionCooking* const installed = &GetMeshCollisionCooking();
+    SetMeshCollisionCooking(nullptr);
     {
         ConsoleCapture console;
         EXPECT_EQ(mesh->GetSharedTriangleMesh(), nullptr);
@@ -314,5 +317,5 @@ TEST_F(MeshDataTest, CollisionAnswersNoPhysicsMeshThroughTheSeam)
     EXPECT_TRUE(mesh->IsCollisionDirty());
     mesh.Destroy();
     EXPECT_EQ(cooking.released, 1);
-    SetMeshCollisionCooking(nullptr);
+    SetMeshCollisionCooking(installed);
 }
