@@ -7,7 +7,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/BaseClasses/EngineModules.h"
-#include "Runtime/Camera/RenderWindowRect.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -129,7 +129,8 @@ std::unique_ptr<GfxDevice> LinuxCreateGfxDevice()
     const int api = context->GetApi();
     if (ScreenManager* screen = GetScreenManager())
         screen->SetScreenSize(width, height);
-    SetRenderWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    if (RenderManager* manager = GetRenderManager())
+        manager->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
     if (!IsSupportedGLESAPI(api))
         return nullptr;
     std::unique_ptr<GfxDevice> device = CreateGfxDeviceForContext(*context);

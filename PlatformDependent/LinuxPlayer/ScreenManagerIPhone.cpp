@@ -1,7 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/ScreenManagerIPhone.h"
 
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
-#include "Runtime/Camera/RenderWindowRect.h"
+#include "Runtime/Camera/RenderManager.h"
 
 #include <algorithm>
 
@@ -23,7 +23,8 @@ bool ScreenManagerIPhone::SetResolution(int width, int height, bool fullscreen, 
         m_Width = std::max(width, height);
         m_Height = std::min(width, height);
     }
-    SetRenderWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(m_Width), static_cast<float>(m_Height)));
+    if (RenderManager* manager = GetRenderManager())
+        manager->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(m_Width), static_cast<float>(m_Height)));
     PlayerPrefs::SetInt("Screenmanager Resolution Width", m_Width);
     PlayerPrefs::SetInt("Screenmanager Resolution Height", m_Height);
     PlayerPrefs::SetInt("Screenmanager Is Fullscreen mode", IsFullScreen() ? 1 : 0);

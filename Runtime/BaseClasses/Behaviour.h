@@ -24,6 +24,8 @@ public:
     virtual void Update() {}
     virtual void FixedUpdate() {}
     virtual void LateUpdate() {}
+    // Called by the render manager for behaviours on its "OnRenderObject" list.
+    virtual void RenderObject() {}
 
     // Nothing when unchanged; otherwise stores the flag and joins or leaves
     // the managers as the game object's active state asks.

@@ -29,6 +29,7 @@ void KeepEntry(Function& entry, Function nullEntry, const char* moduleName, cons
 struct ModuleLine {
     const char* implementation;
     const char* description;
+    const char* notBuiltYet = nullptr;   // what an installed module still lacks
 };
 
 } // namespace
@@ -164,7 +165,8 @@ std::vector<std::string> DescribeNullEngineModules()
         {modules.persistence.implementation, "serialized files (null persistence module)"},
         {modules.graphics.implementation,
          "texture uploads, temporary render textures and lightmaps (null graphics module)"},
-        {modules.rendering.implementation, "drawing the scene: cameras, renderers, culling (null rendering module)"},
+        {modules.rendering.implementation, "drawing the scene: cameras, renderers, culling (null rendering module)",
+         modules.rendering.notBuiltYet},
         {modules.particles.implementation, "particles (null particles module)"},
         {modules.skinning.implementation, "skinned meshes (null skinning module)"},
         {modules.gui.implementation, "the GUI and text meshes (null GUI module)"},
@@ -174,6 +176,8 @@ std::vector<std::string> DescribeNullEngineModules()
     for (const ModuleLine& line : lines) {
         if (line.implementation == nullptr)
             result.push_back(std::string("Not built yet: ") + line.description);
+        else if (line.notBuiltYet != nullptr)
+            result.push_back(std::string("Not built yet: ") + line.notBuiltYet);
     }
     return result;
 }

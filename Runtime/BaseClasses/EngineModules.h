@@ -112,6 +112,9 @@ struct GraphicsModule {
 // Drawing the scene: cameras, renderers and the culler.
 struct RenderingModule {
     const char* implementation = nullptr;
+    // What an installed module still lacks, for its start-up line; null when
+    // it is complete.
+    const char* notBuiltYet = nullptr;
     void (*sceneBeginFrame)(int16_t passCounter) = [](int16_t) {};
     void (*updateQueuedRenderers)() = [] {};
     void (*renderOffscreenCameras)() = [] {};

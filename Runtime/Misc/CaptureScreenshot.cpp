@@ -1,9 +1,10 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
-#include "Runtime/Camera/RenderWindowRect.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/Image.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
@@ -27,7 +28,8 @@ enum class CaptureResult { kCaptured, kReadBackFailed, kWriteFailed };
 
 CaptureResult CaptureWindowToPNG(const std::string& path)
 {
-    const Rectf& window = GetRenderWindowRect();
+    const RenderManager* manager = GetRenderManager();
+    const Rectf window = manager != nullptr ? manager->GetDisplayRect() : Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     const int x = static_cast<int>(window.x);
     const int y = static_cast<int>(window.y);
     const int width = static_cast<int>(window.width);
@@ -37,6 +39,9 @@ CaptureResult CaptureWindowToPNG(const std::string& path)
         !GetGfxDevice().CaptureScreenPixels(x, y, width, height, image.GetImageData()))
         return CaptureResult::kReadBackFailed;
     image.Reformat(width, height, kTexFormatRGB24);
+    // A fresh system may not have the documents folder yet.
+    if (!MakeDirectoryPath(PathParentDirectory(path)))
+        return CaptureResult::kWriteFailed;
     return SaveImageToPNGFile(image, path) ? CaptureResult::kCaptured : CaptureResult::kWriteFailed;
 }
 

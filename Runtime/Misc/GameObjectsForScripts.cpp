@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"

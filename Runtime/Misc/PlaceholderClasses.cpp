@@ -10,13 +10,7 @@ VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Camera, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Renderer, ClassKind::Abstract)
-VELTO_IMPLEMENT_OBJECT_CLASS(MeshRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Scene, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
@@ -25,24 +19,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(OcclusionArea, ClassKind::Concrete)
-
-void Renderer::SetMaterialAt(PPtr<Material> material, int index)
-{
-    if (index >= 0 && index < GetMaterialCount())
-        m_Materials[static_cast<size_t>(index)] = material;
-}
-
-Scene* GetScene()
-{
-    return DynamicObjectCast<Scene>(GetManagerByIndex(kSceneSlot));
-}
-
-RenderManager* GetRenderManager()
-{
-    return DynamicObjectCast<RenderManager>(GetManagerByIndex(kRenderManagerSlot));
-}
 
 RenderSettings* GetRenderSettings()
 {
@@ -74,13 +50,7 @@ void RegisterPlaceholderClasses()
     EllipsoidParticleEmitter::DeclareClass();
     Pipeline::DeclareClass();
     Camera::DeclareClass();
-    Renderer::DeclareClass();
-    MeshRenderer::DeclareClass();
-    ParticleRenderer::DeclareClass();
-    Scene::DeclareClass();
-    RenderManager::DeclareClass();
     GUILayer::DeclareClass();
-    TrailRenderer::DeclareClass();
     RenderSettings::DeclareClass();
     Light::DeclareClass();
     FlareLayer::DeclareClass();
@@ -89,8 +59,6 @@ void RegisterPlaceholderClasses()
     GUIElement::DeclareClass();
     GUITexture::DeclareClass();
     GUIText::DeclareClass();
-    SkinnedMeshRenderer::DeclareClass();
-    OcclusionArea::DeclareClass();
 }
 
 } // namespace Velto

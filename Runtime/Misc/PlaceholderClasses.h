@@ -69,61 +69,6 @@ protected:
     ~Camera() override = default;
 };
 
-class Renderer : public Component {
-    VELTO_DECLARE_OBJECT_CLASS(Renderer, Component)
-public:
-    using Super::Super;
-
-    // One material slot, so that index 0 is valid after the component is produced.
-    void ResetToFitObject() override { m_Materials.resize(1); }
-    int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
-    PPtr<Material> GetMaterial(int index) const { return m_Materials[static_cast<size_t>(index)]; }
-    // Stores the reference at an index inside the material list; others are ignored.
-    void SetMaterialAt(PPtr<Material> material, int index);
-
-protected:
-    ~Renderer() override = default;
-
-private:
-    std::vector<PPtr<Material>> m_Materials;
-};
-
-class MeshRenderer : public Renderer {
-    VELTO_DECLARE_OBJECT_CLASS(MeshRenderer, Renderer)
-public:
-    using Super::Super;
-
-protected:
-    ~MeshRenderer() override = default;
-};
-
-class ParticleRenderer : public Renderer {
-    VELTO_DECLARE_OBJECT_CLASS(ParticleRenderer, Renderer)
-public:
-    using Super::Super;
-
-protected:
-    ~ParticleRenderer() override = default;
-};
-
-class Scene : public LevelGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(Scene, LevelGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~Scene() override = default;
-};
-
-class RenderManager : public GlobalGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(RenderManager, GlobalGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~RenderManager() override = default;
-};
-
 class Mesh;
 
 class GUILayer : public Behaviour {
@@ -133,15 +78,6 @@ public:
 
 protected:
     ~GUILayer() override = default;
-};
-
-class TrailRenderer : public Renderer {
-    VELTO_DECLARE_OBJECT_CLASS(TrailRenderer, Renderer)
-public:
-    using Super::Super;
-
-protected:
-    ~TrailRenderer() override = default;
 };
 
 class RenderSettings : public LevelGameManager {
@@ -216,24 +152,6 @@ protected:
     ~GUIText() override = default;
 };
 
-class SkinnedMeshRenderer : public Renderer {
-    VELTO_DECLARE_OBJECT_CLASS(SkinnedMeshRenderer, Renderer)
-public:
-    using Super::Super;
-
-protected:
-    ~SkinnedMeshRenderer() override = default;
-};
-
-class OcclusionArea : public Component {
-    VELTO_DECLARE_OBJECT_CLASS(OcclusionArea, Component)
-public:
-    using Super::Super;
-
-protected:
-    ~OcclusionArea() override = default;
-};
-
 // Registers every placeholder class with the class registry.
 void RegisterPlaceholderClasses();
 
@@ -242,8 +160,6 @@ void RegisterPlaceholderClasses();
 Camera* FindMainCamera();
 
 // Typed getters of the managers above: the manager in its fixed slot, or null.
-Scene* GetScene();
-RenderManager* GetRenderManager();
 RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
 

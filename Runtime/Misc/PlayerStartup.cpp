@@ -13,10 +13,9 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Camera/RenderWindowRect.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -50,9 +49,7 @@ std::unique_ptr<PersistentManager> g_PersistentManager;
 bool g_EngineGraphicsInitialized = false;
 
 // The temporary render-texture pool with its once-per-frame expiry in the
-// player loop; the back buffer's viewport is the render window rectangle (not
-// flipped: the GL devices use GL texture coordinates). No camera answers the
-// camera query until cameras exist.
+// player loop (rendering answers its viewport queries).
 void InstallRenderTextureServices()
 {
     InitRenderBufferManager();
@@ -60,12 +57,6 @@ void InstallRenderTextureServices()
     graphics.implementation = "graphics resources";
     graphics.releaseUnusedTempBuffers = &ReleaseUnusedTempBuffers;
     InstallGraphicsModule(graphics);
-    RenderViewQueries queries;
-    queries.getBackBufferViewport = [](Rectf& outRect) {
-        outRect = GetRenderWindowRect();
-        return true;
-    };
-    SetRenderViewQueries(queries);
 }
 
 // Slots read before the graphics context exists, in this order.
@@ -159,7 +150,7 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    // Rendering's hidden shared transform is created here once renderers exist.
+    CreateHiddenTransform();
     return true;
 }
 
@@ -252,6 +243,7 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
 
 void ShutdownEngine()
 {
+    DestroyHiddenTransform();
     CleanupRenderBufferManager();
     ReleaseAllRenderTextures();
     DestroyAllObjects();

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Camera/RenderingModule.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -121,6 +122,7 @@ ClassID RegisterClassTypes()
     RegisterGraphicsClasses();
     RegisterMeshClasses();
     RegisterShaderClasses();
+    RegisterCameraClasses();
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterScriptClasses();
@@ -145,6 +147,7 @@ ClassID RegisterClassTypes()
     PersistenceModule persistence = GetEngineModules().persistence;
     persistence.stopLoadingThread = &WaitForLoadingAndStopThread;
     InstallPersistenceModule(persistence);
+    InstallSceneRenderingModule();
     return OcclusionArea::kClassID;
 }
 

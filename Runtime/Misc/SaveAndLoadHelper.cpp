@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -134,7 +135,7 @@ MonoType* FirstParameterType(MonoMethod* method)
 } // namespace
 
 MonoBehaviour::MonoBehaviour(AllocatorLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+    : Super(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_RenderObjectNode(this)
 {
 }
 
@@ -330,7 +331,10 @@ void MonoBehaviour::RegisterWithManagers()
         AddToBehaviourList(GetFixedBehaviourManager(), m_FixedUpdateNode, executionOrder);
     if (HasCachedMethod(kMethodLateUpdate))
         AddToBehaviourList(GetLateBehaviourManager(), m_LateUpdateNode, executionOrder);
-    // TODO: join the render manager's OnRenderObject list once rendering exists.
+    if (HasCachedMethod(kMethodOnRenderObject)) {
+        if (RenderManager* manager = GetRenderManager())
+            manager->GetOnRenderObjectList().PushBack(m_RenderObjectNode);
+    }
 
     if (HasCachedMethod(kMethodOnEnable)) {
         CallAwake();
@@ -365,6 +369,7 @@ void MonoBehaviour::UnlinkListNodes()
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
+    m_RenderObjectNode.Unlink();
 }
 
 void MonoBehaviour::Deactivate(DeactivateOperation operation)

@@ -29,9 +29,9 @@ struct ScriptMethodCache;
 // list, managed instance, lists) and freed when the outermost script call
 // returns (ScriptCallScope).
 //
-// TODO: the OnGUI pass (DoGUI and the managed GUI ID list), the render
-// manager's OnRenderObject list and the cameras' OnRenderImage filters come
-// with the GUI and rendering; the calls themselves are here.
+// TODO: the OnGUI pass (DoGUI and the managed GUI ID list) and the cameras'
+// OnRenderImage filters come with the GUI and cameras; the calls themselves
+// are here.
 class MonoBehaviour : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
     VELTO_DECLARE_TRANSFER()
@@ -108,7 +108,7 @@ public:
     // none), starting a coroutine when it returns an enumerator.
     MonoObject* InvokeMethodOrCoroutine(MonoMethod* method, MonoObject* argument);
     // The render manager's and the camera's entries.
-    void RenderObject();
+    void RenderObject() override;
     void RenderImageFilter(RenderTexture* source, RenderTexture* destination);
     // The behaviour's index among its game object's components; -1 when none.
     int ImageFilterOrder() const;
@@ -167,6 +167,7 @@ private:
     ListNode<Behaviour> m_UpdateNode;
     ListNode<Behaviour> m_FixedUpdateNode;
     ListNode<Behaviour> m_LateUpdateNode;
+    ListNode<Behaviour> m_RenderObjectNode;   // in the render manager's "OnRenderObject" list
     ScriptKind m_ScriptKind = kScriptKindNotCompiled;
     bool m_DidAwake = false;
     bool m_DidStart = false;

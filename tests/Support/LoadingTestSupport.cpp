@@ -64,7 +64,7 @@ template<class TransferFunction>
 void TestLightmappedRenderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex");
+    transfer.Transfer(m_TestLightmapIndex, "m_TestLightmapIndex");
 }
 
 namespace {

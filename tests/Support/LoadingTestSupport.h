@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -63,7 +64,10 @@ class TestLightmappedRenderer : public Renderer {
 public:
     using Super::Super;
 
-    int32_t m_LightmapIndex = 255;   // "m_LightmapIndex"
+    void Render(int, const ChannelAssigns&) override {}
+    void GetLocalAABB(AABB& outBounds) override { outBounds = AABB::zero; }
+
+    int32_t m_TestLightmapIndex = 255;   // "m_TestLightmapIndex"
 
 protected:
     ~TestLightmappedRenderer() override = default;

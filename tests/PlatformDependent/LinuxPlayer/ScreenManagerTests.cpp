@@ -1,7 +1,8 @@
 #include "PlatformDependent/LinuxPlayer/ScreenManagerIPhone.h"
 
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
-#include "Runtime/Camera/RenderWindowRect.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,18 @@ protected:
     {
         SetPlayerPrefsPath((m_Folder / "screen.prefs").c_str());
         CreateScreenManager();
+        SetManagerByIndex(kRenderManagerSlot, m_RenderManager.Get());
     }
     void TearDown() override
     {
+        SetManagerByIndex(kRenderManagerSlot, nullptr);
         DestroyScreenManager();
         SetPlayerPrefsPath(nullptr);
     }
     static ScreenManager& Screen() { return *GetScreenManager(); }
 
+    Testing::ObjectModelReady m_ObjectModel;
+    Testing::ScopedObject<RenderManager> m_RenderManager = Testing::ScopedObject<RenderManager>::Create();
     Testing::TemporaryDirectory m_Folder;
 };
 
@@ -50,7 +55,7 @@ TEST_F(ScreenManagerTests, ResolutionFollowsTheOrientationAndIsRemembered)
         EXPECT_EQ(PlayerPrefs::GetInt("Screenmanager Resolution Width", -1), c.expectedWidth);
         EXPECT_EQ(PlayerPrefs::GetInt("Screenmanager Resolution Height", -1), c.expectedHeight);
         EXPECT_EQ(PlayerPrefs::GetInt("Screenmanager Is Fullscreen mode", -1), 0);
-        EXPECT_EQ(GetRenderWindowRect(),
+        EXPECT_EQ(m_RenderManager->GetWindowRect(),
                   Rectf(0.0f, 0.0f, static_cast<float>(c.expectedWidth), static_cast<float>(c.expectedHeight)));
     }
     int width = 0, height = 0, refresh = 0;

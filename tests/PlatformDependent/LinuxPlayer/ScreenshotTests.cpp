@@ -3,11 +3,12 @@
 #include "PlatformDependent/LinuxPlayer/GlesDeviceFactory.h"
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
 #include "PlatformDependent/LinuxPlayer/HeadlessView.h"
-#include "Runtime/Camera/RenderWindowRect.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/ObjectModelTestSupport.h"
 #include "Support/PngDecoder.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -36,17 +37,21 @@ protected:
         glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         SetGfxDevice(CreateGfxDeviceForContext(*m_Context));
-        SetRenderWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)));
+        SetManagerByIndex(kRenderManagerSlot, m_RenderManager.Get());
+        m_RenderManager->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)));
         SetDocumentsFolderPath(m_Documents.Path().c_str());
     }
 
     void TearDown() override
     {
+        SetManagerByIndex(kRenderManagerSlot, nullptr);
         SetGfxDevice(nullptr);
         ReleaseFramebufferInContext(*m_Context, m_Surface);
         SetDocumentsFolderPath(nullptr);
     }
 
+    Testing::ObjectModelReady m_ObjectModel;
+    Testing::ScopedObject<RenderManager> m_RenderManager = Testing::ScopedObject<RenderManager>::Create();
     std::unique_ptr<GlesContext> m_Context;
     HeadlessView m_View{static_cast<float>(kWidth), static_cast<float>(kHeight)};
     GlesSurface m_Surface;

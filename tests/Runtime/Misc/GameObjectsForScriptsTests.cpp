@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
-
+#include "Runtime/Camera/PlaceholderRenderers.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/SceneTestSupport.h"

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -60,11 +61,11 @@ void InstallHooks()
     RenderingModule rendering;
     rendering.getLightmapIndex = [](Renderer& renderer) {
         const auto* lightmapped = DynamicObjectCast<TestLightmappedRenderer>(&renderer);
-        return lightmapped != nullptr ? lightmapped->m_LightmapIndex : 255;
+        return lightmapped != nullptr ? lightmapped->m_TestLightmapIndex : 255;
     };
     rendering.setLightmapIndex = [](Renderer& renderer, int index) {
         if (auto* lightmapped = DynamicObjectCast<TestLightmappedRenderer>(&renderer))
-            lightmapped->m_LightmapIndex = index;
+            lightmapped->m_TestLightmapIndex = index;
     };
     InstallGraphicsModule(graphics);
     InstallPlatformModule(platform);
@@ -132,7 +133,7 @@ protected:
         builder.AddObject<LightmapSettings>("level2");
         for (const int index : {0, 1, 255, 253}) {
             GameObject& lit = builder.AddGameObject("level2", "lit", {"TestLightmappedRenderer"});
-            lit.QueryComponent<TestLightmappedRenderer>()->m_LightmapIndex = index;
+            lit.QueryComponent<TestLightmappedRenderer>()->m_TestLightmapIndex = index;
         }
         builder.AddProbe("level2", "extra");
         EXPECT_TRUE(builder.Write());
@@ -295,7 +296,7 @@ TEST_F(LevelLoadingTests, AnAdditiveLoadKeepsTheSceneAndShiftsItsLightmaps)
 
     std::vector<int> indices;
     for (Object* const object : LiveObjectsOfClass(TestLightmappedRenderer::kClassID))
-        indices.push_back(static_cast<TestLightmappedRenderer*>(object)->m_LightmapIndex);
+        indices.push_back(static_cast<TestLightmappedRenderer*>(object)->m_TestLightmapIndex);
     EXPECT_EQ(indices, (std::vector<int>{3, 4, 255, 255}));
     int clamped = 0;
     for (const Testing::ConsoleCapture::Report& report : capture.Reports())

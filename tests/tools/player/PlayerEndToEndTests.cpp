@@ -107,6 +107,26 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     EXPECT_EQ(image.height, 320);
 }
 
+TEST(PlayerEndToEndTests, TheDemosScreenshotIsAPngOfTheWholeScreen)
+{
+    // The render manager's display rectangle sizes the capture: the rotated
+    // 480 x 320 screen, written into the documents folder (made when missing).
+    Testing::TemporaryDirectory output;
+    Testing::TemporaryDirectory data;
+    const std::string documents = data / "velto";
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "8", "--output", output.Path(), VELTO_DEMO_BUNDLE},
+                                    "XDG_DATA_HOME='" + data.Path() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_NE(log.find("Screenshot velto-demo.png requested at frame 5"), std::string::npos) << log;
+    Testing::DecodedPng image;
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(documents + "/velto-demo.png", image, error)) << error << log;
+    EXPECT_EQ(image.channels, 3);
+    EXPECT_EQ(image.width, 480);
+    EXPECT_EQ(image.height, 320);
+}
+
 // The x positions the demo's Drone logs, frame by frame.
 std::vector<double> DronePositions(const std::string& log)
 {

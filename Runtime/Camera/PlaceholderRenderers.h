@@ -1,0 +1,61 @@
+#pragma once
+#include "Runtime/Camera/Renderer.h"
+
+// The renderer classes whose subsystems are not built yet (meshes drawn by
+// the render loops, skinning, particles, trails). Each is registered with its
+// final class ID and renderer kind and takes part in the scene with the
+// bounds it can answer; none draws anything yet. A subsystem that builds one
+// moves it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS
+// line) and removes it here.
+namespace Velto {
+
+class MeshRenderer : public Renderer {
+    VELTO_DECLARE_OBJECT_CLASS(MeshRenderer, Renderer)
+public:
+    MeshRenderer(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererMesh) {}
+
+    void Render(int, const ChannelAssigns&) override {}
+    // The mesh filter's mesh bounds; a zero box without a mesh.
+    void GetLocalAABB(AABB& outBounds) override;
+
+protected:
+    ~MeshRenderer() override = default;
+};
+
+class SkinnedMeshRenderer : public Renderer {
+    VELTO_DECLARE_OBJECT_CLASS(SkinnedMeshRenderer, Renderer)
+public:
+    SkinnedMeshRenderer(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererSkinnedMesh) {}
+
+    void Render(int, const ChannelAssigns&) override {}
+    void GetLocalAABB(AABB& outBounds) override { outBounds = AABB::zero; }
+
+protected:
+    ~SkinnedMeshRenderer() override = default;
+};
+
+class ParticleRenderer : public Renderer {
+    VELTO_DECLARE_OBJECT_CLASS(ParticleRenderer, Renderer)
+public:
+    ParticleRenderer(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererParticle) {}
+
+    void Render(int, const ChannelAssigns&) override {}
+    void GetLocalAABB(AABB& outBounds) override { outBounds = AABB::zero; }
+
+protected:
+    ~ParticleRenderer() override = default;
+};
+
+class TrailRenderer : public Renderer {
+    VELTO_DECLARE_OBJECT_CLASS(TrailRenderer, Renderer)
+public:
+    TrailRenderer(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererTrail) {}
+
+    void Render(int, const ChannelAssigns&) override {}
+    void GetLocalAABB(AABB& outBounds) override { outBounds = AABB::zero; }
+
+protected:
+    ~TrailRenderer() override = default;
+};
+
+} // namespace Velto

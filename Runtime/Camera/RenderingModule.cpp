@@ -1,0 +1,93 @@
+#include "Runtime/Camera/RenderingModule.h"
+
+#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/PlaceholderRenderers.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Mesh/MeshDrawing.h"
+#include "Runtime/Graphics/RenderViewQueries.h"
+
+namespace Velto {
+
+namespace {
+
+void SceneBeginFrame(int16_t passCounter)
+{
+    if (Scene* scene = GetScene())
+        scene->EndFrameVisibility(passCounter);
+}
+
+void SceneClearFrameObjects()
+{
+    if (Scene* scene = GetScene())
+        scene->ClearIntermediateRenderers();
+}
+
+bool GetCurrentCameraView(Matrix4x4f& outWorldToCamera)
+{
+    const RenderManager* manager = GetRenderManager();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    return camera != nullptr && GetCameraRenderHooks().getWorldToCamera(*camera, outWorldToCamera);
+}
+
+bool CurrentCameraViewport(Rectf& outRect)
+{
+    const RenderManager* manager = GetRenderManager();
+    if (manager == nullptr || manager->GetCurrentCamera() == nullptr)
+        return false;
+    const RectInt& viewport = manager->GetCurrentViewport();
+    outRect = Rectf(static_cast<float>(viewport.x), static_cast<float>(viewport.y), static_cast<float>(viewport.width),
+                    static_cast<float>(viewport.height));
+    return true;
+}
+
+// Not flipped: the GL devices use GL texture coordinates.
+bool BackBufferViewport(Rectf& outRect)
+{
+    const RenderManager* manager = GetRenderManager();
+    if (manager == nullptr)
+        return false;
+    outRect = manager->GetWindowRect();
+    return true;
+}
+
+} // namespace
+
+void InstallSceneRenderingModule()
+{
+    RenderingModule rendering;
+    rendering.implementation = "renderers and culling";
+    rendering.notBuiltYet = "cameras, so nothing draws the scene (rendering module without cameras)";
+    rendering.sceneBeginFrame = &SceneBeginFrame;
+    rendering.updateQueuedRenderers = &UpdateQueuedRenderers;
+    rendering.renderOffscreenCameras = &RenderOffscreenCameras;
+    rendering.renderOnscreenCameras = &RenderOnscreenCameras;
+    rendering.sceneClearFrameObjects = &SceneClearFrameObjects;
+    rendering.flushCuller = &Culler::Flush;
+    rendering.getLightmapIndex = [](Renderer& renderer) { return static_cast<int>(renderer.GetLightmapIndexByte()); };
+    rendering.setLightmapIndex = [](Renderer& renderer, int index) { renderer.SetLightmapIndex(index); };
+    InstallRenderingModule(rendering);
+
+    SetCurrentCameraViewQuery(&GetCurrentCameraView);
+    RenderViewQueries queries;
+    queries.getCurrentCameraViewport = &CurrentCameraViewport;
+    queries.getBackBufferViewport = &BackBufferViewport;
+    SetRenderViewQueries(queries);
+}
+
+void RegisterCameraClasses()
+{
+    Renderer::DeclareClass();
+    MeshRenderer::DeclareClass();
+    ParticleRenderer::DeclareClass();
+    Scene::DeclareClass();
+    RenderManager::DeclareClass();
+    TrailRenderer::DeclareClass();
+    SkinnedMeshRenderer::DeclareClass();
+    OcclusionArea::DeclareClass();
+}
+
+} // namespace Velto

@@ -1,0 +1,52 @@
+#include "AllocationCounter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<int> g_Counters{0};
+std::atomic<long> g_Allocations{0};
+
+} // namespace
+
+// The replaced global allocation functions of this binary.
+void* operator new(std::size_t size)
+{
+    if (g_Counters.load(std::memory_order_relaxed) != 0)
+        g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size != 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace Velto::Testing {
+
+AllocationCounter::AllocationCounter()
+{
+    g_Allocations = 0;
+    ++g_Counters;
+}
+
+AllocationCounter::~AllocationCounter()
+{
+    --g_Counters;
+}
+
+long AllocationCounter::Count() const
+{
+    return g_Allocations.load();
+}
+
+} // namespace Velto::Testing
