@@ -1,10 +1,11 @@
 #include "Runtime/Camera/PlaceholderRenderers.h"
 
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 
 namespace Velto {
 
+VELTO_IMPLEMENT_OBJECT_CLASS(Camera, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)

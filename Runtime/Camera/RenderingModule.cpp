@@ -80,6 +80,7 @@ void InstallSceneRenderingModule()
 
 void RegisterCameraClasses()
 {
+    Camera::DeclareClass();
     Renderer::DeclareClass();
     MeshRenderer::DeclareClass();
     ParticleRenderer::DeclareClass();

@@ -9,7 +9,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Camera, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
@@ -49,7 +48,6 @@ void RegisterPlaceholderClasses()
     ParticleEmitter::DeclareClass();
     EllipsoidParticleEmitter::DeclareClass();
     Pipeline::DeclareClass();
-    Camera::DeclareClass();
     GUILayer::DeclareClass();
     RenderSettings::DeclareClass();
     Light::DeclareClass();

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/PlaceholderRenderers.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Texture.h"
@@ -58,15 +59,6 @@ public:
 
 protected:
     ~Pipeline() override = default;
-};
-
-class Camera : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(Camera, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~Camera() override = default;
 };
 
 class Mesh;

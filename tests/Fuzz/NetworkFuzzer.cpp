@@ -236,6 +236,7 @@ void FuzzMasterServerMessages(const uint8_t* data, size_t size)
         data[0] == kIDMasterServerMessage)
         client->ProcessPacket(packet);
     DeleteObjectInstance(client);
+}
 
 // ---- RPCs ----
 
