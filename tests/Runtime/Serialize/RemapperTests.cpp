@@ -119,10 +119,10 @@ TEST(RemapperTests, TablesAgreeWithATwoWayMapModel)
             // Small local IDs, a few negative and a few huge ones, in five files.
             const int32_t file = static_cast<int32_t>(random() % 5);
             int32_t local = static_cast<int32_t>(random() % 4000);
-            if (random() % 50 == 0)
-                local = -local;
             if (random() % 200 == 0)
                 local = std::numeric_limits<int32_t>::max() - local;
+            else if (random() % 50 == 0)
+                local = -local;
             const FileLocalID key{file, local};
             const auto known = model.forward.find(key);
             InstanceID expected = 0;
