@@ -145,6 +145,9 @@ struct SkinningModule {
 // The immediate-mode GUI and text meshes.
 struct GUIModule {
     const char* implementation = nullptr;
+    // What an installed module still lacks, for its start-up line; null when
+    // it is complete.
+    const char* notBuiltYet = nullptr;
     void (*processQueuedGUIEvents)() = [] {};
     void (*sendRepaintEvent)() = [] {};
     // Once per frame: frees the text meshes unused for a while.
