@@ -79,6 +79,18 @@ void GUIUtility_SetKeyboardDirection(int32_t direction)
         manager->SetKeyboardDirection(direction);
 }
 
+void GUIUtility_SetHasKeyboardControl(ScriptingBool has)
+{
+    if (GUIEventManager* manager = GetGUIEventManager())
+        manager->SetHasKeyboardControl(has != 0);
+}
+
+void GUIUtility_SetDidGUIWindowsEatLastEvent(ScriptingBool ate)
+{
+    if (GUIEventManager* manager = GetGUIEventManager())
+        manager->SetDidGUIWindowsEatLastEvent(ate != 0);
+}
+
 MonoObject* GUIUtility_GetInGameWindowsIDList()
 {
     return GetInGameWindowsIDList();
@@ -208,6 +220,8 @@ void RegisterGUIBindings()
         {"VeltoEngine.GUIUtility::CurrentScriptHasKeyboardFocus", &GUIUtility_CurrentScriptHasKeyboardFocus},
         {"VeltoEngine.GUIUtility::GetKeyboardDirection", &GUIUtility_GetKeyboardDirection},
         {"VeltoEngine.GUIUtility::SetKeyboardDirection", &GUIUtility_SetKeyboardDirection},
+        {"VeltoEngine.GUIUtility::SetHasKeyboardControl", &GUIUtility_SetHasKeyboardControl},
+        {"VeltoEngine.GUIUtility::SetDidGUIWindowsEatLastEvent", &GUIUtility_SetDidGUIWindowsEatLastEvent},
         {"VeltoEngine.GUIUtility::GetInGameWindowsIDList", &GUIUtility_GetInGameWindowsIDList},
         {"VeltoEngine.GUIUtility::Internal_ExitGUI", &GUIUtility_Internal_ExitGUI},
         {"VeltoEngine.GUIClip::Begin", &GUIClip_Begin},

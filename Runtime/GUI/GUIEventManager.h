@@ -72,6 +72,11 @@ public:
     bool CurrentScriptHasKeyboardFocus() const;
     int GetKeyboardDirection() const { return m_KeyboardDirection; }
     void SetKeyboardDirection(int direction) { m_KeyboardDirection = direction; }
+    // Stored for the managed GUI; nothing in the engine reads them yet.
+    void SetHasKeyboardControl(bool has) { m_HasKeyboardControl = has; }
+    bool GetHasKeyboardControl() const { return m_HasKeyboardControl; }
+    void SetDidGUIWindowsEatLastEvent(bool ate) { m_DidGUIWindowsEatLastEvent = ate; }
+    bool GetDidGUIWindowsEatLastEvent() const { return m_DidGUIWindowsEatLastEvent; }
     // Seconds since start-up when the text cursor last restarted blinking.
     float GetCursorFlashOffset() const { return m_CursorFlashOffset; }
     // The behaviour last called by an input or repaint walk; 0 for none.
@@ -107,6 +112,8 @@ private:
     InstanceID m_CurrentBehaviour = 0;
     bool m_MouseUsed = false;
     bool m_InRepaint = false;
+    bool m_HasKeyboardControl = false;
+    bool m_DidGUIWindowsEatLastEvent = false;
 };
 
 // Engine start-up and shutdown.

@@ -428,6 +428,12 @@ namespace VeltoEngine
         public static extern void SetKeyboardDirection(int direction);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetHasKeyboardControl(bool has);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetDidGUIWindowsEatLastEvent(bool ate);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern IDList GetInGameWindowsIDList();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
