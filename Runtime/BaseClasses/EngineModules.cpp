@@ -133,6 +133,8 @@ void InstallPlatformModule(const PlatformModule& module)
     VELTO_KEEP_ENTRY(slot, isKeyboardDone, "platform");
     VELTO_KEEP_ENTRY(slot, hideKeyboardIfOpen, "platform");
     VELTO_KEEP_ENTRY(slot, openURL, "platform");
+    VELTO_KEEP_ENTRY(slot, getCopyBuffer, "platform");
+    VELTO_KEEP_ENTRY(slot, setCopyBuffer, "platform");
     VELTO_KEEP_ENTRY(slot, audioOverridesOtherMusic, "platform");
 }
 

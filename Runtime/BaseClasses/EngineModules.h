@@ -186,6 +186,11 @@ struct PlatformModule {
     void (*hideKeyboardIfOpen)() = [] {};
     // ---- URLs ----
     void (*openURL)(const char* url) = [](const char*) {};
+    // ---- Copy buffer ----
+    // The process-wide text that GUI text editing copies and pastes (not the
+    // system pasteboard); the null implementation keeps none.
+    std::string (*getCopyBuffer)() = [] { return std::string(); };
+    void (*setCopyBuffer)(const std::string& text) = [](const std::string&) {};
     // ---- Audio session ----
     // True when the game's audio silences the music of other programs (the
     // player settings' "Override IPod Music"); the null implementation mixes.

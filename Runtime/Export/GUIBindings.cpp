@@ -1,9 +1,10 @@
 // Internal calls of the immediate-mode GUI's dispatch, control-ID and clip
 // classes (VeltoEngine.GUI, GUIUtility, GUIClip, IDList): the GUI event
 // manager's depth and keyboard-focus bookkeeping, the clip stack and GUI
-// matrix, and the native control-ID lists. A null managed event or a list
+// matrix, the native control-ID lists and the platform's copy buffer. A null managed event or a list
 // whose behaviour was destroyed raises NullReferenceException before anything
 // is read.
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/IDList.h"
@@ -98,6 +99,16 @@ MonoObject* GUIUtility_GetInGameWindowsIDList()
 
 void GUIUtility_Internal_ExitGUI()
 {
+}
+
+MonoString* GUIUtility_get_systemCopyBuffer()
+{
+    return CreateManagedString(GetEngineModules().platform.getCopyBuffer());
+}
+
+void GUIUtility_set_systemCopyBuffer(MonoString* text)
+{
+    GetEngineModules().platform.setCopyBuffer(ManagedStringToString(text));
 }
 
 // ---- GUIClip ----
@@ -224,6 +235,8 @@ void RegisterGUIBindings()
         {"VeltoEngine.GUIUtility::SetDidGUIWindowsEatLastEvent", &GUIUtility_SetDidGUIWindowsEatLastEvent},
         {"VeltoEngine.GUIUtility::GetInGameWindowsIDList", &GUIUtility_GetInGameWindowsIDList},
         {"VeltoEngine.GUIUtility::Internal_ExitGUI", &GUIUtility_Internal_ExitGUI},
+        {"VeltoEngine.GUIUtility::get_systemCopyBuffer", &GUIUtility_get_systemCopyBuffer},
+        {"VeltoEngine.GUIUtility::set_systemCopyBuffer", &GUIUtility_set_systemCopyBuffer},
         {"VeltoEngine.GUIClip::Begin", &GUIClip_Begin},
         {"VeltoEngine.GUIClip::End", &GUIClip_End},
         {"VeltoEngine.GUIClip::EndThroughException", &GUIClip_EndThroughException},

@@ -409,6 +409,15 @@ namespace VeltoEngine
             set;
         }
 
+        // The process-wide text that copy and paste share (not the system pasteboard).
+        public static extern string systemCopyBuffer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool GetMouseUsed();
 

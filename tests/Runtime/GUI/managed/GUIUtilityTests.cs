@@ -196,6 +196,14 @@ public static class GUIUtilityTests
         Event.current = previous;
     }
 
+    public static void TheCopyBufferKeepsWhatWasSet()
+    {
+        GUIUtility.systemCopyBuffer = "copied \u00e9";
+        Expect.Equal("copied \u00e9", GUIUtility.systemCopyBuffer, "the text set, through UTF-8");
+        GUIUtility.systemCopyBuffer = "";
+        Expect.Equal("", GUIUtility.systemCopyBuffer, "emptied");
+    }
+
     public static void ControlIDsOutsideAPassRaiseAndRequireGUIPassThrows()
     {
         Expect.Equal("NullReferenceException", Raised(() => GUIUtility.NextControlID(FocusKind.Default)).Split(':')[0],
