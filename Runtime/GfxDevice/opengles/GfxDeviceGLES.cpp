@@ -152,7 +152,7 @@ void GfxDeviceGLES::ResetState()
     m_AlphaRef = -1.0f;
     m_CullMode = -1;
     m_NormalizationMode = -1;
-    m_ScissorEnabled = -1;
+    m_ViewportScissor.ForgetScissorState();
     m_Lighting = -1;
     m_MaterialDiffuse = m_MaterialAmbient = m_MaterialSpecular = m_MaterialEmission = Replicated(-1.0f);
     m_LightModelAmbient = Replicated(-1.0f);
@@ -193,8 +193,7 @@ void GfxDeviceGLES::ResetState()
     m_DynamicVBO.reset();
     ClearCachedBindings();
     m_World = m_View = m_Projection = Matrix4x4f::identity;
-    std::fill(std::begin(m_Viewport), std::end(m_Viewport), 0);
-    std::fill(std::begin(m_Scissor), std::end(m_Scissor), 0);
+    m_ViewportScissor.ClearRectangles();
     DisableAllVertexArraysGLES();
 }
 
@@ -506,48 +505,6 @@ void GfxDeviceGLES::SetColor(const ColorRGBAf& color)
     glColor4f(color.r, color.g, color.b, color.a);
     m_Color = value;
     ImmediateColor(color.r, color.g, color.b, color.a);
-}
-
-// ---- Viewport and scissor ----
-
-void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
-{
-    m_Viewport[0] = x;
-    m_Viewport[1] = y;
-    m_Viewport[2] = width;
-    m_Viewport[3] = height;
-    glViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES::GetViewport(int outViewport[4]) const
-{
-    std::copy(std::begin(m_Viewport), std::end(m_Viewport), outViewport);
-}
-
-void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
-{
-    if (m_ScissorEnabled != 1) {
-        glEnable(GL_SCISSOR_TEST);
-        m_ScissorEnabled = 1;
-    }
-    m_Scissor[0] = x;
-    m_Scissor[1] = y;
-    m_Scissor[2] = width;
-    m_Scissor[3] = height;
-    glScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES::DisableScissor()
-{
-    if (m_ScissorEnabled == 0)
-        return;
-    glDisable(GL_SCISSOR_TEST);
-    m_ScissorEnabled = 0;
-}
-
-void GfxDeviceGLES::GetScissorRect(int outScissor[4]) const
-{
-    std::copy(std::begin(m_Scissor), std::end(m_Scissor), outScissor);
 }
 
 // ---- Texture stages and units ----

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GlesViewportScissor.h"
 #include "Runtime/GfxDevice/GfxStateObjectCache.h"
 #include "Runtime/GfxDevice/ImmediateVertexList.h"
 
@@ -94,12 +95,18 @@ public:
         const ColorRGBAf& emission, float shininess) override;
     void SetColor(const ColorRGBAf& color) override;
 
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int outViewport[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
-    void GetScissorRect(int outScissor[4]) const override;
+    void SetViewport(int x, int y, int width, int height) override
+    {
+        m_ViewportScissor.SetViewport(x, y, width, height);
+    }
+    void GetViewport(int outViewport[4]) const override { m_ViewportScissor.GetViewport(outViewport); }
+    void SetScissorRect(int x, int y, int width, int height) override
+    {
+        m_ViewportScissor.SetScissorRect(x, y, width, height);
+    }
+    void DisableScissor() override { m_ViewportScissor.DisableScissor(); }
+    bool IsScissorEnabled() const override { return m_ViewportScissor.IsScissorEnabled(); }
+    void GetScissorRect(int outScissor[4]) const override { m_ViewportScissor.GetScissorRect(outScissor); }
 
     // Null for more stages than texture units, a three-argument function
     // other than interpolation, or a stage whose texture is 3D or a cube.
@@ -217,7 +224,6 @@ private:
     bool m_Mirrored = false;
     bool m_InvertedWinding = false;
     int m_NormalizationMode = -1;
-    int m_ScissorEnabled = -1;
     int m_Lighting = -1;
     Vector4f m_MaterialDiffuse {}, m_MaterialAmbient {}, m_MaterialSpecular {}, m_MaterialEmission {};
     Vector4f m_LightModelAmbient {};
@@ -233,8 +239,7 @@ private:
     uint32_t m_TexGenNormalMask = 0;
     LightStateGLES m_Lights[kMaxLights];
     std::unique_ptr<DynamicGLESVBO> m_DynamicVBO;
-    int m_Viewport[4] = {};
-    int m_Scissor[4] = {};
+    GlesViewportScissor m_ViewportScissor;
     const TextureCombiners* m_CachedCombiners = nullptr;
     const ShaderText::ShaderPropertySheet* m_CachedProps = nullptr;
 

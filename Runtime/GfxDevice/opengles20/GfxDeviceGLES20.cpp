@@ -173,7 +173,7 @@ void GfxDeviceGLES20::InvalidateState()
     m_Mirrored = m_InvertedWinding = false;
     ApplyFrontFace();
     m_NormalizationMode = -1;
-    m_ScissorEnabled = -1;
+    m_ViewportScissor.ForgetScissorState();
     m_Lighting = m_SeparateSpecular = false;
     m_MaterialDiffuse = m_MaterialAmbient = m_MaterialSpecular = m_MaterialEmission = Replicated(-1.0f);
     m_LightModelAmbient = Replicated(-1.0f);
@@ -468,47 +468,6 @@ void GfxDeviceGLES20::SetColor(const ColorRGBAf& color)
 {
     m_ConstantColor = ToVector(color);
     ImmediateColor(color.r, color.g, color.b, color.a);
-}
-
-// ---- Viewport and scissor ----
-
-void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
-{
-    m_Viewport[0] = x;
-    m_Viewport[1] = y;
-    m_Viewport[2] = width;
-    m_Viewport[3] = height;
-    glViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES20::GetViewport(int outViewport[4]) const
-{
-    std::copy(std::begin(m_Viewport), std::end(m_Viewport), outViewport);
-}
-
-void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
-{
-    if (m_ScissorEnabled != 1) {
-        glEnable(GL_SCISSOR_TEST);
-        m_ScissorEnabled = 1;
-    }
-    m_Scissor[0] = x;
-    m_Scissor[1] = y;
-    m_Scissor[2] = width;
-    m_Scissor[3] = height;
-    glScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES20::DisableScissor()
-{
-    if (m_ScissorEnabled != 0)
-        glDisable(GL_SCISSOR_TEST);
-    m_ScissorEnabled = 0;
-}
-
-void GfxDeviceGLES20::GetScissorRect(int outScissor[4]) const
-{
-    std::copy(std::begin(m_Scissor), std::end(m_Scissor), outScissor);
 }
 
 // ---- Texture stages and units ----

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GlesViewportScissor.h"
 #include "Runtime/GfxDevice/GfxStateObjectCache.h"
 #include "Runtime/GfxDevice/ImmediateVertexList.h"
 #include "Runtime/GfxDevice/opengles20/ShaderGeneratorGLES20.h"
@@ -85,12 +86,18 @@ public:
         const ColorRGBAf& emission, float shininess) override;
     void SetColor(const ColorRGBAf& color) override;
 
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int outViewport[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
-    void GetScissorRect(int outScissor[4]) const override;
+    void SetViewport(int x, int y, int width, int height) override
+    {
+        m_ViewportScissor.SetViewport(x, y, width, height);
+    }
+    void GetViewport(int outViewport[4]) const override { m_ViewportScissor.GetViewport(outViewport); }
+    void SetScissorRect(int x, int y, int width, int height) override
+    {
+        m_ViewportScissor.SetScissorRect(x, y, width, height);
+    }
+    void DisableScissor() override { m_ViewportScissor.DisableScissor(); }
+    bool IsScissorEnabled() const override { return m_ViewportScissor.IsScissorEnabled(); }
+    void GetScissorRect(int outScissor[4]) const override { m_ViewportScissor.GetScissorRect(outScissor); }
 
     TextureCombiners* CreateTextureCombiners(
         int stageCount, const ShaderText::TextureStage* stages, const ShaderText::ShaderPropertySheet* props) override;
@@ -196,7 +203,6 @@ private:
     bool m_Mirrored = false;
     bool m_InvertedWinding = false;
     int m_NormalizationMode = -1;
-    int m_ScissorEnabled = -1;
     bool m_Lighting = false;
     bool m_SeparateSpecular = false;
     Vector4f m_MaterialDiffuse {}, m_MaterialAmbient {}, m_MaterialSpecular {}, m_MaterialEmission {};
@@ -215,8 +221,7 @@ private:
     uint32_t m_MatrixDirty = 7;
     uint32_t m_TexGenPositionMask = 0;
     uint32_t m_TexGenNormalMask = 0;
-    int m_Viewport[4] = {};
-    int m_Scissor[4] = {};
+    GlesViewportScissor m_ViewportScissor;
 
     GfxStateObjectCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     GfxStateObjectCache<GfxDepthState, DepthStateGLES20> m_DepthStates;
