@@ -109,7 +109,7 @@ StencilStateGLES::StencilStateGLES(const GfxStencilState& state)
 // ---- Construction and state ----
 
 GfxDeviceGLES::GfxDeviceGLES()
-    : GfxDevice(kGfxRendererOpenGLES, true, false)
+    : GfxDeviceGLESBase(kGfxRendererOpenGLES, true, false)
 {
     ConsolePrintf("Creating OpenGLES1.x graphics device\n");
     InvalidateState();
@@ -777,11 +777,6 @@ VBO* GfxDeviceGLES::CreateVBO()
     return new GLESVBO();
 }
 
-void GfxDeviceGLES::DeleteVBO(VBO* vbo)
-{
-    delete vbo;
-}
-
 DynamicVBO* GfxDeviceGLES::GetDynamicVBO()
 {
     if (m_DynamicVBO == nullptr)
@@ -846,11 +841,6 @@ RenderSurface* GfxDeviceGLES::GetActiveDepthSurface() const
 
 // ---- Textures ----
 
-int GfxDeviceGLES::CreateTextureID()
-{
-    return m_TextureIDCounter.fetch_add(1) + 1;
-}
-
 void GfxDeviceGLES::UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height,
     int format, int mipCount, bool newTexture, int mipSkip, int /*lightmapFormat*/)
 {
@@ -874,11 +864,6 @@ void GfxDeviceGLES::UploadTexture3D(int /*textureID*/, const uint8_t* /*data*/, 
     VELTO_ERROR("3D textures are not supported by OpenGLES!");
 }
 
-bool GfxDeviceGLES::IsTextureValid(int textureID) const
-{
-    return glIsTexture(static_cast<GLuint>(textureID)) == GL_TRUE;
-}
-
 void GfxDeviceGLES::DeleteTexture(int textureID)
 {
     const GLuint name = static_cast<GLuint>(textureID);
@@ -889,18 +874,6 @@ void GfxDeviceGLES::DeleteTexture(int textureID)
             UpdateTexGenMasks(unit);
         }
     }
-}
-
-// ---- Frames ----
-
-void GfxDeviceGLES::PresentFrame()
-{
-    PresentFrameOnPlatform();
-}
-
-void GfxDeviceGLES::FinishRendering()
-{
-    glFinish();
 }
 
 // ---- Immediate mode ----

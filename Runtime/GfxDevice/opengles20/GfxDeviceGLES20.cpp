@@ -145,7 +145,7 @@ void TextureUnitStateGLES20::Invalidate()
 // ---- Construction and state ----
 
 GfxDeviceGLES20::GfxDeviceGLES20()
-    : GfxDevice(kGfxRendererOpenGLES20, true, false)
+    : GfxDeviceGLESBase(kGfxRendererOpenGLES20, true, false)
 {
     ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
     InvalidateState();
@@ -684,11 +684,6 @@ VBO* GfxDeviceGLES20::CreateVBO()
     return new GLES2VBO();
 }
 
-void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
-{
-    delete vbo;
-}
-
 DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
 {
     if (m_DynamicVBO == nullptr)
@@ -750,11 +745,6 @@ RenderSurface* GfxDeviceGLES20::GetActiveDepthSurface() const
 
 // ---- Textures ----
 
-int GfxDeviceGLES20::CreateTextureID()
-{
-    return m_TextureIDCounter.fetch_add(1) + 1;
-}
-
 void GfxDeviceGLES20::UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height,
     int format, int mipCount, bool newTexture, int mipSkip, int lightmapFormat)
 {
@@ -779,11 +769,6 @@ void GfxDeviceGLES20::UploadTexture3D(
     VELTO_ERROR("3D textures are not supported by OpenGLES!");
 }
 
-bool GfxDeviceGLES20::IsTextureValid(int textureID) const
-{
-    return glIsTexture(static_cast<GLuint>(textureID)) == GL_TRUE;
-}
-
 void GfxDeviceGLES20::DeleteTexture(int textureID)
 {
     const GLuint name = static_cast<GLuint>(textureID);
@@ -793,18 +778,6 @@ void GfxDeviceGLES20::DeleteTexture(int textureID)
         if (m_Units[unit].textureID == textureID)
             m_Units[unit].Invalidate();
     }
-}
-
-// ---- Frames ----
-
-void GfxDeviceGLES20::PresentFrame()
-{
-    PresentFrameOnPlatform();
-}
-
-void GfxDeviceGLES20::FinishRendering()
-{
-    glFinish();
 }
 
 // ---- Immediate mode ----
