@@ -1,10 +1,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "External/shadertext/Library/pass.h"
-#include "External/shadertext/Library/properties.h"
-#include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/GlesTextureFormats.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
+#include "Runtime/GfxDevice/TextureUnitBinding.h"
 #include "Runtime/GfxDevice/opengles/CombinersGLES.h"
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -514,11 +514,12 @@ TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(
 {
     if (stageCount < 0 || stageCount > GetGraphicsCaps().maxTexUnits)
         return nullptr;
+    const ShaderRuntimeServices& shaders = GetShaderRuntimeServices();
     for (int stage = 0; stage < stageCount; ++stage) {
         if (!IsCombinerWordSupportedGLES(stages[stage].colorCombiner))
             return nullptr;
-        const int dimension = ShaderText::GetPassTexEnv(stages[stage], props).GetDimension();
-        if ((dimension == kTexDim3D || dimension == kTexDimCUBE) && !ShaderText::IsTextureDimensionSupported(dimension))
+        const int dimension = shaders.getStageTextureDimension(stages[stage], props);
+        if ((dimension == kTexDim3D || dimension == kTexDimCUBE) && !shaders.isTextureDimensionSupported(dimension))
             return nullptr;
     }
     auto* combiners = new TextureCombinersGLES;
@@ -540,17 +541,18 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombiners* combiners, const Shade
     if (!(RenderLoopStateCacheValid && combiners == m_CachedCombiners && props == m_CachedProps)) {
         m_CachedCombiners = combiners;
         m_CachedProps = props;
+        const ShaderRuntimeServices& shaders = GetShaderRuntimeServices();
         const auto* record = static_cast<const TextureCombinersGLES*>(combiners);
         const int units = UnitCount();
         const int stageCount = record != nullptr ? std::min(record->stageCount, units) : 0;
         for (int unit = 0; unit < stageCount; ++unit) {
             const ShaderText::TextureStage& stage = record->stages[unit];
             TextureUnitBinding binding;
-            ShaderText::GetPassTexEnv(stage, props).PrepareBinding(stage.texture, props, binding);
+            shaders.prepareStageBinding(stage, props, binding);
             ApplyTextureUnitBinding(unit, binding);
             ActivateUnit(unit);
             if (stage.hasConstantColor) {
-                const Vector4f color = ShaderText::ResolveVectorValue(stage.constantColor, props);
+                const Vector4f color = shaders.resolveVector(stage.constantColor, props);
                 glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &color.x);
             }
             TextureUnitStateGLES& state = m_Units[unit];

@@ -1,8 +1,9 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 #include "External/shadertext/Library/pass.h"
-#include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
+#include "Runtime/GfxDevice/TextureUnitBinding.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GpuProgramsGLES20.h"
@@ -495,13 +496,14 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const Sha
     const int unitCount = std::min(GetGraphicsCaps().maxTexUnits, kMaxUnits);
     const int stageCount = record != nullptr ? std::min(record->stageCount, unitCount) : 0;
     m_UnitsInUse = stageCount;
+    const ShaderRuntimeServices& shaders = GetShaderRuntimeServices();
     for (int stage = 0; stage < stageCount; ++stage) {
         const ShaderText::TextureStage& source = record->stages[stage];
         TextureUnitBinding binding;
-        ShaderText::GetPassTexEnv(source, props).PrepareBinding(source.texture, props, binding);
+        shaders.prepareStageBinding(source, props, binding);
         ApplyTextureUnitBinding(stage, binding);
         TextureUnitStateGLES20& unit = m_Units[stage];
-        unit.envColor = ShaderText::ResolveVectorValue(source.constantColor, props);
+        unit.envColor = shaders.resolveVector(source.constantColor, props);
         unit.colorCombiner = source.colorCombiner;
         unit.alphaCombiner = source.alphaCombiner;
     }
