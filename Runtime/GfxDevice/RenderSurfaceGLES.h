@@ -44,4 +44,21 @@ RenderSurfaceColorStorage GetRenderSurfaceColorStorage(int format);
 // The two depth formats, which have no colour storage of their own.
 bool IsDepthRenderSurfaceFormat(int format);
 
+// A new surface record (owned by the caller) of that kind, size, format and
+// texture, with no renderbuffer.
+RenderSurfaceGLES* NewRenderSurfaceGLES(
+    bool color, int textureID, int width, int height, int format, bool powerOfTwo);
+// Gives the texture bound to GL_TEXTURE_2D of the active unit the colour
+// storage (level 0, no data), with nearest filtering and clamped edges; the
+// bytes it takes.
+int32_t AllocateColorSurfaceTexture2D(const RenderSurfaceColorStorage& storage, int width, int height);
+// Copies that rectangle of the current framebuffer into level 0 of the
+// texture bound to GL_TEXTURE_2D of the active unit.
+void CopyFramebufferIntoBoundTexture2D(int x, int y, int width, int height);
+// The RenderTextureFormat of a colour renderbuffer's GL internal format
+// (32-bit colour for any other).
+int GetRenderSurfaceFormatOfInternalFormat(int internalFormat);
+// False while a depth-only surface is the colour target.
+bool IsColorTargetWritableGLES(const RenderSurfaceGLES* activeColor);
+
 } // namespace Velto

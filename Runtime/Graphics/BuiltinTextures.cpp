@@ -1,11 +1,11 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 
-#include "External/shadertext/Library/texenv.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -138,7 +138,7 @@ void BindBuiltinTexEnv(int index, Texture* texture)
         return;
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     float texelInfo[4];
-    values.GetTexEnvParam(index).SetTexture(texture, texelInfo);
+    GetShaderRuntimeServices().setBuiltinTexture(index, texture, texelInfo);
     values.SetVectorParam(
         kShaderVecBuiltinTexelSize0 + index, Vector4f(texelInfo[0], texelInfo[1], texelInfo[2], texelInfo[3]));
 }

@@ -314,6 +314,7 @@ void RegisterShaderClasses()
 {
     Shader::DeclareClass();
     Material::DeclareClass();
+    ShaderText::InstallDeviceServices();
 }
 
 } // namespace Velto

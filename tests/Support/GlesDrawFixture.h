@@ -1,4 +1,5 @@
 #pragma once
+#include "External/shadertext/Library/properties.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -31,6 +32,9 @@ protected:
         ASSERT_NE(m_Context, nullptr);
         ASSERT_EQ(m_Context->GetApi(), kGlesApiES20);
         InitCapsGLES20(GetGraphicsCaps());
+        // The shader runtime answers the device's property and texture-stage
+        // look-ups (the player installs it when the shader classes register).
+        ShaderText::InstallDeviceServices();
         auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES20);
         device->SetRecording(false);
         SetGfxDevice(std::move(device));

@@ -37,7 +37,7 @@ TexEnv* BuiltinTexEnv(FastPropertyName id)
     BuiltinShaderParamValues* builtins = DeviceBuiltins();
     if (builtins == nullptr || id.BuiltinIndex() >= kShaderTexCount)
         return nullptr;
-    return &builtins->GetTexEnvParam(id.BuiltinIndex());
+    return &GetBuiltinTexEnv(*builtins, id.BuiltinIndex());
 }
 
 // The value in the sheet, else in the global sheet; null in neither.
@@ -387,6 +387,7 @@ void InitializeGlobals()
     g_GlobalsInitialized = true;
     g_GlobalMaximumLOD = INT_MAX;
     SetShaderPropertyNameLookup(&LookupShaderPropertyNameID);
+    InstallDeviceServices();
     g_GlobalProperties = new ShaderPropertySheet();
     for (int dimension = 0; dimension < kDimensionCount; ++dimension) {
         g_DefaultTexEnvs[dimension] = new TexEnv();

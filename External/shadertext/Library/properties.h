@@ -153,6 +153,10 @@ extern int g_GlobalMaximumLOD;
 // global sheet, the six default environments, the property-name seam of the
 // GPU programs.
 void InitializeGlobals();
+// Installs what the graphics device and the built-in textures ask of the
+// shader runtime (ShaderRuntimeServices); InitializeGlobals and the shader
+// classes' registration do it.
+void InstallDeviceServices();
 // Engine shutdown, after every shader and material: frees the global sheet,
 // the default environments, the property-name and tag registries.
 void CleanupGlobals();

@@ -1,6 +1,7 @@
 #include "External/shadertext/Library/texenv.h"
 
 #include "External/shadertext/Library/properties.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -16,20 +17,19 @@ namespace {
 
 constexpr const char* kTexEnvSource = "External/shadertext/Library/texenv";
 constexpr float kTransformEpsilon = 1e-6f;
-constexpr int kUnitsWithMatrix = 8;
 
 } // namespace
 
-void ApplyTextureUnitBinding(int unit, const TextureUnitBinding& binding)
-{
-    GfxDevice& device = GetGfxDevice();
-    device.SetTexture(unit, binding.textureID, binding.GetDimension());
-    if (unit < kUnitsWithMatrix)
-        device.SetTextureMatrix(unit, binding.GetTexGen(), binding.IsIdentity(), binding.matrix);
-    device.SetTextureBias(unit, binding.mipBias);
-}
-
 namespace ShaderText {
+
+TexEnv& GetBuiltinTexEnv(BuiltinShaderParamValues& values, int index)
+{
+    if (TexEnv* env = values.FindTexEnvParam(index))
+        return *env;
+    auto* const env = new TexEnv();
+    values.AdoptTexEnvParam(index, env, [](TexEnv* made) { delete made; });
+    return *env;
+}
 
 const char* GetTextureDimensionName(int dimension)
 {
@@ -104,7 +104,7 @@ int TexEnv::DefaultBoundTexture() const
     if (m_DefaultTexture.IsBuiltinTexture()) {
         if (!IsGfxDeviceCreated())
             return 0;
-        return GetGfxDevice().GetBuiltinParamValues().GetTexEnvParam(m_DefaultTexture.BuiltinIndex()).m_BoundTexture;
+        return GetBuiltinTexEnv(GetGfxDevice().GetBuiltinParamValues(), m_DefaultTexture.BuiltinIndex()).m_BoundTexture;
     }
     const TexEnv* global = g_GlobalProperties != nullptr ? g_GlobalProperties->FindTexEnv(m_DefaultTexture) : nullptr;
     return global != nullptr && global != this ? global->m_BoundTexture : 0;

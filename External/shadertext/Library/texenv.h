@@ -1,5 +1,6 @@
 #pragma once
 #include "External/shadertext/Library/FastPropertyName.h"
+#include "Runtime/GfxDevice/TextureUnitBinding.h"
 #include "Runtime/Graphics/TextureUserLink.h"
 #include "Runtime/Utilities/Matrix4x4.h"
 #include "Runtime/Utilities/Vector4.h"
@@ -9,30 +10,17 @@
 
 namespace Velto {
 
+class BuiltinShaderParamValues;
 class Texture;
-
-// What one texture unit gets from a texture environment: handed to the device
-// by ApplyTextureUnitBinding.
-struct TextureUnitBinding {
-    Matrix4x4f matrix;
-    int32_t textureID = 0;
-    int32_t propertyID = -1;
-    float mipBias = 0.0f;
-    uint8_t dimensionAndTexGen = 0;   // dimension in the low four bits, texgen in the high four
-    uint8_t flags = 0;   // bit 0: the matrix is the identity
-
-    int GetDimension() const { return dimensionAndTexGen & 0x0F; }
-    int GetTexGen() const { return dimensionAndTexGen >> 4; }
-    bool IsIdentity() const { return (flags & 1) != 0; }
-};
-
-// Binds the texture on the unit, then (units 0 to 7) its matrix and texture
-// generation, then its mip bias, on the current device.
-void ApplyTextureUnitBinding(int unit, const TextureUnitBinding& binding);
 
 namespace ShaderText {
 
 class ShaderPropertySheet;
+class TexEnv;
+
+// The device's built-in texture environment of that index
+// (0 .. kShaderTexCount-1), made without a texture on first use.
+TexEnv& GetBuiltinTexEnv(BuiltinShaderParamValues& values, int index);
 
 // Display name of a texture dimension 0..5 ("NONE" ... "any"); "?" outside.
 const char* GetTextureDimensionName(int dimension);

@@ -1,23 +1,17 @@
 #pragma once
-#include "Runtime/GfxDevice/DynamicVBO.h"
-
-#include <memory>
+#include "Runtime/GfxDevice/ClientDynamicVBOGLES.h"
 
 namespace Velto {
 
 // The ES 1.1 device's stream for per-frame geometry: chunks are drawn from
-// client memory through client arrays, quads through one shared 16-bit index
-// array made on first use. Main thread only.
-class DynamicGLESVBO final : public DynamicVBO {
+// client memory through client arrays. Main thread only.
+class DynamicGLESVBO final : public ClientDynamicVBOGLES {
 public:
     DynamicGLESVBO();
     ~DynamicGLESVBO() override;
 
-    // Quads draw (vertex count / 4) x 6 indices: whole quads only.
-    void DrawChunk(const ChannelAssigns& assigns, uint32_t triangleCount) override;
-
 private:
-    std::unique_ptr<uint16_t[]> m_QuadIndices;
+    void SetupChunkDraw(const ChannelAssigns& assigns, uint32_t missingChannels) override;
 };
 
 } // namespace Velto

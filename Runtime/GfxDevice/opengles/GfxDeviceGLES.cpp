@@ -1,10 +1,10 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "External/shadertext/Library/pass.h"
-#include "External/shadertext/Library/properties.h"
-#include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/GlesTextureFormats.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
+#include "Runtime/GfxDevice/TextureUnitBinding.h"
 #include "Runtime/GfxDevice/opengles/CombinersGLES.h"
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -109,7 +109,7 @@ StencilStateGLES::StencilStateGLES(const GfxStencilState& state)
 // ---- Construction and state ----
 
 GfxDeviceGLES::GfxDeviceGLES()
-    : GfxDevice(kGfxRendererOpenGLES, true, false)
+    : GfxDeviceGLESBase(kGfxRendererOpenGLES, true, false)
 {
     ConsolePrintf("Creating OpenGLES1.x graphics device\n");
     InvalidateState();
@@ -152,7 +152,7 @@ void GfxDeviceGLES::ResetState()
     m_AlphaRef = -1.0f;
     m_CullMode = -1;
     m_NormalizationMode = -1;
-    m_ScissorEnabled = -1;
+    m_ViewportScissor.ForgetScissorState();
     m_Lighting = -1;
     m_MaterialDiffuse = m_MaterialAmbient = m_MaterialSpecular = m_MaterialEmission = Replicated(-1.0f);
     m_LightModelAmbient = Replicated(-1.0f);
@@ -193,8 +193,7 @@ void GfxDeviceGLES::ResetState()
     m_DynamicVBO.reset();
     ClearCachedBindings();
     m_World = m_View = m_Projection = Matrix4x4f::identity;
-    std::fill(std::begin(m_Viewport), std::end(m_Viewport), 0);
-    std::fill(std::begin(m_Scissor), std::end(m_Scissor), 0);
+    m_ViewportScissor.ClearRectangles();
     DisableAllVertexArraysGLES();
 }
 
@@ -508,48 +507,6 @@ void GfxDeviceGLES::SetColor(const ColorRGBAf& color)
     ImmediateColor(color.r, color.g, color.b, color.a);
 }
 
-// ---- Viewport and scissor ----
-
-void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
-{
-    m_Viewport[0] = x;
-    m_Viewport[1] = y;
-    m_Viewport[2] = width;
-    m_Viewport[3] = height;
-    glViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES::GetViewport(int outViewport[4]) const
-{
-    std::copy(std::begin(m_Viewport), std::end(m_Viewport), outViewport);
-}
-
-void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
-{
-    if (m_ScissorEnabled != 1) {
-        glEnable(GL_SCISSOR_TEST);
-        m_ScissorEnabled = 1;
-    }
-    m_Scissor[0] = x;
-    m_Scissor[1] = y;
-    m_Scissor[2] = width;
-    m_Scissor[3] = height;
-    glScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES::DisableScissor()
-{
-    if (m_ScissorEnabled == 0)
-        return;
-    glDisable(GL_SCISSOR_TEST);
-    m_ScissorEnabled = 0;
-}
-
-void GfxDeviceGLES::GetScissorRect(int outScissor[4]) const
-{
-    std::copy(std::begin(m_Scissor), std::end(m_Scissor), outScissor);
-}
-
 // ---- Texture stages and units ----
 
 TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(
@@ -557,11 +514,12 @@ TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(
 {
     if (stageCount < 0 || stageCount > GetGraphicsCaps().maxTexUnits)
         return nullptr;
+    const ShaderRuntimeServices& shaders = GetShaderRuntimeServices();
     for (int stage = 0; stage < stageCount; ++stage) {
         if (!IsCombinerWordSupportedGLES(stages[stage].colorCombiner))
             return nullptr;
-        const int dimension = ShaderText::GetPassTexEnv(stages[stage], props).GetDimension();
-        if ((dimension == kTexDim3D || dimension == kTexDimCUBE) && !ShaderText::IsTextureDimensionSupported(dimension))
+        const int dimension = shaders.getStageTextureDimension(stages[stage], props);
+        if ((dimension == kTexDim3D || dimension == kTexDimCUBE) && !shaders.isTextureDimensionSupported(dimension))
             return nullptr;
     }
     auto* combiners = new TextureCombinersGLES;
@@ -583,17 +541,18 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombiners* combiners, const Shade
     if (!(RenderLoopStateCacheValid && combiners == m_CachedCombiners && props == m_CachedProps)) {
         m_CachedCombiners = combiners;
         m_CachedProps = props;
+        const ShaderRuntimeServices& shaders = GetShaderRuntimeServices();
         const auto* record = static_cast<const TextureCombinersGLES*>(combiners);
         const int units = UnitCount();
         const int stageCount = record != nullptr ? std::min(record->stageCount, units) : 0;
         for (int unit = 0; unit < stageCount; ++unit) {
             const ShaderText::TextureStage& stage = record->stages[unit];
             TextureUnitBinding binding;
-            ShaderText::GetPassTexEnv(stage, props).PrepareBinding(stage.texture, props, binding);
+            shaders.prepareStageBinding(stage, props, binding);
             ApplyTextureUnitBinding(unit, binding);
             ActivateUnit(unit);
             if (stage.hasConstantColor) {
-                const Vector4f color = ShaderText::ResolveVectorValue(stage.constantColor, props);
+                const Vector4f color = shaders.resolveVector(stage.constantColor, props);
                 glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &color.x);
             }
             TextureUnitStateGLES& state = m_Units[unit];
@@ -820,11 +779,6 @@ VBO* GfxDeviceGLES::CreateVBO()
     return new GLESVBO();
 }
 
-void GfxDeviceGLES::DeleteVBO(VBO* vbo)
-{
-    delete vbo;
-}
-
 DynamicVBO* GfxDeviceGLES::GetDynamicVBO()
 {
     if (m_DynamicVBO == nullptr)
@@ -889,11 +843,6 @@ RenderSurface* GfxDeviceGLES::GetActiveDepthSurface() const
 
 // ---- Textures ----
 
-int GfxDeviceGLES::CreateTextureID()
-{
-    return m_TextureIDCounter.fetch_add(1) + 1;
-}
-
 void GfxDeviceGLES::UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height,
     int format, int mipCount, bool newTexture, int mipSkip, int /*lightmapFormat*/)
 {
@@ -917,11 +866,6 @@ void GfxDeviceGLES::UploadTexture3D(int /*textureID*/, const uint8_t* /*data*/, 
     VELTO_ERROR("3D textures are not supported by OpenGLES!");
 }
 
-bool GfxDeviceGLES::IsTextureValid(int textureID) const
-{
-    return glIsTexture(static_cast<GLuint>(textureID)) == GL_TRUE;
-}
-
 void GfxDeviceGLES::DeleteTexture(int textureID)
 {
     const GLuint name = static_cast<GLuint>(textureID);
@@ -932,18 +876,6 @@ void GfxDeviceGLES::DeleteTexture(int textureID)
             UpdateTexGenMasks(unit);
         }
     }
-}
-
-// ---- Frames ----
-
-void GfxDeviceGLES::PresentFrame()
-{
-    PresentFrameOnPlatform();
-}
-
-void GfxDeviceGLES::FinishRendering()
-{
-    glFinish();
 }
 
 // ---- Immediate mode ----

@@ -1,9 +1,8 @@
 #pragma once
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGLESBase.h"
 #include "Runtime/GfxDevice/GfxStateObjectCache.h"
 #include "Runtime/GfxDevice/ImmediateVertexList.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -58,7 +57,7 @@ struct StencilStateGLES : DeviceStencilState {
 // transformed by the model-view matrix current when they are set: set the
 // world matrix to identity first. One device per process, main thread only,
 // except CreateTextureID.
-class GfxDeviceGLES final : public GfxDevice {
+class GfxDeviceGLES final : public GfxDeviceGLESBase {
 public:
     GfxDeviceGLES();
     ~GfxDeviceGLES() override;
@@ -94,12 +93,6 @@ public:
         const ColorRGBAf& emission, float shininess) override;
     void SetColor(const ColorRGBAf& color) override;
 
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int outViewport[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
-    void GetScissorRect(int outScissor[4]) const override;
 
     // Null for more stages than texture units, a three-argument function
     // other than interpolation, or a stage whose texture is 3D or a cube.
@@ -128,7 +121,6 @@ public:
     void DisableFog() override;
 
     VBO* CreateVBO() override;
-    void DeleteVBO(VBO* vbo) override;
     DynamicVBO* GetDynamicVBO() override;
 
     RenderSurface* CreateColorSurface(int textureID, int width, int height, int format, bool powerOfTwo, bool cube,
@@ -140,7 +132,6 @@ public:
     RenderSurface* GetActiveColorSurface() const override;
     RenderSurface* GetActiveDepthSurface() const override;
 
-    int CreateTextureID() override;
     void UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height, int format,
         int mipCount, bool newTexture, int mipSkip, int lightmapFormat) override;
     void UploadTextureSubData2D(
@@ -149,15 +140,12 @@ public:
         bool reupload) override;
     void UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format, int mipCount,
         bool reupload) override;
-    bool IsTextureValid(int textureID) const override;
     void DeleteTexture(int textureID) override;
 
     void BeginFrame() override {}
     void EndFrame() override {}
     bool QueryFlag71() const override { return false; }
-    void PresentFrame() override;
     bool IsValidState() const override { return true; }
-    void FinishRendering() override;
 
     // Vertices are drawn in chunks: a list that has collected 252 vertices or
     // more is drawn at the next whole primitive and carries on (a strip keeps
@@ -206,7 +194,6 @@ private:
     bool LoadTextureMatrix(int unit);
 
     uint32_t m_Framebuffer = 0;
-    std::atomic<int> m_TextureIDCounter {0};
     int m_DepthFunc = -1;
     int m_DepthWrite = -1;
     int m_BlendEnabled = -1;
@@ -217,7 +204,6 @@ private:
     bool m_Mirrored = false;
     bool m_InvertedWinding = false;
     int m_NormalizationMode = -1;
-    int m_ScissorEnabled = -1;
     int m_Lighting = -1;
     Vector4f m_MaterialDiffuse {}, m_MaterialAmbient {}, m_MaterialSpecular {}, m_MaterialEmission {};
     Vector4f m_LightModelAmbient {};
@@ -233,8 +219,6 @@ private:
     uint32_t m_TexGenNormalMask = 0;
     LightStateGLES m_Lights[kMaxLights];
     std::unique_ptr<DynamicGLESVBO> m_DynamicVBO;
-    int m_Viewport[4] = {};
-    int m_Scissor[4] = {};
     const TextureCombiners* m_CachedCombiners = nullptr;
     const ShaderText::ShaderPropertySheet* m_CachedProps = nullptr;
 

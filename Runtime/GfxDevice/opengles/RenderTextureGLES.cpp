@@ -86,15 +86,9 @@ RenderSurface* CreateColorSurfaceGLES(
     outBytes = 0;
     if (!CanCreateSurface(powerOfTwo) || cube || !IsRenderTextureFormatSupported(format))
         return nullptr;
-    auto surface = std::make_unique<RenderSurfaceGLES>();
-    surface->color = true;
-    surface->width = width;
-    surface->height = height;
-    surface->format = format;
-    surface->powerOfTwo = powerOfTwo;
-    surface->cube = false;
+    std::unique_ptr<RenderSurfaceGLES> surface(
+        NewRenderSurfaceGLES(true, textureID, width, height, format, powerOfTwo));
     surface->mipMap = mipMap && GetGraphicsCaps().hasRenderTargetMipmaps && g_Functions.generateMipmap != nullptr;
-    surface->textureID = static_cast<uint32_t>(textureID);
     if (IsDepthRenderSurfaceFormat(format)) {
         // ES 1.1 has no depth textures: the depth surface does the work.
         surface->textureID = 0;
@@ -102,13 +96,7 @@ RenderSurface* CreateColorSurfaceGLES(
     }
     const RenderSurfaceColorStorage storage = GetRenderSurfaceColorStorage(format);
     BindTextureOnUnit0(surface->textureID);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(storage.format), width, height, 0, storage.format, storage.type,
-        nullptr);
-    outBytes = width * height * storage.bytesPerPixel;
+    outBytes = AllocateColorSurfaceTexture2D(storage, width, height);
     if (surface->mipMap) {
         g_Functions.generateMipmap(GL_TEXTURE_2D);
         outBytes += outBytes / 3;
@@ -122,13 +110,8 @@ RenderSurface* CreateDepthSurfaceGLES(
     outBytes = 0;
     if (!CanCreateSurface(powerOfTwo))
         return nullptr;
-    auto surface = std::make_unique<RenderSurfaceGLES>();
-    surface->color = false;
-    surface->width = width;
-    surface->height = height;
-    surface->format = depthFormat;
-    surface->powerOfTwo = powerOfTwo;
-    surface->textureID = static_cast<uint32_t>(textureID);
+    std::unique_ptr<RenderSurfaceGLES> surface(
+        NewRenderSurfaceGLES(false, textureID, width, height, depthFormat, powerOfTwo));
     if (textureID != 0) {
         BindTextureOnUnit0(surface->textureID);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16_OES, width, height, 0, GL_DEPTH_COMPONENT16_OES,
@@ -201,8 +184,7 @@ void GrabIntoRenderTextureGLES(
     if (color == nullptr || color->textureID == 0)
         return;
     BindTextureOnUnit0(color->textureID);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    CopyFramebufferIntoBoundTexture2D(x, y, width, height);
 }
 
 RenderSurface* GetActiveColorSurfaceGLES()
@@ -223,21 +205,12 @@ int GetCurrentTargetFormatGLES()
         return kRenderSurfaceARGB32;
     GLint internalFormat = 0;
     g_Functions.getRenderbufferParameteriv(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_INTERNAL_FORMAT_OES, &internalFormat);
-    switch (internalFormat) {
-    case GL_RGBA4_OES:
-        return kRenderSurfaceARGB4444;
-    case GL_RGB5_A1_OES:
-        return kRenderSurfaceARGB1555;
-    case GL_RGB565_OES:
-        return kRenderSurfaceRGB565;
-    default:
-        return kRenderSurfaceARGB32;
-    }
+    return GetRenderSurfaceFormatOfInternalFormat(internalFormat);
 }
 
 bool IsColorTargetWritableGLES()
 {
-    return g_ActiveColor == nullptr || !IsDepthRenderSurfaceFormat(g_ActiveColor->format);
+    return IsColorTargetWritableGLES(g_ActiveColor);
 }
 
 } // namespace Velto

@@ -78,76 +78,14 @@ void PointArray(int target, const ChannelSource& source, int stride)
     }
 }
 
-// Texture coordinates generated from positions or normals on the units whose
-// texgen asks for them.
-void SetupGeneratedTexCoords(const ChannelAssigns& assigns, void* const channels[kVertexChannelCount], int stride)
+// Feeds a unit's generated texture coordinates from a position or normal
+// channel.
+void PointTexGenUnit(int unit, const void* pointer, int stride)
 {
-    if (!IsGfxDeviceCreated())
-        return;
-    const GfxDevice& device = GetGfxDevice();
-    const int units = GetGraphicsCaps().maxTexUnits;
-    const uint32_t used = assigns.GetUsedChannelMask();
-    struct Source {
-        bool wanted;
-        bool (GfxDevice::*unitUses)(int) const;
-        const void* pointer;
-    };
-    const Source sources[] = {
-        {device.QueryDeviceFlag88() && (used & 1u) != 0, &GfxDevice::UnitHasMode2Or3,
-            channels[kVertexChannelPosition]},
-        {device.QueryDeviceFlag89() && (used & 2u) != 0, &GfxDevice::UnitTexGenUsesNormal,
-            channels[kVertexChannelNormal]},
-    };
-    for (const Source& source : sources) {
-        if (!source.wanted)
-            continue;
-        for (int unit = 0; unit < units && unit < kMaxUnits; ++unit) {
-            if (!(device.*source.unitUses)(unit))
-                continue;
-            SelectClientTextureUnitGLES(unit);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(3, GL_FLOAT, stride, source.pointer);
-            EnabledVertexArrayMask |= 1u << (kVertexTargetTexCoord0 + unit);
-        }
-    }
-}
-
-bool UsesTexGen()
-{
-    if (!IsGfxDeviceCreated())
-        return false;
-    const GfxDevice& device = GetGfxDevice();
-    return device.QueryDeviceFlag88() || device.QueryDeviceFlag89();
-}
-
-// The cached vertex-array object of the assignment, made (empty, with the
-// mask 0) when new; 0 when none may be used. outFresh: it needs its set-up.
-GLuint SelectVertexArray(const ChannelAssigns& assigns, VAOCache* cache, uint32_t vertexBuffer, bool& outFresh)
-{
-    outFresh = true;
-    if (!HasVertexArrayObjectsGLES() || cache == nullptr || vertexBuffer == 0)
-        return 0;
-    const GlesExtensions& gl = GetGlesExtensions();
-    if (UsesTexGen() || !assigns.IsCacheable()) {
-        gl.bindVertexArray(0);
-        return 0;
-    }
-    const uint32_t key = assigns.GetUsedChannelMask();
-    const auto found = cache->find(key);
-    if (found != cache->end()) {
-        gl.bindVertexArray(found->second);
-        outFresh = false;
-        return found->second;
-    }
-    gl.bindVertexArray(0);
-    GLuint array = 0;
-    gl.genVertexArrays(1, &array);
-    if (array == 0)
-        return 0;
-    cache->emplace(key, array);
-    EnabledVertexArrayMask = 0;
-    gl.bindVertexArray(array);
-    return array;
+    SelectClientTextureUnitGLES(unit);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(3, GL_FLOAT, stride, pointer);
+    EnabledVertexArrayMask |= 1u << (kVertexTargetTexCoord0 + unit);
 }
 
 } // namespace
@@ -186,7 +124,7 @@ void SetupVertexArraysGLES(const ChannelAssigns& assigns, void* const channels[k
         nowEnabled |= bit;
     }
     EnabledVertexArrayMask = nowEnabled;
-    SetupGeneratedTexCoords(assigns, channels, stride);
+    SetupGeneratedTexCoordsGLES(assigns, channels, stride, &PointTexGenUnit);
 }
 
 void DisableAllVertexArraysGLES()
@@ -211,25 +149,14 @@ void DrawIndexedGLES(uint32_t vertexBuffer, void* const channels[kVertexChannelC
 {
     const uint32_t savedMask = EnabledVertexArrayMask;
     bool needsSetup = true;
-    const GLuint vertexArray = SelectVertexArray(assigns, cache, vertexBuffer, needsSetup);
+    const uint32_t vertexArray = SelectVertexArrayGLES(
+        HasVertexArrayObjectsGLES(), assigns, cache, vertexBuffer, EnabledVertexArrayMask, needsSetup);
     if (needsSetup) {
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         SetupVertexArraysGLES(assigns, channels, stride, missingChannels);
     }
-    GfxDevice& device = GetGfxDevice();
-    device.BeforeDrawCall();
-
-    const int64_t start = GetDrawTimerTicks();
-    glDrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
-        indices);
-    const int64_t elapsed = GetDrawTimerTicks() - start;
-    const int primitives = strip ? static_cast<int>(indexCount) - 2 : static_cast<int>(indexCount / 3);
-    device.AddDrawStats(static_cast<int>(triangleCount), static_cast<int>(vertexCount), elapsed, primitives);
-
-    if (vertexArray != 0) {
-        GetGlesExtensions().bindVertexArray(0);
-        EnabledVertexArrayMask = savedMask;
-    }
+    DrawIndexedTrianglesGLES(indices, indexCount, strip, triangleCount, vertexCount);
+    EndVertexArrayObjectDraw(vertexArray, savedMask, EnabledVertexArrayMask);
 }
 
 void ClearVAOCacheGLES(VAOCache& cache)

@@ -1,23 +1,18 @@
 #pragma once
-#include "Runtime/GfxDevice/DynamicVBO.h"
-
-#include <memory>
+#include "Runtime/GfxDevice/ClientDynamicVBOGLES.h"
 
 namespace Velto {
 
 // The ES 2.0 device's stream for per-frame geometry: chunks are drawn from
-// client memory (no buffer object, vertex-array object 0), quads through one
-// shared 16-bit index array made on first use. Main thread only.
-class DynamicGLES2VBO final : public DynamicVBO {
+// client memory (no buffer object, vertex-array object 0) through generic
+// attributes. Main thread only.
+class DynamicGLES2VBO final : public ClientDynamicVBOGLES {
 public:
     DynamicGLES2VBO();
     ~DynamicGLES2VBO() override;
 
-    // Quads draw (vertex count / 4) x 6 indices: whole quads only.
-    void DrawChunk(const ChannelAssigns& assigns, uint32_t triangleCount) override;
-
 private:
-    std::unique_ptr<uint16_t[]> m_QuadIndices;
+    void SetupChunkDraw(const ChannelAssigns& assigns, uint32_t missingChannels) override;
 };
 
 } // namespace Velto

@@ -1,8 +1,9 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 #include "External/shadertext/Library/pass.h"
-#include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
+#include "Runtime/GfxDevice/TextureUnitBinding.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GpuProgramsGLES20.h"
@@ -145,7 +146,7 @@ void TextureUnitStateGLES20::Invalidate()
 // ---- Construction and state ----
 
 GfxDeviceGLES20::GfxDeviceGLES20()
-    : GfxDevice(kGfxRendererOpenGLES20, true, false)
+    : GfxDeviceGLESBase(kGfxRendererOpenGLES20, true, false)
 {
     ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
     InvalidateState();
@@ -173,7 +174,7 @@ void GfxDeviceGLES20::InvalidateState()
     m_Mirrored = m_InvertedWinding = false;
     ApplyFrontFace();
     m_NormalizationMode = -1;
-    m_ScissorEnabled = -1;
+    m_ViewportScissor.ForgetScissorState();
     m_Lighting = m_SeparateSpecular = false;
     m_MaterialDiffuse = m_MaterialAmbient = m_MaterialSpecular = m_MaterialEmission = Replicated(-1.0f);
     m_LightModelAmbient = Replicated(-1.0f);
@@ -470,47 +471,6 @@ void GfxDeviceGLES20::SetColor(const ColorRGBAf& color)
     ImmediateColor(color.r, color.g, color.b, color.a);
 }
 
-// ---- Viewport and scissor ----
-
-void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
-{
-    m_Viewport[0] = x;
-    m_Viewport[1] = y;
-    m_Viewport[2] = width;
-    m_Viewport[3] = height;
-    glViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES20::GetViewport(int outViewport[4]) const
-{
-    std::copy(std::begin(m_Viewport), std::end(m_Viewport), outViewport);
-}
-
-void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
-{
-    if (m_ScissorEnabled != 1) {
-        glEnable(GL_SCISSOR_TEST);
-        m_ScissorEnabled = 1;
-    }
-    m_Scissor[0] = x;
-    m_Scissor[1] = y;
-    m_Scissor[2] = width;
-    m_Scissor[3] = height;
-    glScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES20::DisableScissor()
-{
-    if (m_ScissorEnabled != 0)
-        glDisable(GL_SCISSOR_TEST);
-    m_ScissorEnabled = 0;
-}
-
-void GfxDeviceGLES20::GetScissorRect(int outScissor[4]) const
-{
-    std::copy(std::begin(m_Scissor), std::end(m_Scissor), outScissor);
-}
-
 // ---- Texture stages and units ----
 
 TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(
@@ -536,13 +496,14 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const Sha
     const int unitCount = std::min(GetGraphicsCaps().maxTexUnits, kMaxUnits);
     const int stageCount = record != nullptr ? std::min(record->stageCount, unitCount) : 0;
     m_UnitsInUse = stageCount;
+    const ShaderRuntimeServices& shaders = GetShaderRuntimeServices();
     for (int stage = 0; stage < stageCount; ++stage) {
         const ShaderText::TextureStage& source = record->stages[stage];
         TextureUnitBinding binding;
-        ShaderText::GetPassTexEnv(source, props).PrepareBinding(source.texture, props, binding);
+        shaders.prepareStageBinding(source, props, binding);
         ApplyTextureUnitBinding(stage, binding);
         TextureUnitStateGLES20& unit = m_Units[stage];
-        unit.envColor = ShaderText::ResolveVectorValue(source.constantColor, props);
+        unit.envColor = shaders.resolveVector(source.constantColor, props);
         unit.colorCombiner = source.colorCombiner;
         unit.alphaCombiner = source.alphaCombiner;
     }
@@ -725,11 +686,6 @@ VBO* GfxDeviceGLES20::CreateVBO()
     return new GLES2VBO();
 }
 
-void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
-{
-    delete vbo;
-}
-
 DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
 {
     if (m_DynamicVBO == nullptr)
@@ -791,11 +747,6 @@ RenderSurface* GfxDeviceGLES20::GetActiveDepthSurface() const
 
 // ---- Textures ----
 
-int GfxDeviceGLES20::CreateTextureID()
-{
-    return m_TextureIDCounter.fetch_add(1) + 1;
-}
-
 void GfxDeviceGLES20::UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height,
     int format, int mipCount, bool newTexture, int mipSkip, int lightmapFormat)
 {
@@ -820,11 +771,6 @@ void GfxDeviceGLES20::UploadTexture3D(
     VELTO_ERROR("3D textures are not supported by OpenGLES!");
 }
 
-bool GfxDeviceGLES20::IsTextureValid(int textureID) const
-{
-    return glIsTexture(static_cast<GLuint>(textureID)) == GL_TRUE;
-}
-
 void GfxDeviceGLES20::DeleteTexture(int textureID)
 {
     const GLuint name = static_cast<GLuint>(textureID);
@@ -834,18 +780,6 @@ void GfxDeviceGLES20::DeleteTexture(int textureID)
         if (m_Units[unit].textureID == textureID)
             m_Units[unit].Invalidate();
     }
-}
-
-// ---- Frames ----
-
-void GfxDeviceGLES20::PresentFrame()
-{
-    PresentFrameOnPlatform();
-}
-
-void GfxDeviceGLES20::FinishRendering()
-{
-    glFinish();
 }
 
 // ---- Immediate mode ----

@@ -1,10 +1,9 @@
 #pragma once
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGLESBase.h"
 #include "Runtime/GfxDevice/GfxStateObjectCache.h"
 #include "Runtime/GfxDevice/ImmediateVertexList.h"
 #include "Runtime/GfxDevice/opengles20/ShaderGeneratorGLES20.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,7 +48,7 @@ struct StencilStateGLES20 : DeviceStencilState {
 // to GL with redundant calls filtered against the shadow, whose values start
 // unknown after InvalidateState. One device per process, main thread only,
 // except CreateTextureID.
-class GfxDeviceGLES20 final : public GfxDevice {
+class GfxDeviceGLES20 final : public GfxDeviceGLESBase {
 public:
     GfxDeviceGLES20();
     ~GfxDeviceGLES20() override;
@@ -85,12 +84,6 @@ public:
         const ColorRGBAf& emission, float shininess) override;
     void SetColor(const ColorRGBAf& color) override;
 
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int outViewport[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override { return m_ScissorEnabled == 1; }
-    void GetScissorRect(int outScissor[4]) const override;
 
     TextureCombiners* CreateTextureCombiners(
         int stageCount, const ShaderText::TextureStage* stages, const ShaderText::ShaderPropertySheet* props) override;
@@ -113,7 +106,6 @@ public:
     void DisableFog() override;
 
     VBO* CreateVBO() override;
-    void DeleteVBO(VBO* vbo) override;
     DynamicVBO* GetDynamicVBO() override;
 
     RenderSurface* CreateColorSurface(int textureID, int width, int height, int format, bool powerOfTwo, bool cube,
@@ -125,7 +117,6 @@ public:
     RenderSurface* GetActiveColorSurface() const override;
     RenderSurface* GetActiveDepthSurface() const override;
 
-    int CreateTextureID() override;
     void UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height, int format,
         int mipCount, bool newTexture, int mipSkip, int lightmapFormat) override;
     void UploadTextureSubData2D(
@@ -134,15 +125,12 @@ public:
         bool reupload) override;
     void UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format, int mipCount,
         bool reupload) override;
-    bool IsTextureValid(int textureID) const override;
     void DeleteTexture(int textureID) override;
 
     void BeginFrame() override {}
     void EndFrame() override {}
     bool QueryFlag71() const override { return true; }
-    void PresentFrame() override;
     bool IsValidState() const override { return true; }
-    void FinishRendering() override;
 
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
@@ -185,7 +173,6 @@ private:
 
     // ---- State shadow ----
     uint32_t m_Framebuffer = 0;
-    std::atomic<int> m_TextureIDCounter {0};
     int m_DepthFunc = -1;
     int m_DepthWrite = -1;
     int m_BlendEnabled = -1;
@@ -196,7 +183,6 @@ private:
     bool m_Mirrored = false;
     bool m_InvertedWinding = false;
     int m_NormalizationMode = -1;
-    int m_ScissorEnabled = -1;
     bool m_Lighting = false;
     bool m_SeparateSpecular = false;
     Vector4f m_MaterialDiffuse {}, m_MaterialAmbient {}, m_MaterialSpecular {}, m_MaterialEmission {};
@@ -215,8 +201,6 @@ private:
     uint32_t m_MatrixDirty = 7;
     uint32_t m_TexGenPositionMask = 0;
     uint32_t m_TexGenNormalMask = 0;
-    int m_Viewport[4] = {};
-    int m_Scissor[4] = {};
 
     GfxStateObjectCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     GfxStateObjectCache<GfxDepthState, DepthStateGLES20> m_DepthStates;

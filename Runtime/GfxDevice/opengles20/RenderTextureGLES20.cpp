@@ -97,8 +97,7 @@ void BindMainFramebuffer()
 void CopyIntoTexture(uint32_t textureID, int x, int y, int width, int height)
 {
     BindTextureOnUnit0(textureID, kTexDim2D);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    CopyFramebufferIntoBoundTexture2D(x, y, width, height);
 }
 
 } // namespace
@@ -109,15 +108,10 @@ RenderSurface* CreateColorSurfaceGLES20(
     outBytes = 0;
     if (!CanCreateSurface(powerOfTwo) || !IsRenderTextureFormatSupported(format))
         return nullptr;
-    auto surface = std::make_unique<RenderSurfaceGLES>();
-    surface->color = true;
-    surface->width = width;
-    surface->height = height;
-    surface->format = format;
-    surface->powerOfTwo = powerOfTwo;
+    std::unique_ptr<RenderSurfaceGLES> surface(
+        NewRenderSurfaceGLES(true, textureID, width, height, format, powerOfTwo));
     surface->cube = cube;
     surface->mipMap = mipMap && GetGraphicsCaps().hasRenderTargetMipmaps;
-    surface->textureID = static_cast<uint32_t>(textureID);
 
     const RenderSurfaceColorStorage storage = GetRenderSurfaceColorStorage(format);
     if (IsDepthRenderSurfaceFormat(format)) {
@@ -132,12 +126,7 @@ RenderSurface* CreateColorSurfaceGLES20(
         outBytes = width * height * 6 * storage.bytesPerPixel;
     } else {
         BindTextureOnUnit0(surface->textureID, kTexDim2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, storage.format, width, height, 0, storage.format, storage.type, nullptr);
-        outBytes = width * height * storage.bytesPerPixel;
+        outBytes = AllocateColorSurfaceTexture2D(storage, width, height);
         if (surface->mipMap) {
             ConsolePrintf("WARNING: Render target created with mip-map chain - potential performance penalty!\n");
             glGenerateMipmap(GL_TEXTURE_2D);
@@ -153,13 +142,8 @@ RenderSurface* CreateDepthSurfaceGLES20(
     outBytes = 0;
     if (!CanCreateSurface(powerOfTwo))
         return nullptr;
-    auto surface = std::make_unique<RenderSurfaceGLES>();
-    surface->color = false;
-    surface->width = width;
-    surface->height = height;
-    surface->format = depthFormat;
-    surface->powerOfTwo = powerOfTwo;
-    surface->textureID = static_cast<uint32_t>(textureID);
+    std::unique_ptr<RenderSurfaceGLES> surface(
+        NewRenderSurfaceGLES(false, textureID, width, height, depthFormat, powerOfTwo));
 
     const DepthStorage storage = GetDepthStorage(depthFormat);
     if (textureID != 0) {
@@ -293,21 +277,12 @@ int GetCurrentTargetFormatGLES20()
         return g_ActiveColor->format;
     GLint internalFormat = 0;
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &internalFormat);
-    switch (internalFormat) {
-    case GL_RGBA4:
-        return kRenderSurfaceARGB4444;
-    case GL_RGB5_A1:
-        return kRenderSurfaceARGB1555;
-    case GL_RGB565:
-        return kRenderSurfaceRGB565;
-    default:
-        return kRenderSurfaceARGB32;
-    }
+    return GetRenderSurfaceFormatOfInternalFormat(internalFormat);
 }
 
 bool IsColorTargetWritableGLES20()
 {
-    return g_ActiveColor == nullptr || !IsDepthRenderSurfaceFormat(g_ActiveColor->format);
+    return IsColorTargetWritableGLES(g_ActiveColor);
 }
 
 void SetMSAAResolveFunctionsGLES20(const MSAAResolveFunctionsGLES20& functions)

@@ -43,73 +43,15 @@ bool AttributeExists(int attribute)
     return count <= 0 || attribute < count;
 }
 
-// Texture coordinates generated from positions or normals on the units whose
-// fixed-function texgen asks for them.
-void SetupGeneratedTexCoords(const ChannelAssigns& assigns, void* const channels[kVertexChannelCount], int stride)
+// Feeds a unit's generated texture coordinates (its attribute, when the
+// context has it) from a position or normal channel.
+void PointTexGenUnit(int unit, const void* pointer, int stride)
 {
-    if (!IsGfxDeviceCreated())
+    if (!AttributeExists(3 + unit))
         return;
-    const GfxDevice& device = GetGfxDevice();
-    const int units = GetGraphicsCaps().maxTexUnits;
-    const uint32_t used = assigns.GetUsedChannelMask();
-    struct Source {
-        bool wanted;
-        bool (GfxDevice::*unitUses)(int) const;
-        const void* pointer;
-    };
-    const Source sources[] = {
-        {device.QueryDeviceFlag88() && (used & 1u) != 0, &GfxDevice::UnitHasMode2Or3,
-            channels[kVertexChannelPosition]},
-        {device.QueryDeviceFlag89() && (used & 2u) != 0, &GfxDevice::UnitTexGenUsesNormal,
-            channels[kVertexChannelNormal]},
-    };
-    for (const Source& source : sources) {
-        if (!source.wanted)
-            continue;
-        for (int unit = 0; unit < units; ++unit) {
-            if (!(device.*source.unitUses)(unit) || !AttributeExists(3 + unit))
-                continue;
-            glEnableVertexAttribArray(static_cast<GLuint>(3 + unit));
-            glVertexAttribPointer(static_cast<GLuint>(3 + unit), 3, GL_FLOAT, GL_FALSE, stride, source.pointer);
-            EnabledVertexAttributeMask |= 1u << (kVertexTargetTexCoord0 + unit);
-        }
-    }
-}
-
-bool UsesTexGen()
-{
-    if (!IsGfxDeviceCreated())
-        return false;
-    const GfxDevice& device = GetGfxDevice();
-    return device.QueryDeviceFlag88() || device.QueryDeviceFlag89();
-}
-
-// The cached vertex-array object of the assignment, made (empty, with the
-// mask 0) when new; 0 when none may be used. outFresh: it needs its set-up.
-GLuint SelectVertexArray(const ChannelAssigns& assigns, VAOCache* cache, uint32_t vertexBuffer, bool& outFresh)
-{
-    outFresh = true;
-    if (!HasVertexArrayObjectsGLES20())
-        return 0;
-    const GlesExtensions& gl = GetGlesExtensions();
-    gl.bindVertexArray(0);
-    if (cache == nullptr || vertexBuffer == 0 || UsesTexGen() || !assigns.IsCacheable())
-        return 0;
-    const uint32_t key = assigns.GetUsedChannelMask();
-    const auto found = cache->find(key);
-    if (found != cache->end()) {
-        gl.bindVertexArray(found->second);
-        outFresh = false;
-        return found->second;
-    }
-    GLuint array = 0;
-    gl.genVertexArrays(1, &array);
-    if (array == 0)
-        return 0;
-    cache->emplace(key, array);
-    EnabledVertexAttributeMask = 0;
-    gl.bindVertexArray(array);
-    return array;
+    glEnableVertexAttribArray(static_cast<GLuint>(3 + unit));
+    glVertexAttribPointer(static_cast<GLuint>(3 + unit), 3, GL_FLOAT, GL_FALSE, stride, pointer);
+    EnabledVertexAttributeMask |= 1u << (kVertexTargetTexCoord0 + unit);
 }
 
 } // namespace
@@ -151,7 +93,7 @@ void SetupVertexAttributesGLES20(const ChannelAssigns& assigns, void* const chan
         nowEnabled |= bit;
     }
     EnabledVertexAttributeMask = nowEnabled;
-    SetupGeneratedTexCoords(assigns, channels, stride);
+    SetupGeneratedTexCoordsGLES(assigns, channels, stride, &PointTexGenUnit);
 }
 
 void BindDefaultVertexArrayGLES20()
@@ -180,7 +122,8 @@ void DrawIndexedGLES20(uint32_t vertexBuffer, uint32_t elementBuffer, void* cons
 {
     const uint32_t savedMask = EnabledVertexAttributeMask;
     bool needsSetup = true;
-    const GLuint vertexArray = SelectVertexArray(assigns, cache, vertexBuffer, needsSetup);
+    const uint32_t vertexArray = SelectVertexArrayGLES(
+        HasVertexArrayObjectsGLES20(), assigns, cache, vertexBuffer, EnabledVertexAttributeMask, needsSetup);
 
     SetVertexStreamHasColors(assigns.GetSourceForTarget(kVertexTargetColor) == kVertexChannelColor);
     if (needsSetup) {
@@ -188,22 +131,10 @@ void DrawIndexedGLES20(uint32_t vertexBuffer, uint32_t elementBuffer, void* cons
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
         SetupVertexAttributesGLES20(assigns, channels, stride, missingChannels);
     }
-    GfxDevice& device = GetGfxDevice();
-    device.BeforeDrawCall();
-
-    const int64_t start = GetDrawTimerTicks();
-    glDrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
-        indices);
-    const int64_t elapsed = GetDrawTimerTicks() - start;
-    const int primitives = strip ? static_cast<int>(indexCount) - 2 : static_cast<int>(indexCount / 3);
-    device.AddDrawStats(static_cast<int>(triangleCount), static_cast<int>(vertexCount), elapsed, primitives);
-
-    if (vertexArray != 0) {
-        // Back to the default object, whose attributes the mask describes;
-        // client-memory draws need it (see BindDefaultVertexArrayGLES20).
-        GetGlesExtensions().bindVertexArray(0);
-        EnabledVertexAttributeMask = savedMask;
-    }
+    DrawIndexedTrianglesGLES(indices, indexCount, strip, triangleCount, vertexCount);
+    // Client-memory draws need the default object (see
+    // BindDefaultVertexArrayGLES20).
+    EndVertexArrayObjectDraw(vertexArray, savedMask, EnabledVertexAttributeMask);
 }
 
 void ClearVAOCacheGLES20(VAOCache& cache)

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GpuProgramsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Support/ObjectModelTestSupport.h"
@@ -76,11 +77,12 @@ protected:
         DefaultFramebuffer = static_cast<int32_t>(m_Framebuffer);
         EnabledVertexAttributeMask = 0;
         SetGfxDevice(IsES11() ? CreateGfxDeviceGLES(fbo) : CreateGfxDeviceGLES20());
-        if (IsES11()) {
-            m_Skipped = true;
-            GTEST_SKIP() << "materials do not yet set their fixed-function colour and combiners on the OpenGL ES "
-                            "1.1 device (the quad comes out white or black)";
-        }
+        // A stage whose texture property has no texture samples the neutral
+        // built-in texture; on ES 1.1 a stage without a complete texture is
+        // skipped, combiner and all. The built-in textures are made once per
+        // run; each later context gets them again the way a lost context does.
+        CreateBuiltinTextures();
+        RecreateGraphicsResources(kReloadTextures);
         GfxDevice& device = GetGfxDevice();
         device.SetViewport(0, 0, kSize, kSize);
         device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
@@ -90,7 +92,7 @@ protected:
     {
         if (m_Context == nullptr)
             return;
-        if (IsGfxDeviceCreated() && !m_Skipped)
+        if (IsGfxDeviceCreated())
             DeleteFixedFunctionPrograms();
         CleanupShaderSystem();
         SetGfxDevice(nullptr);
@@ -102,8 +104,9 @@ protected:
         }
     }
 
-    // The shader's material draws a quad over the whole target; the centre pixel.
-    Pixel Draw(const char* text)
+    // The shader's material draws a quad over the whole target; the centre
+    // pixel. Without vertex colours the vertices take the pass's colour.
+    Pixel Draw(const char* text, bool vertexColors = true)
     {
         Material* const material = Material::CreateFromShaderText(text, 0);
         Shader* const shader = material->GetShader();
@@ -112,7 +115,8 @@ protected:
         device.ImmediateBegin(kPrimitiveQuads);
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (const auto& corner : corners) {
-            device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+            if (vertexColors)
+                device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
             device.ImmediateVertex(corner[0], corner[1], 0.0f);
         }
         device.ImmediateEnd();
@@ -134,7 +138,6 @@ protected:
     GLuint m_Renderbuffer = 0;
     GLuint m_Framebuffer = 0;
     int32_t m_SavedDefaultFramebuffer = -1;
-    bool m_Skipped = false;
 };
 
 TEST_P(ShaderDraw, FixedFunctionShaderDrawsRed)
@@ -150,6 +153,41 @@ TEST_P(ShaderDraw, GlslShaderOnES20FallbackOnES11)
 TEST_P(ShaderDraw, BrokenShaderDrawsTheErrorColour)
 {
     ExpectNear(Draw(kBrokenShader), {255, 0, 255, 255});
+}
+
+// Fixed-function state of a pass reaching either device: the pass colour, the
+// stage's texture (the neutral grey fallback) and chained combiners.
+struct FixedFunctionCase {
+    const char* name;
+    const char* passBody;
+    bool vertexColors;
+    Pixel expected;
+};
+const FixedFunctionCase kFixedFunctionCases[] = {
+    {"texture times constant", "SetTexture [_Dummy] { constantColor (1,0,0,1) combine texture * constant }", true,
+        {128, 0, 0, 255}},
+    {"pass colour as primary", "Color (0,1,0,1) SetTexture [_Dummy] { combine primary }", false, {0, 255, 0, 255}},
+    {"vertex colour as primary", "Color (0,1,0,1) SetTexture [_Dummy] { combine primary }", true,
+        {255, 255, 255, 255}},
+    {"second stage adds to the first",
+        "SetTexture [_Dummy] { constantColor (0,0,1,1) combine constant } "
+        "SetTexture [_Dummy] { constantColor (1,1,0,1) combine previous + constant }",
+        true, {255, 255, 255, 255}},
+    {"second stage modulates the first",
+        "SetTexture [_Dummy] { constantColor (1,1,0,1) combine constant } "
+        "SetTexture [_Dummy] { constantColor (1,0,1,1) combine previous * constant }",
+        true, {255, 0, 0, 255}},
+};
+
+TEST_P(ShaderDraw, FixedFunctionStateReachesTheDevice)
+{
+    for (const FixedFunctionCase& c : kFixedFunctionCases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string("Shader \"Test/FixedFunction\" { SubShader { Pass { Cull Off ZTest Always "
+                                             "ZWrite Off Lighting Off ")
+            + c.passBody + " } } }";
+        ExpectNear(Draw(text.c_str(), c.vertexColors), c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ShaderDraw, testing::Values(false, true),

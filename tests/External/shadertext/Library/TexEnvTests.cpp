@@ -94,7 +94,7 @@ TEST_F(TexEnvTest, UVScaleSqueezesTheBoundMatrix)
 TEST_F(TexEnvTest, WithoutATextureTheDefaultsStandIn)
 {
     Testing::ScopedObject<ShaderTestTexture> white = MakeTexture(kTexDim2D, 4, 4);
-    m_Device->GetBuiltinParamValues().GetTexEnvParam(kShaderTexWhite).SetTexture(white.Get());
+    ShaderText::GetBuiltinTexEnv(m_Device->GetBuiltinParamValues(), kShaderTexWhite).SetTexture(white.Get());
 
     ShaderText::TexEnvDescription description;
     description.defaultTextureName = "white";
@@ -175,18 +175,18 @@ namespace {
 TEST_F(TexEnvTest, BuiltinTexturesFillTheBuiltinEnvironments)
 {
     CreateBuiltinTextures();
-    const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+    BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
     // Made once per process: an earlier test may have made them for another device.
-    if (!values.GetTexEnvParam(kShaderTexWhite).HasTexture())
+    if (!ShaderText::GetBuiltinTexEnv(values, kShaderTexWhite).HasTexture())
         GTEST_SKIP() << "built-in textures were made before this device";
     for (int index : {kShaderTexWhite, kShaderTexBlack, kShaderTexGrey, kShaderTexBump})
-        EXPECT_TRUE(values.GetTexEnvParam(index).HasTexture()) << index;
-    EXPECT_FALSE(values.GetTexEnvParam(kShaderTexVeltoLightmap).HasTexture());
+        EXPECT_TRUE(ShaderText::GetBuiltinTexEnv(values, index).HasTexture()) << index;
+    EXPECT_FALSE(ShaderText::GetBuiltinTexEnv(values, kShaderTexVeltoLightmap).HasTexture());
     const Vector4f texel = values.GetVectorParam(kShaderVecBuiltinTexelSize0 + static_cast<int>(kShaderTexWhite));
     EXPECT_EQ(texel.z, 4.0f);
     EXPECT_EQ(texel.x, 0.25f);
     EXPECT_EQ(&ShaderText::ShaderPropertySheet::ResolveTexEnv(nullptr, Name("grey"), kTexDim2D),
-        &m_Device->GetBuiltinParamValues().GetTexEnvParam(kShaderTexGrey));
+        &ShaderText::GetBuiltinTexEnv(m_Device->GetBuiltinParamValues(), kShaderTexGrey));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include "External/shadertext/Library/properties.h"
 #include "Runtime/GfxDevice/DefaultFramebuffer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -31,6 +32,9 @@ protected:
         m_Context = CreateHeadlessGlesContext(GlesApiChoice::kForceES11);
         ASSERT_NE(m_Context, nullptr);
         ASSERT_EQ(m_Context->GetApi(), kGlesApiES11);
+        // The shader runtime answers the device's property and texture-stage
+        // look-ups (the player installs it when the shader classes register).
+        ShaderText::InstallDeviceServices();
         const GlesFramebufferFunctions& fbo = m_Context->GetFramebufferFunctions();
         ASSERT_TRUE(fbo.HasFramebufferObjects());
         fbo.genRenderbuffers(2, m_Renderbuffers);

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 #include "External/shadertext/Library/pass.h"
+#include "External/shadertext/Library/properties.h"
 #include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DefaultFramebuffer.h"
@@ -83,6 +84,9 @@ protected:
         m_Context = CreateHeadlessGlesContext(GlesApiChoice::kPreferES20);
         ASSERT_NE(m_Context, nullptr);
         ASSERT_EQ(m_Context->GetApi(), kGlesApiES20);
+        // The shader runtime answers the device's property and texture-stage
+        // look-ups (the player installs it when the shader classes register).
+        ShaderText::InstallDeviceServices();
         glGenRenderbuffers(2, m_Renderbuffers);
         glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffers[0]);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kSize, kSize);
