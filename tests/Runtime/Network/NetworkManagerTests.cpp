@@ -289,9 +289,12 @@ TEST_F(NetworkManagerTest, UnhandledPackets)
     const Case kCases[] = {
         {"9 bytes starting with 27", {27, 0, 0, 0, 0, 0, 0, 0, 1}, "Unhandled message 27 from 127.0.0.1:4000"},
         {"10 bytes starting with 27", {27, 0, 0, 0, 0, 0, 0, 0, 1, 200}, "Unhandled message 200 from"},
-        {"a NAT result", {71}, "Unhandled message 71 from"},
-        {"a proxy message", {135}, "Unhandled message 135 from"},
-        {"a pong", {28, 0, 0, 0, 0, 0, 0, 0, 0}, "Unhandled message 28 from"},
+        {"an unknown engine message", {200}, "Unhandled message 200 from 127.0.0.1:4000"},
+        // Handled now, but only from whom may send them.
+        {"a NAT result from anyone", {71}, "Ignored NAT punch-through result 71 from 127.0.0.1:4000"},
+        {"a proxy message from anyone", {135}, "Ignored a relayed message from 127.0.0.1:4000"},
+        {"a proxy reply from anyone", {136}, "Ignored a proxy registration reply from 127.0.0.1:4000"},
+        {"a pong", {28, 0, 0, 0, 0, 0, 0, 0, 0}, "Received pong from 127.0.0.1:4000"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
