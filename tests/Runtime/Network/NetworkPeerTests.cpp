@@ -516,15 +516,15 @@ TEST(NetworkPeerFrames, DecodersCheckEveryLength)
     std::vector<uint8_t> connectAt;
     EncodeNatConnectAt({7, {0x7F000001u, 4000}, true}, connectAt);
     ASSERT_EQ(connectAt.size(), kNatConnectAtFrameSize);
-    NatConnectAtFrame decoded;
-    EXPECT_TRUE(DecodeNatConnectAt(connectAt.data(), connectAt.size(), decoded));
-    EXPECT_EQ(decoded.guid, 7u);
-    EXPECT_EQ(decoded.address, (SystemAddress {0x7F000001u, 4000}));
-    EXPECT_TRUE(decoded.initiator);
+    NatConnectAtFrame natFrame;
+    EXPECT_TRUE(DecodeNatConnectAt(connectAt.data(), connectAt.size(), natFrame));
+    EXPECT_EQ(natFrame.guid, 7u);
+    EXPECT_EQ(natFrame.address, (SystemAddress {0x7F000001u, 4000}));
+    EXPECT_TRUE(natFrame.initiator);
     for (size_t size = 0; size < connectAt.size(); ++size)
-        EXPECT_FALSE(DecodeNatConnectAt(connectAt.data(), size, decoded)) << size;
+        EXPECT_FALSE(DecodeNatConnectAt(connectAt.data(), size, natFrame)) << size;
     connectAt.back() = 2;
-    EXPECT_FALSE(DecodeNatConnectAt(connectAt.data(), connectAt.size(), decoded));
+    EXPECT_FALSE(DecodeNatConnectAt(connectAt.data(), connectAt.size(), natFrame));
     std::vector<uint8_t> guidFrame;
     EncodeNatGuidFrame(kIDNatTargetNotConnected, 9, guidFrame);
     uint64_t guid = 0;
