@@ -9,11 +9,6 @@ namespace Velto {
 
 namespace {
 
-bool AddressLess(const SystemAddress& a, const SystemAddress& b)
-{
-    return a.host != b.host ? a.host < b.host : a.port < b.port;
-}
-
 constexpr size_t kMaxConnectBacks = 64;
 
 }   // namespace
@@ -26,7 +21,7 @@ bool ConnectionTesterServer::TesterPlugin::TakesIdentifier(uint8_t identifier) c
 }
 
 ConnectionTesterServer::ConnectionTesterServer(const ConnectionTesterServerOptions& options)
-    : LocalService(options, s_Plugin), m_Options(options), m_ConnectBacks(&AddressLess)
+    : LocalService(options, s_Plugin), m_Options(options)
 {
 }
 

@@ -23,7 +23,6 @@ private:
     struct TesterPlugin final : NetworkPeerPlugin {
         bool TakesIdentifier(uint8_t identifier) const override;
     };
-    using AddressLessFunction = bool (*)(const SystemAddress&, const SystemAddress&);
 
     void HandlePacket(const NetworkPacket& packet) override;
     void OnTestRequest(const NetworkPacket& packet);
@@ -31,7 +30,7 @@ private:
 
     static const TesterPlugin s_Plugin;
     ConnectionTesterServerOptions m_Options;
-    std::map<SystemAddress, SystemAddress, AddressLessFunction> m_ConnectBacks;   // target: who asked
+    std::map<SystemAddress, SystemAddress, AddressLess> m_ConnectBacks;   // target: who asked
 };
 
 }   // namespace Velto

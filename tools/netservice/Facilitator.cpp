@@ -10,11 +10,6 @@ namespace Velto {
 
 namespace {
 
-bool AddressLess(const SystemAddress& a, const SystemAddress& b)
-{
-    return a.host != b.host ? a.host < b.host : a.port < b.port;
-}
-
 constexpr size_t kMaxAttempts = 256;
 
 }   // namespace
@@ -26,7 +21,7 @@ bool Facilitator::RequestPlugin::TakesIdentifier(uint8_t identifier) const
     return identifier == kIDNatPunchRequest;
 }
 
-Facilitator::Facilitator(const LocalServiceOptions& options) : LocalService(options, s_Plugin), m_Peers(&AddressLess)
+Facilitator::Facilitator(const LocalServiceOptions& options) : LocalService(options, s_Plugin)
 {
 }
 

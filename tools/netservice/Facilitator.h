@@ -33,7 +33,7 @@ private:
     void OnPunchRequest(const NetworkPacket& packet);
 
     static const RequestPlugin s_Plugin;
-    std::map<SystemAddress, uint64_t, bool (*)(const SystemAddress&, const SystemAddress&)> m_Peers;
+    std::map<SystemAddress, uint64_t, AddressLess> m_Peers;
     std::vector<Attempt> m_Attempts;
 };
 

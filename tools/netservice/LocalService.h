@@ -12,6 +12,14 @@
 // the peer's own service thread.
 namespace Velto {
 
+// Orders addresses for the services' maps.
+struct AddressLess {
+    bool operator()(const SystemAddress& a, const SystemAddress& b) const
+    {
+        return a.host != b.host ? a.host < b.host : a.port < b.port;
+    }
+};
+
 struct LocalServiceOptions {
     std::string bindHost = "127.0.0.1";
     uint16_t port = 0;   // 0: any free port

@@ -11,6 +11,7 @@
 
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
 
 #include <atomic>

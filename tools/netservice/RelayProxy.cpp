@@ -9,15 +9,6 @@
 
 namespace Velto {
 
-namespace {
-
-bool AddressLess(const SystemAddress& a, const SystemAddress& b)
-{
-    return a.host != b.host ? a.host < b.host : a.port < b.port;
-}
-
-}   // namespace
-
 const RelayProxy::RelayPlugin RelayProxy::s_Plugin;
 
 // Clients' RPC frames are relayed whatever their names.
@@ -27,7 +18,7 @@ bool RelayProxy::RelayPlugin::TakesIdentifier(uint8_t identifier) const
 }
 
 RelayProxy::RelayProxy(const RelayProxyOptions& options)
-    : LocalService(options, s_Plugin), m_Options(options), m_Servers(&AddressLess), m_Clients(&AddressLess)
+    : LocalService(options, s_Plugin), m_Options(options)
 {
 }
 

@@ -32,7 +32,6 @@ private:
     struct RelayPlugin final : NetworkPeerPlugin {
         bool TakesIdentifier(uint8_t identifier) const override;
     };
-    using AddressLessFunction = bool (*)(const SystemAddress&, const SystemAddress&);
 
     void HandlePacket(const NetworkPacket& packet) override;
     void OnPeerGone(const NetworkPacket& packet);
@@ -46,8 +45,8 @@ private:
 
     static const RelayPlugin s_Plugin;
     RelayProxyOptions m_Options;
-    std::map<SystemAddress, uint16_t, AddressLessFunction> m_Servers;        // server: its relay port
-    std::map<SystemAddress, SystemAddress, AddressLessFunction> m_Clients;   // client: its server
+    std::map<SystemAddress, uint16_t, AddressLess> m_Servers;        // server: its relay port
+    std::map<SystemAddress, SystemAddress, AddressLess> m_Clients;   // client: its server
 };
 
 }   // namespace Velto

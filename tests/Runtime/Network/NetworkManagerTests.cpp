@@ -34,25 +34,6 @@ constexpr const char* kLoopback = "127.0.0.1";
 constexpr uint32_t kLoopbackHost = 0x7F000001u;
 constexpr uint32_t kDeadlineMs = 5000;
 
-// ---- Notifications ----
-
-struct Notification {
-    std::string message;
-    int32_t value = 0;
-    bool operator==(const Notification&) const = default;
-};
-
-std::vector<Notification> g_Notifications;
-std::function<void(const Notification&)> g_OnNotification;
-
-void RecordNotification(const MessageIdentifier& message, MessageData& data)
-{
-    const Notification notification {message.name, data.GetInt()};
-    g_Notifications.push_back(notification);
-    if (g_OnNotification)
-        g_OnNotification(notification);
-}
-
 // ---- Raw peers ----
 
 // Pumps the managers until until() holds or the deadline passes.

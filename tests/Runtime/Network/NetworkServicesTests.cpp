@@ -7,7 +7,9 @@
 #include "ConnectionTesterServer.h"
 #include "Facilitator.h"
 #include "RelayProxy.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/ConnectionTester.h"
@@ -38,19 +40,6 @@ constexpr const char* kLoopback = "127.0.0.1";
 constexpr uint32_t kLoopbackHost = 0x7F000001u;
 constexpr uint32_t kDeadlineMs = 5000;
 
-struct Notification {
-    std::string message;
-    int32_t value = 0;
-    bool operator==(const Notification&) const = default;
-};
-
-std::vector<Notification> g_Notifications;
-
-void RecordNotification(const MessageIdentifier& message, MessageData& data)
-{
-    g_Notifications.push_back({message.name, data.GetInt()});
-}
-
 bool Notified(const std::string& message, int32_t value)
 {
     return std::find(g_Notifications.begin(), g_Notifications.end(), Notification {message, value}) !=
@@ -75,6 +64,7 @@ protected:
     void SetUp() override
     {
         g_Notifications.clear();
+        g_OnNotification = nullptr;
         SetNetworkMessageDelivery(&RecordNotification);
     }
     void TearDown() override { SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects); }
@@ -432,6 +422,22 @@ TEST_F(ProxiedTrafficTest, HostileRelayMessagesAreIgnored)
     EXPECT_TRUE(m_Server->FindPlayerByAddress(victim)->proxied);
 }
 
+TEST_F(ProxyTest, ALostProxyEndsTheClientsConnection)
+{
+    StartProxy();
+    auto server = MakeProxiedServer();
+    auto client = MakeManager();
+    UseProxy(*client);
+    ASSERT_EQ(client->ConnectToServer(kLoopback, server->GetPort(), ""), 0);
+    ASSERT_TRUE(Pump([&] { return client->IsClient(); }));
+    g_Notifications.clear();
+    m_Proxy->Stop();
+    EXPECT_TRUE(Pump([&] { return !client->IsClient(); }, 10000));
+    EXPECT_TRUE(Notified("OnDisconnectedFromServer", kIDDisconnectionNotification));
+    EXPECT_TRUE(m_Console.Contains("Lost connection to proxy server at"));
+    EXPECT_TRUE(server->IsServer()) << "the server only loses its relay";
+}
+
 // ---- Passwords ----
 
 TEST_F(ProxyTest, APasswordProtectedServerDirectAndThroughTheProxy)
@@ -616,12 +622,58 @@ TEST_F(NatTest, FacilitatorMessagesAreTakenFromTheFacilitatorOnly)
     EXPECT_FALSE(NotifiedAny("OnFailedToConnect"));
 }
 
+TEST_F(NatTest, AServerReconnectsToItsFacilitator)
+{
+    auto server = MakeManager();
+    UseFacilitator(*server);
+    ASSERT_TRUE(server->InitializeServer(0, 4, kLoopback, true));
+    ASSERT_TRUE(Pump([&] { return m_Facilitator->GetPeerCount() == 1; }));
+    // The facilitator goes and comes back on the same port.
+    const uint16_t port = m_Facilitator->GetPort();
+    m_Services.clear();
+    m_Facilitator.reset();
+    ASSERT_TRUE(Pump([&] { return m_Console.Contains("Connection lost to NAT facilitator, reconnecting."); }));
+    LocalServiceOptions options = Loopback();
+    options.port = port;
+    m_Facilitator = std::make_unique<Facilitator>(options);
+    ASSERT_TRUE(m_Facilitator->Start());
+    Serve(*m_Facilitator);
+    EXPECT_TRUE(Pump([&] { return m_Facilitator->GetPeerCount() == 1; }, 10000));
+    EXPECT_TRUE(server->IsServer());
+    EXPECT_EQ(server->GetPlayerCount(), 0);
+}
+
 TEST_F(NatTest, AnUnsetFacilitatorIsNeverContacted)
 {
     auto client = MakeManager();
     EXPECT_EQ(client->ConnectThroughNat(1, ""), -2);
     EXPECT_TRUE(m_Console.Contains("Cannot resolve facilitator address"));
     EXPECT_FALSE(client->GetPeer().IsActive());
+}
+
+TEST_F(NetworkServicesTest, QuitRestoresTheServiceDefaults)
+{
+    ScopedObject<InputManager> input = ScopedObject<InputManager>::Create();
+    SetManagerByIndex(kInputManagerSlot, input.Get());
+    auto manager = MakeManager();
+    manager->SetFacilitator(kLoopback, 1);
+    manager->SetProxy(kLoopback, 2);
+    manager->SetUseProxy(true);
+    manager->SetProxyPassword("x");
+    manager->SetConnectionTester(kLoopback, 3);
+    manager->SetUseNat(true);
+    ASSERT_TRUE(manager->InitializeServer(0, 4, kLoopback));
+    EXPECT_EQ(manager->TestConnection(false), -1);
+    input->QuitApplication();
+    manager->OnPlayerQuit();
+    EXPECT_FALSE(manager->GetUseNat());
+    EXPECT_FALSE(manager->GetUseProxy());
+    EXPECT_EQ(manager->GetProxyAddress(), SystemAddress {});
+    EXPECT_EQ(manager->GetFacilitatorAddress(), SystemAddress {});
+    EXPECT_EQ(manager->GetConnectionTester(), nullptr);
+    EXPECT_EQ(manager->GetTestStatus(), -1);
+    EXPECT_EQ(manager->ResolveFacilitatorAddress(true), SystemAddress {}) << "the host is unset again";
+    SetManagerByIndex(kInputManagerSlot, nullptr);
 }
 
 // ---- Internal connect ----
