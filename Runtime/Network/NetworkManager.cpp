@@ -65,10 +65,7 @@ constexpr ConnectionFailure kConnectionFailures[] = {
     {kIDNoFreeIncomingConnections, "The system we attempted to connect to is not accepting new connections.", false},
     {21, "We preset an RSA public key which does not match what the system we connected to is using.", false},
     {22, "We are banned from the system we attempted to connect to.", false},
-    {kIDInvalidPassword,
-     "The remote system is using a password and has refused our connection because we did not set the correct "
-     "password.",
-     false},
+    // 23 depends on who refused: OnInvalidPassword.
 };
 
 } // namespace
@@ -230,7 +227,6 @@ int32_t NetworkManager::ConnectToServer(const std::string& host, int32_t port, c
         return -3;
     }
     m_ConnectTarget = target;
-    m_Password = password;
     LogInfo(0, "Running as client. No player ID set yet.");
     return 0;
 }
@@ -273,7 +269,6 @@ void NetworkManager::OnPlayerQuit()
     Disconnect(kQuitBlockMs, true);
     m_MinimumAvailableViewIDs = kDefaultMinimumAvailableViewIDs;
     m_MaxConnections = 0;
-    m_FacilitatorAddress = {};
     ResetServices();
     m_PingThread.WaitForExit();
 }
