@@ -30,8 +30,10 @@ constexpr size_t kChannelCount = 1 + 3 * NetworkPeer::kOrderingChannels;
 constexpr size_t kMaxWaitingData = 1024 * 1024;
 // How long the service thread waits for the socket between passes.
 constexpr uint32_t kServiceWaitMs = 5;
-// How many pinged addresses are remembered for their pongs.
+// How many pinged addresses are remembered for their pongs, and how many
+// punch-through partners for their punch frames.
 constexpr size_t kMaxPingedAddresses = 64;
+constexpr size_t kMaxPunchPartners = 16;
 
 // Disconnect data: ENet reports a time-out with 0, so every disconnect we
 // make carries a non-zero code.
@@ -127,6 +129,11 @@ struct NetworkPeer::Impl {
     std::deque<std::unique_ptr<NetworkPacket>> incoming;
     std::map<std::string, RegisteredRPC> rpcs;
     std::deque<SystemAddress> pinged;
+    struct PunchPartner {
+        SystemAddress address;
+        bool initiator = false;
+    };
+    std::deque<PunchPartner> punchPartners;
     std::array<uint16_t, kIDEngineFirst> pluginIdentifiers {};   // attached plugins taking each identifier
     std::string incomingPassword;
     uint16_t maxConnections = 0;
@@ -236,6 +243,7 @@ void NetworkPeer::Shutdown(uint32_t blockMs)
     m_Impl->peers.clear();
     m_Impl->incoming.clear();
     m_Impl->pinged.clear();
+    m_Impl->punchPartners.clear();
     m_Impl->ownAddress = {};
 }
 
@@ -492,7 +500,7 @@ void NetworkPeer::Impl::HandleHandshake(ENetPeer* peer, PeerState& state, const 
     reply.guid = guid;
     if (frame.version != kNetworkProtocolVersion)
         reply.result = kIDConnectionAttemptFailed;
-    else if (frame.password != incomingPassword)
+    else if (!ConstantTimeEquals(frame.password, incomingPassword))
         reply.result = kIDInvalidPassword;
     else if (sameGuid)
         reply.result = kIDAlreadyConnected;
@@ -769,8 +777,54 @@ bool NetworkPeer::Ping(const std::string& host, uint16_t port)
     return enet_socket_send(m_Impl->socket, &address, &buffer, 1) == static_cast<int>(sizeof(bytes));
 }
 
+// ---- NAT punch-through ----
+
+namespace {
+
+bool SendPunchFrame(ENetSocket socket, const ENetAddress& address, uint64_t guid)
+{
+    uint8_t bytes[kPingFrameSize];
+    EncodePingFrame(PingKind::Punch, guid, bytes);
+    ENetBuffer buffer;
+    buffer.data = bytes;
+    buffer.dataLength = sizeof(bytes);
+    return enet_socket_send(socket, &address, &buffer, 1) == static_cast<int>(sizeof(bytes));
+}
+
+} // namespace
+
+bool NetworkPeer::Punch(const SystemAddress& target, bool initiator)
+{
+    if (target.host == 0 || target.port == 0)
+        return false;
+    const ENetAddress address = ToEnetAddress(target);
+    Mutex::AutoLock lock(m_Impl->mutex);
+    if (m_Impl->host == nullptr)
+        return false;
+    auto& partners = m_Impl->punchPartners;
+    auto known = std::find_if(partners.begin(), partners.end(),
+                              [&](const Impl::PunchPartner& partner) { return partner.address == target; });
+    if (known == partners.end()) {
+        partners.push_back({target, initiator});
+        if (partners.size() > kMaxPunchPartners)
+            partners.pop_front();
+    } else {
+        known->initiator = initiator;
+    }
+    return SendPunchFrame(m_Impl->socket, address, m_Impl->guid);
+}
+
+void NetworkPeer::CancelPunch(const SystemAddress& target)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    auto& partners = m_Impl->punchPartners;
+    partners.erase(std::remove_if(partners.begin(), partners.end(),
+                                  [&](const Impl::PunchPartner& partner) { return partner.address == target; }),
+                   partners.end());
+}
+
 // Called by the transport for every datagram before its own parsing, under
-// the lock on the servicing thread. Consumes (1) ping frames only.
+// the lock on the servicing thread. Consumes (1) ping and punch frames only.
 int NetworkPeer::Impl::InterceptPing(ENetHost* host, ENetEvent* event)
 {
     Impl* const self = s_Servicing;
@@ -779,6 +833,20 @@ int NetworkPeer::Impl::InterceptPing(ENetHost* host, ENetEvent* event)
     if (self == nullptr || !DecodePingFrame(host->receivedData, host->receivedDataLength, kind, time))
         return 0;
     const SystemAddress from = ToSystemAddress(host->receivedAddress);
+    if (kind == PingKind::Punch) {
+        // Only from a partner the facilitator named; the first one opens the
+        // path both ways, so it is answered once and the partner forgotten.
+        auto& partners = self->punchPartners;
+        auto partner = std::find_if(partners.begin(), partners.end(),
+                                    [&](const PunchPartner& known) { return known.address == from; });
+        if (partner == partners.end())
+            return 1;
+        const bool initiator = partner->initiator;
+        partners.erase(partner);
+        SendPunchFrame(host->socket, host->receivedAddress, self->guid);
+        self->QueuePacket({kIDNatPunchthroughSucceeded, static_cast<uint8_t>(initiator ? 1 : 0)}, from, time);
+        return 1;
+    }
     if (kind == PingKind::Ping) {
         uint8_t bytes[kPingFrameSize];
         EncodePingFrame(PingKind::Pong, time, bytes);

@@ -362,7 +362,7 @@ bool MasterServerInterface::FillHostCells()
     HostCells cells;
     for (int i = 0; i < kHostCellCount; ++i)
         cells[i] = MakeCell(i);
-    SetNumber(cells[kCellNat], 0.0);   // no NAT punch-through in this build
+    SetNumber(cells[kCellNat], manager->GetUseNat() ? 1.0 : 0.0);
     SetBytes(cells[kCellGameName], m_GameName);
     SetNumber(cells[kCellConnectedPlayers], manager->GetPlayerCount() + own);
     SetNumber(cells[kCellPlayerLimit], manager->GetMaxConnections() + own);

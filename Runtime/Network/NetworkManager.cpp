@@ -3,11 +3,14 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NatPunchthroughClient.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/ProxyMessages.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -62,10 +65,7 @@ constexpr ConnectionFailure kConnectionFailures[] = {
     {kIDNoFreeIncomingConnections, "The system we attempted to connect to is not accepting new connections.", false},
     {21, "We preset an RSA public key which does not match what the system we connected to is using.", false},
     {22, "We are banned from the system we attempted to connect to.", false},
-    {kIDInvalidPassword,
-     "The remote system is using a password and has refused our connection because we did not set the correct "
-     "password.",
-     false},
+    // 23 depends on who refused: OnInvalidPassword.
 };
 
 } // namespace
@@ -76,16 +76,21 @@ VELTO_IMPLEMENT_OBJECT_CLASS(NetworkManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_TRANSFER(NetworkManager)
 
 NetworkManager::NetworkManager(AllocatorLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_Peer(std::make_unique<NetworkPeer>())
+    : Super(label, mode), m_Peer(std::make_unique<NetworkPeer>()), m_NatClient(std::make_unique<NatPunchthroughClient>())
 {
     m_Peer->RegisterRPC(kReceiveViewIDBatch, &NetworkManager::OnReceiveViewIDBatch, this);
     m_Peer->RegisterRPC(kRequestViewIDBatch, &NetworkManager::OnRequestViewIDBatch, this);
     RegisterInternalRPCs();
+    m_Peer->AttachPlugin(m_ProxyRefusalPlugin);
     Disconnect(0, true);
 }
 
 NetworkManager::~NetworkManager()
 {
+    if (m_ConnectionTester != nullptr)
+        m_ConnectionTester->Shutdown();
+    m_ConnectionTester.reset();
+    SetUseNat(false);
     m_Peer->Shutdown(0);
     m_PingThread.WaitForExit();
     for (PingTime* ping : m_PingQueue)
@@ -156,7 +161,8 @@ void NetworkManager::LogFull(InstanceID context, const char* format, ...) const
 
 // ---- Starting and ending ----
 
-bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, const std::string& bindHost)
+bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, const std::string& bindHost,
+                                      bool useNat)
 {
     if (port < 0 || port > 0xFFFF || maximumConnections <= 0 || maximumConnections >= 0xFFFF) {
         VELTO_ERROR("Cannot start a server on port %d for %d connections: the port must be 0-65535 and the "
@@ -176,12 +182,40 @@ bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, 
     m_SendGroupMask = ~0u;
     m_Allocator.Configure(m_Allocator.GetBatchSize(), m_MinimumAvailableViewIDs, m_PlayerID, m_PlayerID);
     LogInfo(0, "Running as server on port %u", GetPort());
+    SetUseNat(useNat);
+    if (useNat)
+        ConnectToFacilitator();
+    if (m_UseProxy) {
+        const SystemAddress proxy = ResolveProxyAddress();
+        if (proxy.host == 0 || !m_Peer->Connect(HostToString(proxy.host), proxy.port, m_ProxyPassword))
+            VELTO_ERROR("Failed to connect to proxy server at %s\n", AddressToString(proxy).c_str());
+    }
     return true;
 }
 
 int32_t NetworkManager::ConnectToServer(const std::string& host, int32_t port, const std::string& password)
 {
     m_Connecting = true;
+    SetUseNat(false);
+    if (m_UseProxy) {
+        SystemAddress server;
+        const SystemAddress proxy = ResolveProxyAddress();
+        const bool named = port > 0 && port <= 0xFFFF && NetworkPeer::ResolveHost(host, server.host);
+        server.port = static_cast<uint16_t>(port);
+        if (!named || proxy.host == 0 || !(m_Peer->IsActive() || m_Peer->Startup(1, 0)) ||
+            !m_Peer->Connect(HostToString(proxy.host), proxy.port, m_ProxyPassword)) {
+            m_Connecting = false;
+            VELTO_ERROR("Failed to connect to proxy server at %s\n", AddressToString(proxy).c_str());
+            return -2;
+        }
+        LogInfo(0, "Sent connect request to proxy at %s\n", AddressToString(proxy).c_str());
+        m_ServerAddress = server;
+        m_ConnectTarget = proxy;
+        if (!password.empty())
+            m_Password = password;
+        LogInfo(0, "Running as client. No player ID set yet.");
+        return 0;
+    }
     SystemAddress target;
     const bool resolved = port > 0 && port <= 0xFFFF && NetworkPeer::ResolveHost(host, target.host);
     target.port = static_cast<uint16_t>(port);
@@ -225,6 +259,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
     m_MessageQueueRunning = true;
     m_SendGroupMask = 0;
     m_LevelPrefix = 0;
+    m_NatClient->Clear();
 }
 
 void NetworkManager::OnPlayerQuit()
@@ -234,7 +269,7 @@ void NetworkManager::OnPlayerQuit()
     Disconnect(kQuitBlockMs, true);
     m_MinimumAvailableViewIDs = kDefaultMinimumAvailableViewIDs;
     m_MaxConnections = 0;
-    m_FacilitatorAddress = {};
+    ResetServices();
     m_PingThread.WaitForExit();
 }
 
@@ -275,11 +310,12 @@ void NetworkManager::StartQueuedPing()
 void NetworkManager::NetworkUpdate()
 {
     std::unique_ptr<NetworkPacket> packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
-    if (m_InternalConnectPending && RealTimeSinceStartup() - m_InternalConnectStart > 5.0) {
+    if (m_InternalConnectPending && RealTimeSinceStartup() - m_InternalConnectStart > kInternalConnectTimeoutSeconds) {
         m_InternalConnectPending = false;
         LogError(0, "Unable to connect internally to NAT target(s), no response.");
         SendNetworkMessageToAll(kOnFailedToConnect, -5);
     }
+    UpdateServices();
     StartQueuedPing();
     while (packet != nullptr) {
         HandlePacket(*packet);
@@ -332,6 +368,10 @@ void NetworkManager::HandlePacket(const NetworkPacket& packet)
 
 void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& packet)
 {
+    if (identifier == kIDInvalidPassword) {
+        OnInvalidPassword(packet);
+        return;
+    }
     for (const ConnectionFailure& failure : kConnectionFailures) {
         if (failure.identifier != identifier)
             continue;
@@ -363,18 +403,36 @@ void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& pack
     case kIDConnectionLost:
         OnConnectionEnded(identifier, packet);
         return;
-    case 26:
+    case kIDTamperedPacket:
         VELTO_ERROR("A packet has been tampered with in transit.");
+        return;
+    case kIDPong:
+        OnPong(packet);
+        return;
+    case kIDNatTargetNotConnected:
+    case kIDNatTargetUnresponsive:
+    case kIDNatPunchthroughFailed:
+    case kIDNatPunchthroughSucceeded:
+        OnNatPunchthroughResult(identifier, packet);
+        return;
+    case kIDNatConnectAt:
+        OnFacilitatorMessage(packet);
+        return;
+    case kIDProxyRelayed:
+        OnProxyRelayedMessage(packet);
+        return;
+    case kIDProxyRegistration:
+        OnProxyInitReply(packet);
         return;
     case kIDStateUpdate:
     case kIDStateInitial:
-        OnStateUpdate(packet);
+        OnStateUpdate(packet.data.data(), packet.data.size(), packet.sender);
         return;
     case kIDServerInitialization:
         OnServerInitializationReply(packet);
         return;
     case kIDClientInitialization:
-        OnClientInitialization(packet);
+        OnClientInitialization(packet, 0, SystemAddress {});
         return;
     case kIDRemoveRPCs:
         OnRemoveRPCs(packet);
@@ -387,22 +445,41 @@ void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& pack
 
 void NetworkManager::OnConnectionAccepted(const NetworkPacket& packet)
 {
+    if (OnServiceConnectionAccepted(packet))
+        return;
     SendClientInitialization(packet.sender);
 }
 
 void NetworkManager::SendClientInitialization(const SystemAddress& server)
 {
     m_Stream.Reset();
-    m_Stream.WriteUInt8(kIDClientInitialization);
-    m_Stream.WriteInt32(kProtocolVersion);
-    m_ServerAddress = server;
-    if (!m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, server, false))
+    SystemAddress target = server;
+    if (m_UseProxy) {
+        ProxyClientInitialization message;
+        message.server = m_ServerAddress;
+        message.hasPassword = !m_Password.empty();
+        message.password = m_Password;
+        message.useNat = m_UseNat;
+        WriteProxyClientInitialization(m_Stream, message);
+        target = m_ProxyAddress;
+        LogInfo(0, "Sending init req. to %s, relayed through proxy", AddressToString(m_ServerAddress).c_str());
+    } else {
+        m_Stream.WriteUInt8(kIDClientInitialization);
+        m_Stream.WriteInt32(kProtocolVersion);
+        m_ServerAddress = server;
+    }
+    if (!m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, target, false))
         VELTO_ERROR("Failed to send client init to server.");
-    LogInfo(0, "Connected to %s", AddressToString(server).c_str());
+    LogInfo(0, "Connected to %s\n", AddressToString(server).c_str());
 }
 
 void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
 {
+    if (m_ConnectionTester != nullptr && FromTesterServer(packet)) {
+        m_TestStatus = 2;
+        m_ConnectionTester->OnConnectedBack();
+        return;
+    }
     if (IsServer()) {
         LogInfo(0, "New connection established (%s)", AddressToString(packet.sender).c_str());
         return;
@@ -418,6 +495,8 @@ void NetworkManager::OnConnectionEnded(uint8_t identifier, const NetworkPacket& 
         return previous.host != 0 && packet.sender == previous;
     };
     if (IsServer() && (isPrevious(m_PreviousMasterServerAddress) || isPrevious(m_PreviousFacilitatorAddress)))
+        return;
+    if (OnServiceConnectionEnded(identifier, packet))
         return;
     if (IsServer()) {
         LogInfo(0, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerID(packet.sender),
@@ -464,35 +543,68 @@ void NetworkManager::EndConnection(const SystemAddress& address, const char* rea
     m_Peer->CloseConnection(address, true);
 }
 
-// Message 131, on the server: a connected client asks for its player ID.
-void NetworkManager::OnClientInitialization(const NetworkPacket& packet)
+// Message 131, on the server: a connected client asks for its player ID. A
+// proxied client's comes relayed: relay is its address behind the proxy, and
+// the proxy's version precedes the message's own fields.
+void NetworkManager::OnClientInitialization(const NetworkPacket& packet, size_t offset, const SystemAddress& relay)
 {
-    const std::string sender = AddressToString(packet.sender);
+    const bool proxied = relay.host != 0;
+    const SystemAddress client = proxied ? relay : packet.sender;
+    const std::string sender = AddressToString(client);
     if (!IsServer()) {
         VELTO_ERROR("Ignored a client initialisation from %s: this peer is not a server", sender.c_str());
         return;
     }
-    if (FindPlayerByAddress(packet.sender) != nullptr) {
+    if (FindPlayerByAddress(client) != nullptr) {
         VELTO_ERROR("Ignored a second client initialisation from %s: it is already player %d", sender.c_str(),
-                    GetPlayerID(packet.sender));
+                    GetPlayerID(client));
         return;
     }
-    m_Stream = BitStream(packet.data.data(), packet.data.size(), true);
+    m_Stream = BitStream(packet.data.data() + offset, packet.data.size() - offset, true);
     int32_t version = 0;
-    if (!m_Stream.IgnoreBits(8) || !m_Stream.ReadInt32(version) || version != kProtocolVersion) {
-        EndConnection(packet.sender, "its client initialisation does not carry network protocol version 1");
+    if (!m_Stream.IgnoreBits(8) || (proxied && !m_Stream.ReadInt32(version))) {
+        LogError(0, "Ignored a relayed client initialisation from %s: it is truncated", sender.c_str());
         return;
     }
+    if (proxied)
+        LogFull(0, "Proxy version %d", version);
+    if (!m_Stream.ReadInt32(version) || version != kProtocolVersion) {
+        if (proxied)
+            LogError(0, "Ignored a relayed client initialisation from %s: it does not carry network protocol "
+                        "version 1",
+                     sender.c_str());
+        else
+            EndConnection(packet.sender, "its client initialisation does not carry network protocol version 1");
+        return;
+    }
+    if (proxied && !HasPlayerPassword(relay, m_Stream))
+        return;
     const int32_t playerID = ++m_LastPlayerID;
     LogFull(0, "Network protocol version %d connected", version);
 
     NetworkPlayerRecord record;
     record.playerID = playerID;
     record.slot = AllocatePlayerSlot();
-    record.address = packet.sender;
+    record.address = client;
+    record.proxied = proxied;
     record.guid = FormatString("%llu", static_cast<unsigned long long>(packet.guid));
+    if (proxied)
+        LogInfo(0, "Registering new proxied client %s", sender.c_str());
     m_Players.push_back(record);
 
+    if (SendServerInitialization(packet.sender, relay, playerID))
+        LogInfo(0, "Sent initalization to player %d", playerID);
+    else
+        VELTO_ERROR("Failed to send initialization message to new client");
+    if (const NetworkPlayerRecord* player = FindPlayer(playerID))
+        SendBufferedRPCs(*player);
+    SendNetworkMessageToAll(kOnPlayerConnected, playerID);
+}
+
+// The 129 reply, with a relay header for a proxied client.
+bool NetworkManager::SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay,
+                                              int32_t playerID)
+{
     const int32_t batchSize = m_Allocator.GetBatchSize();
     const int32_t wanted = (m_MinimumAvailableViewIDs - 1) / batchSize + 1;
     std::vector<int32_t> batches;
@@ -503,6 +615,10 @@ void NetworkManager::OnClientInitialization(const NetworkPacket& packet)
         batches.push_back(batch);
     }
     m_Stream.Reset();
+    if (relay.host != 0) {
+        m_Stream.WriteUInt8(kIDProxyRelay);
+        m_Stream.WriteAddress(relay);
+    }
     m_Stream.WriteUInt8(kIDServerInitialization);
     m_Stream.WriteInt32(kProtocolVersion);
     m_Stream.WriteInt32(m_PlayerID);
@@ -513,14 +629,7 @@ void NetworkManager::OnClientInitialization(const NetworkPacket& packet)
         m_Stream.WriteInt32(batch);
     LogFull(0, "Allocated %d batches of size %d for player %d", static_cast<int32_t>(batches.size()), batchSize,
             playerID);
-    if (m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, packet.sender,
-                     false))
-        LogInfo(0, "Sent initalization to player %d", playerID);
-    else
-        VELTO_ERROR("Failed to send initialization message to new client");
-    if (const NetworkPlayerRecord* player = FindPlayer(playerID))
-        SendBufferedRPCs(*player);
-    SendNetworkMessageToAll(kOnPlayerConnected, playerID);
+    return m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, sender, false);
 }
 
 // Message 129, on a client: the server's answer to 131.
@@ -577,6 +686,8 @@ void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
     m_PeerType = kNetworkPeerClient;
     m_SendGroupMask = ~0u;
     m_Connecting = false;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
     SendNetworkMessageToAll(kOnConnectedToServer);
     LogInfo(0, "Set player ID to %d", ownPlayerID);
 }
@@ -748,9 +859,9 @@ NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const
 }
 
 // Messages 127 and 128: the state of a view from its owner.
-void NetworkManager::OnStateUpdate(const NetworkPacket& packet)
+void NetworkManager::OnStateUpdate(const uint8_t* data, size_t size, const SystemAddress& sender)
 {
-    m_Stream = BitStream(packet.data.data(), packet.data.size(), true);
+    m_Stream = BitStream(data, size, true);
     NetworkMessageInfo info;
     uint8_t identifier = 0;
     if (!m_Stream.ReadUInt8(identifier))
@@ -763,7 +874,7 @@ void NetworkManager::OnStateUpdate(const NetworkPacket& packet)
     }
     NetworkViewID viewID;
     viewID.Read(m_Stream);
-    info.sender = GetPlayerID(packet.sender);
+    info.sender = GetPlayerID(sender);
     info.viewID = viewID;
     NetworkView* view = ViewIDToNetworkView(viewID);
     if (view == nullptr) {
@@ -771,7 +882,7 @@ void NetworkManager::OnStateUpdate(const NetworkPacket& packet)
                  viewID.ToString().c_str());
         return;
     }
-    if (!IsReceivingGroup(packet.sender, view->GetGroup())) {
+    if (!IsReceivingGroup(sender, view->GetGroup())) {
         LogInfo(view->GetInstanceID(), "Received state update for view '%s' and ignored it because the channel %d is "
                                        "disabled.",
                 viewID.ToString().c_str(), view->GetGroup());
@@ -792,10 +903,10 @@ void NetworkManager::OnStateUpdate(const NetworkPacket& packet)
                      "State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
-        if (!(packet.sender == m_ServerAddress)) {
+        if (!(sender == m_ServerAddress)) {
             LogError(view->GetInstanceID(),
                      "State update was received from someone else than the server. Packet was ignored. Sender was %s",
-                     AddressToString(packet.sender).c_str());
+                     AddressToString(sender).c_str());
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkTypes.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 #include "Runtime/Threads/Thread.h"
@@ -18,6 +19,8 @@
 
 namespace Velto {
 
+class ConnectionTester;
+class NatPunchthroughClient;
 class NetworkPeer;
 class NetworkView;
 class PingTime;
@@ -96,6 +99,10 @@ public:
     static constexpr int32_t kMaxInitialBatches = 16;
     static constexpr int32_t kDefaultMinimumAvailableViewIDs = 100;
     static constexpr uint32_t kQuitBlockMs = 100;
+    static constexpr uint16_t kDefaultFacilitatorPort = 50005;
+    static constexpr uint16_t kDefaultProxyPort = 10746;
+    static constexpr uint16_t kDefaultConnectionTesterPort = 10737;
+    static constexpr double kInternalConnectTimeoutSeconds = 5.0;
 
     NetworkManager(AllocatorLabel label, ObjectCreationMode mode);
 
@@ -112,9 +119,21 @@ public:
     // clients, listening on bindHost (an IPv4 address; empty: every
     // interface). False, with the reason logged, when the values are out of
     // range, this peer is already running or the port cannot be opened.
-    bool InitializeServer(int32_t port, int32_t maximumConnections, const std::string& bindHost = std::string());
-    // 0, or -3 when the connection request could not be made.
+    // With useNat the server keeps a connection to the facilitator, through
+    // which clients punch to it; with the relay proxy in use it registers
+    // with the proxy.
+    bool InitializeServer(int32_t port, int32_t maximumConnections, const std::string& bindHost = std::string(),
+                          bool useNat = false);
+    // 0; -2 when the proxy cannot be reached (proxy in use); -3 when the
+    // connection request could not be made.
     int32_t ConnectToServer(const std::string& host, int32_t port, const std::string& password);
+    // Connects to the server with that GUID through the facilitator, punching
+    // through address translation: 0, -2 when the facilitator address is not
+    // known, -3 when the request could not be made.
+    int32_t ConnectThroughNat(uint64_t targetGuid, const std::string& password);
+    // Pings each host at port and connects to the first that answers (the
+    // pong, 28); after 5 s without one, "OnFailedToConnect" -5.
+    int32_t ConnectInternally(const std::vector<std::string>& hosts, int32_t port, const std::string& password);
     void Disconnect(uint32_t blockMs, bool resetPassword);
 
     // ---- Packets ----
@@ -134,6 +153,33 @@ public:
     // new one is connected only when the old one was.
     void ChangeFacilitator(const SystemAddress& facilitator);
     const SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    // An empty host unsets it; the address is resolved on first use.
+    void SetFacilitator(const std::string& host, uint16_t port);
+    // The facilitator's address, resolving its host when unset and resolve
+    // is given; unassigned (logged) when there is none.
+    SystemAddress ResolveFacilitatorAddress(bool resolve);
+    // Attaches (true) or detaches the NAT punch-through client.
+    void SetUseNat(bool useNat);
+    bool GetUseNat() const { return m_UseNat; }
+
+    // ---- Relay proxy ----
+    void SetProxy(const std::string& host, uint16_t port);
+    SystemAddress ResolveProxyAddress();
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    // The relay port the proxy gave this server; 0 without one.
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+
+    // ---- Connection tester ----
+    void SetConnectionTester(const std::string& host, uint16_t port);
+    // Starts a test when none runs (natTypeTest: the NAT-type test, else
+    // the reachability test) and answers the test status: -1 undetermined,
+    // -2 error or time-out, 2 reachable, 3 not reachable, 5-8 the NAT type.
+    int32_t TestConnection(bool natTypeTest);
+    int32_t GetTestStatus() const { return m_TestStatus; }
+    ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
     // Queues a ping (the queue holds a reference); one ping thread runs at a
     // time, started from the per-frame update.
     void QueuePing(PingTime& ping);
@@ -149,6 +195,10 @@ public:
     // The lowest free slot (appending one when all are in use).
     int32_t AllocatePlayerSlot();
     const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players; }
+    // Sends bytes to a player: directly, or through the relay proxy behind a
+    // relay header (134) for a proxied player.
+    bool SendToPlayer(const NetworkPlayerRecord& player, const uint8_t* data, size_t size,
+                      PacketReliability reliability);
     int32_t GetPlayerCount() const { return static_cast<int32_t>(m_Players.size()); }
 
     // ---- Queries ----
@@ -238,18 +288,41 @@ protected:
 private:
     void ProcessPacket(uint8_t identifier, const NetworkPacket& packet);
     void StartQueuedPing();
+    bool HasPlayerPassword(const SystemAddress& relay, BitStream& stream);
     void OnConnectionAccepted(const NetworkPacket& packet);
     void SendClientInitialization(const SystemAddress& server);
     void OnNewIncomingConnection(const NetworkPacket& packet);
     void OnConnectionEnded(uint8_t identifier, const NetworkPacket& packet);
     void OnServerDisconnected(uint8_t identifier);
     void OnPlayerDisconnected(const SystemAddress& address);
-    void OnClientInitialization(const NetworkPacket& packet);
+    // Message 131 read from byte offset, for a direct client (relay
+    // unassigned) or a proxied one (relay: its address behind the proxy).
+    void OnClientInitialization(const NetworkPacket& packet, size_t offset, const SystemAddress& relay);
     void OnServerInitializationReply(const NetworkPacket& packet);
+    bool SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay, int32_t playerID);
+
+    // ---- Facilitator, proxy and tester (NetworkManagerServices.cpp) ----
+    bool FromFacilitator(const NetworkPacket& packet) const;
+    bool FromProxy(const NetworkPacket& packet) const;
+    bool FromTesterServer(const NetworkPacket& packet) const;
+    bool ConnectToFacilitator();
+    // Answers true when the packet was the facilitator's or the proxy's business.
+    bool OnServiceConnectionAccepted(const NetworkPacket& packet);
+    bool OnServiceConnectionEnded(uint8_t identifier, const NetworkPacket& packet);
+    void OnInvalidPassword(const NetworkPacket& packet);
+    void OnPong(const NetworkPacket& packet);
+    void OnNatPunchthroughResult(uint8_t identifier, const NetworkPacket& packet);
+    void OnFacilitatorMessage(const NetworkPacket& packet);
+    void OnProxyRelayedMessage(const NetworkPacket& packet);
+    void OnProxyInitReply(const NetworkPacket& packet);
+    void OnProxiedClientInitialization(const NetworkPacket& packet, const SystemAddress& client);
+    void UpdateServices();
+    void ResetServices();
+
     void EndConnection(const SystemAddress& address, const char* reason);
     void SendPeriodicState();
     // Messages 127 and 128.
-    void OnStateUpdate(const NetworkPacket& packet);
+    void OnStateUpdate(const uint8_t* data, size_t size, const SystemAddress& sender);
     void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
         __attribute__((format(printf, 5, 0)));
 
@@ -307,6 +380,31 @@ private:
     bool m_MessageQueueRunning = true;
     bool m_Connecting = false;         // between ConnectToServer and message 129
     bool m_InternalConnectPending = false;
+
+    // ---- NAT punch-through, relay proxy and connection tester ----
+    // Lets a password refusal (23) through over an accepted connection: the
+    // relay proxy passes on its server's; OnInvalidPassword takes it from
+    // the proxy only.
+    struct ProxyRefusalPlugin final : NetworkPeerPlugin {
+        bool TakesIdentifier(uint8_t identifier) const override;
+    };
+    ProxyRefusalPlugin m_ProxyRefusalPlugin;
+    std::unique_ptr<NatPunchthroughClient> m_NatClient;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    std::string m_FacilitatorHost;        // empty: unset
+    std::string m_ProxyHost;
+    std::string m_TesterHost;
+    SystemAddress m_ProxyAddress;         // host 0 until resolved
+    SystemAddress m_TesterAddress;
+    std::string m_ProxyPassword;
+    uint64_t m_NatTarget = 0;
+    uint16_t m_FacilitatorPort = kDefaultFacilitatorPort;
+    uint16_t m_ProxyPort = kDefaultProxyPort;
+    uint16_t m_TesterPort = kDefaultConnectionTesterPort;
+    uint16_t m_RelayPort = 0;
+    int32_t m_TestStatus = -1;
+    bool m_UseNat = false;
+    bool m_UseProxy = false;
 };
 
 // The manager of slot 15, or null.

@@ -280,9 +280,14 @@ int32_t NetworkManager::SendRPCToPlayers(const char* name, const BitStream& stre
     for (const NetworkPlayerRecord& player : m_Players) {
         if (player.address == sender || player.disconnecting || !IsSendingGroup(player.address, group))
             continue;
-        if (!m_Peer->RPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                         player.address, false, timestamp))
+        if (player.proxied) {
+            if (!m_Peer->ProxiedRPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
+                                    m_ProxyAddress, player.address, timestamp))
+                LogError(0, "Couldn't send RPC function '%s' through proxy\n", name);
+        } else if (!m_Peer->RPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
+                                player.address, false, timestamp)) {
             LogError(0, "Couldn't send RPC function '%s'\n", name);
+        }
     }
     return GetPlayerCount();
 }
@@ -295,8 +300,17 @@ void NetworkManager::RelayRPCToPlayer(const char* name, const BitStream& stream,
         return;
     }
     const uint64_t now = NetworkPeer::GetTime();
-    if (!m_Peer->RPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                     player->address, false, &now))
+    bool sent = false;
+    if (player->proxied) {
+        LogFull(0, "Server sending proxied relay specific target RPC '%s' to %s", name,
+                AddressToString(player->address).c_str());
+        sent = m_Peer->ProxiedRPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
+                                  m_ProxyAddress, player->address, &now);
+    } else {
+        sent = m_Peer->RPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
+                           player->address, false, &now);
+    }
+    if (!sent)
         LogError(0, "Couldn't relay RPC call '%s'", name);
 }
 
@@ -318,9 +332,14 @@ void NetworkManager::SendBufferedRPCs(const NetworkPlayerRecord& player)
     const uint64_t now = NetworkPeer::GetTime();
     for (const BufferedRPC& entry : m_RPCBuffer) {
         const BitStream stream(entry.data.data(), entry.data.size(), false);
-        if (!m_Peer->RPC(entry.name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                         player.address, false, &now))
+        if (player.proxied) {
+            if (!m_Peer->ProxiedRPC(entry.name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered,
+                                    kChannel, m_ProxyAddress, player.address, &now))
+                VELTO_ERROR("Couldn't send buffered RPCs to proxied client");
+        } else if (!m_Peer->RPC(entry.name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered,
+                                kChannel, player.address, false, &now)) {
             VELTO_ERROR("Couldn't send buffered RPCs to client");
+        }
     }
 }
 

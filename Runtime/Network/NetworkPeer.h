@@ -142,6 +142,14 @@ public:
     // are ignored.
     bool Ping(const std::string& host, uint16_t port);
 
+    // ---- NAT punch-through ----
+    // Sends a punch datagram to target from this peer's socket and waits for
+    // the target's: the first one from it is answered with one more and
+    // reported as 74 (a second byte 1 when initiator) from the target's
+    // address, with its GUID. Punch datagrams from anyone else are dropped.
+    bool Punch(const SystemAddress& target, bool initiator);
+    void CancelPunch(const SystemAddress& target);
+
     // Milliseconds from the monotonic clock (shared by the processes of one machine).
     static uint64_t GetTime();
     // An IPv4 address in text or a host name to the address (host byte

@@ -171,7 +171,7 @@ bool DecodePingFrame(const uint8_t* data, size_t size, PingKind& outKind, uint64
 {
     if (size != kPingFrameSize || std::memcmp(data, kPingMagic, sizeof(kPingMagic)) != 0)
         return false;
-    if (data[8] != static_cast<uint8_t>(PingKind::Ping) && data[8] != static_cast<uint8_t>(PingKind::Pong))
+    if (data[8] < static_cast<uint8_t>(PingKind::Ping) || data[8] > static_cast<uint8_t>(PingKind::Punch))
         return false;
     outKind = static_cast<PingKind>(data[8]);
     uint64_t time = 0;
@@ -179,6 +179,63 @@ bool DecodePingFrame(const uint8_t* data, size_t size, PingKind& outKind, uint64
         time = (time << 8) | data[9 + i];
     outTime = time;
     return true;
+}
+
+// ---- NAT punch-through ----
+
+void EncodeNatConnectAt(const NatConnectAtFrame& frame, std::vector<uint8_t>& outBytes)
+{
+    BitStream stream;
+    stream.WriteUInt8(kIDNatConnectAt);
+    stream.WriteUInt64(frame.guid);
+    stream.WriteAddress(frame.address);
+    stream.WriteUInt8(frame.initiator ? 1 : 0);
+    CopyOut(stream, outBytes);
+}
+
+bool DecodeNatConnectAt(const uint8_t* data, size_t size, NatConnectAtFrame& outFrame)
+{
+    if (data == nullptr || size != kNatConnectAtFrameSize)
+        return false;
+    BitStream stream(data, size, false);
+    uint8_t identifier = 0;
+    uint8_t initiator = 0;
+    NatConnectAtFrame frame;
+    if (!stream.ReadUInt8(identifier) || identifier != kIDNatConnectAt || !stream.ReadUInt64(frame.guid) ||
+        !stream.ReadAddress(frame.address) || !stream.ReadUInt8(initiator) || initiator > 1)
+        return false;
+    frame.initiator = initiator != 0;
+    outFrame = frame;
+    return true;
+}
+
+void EncodeNatGuidFrame(uint8_t identifier, uint64_t guid, std::vector<uint8_t>& outBytes)
+{
+    BitStream stream;
+    stream.WriteUInt8(identifier);
+    stream.WriteUInt64(guid);
+    CopyOut(stream, outBytes);
+}
+
+bool DecodeNatGuidFrame(const uint8_t* data, size_t size, uint8_t identifier, uint64_t& outGuid)
+{
+    if (data == nullptr || size != kNatGuidFrameSize || data[0] != identifier)
+        return false;
+    BitStream stream(data + 1, size - 1, false);
+    return stream.ReadUInt64(outGuid);
+}
+
+bool ConstantTimeEquals(const std::string& a, const std::string& b)
+{
+    // Every byte of the longer one is visited whatever the contents.
+    const size_t length = a.size() > b.size() ? a.size() : b.size();
+    uint8_t difference = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t left = i < a.size() ? static_cast<uint8_t>(a[i]) : 0;
+        const uint8_t right = i < b.size() ? static_cast<uint8_t>(b[i]) : 0;
+        difference = static_cast<uint8_t>(difference | (left ^ right));
+    }
+    return difference == 0;
 }
 
 // ---- Delivery check ----

@@ -24,8 +24,19 @@ enum NetworkMessageID : uint8_t {
     kIDDisconnectionNotification = 19,
     kIDConnectionLost = 20,
     kIDInvalidPassword = 23,
+    kIDTamperedPacket = 26,
     kIDTimestamp = 27,                  // then 8 bytes of time, then the identifier
     kIDPong = 28,                       // then the 8-byte time of the ping it answers
+    // NAT punch-through. 69 and 71 come from the facilitator; 73 and 74 are
+    // made by this peer only.
+    kIDNatTargetNotConnected = 69,      // then the u64 target GUID
+    kIDNatTargetUnresponsive = 71,      // then the u64 target GUID: it left during the attempt
+    kIDNatPunchthroughFailed = 73,      // then one bit: set on the initiator
+    kIDNatPunchthroughSucceeded = 74,   // then a byte, not 0 on the initiator; from the other side
+    kIDNatPunchRequest = 75,            // client to facilitator: the u64 target GUID
+    kIDNatConnectAt = 76,               // facilitator to both sides (NatConnectAtFrame)
+    kIDNatTypeDetectionRequest = 107,   // client to the tester server
+    kIDNatTypeDetectionResult = 108,    // then a byte: the NAT type code 1-4
     kIDHandshake = 120,                 // client to server after the transport connects
     kIDHandshakeReply = 121,            // server to client: accepted or a refusal code
     kIDEngineFirst = 127,               // callers' own messages start here
@@ -74,10 +85,29 @@ bool DecodeProxiedRPCFrame(const uint8_t* data, size_t size, SystemAddress& outF
 // Unconnected ping and pong, outside any connection: a fixed magic prefix,
 // the kind (1 ping, 2 pong) and the ping's 8-byte send time; exactly
 // kPingFrameSize bytes. Anything else is not a ping frame.
+// A punch frame (kind 3) carries the sender's GUID in place of the time.
 constexpr size_t kPingFrameSize = 17;
-enum class PingKind : uint8_t { Ping = 1, Pong = 2 };
+enum class PingKind : uint8_t { Ping = 1, Pong = 2, Punch = 3 };
 void EncodePingFrame(PingKind kind, uint64_t time, uint8_t (&outBytes)[kPingFrameSize]);
 bool DecodePingFrame(const uint8_t* data, size_t size, PingKind& outKind, uint64_t& outTime);
+
+// [76][u64 the other side's GUID][its address as the facilitator sees it,
+// bit-inverted, port][u8 1 when the receiver initiated the attempt]
+struct NatConnectAtFrame {
+    uint64_t guid = 0;
+    SystemAddress address;
+    bool initiator = false;
+};
+constexpr size_t kNatConnectAtFrameSize = 1 + 8 + 6 + 1;
+void EncodeNatConnectAt(const NatConnectAtFrame& frame, std::vector<uint8_t>& outBytes);
+bool DecodeNatConnectAt(const uint8_t* data, size_t size, NatConnectAtFrame& outFrame);
+// [identifier][u64 GUID]: 69, 71 and 75.
+constexpr size_t kNatGuidFrameSize = 1 + 8;
+void EncodeNatGuidFrame(uint8_t identifier, uint64_t guid, std::vector<uint8_t>& outBytes);
+bool DecodeNatGuidFrame(const uint8_t* data, size_t size, uint8_t identifier, uint64_t& outGuid);
+
+// Compares two secrets in time that depends on their lengths only.
+bool ConstantTimeEquals(const std::string& a, const std::string& b);
 
 // Whether a caller may receive a packet a remote peer sent: engine messages
 // (127 on), stamped engine messages, and well-formed RPC frames for a

@@ -11,6 +11,8 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
+#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/ProxyMessages.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -341,6 +343,10 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState,
                             const std::vector<uint8_t>& previousState, uint8_t identifier)
 {
     stream.Reset();
+    // A client reaching its server through the relay proxy marks its state for relaying.
+    if (const NetworkManager* manager = GetNetworkManager(); manager != nullptr && manager->IsClient() &&
+                                                            manager->GetUseProxy())
+        stream.WriteUInt8(kIDProxyStatePrefix);
     stream.WriteUInt8(kIDTimestamp);
     stream.WriteUInt64(NetworkPeer::GetTime());
     stream.WriteUInt8(identifier);
@@ -361,15 +367,25 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState,
     return changed;
 }
 
-void NetworkView::SendToPlayers(BitStream& stream, const std::vector<SystemAddress>& recipients, bool reliable,
-                                const char* failure)
+void NetworkView::SendToPlayers(BitStream& stream, const std::vector<NetworkPlayerRecord>& recipients, bool reliable,
+                                bool initial)
 {
     NetworkManager* manager = GetNetworkManager();
     const PacketReliability reliability =
         reliable ? PacketReliability::ReliableOrdered : PacketReliability::UnreliableSequenced;
-    for (const SystemAddress& address : recipients) {
-        if (!manager->GetPeer().Send(stream, PacketPriority::High, reliability, kChannel, address, false))
-            manager->LogError(GetInstanceID(), "%s", failure);
+    for (const NetworkPlayerRecord& player : recipients) {
+        const bool sent = manager->SendToPlayer(player, stream.GetData(), stream.GetNumberOfBytesUsed(), reliability);
+        if (player.proxied) {
+            if (!sent)
+                manager->LogError(GetInstanceID(), initial ? "Failed to send relayed initial update"
+                                                           : "Failed to send relayed state update");
+            manager->LogFull(GetInstanceID(),
+                             initial ? "Sending initial state relay message through proxy, destination is %s"
+                                     : "Sending state update relay message through proxy, destination is %s",
+                             AddressToString(player.address).c_str());
+        } else if (!sent) {
+            manager->LogError(GetInstanceID(), initial ? "Failed to send initial update" : "Failed to send state update");
+        }
     }
 }
 
@@ -378,8 +394,8 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     NetworkManager* manager = GetNetworkManager();
     if (manager == nullptr)
         return;
-    std::vector<SystemAddress> updates;
-    std::vector<SystemAddress> initials;
+    std::vector<NetworkPlayerRecord> updates;
+    std::vector<NetworkPlayerRecord> initials;
     const std::vector<NetworkPlayerRecord> players = manager->GetPlayers();
     for (const NetworkPlayerRecord& player : players) {
         const bool inGroup = m_Group >= 0 && m_Group < 32 && (player.sendGroupMask & (1u << m_Group)) != 0;
@@ -389,9 +405,9 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
         if (!GetScope(player.slot))
             continue;
         if (IsInitialStateSent(player.slot)) {
-            updates.push_back(player.address);
+            updates.push_back(player);
         } else {
-            initials.push_back(player.address);
+            initials.push_back(player);
             SetInitialStateSent(player.slot, true);
         }
     }
@@ -405,7 +421,7 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     if (!updates.empty()) {
         std::vector<uint8_t> newState;
         if (PackState(stream, delta ? &newState : nullptr, m_LastSentState, kIDStateUpdate)) {
-            SendToPlayers(stream, updates, delta, "Failed to send state update");
+            SendToPlayers(stream, updates, delta, false);
             manager->LogFull(GetInstanceID(), "Sending generic state update, broadcast %s, view ID '%s'",
                              broadcast ? "on" : "off", m_ViewID.ToString().c_str());
             m_LastSentState = std::move(newState);
@@ -416,7 +432,7 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
         const std::vector<uint8_t> none;
         PackState(stream, delta ? &newState : nullptr, none, kIDStateInitial);
         {
-            SendToPlayers(stream, initials, true, "Failed to send initial update");
+            SendToPlayers(stream, initials, true, true);
             manager->LogFull(GetInstanceID(), "Sending generic initial state update, broadcast %s, view ID '%s'",
                              broadcast ? "on" : "off", m_ViewID.ToString().c_str());
             m_LastSentState = std::move(newState);

@@ -11,6 +11,7 @@ namespace Velto {
 
 class BitStream;
 class StatePacker;
+struct NetworkPlayerRecord;
 struct Quaternionf;
 struct Vector3f;
 
@@ -119,8 +120,9 @@ private:
     bool CanSerializeObserved() const;
     // Runs the observed component's serializer; false when it has none (logged).
     bool SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info, bool reading);
-    void SendToPlayers(BitStream& stream, const std::vector<SystemAddress>& recipients, bool reliable,
-                       const char* failure);
+    // initial: the initial state (128), else an update (127); names the failure.
+    void SendToPlayers(BitStream& stream, const std::vector<NetworkPlayerRecord>& recipients, bool reliable,
+                       bool initial);
 
     NetworkViewID m_ViewID;                    // "m_ViewID"
     PPtr<Component> m_Observed;                // "m_Observed"

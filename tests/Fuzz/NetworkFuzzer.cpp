@@ -3,7 +3,8 @@
 // strings, addresses, peer frames, the network manager's packet dispatch, the
 // lightweight-database frames and host-list replies, the master server's own
 // messages, received RPCs with their relay, RPC arguments, network instantiate
-// and destroy, removal of buffered RPCs); the rest is the message. Bad bytes must give failed reads, never crashes, and
+// and destroy, removal of buffered RPCs, the proxy and facilitator frames, and
+// what a server takes from its proxy and facilitator); the rest is the message. Bad bytes must give failed reads, never crashes, and
 // whatever reads back must write back the same.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/PackMonoRPC.h"
+#include "Runtime/Network/ProxyMessages.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/BlockArena.h"
 #include "Runtime/Utilities/Quaternion.h"
@@ -357,6 +359,91 @@ void FuzzRemoveRPCs(const uint8_t* data, size_t size)
     server.manager->HandlePacket(packet);
 }
 
+// ---- Proxy and facilitator ----
+
+// The frames of the proxy and the facilitator: whatever reads must write
+// back to something that reads the same.
+void FuzzProxyFrames(const uint8_t* data, size_t size)
+{
+    ProxyClientInitialization init;
+    if (ReadProxyClientInitialization(data, size, init)) {
+        Check(init.password.size() <= kMaxPasswordLength && (init.hasPassword || init.password.empty()));
+        BitStream again;
+        WriteProxyClientInitialization(again, init);
+        ProxyClientInitialization reread;
+        Check(ReadProxyClientInitialization(again.GetData(), again.GetNumberOfBytesUsed(), reread));
+        Check(reread.server == init.server && reread.password == init.password && reread.useNat == init.useNat);
+    }
+    ProxyRegistrationReply reply;
+    if (ReadProxyRegistrationReply(data, size, reply))
+        Check(size >= kProxyRegistrationReplySize);
+    SystemAddress address;
+    uint8_t identifier = 0;
+    if (size != 0 && ReadRelayHeader(data, size, data[0], address) && RelayedMessageIdentifier(data, size, identifier))
+        Check(size > kRelayHeaderSize);
+    NatConnectAtFrame connectAt;
+    if (DecodeNatConnectAt(data, size, connectAt)) {
+        std::vector<uint8_t> again;
+        EncodeNatConnectAt(connectAt, again);
+        Check(again == std::vector<uint8_t>(data, data + size));
+    }
+    uint64_t guid = 0;
+    if (size != 0 && DecodeNatGuidFrame(data, size, data[0], guid)) {
+        std::vector<uint8_t> again;
+        EncodeNatGuidFrame(data[0], guid, again);
+        Check(again == std::vector<uint8_t>(data, data + size));
+    }
+    BitStream stream(data, size, false);
+    bool hasPassword = false;
+    std::string password;
+    if (ReadPasswordBlock(stream, hasPassword, password))
+        Check(password.size() <= kMaxPasswordLength && password.size() <= size);
+}
+
+// A server using a proxy and a facilitator (neither contacted) takes the
+// bytes behind each identifier they may send, from their addresses. The
+// proxied players a relayed 131 made leave again.
+void FuzzServiceMessages(const uint8_t* data, size_t size)
+{
+    static NetworkManager* const server = [] {
+        InitializeOnce();
+        NetworkManager* manager = CreateObjectOfClass<NetworkManager>();
+        manager->SetDebugLevel(2);
+        manager->InitializeServer(0, 4, "127.0.0.1");
+        manager->SetProxy("127.0.0.1", 10746);
+        manager->SetUseProxy(true);
+        manager->ResolveProxyAddress();
+        manager->SetFacilitator("127.0.0.1", 50005);
+        manager->ResolveFacilitatorAddress(true);
+        manager->SetUseNat(true);
+        return manager;
+    }();
+    const SystemAddress proxy {0x7F000001u, 10746};
+    const SystemAddress facilitator {0x7F000001u, 50005};
+    const std::pair<uint8_t, SystemAddress> kSenders[] = {
+        {kIDProxyRelayed, proxy}, {kIDProxyRegistration, proxy}, {kIDInvalidPassword, proxy},
+        {kIDNatTargetNotConnected, facilitator}, {kIDNatTargetUnresponsive, facilitator},
+        {kIDNatConnectAt, facilitator}, {kIDProxyRelayed, kFuzzSender},
+    };
+    for (const auto& [identifier, sender] : kSenders) {
+        NetworkPacket packet;
+        packet.data.push_back(identifier);
+        packet.data.insert(packet.data.end(), data, data + size);
+        packet.sender = sender;
+        server->HandlePacket(packet);
+    }
+    const std::vector<NetworkPlayerRecord> players = server->GetPlayers();
+    for (const NetworkPlayerRecord& player : players) {
+        Check(player.proxied && player.address.host != 0);
+        NetworkPacket goodbye;
+        AppendRelayHeader(kIDProxyRelayed, player.address, goodbye.data);
+        goodbye.data.push_back(kIDDisconnectionNotification);
+        goodbye.sender = proxy;
+        server->HandlePacket(goodbye);
+    }
+    Check(server->GetPlayerCount() == 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -367,7 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ++data;
     --size;
     BitStream stream(data, size, false);
-    switch (reader % 13) {
+    switch (reader % 15) {
     case 0: FuzzViewIDs(stream); break;
     case 1: FuzzPlainPacker(stream); break;
     case 2: FuzzDeltaPacker(data, size); break;
@@ -381,6 +468,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 10: FuzzRPCArguments(data, size); break;
     case 11: FuzzInstantiatePayload(stream); break;
     case 12: FuzzRemoveRPCs(data, size); break;
+    case 13: FuzzProxyFrames(data, size); break;
+    case 14: FuzzServiceMessages(data, size); break;
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
+#include "NetworkTestSupport.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
@@ -37,19 +38,6 @@ constexpr uint32_t kDeadlineMs = 5000;
 constexpr uint32_t kInjectedHost = 0x0A000005u;   // 10.0.0.5
 
 // ---- Notifications ----
-
-struct Notification {
-    std::string message;
-    int32_t value = 0;
-    bool operator==(const Notification&) const = default;
-};
-
-std::vector<Notification> g_Notifications;
-
-void RecordNotification(const MessageIdentifier& message, MessageData& data)
-{
-    g_Notifications.push_back({message.name, data.GetInt()});
-}
 
 int CountNotifications(const Notification& wanted)
 {

@@ -34,25 +34,6 @@ constexpr const char* kLoopback = "127.0.0.1";
 constexpr uint32_t kLoopbackHost = 0x7F000001u;
 constexpr uint32_t kDeadlineMs = 5000;
 
-// ---- Notifications ----
-
-struct Notification {
-    std::string message;
-    int32_t value = 0;
-    bool operator==(const Notification&) const = default;
-};
-
-std::vector<Notification> g_Notifications;
-std::function<void(const Notification&)> g_OnNotification;
-
-void RecordNotification(const MessageIdentifier& message, MessageData& data)
-{
-    const Notification notification {message.name, data.GetInt()};
-    g_Notifications.push_back(notification);
-    if (g_OnNotification)
-        g_OnNotification(notification);
-}
-
 // ---- Raw peers ----
 
 // Pumps the managers until until() holds or the deadline passes.
@@ -289,9 +270,12 @@ TEST_F(NetworkManagerTest, UnhandledPackets)
     const Case kCases[] = {
         {"9 bytes starting with 27", {27, 0, 0, 0, 0, 0, 0, 0, 1}, "Unhandled message 27 from 127.0.0.1:4000"},
         {"10 bytes starting with 27", {27, 0, 0, 0, 0, 0, 0, 0, 1, 200}, "Unhandled message 200 from"},
-        {"a NAT result", {71}, "Unhandled message 71 from"},
-        {"a proxy message", {135}, "Unhandled message 135 from"},
-        {"a pong", {28, 0, 0, 0, 0, 0, 0, 0, 0}, "Unhandled message 28 from"},
+        {"an unknown engine message", {200}, "Unhandled message 200 from 127.0.0.1:4000"},
+        // Handled now, but only from whom may send them.
+        {"a NAT result from anyone", {71}, "Ignored NAT punch-through result 71 from 127.0.0.1:4000"},
+        {"a proxy message from anyone", {135}, "Ignored a relayed message from 127.0.0.1:4000"},
+        {"a proxy reply from anyone", {136}, "Ignored a proxy registration reply from 127.0.0.1:4000"},
+        {"a pong", {28, 0, 0, 0, 0, 0, 0, 0, 0}, "Received pong from 127.0.0.1:4000"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -504,8 +504,44 @@ TEST(NetworkPeerFrames, DecodersCheckEveryLength)
     EXPECT_TRUE(DecodePingFrame(ping, sizeof(ping), kind, time));
     EXPECT_EQ(time, 0x0102030405060708ull);
     EXPECT_FALSE(DecodePingFrame(ping, sizeof(ping) - 1, kind, time));
-    ping[8] = 3;
+    ping[8] = 4;
     EXPECT_FALSE(DecodePingFrame(ping, sizeof(ping), kind, time));
+    // A punch frame carries the sender's GUID.
+    EncodePingFrame(PingKind::Punch, 0x1112131415161718ull, ping);
+    EXPECT_TRUE(DecodePingFrame(ping, sizeof(ping), kind, time));
+    EXPECT_EQ(kind, PingKind::Punch);
+    EXPECT_EQ(time, 0x1112131415161718ull);
+
+    // NAT punch-through frames: exact sizes, known identifiers, a 0/1 flag.
+    std::vector<uint8_t> connectAt;
+    EncodeNatConnectAt({7, {0x7F000001u, 4000}, true}, connectAt);
+    ASSERT_EQ(connectAt.size(), kNatConnectAtFrameSize);
+    NatConnectAtFrame natFrame;
+    EXPECT_TRUE(DecodeNatConnectAt(connectAt.data(), connectAt.size(), natFrame));
+    EXPECT_EQ(natFrame.guid, 7u);
+    EXPECT_EQ(natFrame.address, (SystemAddress {0x7F000001u, 4000}));
+    EXPECT_TRUE(natFrame.initiator);
+    for (size_t size = 0; size < connectAt.size(); ++size)
+        EXPECT_FALSE(DecodeNatConnectAt(connectAt.data(), size, natFrame)) << size;
+    connectAt.back() = 2;
+    EXPECT_FALSE(DecodeNatConnectAt(connectAt.data(), connectAt.size(), natFrame));
+    std::vector<uint8_t> guidFrame;
+    EncodeNatGuidFrame(kIDNatTargetNotConnected, 9, guidFrame);
+    uint64_t guid = 0;
+    EXPECT_TRUE(DecodeNatGuidFrame(guidFrame.data(), guidFrame.size(), kIDNatTargetNotConnected, guid));
+    EXPECT_EQ(guid, 9u);
+    EXPECT_FALSE(DecodeNatGuidFrame(guidFrame.data(), guidFrame.size(), kIDNatTargetUnresponsive, guid));
+    EXPECT_FALSE(DecodeNatGuidFrame(guidFrame.data(), guidFrame.size() - 1, kIDNatTargetNotConnected, guid));
+}
+
+TEST(NetworkPeerFrames, ConstantTimeEqualsComparesWholeSecrets)
+{
+    EXPECT_TRUE(ConstantTimeEquals("", ""));
+    EXPECT_TRUE(ConstantTimeEquals("secret", "secret"));
+    EXPECT_FALSE(ConstantTimeEquals("secret", "secreT"));
+    EXPECT_FALSE(ConstantTimeEquals("secret", "secret2"));
+    EXPECT_FALSE(ConstantTimeEquals("", "x"));
+    EXPECT_FALSE(ConstantTimeEquals(std::string("a\0", 2), "a"));
 }
 
 } // namespace

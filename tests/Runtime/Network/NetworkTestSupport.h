@@ -1,4 +1,6 @@
 #pragma once
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPeer.h"
@@ -14,6 +16,27 @@
 
 // Helpers of the network tests that script a raw peer against a manager.
 namespace Velto::Testing {
+
+// ---- Script notifications ----
+
+struct Notification {
+    std::string message;
+    int32_t value = 0;
+    bool operator==(const Notification&) const = default;
+};
+
+// What the network code told the scripts, with SetNetworkMessageDelivery(&RecordNotification);
+// g_OnNotification, when set, hears each one as it comes.
+inline std::vector<Notification> g_Notifications;
+inline std::function<void(const Notification&)> g_OnNotification;
+
+inline void RecordNotification(const MessageIdentifier& message, MessageData& data)
+{
+    const Notification notification {message.name, data.GetInt()};
+    g_Notifications.push_back(notification);
+    if (g_OnNotification)
+        g_OnNotification(notification);
+}
 
 // A message of the identifier byte and 32-bit integers in network byte order.
 inline std::vector<uint8_t> Int32Message(uint8_t identifier, std::initializer_list<int32_t> values)

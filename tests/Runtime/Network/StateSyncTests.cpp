@@ -13,6 +13,7 @@
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/ProxyMessages.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/Vector3.h"
@@ -253,6 +254,90 @@ TEST_F(StateSyncTest, InitialThenDeltaStateForATransform)
         EXPECT_LT(update->data.size(), initial->data.size()) << "only the changed values";
         previous = message.newState;
     }
+}
+
+// ---- Through the relay proxy (the raw peer plays the proxy) ----
+
+TEST_F(StateSyncTest, AServerSendsAProxiedPlayersStateThroughTheProxy)
+{
+    ASSERT_TRUE(m_Peer->Startup(4, 0, kLoopback));
+    const SystemAddress proxy {kLoopbackHost, m_Peer->GetOwnAddress().port};
+    m_Manager->SetProxy(kLoopback, proxy.port);
+    m_Manager->SetUseProxy(true);
+    m_Manager->SetSendRate(0.0f);
+    ASSERT_TRUE(m_Manager->InitializeServer(0, 4, kLoopback));
+    m_View->SetViewID(kSceneView);
+    std::unique_ptr<NetworkPacket> packet;
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+        packet = m_Peer->Receive();
+        return packet != nullptr && packet->data[0] == kIDProxyRegistration;
+    }));
+    m_ClientAddress = packet->sender;
+    const SystemAddress client {kLoopbackHost, 4321};
+    std::vector<uint8_t> relayed;
+    AppendRelayHeader(kIDProxyRelayed, client, relayed);
+    BitStream initialization;
+    initialization.WriteUInt8(kIDClientInitialization);
+    initialization.WriteUInt32(1);   // the proxy's version
+    initialization.WriteUInt32(1);   // the protocol's
+    initialization.WriteBit(false);  // no password
+    relayed.insert(relayed.end(), initialization.GetData(),
+                   initialization.GetData() + initialization.GetNumberOfBytesUsed());
+    ASSERT_TRUE(SendToClient(relayed));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+        packet = m_Peer->Receive();
+        return packet != nullptr && packet->data[0] == kIDProxyRelay;
+    }));
+    SystemAddress destination;
+    ASSERT_TRUE(ReadRelayHeader(packet->data.data(), packet->data.size(), kIDProxyRelay, destination));
+    EXPECT_EQ(destination, client);
+    EXPECT_EQ(packet->data[kRelayHeaderSize], kIDServerInitialization);
+    ASSERT_NE(m_Manager->FindPlayerByAddress(client), nullptr);
+    EXPECT_TRUE(m_Manager->FindPlayerByAddress(client)->proxied);
+
+    m_Manager->SetDebugLevel(2);
+    m_Manager->SetSendRate(15.0f);
+    std::unique_ptr<NetworkPacket> state = SendPeriod();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(ReadRelayHeader(state->data.data(), state->data.size(), kIDProxyRelay, destination));
+    EXPECT_EQ(destination, client);
+    NetworkPacket inner;
+    inner.data.assign(state->data.begin() + kRelayHeaderSize, state->data.end());
+    const ReadMessage message = ParseStateMessage(inner, true, {});
+    ASSERT_TRUE(message.ok);
+    EXPECT_EQ(message.identifier, kIDStateInitial);
+    EXPECT_TRUE(m_Console.Contains("Sending initial state relay message through proxy, destination is 127.0.0.1:4321"));
+}
+
+TEST_F(StateSyncTest, AClientThroughTheProxyMarksItsStateWith133)
+{
+    ASSERT_TRUE(m_Peer->Startup(4, 0, kLoopback));
+    m_Manager->SetProxy(kLoopback, m_Peer->GetOwnAddress().port);
+    m_Manager->SetUseProxy(true);
+    ASSERT_EQ(m_Manager->ConnectToServer(kLoopback, 4000, "pw"), 0);
+    std::unique_ptr<NetworkPacket> packet;
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+        packet = m_Peer->Receive();
+        return packet != nullptr && packet->data[0] == kIDProxyClientInitialization;
+    }));
+    ProxyClientInitialization request;
+    ASSERT_TRUE(ReadProxyClientInitialization(packet->data.data(), packet->data.size(), request));
+    EXPECT_EQ(request.server, (SystemAddress {kLoopbackHost, 4000}));
+    EXPECT_TRUE(request.hasPassword);
+    EXPECT_EQ(request.password, "pw");
+    m_ClientAddress = packet->sender;
+    ASSERT_TRUE(SendToClient(Int32Message(kIDServerInitialization, {1, 0, 1, 50, 2, 0, 1})));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->IsClient(); }));
+    EXPECT_EQ(m_Manager->GetServerAddress(), (SystemAddress {kLoopbackHost, m_Peer->GetOwnAddress().port}));
+    m_View->SetViewID(kSceneView);
+
+    m_View->SendState(m_Manager->GetServerAddress(), false);
+    std::unique_ptr<NetworkPacket> state = NextPacket(*m_Peer, 1000);
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->data[0], kIDProxyStatePrefix);
+    NetworkPacket inner;
+    inner.data.assign(state->data.begin() + 1, state->data.end());
+    EXPECT_TRUE(ParseStateMessage(inner, true, {}).ok);
 }
 
 TEST_F(StateSyncTest, UnreliableViewsSendEveryPeriodInFull)
