@@ -19,7 +19,9 @@ void RegisterObjectBindings();
 void RegisterPhysicsBindings();
 void RegisterScriptBindings();
 void RegisterMathBindings();
+void RegisterMeshBindings();
 void RegisterRandomBindings();
+void RegisterRendererBindings();
 void RegisterTimeBindings();
 void RegisterTransformBindings();
 
@@ -40,6 +42,8 @@ void RegisterStaticModules()
     RegisterAudioBindings();
     RegisterNetworkBindings();
     RegisterPhysicsBindings();
+    RegisterMeshBindings();
+    RegisterRendererBindings();
     // By-name messages from outside script code (native plugins) reach the
     // scripts through the same routine as GameObject.SendMessage.
     ScriptingModule scripting = GetEngineModules().scripting;

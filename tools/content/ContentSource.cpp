@@ -723,6 +723,19 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         field.words.assign(words.begin() + 2, words.end());
         field.line = line;
         object.scripts.back().fields.push_back(std::move(field));
+    } else if (key == "component" && words.size() == 2 && !words[1].empty()) {
+        SceneComponentSource component;
+        component.className = words[1];
+        component.line = line;
+        object.components.push_back(std::move(component));
+    } else if (key == "set" && words.size() >= 3 && !words[1].empty()) {
+        if (object.components.empty())
+            return "'set' before the object's first component line";
+        SceneFieldSource field;
+        field.name = words[1];
+        field.words.assign(words.begin() + 2, words.end());
+        field.line = line;
+        object.components.back().fields.push_back(std::move(field));
     } else {
         return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
     }

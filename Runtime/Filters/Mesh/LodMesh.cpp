@@ -435,7 +435,11 @@ bool Mesh::SetIndicesForSubMeshFrom16(const uint16_t* indices, int count, int su
 
 void Mesh::SetSubMeshCount(int count)
 {
-    if (count <= 0) {
+    if (count < 0) {
+        VELTO_ERROR_OBJECT(GetInstanceID(), "Mesh.subMeshCount can't be negative (%d); the mesh is unchanged.", count);
+        return;
+    }
+    if (count == 0) {
         m_IndexBuffer.clear();
         m_SubMeshes.clear();
         return;
