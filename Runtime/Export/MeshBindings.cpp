@@ -8,6 +8,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -257,6 +258,27 @@ TEST_F(MeshRendererTest, TheCopyIsRebuiltOnlyForARealScaleChangeOrAMeshChange)
     moved[1].x = 1.5f;
     m_Mesh->SetVertices(moved.data(), static_cast<int>(moved.size()));
     EXPECT_EQ(renderer.GetMeshToDraw()->GetVertices()[1].x, 4.5f);
+}
+
+// ---- One-frame renderers ----
+
+TEST_F(MeshRendererTest, AnIntermediateRendererForgetsADestroyedMeshAndLetsGoOfALiveOne)
+{
+    IntermediateRendererList list;
+    list.push_back(IntermediateRenderer::Create(Matrix4x4f::identity, m_Mesh, PPtr<Material>(), 0));
+    ASSERT_NE(list[0], nullptr);
+    m_Mesh->RecalculateBounds();   // a change needs nothing
+    EXPECT_EQ(list[0]->GetMesh(), m_Mesh);
+    DeleteObjectInstance(m_Mesh);
+    m_Mesh = nullptr;
+    EXPECT_EQ(list[0]->GetMesh(), nullptr) << "the mesh told it it went away";
+    ClearIntermediateRendererList(list, 0);
+
+    // A renderer cleared first unlinks itself: the mesh's end reaches nobody.
+    Mesh* const other = CreateObjectOfClass<Mesh>();
+    list.push_back(IntermediateRenderer::Create(Matrix4x4f::identity, other, PPtr<Material>(), 0));
+    ClearIntermediateRendererList(list, 0);
+    DeleteObjectInstance(other);
 }
 
 } // namespace

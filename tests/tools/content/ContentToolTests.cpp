@@ -73,6 +73,20 @@ std::string FirstBundleError(const std::string& lines)
     return errors.empty() ? std::string() : errors[0];
 }
 
+// The demo's settings with one level read from the scene text (as
+// "level.scene"); its network prefab is dropped, the scene lacks it.
+BundleSource OneSceneBundle(const std::string& sceneText)
+{
+    BundleSource bundle = DemoSource();
+    bundle.networkPrefabs.clear();
+    bundle.levels.resize(1);
+    bundle.levels[0] = SceneSource();
+    bundle.levels[0].path = "level.scene";
+    std::vector<std::string> errors;
+    EXPECT_TRUE(ParseSceneSource(sceneText, "level.scene", bundle.levels[0], errors));
+    return bundle;
+}
+
 class ContentToolTests : public testing::Test {
 protected:
     void SetUp() override
@@ -574,13 +588,8 @@ TEST_F(ContentToolTests, ComponentErrorsNameTheSceneLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BundleSource bundle = DemoSource();
-        bundle.networkPrefabs.clear();
-        bundle.levels.resize(1);
-        bundle.levels[0] = SceneSource();
-        bundle.levels[0].path = "level.scene";
+        const BundleSource bundle = OneSceneBundle(c.scene);
         std::vector<std::string> errors;
-        ASSERT_TRUE(ParseSceneSource(c.scene, "level.scene", bundle.levels[0], errors));
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
         EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
@@ -590,17 +599,12 @@ TEST_F(ContentToolTests, ComponentErrorsNameTheSceneLine)
 
 TEST_F(ContentToolTests, SetLinesReachTheWrittenComponents)
 {
-    BundleSource bundle = DemoSource();
-    bundle.networkPrefabs.clear();
-    bundle.levels.resize(1);
-    bundle.levels[0] = SceneSource();
-    bundle.levels[0].path = "level.scene";
+    const BundleSource bundle = OneSceneBundle(
+        "material Red\nshader \"Velto/Unlit Color\"\ncolor _Color 1 0 0 1\n"
+        "object A\ncomponent MeshFilter\nset m_Mesh Cube.fbx\ncomponent MeshRenderer\n"
+        "set m_Materials Red Red\nset m_CastShadows false\nset m_LightmapIndex 3\n"
+        "set m_LightmapTilingOffset 2 3 0.5 0.25\n");
     std::vector<std::string> errors;
-    ASSERT_TRUE(ParseSceneSource("material Red\nshader \"Velto/Unlit Color\"\ncolor _Color 1 0 0 1\n"
-                                 "object A\ncomponent MeshFilter\nset m_Mesh Cube.fbx\ncomponent MeshRenderer\n"
-                                 "set m_Materials Red Red\nset m_CastShadows false\nset m_LightmapIndex 3\n"
-                                 "set m_LightmapTilingOffset 2 3 0.5 0.25\n",
-                                 "level.scene", bundle.levels[0], errors));
     Testing::TemporaryDirectory output;
     Testing::ConsoleCapture capture;
     ASSERT_TRUE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors))
@@ -717,13 +721,8 @@ TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BundleSource bundle = DemoSource();
-        bundle.networkPrefabs.clear();   // the demo's prefab is not in these scenes
-        bundle.levels.resize(1);
-        bundle.levels[0] = SceneSource();
-        bundle.levels[0].path = "level.scene";
+        const BundleSource bundle = OneSceneBundle(c.scene);
         std::vector<std::string> errors;
-        ASSERT_TRUE(ParseSceneSource(c.scene, "level.scene", bundle.levels[0], errors));
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
         EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
