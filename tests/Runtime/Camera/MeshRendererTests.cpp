@@ -3,6 +3,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 
 #include "External/shadertext/Library/properties.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/IntermediateRenderer.h"

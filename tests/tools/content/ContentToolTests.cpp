@@ -611,10 +611,11 @@ TEST_F(ContentToolTests, SetLinesReachTheWrittenComponents)
         << (errors.empty() ? "" : errors[0]);
     std::string text;
     std::string error;
-    ASSERT_TRUE(InspectSerializedFile((output / "Data" / "mainData").string(), text, error)) << error;
-    const size_t renderer = text.find(": MeshRenderer (23)");
+    ASSERT_TRUE(InspectSerializedFile(output / "Data/mainData", text, error)) << error;
+    // The renderer's fields, after the object table.
+    const size_t renderer = text.rfind(": MeshRenderer (23)");
     ASSERT_NE(renderer, std::string::npos) << text;
-    const std::string rendererText = text.substr(renderer, text.find("Object ", renderer) - renderer);
+    const std::string rendererText = text.substr(renderer, text.find("\nObject ", renderer) - renderer);
     for (const char* expected : {"m_CastShadows (bool) = false", "m_LightmapIndex (UInt8) = 3", "x (float) = 2",
                                  "w (float) = 0.25", "= 2 elements"}) {
         EXPECT_NE(rendererText.find(expected), std::string::npos) << expected << "\n" << rendererText;

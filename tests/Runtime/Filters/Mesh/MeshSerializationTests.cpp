@@ -111,9 +111,11 @@ TEST_F(MeshFormatTest, AnArrayInResourceImageModeIsLookedUpAndLeftAsItWas)
     // The submesh array (8 bytes in, up to the compression byte) given as
     // "ri_size" and "ri_offset" instead.
     const uint32_t location[2] = {48, 4};
-    Bytes resourceForm(bytes.begin(), bytes.begin() + 8 + sizeof(location));
+    Bytes resourceForm(8 + sizeof(location) + bytes.size() - kCompressionOffset);
+    std::memcpy(resourceForm.data(), bytes.data(), 8);
     std::memcpy(resourceForm.data() + 8, location, sizeof(location));
-    resourceForm.insert(resourceForm.end(), bytes.begin() + kCompressionOffset, bytes.end());
+    std::memcpy(resourceForm.data() + 8 + sizeof(location), bytes.data() + kCompressionOffset,
+                bytes.size() - kCompressionOffset);
 
     Testing::TemporaryDirectory directory;
     const std::string path = directory.Path() + "/mesh.resourceImage";
