@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace Velto {
@@ -228,6 +229,8 @@ struct ManagedCombineInstance {
     int32_t subMeshIndex;
     Matrix4x4f transform;
 };
+static_assert(offsetof(ManagedCombineInstance, transform) == sizeof(void*) + sizeof(int32_t),
+              "the managed struct lays its fields out one after the other");
 
 void Mesh_CombineMeshes(MonoObject* self, MonoArray* combine, ScriptingBool mergeSubMeshes, ScriptingBool useMatrices)
 {

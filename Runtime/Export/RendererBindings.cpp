@@ -54,6 +54,8 @@ MonoArray* Renderer_get_materials(MonoObject* self)
     MonoManager* const manager = GetMonoManager();
     MonoClass* const materialClass =
         manager != nullptr ? manager->GetScriptingClassForClassID(ClassIDs::Material) : nullptr;
+    if (materialClass == nullptr)
+        return nullptr;
     MonoArray* const array = CreateManagedObjectArray(materialClass, count);
     for (int32_t i = 0; i < count; ++i)
         SetManagedArrayElement(array, i, GetManagedTwin(renderer->GetInstantiatedMaterial(i)));
