@@ -62,10 +62,14 @@ IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh,
     , m_Material(material)
     , m_Layer(layer)
 {
+    if (m_Mesh != nullptr)
+        m_Mesh->AddIntermediateUser(this);
 }
 
 IntermediateRenderer::~IntermediateRenderer()
 {
+    if (m_Mesh != nullptr)
+        m_Mesh->RemoveIntermediateUser(this);
     GetSceneSlotPool().Deallocate(m_SceneNode.visibleNode);
     m_SceneNode.visibleNode = nullptr;
 }

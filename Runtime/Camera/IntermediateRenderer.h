@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Filters/Mesh/MeshTypes.h"
 
 #include <cstddef>
 #include <vector>
@@ -13,7 +14,7 @@ class Mesh;
 // so the culler only has to test its bounds. Taken from the
 // "IntermediateRenderer" pool and destroyed only by
 // ClearIntermediateRendererList. Main thread.
-class IntermediateRenderer final : public BaseRenderer {
+class IntermediateRenderer final : public BaseRenderer, public MeshIntermediateUser {
 public:
     // A new record from the pool with its visible node; the mesh's bounds
     // moved by the matrix are its world bounds.
@@ -22,8 +23,8 @@ public:
     static void Destroy(IntermediateRenderer* renderer);
 
     // The mesh went away: nothing is drawn any more. A change needs nothing.
-    void OnMeshDeleted() { m_Mesh = nullptr; }
-    void OnMeshChanged() {}
+    void OnMeshDeleted() override { m_Mesh = nullptr; }
+    void OnMeshChanged() override {}
     Mesh* GetMesh() const { return m_Mesh; }
 
     void Render(int subsetIndex, const ChannelAssigns& channels) override;

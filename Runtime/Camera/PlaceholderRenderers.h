@@ -1,10 +1,11 @@
 #pragma once
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 
-// The renderer classes whose subsystems are not built yet (meshes drawn by
-// the render loops, skinning, particles, trails). Each is registered with its
-// final class ID and renderer kind and takes part in the scene with the
+// The renderer classes whose subsystems are not built yet (skinning,
+// particles, trails). Each is registered with its final class ID and
+// renderer kind and takes part in the scene with the
 // bounds it can answer; none draws anything yet. A subsystem that builds one
 // moves it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS
 // line) and removes it here.
@@ -19,19 +20,6 @@ public:
 
 protected:
     ~Camera() override = default;
-};
-
-class MeshRenderer : public Renderer {
-    VELTO_DECLARE_OBJECT_CLASS(MeshRenderer, Renderer)
-public:
-    MeshRenderer(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererMesh) {}
-
-    void Render(int, const ChannelAssigns&) override {}
-    // The mesh filter's mesh bounds; a zero box without a mesh.
-    void GetLocalAABB(AABB& outBounds) override;
-
-protected:
-    ~MeshRenderer() override = default;
 };
 
 class SkinnedMeshRenderer : public Renderer {

@@ -12,6 +12,8 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
 
+#include <algorithm>
+
 namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Renderer, ClassKind::Abstract, &Renderer::InitializeClass, nullptr)
@@ -411,6 +413,18 @@ void Renderer::SetMaterialAt(PPtr<Material> material, int index)
 {
     if (index >= 0 && index < GetMaterialCount())
         m_Materials[static_cast<size_t>(index)] = material;
+}
+
+Material* Renderer::GetInstantiatedMaterial(int index)
+{
+    Material* const shared = index >= 0 && index < GetMaterialCount() ? m_Materials[static_cast<size_t>(index)].Get()
+                                                                        : nullptr;
+    Material* const instance = Material::GetInstantiated(shared, GetInstanceID());
+    if (instance != shared && index >= 0) {
+        SetMaterialCount(std::max(GetMaterialCount(), index + 1));
+        SetMaterialAt(instance, index);
+    }
+    return instance;
 }
 
 void Renderer::SetSubsetIndices(const std::vector<uint32_t>& indices)

@@ -86,6 +86,10 @@ public:
     // Stores the reference at an index inside the material list; others are ignored.
     void SetMaterialAt(PPtr<Material> material, int index);
     const std::vector<PPtr<Material>>& GetMaterials() const { return m_Materials; }
+    // This renderer's own copy of the material in the slot (made on first
+    // use; an empty or missing slot copies the built-in default material),
+    // stored back into the slot, the list grown to hold it.
+    Material* GetInstantiatedMaterial(int index);
     const std::vector<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
     void SetSubsetIndices(const std::vector<uint32_t>& indices);
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }

@@ -20,7 +20,9 @@ void RegisterObjectBindings();
 void RegisterPhysicsBindings();
 void RegisterScriptBindings();
 void RegisterMathBindings();
+void RegisterMeshBindings();
 void RegisterRandomBindings();
+void RegisterRendererBindings();
 void RegisterTimeBindings();
 void RegisterTransformBindings();
 
@@ -41,6 +43,8 @@ void RegisterStaticModules()
     RegisterAudioBindings();
     RegisterNetworkBindings();
     RegisterPhysicsBindings();
+    RegisterMeshBindings();
+    RegisterRendererBindings();
     RegisterGUIBindings();
     // By-name messages from outside script code (native plugins) reach the
     // scripts through the same routine as GameObject.SendMessage.

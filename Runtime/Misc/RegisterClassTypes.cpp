@@ -31,6 +31,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -138,6 +139,8 @@ ClassID RegisterClassTypes()
     SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
     SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
+    Material::SetBuiltinMaterialLoader(
+        [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });
     SceneModule scene;
     scene.implementation = "scene hierarchy";
     scene.addTransform = &AddTransformToGameObject;

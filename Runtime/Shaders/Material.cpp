@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Velto {
 
@@ -24,6 +25,7 @@ namespace {
 constexpr int32_t kCustomQueueBit = static_cast<int32_t>(0x80000000u);
 
 Material* g_DefaultMaterial = nullptr;
+Material::BuiltinMaterialLoader g_BuiltinMaterialLoader = nullptr;
 
 bool EndsWith(const char* text, const char* suffix)
 {
@@ -165,6 +167,30 @@ Material* Material::GetDefaultMaterial()
         g_DefaultMaterial->SetHideFlags(13);
     }
     return g_DefaultMaterial;
+}
+
+void Material::SetBuiltinMaterialLoader(BuiltinMaterialLoader loader)
+{
+    g_BuiltinMaterialLoader = loader;
+}
+
+Material* Material::GetInstantiated(Material* material, InstanceID rendererID)
+{
+    if (material == nullptr && g_BuiltinMaterialLoader != nullptr)
+        material = g_BuiltinMaterialLoader();
+    if (material == nullptr)
+        material = GetDefaultMaterial();
+    if (material->m_OwnerRenderer == rendererID)
+        return material;
+    Material* const instance = Create(kActivateInstantiated);
+    instance->SetName((std::string(material->GetName()) + " (Instance)").c_str());
+    instance->m_Shader = material->m_Shader;
+    instance->m_OwnerRenderer = rendererID;
+    instance->m_CustomRenderQueue = material->m_CustomRenderQueue;
+    instance->m_SavedProperties = material->m_SavedProperties;
+    if (material->m_Properties != nullptr)
+        instance->BuildPropertySheet();
+    return instance;
 }
 
 Shader* Material::GetShader() const

@@ -71,6 +71,15 @@ public:
     static Material* CreateWithShader(Shader* shader, int hideFlags);
     static Material* CreateFromShaderText(const std::string& text, int hideFlags);
     static Material* GetDefaultMaterial();
+    // The renderer's own instance of a material: the material itself when it
+    // was made for that renderer (rendererID 0: a shared material stays
+    // shared), else a new copy named "NAME (Instance)" owned by it. No
+    // material stands for the built-in default material.
+    static Material* GetInstantiated(Material* material, InstanceID rendererID);
+    // Where GetInstantiated finds the built-in default material; installed at
+    // start-up by the resource layer (else the run-time default material).
+    using BuiltinMaterialLoader = Material* (*)();
+    static void SetBuiltinMaterialLoader(BuiltinMaterialLoader loader);
 
     PPtr<Shader> GetShaderReference() const { return m_Shader; }
     // Only the reference (tools that write materials).

@@ -1,5 +1,6 @@
 #include "BundleBuilder.h"
 
+#include "ComponentFields.h"
 #include "ContentSource.h"
 #include "PrimitiveMeshes.h"
 
@@ -698,15 +699,85 @@ bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*
     return ok;
 }
 
-bool IsWrittenComponent(const Object* object)
+// What a reference word of a set line names: a material of the scene, a
+// built-in mesh ("Cube.fbx"), or an object of the scene (for a component
+// reference, its component of that class).
+InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName, const SceneSource& scene,
+                                 const std::vector<GameObject*>& objects, const std::vector<Material*>& materials,
+                                 const BuiltinMeshes& meshes)
 {
-    const ClassID classID = object->GetClassID();
-    return classID == ClassIDs::Transform || classID == ClassIDs::AudioListener ||
-           classID == ClassIDs::AudioSource || classID == ClassIDs::Animation || classID == ClassIDs::NetworkView ||
-           classID == ClassIDs::Rigidbody ||
-           classID == ClassIDs::ConstantForce || ObjectIsOfClass(object, ClassIDs::Collider) ||
-           ObjectIsOfClass(object, ClassIDs::Joint) ||
-           ObjectIsOfClass(object, ClassIDs::MonoBehaviour);
+    const std::string className = typeName.substr(5, typeName.size() - 6);   // inside "PPtr<...>"
+    if (className == "Material") {
+        for (Material* material : materials) {
+            if (word == material->GetName())
+                return material->GetInstanceID();
+        }
+    }
+    if (className == "Mesh") {
+        const std::string suffix = ".fbx";
+        const bool builtin = word.size() > suffix.size() && word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
+        const auto found = builtin ? meshes.find(word.substr(0, word.size() - suffix.size())) : meshes.end();
+        return found != meshes.end() ? found->second->GetInstanceID() : 0;
+    }
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (scene.objects[i].name != word)
+            continue;
+        if (className == "GameObject")
+            return objects[i]->GetInstanceID();
+        const Component* component = FindComponentOfClass(*objects[i], ClassNameStringToID(className));
+        return component != nullptr ? component->GetInstanceID() : 0;
+    }
+    return 0;
+}
+
+// Adds the components of the objects' component lines (after their physics
+// components), then sets their fields: references may name components added
+// for later objects.
+bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
+                        const std::vector<Material*>& materials, const BuiltinMeshes& meshes,
+                        std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    std::vector<std::vector<Component*>> added(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        for (const SceneComponentSource& source : scene.objects[i].components) {
+            const std::string where = scene.path + ":" + std::to_string(source.line) + ": ";
+            const ClassID classID = ClassNameStringToID(source.className);
+            Object* const object = classID > 0 && IsDerivedFromClassID(classID, ClassIDs::Component)
+                                       ? CreateObjectOfClass(classID)
+                                       : nullptr;
+            Component* const component = object != nullptr ? DynamicObjectCast<Component>(object) : nullptr;
+            if (component == nullptr) {
+                if (object != nullptr)
+                    DeleteObjectInstance(object);
+                outErrors.push_back(where + "'" + source.className + "' is no component class that can be made");
+                ok = false;
+                added[i].push_back(nullptr);
+                continue;
+            }
+            component->ResetToDefaults();
+            objects[i]->AddComponentInternal(component);
+            component->ResetToFitObject();
+            added[i].push_back(component);
+        }
+    }
+    const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
+        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes);
+    };
+    for (size_t i = 0; i < objects.size(); ++i) {
+        for (size_t j = 0; j < added[i].size(); ++j) {
+            if (added[i][j] == nullptr)
+                continue;
+            for (const SceneFieldSource& field : scene.objects[i].components[j].fields) {
+                std::string error;
+                if (!SetSerializedField(*added[i][j], field.name, field.words, resolve, error)) {
+                    outErrors.push_back(scene.path + ":" + std::to_string(field.line) + ": " + error);
+                    ok = false;
+                }
+            }
+        }
+    }
+    return ok;
 }
 
 bool SceneHasScripts(const BundleSource& source)
@@ -1058,8 +1129,14 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ok = MakeAudioClips(source.levels[level], built, audioClips, outErrors) && ok;
         std::vector<GameObject*> gameObjects;
         ok = MakeSceneObjects(source.levels[level], built, gameObjects, outErrors) && ok;
+        // Made before the components that refer to them; written after the game objects.
+        std::vector<Texture2D*> textures;
+        ok = MakeSceneTextures(source.levels[level], built, textures, outErrors) && ok;
+        std::vector<Material*> materials;
+        ok = MakeSceneMaterials(source.levels[level], shaders, textures, built, materials, outErrors) && ok;
         AddAudioComponents(source.levels[level], gameObjects, audioClips);
         ok = AddPhysicsComponents(source.levels[level], gameObjects, builtinMeshes, outErrors) && ok;
+        ok = AddSceneComponents(source.levels[level], gameObjects, materials, builtinMeshes, outErrors) && ok;
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
         AddNetworkViews(source.levels[level], gameObjects, nextViewID);
@@ -1091,25 +1168,20 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         }
         ok = AddAnimationComponents(source.levels[level], gameObjects, clips, outErrors) && ok;
         for (GameObject* gameObject : gameObjects) {
-            // The game object, its Transform, its audio and physics components, its
-            // script behaviours, then its animations.
+            // The game object, its Transform, its audio and physics components,
+            // its components of component lines, its script behaviours, then
+            // its animations.
             for (int i = -1; i < gameObject->GetComponentCount(); ++i) {
                 Object* object = i < 0 ? static_cast<Object*>(gameObject) : gameObject->GetComponentPtrAtIndex(i);
-                if (i >= 0 && !IsWrittenComponent(object))
-                    continue;
                 writer.AddObject(levelPath, *object);
                 levelObjects.push_back(object);
             }
         }
         // The level's textures follow its game objects.
-        std::vector<Texture2D*> textures;
-        ok = MakeSceneTextures(source.levels[level], built, textures, outErrors) && ok;
         for (Texture2D* texture : textures) {
             writer.AddObject(levelPath, *texture);
             levelObjects.push_back(texture);
         }
-        std::vector<Material*> materials;
-        ok = MakeSceneMaterials(source.levels[level], shaders, textures, built, materials, outErrors) && ok;
         for (Material* material : materials) {
             writer.AddObject(sharedPath, *material);
             sharedAssets.insert(material->GetInstanceID());

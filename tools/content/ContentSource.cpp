@@ -284,6 +284,16 @@ std::string ParseAudioSourceLine(const std::vector<std::string>& words, int line
 }
 
 // audio-curve rolloff|pan-level|spread key T V IN OUT...
+// A field or set line: the field's name, then its value words.
+SceneFieldSource FieldOfLine(const std::vector<std::string>& words, int line)
+{
+    SceneFieldSource field;
+    field.name = words[1];
+    field.words.assign(words.begin() + 2, words.end());
+    field.line = line;
+    return field;
+}
+
 std::string ParseAudioCurveLine(const std::vector<std::string>& words, SceneObjectSource& object)
 {
     if (object.audioSources.empty())
@@ -718,11 +728,16 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
     } else if (key == "field" && words.size() >= 2 && !words[1].empty()) {
         if (object.scripts.empty())
             return "'field' before the object's first script";
-        SceneFieldSource field;
-        field.name = words[1];
-        field.words.assign(words.begin() + 2, words.end());
-        field.line = line;
-        object.scripts.back().fields.push_back(std::move(field));
+        object.scripts.back().fields.push_back(FieldOfLine(words, line));
+    } else if (key == "component" && words.size() == 2 && !words[1].empty()) {
+        SceneComponentSource component;
+        component.className = words[1];
+        component.line = line;
+        object.components.push_back(std::move(component));
+    } else if (key == "set" && words.size() >= 3 && !words[1].empty()) {
+        if (object.components.empty())
+            return "'set' before the object's first component line";
+        object.components.back().fields.push_back(FieldOfLine(words, line));
     } else {
         return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
     }

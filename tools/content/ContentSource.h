@@ -144,6 +144,17 @@ namespace Velto {
 //                                  per element for an array or list; "a.b"
 //                                  names field b of the nested object in a;
 //                                  for a curve: "key T V IN OUT" per key
+//   component CLASS                adds a native component of the class (after
+//                                  the physics components, before the scripts)
+//   set FIELD VALUE...             a serialized field of the object's last
+//                                  component, by its stored name (quoted when
+//                                  it has blanks: set "field of view" 45), its
+//                                  value as words: a number or true|false per
+//                                  plain value (a colour or vector takes one
+//                                  word per component), for a reference the
+//                                  name of an object of the scene, a material
+//                                  of the scene or a built-in mesh ("Cube.fbx"),
+//                                  one word per element for an array
 //
 // and animation clips, written into the level's shared-assets file:
 //   clip "NAME"                    starts a clip (the lines below up to the
@@ -183,6 +194,13 @@ struct SceneFieldSource {
 };
 
 struct SceneScriptSource {
+    std::string className;
+    std::vector<SceneFieldSource> fields;
+    int line = 0;
+};
+
+// A native component of a component line, with its set lines.
+struct SceneComponentSource {
     std::string className;
     std::vector<SceneFieldSource> fields;
     int line = 0;
@@ -277,6 +295,7 @@ struct SceneObjectSource {
     int32_t networkViewObservedScript = -1;   // index into scripts; -1: the Transform
     ScenePhysicsSource physics;
     std::vector<SceneScriptSource> scripts;   // in file order, after the Transform, audio and physics components
+    std::vector<SceneComponentSource> components;   // in file order, after the physics components
     int line = 0;
 };
 

@@ -79,6 +79,10 @@ Mesh::~Mesh()
 {
     SendToUsers(kOnDidModifyMeshDelete);
     m_ObjectUsers.clear();
+    const std::vector<MeshIntermediateUser*> intermediate = std::move(m_IntermediateUsers);
+    m_IntermediateUsers.clear();
+    for (MeshIntermediateUser* user : intermediate)
+        user->OnMeshDeleted();
     ReleasePhysicsMeshes();
     if (m_VBO != nullptr && IsGfxDeviceCreated())
         GetGfxDevice().DeleteVBO(m_VBO);
@@ -87,13 +91,29 @@ Mesh::~Mesh()
 
 // ---- Serialization ----
 
+// One array of the mesh. While the reader is in resource-image mode the
+// array is given by "ri_size" and "ri_offset" instead: the image's bytes are
+// looked up, the mode is cleared and the array is left as it was.
+template<class TransferFunction, class T>
+void TransferMeshArray(TransferFunction& transfer, std::vector<T>& array, const char* name)
+{
+    if constexpr (TransferFunction::kIsReading) {
+        if (transfer.HasSelectedResourceImage()) {
+            uint32_t size = 0;
+            transfer.ReadResourceImageArray(size);
+            return;
+        }
+    }
+    transfer.Transfer(array, name);
+}
+
 template<class TransferFunction>
 void Mesh::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(5);
     transfer.Transfer(m_Use16BitIndices, "m_Use16BitIndices");
-    transfer.Transfer(m_SubMeshes, "m_SubMeshes");
+    TransferMeshArray(transfer, m_SubMeshes, "m_SubMeshes");
     transfer.Transfer(m_MeshCompression, "m_MeshCompression");
     transfer.Align();
 
@@ -106,23 +126,23 @@ void Mesh::Transfer(TransferFunction& transfer)
         std::vector<BoneInfluence> skin;
         std::vector<Vector2f> uv, uv1;
         std::vector<Vector4f> tangents;
-        transfer.Transfer(indexBuffer, "m_IndexBuffer");
-        transfer.Transfer(vertices, "m_Vertices");
-        transfer.Transfer(skin, "m_Skin");
-        transfer.Transfer(m_BindPose, "m_BindPose");
-        transfer.Transfer(uv, "m_UV");
-        transfer.Transfer(uv1, "m_UV1");
-        transfer.Transfer(tangents, "m_Tangents");
-        transfer.Transfer(normals, "m_Normals");
+        TransferMeshArray(transfer, indexBuffer, "m_IndexBuffer");
+        TransferMeshArray(transfer, vertices, "m_Vertices");
+        TransferMeshArray(transfer, skin, "m_Skin");
+        TransferMeshArray(transfer, m_BindPose, "m_BindPose");
+        TransferMeshArray(transfer, uv, "m_UV");
+        TransferMeshArray(transfer, uv1, "m_UV1");
+        TransferMeshArray(transfer, tangents, "m_Tangents");
+        TransferMeshArray(transfer, normals, "m_Normals");
     } else {
-        transfer.Transfer(m_IndexBuffer, "m_IndexBuffer");
-        transfer.Transfer(m_Vertices, "m_Vertices");
-        transfer.Transfer(m_Skin, "m_Skin");
-        transfer.Transfer(m_BindPose, "m_BindPose");
-        transfer.Transfer(m_UV, "m_UV");
-        transfer.Transfer(m_UV1, "m_UV1");
-        transfer.Transfer(m_Tangents, "m_Tangents");
-        transfer.Transfer(m_Normals, "m_Normals");
+        TransferMeshArray(transfer, m_IndexBuffer, "m_IndexBuffer");
+        TransferMeshArray(transfer, m_Vertices, "m_Vertices");
+        TransferMeshArray(transfer, m_Skin, "m_Skin");
+        TransferMeshArray(transfer, m_BindPose, "m_BindPose");
+        TransferMeshArray(transfer, m_UV, "m_UV");
+        TransferMeshArray(transfer, m_UV1, "m_UV1");
+        TransferMeshArray(transfer, m_Tangents, "m_Tangents");
+        TransferMeshArray(transfer, m_Normals, "m_Normals");
     }
     transfer.Align();
 
@@ -138,8 +158,8 @@ void Mesh::Transfer(TransferFunction& transfer)
     }
 
     transfer.Transfer(m_LocalAABB, "m_LocalAABB");
-    transfer.Transfer(m_Colors, "m_Colors");
-    transfer.Transfer(m_CollisionTriangles, "m_CollisionTriangles");
+    TransferMeshArray(transfer, m_Colors, "m_Colors");
+    TransferMeshArray(transfer, m_CollisionTriangles, "m_CollisionTriangles");
     transfer.Transfer(m_CollisionVertexCount, "m_CollisionVertexCount");
     transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags");
     if constexpr (TransferFunction::kIsReading)
@@ -435,7 +455,11 @@ bool Mesh::SetIndicesForSubMeshFrom16(const uint16_t* indices, int count, int su
 
 void Mesh::SetSubMeshCount(int count)
 {
-    if (count <= 0) {
+    if (count < 0) {
+        VELTO_ERROR_OBJECT(GetInstanceID(), "Mesh.subMeshCount can't be negative (%d); the mesh is unchanged.", count);
+        return;
+    }
+    if (count == 0) {
         m_IndexBuffer.clear();
         m_SubMeshes.clear();
         return;
@@ -539,6 +563,8 @@ void Mesh::RecalculateBounds()
 {
     RecalculateBoundsOnly();
     NotifyBoundsChanged();
+    for (MeshIntermediateUser* user : m_IntermediateUsers)
+        user->OnMeshChanged();
 }
 
 void Mesh::SetBounds(const AABB& bounds)
@@ -683,6 +709,18 @@ void Mesh::AddObjectUser(Object* user)
 void Mesh::RemoveObjectUser(Object* user)
 {
     m_ObjectUsers.erase(std::remove(m_ObjectUsers.begin(), m_ObjectUsers.end(), user), m_ObjectUsers.end());
+}
+
+void Mesh::AddIntermediateUser(MeshIntermediateUser* user)
+{
+    if (user != nullptr && std::find(m_IntermediateUsers.begin(), m_IntermediateUsers.end(), user) == m_IntermediateUsers.end())
+        m_IntermediateUsers.push_back(user);
+}
+
+void Mesh::RemoveIntermediateUser(MeshIntermediateUser* user)
+{
+    m_IntermediateUsers.erase(std::remove(m_IntermediateUsers.begin(), m_IntermediateUsers.end(), user),
+                              m_IntermediateUsers.end());
 }
 
 void Mesh::MarkCollisionDirtyIfShared()

@@ -120,6 +120,9 @@ public:
     // Objects that draw or use the mesh get its messages; they unlink themselves.
     void AddObjectUser(Object* user);
     void RemoveObjectUser(Object* user);
+    // Intermediate renderers hear of recalculated bounds and of the mesh's end.
+    void AddIntermediateUser(MeshIntermediateUser* user);
+    void RemoveIntermediateUser(MeshIntermediateUser* user);
 
     // ---- Device vertex buffer ----
     // The VBO filled at least with the requested channels, or null without
@@ -197,6 +200,7 @@ private:
     std::vector<uint32_t> m_CollisionTriangles;
 
     std::vector<Object*> m_ObjectUsers;
+    std::vector<MeshIntermediateUser*> m_IntermediateUsers;
     VBO* m_VBO = nullptr;
     // Physics meshes, or their cooked streams between reading and activation.
     void* m_SharedConvexMesh = nullptr;

@@ -56,6 +56,17 @@ struct BoneInfluence2 {
     int32_t boneIndex[2] = {};
 };
 
+// A one-frame renderer drawing a mesh (the camera layer's intermediate
+// renderers): told when the mesh changes or goes away.
+class MeshIntermediateUser {
+public:
+    virtual void OnMeshDeleted() = 0;
+    virtual void OnMeshChanged() = 0;
+
+protected:
+    ~MeshIntermediateUser() = default;
+};
+
 // Mesh vertex channel bits: 1 vertex, 2 normal, 4 colour, 8 uv0, 16 uv1, 32 tangent.
 using VertexChannelMask = uint32_t;
 

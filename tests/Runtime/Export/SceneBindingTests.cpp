@@ -46,6 +46,9 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -61,6 +64,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/LoadingTestSupport.h"
+#include "Support/MeshTestDevice.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -568,6 +572,57 @@ ScriptingBool AnimationTestHooks_EventHasState(MonoObject* wrapper)
     const AnimationEvent* event = EventOf(wrapper);
     return event != nullptr && event->stateSender != nullptr ? 1 : 0;
 }
+
+// ---- Meshes, mesh filters and renderers (MeshTests.cs) ----
+
+MonoString* MeshTestHooks_Draw(MonoObject* handle, int32_t subset)
+{
+    MeshRenderer* const renderer = ResolveManagedHandle<MeshRenderer>(handle);
+    auto* const device = dynamic_cast<MeshTestDevice*>(&GetGfxDevice());
+    if (renderer == nullptr || device == nullptr)
+        return CreateManagedString("no renderer or no test device");
+    ChannelAssigns channels;
+    channels.Bind(kVertexChannelPosition, kVertexTargetPosition);
+    device->GetLog().clear();
+    renderer->Render(subset, channels);
+    for (const std::string& line : device->GetLog()) {
+        if (line.rfind("DrawVBO", 0) == 0)
+            return CreateManagedString(line.substr(0, line.find(',', line.find(',') + 1)));
+    }
+    return CreateManagedString("nothing drawn");
+}
+
+// The scene fixture on the mesh test device; the scripts' meshes and
+// material copies go at the end.
+class MeshBindingTests : public SceneBindingTests {
+protected:
+    static void SetUpTestSuite()
+    {
+        SceneBindingTests::SetUpTestSuite();
+        static const InternalCall kCalls[] = {
+            {"MeshTestHooks::Draw", &MeshTestHooks_Draw},
+        };
+        static const bool registered = (RegisterInternalCalls(kCalls), true);
+        (void)registered;
+    }
+
+    void SetUp() override
+    {
+        SceneBindingTests::SetUp();
+        SetGfxDevice(std::make_unique<MeshTestDevice>());
+    }
+
+    void TearDown() override
+    {
+        DestroyEveryGameObject();
+        DestroyEveryObjectOfClass(ClassIDs::Mesh);
+        DestroyEveryObjectOfClass(ClassIDs::Material);
+        SceneBindingTests::TearDown();
+        DestroyGfxDevice();
+    }
+};
+
+VELTO_MANAGED_TEST_F(MeshBindingTests, MeshTests)
 
 // The scene fixture with the animation hooks; the clips go at the end.
 class AnimationBindingTests : public SceneBindingTests {

@@ -73,6 +73,20 @@ std::string FirstBundleError(const std::string& lines)
     return errors.empty() ? std::string() : errors[0];
 }
 
+// The demo's settings with one level read from the scene text (as
+// "level.scene"); its network prefab is dropped, the scene lacks it.
+BundleSource OneSceneBundle(const std::string& sceneText)
+{
+    BundleSource bundle = DemoSource();
+    bundle.networkPrefabs.clear();
+    bundle.levels.resize(1);
+    bundle.levels[0] = SceneSource();
+    bundle.levels[0].path = "level.scene";
+    std::vector<std::string> errors;
+    EXPECT_TRUE(ParseSceneSource(sceneText, "level.scene", bundle.levels[0], errors));
+    return bundle;
+}
+
 class ContentToolTests : public testing::Test {
 protected:
     void SetUp() override
@@ -523,6 +537,101 @@ TEST_F(ContentToolTests, ScenesReadScriptsWithTheirFieldWords)
     EXPECT_EQ(scene.objects[0].scripts[1].fields[0].name, "target.name");
 }
 
+TEST_F(ContentToolTests, ScenesReadComponentsWithTheirSetLines)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("object A\n  component MeshFilter\n    set m_Mesh Cube.fbx\n  component Camera\n"
+                                 "    set \"field of view\" 45\n    set m_BackGroundColor 0.2 0.3 0.5 1\n",
+                                 "scene", scene, errors));
+    const std::vector<SceneComponentSource>& components = scene.objects[0].components;
+    ASSERT_EQ(components.size(), 2u);
+    EXPECT_EQ(components[0].className, "MeshFilter");
+    EXPECT_EQ(components[0].line, 2);
+    ASSERT_EQ(components[0].fields.size(), 1u);
+    EXPECT_EQ(components[0].fields[0].name, "m_Mesh");
+    EXPECT_EQ(components[0].fields[0].words, std::vector<std::string>{"Cube.fbx"});
+    ASSERT_EQ(components[1].fields.size(), 2u);
+    EXPECT_EQ(components[1].fields[0].name, "field of view");
+    EXPECT_EQ(components[1].fields[0].line, 5);
+    EXPECT_EQ(components[1].fields[1].words, (std::vector<std::string>{"0.2", "0.3", "0.5", "1"}));
+
+    SceneSource early;
+    EXPECT_FALSE(ParseSceneSource("object A\n  set m_Mesh Cube.fbx\n", "scene", early, errors));
+    EXPECT_EQ(errors.back(), "scene:2: 'set' before the object's first component line");
+}
+
+TEST_F(ContentToolTests, ComponentErrorsNameTheSceneLine)
+{
+    struct Case {
+        const char* name;
+        const char* scene;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"unknown class", "object A\ncomponent Nothing\n", "level.scene:2: 'Nothing' is no component class that can be made"},
+        {"not a component", "object A\ncomponent Mesh\n", "level.scene:2: 'Mesh' is no component class that can be made"},
+        {"unknown field", "object A\ncomponent MeshRenderer\nset m_Pace 3\n",
+         "level.scene:3: the class has no serialized field 'm_Pace'"},
+        {"bad bool", "object A\ncomponent MeshRenderer\nset m_CastShadows maybe\n",
+         "level.scene:3: 'm_CastShadows' takes true or false, not 'maybe'"},
+        {"bad integer", "object A\ncomponent MeshRenderer\nset m_LightmapIndex 300\n",
+         "level.scene:3: '300' is no UInt8 for 'm_LightmapIndex'"},
+        {"too many values", "object A\ncomponent MeshRenderer\nset m_Enabled true false\n",
+         "level.scene:3: 'm_Enabled' takes fewer values than given"},
+        {"too few values", "object A\ncomponent MeshRenderer\nset m_LightmapTilingOffset 1 1\n",
+         "level.scene:3: too few values for 'z' (float)"},
+        {"unknown reference", "object A\ncomponent MeshFilter\nset m_Mesh Teapot.fbx\n",
+         "level.scene:3: 'Teapot.fbx' names no object for 'm_Mesh' (PPtr<Mesh>)"},
+        {"unknown material", "object A\ncomponent MeshRenderer\nset m_Materials Nothing\n",
+         "level.scene:3: 'Nothing' names no object for 'data' (PPtr<Material>)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BundleSource bundle = OneSceneBundle(c.scene);
+        std::vector<std::string> errors;
+        Testing::TemporaryDirectory output;
+        Testing::ConsoleCapture capture;
+        EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+        EXPECT_EQ(errors, std::vector<std::string>{c.error});
+    }
+}
+
+TEST_F(ContentToolTests, SetLinesReachTheWrittenComponents)
+{
+    const BundleSource bundle = OneSceneBundle(
+        "material Red\nshader \"Velto/Unlit Color\"\ncolor _Color 1 0 0 1\n"
+        "object A\ncomponent MeshFilter\nset m_Mesh Cube.fbx\ncomponent MeshRenderer\n"
+        "set m_Materials Red Red\nset m_CastShadows false\nset m_LightmapIndex 3\n"
+        "set m_LightmapTilingOffset 2 3 0.5 0.25\n");
+    std::vector<std::string> errors;
+    Testing::TemporaryDirectory output;
+    Testing::ConsoleCapture capture;
+    ASSERT_TRUE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors))
+        << (errors.empty() ? "" : errors[0]);
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(InspectSerializedFile(output / "Data/mainData", text, error)) << error;
+    // The renderer's fields, after the object table.
+    const size_t renderer = text.rfind(": MeshRenderer (23)");
+    ASSERT_NE(renderer, std::string::npos) << text;
+    const std::string rendererText = text.substr(renderer, text.find("\nObject ", renderer) - renderer);
+    for (const char* expected : {"m_CastShadows (bool) = false", "m_LightmapIndex (UInt8) = 3", "x (float) = 2",
+                                 "w (float) = 0.25", "= 2 elements"}) {
+        EXPECT_NE(rendererText.find(expected), std::string::npos) << expected << "\n" << rendererText;
+    }
+    EXPECT_NE(text.find(": MeshFilter (33)"), std::string::npos);
+}
+
+TEST_F(ContentToolTests, TheDemoLevelListsTheCratesMeshFilterAndMeshRenderer)
+{
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE "/Data/mainData", text, error)) << error;
+    EXPECT_NE(text.find(": MeshFilter (33)"), std::string::npos);
+    EXPECT_NE(text.find(": MeshRenderer (23)"), std::string::npos);
+}
+
 TEST_F(ContentToolTests, ScenesReadClips)
 {
     SceneSource scene;
@@ -613,13 +722,8 @@ TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BundleSource bundle = DemoSource();
-        bundle.networkPrefabs.clear();   // the demo's prefab is not in these scenes
-        bundle.levels.resize(1);
-        bundle.levels[0] = SceneSource();
-        bundle.levels[0].path = "level.scene";
+        const BundleSource bundle = OneSceneBundle(c.scene);
         std::vector<std::string> errors;
-        ASSERT_TRUE(ParseSceneSource(c.scene, "level.scene", bundle.levels[0], errors));
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
         EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));

@@ -4,7 +4,9 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ConsoleCapture.h"
+#include "Runtime/Serialize/CacheWrap.h"
 #include "Support/FieldStreamTestSupport.h"
+#include "Support/TemporaryDirectory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,6 +101,43 @@ TEST_F(MeshFormatTest, IndexBufferAndBindPoseLayout)
     EXPECT_EQ(copy->GetIndexBuffer(), mesh->GetIndexBuffer());
     EXPECT_EQ(copy->GetBindPoses()[0][12], 7.0f);
     EXPECT_EQ(WriteFields(*copy.Get()), bytes);
+}
+
+TEST_F(MeshFormatTest, AnArrayInResourceImageModeIsLookedUpAndLeftAsItWas)
+{
+    ScopedObject<Mesh> mesh = ScopedObject<Mesh>::Create();
+    MakeQuad(*mesh.Get());
+    Bytes bytes = WriteFields(*mesh.Get());
+    // The submesh array (8 bytes in, up to the compression byte) given as
+    // "ri_size" and "ri_offset" instead.
+    const uint32_t location[2] = {48, 4};
+    Bytes resourceForm(8 + sizeof(location) + bytes.size() - kCompressionOffset);
+    std::memcpy(resourceForm.data(), bytes.data(), 8);
+    std::memcpy(resourceForm.data() + 8, location, sizeof(location));
+    std::memcpy(resourceForm.data() + 8 + sizeof(location), bytes.data() + kCompressionOffset,
+                bytes.size() - kCompressionOffset);
+
+    Testing::TemporaryDirectory directory;
+    const std::string path = directory.Path() + "/mesh.resourceImage";
+    {
+        std::ofstream file(path, std::ios::binary);
+        const std::vector<char> data(64, 'x');
+        file.write(data.data(), static_cast<std::streamsize>(data.size()));
+    }
+    ResourceImage image(path, false);
+    ResourceImage* images[kResourceImageKindCount] = {nullptr, &image, nullptr};
+    ScopedObject<Mesh> copy = ScopedObject<Mesh>::Create();
+    MemoryReadSource source(resourceForm.data(), resourceForm.size());
+    StreamReadTransfer transfer(source, 0);
+    transfer.SetResourceImages(images, kResourceImageKindCount);
+    transfer.SelectResourceImage(kResourceImage);
+    copy->TransferRead(transfer);
+    EXPECT_FALSE(transfer.IsPastEnd());
+    EXPECT_FALSE(transfer.HasSelectedResourceImage()) << "the mode is cleared after one array";
+    EXPECT_EQ(copy->GetSubMeshCount(), 1);
+    EXPECT_EQ(copy->GetSubMesh(0).indexCount, 0u) << "the submesh array is left as it was";
+    EXPECT_EQ(copy->GetVertices(), mesh->GetVertices()) << "the arrays after it are read inline";
+    EXPECT_EQ(copy->GetIndexBuffer(), mesh->GetIndexBuffer());
 }
 
 // ---- Compressed format ----

@@ -1,0 +1,129 @@
+using System;
+using System.Runtime.CompilerServices;
+using VeltoEngine;
+
+// Internal calls of the test binary (SceneBindingTests.cpp).
+public static class MeshTestHooks
+{
+    // The renderer's draw of a subset on the test device, as the device logs it.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern string Draw(MeshRenderer renderer, int subset);
+}
+
+public static class MeshTests
+{
+    private static Mesh Quad()
+    {
+        Mesh mesh = new Mesh();
+        mesh.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0), new Vector3(1, 1, 0) };
+        mesh.triangles = new int[] { 0, 1, 2, 2, 1, 3 };
+        return mesh;
+    }
+
+    public static void AScriptBuildsAMeshAndAMeshFilterDrawsIt()
+    {
+        SceneTestHooks.ClearScene();
+        Mesh mesh = Quad();
+        mesh.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(0, 1), new Vector2(1, 1) };
+        mesh.RecalculateNormals();
+        mesh.RecalculateBounds();
+        Expect.Equal(4, mesh.vertexCount, "vertex count");
+        Expect.Equal(1, mesh.subMeshCount, "submeshes");
+        Expect.Equal(6, mesh.triangles.Length, "indices");
+        Expect.Same(new Vector3(0, 0, 1), mesh.normals[3], "a recalculated normal");
+        Expect.Same(new Vector3(0.5f, 0.5f, 0), mesh.bounds.center, "bounds centre");
+
+        GameObject gameObject = new GameObject("Quad");
+        MeshFilter filter = (MeshFilter)gameObject.AddComponent(typeof(MeshFilter));
+        MeshRenderer renderer = (MeshRenderer)gameObject.AddComponent(typeof(MeshRenderer));
+        filter.sharedMesh = mesh;
+        Expect.True(filter.sharedMesh == mesh, "the filter's mesh");
+        Expect.Equal("DrawVBO(first=0, indices=6", MeshTestHooks.Draw(renderer, 0), "the renderer draws the quad");
+    }
+
+    public static void ArraysAreCopiesAndEmptyChannelsGiveEmptyArrays()
+    {
+        Mesh fresh = new Mesh();
+        Expect.Equal(0, fresh.vertexCount, "a new mesh");
+        Expect.Equal(0, fresh.vertices.Length, "no vertices");
+        Expect.Equal(0, fresh.colors.Length, "no colours");
+        Mesh mesh = Quad();
+        Expect.Equal(0, mesh.normals.Length, "no normals: an empty array");
+        Vector3[] vertices = mesh.vertices;
+        vertices[0] = new Vector3(9, 9, 9);
+        Expect.Same(new Vector3(0, 0, 0), mesh.vertices[0], "changing the array leaves the mesh");
+        mesh.uv1 = new Vector2[] { new Vector2(1, 1), new Vector2(1, 1), new Vector2(1, 1), new Vector2(1, 1) };
+        Expect.Same(new Vector2(1, 1), mesh.uv2[2], "uv1 is uv2");
+        mesh.colors = new Color[] { new Color(1.5f, 0, 0, 1), Color.white, Color.white, Color.white };
+        Expect.Same(new Color(1, 0, 0, 1), mesh.colors[0], "a red above 1 is stored as 255");
+        mesh.normals = null;
+        Expect.Equal(0, mesh.normals.Length, "a null array clears an optional channel");
+    }
+
+    public static void BadInputIsLoggedAndTheMeshKept()
+    {
+        Mesh mesh = Quad();
+        LogRecorder.Start();
+        mesh.uv = new Vector2[3];
+        mesh.vertices = new Vector3[70000];
+        mesh.triangles = new int[] { 0, 1 };
+        mesh.SetTriangles(new int[] { 0, 1, 9 }, 0);
+        mesh.SetTriangles(new int[] { 0, 1, 2 }, 3);
+        int[] missing = mesh.GetTriangles(1);
+        mesh.subMeshCount = -1;
+        string log = LogRecorder.Stop();
+        Expect.True(log.Contains("Mesh.uv is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."), "uv: " + log);
+        Expect.True(log.Contains("Mesh.vertices is too large. A mesh may not have more than 65000 vertices."), "vertices: " + log);
+        Expect.True(log.Contains("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."), "multiple of 3: " + log);
+        Expect.True(log.Contains("Failed setting triangles. Some indices are referencing out of bounds vertices."), "range: " + log);
+        Expect.True(log.Contains("Failed setting triangles. Submesh index is out of bounds."), "submesh: " + log);
+        Expect.True(log.Contains("Failed getting triangles. Submesh index is out of bounds."), "getter: " + log);
+        Expect.True(log.Contains("Mesh.subMeshCount can't be negative"), "negative count: " + log);
+        Expect.Equal(0, missing.Length, "nothing for a missing submesh");
+        Expect.Equal(4, mesh.vertexCount, "vertices kept");
+        Expect.Equal(1, mesh.subMeshCount, "a negative submesh count changes nothing");
+        Expect.Equal(0, mesh.uv.Length, "uv kept");
+        Expect.Throws<NullReferenceException>(() => mesh.vertices = null, "a null vertex array");
+        Expect.Equal(4, mesh.vertexCount, "still 4 vertices");
+    }
+
+    public static void SubmeshesStripsAndCombining()
+    {
+        Mesh mesh = Quad();
+        mesh.subMeshCount = 2;
+        mesh.SetTriangles(new int[] { 2, 1, 3 }, 1);
+        Expect.Equal(9, mesh.triangles.Length, "both submeshes");
+        Expect.Equal(0, mesh.GetTriangleStrip(1).Length, "a list submesh has no strip");
+        mesh.SetTriangleStrip(new int[] { 0, 1, 2, 3 }, 1);
+        Expect.Equal(4, mesh.GetTriangleStrip(1).Length, "the strip");
+        Expect.Equal(6, mesh.GetTriangles(1).Length, "the strip as triangles");
+        mesh.triangles = new int[] { 0, 1, 2 };
+        Expect.Equal(1, mesh.subMeshCount, "setting triangles leaves one submesh");
+
+        CombineInstance[] none = new CombineInstance[0];
+        Mesh combined = new Mesh();
+        combined.CombineMeshes(none);
+        Expect.Equal(0, combined.vertexCount, "an empty combination");
+    }
+
+    public static void RenderersHandOutTheirOwnMaterialCopies()
+    {
+        SceneTestHooks.ClearScene();
+        GameObject gameObject = new GameObject("Painted");
+        MeshRenderer renderer = (MeshRenderer)gameObject.AddComponent(typeof(MeshRenderer));
+        renderer.material = null;
+        Material first = renderer.material;
+        Expect.True(first != null, "a copy of the default material");
+        Expect.True(first == renderer.material, "the same copy twice");
+        Expect.True(first.name.EndsWith(" (Instance)"), "named as an instance: " + first.name);
+        Material[] materials = renderer.materials;
+        Expect.Equal(1, materials.Length, "one slot");
+        Expect.True(materials[0] == first, "the slot holds the copy");
+        renderer.enabled = false;
+
+        GameObject bare = new GameObject("Bare");
+        MeshRenderer empty = (MeshRenderer)bare.AddComponent(typeof(MeshRenderer));
+        empty.material = null;
+        Expect.Throws<NullReferenceException>(() => { Renderer none = null; none.enabled = true; }, "a null renderer");
+    }
+}
