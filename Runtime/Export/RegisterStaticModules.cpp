@@ -13,11 +13,13 @@ void RegisterAudioBindings();
 void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
+void RegisterGraphicsBindings();
 void RegisterInputBindings();
 void RegisterNetworkBindings();
 void RegisterObjectBindings();
 void RegisterPhysicsBindings();
 void RegisterScriptBindings();
+void RegisterTextureBindings();
 void RegisterMathBindings();
 void RegisterRandomBindings();
 void RegisterTimeBindings();
@@ -40,6 +42,8 @@ void RegisterStaticModules()
     RegisterAudioBindings();
     RegisterNetworkBindings();
     RegisterPhysicsBindings();
+    RegisterTextureBindings();
+    RegisterGraphicsBindings();
     // By-name messages from outside script code (native plugins) reach the
     // scripts through the same routine as GameObject.SendMessage.
     ScriptingModule scripting = GetEngineModules().scripting;
