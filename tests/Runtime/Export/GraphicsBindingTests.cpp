@@ -19,6 +19,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/Matrix4x4.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/RenderTextureTestCaps.h"
 
 #include <gtest/gtest.h>
 
@@ -151,11 +152,7 @@ protected:
     void SetUp() override
     {
         ScriptBehaviourTest::SetUp();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        caps.supportsRenderTextureFormat[RTFormatARGB32] = true;
-        caps.maxRenderTextureSize = 2048;
-        caps.npotSupport = 2;
+        SetRenderTextureTestCaps();
         auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES20);
         g_Device = device.get();
         SetGfxDevice(std::move(device));
