@@ -14,6 +14,7 @@ void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
 void RegisterGraphicsBindings();
+void RegisterGUIBindings();
 void RegisterInputBindings();
 void RegisterNetworkBindings();
 void RegisterObjectBindings();
@@ -44,6 +45,7 @@ void RegisterStaticModules()
     RegisterPhysicsBindings();
     RegisterTextureBindings();
     RegisterGraphicsBindings();
+    RegisterGUIBindings();
     // By-name messages from outside script code (native plugins) reach the
     // scripts through the same routine as GameObject.SendMessage.
     ScriptingModule scripting = GetEngineModules().scripting;
