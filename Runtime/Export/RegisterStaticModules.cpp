@@ -13,12 +13,14 @@ void RegisterAudioBindings();
 void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
+void RegisterGraphicsBindings();
 void RegisterGUIBindings();
 void RegisterInputBindings();
 void RegisterNetworkBindings();
 void RegisterObjectBindings();
 void RegisterPhysicsBindings();
 void RegisterScriptBindings();
+void RegisterTextureBindings();
 void RegisterMathBindings();
 void RegisterMeshBindings();
 void RegisterRandomBindings();
@@ -45,6 +47,8 @@ void RegisterStaticModules()
     RegisterPhysicsBindings();
     RegisterMeshBindings();
     RegisterRendererBindings();
+    RegisterTextureBindings();
+    RegisterGraphicsBindings();
     RegisterGUIBindings();
     // By-name messages from outside script code (native plugins) reach the
     // scripts through the same routine as GameObject.SendMessage.

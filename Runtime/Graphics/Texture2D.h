@@ -92,6 +92,9 @@ public:
     const uint8_t* GetImageData() const { return m_ImageData.empty() ? nullptr : m_ImageData.data(); }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    // Scripts may read the pixels ("m_ReadAllowed"); textures made at run time may.
+    bool IsReadAllowed() const { return m_ReadAllowed; }
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool IsUploaded() const { return m_IsUploaded; }
     // A texture that reloads skip does not re-create its device textures.
     void SetSkipReload(bool skip) { m_SkipReload = skip; }

@@ -114,6 +114,16 @@ constexpr ManagedFieldOffset kKeyboardArgumentFields[] = {
     {"multiline", offsetof(ManagedKeyboardArguments, multiline)},
     {"secure", offsetof(ManagedKeyboardArguments, secure)},
     {"alert", offsetof(ManagedKeyboardArguments, alert)}};
+constexpr ManagedFieldOffset kDrawTextureArgumentFields[] = {
+    {"screenRect", offsetof(ManagedDrawTextureArguments, screenRect)},
+    {"texture", offsetof(ManagedDrawTextureArguments, texture)},
+    {"sourceRect", offsetof(ManagedDrawTextureArguments, sourceRect)},
+    {"leftBorder", offsetof(ManagedDrawTextureArguments, leftBorder)},
+    {"rightBorder", offsetof(ManagedDrawTextureArguments, rightBorder)},
+    {"topBorder", offsetof(ManagedDrawTextureArguments, topBorder)},
+    {"bottomBorder", offsetof(ManagedDrawTextureArguments, bottomBorder)},
+    {"color", offsetof(ManagedDrawTextureArguments, color)},
+    {"mat", offsetof(ManagedDrawTextureArguments, material)}};
 
 const ValueLayout kValueLayouts[] = {
     {"Vector2", sizeof(Vector2f), kVector2Fields},
@@ -136,6 +146,7 @@ const ValueLayout kValueLayouts[] = {
     {"NetworkViewID", sizeof(ManagedNetworkViewID), kNetworkViewIDFields},
     {"NetworkMessageInfo", sizeof(ManagedNetworkMessageInfo), kNetworkMessageInfoFields},
     {"iPhoneKeyboard_InternalConstructorHelperArguments", sizeof(ManagedKeyboardArguments), kKeyboardArgumentFields},
+    {"InternalDrawTextureArguments", sizeof(ManagedDrawTextureArguments), kDrawTextureArgumentFields},
 };
 
 // VeltoEngine.Event is a class whose instance fields are the native event

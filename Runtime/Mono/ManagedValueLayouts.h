@@ -1,5 +1,7 @@
 #pragma once
 #include "Runtime/Mono/MonoTypes.h"
+#include "Runtime/Utilities/Color.h"
+#include "Runtime/Utilities/Rect.h"
 #include "Runtime/Utilities/Vector2.h"
 #include "Runtime/Utilities/Vector3.h"
 
@@ -62,6 +64,25 @@ struct ManagedKeyboardArguments {
     int32_t alert;
 };
 
+// VeltoEngine.InternalDrawTextureArguments, handed by reference to
+// Graphics.DrawTexture by the GUI's texture drawing: rectangles in pixels and
+// in normalised texture coordinates, borders in pixels; the texture and the
+// material are managed handles, either may be null.
+struct ManagedDrawTextureArguments {
+    Rectf screenRect;
+    MonoObject* texture;
+    Rectf sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBA32 color;
+    MonoObject* material;
+};
+static_assert(sizeof(ManagedDrawTextureArguments) == 72 && offsetof(ManagedDrawTextureArguments, sourceRect) == 24 &&
+                  offsetof(ManagedDrawTextureArguments, color) == 56 &&
+                  offsetof(ManagedDrawTextureArguments, material) == 64,
+              "the draw-texture arguments lay out with their references aligned to 8 bytes");
 static_assert(sizeof(ManagedKeyboardArguments) == 40 && offsetof(ManagedKeyboardArguments, keyboardType) == 16);
 static_assert(sizeof(ManagedRay) == 24 && offsetof(ManagedRay, direction) == 12);
 static_assert(sizeof(ManagedRaycastHit) == 48 && offsetof(ManagedRaycastHit, faceID) == 24 &&

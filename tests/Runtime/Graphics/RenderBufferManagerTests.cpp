@@ -10,6 +10,7 @@
 
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/RenderTextureTestCaps.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,7 @@ protected:
     void SetUp() override
     {
         Testing::InitializeObjectModelForTests();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        caps.supportsRenderTextureFormat[RTFormatARGB32] = true;
-        caps.maxRenderTextureSize = 2048;
-        caps.npotSupport = 2;
+        Testing::SetRenderTextureTestCaps();
         auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES20);
         m_Device = device.get();
         SetGfxDevice(std::move(device));

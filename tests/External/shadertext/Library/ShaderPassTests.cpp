@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "ShaderTestSupport.h"
+#include "Support/RenderTextureTestCaps.h"
 
 #include <gtest/gtest.h>
 
@@ -177,11 +178,7 @@ protected:
     void SetUp() override
     {
         ShaderPassTest::SetUp();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        caps.supportsRenderTextureFormat[RTFormatARGB32] = true;
-        caps.maxRenderTextureSize = 2048;
-        caps.npotSupport = 2;
+        Testing::SetRenderTextureTestCaps();
         InitRenderBufferManager();
         SetCurrentCameraQuery(&TestCamera);
     }

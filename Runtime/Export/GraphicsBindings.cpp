@@ -1,0 +1,218 @@
+// Internal calls of VeltoEngine.GL and VeltoEngine.Graphics: immediate-mode
+// primitives, the device's matrices with the scripts' push and pop, clearing
+// the current target, and the GUI's texture drawing. They draw on the one
+// graphics device; without a device they do nothing. Main thread.
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/MatrixStack.h"
+#include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/ManagedValueLayouts.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Utilities/Color.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Matrix4x4.h"
+
+#include <cstdint>
+
+namespace Velto {
+
+namespace {
+
+// The device while one exists, else null: the call then does nothing.
+GfxDevice* CurrentDevice()
+{
+    return IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr;
+}
+
+// ---- Immediate mode ----
+
+void GL_Vertex3(float x, float y, float z)
+{
+    if (GfxDevice* device = CurrentDevice())
+        device->ImmediateVertex(x, y, z);
+}
+
+void GL_TexCoord2(float x, float y)
+{
+    if (GfxDevice* device = CurrentDevice())
+        device->ImmediateTexCoordAll(x, y);
+}
+
+void GL_MultiTexCoord2(int32_t unit, float x, float y)
+{
+    if (GfxDevice* device = CurrentDevice())
+        device->ImmediateTexCoord(unit, x, y);
+}
+
+// Script modes (the GL constants) to device primitives; -1 for any other.
+int DevicePrimitiveOfMode(int32_t mode)
+{
+    switch (mode) {
+    case 4: return kPrimitiveTriangles;
+    case 5: return kPrimitiveTriangleStrip;
+    case 7: return kPrimitiveQuads;
+    case 1: return kPrimitiveLines;
+    default: return -1;
+    }
+}
+
+void GL_Begin(int32_t mode)
+{
+    const int primitive = DevicePrimitiveOfMode(mode);
+    if (primitive < 0) {
+        RaiseVeltoException("Invalid mode for GL.Begin");
+        return;
+    }
+    if (GfxDevice* device = CurrentDevice())
+        device->ImmediateBegin(primitive);
+}
+
+void GL_End()
+{
+    if (GfxDevice* device = CurrentDevice())
+        device->ImmediateEnd();
+}
+
+// ---- Matrices ----
+
+// The scripts' saved matrices: one stack per device matrix, each at depth 1
+// with an identity entry until the first push.
+struct GLMatrixStacks {
+    MatrixStack world;
+    MatrixStack view;
+    MatrixStack projection;
+};
+
+GLMatrixStacks& MatrixStacks()
+{
+    static GLMatrixStacks stacks;
+    return stacks;
+}
+
+void GL_LoadOrtho()
+{
+    if (IsGfxDeviceCreated())
+        LoadUnitOrthoProjection(-1.0f, 100.0f, false);
+}
+
+void GL_INTERNAL_CALL_LoadProjectionMatrix(const Matrix4x4f& matrix)
+{
+    if (GfxDevice* device = CurrentDevice())
+        device->SetProjectionMatrix(matrix);
+}
+
+// Setting the view also makes the world matrix identity.
+void GL_LoadIdentity()
+{
+    if (GfxDevice* device = CurrentDevice())
+        device->SetViewMatrix(Matrix4x4f::identity);
+}
+
+void GL_PushMatrix()
+{
+    GfxDevice* device = CurrentDevice();
+    if (device == nullptr)
+        return;
+    GLMatrixStacks& stacks = MatrixStacks();
+    stacks.view.Push(device->GetViewMatrix());
+    stacks.world.Push(device->GetWorldMatrix());
+    stacks.projection.Push(device->GetProjectionMatrix());
+}
+
+// The view goes first: setting it resets the world matrix.
+void GL_PopMatrix()
+{
+    GfxDevice* device = CurrentDevice();
+    if (device == nullptr)
+        return;
+    GLMatrixStacks& stacks = MatrixStacks();
+    stacks.world.Pop();
+    stacks.view.Pop();
+    stacks.projection.Pop();
+    device->SetViewMatrix(stacks.view.GetTop());
+    device->SetWorldMatrix(stacks.world.GetTop());
+    device->SetProjectionMatrix(stacks.projection.GetTop());
+}
+
+// ---- Clearing ----
+
+// Depth goes with stencil; colour on its own.
+void GL_INTERNAL_CALL_Clear(ScriptingBool clearDepth, ScriptingBool clearColor, const ColorRGBAf& color)
+{
+    GfxDevice* device = CurrentDevice();
+    if (device == nullptr)
+        return;
+    uint32_t flags = 0;
+    if (clearColor != 0)
+        flags |= kGfxClearColor;
+    if (clearDepth != 0)
+        flags |= kGfxClearDepth | kGfxClearStencil;
+    device->Clear(flags, color, 1.0f, 0);
+}
+
+// TODO: clear through the camera's skybox once cameras draw; until then a
+// camera's skybox clear is reported once and nothing is cleared.
+void ClearWithSkyboxStandIn(bool clearDepth, Object& camera)
+{
+    (void)clearDepth;
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        VELTO_ERROR_OBJECT(camera.GetInstanceID(),
+                           "GL.ClearWithSkybox: cameras cannot clear with their skybox yet (not built yet); nothing "
+                           "cleared");
+    }
+}
+
+// A null camera does nothing.
+void GL_ClearWithSkybox(ScriptingBool clearDepth, MonoObject* camera)
+{
+    if (Object* resolved = ResolveManagedHandle(camera, ClassIDs::Camera))
+        ClearWithSkyboxStandIn(clearDepth != 0, *resolved);
+}
+
+// ---- GUI texture drawing ----
+
+// TODO: draw through the GUI's texture drawing once the GUI is built; until
+// then the first request is reported and nothing is drawn.
+void DrawGUITextureStandIn(const ManagedDrawTextureArguments& arguments)
+{
+    (void)arguments;
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        VELTO_ERROR("Graphics.DrawTexture: GUI texture drawing is not built yet; nothing drawn");
+    }
+}
+
+void Graphics_DrawTexture(const ManagedDrawTextureArguments& arguments)
+{
+    DrawGUITextureStandIn(arguments);
+}
+
+} // namespace
+
+void RegisterGraphicsBindings()
+{
+    static const InternalCall kCalls[] = {
+        {"VeltoEngine.GL::Vertex3", &GL_Vertex3},
+        {"VeltoEngine.GL::TexCoord2", &GL_TexCoord2},
+        {"VeltoEngine.GL::MultiTexCoord2", &GL_MultiTexCoord2},
+        {"VeltoEngine.GL::Begin", &GL_Begin},
+        {"VeltoEngine.GL::End", &GL_End},
+        {"VeltoEngine.GL::LoadOrtho", &GL_LoadOrtho},
+        {"VeltoEngine.GL::INTERNAL_CALL_LoadProjectionMatrix", &GL_INTERNAL_CALL_LoadProjectionMatrix},
+        {"VeltoEngine.GL::LoadIdentity", &GL_LoadIdentity},
+        {"VeltoEngine.GL::PushMatrix", &GL_PushMatrix},
+        {"VeltoEngine.GL::PopMatrix", &GL_PopMatrix},
+        {"VeltoEngine.GL::INTERNAL_CALL_Clear", &GL_INTERNAL_CALL_Clear},
+        {"VeltoEngine.GL::ClearWithSkybox", &GL_ClearWithSkybox},
+        {"VeltoEngine.Graphics::DrawTexture", &Graphics_DrawTexture},
+    };
+    RegisterInternalCalls(kCalls);
+}
+
+} // namespace Velto
