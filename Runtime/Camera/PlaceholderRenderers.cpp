@@ -5,7 +5,6 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS(Camera, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(MeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(SkinnedMeshRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Renderer.h"
 
 // The renderer classes whose subsystems are not built yet (meshes drawn by
@@ -9,17 +9,6 @@
 // moves it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS
 // line) and removes it here.
 namespace Velto {
-
-// The camera component, until cameras are built: registered with its class ID
-// so that scenes holding cameras load and the render manager can list them.
-class Camera : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(Camera, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~Camera() override = default;
-};
 
 class MeshRenderer : public Renderer {
     VELTO_DECLARE_OBJECT_CLASS(MeshRenderer, Renderer)

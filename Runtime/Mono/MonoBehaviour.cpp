@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/DelayedCallManager.h"
@@ -343,16 +344,22 @@ void MonoBehaviour::RegisterWithManagers()
             return;
         CallCachedMethod(kMethodOnEnable);
     }
-    // TODO: add the OnRenderImage filter to the game object's camera and join
-    // the GUI event manager's OnGUI list once cameras and the GUI exist.
+    if (HasCachedMethod(kMethodOnRenderImage)) {
+        if (Camera* camera = QueryComponent<Camera>())
+            camera->GetImageFilters().AddImageFilter(MakeImageFilterRecord());
+    }
+    // TODO: join the GUI event manager's OnGUI list once the GUI exists.
 }
 
 void MonoBehaviour::UnregisterFromManagers()
 {
     UnlinkListNodes();
+    if (GetGameObjectPtr() != nullptr) {
+        if (Camera* camera = QueryComponent<Camera>())
+            camera->GetImageFilters().RemoveImageFilter(MakeImageFilterRecord());
+    }
     if (GetInstance() == nullptr)
         return;
-    // TODO: remove the OnRenderImage filter from the camera once cameras exist.
     ScriptCallScope scope;
     if (IsManagedInstanceBound() && m_DidAwake)
         CallMethod(GetCachedMethod(kMethodOnDisable));
@@ -601,6 +608,17 @@ void MonoBehaviour::RenderImageFilter(RenderTexture* source, RenderTexture* dest
         return;
     void* arguments[] = {GetManagedTwin(source), GetManagedTwin(destination)};
     InvokeOnInstance(method, arguments);
+}
+
+ImageFilterRecord MonoBehaviour::MakeImageFilterRecord()
+{
+    ImageFilterRecord record;
+    record.context = this;
+    record.apply = [](void* context, RenderTexture* source, RenderTexture* destination) {
+        static_cast<MonoBehaviour*>(context)->RenderImageFilter(source, destination);
+    };
+    record.order = [](void* context) -> int32_t { return static_cast<MonoBehaviour*>(context)->ImageFilterOrder(); };
+    return record;
 }
 
 int MonoBehaviour::ImageFilterOrder() const
