@@ -32,35 +32,12 @@ int16_t ClampQueue(int queue)
         std::clamp(queue, int{std::numeric_limits<int16_t>::min()}, int{std::numeric_limits<int16_t>::max()}));
 }
 
-// Material order shared by both groups: static-batch key, then material
-// index (both keys 0), material instance ID, pass index.
-int CompareMaterialKeys(const RenderObject& a, const RenderObject& b, uint32_t keyA, uint32_t keyB)
+// The entries' order before sorting: built object by object, passes in order.
+bool ComesFirstInList(const RenderPassEntry& a, const RenderPassEntry& b)
 {
-    if (a.staticBatchKey != b.staticBatchKey)
-        return a.staticBatchKey < b.staticBatchKey ? -1 : 1;
-    if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
-        return a.materialIndex < b.materialIndex ? -1 : 1;
-    if (a.material != b.material) {
-        const InstanceID idA = a.material != nullptr ? a.material->GetInstanceID() : 0;
-        const InstanceID idB = b.material != nullptr ? b.material->GetInstanceID() : 0;
-        if (idA != idB)
-            return idA < idB ? -1 : 1;
-    }
-    const uint32_t passA = keyA & kPassKeyIndexMask;
-    const uint32_t passB = keyB & kPassKeyIndexMask;
-    if (passA != passB)
-        return passA < passB ? -1 : 1;
-    return 0;
-}
-
-// Entries with the first-pass bit first.
-int CompareFirstPass(uint32_t keyA, uint32_t keyB, uint32_t firstPassBit)
-{
-    const bool firstA = (keyA & firstPassBit) != 0;
-    const bool firstB = (keyB & firstPassBit) != 0;
-    if (firstA != firstB)
-        return firstA ? -1 : 1;
-    return 0;
+    if (a.objectIndex != b.objectIndex)
+        return a.objectIndex < b.objectIndex;
+    return (a.passKey & kPassKeyIndexMask) < (b.passKey & kPassKeyIndexMask);
 }
 
 // The passes the stand-in loop draws: Always, and the path's unlit base
@@ -103,42 +80,97 @@ void RenderQueueRenderables(const RenderLoop& loop, int from, int to)
 
 // ---- Sort orders ----
 
-bool CompareOpaqueEntries::operator()(const RenderPassEntry& a, const RenderPassEntry& b) const
+namespace {
+
+// The keys of one pass entry side by side, so that sorting reads one record
+// instead of chasing the render object and its material.
+struct SortRecord {
+    int32_t queue;
+    int32_t notFirstPass;   // 0 for the first accepted pass
+    int32_t staticBatchKey;
+    int32_t materialIndex;
+    InstanceID materialID;
+    uint32_t passIndex;
+    float sortDistance;
+    RenderPassEntry entry;
+};
+
+// Keys after the queue (and, for the transparent order, the distance).
+inline bool MaterialKeysBefore(const SortRecord& a, const SortRecord& b, int& outOrder)
 {
-    const RenderObject& ra = objects[static_cast<size_t>(a.objectIndex)];
-    const RenderObject& rb = objects[static_cast<size_t>(b.objectIndex)];
-    if (ra.queue != rb.queue)
-        return ra.queue < rb.queue;
-    if (const int c = CompareFirstPass(a.passKey, b.passKey, firstPassBit); c != 0)
-        return c < 0;
-    if (const int c = CompareMaterialKeys(ra, rb, a.passKey, b.passKey); c != 0)
-        return c < 0;
-    return ra.sortDistance > rb.sortDistance;
+    if (a.notFirstPass != b.notFirstPass)
+        outOrder = a.notFirstPass < b.notFirstPass ? -1 : 1;
+    else if (a.staticBatchKey != b.staticBatchKey)
+        outOrder = a.staticBatchKey < b.staticBatchKey ? -1 : 1;
+    else if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
+        outOrder = a.materialIndex < b.materialIndex ? -1 : 1;
+    else if (a.materialID != b.materialID)
+        outOrder = a.materialID < b.materialID ? -1 : 1;
+    else if (a.passIndex != b.passIndex)
+        outOrder = a.passIndex < b.passIndex ? -1 : 1;
+    else
+        return false;
+    return true;
 }
 
-bool CompareTransparentEntries::operator()(const RenderPassEntry& a, const RenderPassEntry& b) const
+inline bool ListOrderBefore(const SortRecord& a, const SortRecord& b)
 {
-    const RenderObject& ra = objects[static_cast<size_t>(a.objectIndex)];
-    const RenderObject& rb = objects[static_cast<size_t>(b.objectIndex)];
-    if (ra.queue != rb.queue)
-        return ra.queue < rb.queue;
-    if (ra.sortDistance != rb.sortDistance)
-        return ra.sortDistance < rb.sortDistance;
-    if (const int c = CompareFirstPass(a.passKey, b.passKey, firstPassBit); c != 0)
-        return c < 0;
-    return CompareMaterialKeys(ra, rb, a.passKey, b.passKey) < 0;
+    return ComesFirstInList(a.entry, b.entry);
 }
+
+// Decorates, sorts and writes the entries back. Main thread only: the
+// scratch records keep their capacity from frame to frame.
+template<class Less>
+void SortDecorated(const std::vector<RenderObject>& objects, uint32_t firstPassBit,
+                   std::vector<RenderPassEntry>& entries, Less less)
+{
+    static std::vector<SortRecord> records;
+    records.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const RenderPassEntry& entry = entries[i];
+        const RenderObject& object = objects[static_cast<size_t>(entry.objectIndex)];
+        records[i] = {object.queue,
+                      (entry.passKey & firstPassBit) != 0 ? 0 : 1,
+                      object.staticBatchKey,
+                      object.materialIndex,
+                      object.material != nullptr ? object.material->GetInstanceID() : 0,
+                      entry.passKey & kPassKeyIndexMask,
+                      object.sortDistance,
+                      entry};
+    }
+    std::sort(records.begin(), records.end(), less);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = records[i].entry;
+}
+
+} // namespace
 
 void SortOpaqueEntries(const std::vector<RenderObject>& objects, uint32_t firstPassBit,
                        std::vector<RenderPassEntry>& entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), CompareOpaqueEntries{objects, firstPassBit});
+    SortDecorated(objects, firstPassBit, entries, [](const SortRecord& a, const SortRecord& b) {
+        if (a.queue != b.queue)
+            return a.queue < b.queue;
+        if (int order = 0; MaterialKeysBefore(a, b, order))
+            return order < 0;
+        if (a.sortDistance != b.sortDistance)
+            return a.sortDistance > b.sortDistance;
+        return ListOrderBefore(a, b);
+    });
 }
 
 void SortTransparentEntries(const std::vector<RenderObject>& objects, uint32_t firstPassBit,
                             std::vector<RenderPassEntry>& entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), CompareTransparentEntries{objects, firstPassBit});
+    SortDecorated(objects, firstPassBit, entries, [](const SortRecord& a, const SortRecord& b) {
+        if (a.queue != b.queue)
+            return a.queue < b.queue;
+        if (a.sortDistance != b.sortDistance)
+            return a.sortDistance < b.sortDistance;
+        if (int order = 0; MaterialKeysBefore(a, b, order))
+            return order < 0;
+        return ListOrderBefore(a, b);
+    });
 }
 
 // ---- RenderLoop ----
@@ -218,10 +250,8 @@ void RenderLoop::Run(Camera& camera, RenderLoop& loop, int renderingPath, const 
     loop.DrawGroup(loop.m_TransparentObjects, true, renderingPath == kRenderPathVertexLit);
 }
 
-// Stand-in for the forward and vertex-lit loops until lights exist: every
-// accepted pass of every render object, sorted as those loops sort, drawn
-// without lights, lightmaps or batching.
-void RenderLoop::DrawGroup(const std::vector<RenderObject>& objects, bool transparent, bool vertexLit)
+const std::vector<RenderPassEntry>& RenderLoop::BuildSortedPassEntries(const std::vector<RenderObject>& objects,
+                                                                     bool transparent, bool vertexLit)
 {
     const uint32_t firstBit = vertexLit ? kVertexLitFirstPassBit : kForwardFirstPassBit;
     const uint32_t multiBit = vertexLit ? kVertexLitMultiPassBit : kForwardMultiPassBit;
@@ -251,7 +281,15 @@ void RenderLoop::DrawGroup(const std::vector<RenderObject>& objects, bool transp
         SortTransparentEntries(objects, firstBit, m_PassEntries);
     else
         SortOpaqueEntries(objects, firstBit, m_PassEntries);
+    return m_PassEntries;
+}
 
+// Stand-in for the forward and vertex-lit loops until lights exist: every
+// accepted pass of every render object, sorted as those loops sort, drawn
+// without lights, lightmaps or batching.
+void RenderLoop::DrawGroup(const std::vector<RenderObject>& objects, bool transparent, bool vertexLit)
+{
+    BuildSortedPassEntries(objects, transparent, vertexLit);
     GfxDevice& device = GetGfxDevice();
     device.SetViewMatrix(m_WorldToCamera);
     int renderablesDoneTo = m_QueueStart;

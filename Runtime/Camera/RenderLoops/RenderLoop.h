@@ -54,19 +54,12 @@ enum RenderPassKeyBits : uint32_t {
     kVertexLitMultiPassBit = 1u << 17,
 };
 
-// Sort orders of the opaque and transparent groups; ties keep the entries'
-// order. firstPassBit picks the forward or the vertex-lit key layout.
-struct CompareOpaqueEntries {
-    const std::vector<RenderObject>& objects;
-    uint32_t firstPassBit;
-    bool operator()(const RenderPassEntry& a, const RenderPassEntry& b) const;
-};
-struct CompareTransparentEntries {
-    const std::vector<RenderObject>& objects;
-    uint32_t firstPassBit;
-    bool operator()(const RenderPassEntry& a, const RenderPassEntry& b) const;
-};
-// Sorts stably (equal entries keep their positions).
+// Sort orders of the opaque group (queue; first accepted passes first;
+// static-batch key; material index when both keys are 0; material instance
+// ID; pass index; nearer first) and the transparent group (queue; farther
+// first; then the same keys). The last key is the entries' order as built
+// (object, then pass), so equal entries keep it; firstPassBit picks the
+// forward or the vertex-lit key layout.
 void SortOpaqueEntries(const std::vector<RenderObject>& objects, uint32_t firstPassBit,
                        std::vector<RenderPassEntry>& entries);
 void SortTransparentEntries(const std::vector<RenderObject>& objects, uint32_t firstPassBit,
@@ -91,6 +84,11 @@ public:
     void Prepare(Camera& camera, bool noCallbacks);
     // One render object per renderer material slot, in list order.
     void BuildRenderObjects(const std::vector<VisibleNode*>& visible);
+
+    // The accepted passes of a group's render objects, sorted with the
+    // group's order; valid until the next call.
+    const std::vector<RenderPassEntry>& BuildSortedPassEntries(const std::vector<RenderObject>& objects,
+                                                               bool transparent, bool vertexLit);
 
     // A texture to return at the end of the camera's render; beyond eight the
     // texture is returned at once.
