@@ -48,11 +48,13 @@ void SendToCamera(Camera& camera, const MessageIdentifier& message)
     SendMessageToGameObjectOfComponent(camera, message, data);
 }
 
-RenderManager& RequireRenderManager()
+// Removes and adds the camera again, so that the manager sorts it anew.
+void ReRegister(Camera& camera)
 {
-    RenderManager* manager = GetRenderManager();
-    VELTO_ASSERT(manager != nullptr, "cameras render only while the render manager exists");
-    return *manager;
+    if (RenderManager* manager = GetRenderManager()) {
+        manager->RemoveCamera(camera);
+        manager->AddCamera(camera);
+    }
 }
 
 Rectf WindowRect()
@@ -139,12 +141,9 @@ void Camera::CheckConsistency()
 void Camera::ActivateAfterLoad(int loadMode)
 {
     Super::ActivateAfterLoad(loadMode);
-    if ((loadMode & 1) == 0 && IsAddedToManager()) {
-        // Re-sorts after a depth or target change.
-        RenderManager& manager = RequireRenderManager();
-        manager.RemoveCamera(*this);
-        manager.AddCamera(*this);
-    }
+    // Re-sorts after a depth or target change.
+    if ((loadMode & 1) == 0 && IsAddedToManager())
+        ReRegister(*this);
     MarkMatricesDirty();
     UpdateImplicitAspect();
     ConvertLegacyClearFlags();
@@ -171,7 +170,8 @@ void Camera::ConvertLegacyClearFlags()
 
 void Camera::RegisterWithManagers()
 {
-    RequireRenderManager().AddCamera(*this);
+    if (RenderManager* manager = GetRenderManager())
+        manager->AddCamera(*this);
     UpdateImplicitAspect();
 }
 
@@ -245,21 +245,15 @@ void Camera::SetAspect(float aspect)
 void Camera::SetDepth(float depth)
 {
     m_Depth = depth;
-    if (IsAddedToManager()) {
-        RenderManager& manager = RequireRenderManager();
-        manager.RemoveCamera(*this);
-        manager.AddCamera(*this);
-    }
+    if (IsAddedToManager())
+        ReRegister(*this);
 }
 
 void Camera::SetTargetTexture(RenderTexture* texture)
 {
     m_TargetTexture = texture;
-    if (IsAddedToManager()) {
-        RenderManager& manager = RequireRenderManager();
-        manager.RemoveCamera(*this);
-        manager.AddCamera(*this);
-    }
+    if (IsAddedToManager())
+        ReRegister(*this);
     UpdateImplicitAspect();
 }
 
@@ -534,8 +528,9 @@ void Camera::Render(int flags, Shader* replacementShader, const std::string& rep
     const TimeManager* time = GetTimeManager();
     m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
     m_LastPosition = position;
-    RenderManager& manager = RequireRenderManager();
-    manager.SetCurrentCamera(this);
+    RenderManager* manager = GetRenderManager();
+    if (manager != nullptr)
+        manager->SetCurrentCamera(this);
 
     RenderDepthTextures();
     SetupRender(flags | (explicitReplacement ? 0 : kRenderFlagPrepareImageFilters));
@@ -546,7 +541,8 @@ void Camera::Render(int flags, Shader* replacementShader, const std::string& rep
     if (extras) {
         if (shader == nullptr) {
             GetCameraServices().renderFlares(*this);
-            manager.InvokeOnRenderObject();
+            if (manager != nullptr)
+                manager->InvokeOnRenderObject();
         }
         if (!explicitReplacement) {
             GrabScreenForImageFilters(deferred);
@@ -568,8 +564,10 @@ void Camera::SetupRender(int flags)
     const bool deferred = GetRenderingPath() == kRenderPathPrePass;
     // The pixel rectangle first: the filter texture takes this camera's size
     // from it, not the previous camera's.
-    RenderManager& manager = RequireRenderManager();
-    manager.SetCurrentViewport(RectfToRectInt(GetScreenViewportRect()));
+    RenderManager* manager = GetRenderManager();
+    const RectInt pixels = RectfToRectInt(GetScreenViewportRect());
+    if (manager != nullptr)
+        manager->SetCurrentViewport(pixels);
     if ((flags & kRenderFlagPrepareImageFilters) != 0)
         m_ImageFilters.Prepare(deferred);
     if (NeedsScreenGrab(deferred))
@@ -588,7 +586,7 @@ void Camera::SetupRender(int flags)
             rect = RectfToRectInt(GetRenderTargetRect());
         } else {
             RenderTexture::SetActive(nullptr, -1, 0);
-            rect = manager.GetCurrentViewport();
+            rect = pixels;
         }
         FlipRectForScreenTarget(device, rect);
         device.SetViewport(rect.x, rect.y, rect.width, rect.height);

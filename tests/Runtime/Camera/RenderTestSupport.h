@@ -17,7 +17,7 @@ namespace Velto::Testing {
 
 // A renderer with a settable local box that counts its visibility calls
 // (the messages to the game object still go out) and writes each draw as
-// "name:subset" into drawLog when one is set.
+// "name:subset" into drawLog when one is set; drawHook, when set, draws.
 class TestRenderer : public Renderer {
     VELTO_DECLARE_OBJECT_CLASS_WITH_ID(TestRenderer, Renderer, 181)
 public:
@@ -27,6 +27,8 @@ public:
     {
         if (drawLog != nullptr)
             drawLog->push_back(name + ":" + std::to_string(subset));
+        if (drawHook != nullptr)
+            drawHook(subset);
     }
     void GetLocalAABB(AABB& outBounds) override { outBounds = localBounds; }
     void RendererBecameVisible() override
@@ -45,6 +47,8 @@ public:
     int becameInvisible = 0;
     std::string name;
     static inline std::vector<std::string>* drawLog = nullptr;
+    // Draws the renderer's geometry on a real device (GL tests).
+    static inline void (*drawHook)(int subset) = nullptr;
 
 protected:
     ~TestRenderer() override = default;
