@@ -144,9 +144,13 @@ TEST_F(ImageFiltersTests, ACameraWithAFilterRendersIntoItsTexture)
     RenderFrame();
     EXPECT_EQ(m_Draws, (std::vector<std::string>{"box:0"}));
     ASSERT_EQ(probe.calls.size(), 1u);
-    EXPECT_NE(probe.calls[0].first, nullptr);
+    ASSERT_NE(probe.calls[0].first, nullptr);
     EXPECT_EQ(probe.calls[0].second, nullptr);
     EXPECT_EQ(camera.GetCurrentTargetTexture(), nullptr);
+    // The picture has this camera's size, not the pixel rectangle of whatever
+    // rendered before (128 x 128 here).
+    EXPECT_EQ(probe.calls[0].first->GetWidth(), 480);
+    EXPECT_EQ(probe.calls[0].first->GetHeight(), 320);
 }
 
 TEST_F(ImageFiltersTests, WithoutRenderTexturesFiltersAreSkipped)
