@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 
@@ -10,17 +10,6 @@
 // moves it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS
 // line) and removes it here.
 namespace Velto {
-
-// The camera component, until cameras are built: registered with its class ID
-// so that scenes holding cameras load and the render manager can list them.
-class Camera : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(Camera, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~Camera() override = default;
-};
 
 class SkinnedMeshRenderer : public Renderer {
     VELTO_DECLARE_OBJECT_CLASS(SkinnedMeshRenderer, Renderer)

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/PlaceholderRenderers.h"
+#include "Runtime/Camera/Camera.h"
 
 #include <algorithm>
 

@@ -23,17 +23,25 @@ protected:
     ~Renderable() = default;
 };
 
-// What the render manager asks of a camera. Cameras install the real
-// answers; until they exist every camera has depth 0, no target texture, no
-// view, and culling and rendering it does nothing.
+// The camera's answers to the render manager (Camera.cpp): its depth,
+// whether it draws into a texture, its cull and render of one frame, its
+// implicit aspect and its view.
+float GetCameraDepthForManager(Camera& camera);
+bool CameraHasTargetTexture(Camera& camera);
+void CullCameraForManager(Camera& camera);
+void RenderCameraForManager(Camera& camera);
+void UpdateCameraImplicitAspect(Camera& camera);
+bool GetCameraWorldToCamera(Camera& camera, Matrix4x4f& outMatrix);
+
+// What the render manager asks of a camera; tests replace the answers.
 struct CameraRenderHooks {
-    float (*getDepth)(Camera& camera) = [](Camera&) { return 0.0f; };
-    bool (*hasTargetTexture)(Camera& camera) = [](Camera&) { return false; };
-    void (*cull)(Camera& camera) = [](Camera&) {};
-    void (*render)(Camera& camera) = [](Camera&) {};
-    void (*updateImplicitAspect)(Camera& camera) = [](Camera&) {};
+    float (*getDepth)(Camera& camera) = &GetCameraDepthForManager;
+    bool (*hasTargetTexture)(Camera& camera) = &CameraHasTargetTexture;
+    void (*cull)(Camera& camera) = &CullCameraForManager;
+    void (*render)(Camera& camera) = &RenderCameraForManager;
+    void (*updateImplicitAspect)(Camera& camera) = &UpdateCameraImplicitAspect;
     // The camera's world-to-camera matrix; false without one.
-    bool (*getWorldToCamera)(Camera& camera, Matrix4x4f& outMatrix) = [](Camera&, Matrix4x4f&) { return false; };
+    bool (*getWorldToCamera)(Camera& camera, Matrix4x4f& outMatrix) = &GetCameraWorldToCamera;
 };
 // A default-constructed record brings the defaults back.
 void SetCameraRenderHooks(const CameraRenderHooks& hooks);

@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderingModule.h"
 
+#include "External/shadertext/Library/pass.h"
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/PlaceholderRenderers.h"
@@ -33,6 +35,19 @@ bool GetCurrentCameraView(Matrix4x4f& outWorldToCamera)
     return camera != nullptr && GetCameraRenderHooks().getWorldToCamera(*camera, outWorldToCamera);
 }
 
+// What a grab pass needs of the camera being rendered.
+bool CurrentGrabCamera(ShaderText::GrabCamera& out)
+{
+    const RenderManager* manager = GetRenderManager();
+    const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr)
+        return false;
+    out.screenViewport = camera->GetScreenViewportRect();
+    out.renderTargetRect = camera->GetRenderTargetRect();
+    out.projection = camera->GetProjectionMatrix();
+    return true;
+}
+
 bool CurrentCameraViewport(Rectf& outRect)
 {
     const RenderManager* manager = GetRenderManager();
@@ -59,8 +74,7 @@ bool BackBufferViewport(Rectf& outRect)
 void InstallSceneRenderingModule()
 {
     RenderingModule rendering;
-    rendering.implementation = "renderers and culling";
-    rendering.notBuiltYet = "cameras, so nothing draws the scene (rendering module without cameras)";
+    rendering.implementation = "cameras, renderers and culling";
     rendering.sceneBeginFrame = &SceneBeginFrame;
     rendering.updateQueuedRenderers = &UpdateQueuedRenderers;
     rendering.renderOffscreenCameras = &RenderOffscreenCameras;
@@ -72,6 +86,7 @@ void InstallSceneRenderingModule()
     InstallRenderingModule(rendering);
 
     SetCurrentCameraViewQuery(&GetCurrentCameraView);
+    ShaderText::SetCurrentCameraQuery(&CurrentGrabCamera);
     RenderViewQueries queries;
     queries.getCurrentCameraViewport = &CurrentCameraViewport;
     queries.getBackBufferViewport = &BackBufferViewport;

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/RenderingModule.h"
 #include "Runtime/Dynamics/Joint.h"
@@ -101,6 +102,43 @@ void PlaceTransformInWorld(GameObject& gameObject, const Vector3f& position, con
     }
 }
 
+const QualityLevel* CurrentQualityLevel()
+{
+    const QualitySettings* settings = GetQualitySettings();
+    return settings != nullptr ? &settings->GetCurrent() : nullptr;
+}
+
+// What cameras read of the quality level, the player settings and the
+// shader registries.
+void InstallCameraServices()
+{
+    CameraServices services;
+    services.getAntiAliasing = [] {
+        const QualityLevel* level = CurrentQualityLevel();
+        return level != nullptr ? static_cast<int>(level->antiAliasing) : 0;
+    };
+    services.getSoftParticles = [] {
+        const QualityLevel* level = CurrentQualityLevel();
+        return level != nullptr && level->softParticles;
+    };
+    services.getSoftVegetation = [] {
+        const QualityLevel* level = CurrentQualityLevel();
+        return level != nullptr && level->softVegetation;
+    };
+    services.getDefaultRenderingPath = [] {
+        const PlayerSettings* settings = GetPlayerSettings();
+        return settings != nullptr ? static_cast<int>(settings->m_RenderingPath) : 1;
+    };
+    services.findShader = [](const char* name) -> Shader* {
+        ScriptMapper* mapper = GetScriptMapperNoCheck();
+        return mapper != nullptr ? mapper->LookupShaderByName(name) : nullptr;
+    };
+    services.findBuiltinShader = [](const char* fileName) -> Shader* {
+        return GetBuiltinResourceTable().GetResource<Shader>(fileName);
+    };
+    SetCameraServices(services);
+}
+
 // The player's settings and asset classes.
 void RegisterPlayerClasses()
 {
@@ -152,6 +190,7 @@ ClassID RegisterClassTypes()
     persistence.stopLoadingThread = &WaitForLoadingAndStopThread;
     InstallPersistenceModule(persistence);
     InstallSceneRenderingModule();
+    InstallCameraServices();
     return OcclusionArea::kClassID;
 }
 

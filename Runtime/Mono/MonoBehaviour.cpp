@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/IDList.h"
@@ -358,8 +359,10 @@ void MonoBehaviour::RegisterWithManagers()
             return;
         CallCachedMethod(kMethodOnEnable);
     }
-    // TODO: add the OnRenderImage filter to the game object's camera once
-    // cameras exist.
+    if (HasCachedMethod(kMethodOnRenderImage)) {
+        if (Camera* camera = QueryComponent<Camera>())
+            camera->GetImageFilters().AddImageFilter(MakeImageFilterRecord());
+    }
     if (HasCachedMethod(kMethodOnGUI)) {
         if (GUIEventManager* manager = GetGUIEventManager())
             manager->AddGUIBehaviour(m_GUINode);
@@ -369,9 +372,12 @@ void MonoBehaviour::RegisterWithManagers()
 void MonoBehaviour::UnregisterFromManagers()
 {
     UnlinkListNodes();
+    if (GetGameObjectPtr() != nullptr) {
+        if (Camera* camera = QueryComponent<Camera>())
+            camera->GetImageFilters().RemoveImageFilter(MakeImageFilterRecord());
+    }
     if (GetInstance() == nullptr)
         return;
-    // TODO: remove the OnRenderImage filter from the camera once cameras exist.
     ScriptCallScope scope;
     if (IsManagedInstanceBound() && m_DidAwake)
         CallMethod(GetCachedMethod(kMethodOnDisable));
@@ -699,6 +705,17 @@ void MonoBehaviour::RenderImageFilter(RenderTexture* source, RenderTexture* dest
         return;
     void* arguments[] = {GetManagedTwin(source), GetManagedTwin(destination)};
     InvokeOnInstance(method, arguments);
+}
+
+ImageFilterRecord MonoBehaviour::MakeImageFilterRecord()
+{
+    ImageFilterRecord record;
+    record.context = this;
+    record.apply = [](void* context, RenderTexture* source, RenderTexture* destination) {
+        static_cast<MonoBehaviour*>(context)->RenderImageFilter(source, destination);
+    };
+    record.order = [](void* context) -> int32_t { return static_cast<MonoBehaviour*>(context)->ImageFilterOrder(); };
+    return record;
 }
 
 int MonoBehaviour::ImageFilterOrder() const

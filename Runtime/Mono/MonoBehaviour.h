@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -32,8 +33,8 @@ struct ScriptMethodCache;
 // list, managed instance, lists) and freed when the outermost script call
 // returns (ScriptCallScope).
 //
-// TODO: the cameras' OnRenderImage filters come with cameras; the calls
-// themselves are here.
+// While registered, a behaviour whose script has OnRenderImage is an image
+// filter of its game object's camera.
 class MonoBehaviour : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
     VELTO_DECLARE_TRANSFER()
@@ -122,6 +123,8 @@ public:
     void RenderImageFilter(RenderTexture* source, RenderTexture* destination);
     // The behaviour's index among its game object's components; -1 when none.
     int ImageFilterOrder() const;
+    // The camera's record of this behaviour's OnRenderImage.
+    ImageFilterRecord MakeImageFilterRecord();
     // Asked before an unreferenced scriptable object is unloaded: runs its
     // disable methods; true when it may go.
     bool WillUnloadScriptObject();

@@ -108,8 +108,10 @@ void SubShader::ComputeLightModeMask()
     m_LightModeMask = 0;
     m_ForwardAddUsesShadows = false;
     bool hasAlways = false;
-    for (const Pass* pass : m_Passes) {
-        switch (pass->GetLightMode()) {
+    for (Pass* pass : m_Passes) {
+        // The tags are final once the pass is built: read them into the
+        // pass's light mode and options here, where every build passes.
+        switch (pass->EvaluateLightMode()) {
         case kLightModeVertex:
             m_LightModeMask |= 1;
             break;

@@ -10,18 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Velto::Testing {
 
 // A renderer with a settable local box that counts its visibility calls
-// (the messages to the game object still go out).
+// (the messages to the game object still go out) and writes each draw as
+// "name:subset" into drawLog when one is set; drawHook, when set, draws.
 class TestRenderer : public Renderer {
     VELTO_DECLARE_OBJECT_CLASS_WITH_ID(TestRenderer, Renderer, 181)
 public:
     using Super::Super;
 
-    void Render(int, const ChannelAssigns&) override {}
+    void Render(int subset, const ChannelAssigns&) override
+    {
+        if (drawLog != nullptr)
+            drawLog->push_back(name + ":" + std::to_string(subset));
+        if (drawHook != nullptr)
+            drawHook(subset);
+    }
     void GetLocalAABB(AABB& outBounds) override { outBounds = localBounds; }
     void RendererBecameVisible() override
     {
@@ -37,6 +45,10 @@ public:
     AABB localBounds{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)};
     int becameVisible = 0;
     int becameInvisible = 0;
+    std::string name;
+    static inline std::vector<std::string>* drawLog = nullptr;
+    // Draws the renderer's geometry on a real device (GL tests).
+    static inline void (*drawHook)(int subset) = nullptr;
 
 protected:
     ~TestRenderer() override = default;

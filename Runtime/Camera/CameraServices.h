@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+
+// What cameras ask of the layers above them: the quality level and player
+// settings, the skybox, the GUI layer, lens flares and shaders found by name or file.
+// Every answer has a named null default (no anti-aliasing, no soft
+// particles, forward rendering, no skybox, no GUI layer, no flares, no
+// shader), so cameras render before those layers exist; the player installs
+// the real answers at start-up. Main thread.
+namespace Velto {
+
+class Camera;
+class Material;
+class Shader;
+
+struct CameraServices {
+    // The current quality level's multisample count, "softParticles" and
+    // "softVegetation" flags.
+    int (*getAntiAliasing)() = [] { return 0; };
+    bool (*getSoftParticles)() = [] { return false; };
+    bool (*getSoftVegetation)() = [] { return false; };
+    // The player settings' default rendering path (cameras whose own is -1).
+    int (*getDefaultRenderingPath)() = [] { return 1; };
+    // The render settings' skybox material, or null.
+    Material* (*getRenderSettingsSkybox)() = []() -> Material* { return nullptr; };
+    // An enabled skybox component's material on the camera's game object, or null.
+    Material* (*getCameraSkybox)(Camera& camera) = [](Camera&) -> Material* { return nullptr; };
+    // Draws the skybox material for the camera.
+    void (*renderSkybox)(Material& skybox, Camera& camera) = [](Material&, Camera&) {};
+    // The game object's enabled GUI layer draws its elements.
+    void (*renderGUILayer)(Camera& camera) = [](Camera&) {};
+    // Lens flares of a camera with an enabled flare layer.
+    void (*renderFlares)(Camera& camera) = [](Camera&) {};
+    // A shader by its name, or null.
+    Shader* (*findShader)(const char* name) = [](const char*) -> Shader* { return nullptr; };
+    // A built-in shader by its file name ("Internal-BlitCopy.shader"), or null.
+    Shader* (*findBuiltinShader)(const char* fileName) = [](const char*) -> Shader* { return nullptr; };
+};
+
+// A default-constructed record brings the null answers back.
+void SetCameraServices(const CameraServices& services);
+const CameraServices& GetCameraServices();
+
+} // namespace Velto

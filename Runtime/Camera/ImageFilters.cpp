@@ -1,0 +1,241 @@
+#include "Runtime/Camera/ImageFilters.h"
+
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Vector2.h"
+
+#include <algorithm>
+
+namespace Velto {
+
+namespace {
+
+constexpr const char* kImageFiltersSource = "Runtime/Camera/ImageFilters";
+constexpr int kCopyMaterialHideFlags = 13;
+// The blit quad lies between the unit projection's near -1 and far 100.
+constexpr float kBlitQuadDepth = 0.1f;
+
+InstanceID g_BlitCopyMaterial = 0;
+bool g_ReportedUnusable = false;
+
+FastPropertyName MainTexName()
+{
+    static const FastPropertyName name = FastPropertyName::LookupOrRegister("_MainTex");
+    return name;
+}
+
+RenderTexture* GetTempTexture(bool withDepth)
+{
+    if (!IsRenderBufferManagerCreated())
+        return nullptr;
+    // The GL devices keep render textures the right way up: texel heights
+    // stay as the texture made them.
+    return GetRenderBufferManager().GetTempBuffer(-1, -1, withDepth ? 2 : 0, 0, false, false);
+}
+
+void ReleaseTempTexture(RenderTexture* texture)
+{
+    if (texture != nullptr && IsRenderBufferManagerCreated())
+        GetRenderBufferManager().ReleaseTempBuffer(texture);
+}
+
+// Corners (u, v, x, y) of the blit quad; v of b and t swap when flipped.
+struct BlitCorner {
+    float u;
+    bool top;
+    float x, y;
+};
+constexpr BlitCorner kBlitCorners[4] = {
+    {0.0f, false, 0.0f, 0.0f}, {0.0f, true, 0.0f, 1.0f}, {1.0f, true, 1.0f, 1.0f}, {1.0f, false, 1.0f, 0.0f}};
+
+float CornerV(const BlitCorner& corner, bool flipped)
+{
+    return corner.top != flipped ? 1.0f : 0.0f;
+}
+
+void DrawBlitQuad(bool flipped)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.ImmediateBegin(kPrimitiveQuads);
+    device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
+    for (const BlitCorner& corner : kBlitCorners) {
+        device.ImmediateTexCoordAll(corner.u, CornerV(corner, flipped));
+        device.ImmediateVertex(corner.x, corner.y, kBlitQuadDepth);
+    }
+    device.ImmediateEnd();
+}
+
+// Steps shared by the blits: target, source texture, matrices. Answers
+// whether the source is upside down.
+bool BeginBlit(Texture* source, RenderTexture* destination, Material& material, DeviceMatrices& outSaved)
+{
+    RenderTexture::SetActive(destination, -1, 0);
+    bool flipped = false;
+    if (source != nullptr) {
+        if (material.HasProperty(MainTexName()))
+            material.SetTexture(MainTexName(), source);
+        flipped = source->GetTexelSizeY() < 0.0f;
+    }
+    SaveDeviceMatrices(outSaved);
+    LoadUnitOrthoProjection(-1.0f, 100.0f, false);
+    return flipped;
+}
+
+} // namespace
+
+bool ImageFiltersUsable()
+{
+    return RenderTexturesAvailable() && GetGraphicsCaps().npotSupport > 0;
+}
+
+Material* GetBlitCopyMaterial()
+{
+    if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(g_BlitCopyMaterial)))
+        return material;
+    Shader* shader = GetCameraServices().findBuiltinShader("Internal-BlitCopy.shader");
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateWithShader(shader, kCopyMaterialHideFlags);
+    g_BlitCopyMaterial = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
+
+void CleanupImageFilters()
+{
+    if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(g_BlitCopyMaterial)))
+        DeleteObjectInstance(material);
+    g_BlitCopyMaterial = 0;
+}
+
+ImageFilters::~ImageFilters()
+{
+    ReleaseTempTexture(m_TempTexture);
+}
+
+void ImageFilters::AddImageFilter(const ImageFilterRecord& record)
+{
+    const int32_t order = record.order(record.context);
+    auto at = m_Records.begin();
+    for (auto it = m_Records.end(); it != m_Records.begin(); --it) {
+        const ImageFilterRecord& previous = *(it - 1);
+        if (previous.order(previous.context) <= order) {
+            at = it;
+            break;
+        }
+    }
+    m_Records.insert(at, record);
+}
+
+void ImageFilters::RemoveImageFilter(const ImageFilterRecord& record)
+{
+    std::erase(m_Records, record);
+}
+
+void ImageFilters::Prepare(bool forced)
+{
+    if (m_Records.empty() && !forced)
+        return;
+    if (!ImageFiltersUsable()) {
+        if (!g_ReportedUnusable) {
+            g_ReportedUnusable = true;
+            LogFormatted(kLogModeError, 0, kImageFiltersSource, __LINE__, "%s",
+                         "can't use image filters (npot-RT are not supported or RT are disabled completely)");
+        }
+        return;
+    }
+    ReleaseTempTexture(m_TempTexture);
+    m_TempTexture = GetTempTexture(true);
+}
+
+void ImageFilters::DoRender(RenderTexture* target, bool copyWhenEmpty)
+{
+    if (!ImageFiltersUsable() || m_TempTexture == nullptr)
+        return;
+    RenderTexture* source = m_TempTexture;
+    RenderTexture* spare = nullptr;
+    RenderTexture* intermediate = nullptr;
+    // Each filter may change the list (a script disabling itself): walk a copy.
+    const std::vector<ImageFilterRecord> records = m_Records;
+    for (size_t i = 0; i < records.size(); ++i) {
+        RenderTexture* destination = target;
+        if (i + 1 < records.size()) {
+            if (spare == nullptr)
+                spare = intermediate = GetTempTexture(false);
+            destination = spare;
+        }
+        records[i].apply(records[i].context, source, destination);
+        spare = source;
+        source = destination;
+    }
+    if (copyWhenEmpty && records.empty())
+        Blit(source, target);
+    ReleaseTempTexture(intermediate);
+    ReleaseTempTexture(m_TempTexture);
+    m_TempTexture = nullptr;
+}
+
+void ImageFilters::BlitMaterial(Texture* source, RenderTexture* destination, Material& material, int pass)
+{
+    DeviceMatrices saved;
+    const bool flipped = BeginBlit(source, destination, material, saved);
+    const int passCount = material.GetPassCount();
+    if (pass == -1) {
+        for (int i = 0; i < passCount; ++i) {
+            material.SetPass(i);
+            DrawBlitQuad(flipped);
+        }
+    } else if (pass >= 0 && pass < passCount) {
+        material.SetPass(pass);
+        DrawBlitQuad(flipped);
+    } else {
+        LogFormatted(kLogModeError, 0, kImageFiltersSource, __LINE__, "%s", "Invalid pass number for Graphics.Blit");
+    }
+    RestoreDeviceMatrices(saved);
+}
+
+void ImageFilters::Blit(Texture* source, RenderTexture* destination)
+{
+    if (Material* copy = GetBlitCopyMaterial())
+        BlitMaterial(source, destination, *copy, -1);
+}
+
+void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Material& material, int tapCount,
+                                const Vector2f* offsets)
+{
+    DeviceMatrices saved;
+    const bool flipped = BeginBlit(source, destination, material, saved);
+    static const FastPropertyName kBlurOffsets = FastPropertyName::LookupOrRegister("_BlurOffsets");
+    GfxDevice& device = GetGfxDevice();
+    const int passCount = material.GetPassCount();
+    for (int pass = 0; pass < passCount; ++pass) {
+        float texelX = 0.0f;
+        float texelY = 0.0f;
+        if (source != nullptr && source->GetDataWidth() > 0 && source->GetDataHeight() > 0) {
+            texelX = 1.0f / static_cast<float>(source->GetDataWidth());
+            texelY = 1.0f / static_cast<float>(source->GetDataHeight());
+        }
+        const Vector2f first = tapCount > 0 ? offsets[0] : Vector2f(0.0f, 0.0f);
+        material.SetColor(kBlurOffsets, ColorRGBAf(first.x, first.y, 0.0f, flipped ? 1.0f : 0.0f));
+        material.SetPass(pass);
+        device.ImmediateBegin(kPrimitiveQuads);
+        for (const BlitCorner& corner : kBlitCorners) {
+            const float v = CornerV(corner, flipped);
+            for (int tap = 0; tap < tapCount; ++tap) {
+                const float offsetY = flipped ? -offsets[tap].y : offsets[tap].y;
+                device.ImmediateTexCoord(tap, corner.u + texelX * offsets[tap].x, v + texelY * offsetY);
+            }
+            device.ImmediateVertex(corner.x, corner.y, kBlitQuadDepth);
+        }
+        device.ImmediateEnd();
+    }
+    RestoreDeviceMatrices(saved);
+}
+
+} // namespace Velto

@@ -1,0 +1,221 @@
+// Image filters: their order, the chain of textures they pass along, the
+// camera's use of them and the blits.
+#include "CameraRenderTestSupport.h"
+
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Utilities/Vector2.h"
+#include "Support/ConsoleCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace Velto {
+namespace {
+
+using Testing::CameraRenderTest;
+using Testing::QueueShader;
+using Testing::TestRenderer;
+
+// One filter: its order and, for each call, the textures it was given.
+struct FilterProbe {
+    FilterProbe(int inOrder = 0, std::string inName = {}, std::vector<std::string>* inTrace = nullptr)
+        : order(inOrder), name(std::move(inName)), trace(inTrace)
+    {
+    }
+
+    int order;
+    std::string name;
+    std::vector<std::string>* trace;
+    std::vector<std::pair<RenderTexture*, RenderTexture*>> calls;
+    size_t takenDuringCall = 0;
+
+    ImageFilterRecord Record()
+    {
+        ImageFilterRecord record;
+        record.context = this;
+        record.apply = [](void* context, RenderTexture* source, RenderTexture* destination) {
+            FilterProbe& probe = *static_cast<FilterProbe*>(context);
+            probe.calls.emplace_back(source, destination);
+            probe.takenDuringCall = GetRenderBufferManager().GetTakenCount();
+            if (probe.trace != nullptr)
+                probe.trace->push_back(probe.name);
+        };
+        record.order = [](void* context) -> int32_t { return static_cast<FilterProbe*>(context)->order; };
+        return record;
+    }
+};
+
+class ImageFiltersTests : public CameraRenderTest {
+protected:
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().hasRenderToTexture = true;
+        GetGraphicsCaps().npotSupport = 2;
+        InitRenderBufferManager();
+    }
+    void TearDown() override
+    {
+        CleanupImageFilters();
+        RenderTexture::SetActive(nullptr, -1, 0);
+        CameraRenderTest::TearDown();
+        CleanupRenderBufferManager();
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    // The camera is current, as while it renders.
+    Camera& CurrentCamera()
+    {
+        Camera& camera = NewCamera(Vector3f(0, 0, 0));
+        m_Manager->SetCurrentCamera(&camera);
+        m_Manager->SetCurrentViewport(RectInt{0, 0, 480, 320});
+        return camera;
+    }
+
+    GraphicsCaps m_SavedCaps;
+};
+
+TEST_F(ImageFiltersTests, FiltersRunInTheOrderOfTheirOrders)
+{
+    std::vector<std::string> trace;
+    FilterProbe two{2, "two", &trace}, zero{0, "zero", &trace}, one{1, "one", &trace}, oneLater{1, "one later", &trace};
+    ImageFilters filters;
+    for (FilterProbe* probe : {&two, &zero, &one, &oneLater})
+        filters.AddImageFilter(probe->Record());
+    CurrentCamera();
+    filters.Prepare(false);
+    filters.DoRender(nullptr, false);
+    EXPECT_EQ(trace, (std::vector<std::string>{"zero", "one", "one later", "two"}));
+
+    filters.AddImageFilter(one.Record());
+    filters.RemoveImageFilter(one.Record());
+    EXPECT_EQ(filters.GetRecords().size(), 3u);
+}
+
+TEST_F(ImageFiltersTests, OneFilterReadsTheCameraPictureAndWritesTheTarget)
+{
+    FilterProbe only;
+    ImageFilters filters;
+    filters.AddImageFilter(only.Record());
+    CurrentCamera();
+    filters.Prepare(false);
+    RenderTexture* picture = filters.GetTargetTexture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetWidth(), 480);
+    EXPECT_EQ(picture->GetHeight(), 320);
+    filters.DoRender(nullptr, false);
+    ASSERT_EQ(only.calls.size(), 1u);
+    EXPECT_EQ(only.calls[0].first, picture);
+    EXPECT_EQ(only.calls[0].second, nullptr);
+    // No intermediate texture was taken.
+    EXPECT_EQ(only.takenDuringCall, 1u);
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+    EXPECT_EQ(filters.GetTargetTexture(), nullptr);
+}
+
+TEST_F(ImageFiltersTests, AChainPassesThePictureAlong)
+{
+    FilterProbe a{0, "a"}, b{1, "b"}, c{2, "c"};
+    ImageFilters filters;
+    for (FilterProbe* probe : {&a, &b, &c})
+        filters.AddImageFilter(probe->Record());
+    CurrentCamera();
+    filters.Prepare(false);
+    RenderTexture* picture = filters.GetTargetTexture();
+    filters.DoRender(nullptr, false);
+    ASSERT_EQ(a.calls.size(), 1u);
+    RenderTexture* intermediate = a.calls[0].second;
+    ASSERT_NE(intermediate, nullptr);
+    EXPECT_NE(intermediate, picture);
+    EXPECT_EQ(a.calls[0].first, picture);
+    EXPECT_EQ(b.calls.at(0), std::make_pair(intermediate, picture));
+    EXPECT_EQ(c.calls.at(0), std::make_pair(picture, static_cast<RenderTexture*>(nullptr)));
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+}
+
+TEST_F(ImageFiltersTests, ACameraWithAFilterRendersIntoItsTexture)
+{
+    Material& material = NewMaterial(QueueShader("Plain", "Geometry"));
+    NewDrawnRenderer("box", Vector3f(0, 0, 5), {&material});
+    Camera& camera = NewCamera(Vector3f(0, 0, 0));
+    FilterProbe probe;
+    camera.GetImageFilters().AddImageFilter(probe.Record());
+    RenderFrame();
+    EXPECT_EQ(m_Draws, (std::vector<std::string>{"box:0"}));
+    ASSERT_EQ(probe.calls.size(), 1u);
+    ASSERT_NE(probe.calls[0].first, nullptr);
+    EXPECT_EQ(probe.calls[0].second, nullptr);
+    EXPECT_EQ(camera.GetCurrentTargetTexture(), nullptr);
+    // The picture has this camera's size, not the pixel rectangle of whatever
+    // rendered before (128 x 128 here).
+    EXPECT_EQ(probe.calls[0].first->GetWidth(), 480);
+    EXPECT_EQ(probe.calls[0].first->GetHeight(), 320);
+}
+
+TEST_F(ImageFiltersTests, WithoutRenderTexturesFiltersAreSkipped)
+{
+    GetGraphicsCaps().npotSupport = 0;
+    FilterProbe probe;
+    ImageFilters filters;
+    filters.AddImageFilter(probe.Record());
+    CurrentCamera();
+    filters.Prepare(false);
+    filters.DoRender(nullptr, false);
+    EXPECT_TRUE(probe.calls.empty());
+    EXPECT_EQ(filters.GetTargetTexture(), nullptr);
+}
+
+TEST_F(ImageFiltersTests, BlitDrawsOneQuadPerPass)
+{
+    struct Case {
+        const char* name;
+        int pass;
+        int quads;
+    };
+    const Case cases[] = {{"every pass", -1, 2}, {"pass 1", 1, 1}, {"pass out of range", 2, 0}, {"pass -2", -2, 0}};
+    Material& twoPass = NewMaterial("Shader \"Two\" { SubShader { Pass { } Pass { } } }");
+    CurrentCamera();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::ConsoleCapture console;
+        const Matrix4x4f projection = m_Device->GetProjectionMatrix();
+        m_Device->ClearCalls();
+        ImageFilters::BlitMaterial(nullptr, nullptr, twoPass, c.pass);
+        EXPECT_EQ(m_Device->CountCalls("ImmediateBegin"), c.quads);
+        EXPECT_EQ(console.Contains("Invalid pass number for Graphics.Blit"), c.quads == 0);
+        EXPECT_TRUE(CompareMatricesApprox(m_Device->GetProjectionMatrix(), projection, 1e-6f));
+    }
+    m_Device->ClearCalls();
+    ImageFilters::BlitMaterial(nullptr, nullptr, twoPass, 0);
+    EXPECT_EQ(m_Device->CallsNamed("ImmediateTexCoordAll"),
+              (std::vector<std::string>{"ImmediateTexCoordAll(0, 0)", "ImmediateTexCoordAll(0, 1)",
+                                        "ImmediateTexCoordAll(1, 1)", "ImmediateTexCoordAll(1, 0)"}));
+    EXPECT_EQ(m_Device->CallsNamed("ImmediateVertex").front(), "ImmediateVertex(0, 0, 0.1)");
+}
+
+TEST_F(ImageFiltersTests, MultiTapBlitsMoveEachTapByItsOffset)
+{
+    Material& material = NewMaterial("Shader \"Tap\" { SubShader { Pass { } } }");
+    CurrentCamera();
+    RenderTexture* source = GetRenderBufferManager().GetTempBuffer(4, 8, 0, 0, false, false);
+    ASSERT_NE(source, nullptr);
+    const Vector2f offsets[2] = {Vector2f(1.0f, 2.0f), Vector2f(-1.0f, 0.0f)};
+    m_Device->ClearCalls();
+    ImageFilters::BlitMultiTap(source, nullptr, material, 2, offsets);
+    const std::vector<std::string> coords = m_Device->CallsNamed("ImmediateTexCoord");
+    ASSERT_EQ(coords.size(), 8u);
+    EXPECT_EQ(coords[0], "ImmediateTexCoord(0, 0.25, 0.25)");
+    EXPECT_EQ(coords[1], "ImmediateTexCoord(1, -0.25, 0)");
+    EXPECT_EQ(coords[2], "ImmediateTexCoord(0, 0.25, 1.25)");
+    EXPECT_EQ(coords[4], "ImmediateTexCoord(0, 1.25, 1.25)");
+    const Vector4f blur =
+        ShaderText::ShaderPropertySheet::GetVector(material.GetPropertySheet(), FastPropertyName::LookupOrRegister("_BlurOffsets"));
+    EXPECT_FLOAT_EQ(blur.x, 1.0f);
+    EXPECT_FLOAT_EQ(blur.y, 2.0f);
+    EXPECT_FLOAT_EQ(blur.w, 0.0f);
+    GetRenderBufferManager().ReleaseTempBuffer(source);
+}
+
+} // namespace
+} // namespace Velto

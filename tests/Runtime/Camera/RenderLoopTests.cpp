@@ -1,0 +1,201 @@
+// The render queue: render objects and their queue split, the sort orders in
+// recorded draw order, and the replacement loop.
+#include "CameraRenderTestSupport.h"
+
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace Velto {
+namespace {
+
+using Testing::CameraRenderTest;
+using Testing::QueueShader;
+using Testing::TestRenderer;
+using Draws = std::vector<std::string>;
+
+class RenderLoopTests : public CameraRenderTest {
+protected:
+    // Culls for the camera and builds its render objects.
+    RenderLoop& BuildFor(Camera& camera)
+    {
+        UpdateQueuedRenderers();
+        camera.Cull(camera.GetWorldPosition(), nullptr, true, false);
+        RenderLoop& loop = camera.GetRenderLoop();
+        loop.Prepare(camera, false);
+        loop.BuildRenderObjects(camera.GetVisibleNodes());
+        return loop;
+    }
+};
+
+TEST_F(RenderLoopTests, QueuesSplitAt2500)
+{
+    struct Case {
+        const char* queue;
+        bool opaque;
+    };
+    const Case cases[] = {{"Geometry+500", true}, {"Geometry+501", false}, {"Background", true}, {"Overlay", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queue);
+        Material& material = NewMaterial(QueueShader("Q", c.queue));
+        TestRenderer& renderer = NewDrawnRenderer("r", Vector3f(0, 0, 5), {&material});
+        Camera& camera = NewCamera(Vector3f(0, 0, 0));
+        RenderLoop& loop = BuildFor(camera);
+        EXPECT_EQ(loop.GetOpaqueObjects().size(), c.opaque ? 1u : 0u);
+        EXPECT_EQ(loop.GetTransparentObjects().size(), c.opaque ? 0u : 1u);
+        renderer.SetEnabled(false);
+        camera.SetEnabled(false);
+    }
+}
+
+TEST_F(RenderLoopTests, QueuesBeyondSixteenBitsAreClamped)
+{
+    struct Case {
+        int queue;
+        int16_t expected;
+        bool opaque;
+    };
+    const Case cases[] = {{45000, 32767, false}, {32768, 32767, false}, {32767, 32767, false}, {2500, 2500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queue);
+        Material& material = NewMaterial(QueueShader("Q", "Geometry"));
+        material.SetCustomRenderQueue(c.queue);
+        TestRenderer& renderer = NewDrawnRenderer("r", Vector3f(0, 0, 5), {&material});
+        Camera& camera = NewCamera(Vector3f(0, 0, 0));
+        RenderLoop& loop = BuildFor(camera);
+        const std::vector<RenderObject>& group = c.opaque ? loop.GetOpaqueObjects() : loop.GetTransparentObjects();
+        ASSERT_EQ(group.size(), 1u);
+        EXPECT_EQ(group[0].queue, c.expected);
+        renderer.SetEnabled(false);
+        camera.SetEnabled(false);
+    }
+}
+
+TEST_F(RenderLoopTests, SortKeysOfPerspectiveAndOrthographicCameras)
+{
+    Material& material = NewMaterial(QueueShader("Q", "Geometry"));
+    NewDrawnRenderer("r", Vector3f(3, 0, 4), {&material});
+    Camera& camera = NewCamera(Vector3f(0, 0, 0));
+    const RenderObject perspective = BuildFor(camera).GetOpaqueObjects().at(0);
+    EXPECT_FLOAT_EQ(perspective.sortDistance, -25.0f);
+    EXPECT_FLOAT_EQ(perspective.viewDepth, 4.0f);
+    camera.SetOrthographic(true);
+    const RenderObject orthographic = BuildFor(camera).GetOpaqueObjects().at(0);
+    EXPECT_FLOAT_EQ(orthographic.sortDistance, -4.0f);
+    EXPECT_FLOAT_EQ(orthographic.viewDepth, 4.0f);
+}
+
+TEST_F(RenderLoopTests, ThreeSlotsOfOneMaterialDrawInSlotOrder)
+{
+    Material& material = NewMaterial(QueueShader("Q", "Geometry"));
+    TestRenderer& renderer = NewDrawnRenderer("r", Vector3f(0, 0, 5), {&material, &material, &material});
+    renderer.SetSubsetIndices({2, 0, 1});
+    NewCamera(Vector3f(0, 0, 0));
+    RenderFrame();
+    EXPECT_EQ(m_Draws, (Draws{"r:2", "r:0", "r:1"}));
+}
+
+TEST_F(RenderLoopTests, TransparentObjectsDrawFartherFirstWhateverTheirMaterials)
+{
+    Material& a = NewMaterial(QueueShader("A", "Transparent"));
+    Material& b = NewMaterial(QueueShader("B", "Transparent"));
+    NewDrawnRenderer("near-a", Vector3f(0, 0, 5), {&a});
+    NewDrawnRenderer("far-b", Vector3f(0, 0, 20), {&b});
+    NewDrawnRenderer("middle-a", Vector3f(0, 0, 10), {&a});
+    NewCamera(Vector3f(0, 0, 0));
+    RenderFrame();
+    EXPECT_EQ(m_Draws, (Draws{"far-b:0", "middle-a:0", "near-a:0"}));
+}
+
+TEST_F(RenderLoopTests, OpaqueObjectsGroupByMaterialNearerFirst)
+{
+    Material& a = NewMaterial(QueueShader("A", "Geometry"));
+    Material& b = NewMaterial(QueueShader("B", "Geometry"));
+    NewDrawnRenderer("far-a", Vector3f(0, 0, 20), {&a});
+    NewDrawnRenderer("near-b", Vector3f(0, 0, 5), {&b});
+    NewDrawnRenderer("near-a", Vector3f(0, 0, 6), {&a});
+    NewDrawnRenderer("far-b", Vector3f(0, 0, 30), {&b});
+    NewCamera(Vector3f(0, 0, 0));
+    RenderFrame();
+    // Materials by instance ID; nearer first within one.
+    const bool aFirst = a.GetInstanceID() < b.GetInstanceID();
+    const Draws groupA{"near-a:0", "far-a:0"};
+    const Draws groupB{"near-b:0", "far-b:0"};
+    Draws expected = aFirst ? groupA : groupB;
+    const Draws& second = aFirst ? groupB : groupA;
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(m_Draws, expected);
+}
+
+TEST_F(RenderLoopTests, QueuesDrawInOrderOpaqueBeforeTransparent)
+{
+    Material& overlay = NewMaterial(QueueShader("O", "Overlay"));
+    Material& transparent = NewMaterial(QueueShader("T", "Transparent"));
+    Material& geometry = NewMaterial(QueueShader("G", "Geometry"));
+    Material& background = NewMaterial(QueueShader("B", "Background"));
+    NewDrawnRenderer("overlay", Vector3f(0, 0, 5), {&overlay});
+    NewDrawnRenderer("transparent", Vector3f(0, 0, 5), {&transparent});
+    NewDrawnRenderer("geometry", Vector3f(0, 0, 5), {&geometry});
+    NewDrawnRenderer("background", Vector3f(0, 0, 5), {&background});
+    NewCamera(Vector3f(0, 0, 0));
+    RenderFrame();
+    EXPECT_EQ(m_Draws, (Draws{"background:0", "geometry:0", "transparent:0", "overlay:0"}));
+}
+
+TEST_F(RenderLoopTests, EveryAcceptedPassDrawsOnce)
+{
+    Material& twoPass = NewMaterial("Shader \"Two\" { SubShader { Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } "
+                                    "Pass { } } }");
+    NewDrawnRenderer("r", Vector3f(0, 0, 5), {&twoPass});
+    NewCamera(Vector3f(0, 0, 0));
+    RenderFrame();
+    // The shadow-caster pass is not part of a camera's picture.
+    EXPECT_EQ(m_Draws, (Draws{"r:0", "r:0"}));
+}
+
+TEST_F(RenderLoopTests, OpaqueOrderComparesTheKeysInTurn)
+{
+    Material& m = NewMaterial(QueueShader("Q", "Geometry"));
+    const auto object = [&](int16_t queue, int32_t batch, int32_t index, float distance) {
+        return RenderObject{&m, queue, 0, index, batch, distance, 0.0f, nullptr, nullptr};
+    };
+    const std::vector<RenderObject> objects = {
+        object(2000, 0, 0, -9.0f), object(1000, 0, 0, -1.0f), object(2000, 5, 0, -1.0f),
+        object(2000, 0, 1, -1.0f), object(2000, 0, 0, -1.0f),
+    };
+    std::vector<RenderPassEntry> entries;
+    for (int i = 0; i < 5; ++i)
+        entries.push_back({i, kForwardFirstPassBit});
+    entries.push_back({4, 1u});   // a second pass of object 4
+    SortOpaqueEntries(objects, kForwardFirstPassBit, entries);
+    std::vector<int> order;
+    for (const RenderPassEntry& e : entries)
+        order.push_back(e.objectIndex);
+    // Queue; first passes; batch key 0 before 5; slot 0 before 1; nearer first.
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 0, 3, 2, 4}));
+}
+
+TEST_F(RenderLoopTests, ReplacementDrawsByTagAndSkipsUnmatched)
+{
+    Material& opaque = NewMaterial("Shader \"O\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } } }");
+    Material& cutout = NewMaterial("Shader \"C\" { SubShader { Tags { \"RenderType\" = \"Cutout\" } Pass { } } }");
+    Material& untagged = NewMaterial(QueueShader("U", "Geometry"));
+    NewDrawnRenderer("opaque", Vector3f(0, 0, 5), {&opaque});
+    NewDrawnRenderer("cutout", Vector3f(0, 0, 6), {&cutout});
+    NewDrawnRenderer("untagged", Vector3f(0, 0, 7), {&untagged});
+    Shader& replacement = NewShader("Shader \"R\" { SubShader { Tags { \"RenderType\" = \"Cutout\" } Pass { } Pass { } } "
+                                    "SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } } }");
+    Camera& camera = NewCamera(Vector3f(0, 0, 0));
+    UpdateQueuedRenderers();
+    camera.Cull(camera.GetWorldPosition(), nullptr, true, false);
+    camera.Render(kRenderFlagSetRenderTarget, &replacement, "RenderType");
+    // Subshader 0 (two passes) before subshader 1; no entry for the untagged one.
+    EXPECT_EQ(m_Draws, (Draws{"cutout:0", "cutout:0", "opaque:0"}));
+    m_Draws.clear();
+    camera.Render(kRenderFlagSetRenderTarget, &replacement, std::string());
+    // Without a tag every renderer draws with the first subshader, nearer first.
+    EXPECT_EQ(m_Draws, (Draws{"opaque:0", "opaque:0", "cutout:0", "cutout:0", "untagged:0", "untagged:0"}));
+}
+
+} // namespace
+} // namespace Velto
