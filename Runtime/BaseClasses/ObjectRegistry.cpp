@@ -154,6 +154,16 @@ Object* LoadPersistentObject(InstanceID instanceID)
     return services.loadObjectOnMainThread != nullptr ? services.loadObjectOnMainThread(instanceID) : nullptr;
 }
 
+Object* LoadUnregisteredPersistentObject(InstanceID instanceID)
+{
+    if (instanceID <= 0)
+        return nullptr;
+    const PersistentObjectServices& services = GetPersistentObjectServices();
+    if (services.loadUnregisteredObjectOnMainThread != nullptr)
+        return services.loadUnregisteredObjectOnMainThread(instanceID);
+    return services.loadObjectOnMainThread != nullptr ? services.loadObjectOnMainThread(instanceID) : nullptr;
+}
+
 Object* ResolveInstanceIDThreadSafe(InstanceID instanceID)
 {
     if (instanceID == 0)
@@ -161,7 +171,7 @@ Object* ResolveInstanceIDThreadSafe(InstanceID instanceID)
     if (CurrentThreadIsMainThread()) {
         if (Object* const object = FindObjectInRegistry(instanceID))
             return object;
-        return LoadPersistentObject(instanceID);
+        return LoadUnregisteredPersistentObject(instanceID);
     }
     if (Object* const object = FindObjectInRegistryLocked(instanceID))
         return object;

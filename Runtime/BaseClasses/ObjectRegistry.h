@@ -47,6 +47,10 @@ Object* FindObjectInRegistryLocked(InstanceID instanceID);
 // Loads (or finds) a file object through the persistent manager on the main
 // thread; null for IDs of 0 and below.
 Object* LoadPersistentObject(InstanceID instanceID);
+// The same for an ID the caller has just looked up in the registry on the
+// main thread without finding it. Only the main thread registers file
+// objects, so the persistent manager need not look again.
+Object* LoadUnregisteredPersistentObject(InstanceID instanceID);
 // On the main thread: the registry, then LoadPersistentObject. Elsewhere: the
 // registry under the lock, then a read for the loading thread.
 Object* ResolveInstanceIDThreadSafe(InstanceID instanceID);

@@ -11,7 +11,7 @@ Object* PPtrToObject(InstanceID instanceID)
         return nullptr;
     if (Object* const object = FindObjectInRegistry(instanceID))
         return object;
-    return LoadPersistentObject(instanceID);
+    return LoadUnregisteredPersistentObject(instanceID);
 }
 
 Object* ManagedObjectToObject(MonoObject* managed)

@@ -23,6 +23,9 @@ struct SerializedReference {
 struct PersistentObjectServices {
     // Loads (or finds) the object on the main thread; null when it cannot.
     Object* (*loadObjectOnMainThread)(InstanceID instanceID) = nullptr;
+    // The same for an ID the main thread has just looked up in the registry
+    // without finding it: it is not looked up again. Null: the entry above.
+    Object* (*loadUnregisteredObjectOnMainThread)(InstanceID instanceID) = nullptr;
     // Reads the object for the loading thread (not yet registered); null when it cannot.
     Object* (*loadObjectForLoadingThread)(InstanceID instanceID) = nullptr;
     // True when the object waits for integration or its file holds it as a

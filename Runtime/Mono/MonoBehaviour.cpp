@@ -594,11 +594,34 @@ void MonoBehaviour::CallStartDelayed(Object* object, void*)
 
 void MonoBehaviour::CallCachedMethod(int index)
 {
-    MonoMethod* method = GetCachedMethod(index);
+    ScriptCallScope scope;
+    CallCachedMethodInScope(index);
+}
+
+// The per-frame path: the caller holds a script-call scope. A method that
+// takes no parameters and returns nothing goes through its unmanaged entry,
+// anything else through the runtime's invoke; either way an exception is
+// reported once against the behaviour.
+void MonoBehaviour::CallCachedMethodInScope(int index)
+{
+    const ScriptMethodCache* methods = m_Methods;
+    if (methods == nullptr)
+        return;
+    MonoMethod* method = methods->GetMethod(index);
     if (method == nullptr || !IsGameObjectActive())
         return;
-    ScriptCallScope scope;
-    InvokeOnInstance(method, nullptr);
+    MonoObject* instance = GetInstance();
+    ScriptMethodThunk thunk = instance != nullptr ? methods->GetThunk(index) : nullptr;
+    if (thunk == nullptr) {
+        InvokeOnInstance(method, nullptr);
+        return;
+    }
+    // The context is read before the call, which may release the instance.
+    const int32_t contextInstanceID = GetInstanceID();
+    MonoException* exception = nullptr;
+    thunk(instance, &exception);
+    if (exception != nullptr)
+        LogManagedException(reinterpret_cast<MonoObject*>(exception), contextInstanceID);
 }
 
 void MonoBehaviour::InvokeCachedScriptMethod(int index)
@@ -608,7 +631,7 @@ void MonoBehaviour::InvokeCachedScriptMethod(int index)
     ScriptCallScope scope;
     if (!m_DidStart)
         CallStart();
-    CallCachedMethod(index);
+    CallCachedMethodInScope(index);
 }
 
 void MonoBehaviour::Update()

@@ -168,6 +168,8 @@ private:
     // Runs the method on the instance, reporting an exception against the
     // instance; the result or null.
     MonoObject* InvokeOnInstance(MonoMethod* method, void** arguments);
+    // CallCachedMethod for a caller that already holds a script-call scope.
+    void CallCachedMethodInScope(int index);
     void HandleMessage(int32_t messageID, MessageData& data);
     bool DoGUIMethod(MonoMethod* method, const InputEvent& event, int skinIndex, bool beginLayout, bool endLayout,
                      bool isLast);

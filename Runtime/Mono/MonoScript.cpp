@@ -33,6 +33,21 @@ MonoMethod* ScriptMethodCache::FindMethod(const char* name) const
     return found != methodMap.end() ? found->second : nullptr;
 }
 
+void ScriptMethodCache::MakeThunk(size_t slot) const
+{
+    ThunkSlot& entry = thunks[slot];
+    entry.state = ThunkSlot::kNone;
+    MonoMethod* method = slot < methods.size() ? methods[slot] : nullptr;
+    if (method == nullptr || IsStaticMethod(method) || GetMethodParameterCount(method) != 0)
+        return;
+    MonoType* returnType = mono_signature_get_return_type(mono_method_signature(method));
+    if (returnType == nullptr || mono_type_get_type(returnType) != MONO_TYPE_VOID)
+        return;
+    entry.thunk = reinterpret_cast<ScriptMethodThunk>(mono_method_get_unmanaged_thunk(method));
+    if (entry.thunk != nullptr)
+        entry.state = ThunkSlot::kMade;
+}
+
 namespace {
 
 constexpr const char* kEngineNamespace = "VeltoEngine";
@@ -203,6 +218,7 @@ bool MonoScript::BuildScriptMethodCache(MonoClass* klass)
     m_MethodCache->methods.assign(kCommonScriptMethodCount + GetMessageHandler().GetMessageCount(), nullptr);
     BindCommonMethods();
     BindMessageMethods();
+    m_MethodCache->ResetThunks();
     return true;
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace Velto {
 
@@ -58,6 +60,32 @@ bool NextFileReference(std::string_view trace, size_t& position, FileReference& 
     outReference.line = static_cast<int32_t>(std::strtol(lineText.c_str(), nullptr, 10));
     position = colon + 1;
     return true;
+}
+
+// A script method called through its unmanaged entry (ScriptMethodCache.h)
+// leaves the entry's own frame in traces, "  at (wrapper native-to-managed)
+// Class.Method(Class,System.Exception&)"; a call through the runtime's invoke
+// leaves none. The entry frames are dropped so that a script's exception
+// reads the same whichever way it was called.
+void DropUnmanagedEntryFrames(std::string& trace)
+{
+    static constexpr std::string_view kFrameStart = "  at (wrapper native-to-managed) ";
+    static constexpr std::string_view kEntryEnd = ",System.Exception&)";
+    size_t position = 0;
+    while ((position = trace.find(kFrameStart, position)) != std::string::npos) {
+        const size_t lineEnd = trace.find('\n', position);
+        const size_t contentEnd = lineEnd != std::string::npos ? lineEnd : trace.size();
+        std::string_view line(trace.data() + position, contentEnd - position);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+            line.remove_suffix(1);
+        const bool lineStart = position == 0 || trace[position - 1] == '\n';
+        if (lineStart && line.size() >= kEntryEnd.size() &&
+            line.compare(line.size() - kEntryEnd.size(), kEntryEnd.size(), kEntryEnd) == 0) {
+            trace.erase(position, (lineEnd != std::string::npos ? lineEnd + 1 : contentEnd) - position);
+            continue;
+        }
+        position = contentEnd;
+    }
 }
 
 } // namespace
@@ -272,6 +300,7 @@ void LogManagedException(MonoObject* exception, int32_t contextInstanceID, const
         }
         message = ManagedStringToString(managedMessage);
         rawTrace = ManagedStringToString(managedTrace);
+        DropUnmanagedEntryFrames(rawTrace);
     } else {
         // No engine assembly to format it: the exception's class name at least.
         message = mono_class_get_name(mono_object_get_class(exception));

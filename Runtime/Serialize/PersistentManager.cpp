@@ -59,6 +59,12 @@ Object* ServiceLoadObjectOnMainThread(InstanceID instanceID)
     return gPersistentManager != nullptr ? gPersistentManager->LoadObjectOnMainThread(instanceID) : nullptr;
 }
 
+Object* ServiceLoadUnregisteredObjectOnMainThread(InstanceID instanceID)
+{
+    return gPersistentManager != nullptr ? gPersistentManager->LoadUnregisteredObjectOnMainThread(instanceID)
+                                         : nullptr;
+}
+
 Object* ServiceLoadObjectForLoadingThread(InstanceID instanceID)
 {
     return gPersistentManager != nullptr ? gPersistentManager->ReadObjectForLoadingThread(instanceID) : nullptr;
@@ -122,6 +128,7 @@ PersistentManager::PersistentManager(int32_t cacheBlocksPerFile)
     module.implementation = "persistent manager";
     PersistentObjectServices& services = module.objects;
     services.loadObjectOnMainThread = &ServiceLoadObjectOnMainThread;
+    services.loadUnregisteredObjectOnMainThread = &ServiceLoadUnregisteredObjectOnMainThread;
     services.loadObjectForLoadingThread = &ServiceLoadObjectForLoadingThread;
     services.isObjectAvailable = &ServiceIsObjectAvailable;
     services.serializedReferenceToInstanceID = &ServiceSerializedReferenceToInstanceID;
@@ -371,10 +378,15 @@ void PersistentManager::ReadObject(int32_t fileIndex, int32_t localID, InstanceI
 
 Object* PersistentManager::LoadObjectOnMainThread(InstanceID instanceID)
 {
-    Mutex::AutoLock lock(m_FileMutex);
     // A second read of a loaded object would make a twin the registry refuses.
     if (Object* const loaded = FindObjectInRegistry(instanceID))
         return loaded;
+    return LoadUnregisteredObjectOnMainThread(instanceID);
+}
+
+Object* PersistentManager::LoadUnregisteredObjectOnMainThread(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(m_FileMutex);
     if (Object* const integrated = ActivateIfThreadLoaded(instanceID))
         return integrated;
     FileLocalID fileLocalID;

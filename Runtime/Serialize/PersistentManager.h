@@ -85,6 +85,9 @@ public:
     // The path and local ID of a stored object; false when it names none.
     bool InstanceIDToPathAndLocalID(InstanceID instanceID, std::string& outPath, int32_t& outLocalID);
     Object* LoadObjectOnMainThread(InstanceID instanceID);
+    // The same for an ID the main thread has just looked up in the registry
+    // without finding it (only the main thread registers file objects).
+    Object* LoadUnregisteredObjectOnMainThread(InstanceID instanceID);
     bool RereadObjectFromFile(Object& object);
     // Modes: kDetachForShutdown (0) forgets the file; 1 and 2 also mark the
     // object deleted in its open file.

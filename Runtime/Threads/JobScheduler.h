@@ -4,7 +4,6 @@
 
 namespace Velto {
 
-class JobQueue;
 class Thread;
 
 // A job: called with its user data; the result goes to the job's result slot.
@@ -14,7 +13,10 @@ using JobFunction = void* (*)(void* userData);
 // group: BeginGroup, SubmitJob for each job, then WaitForGroup, during which
 // the waiting thread runs queued jobs itself. Jobs of one group may run in
 // any order on any worker or on the waiting thread; a job writes only its own
-// result slot. With no workers, jobs run at submission.
+// result slot. With no workers, jobs run at submission. Queued jobs leave in
+// submission order. A worker that finds the queue empty watches it for a
+// short while before it sleeps, so the jobs of a batch reach workers that are
+// still awake without a system call.
 class JobScheduler {
 public:
     JobScheduler();
@@ -37,7 +39,7 @@ public:
     // for the group's jobs to finish, and frees the group.
     void WaitForGroup(int groupID);
     // Takes one job off the queue and runs it. False when none was taken or
-    // it was a stop job.
+    // it was a stop job. Blocking waits for a job (watching, then sleeping).
     bool ProcessOneJob(bool blocking);
 
     int GetWorkerCount() const { return m_WorkerCount; }
@@ -46,10 +48,13 @@ public:
 private:
     struct JobGroup;
     struct Job;
+    class PendingJobs;
     static void* WorkerLoop(void* scheduler);
     bool IsValidGroup(int groupID) const { return groupID >= 0 && groupID < m_GroupCount; }
+    bool TakeJob(Job& job, bool blocking);
+    void WakeOneSleeper();
 
-    std::unique_ptr<JobQueue> m_Queue;
+    std::unique_ptr<PendingJobs> m_Queue;
     std::unique_ptr<JobGroup[]> m_Groups;
     std::unique_ptr<Thread[]> m_Workers;
     int m_GroupCount = 0;

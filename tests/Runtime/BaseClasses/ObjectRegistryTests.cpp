@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -139,6 +140,44 @@ TEST_F(ObjectRegistryTests, PersistentLoadsGoThroughThePersistentManager)
     Object* fromThread = nullptr;
     std::thread([&] { fromThread = ResolveInstanceIDThreadSafe(8000); }).join();
     EXPECT_EQ(fromThread, onDisk.Get());
+}
+
+TEST_F(ObjectRegistryTests, LoadsAfterARegistryMissUseTheUnregisteredEntryWhenThereIsOne)
+{
+    Testing::FakePersistentObjectServices persistent;
+    ScopedObject<EditorExtension> onDisk(CreateObjectOfClass<EditorExtension>(0));
+    persistent.loadable[8100] = onDisk.Get();
+
+    // Without the entry: the ordinary load.
+    EXPECT_EQ(LoadUnregisteredPersistentObject(0), nullptr);
+    EXPECT_EQ(LoadUnregisteredPersistentObject(-20), nullptr);
+    EXPECT_EQ(persistent.loadCount, 0);
+    EXPECT_EQ(LoadUnregisteredPersistentObject(8100), onDisk.Get());
+    EXPECT_EQ(persistent.loadCount, 1);
+
+    // With it: the entry alone, for PPtr resolution and main-thread resolves.
+    static int s_UnregisteredLoads;
+    static Object* s_OnDisk;
+    s_UnregisteredLoads = 0;
+    s_OnDisk = onDisk.Get();
+    PersistentObjectServices services = GetPersistentObjectServices();
+    services.loadUnregisteredObjectOnMainThread = [](InstanceID instanceID) -> Object* {
+        ++s_UnregisteredLoads;
+        return instanceID == 8100 ? s_OnDisk : nullptr;
+    };
+    SetPersistentObjectServices(services);
+    EXPECT_EQ(LoadUnregisteredPersistentObject(8100), onDisk.Get());
+    EXPECT_EQ(PPtrToObject(8100), onDisk.Get());
+    EXPECT_EQ(ResolveInstanceIDThreadSafe(8100), onDisk.Get());
+    EXPECT_EQ(PPtrToObject(8102), nullptr);
+    EXPECT_EQ(s_UnregisteredLoads, 4);
+    EXPECT_EQ(persistent.loadCount, 1);
+    // A registered object is found without a load.
+    EXPECT_EQ(PPtrToObject(onDisk->GetInstanceID()), onDisk.Get());
+    EXPECT_EQ(s_UnregisteredLoads, 4);
+    // The ordinary entry is still the one LoadPersistentObject uses.
+    EXPECT_EQ(LoadPersistentObject(8100), onDisk.Get());
+    EXPECT_EQ(persistent.loadCount, 2);
 }
 
 TEST_F(ObjectRegistryTests, PersistentObjectsAreDetachedFromTheirFileBeforeDeletion)

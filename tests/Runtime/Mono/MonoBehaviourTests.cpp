@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptCallScope.h"
+#include "Runtime/Mono/ScriptMethodCache.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/FieldStreamTestSupport.h"
@@ -172,6 +173,51 @@ TEST_F(MonoBehaviourTests, ConstructorExceptionIsReportedAndTheInstanceStays)
     EXPECT_EQ(capture.Reports()[0].message, "InvalidOperationException: constructor failed");
     EXPECT_TRUE(behaviour.IsManagedInstanceBound());
     EXPECT_THAT(TakeTrace(), ElementsAre("T.Awake"));
+}
+
+TEST_F(MonoBehaviourTests, UpdateExceptionIsReportedOncePerPassLikeAnInvokedCall)
+{
+    GameObject& u = NewGameObject("U");
+    MonoBehaviour& behaviour = AddScript(u, "ThrowsInUpdate");
+    std::vector<ConsoleCapture::Report> passReports;
+    std::string passText;
+    {
+        ConsoleCapture capture;
+        behaviour.Update();
+        passReports = capture.Reports();
+        passText = capture.Text();
+    }
+    ASSERT_EQ(passReports.size(), 1u);
+    EXPECT_EQ(passReports[0].type, kLogTypeException);
+    EXPECT_EQ(passReports[0].message, "InvalidOperationException: update failed");
+    EXPECT_NE(passReports[0].stackTrace.find("ThrowsInUpdate.Update"), std::string::npos);
+
+    // The same method through the runtime's invoke reports the same entry.
+    ConsoleCapture capture;
+    behaviour.CallMethod(behaviour.GetCachedMethod(kMethodUpdate));
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_EQ(capture.Reports()[0].type, passReports[0].type);
+    EXPECT_EQ(capture.Reports()[0].message, passReports[0].message);
+    EXPECT_EQ(capture.Reports()[0].stackTrace, passReports[0].stackTrace);
+    EXPECT_EQ(capture.Text(), passText);
+
+    // The engine goes on: the next pass calls Update again.
+    Frame();
+    EXPECT_THAT(TakeTrace(), ElementsAre("U.Update", "U.Update", "[frame]", "[fixed]", "[physics]", "[update]",
+                                         "U.Update", "[late]", "[end]"));
+}
+
+TEST_F(MonoBehaviourTests, UpdateDeclaredByAGenericBaseClassRunsEveryPass)
+{
+    GameObject& g = NewGameObject("G");
+    AddScript(g, "UpdatesThroughGenericBase");
+    GameObject& r = NewGameObject("R");
+    AddScript(r, "UpdatesThroughReferenceGenericBase");
+    TakeTrace();
+    Frames(2);
+    EXPECT_THAT(TakeTrace(), ElementsAre("[frame]", "[fixed]", "[physics]", "[update]", "G.Update Int32",
+                                         "R.Update String", "[late]", "[end]", "[frame]", "[fixed]", "[physics]",
+                                         "[update]", "G.Update Int32", "R.Update String", "[late]", "[end]"));
 }
 
 TEST_F(MonoBehaviourTests, UnusableScriptsLeaveTheBehaviourWithoutInstance)

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
 #include "Support/ConsoleCapture.h"
 
 #include <atomic>
@@ -130,6 +131,61 @@ TEST(JobSchedulerTests, QueuedJobsLeaveInSubmissionOrder)
     scheduler.WaitForGroup(group);
     gate.open.Post();
     scheduler.WaitForGroup(busy);
+}
+
+TEST(JobSchedulerTests, SleepingWorkersWakeForEachJob)
+{
+    // Idle workers go to sleep; a job submitted later must still reach one of
+    // them without the submitting thread's help.
+    const int workerCounts[] = {1, 3};
+    for (const int workers : workerCounts) {
+        SCOPED_TRACE(workers);
+        JobScheduler scheduler;
+        scheduler.Init(workers, 4, -1);
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(round);
+            Thread::Sleep(0.005);
+            Gate gate;
+            const int group = scheduler.BeginGroup();
+            ASSERT_TRUE(scheduler.SubmitJob(group, &HoldAtGate, &gate, nullptr));
+            ASSERT_TRUE(gate.entered.Wait());   // a worker took it
+            gate.open.Post();
+            scheduler.WaitForGroup(group);
+        }
+        // As many held jobs as workers: each must be woken.
+        Thread::Sleep(0.005);
+        std::vector<Gate> gates(static_cast<size_t>(workers));
+        const int group = scheduler.BeginGroup();
+        for (Gate& gate : gates)
+            ASSERT_TRUE(scheduler.SubmitJob(group, &HoldAtGate, &gate, nullptr));
+        for (Gate& gate : gates)
+            ASSERT_TRUE(gate.entered.Wait());
+        for (Gate& gate : gates)
+            gate.open.Post();
+        scheduler.WaitForGroup(group);
+    }
+}
+
+TEST(JobSchedulerTests, ManyShortGroupsBetweenIdleSpellsLoseNoJob)
+{
+    JobScheduler scheduler;
+    scheduler.Init(3, 4, -1);
+    g_JobsRun.store(0);
+    int expected = 0;
+    for (int round = 0; round < 200; ++round) {
+        const int jobs = 1 + round % 7;
+        std::vector<void*> results(static_cast<size_t>(jobs), nullptr);
+        const int group = scheduler.BeginGroup();
+        for (intptr_t i = 0; i < jobs; ++i)
+            ASSERT_TRUE(scheduler.SubmitJob(group, &DoubleIndex, reinterpret_cast<void*>(i), &results[i]));
+        scheduler.WaitForGroup(group);
+        for (intptr_t i = 0; i < jobs; ++i)
+            ASSERT_EQ(results[i], reinterpret_cast<void*>(i * 2)) << round;
+        expected += jobs;
+        if (round % 20 == 0)
+            Thread::Sleep(0.001);   // long enough for the workers to sleep
+    }
+    EXPECT_EQ(g_JobsRun.load(), expected);
 }
 
 TEST(JobSchedulerTests, FifthGroupWithoutAWaitIsRefused)

@@ -77,3 +77,27 @@ public class MessageReceiver : MonoBehaviour
     public void Ping() { Trace.Add(name + ".Ping"); }
     public void InvokePing(float delay) { Invoke("Ping", delay); }
 }
+
+// Throws from every Update, after tracing it.
+public class ThrowsInUpdate : MonoBehaviour
+{
+    void Update()
+    {
+        Trace.Add(name + ".Update");
+        throw new System.InvalidOperationException("update failed");
+    }
+}
+
+// Update declared by a generic base class, run by a concrete script.
+public class GenericUpdateBase<T> : MonoBehaviour
+{
+    void Update() { Trace.Add(name + ".Update " + typeof(T).Name); }
+}
+
+public class UpdatesThroughGenericBase : GenericUpdateBase<int>
+{
+}
+
+public class UpdatesThroughReferenceGenericBase : GenericUpdateBase<string>
+{
+}
