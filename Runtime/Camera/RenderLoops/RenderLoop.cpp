@@ -363,8 +363,8 @@ bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const V
     }
     g_ShaderKeywords = (g_ShaderKeywords | (1u << kLightmapOn)) & ~(1u << kLightmapOff);
     BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
-    params.GetTexEnvParam(kShaderTexVeltoLightmap).SetTexture(lightmap);
-    params.GetTexEnvParam(kShaderTexVeltoLightmapInd)
+    ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmap).SetTexture(lightmap);
+    ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmapInd)
         .SetTexture(indirect != nullptr ? indirect : GetBuiltinDefaultTexture());
     params.SetVectorParam(kShaderVecLightmapST, lightmapST);
     if (fixedFunction) {

@@ -57,9 +57,6 @@ protected:
         Testing::InitializeObjectModelForTests();
         if (!m_Target.Open(IsES11(), kSize))
             GTEST_SKIP() << "no headless context of this API";
-        if (IsES11())
-            GTEST_SKIP() << "materials do not yet set their fixed-function colour and combiners on the OpenGL ES "
-                            "1.1 device (the quad comes out white or black)";
         GfxDevice& device = GetGfxDevice();
         device.SetViewport(0, 0, kSize, kSize);
         device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
