@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -24,6 +25,7 @@ struct HeardMessage {
     std::string message;
     std::string other;
     Vector3f normal = Vector3f::zero;   // first contact point, as the receiver sees it
+    Vector3f relativeVelocity = Vector3f::zero;   // as the receiver sees it
 };
 
 // A native receiver of the physics messages, recording them. Its interest
@@ -69,7 +71,7 @@ protected:
 private:
     void Collision(const char* message, const ContactRecord& record)
     {
-        HeardMessage entry {message, "", Vector3f::zero};
+        HeardMessage entry {message, "", Vector3f::zero, record.GetRelativeVelocityForReceiver()};
         if (Collider* const other = record.GetOtherCollider())
             entry.other = other->GetName();
         if (!record.contactPoints.empty())
@@ -80,7 +82,7 @@ private:
     }
     void Trigger(const char* message, Collider* other)
     {
-        heard.push_back({message, other != nullptr ? other->GetName() : "", Vector3f::zero});
+        heard.push_back({message, other != nullptr ? other->GetName() : "", Vector3f::zero, Vector3f::zero});
         if (onMessage)
             onMessage(*this, other);
     }
@@ -144,6 +146,29 @@ TEST_F(CollisionMessageTests, ABodyOnAStaticBoxEntersOnceAndExitsAfterLiftOff)
     EXPECT_EQ(crateHeard.Count("OnCollisionExit"), 1);
     EXPECT_EQ(groundHeard.Count("OnCollisionExit"), 1);
     EXPECT_EQ(crateHeard.Count("OnCollisionEnter"), 1);
+}
+
+TEST_F(CollisionMessageTests, TheRelativeVelocityIsTheImpactVelocity)
+{
+    GameObject& ground = MakeGround();
+    CollisionRecorder& groundHeard = Record(ground, 0);
+    // The crate's underside falls 2 m onto the ground's top: it arrives at
+    // sqrt(2 g h) = 6.26 m/s, which the solver then takes away.
+    GameObject& crate = MakeBox("Crate", Vector3f(0, 3, 0));
+    CollisionRecorder& crateHeard = Record(crate, kEnterExitInterest);
+    Step(200);
+    ASSERT_EQ(crateHeard.Count("OnCollisionEnter"), 1);
+    ASSERT_EQ(groundHeard.Count("OnCollisionEnter"), 1);
+    const float impactSpeed = std::sqrt(2.0f * 9.81f * 2.0f);
+    // Each side sees the other's velocity minus its own; one step of
+    // gravity (0.2 m/s) separates the last free-fall step from the impact.
+    const Vector3f crateSees = crateHeard.heard[0].relativeVelocity;
+    const Vector3f groundSees = groundHeard.heard[0].relativeVelocity;
+    EXPECT_NEAR(crateSees.y, impactSpeed, 0.25f);
+    EXPECT_NEAR(groundSees.y, -impactSpeed, 0.25f);
+    EXPECT_NEAR(crateSees.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(crateSees.z, 0.0f, 1e-3f);
+    EXPECT_EQ(groundSees, -crateSees);
 }
 
 struct GroupCase {
