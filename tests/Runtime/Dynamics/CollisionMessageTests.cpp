@@ -140,35 +140,21 @@ TEST_F(CollisionMessageTests, ABodyOnAStaticBoxEntersOnceAndExitsAfterLiftOff)
     // The second side sees the normal negated.
     EXPECT_NEAR(crateHeard.heard[0].normal.y, 1.0f, 1e-3f);
     EXPECT_NEAR(groundHeard.heard[0].normal.y, -1.0f, 1e-3f);
+    // The relative velocity is the one at impact, before the solver stopped
+    // the crate: its underside fell 2 m, so sqrt(2 g h) = 6.26 m/s (within one
+    // step of gravity). Each side sees the other's velocity minus its own.
+    const float impactSpeed = std::sqrt(2.0f * 9.81f * 2.0f);
+    const Vector3f crateSees = crateHeard.heard[0].relativeVelocity;
+    EXPECT_NEAR(crateSees.y, impactSpeed, 0.25f);
+    EXPECT_NEAR(crateSees.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(crateSees.z, 0.0f, 1e-3f);
+    EXPECT_EQ(groundHeard.heard[0].relativeVelocity, -crateSees);
 
     crate.QueryComponent<Rigidbody>()->SetPosition(Vector3f(0, 5, 0));
     Step();
     EXPECT_EQ(crateHeard.Count("OnCollisionExit"), 1);
     EXPECT_EQ(groundHeard.Count("OnCollisionExit"), 1);
     EXPECT_EQ(crateHeard.Count("OnCollisionEnter"), 1);
-}
-
-TEST_F(CollisionMessageTests, TheRelativeVelocityIsTheImpactVelocity)
-{
-    GameObject& ground = MakeGround();
-    CollisionRecorder& groundHeard = Record(ground, 0);
-    // The crate's underside falls 2 m onto the ground's top: it arrives at
-    // sqrt(2 g h) = 6.26 m/s, which the solver then takes away.
-    GameObject& crate = MakeBox("Crate", Vector3f(0, 3, 0));
-    CollisionRecorder& crateHeard = Record(crate, kEnterExitInterest);
-    Step(200);
-    ASSERT_EQ(crateHeard.Count("OnCollisionEnter"), 1);
-    ASSERT_EQ(groundHeard.Count("OnCollisionEnter"), 1);
-    const float impactSpeed = std::sqrt(2.0f * 9.81f * 2.0f);
-    // Each side sees the other's velocity minus its own; one step of
-    // gravity (0.2 m/s) separates the last free-fall step from the impact.
-    const Vector3f crateSees = crateHeard.heard[0].relativeVelocity;
-    const Vector3f groundSees = groundHeard.heard[0].relativeVelocity;
-    EXPECT_NEAR(crateSees.y, impactSpeed, 0.25f);
-    EXPECT_NEAR(groundSees.y, -impactSpeed, 0.25f);
-    EXPECT_NEAR(crateSees.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(crateSees.z, 0.0f, 1e-3f);
-    EXPECT_EQ(groundSees, -crateSees);
 }
 
 struct GroupCase {
