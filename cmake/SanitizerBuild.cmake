@@ -9,7 +9,7 @@
 # The sanitizer pass runs the tests of these labels; the build makes only
 # their test programs by default. It is optimised with -O1 and keeps line
 # tables only (file and line in reports): half the compile time of -O2 -g.
-set(VELTO_SANITIZER_LABELS "^(core|serialize|player|script|mesh|physics)$")
+set(VELTO_SANITIZER_LABELS "^(core|serialize|player|script|mesh|physics|gui)$")
 function(velto_configure_sanitizer_build source build)
     find_program(CLANG_CXX NAMES clang++-14 clang++ REQUIRED)
     find_program(CLANG_C NAMES clang-14 clang REQUIRED)

@@ -115,6 +115,8 @@ PlatformModule MakeLinuxPlatformModule()
     platform.isKeyboardDone = &IsKeyboardDone;
     platform.hideKeyboardIfOpen = &HideKeyboardIfOpen;
     platform.openURL = &OpenURL;
+    platform.getCopyBuffer = &GetCopyBuffer;
+    platform.setCopyBuffer = &SetCopyBuffer;
     platform.audioOverridesOtherMusic = &AudioOverridesOtherMusic;
     return platform;
 }

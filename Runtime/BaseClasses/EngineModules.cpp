@@ -133,6 +133,8 @@ void InstallPlatformModule(const PlatformModule& module)
     VELTO_KEEP_ENTRY(slot, isKeyboardDone, "platform");
     VELTO_KEEP_ENTRY(slot, hideKeyboardIfOpen, "platform");
     VELTO_KEEP_ENTRY(slot, openURL, "platform");
+    VELTO_KEEP_ENTRY(slot, getCopyBuffer, "platform");
+    VELTO_KEEP_ENTRY(slot, setCopyBuffer, "platform");
     VELTO_KEEP_ENTRY(slot, audioOverridesOtherMusic, "platform");
 }
 
@@ -169,7 +171,7 @@ std::vector<std::string> DescribeNullEngineModules()
          modules.rendering.notBuiltYet},
         {modules.particles.implementation, "particles (null particles module)"},
         {modules.skinning.implementation, "skinned meshes (null skinning module)"},
-        {modules.gui.implementation, "the GUI and text meshes (null GUI module)"},
+        {modules.gui.implementation, "the GUI and text meshes (null GUI module)", modules.gui.notBuiltYet},
         {modules.platform.implementation, "touches, sensors, the on-screen keyboard and URL opening (null platform module)"},
     };
     std::vector<std::string> result;

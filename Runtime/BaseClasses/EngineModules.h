@@ -145,6 +145,9 @@ struct SkinningModule {
 // The immediate-mode GUI and text meshes.
 struct GUIModule {
     const char* implementation = nullptr;
+    // What an installed module still lacks, for its start-up line; null when
+    // it is complete.
+    const char* notBuiltYet = nullptr;
     void (*processQueuedGUIEvents)() = [] {};
     void (*sendRepaintEvent)() = [] {};
     // Once per frame: frees the text meshes unused for a while.
@@ -183,6 +186,11 @@ struct PlatformModule {
     void (*hideKeyboardIfOpen)() = [] {};
     // ---- URLs ----
     void (*openURL)(const char* url) = [](const char*) {};
+    // ---- Copy buffer ----
+    // The process-wide text that GUI text editing copies and pastes (not the
+    // system pasteboard); the null implementation keeps none.
+    std::string (*getCopyBuffer)() = [] { return std::string(); };
+    void (*setCopyBuffer)(const std::string& text) = [](const std::string&) {};
     // ---- Audio session ----
     // True when the game's audio silences the music of other programs (the
     // player settings' "Override IPod Music"); the null implementation mixes.

@@ -13,6 +13,7 @@ void RegisterAudioBindings();
 void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
+void RegisterGUIBindings();
 void RegisterInputBindings();
 void RegisterNetworkBindings();
 void RegisterObjectBindings();
@@ -40,6 +41,7 @@ void RegisterStaticModules()
     RegisterAudioBindings();
     RegisterNetworkBindings();
     RegisterPhysicsBindings();
+    RegisterGUIBindings();
     // By-name messages from outside script code (native plugins) reach the
     // scripts through the same routine as GameObject.SendMessage.
     ScriptingModule scripting = GetEngineModules().scripting;

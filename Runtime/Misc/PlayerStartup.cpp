@@ -14,6 +14,9 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIEventManager.h"
+#include "Runtime/GUI/GUIModule.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/InputManager.h"
@@ -25,6 +28,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptGUICalls.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -88,6 +92,21 @@ void ForEachRegisteredObject(Action action)
     }
 }
 
+// The GUI's event manager and clip state, its player-loop stages, its calls
+// into scripts and the screen size its repaint projects onto.
+void InstallGUI()
+{
+    InitGUIEventManager();
+    InitGUIClip();
+    InstallGUIDispatchModule();
+    InstallScriptGUICalls();
+    SetGUIScreenSizeQuery([](int& outWidth, int& outHeight) {
+        const ScreenManager* screen = GetScreenManager();
+        outWidth = screen != nullptr ? screen->GetWidth() : 0;
+        outHeight = screen != nullptr ? screen->GetHeight() : 0;
+    });
+}
+
 } // namespace
 
 // ---- Start-up ----
@@ -122,9 +141,8 @@ bool InitializeEngine()
     InitializeMessageIdentifiers();
     InitManagerClassIDs(GetManagerTable());
     RegisterDefaultTagsAndLayers();
-    // The render-buffer manager and the GUI's event manager and state are
-    // created here once those subsystems exist.
     CreateScreenManager();
+    InstallGUI();
     return true;
 }
 
@@ -250,7 +268,8 @@ void ShutdownEngine()
     DestroyMessageIdentifierList();
     CallClassCleanupCallbacks();
     CleanupShaderSystem();
-    // The GUI is released here once it exists.
+    CleanupGUIEventManager();
+    CleanupGUIClip();
     DestroyJobScheduler();
     DestroyScreenManager();
     g_EngineGraphicsInitialized = false;

@@ -2,6 +2,7 @@
 
 
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Input/Touch.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/AABB.h"
@@ -137,6 +138,19 @@ const ValueLayout kValueLayouts[] = {
     {"iPhoneKeyboard_InternalConstructorHelperArguments", sizeof(ManagedKeyboardArguments), kKeyboardArgumentFields},
 };
 
+// VeltoEngine.Event is a class whose instance fields are the native event
+// record, copied in as one block behind the object header.
+constexpr ManagedFieldOffset kEventFields[] = {{"m_Type", offsetof(InputEvent, type)},
+                                               {"m_MousePosition", offsetof(InputEvent, mousePosition)},
+                                               {"m_Delta", offsetof(InputEvent, delta)},
+                                               {"m_Button", offsetof(InputEvent, button)},
+                                               {"m_Modifiers", offsetof(InputEvent, modifiers)},
+                                               {"m_Pressure", offsetof(InputEvent, pressure)},
+                                               {"m_ClickCount", offsetof(InputEvent, clickCount)},
+                                               {"m_Character", offsetof(InputEvent, character)},
+                                               {"m_KeyCode", offsetof(InputEvent, keyCode)},
+                                               {"m_CommandName", offsetof(InputEvent, commandName)}};
+
 std::string ClassName(MonoClass* klass)
 {
     const std::string space = mono_class_get_namespace(klass);
@@ -169,11 +183,37 @@ bool VerifyManagedValueLayout(MonoClass* valueClass, size_t size, std::span<cons
     return matches;
 }
 
+bool VerifyManagedRecordClassLayout(MonoClass* recordClass, size_t size, std::span<const ManagedFieldOffset> fields)
+{
+    if (recordClass == nullptr)
+        return false;
+    const std::string name = ClassName(recordClass);
+    bool matches = true;
+    const size_t managedSize = static_cast<size_t>(mono_class_instance_size(recordClass)) - sizeof(MonoObject);
+    if (mono_class_is_valuetype(recordClass) || managedSize != size) {
+        VELTO_ERROR("%s is not a class of %d bytes of fields: native code cannot copy its record in", name.c_str(),
+                    static_cast<int>(size));
+        matches = false;
+    }
+    for (const ManagedFieldOffset& expected : fields) {
+        MonoClassField* field = mono_class_get_field_from_name(recordClass, expected.name);
+        if (field != nullptr && mono_field_get_offset(field) == expected.offset + sizeof(MonoObject))
+            continue;
+        VELTO_ERROR("%s.%s is not at byte %d: native code cannot copy its record in", name.c_str(), expected.name,
+                    static_cast<int>(expected.offset));
+        matches = false;
+    }
+    return matches;
+}
+
 bool VerifyManagedValueLayouts(MonoImage* engineImage)
 {
     if (engineImage == nullptr)
         return false;
     bool matches = true;
+    MonoClass* eventClass = mono_class_from_name(engineImage, "VeltoEngine", "Event");
+    if (eventClass != nullptr && !VerifyManagedRecordClassLayout(eventClass, sizeof(InputEvent), kEventFields))
+        matches = false;
     for (const ValueLayout& layout : kValueLayouts) {
         MonoClass* klass = mono_class_from_name(engineImage, "VeltoEngine", layout.className);
         if (klass != nullptr && !VerifyManagedValueLayout(klass, layout.size, layout.fields))

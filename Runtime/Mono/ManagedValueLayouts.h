@@ -95,6 +95,10 @@ struct ManagedFieldOffset {
 // error naming the class and field. True when everything agrees.
 bool VerifyManagedValueLayout(MonoClass* valueClass, size_t size, std::span<const ManagedFieldOffset> fields);
 
+// The same for a class whose instance fields mirror a native record (the GUI
+// event): offsets counted from the end of the object header.
+bool VerifyManagedRecordClassLayout(MonoClass* recordClass, size_t size, std::span<const ManagedFieldOffset> fields);
+
 // Checks every value type of the engine assembly that native code reads in
 // place; a class the assembly lacks is skipped. True when all agree.
 bool VerifyManagedValueLayouts(MonoImage* engineImage);

@@ -7,6 +7,9 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GUI/GUIEventManager.h"
+#include "Runtime/GUI/IDList.h"
+#include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/Coroutine.h"
@@ -17,6 +20,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptCallScope.h"
+#include "Runtime/Mono/ScriptGUICalls.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
 #include "Runtime/Mono/ScriptPhysicsRecords.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -32,6 +36,13 @@ namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(MonoBehaviour, ClassKind::Concrete, &MonoBehaviour::RegisterMessageHandler, nullptr)
 VELTO_IMPLEMENT_TRANSFER(MonoBehaviour)
+
+// The control-ID list of a behaviour's OnGUI and the handle of its managed
+// wrapper; lives as long as the behaviour.
+struct MonoBehaviourGUIState {
+    IDList idList;
+    ScriptingGCHandle handle = 0;
+};
 
 namespace {
 
@@ -135,7 +146,8 @@ MonoType* FirstParameterType(MonoMethod* method)
 } // namespace
 
 MonoBehaviour::MonoBehaviour(AllocatorLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_RenderObjectNode(this)
+    : Super(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_RenderObjectNode(this),
+      m_GUINode(this)
 {
 }
 
@@ -254,7 +266,10 @@ void MonoBehaviour::ReleaseMonoInstance()
         reinterpret_cast<ManagedEngineObject*>(instance)->instanceID = 0;
     if (GetScriptingObjectHandle() != 0 || GetCachedScriptingObject() != nullptr)
         SetCachedScriptingObject(nullptr);
-    // TODO: release the managed GUI ID list with the GUI state once the GUI exists.
+    // The list's wrapper loses its native list: later use raises the
+    // destroyed-state exceptions.
+    if (m_GUIState != nullptr && m_GUIState->handle != 0)
+        ReleaseManagedWrapper(m_GUIState->handle);
     m_Class = nullptr;
     m_Methods = nullptr;
     m_ScriptKind = kScriptKindNotCompiled;
@@ -343,8 +358,12 @@ void MonoBehaviour::RegisterWithManagers()
             return;
         CallCachedMethod(kMethodOnEnable);
     }
-    // TODO: add the OnRenderImage filter to the game object's camera and join
-    // the GUI event manager's OnGUI list once cameras and the GUI exist.
+    // TODO: add the OnRenderImage filter to the game object's camera once
+    // cameras exist.
+    if (HasCachedMethod(kMethodOnGUI)) {
+        if (GUIEventManager* manager = GetGUIEventManager())
+            manager->AddGUIBehaviour(m_GUINode);
+    }
 }
 
 void MonoBehaviour::UnregisterFromManagers()
@@ -370,6 +389,7 @@ void MonoBehaviour::UnlinkListNodes()
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
     m_RenderObjectNode.Unlink();
+    m_GUINode.Unlink();
 }
 
 void MonoBehaviour::Deactivate(DeactivateOperation operation)
@@ -377,6 +397,84 @@ void MonoBehaviour::Deactivate(DeactivateOperation operation)
     if (operation != kLevelUnload)
         StopAllCoroutines();
     Super::Deactivate(operation);
+}
+
+// ---- GUI ----
+
+bool MonoBehaviour::DoGUI(const InputEvent& event, bool beginLayout, bool endLayout, bool isLast, int skinIndex)
+{
+    if (!IsManagedInstanceBound() || !HasCachedMethod(kMethodOnGUI))
+        return false;
+    ScriptCallScope scope;
+    CallStart();
+    return DoGUIMethod(GetCachedMethod(kMethodOnGUI), event, skinIndex, beginLayout, endLayout, isLast);
+}
+
+bool MonoBehaviour::DoGUIMethod(MonoMethod* method, const InputEvent& event, int skinIndex, bool beginLayout,
+                                bool endLayout, bool isLast)
+{
+    if (method == nullptr)
+        return false;
+    if (mono_signature_get_param_count(mono_method_signature(method)) != 0) {
+        VELTO_ERROR_OBJECT(GetInstanceID(), "Trying to call input method with no parameters but method requires "
+                                            "parameters");
+        return false;
+    }
+    const MonoManager* manager = GetMonoManager();
+    if (!IsManagedInstanceBound() || manager == nullptr)
+        return false;
+    const CommonScriptingClasses& common = manager->GetCommonClasses();
+    MonoObject* idList = GetGUIIDList();
+    MonoObject* managedEvent = CreateManagedEvent(event);
+    if (managedEvent == nullptr || common.beginGUI == nullptr || common.endGUI == nullptr)
+        return false;
+    int32_t skin = skinIndex;
+    int32_t instanceID = GetInstanceID();
+    ScriptingBool layout = beginLayout ? 1 : 0;
+    void* beginArguments[] = {managedEvent, &skin, &instanceID, &layout, idList};
+    InvokeStaticMethodLogged(common.beginGUI, beginArguments);
+
+    MonoObject* exception = nullptr;
+    InvokeManagedMethod(method, GetInstance(), nullptr, &exception);
+    if (exception == nullptr) {
+        ScriptingBool endLayoutFlag = endLayout ? 1 : 0;
+        ScriptingBool endWindows = isLast ? 1 : 0;
+        void* endArguments[] = {&endLayoutFlag, &endWindows, idList};
+        InvokeStaticMethodLogged(common.endGUI, endArguments);
+    } else {
+        MonoMethod* fromException =
+            FindMethodByName(mono_method_get_class(common.beginGUI), "EndGUIFromException", true);
+        void* exceptionArguments[] = {exception};
+        MonoObject* quiet =
+            fromException != nullptr ? InvokeStaticMethodLogged(fromException, exceptionArguments) : nullptr;
+        if (!IsBoxedTrue(quiet)) {
+            LogManagedException(exception, instanceID);
+            return false;
+        }
+    }
+    return GetManagedEventType(managedEvent) == kEventUsed;
+}
+
+MonoObject* MonoBehaviour::GetGUIIDList()
+{
+    if (m_GUIState == nullptr)
+        m_GUIState = std::make_unique<MonoBehaviourGUIState>();
+    ScriptingGCHandle& handle = m_GUIState->handle;
+    if (handle != 0) {
+        MonoObject* wrapper = mono_gchandle_get_target(handle);
+        if (wrapper != nullptr && reinterpret_cast<ManagedWrapper*>(wrapper)->nativeRecord != nullptr)
+            return wrapper;
+        ReleaseManagedWrapper(handle);
+        if (PPtrToObject(GetInstanceID()) != this)
+            VELTO_ERROR("dynamic_instanceID_cast<MonoBehaviour*> (GetInstanceID()) != this");
+        VELTO_ERROR_OBJECT(GetInstanceID(), "GUI ID List is invalid. Recreating GUI ID List: %s class: %s", GetName(),
+                           GetScriptClassName().c_str());
+    }
+    const MonoManager* manager = GetMonoManager();
+    if (manager == nullptr)
+        return nullptr;
+    handle = CreateManagedObjectWithNativePointer(&m_GUIState->idList, manager->GetCommonClasses().idList);
+    return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
 }
 
 // ---- Destruction ----

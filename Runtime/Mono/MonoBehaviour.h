@@ -5,12 +5,15 @@
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <memory>
 #include <string>
 
 namespace Velto {
 
 class Coroutine;
 class MonoScript;
+struct InputEvent;
+struct MonoBehaviourGUIState;
 class RenderTexture;
 struct MessageData;
 struct ScriptMethodCache;
@@ -29,9 +32,8 @@ struct ScriptMethodCache;
 // list, managed instance, lists) and freed when the outermost script call
 // returns (ScriptCallScope).
 //
-// TODO: the OnGUI pass (DoGUI and the managed GUI ID list) and the cameras'
-// OnRenderImage filters come with the GUI and cameras; the calls themselves
-// are here.
+// TODO: the cameras' OnRenderImage filters come with cameras; the calls
+// themselves are here.
 class MonoBehaviour : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(MonoBehaviour, Behaviour)
     VELTO_DECLARE_TRANSFER()
@@ -107,6 +109,14 @@ public:
     // Calls the method with the argument matched to its one parameter (or
     // none), starting a coroutine when it returns an enumerator.
     MonoObject* InvokeMethodOrCoroutine(MonoMethod* method, MonoObject* argument);
+    // The GUI event manager's entry: OnGUI framed by the managed GUI pass
+    // (BeginGUI with the behaviour's control-ID list, EndGUI or, after an
+    // exception, EndGUIFromException). False without an instance or OnGUI;
+    // otherwise whether the event was used.
+    virtual bool DoGUI(const InputEvent& event, bool beginLayout, bool endLayout, bool isLast, int skinIndex);
+    // The managed wrapper of the behaviour's control-ID list, made on first use
+    // and made again (logged) when the old one lost its native list.
+    MonoObject* GetGUIIDList();
     // The render manager's and the camera's entries.
     void RenderObject() override;
     void RenderImageFilter(RenderTexture* source, RenderTexture* destination);
@@ -156,6 +166,8 @@ private:
     // instance; the result or null.
     MonoObject* InvokeOnInstance(MonoMethod* method, void** arguments);
     void HandleMessage(int32_t messageID, MessageData& data);
+    bool DoGUIMethod(MonoMethod* method, const InputEvent& event, int skinIndex, bool beginLayout, bool endLayout,
+                     bool isLast);
     void UnlinkListNodes();
     void TearDownForDeferredDeletion();
 
@@ -168,6 +180,8 @@ private:
     ListNode<Behaviour> m_FixedUpdateNode;
     ListNode<Behaviour> m_LateUpdateNode;
     ListNode<Behaviour> m_RenderObjectNode;   // in the render manager's "OnRenderObject" list
+    ListNode<Behaviour> m_GUINode;            // in the GUI event manager's OnGUI list
+    std::unique_ptr<MonoBehaviourGUIState> m_GUIState;   // null until the first OnGUI pass
     ScriptKind m_ScriptKind = kScriptKindNotCompiled;
     bool m_DidAwake = false;
     bool m_DidStart = false;

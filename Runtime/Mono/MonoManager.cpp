@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/GUI/IDList.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -328,8 +329,10 @@ void MonoManager::SetStackTraceProjectFolder()
 
 void MonoManager::CreateGUIControlIDList()
 {
-    // TODO: create the managed IDList of the global GUI state with
-    // CreateManagedObjectWithNativePointer once the GUI holds its native list.
+    GUIState& state = GetGlobalGUIState();
+    ScriptingGCHandle handle = state.windowsIDListHandle;
+    ReleaseManagedWrapper(handle);
+    state.windowsIDListHandle = CreateManagedObjectWithNativePointer(&state.windowsIDList, m_CommonClasses.idList);
 }
 
 // ---- Lookups ----

@@ -26,6 +26,7 @@ inline constexpr Layer kLayers[] = {
     {"velto_camera", {"Runtime/Camera"}},
     {"velto_animation", {"Runtime/Animation"}},
     {"velto_audio", {"Runtime/Audio"}},
+    {"velto_gui", {"Runtime/GUI"}},
     {"velto_mono", {"Runtime/Mono"}},
     {"velto_network", {"Runtime/Network"}},
     {"velto_dynamics", {"Runtime/Dynamics"}},

@@ -1,0 +1,207 @@
+// GUI passes of script behaviours: OnGUI framed by the managed GUI utility,
+// the behaviours' control-ID lists, exits and exceptions inside OnGUI and
+// behaviours destroyed by another's OnGUI; and the managed Event, GUIContent,
+// GUIClip and GUIUtility classes tested from C# (managed/).
+#include "BehaviourTestSupport.h"
+#include "ManagedTestHost.h"
+
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIEventManager.h"
+#include "Runtime/GUI/InputEvent.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/ManagedValueLayouts.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptGUICalls.h"
+#include "Support/ConsoleCapture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace Velto::Testing {
+namespace {
+
+using testing::ElementsAre;
+
+class GUIScriptTests : public ScriptBehaviourTest {
+protected:
+    void SetUp() override
+    {
+        ScriptBehaviourTest::SetUp();
+        InitGUIEventManager();
+        InitGUIClip();
+        InstallScriptGUICalls();
+    }
+
+    void TearDown() override
+    {
+        ScriptBehaviourTest::TearDown();
+        SetGUIScriptCalls(GUIScriptCalls());
+        CleanupGUIClip();
+        CleanupGUIEventManager();
+    }
+
+    static InputEvent Pointer(int type)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(100.0f, 200.0f);
+        event.pressure = 1.0f;
+        event.clickCount = 1;
+        return event;
+    }
+
+    // The GUI stages of one frame: the queued events, then the repaint.
+    static void GUIFrame(std::initializer_list<InputEvent> events)
+    {
+        for (const InputEvent& event : events)
+            GetGUIEventManager()->QueueEvent(event);
+        ProcessQueuedGUIEvents();
+        SendRepaintEvent();
+    }
+};
+
+TEST_F(GUIScriptTests, TheManagedEventHasTheNativeRecordsLayout)
+{
+    MonoClass* eventClass = MonoTestEnvironment::Get().Manager().GetCommonClasses().event;
+    ASSERT_NE(eventClass, nullptr);
+    EXPECT_TRUE(VerifyManagedValueLayouts(MonoTestEnvironment::Get().Manager().GetEngineImage()));
+}
+
+TEST_F(GUIScriptTests, ATapOverTwoFramesReachesOnGUIWithItsPosition)
+{
+    GameObject& probe = NewGameObject("P");
+    AddScript(probe, "GuiRecorder");
+    TakeTrace();
+    GUIFrame({Pointer(kEventPointerDown)});
+    GUIFrame({Pointer(kEventPointerUp)});
+    EXPECT_THAT(TakeTrace(), ElementsAre("P Layout at 100,200", "P PointerDown at 100,200", "P Layout at 100,200",
+                                         "P Repaint at 100,200", "P Layout at 100,200", "P PointerUp at 100,200",
+                                         "P Layout at 100,200", "P Repaint at 100,200"));
+}
+
+TEST_F(GUIScriptTests, AnEventUsedInOnGUIStopsTheWalkAndSetsMouseUsed)
+{
+    GameObject& front = NewGameObject("A");
+    AddScript(front, "GuiRecorder");
+    GameObject& back = NewGameObject("B");
+    AddScript(back, "GuiRecorder");
+    SetStaticString("GuiRecorder", "useOn", "PointerDown");
+    TakeTrace();
+    GetGUIEventManager()->QueueEvent(Pointer(kEventPointerDown));
+    ProcessQueuedGUIEvents();
+    SetStaticString("GuiRecorder", "useOn", "");
+    EXPECT_THAT(TakeTrace(), ElementsAre("A Layout at 100,200", "B Layout at 100,200", "A PointerDown at 100,200"));
+    EXPECT_TRUE(GetGUIEventManager()->GetMouseUsed());
+}
+
+TEST_F(GUIScriptTests, BehavioursWithoutLayoutGetNoLayoutPass)
+{
+    GameObject& plain = NewGameObject("N");
+    AddScript(plain, "GuiNoLayout");
+    TakeTrace();
+    GUIFrame({Pointer(kEventPointerDown)});
+    EXPECT_THAT(TakeTrace(), ElementsAre("N PointerDown", "N Repaint"));
+}
+
+TEST_F(GUIScriptTests, ExitGUIEndsThePassQuietlyWithTheClipStackBalanced)
+{
+    GameObject& leaver = NewGameObject("L");
+    AddScript(leaver, "GuiLeaver");
+    SetStaticString("GuiLeaver", "how", "exit");
+    ConsoleCapture console;
+    GUIFrame({Pointer(kEventPointerDown)});
+    EXPECT_TRUE(console.Reports().empty()) << console.Text();
+    EXPECT_TRUE(GUIClip::GetStack().empty());
+}
+
+TEST_F(GUIScriptTests, AnExceptionInOnGUIIsLoggedAndTheNextPassStartsClean)
+{
+    GameObject& leaver = NewGameObject("L");
+    AddScript(leaver, "GuiLeaver");
+    SetStaticString("GuiLeaver", "how", "throw");
+    ConsoleCapture console;
+    GetGUIEventManager()->QueueEvent(Pointer(kEventPointerDown));
+    ProcessQueuedGUIEvents();
+    SetStaticString("GuiLeaver", "how", "exit");
+    ASSERT_FALSE(console.Reports().empty());
+    EXPECT_EQ(console.Reports()[0].type, kLogTypeException);
+    EXPECT_EQ(console.Reports()[0].message, "InvalidOperationException: leaving OnGUI");
+    // Begin resets the stack the exception left.
+    GUIFrame({});
+    EXPECT_TRUE(GUIClip::GetStack().empty());
+}
+
+TEST_F(GUIScriptTests, ControlIDsAreStableAcrossPassesAndFrames)
+{
+    GameObject& controls = NewGameObject("C");
+    AddScript(controls, "GuiControls");
+    SetStaticString("GuiControls", "extra", "");
+    TakeTrace();
+    GUIFrame({});
+    GUIFrame({});
+    std::vector<std::string> trace = TakeTrace();
+    ASSERT_EQ(trace.size(), 4u);
+    const std::string ids = trace[0].substr(trace[0].find(' ', 4));
+    for (const std::string& line : trace)
+        EXPECT_EQ(line.substr(line.find(' ', 4)), ids) << line;
+
+    SetStaticString("GuiControls", "extra", "yes");
+    GUIFrame({});
+    GUIFrame({});
+    SetStaticString("GuiControls", "extra", "");
+    trace = TakeTrace();
+    ASSERT_EQ(trace.size(), 4u);
+    EXPECT_NE(trace[0].substr(trace[0].find(' ', 4)), ids);   // new IDs after the new control
+    EXPECT_EQ(trace[1].substr(trace[1].find(' ', 4)), trace[0].substr(trace[0].find(' ', 4)));
+    EXPECT_EQ(trace[3].substr(trace[3].find(' ', 4)), trace[0].substr(trace[0].find(' ', 4)));
+}
+
+TEST_F(GUIScriptTests, ABehaviourDestroyedByAnothersOnGUIIsSkipped)
+{
+    for (const char* when : {"Layout", "PointerDown", "Repaint"}) {
+        SCOPED_TRACE(when);
+        GameObject& destroyer = NewGameObject("D");
+        AddScript(destroyer, "GuiDestroyer");
+        GameObject& victim = NewGameObject("V");
+        AddScript(victim, "GuiDestroyer");
+        SetStaticObject("GuiDestroyer", "victim", GetManagedTwin(&victim));
+        SetStaticString("GuiDestroyer", "destroyOn", when);
+        GUIFrame({Pointer(kEventPointerDown)});
+        GUIFrame({Pointer(kEventPointerUp)});
+        SetStaticObject("GuiDestroyer", "victim", nullptr);
+        const std::vector<std::string> trace = TakeTrace();
+        EXPECT_THAT(trace, testing::Contains("D PointerUp"));
+        EXPECT_THAT(trace, testing::Not(testing::Contains("V PointerUp")));
+        DestroyObjectImmediately(&destroyer);
+    }
+}
+
+TEST_F(GUIScriptTests, ADestroyedBehavioursListRaisesAndIsRecreatedWhenBound)
+{
+    GameObject& holder = NewGameObject("H");
+    MonoBehaviour& behaviour = AddScript(holder, "GuiControls");
+    MonoObject* list = behaviour.GetGUIIDList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(behaviour.GetGUIIDList(), list);
+    // The wrapper loses its native list: the next request makes a new one.
+    reinterpret_cast<ManagedWrapper*>(list)->nativeRecord = nullptr;
+    ConsoleCapture console;
+    MonoObject* again = behaviour.GetGUIIDList();
+    EXPECT_NE(again, nullptr);
+    EXPECT_NE(again, list);
+    EXPECT_TRUE(console.Contains("GUI ID List is invalid. Recreating GUI ID List: H class: GuiControls"));
+}
+
+class GUIManagedTests : public GUIScriptTests {};
+
+VELTO_MANAGED_TEST_F(GUIManagedTests, EventTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIContentTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIClipScriptTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIUtilityTests)
+
+} // namespace
+} // namespace Velto::Testing

@@ -1,0 +1,75 @@
+using System;
+using VeltoEngine;
+
+// Script behaviours with OnGUI for the GUI pass tests. Each adds its events
+// to the trace; the statics say what the next OnGUI does.
+public class GuiRecorder : MonoBehaviour
+{
+    public static string useOn = "";
+
+    void OnGUI()
+    {
+        Event evt = Event.current;
+        Trace.Add(name + " " + evt.type + " at " + evt.mousePosition.x + "," + evt.mousePosition.y);
+        if (evt.type.ToString() == useOn)
+            evt.MarkUsed();
+    }
+}
+
+public class GuiNoLayout : MonoBehaviour
+{
+    void Awake()
+    {
+        useGUILayout = false;
+    }
+
+    void OnGUI()
+    {
+        Trace.Add(name + " " + Event.current.type);
+    }
+}
+
+// Pushes a clip it never pops, then leaves the pass: by exit or by a throw.
+public class GuiLeaver : MonoBehaviour
+{
+    public static string how = "exit";
+
+    void OnGUI()
+    {
+        GUIClip.Push(new Rect(10f, 10f, 50f, 50f));
+        if (how == "exit")
+            GUIUtility.ExitGUI();
+        throw new InvalidOperationException("leaving OnGUI");
+    }
+}
+
+// Destroys another game object during the event type given.
+public class GuiDestroyer : MonoBehaviour
+{
+    public static GameObject victim;
+    public static string destroyOn = "";
+
+    void OnGUI()
+    {
+        Trace.Add(name + " " + Event.current.type);
+        if (victim != null && Event.current.type.ToString() == destroyOn)
+        {
+            DestroyImmediate(victim);
+            victim = null;
+        }
+    }
+}
+
+// Controls with IDs in each pass: the IDs go to the trace.
+public class GuiControls : MonoBehaviour
+{
+    public static string extra = "";
+
+    void OnGUI()
+    {
+        int a = GUIUtility.NextControlID(1, FocusKind.Default);
+        int x = extra == "yes" ? GUIUtility.NextControlID(99, FocusKind.Default) : 0;
+        int b = GUIUtility.NextControlID(2, FocusKind.Keyboard);
+        Trace.Add("ids " + Event.current.type + " " + a + " " + x + " " + b);
+    }
+}
