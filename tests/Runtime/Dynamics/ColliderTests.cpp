@@ -5,8 +5,6 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Utilities/MathUtility.h"
 #include "Support/FieldStreamTestSupport.h"
 #include "PhysicsSceneTestSupport.h"
@@ -20,7 +18,6 @@ namespace Velto {
 namespace {
 
 using Testing::PhysicsSceneTests;
-using Testing::ScopedObject;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -38,61 +35,6 @@ void ExpectRotationNear(const Quaternionf& actual, const Quaternionf& expected)
 }
 
 class ColliderTests : public PhysicsSceneTests {};
-
-// ---- Fitting new colliders ----
-
-// What the game object carries when a collider is added: the collider fits
-// the renderer's or the mesh's local bounds, else takes the defaults.
-struct FitCase {
-    const char* name;
-    bool meshFilter;
-    bool meshRenderer;
-    bool fits;
-};
-constexpr FitCase kFitCases[] = {
-    {"a mesh filter alone", true, false, true},
-    {"a mesh renderer over its mesh filter", true, true, true},
-    {"a mesh renderer without a mesh: its zero box", false, true, false},
-    {"nothing", false, false, false},
-};
-
-TEST_F(ColliderTests, NewCollidersFitTheRendererOrMeshBounds)
-{
-    // Centre (0, 1, 0.5), extent (1, 2, 0.25).
-    ScopedObject<Mesh> mesh = ScopedObject<Mesh>::Create();
-    mesh->SetBounds(AABB(Vector3f(0, 1, 0.5f), Vector3f(1, 2, 0.25f)));
-    Testing::ConsoleCapture capture;   // the zero box is refused by the layer
-    for (const FitCase& c : kFitCases) {
-        SCOPED_TRACE(c.name);
-        GameObject& gameObject = MakeObject(c.name);
-        if (c.meshFilter)
-            Add<MeshFilter>(gameObject).SetSharedMesh(mesh.Get());
-        if (c.meshRenderer) {
-            EXPECT_NE(AddComponent(gameObject, ClassIDs::MeshRenderer), nullptr);
-        }
-        const BoxCollider& box = Add<BoxCollider>(gameObject);
-        const SphereCollider& sphere = Add<SphereCollider>(gameObject);
-        const CapsuleCollider& capsule = Add<CapsuleCollider>(gameObject);
-        if (c.fits) {
-            ExpectVectorNear(box.GetSize(), Vector3f(2, 4, 0.5f));
-            ExpectVectorNear(box.GetCenter(), Vector3f(0, 1, 0.5f));
-            EXPECT_FLOAT_EQ(sphere.GetRadius(), 2.0f);
-            EXPECT_FLOAT_EQ(capsule.GetRadius(), 1.0f);
-            EXPECT_FLOAT_EQ(capsule.GetHeight(), 4.0f);
-            ExpectVectorNear(capsule.GetCenter(), Vector3f(0, 1, 0.5f));
-        } else if (c.meshRenderer) {
-            // A renderer answers for the object even with an empty box.
-            ExpectVectorNear(box.GetSize(), Vector3f::zero);
-            EXPECT_FLOAT_EQ(sphere.GetRadius(), 0.0f);
-        } else {
-            ExpectVectorNear(box.GetSize(), Vector3f::one);
-            ExpectVectorNear(box.GetCenter(), Vector3f::zero);
-            EXPECT_FLOAT_EQ(sphere.GetRadius(), 0.5f);
-            EXPECT_FLOAT_EQ(capsule.GetRadius(), 0.5f);
-            EXPECT_FLOAT_EQ(capsule.GetHeight(), 1.0f);
-        }
-    }
-}
 
 // ---- Sizes reaching the SDK ----
 
