@@ -148,6 +148,8 @@ Animation::Animation(AllocatorLabel label, ObjectCreationMode mode)
 Animation::~Animation()
 {
     m_Alive.reset();
+    ReleaseCullingRenderers();
+    cullingNode.Unlink();
     m_ManagerNode.Unlink();
     m_Queue.clear();
     m_States.clear();
@@ -229,8 +231,30 @@ void Animation::SetAnimatePhysics(bool on)
 void Animation::ActivateAfterLoad(int loadMode)
 {
     Super::ActivateAfterLoad(loadMode);
-    // Culling against renderers and bounds waits for the scene's culling;
-    // until then every culling type animates always.
+    ReleaseCullingRenderers();
+    cullingNode.Unlink();
+    if (m_CullingType == kCullByClipBounds) {
+        m_ClipBounds = AABB {};
+        bool first = true;
+        for (const PPtr<AnimationClip>& reference : m_Animations) {
+            const AnimationClip* const clip = reference.Get();
+            if (clip == nullptr)
+                continue;
+            if (first)
+                m_ClipBounds = clip->GetBounds();
+            else {
+                m_ClipBounds.Encapsulate(clip->GetBounds().GetMin());
+                m_ClipBounds.Encapsulate(clip->GetBounds().GetMax());
+            }
+            first = false;
+        }
+    }
+    if (m_CullingType == kCullByClipBounds || m_CullingType == kCullByUserBounds) {
+        if (Scene* scene = GetScene())
+            scene->AddAnimation(*this);
+    } else if (m_CullingType == kCullByRenderers && !m_States.empty()) {
+        InitCullingRenderers();
+    }
     GameObject* gameObject = GetGameObjectPtr();
     if (m_PlayAutomatically && (loadMode & (1 | 4 | 8)) != 0 && gameObject != nullptr && gameObject->IsActive() &&
         IsWorldPlaying())
@@ -254,7 +278,7 @@ void Animation::RegisterWithManagers()
     if (manager == nullptr || gameObject == nullptr || !gameObject->IsActive())
         return;
     if (IsWorldPlaying()) {
-        const bool visible = true;   // see ActivateAfterLoad: no culling yet
+        const bool visible = m_Visible || m_CullingType == kCullAlways;
         if (!GetEnabled() || !visible || m_States.empty())
             return;
         manager->AddAnimation(*this, m_AnimatePhysics);
@@ -279,6 +303,91 @@ void Animation::SetVisible(bool visible)
         UpdateAnimation(CurrentGlobalTime());
 }
 
+// ---- Culling ----
+
+void Animation::RecomputeVisibility()
+{
+    bool visible = false;
+    for (const Renderer* renderer : m_CullingRenderers)
+        visible = visible || renderer->HasVisibleNode();
+    SetVisible(visible);
+}
+
+void Animation::RemoveCullingRenderer(Renderer& renderer)
+{
+    const auto found = std::find(m_CullingRenderers.begin(), m_CullingRenderers.end(), &renderer);
+    if (found == m_CullingRenderers.end())
+        return;
+    *found = m_CullingRenderers.back();
+    m_CullingRenderers.pop_back();
+}
+
+void Animation::ReleaseCullingRenderers()
+{
+    for (Renderer* renderer : m_CullingRenderers)
+        renderer->SetCullingListener(nullptr);
+    m_CullingRenderers.clear();
+}
+
+void Animation::ClaimRenderersBelow(Transform& transform, bool& outShared)
+{
+    if (Renderer* renderer = transform.QueryComponent<Renderer>()) {
+        RendererCullingListener* const owner = renderer->GetCullingListener();
+        if (owner != nullptr && owner != this) {
+            outShared = true;
+            return;
+        }
+        if (owner == nullptr) {
+            renderer->SetCullingListener(this);
+            m_CullingRenderers.push_back(renderer);
+        }
+    }
+    for (int i = 0; i < transform.GetChildrenCount(); ++i) {
+        if (Transform* child = transform.GetChild(i))
+            ClaimRenderersBelow(*child, outShared);
+    }
+}
+
+void Animation::InitCullingRenderers()
+{
+    ReleaseCullingRenderers();
+    Transform* const transform = GetGameObjectPtr() != nullptr ? QueryComponent<Transform>() : nullptr;
+    bool shared = false;
+    if (transform != nullptr)
+        ClaimRenderersBelow(*transform, shared);
+    if (!shared) {
+        RecomputeVisibility();
+        return;
+    }
+    m_CullingType = kCullAlways;
+    ReleaseCullingRenderers();
+    VELTO_WARNING_OBJECT(GetInstanceID(),
+                         "Multiple visibility culling animations in the same hierarchy, animation culling for "
+                         "animation component in %s will be turned off.",
+                         GetName());
+    if (GetEnabled())
+        RegisterWithManagers();
+}
+
+AABB Animation::GetWorldCullingBounds() const
+{
+    const AABB local = m_CullingType == kCullByClipBounds   ? m_ClipBounds
+                       : m_CullingType == kCullByUserBounds ? m_UserAABB
+                                                            : AABB {};
+    Transform* const transform = GetGameObjectPtr() != nullptr ? QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return local;
+    AABB world;
+    TransformAABB(local, transform->GetLocalToWorldMatrix(), world);
+    return world;
+}
+
+int Animation::GetCullingLayer() const
+{
+    const GameObject* const gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<int>(gameObject->GetLayer()) : 0;
+}
+
 // ---- States ----
 
 void Animation::EnsureAnimationStates()
@@ -294,6 +403,8 @@ void Animation::EnsureAnimationStates()
         state->Init(clip->GetName(), clip, now, clip->GetWrapMode() != 0 ? clip->GetWrapMode() : m_WrapMode, false);
         m_States.push_back(std::move(state));
     }
+    if (m_CullingType == kCullByRenderers)
+        InitCullingRenderers();
     m_DirtyMask |= 1;
     if (GetEnabled())
         RegisterWithManagers();

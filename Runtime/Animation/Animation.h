@@ -3,6 +3,8 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Utilities/AABB.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -24,11 +26,22 @@ enum AnimationPlayMode : int32_t {
     kPlayStopAll = 4,
 };
 
+// When an Animation is stepped ("m_CullingType").
+enum AnimationCullingType : int32_t {
+    kCullAlways = 0,
+    kCullByRenderers = 1,
+    kCullByClipBounds = 2,
+    kCullByUserBounds = 3,
+};
+
 // Plays the clips of its list on its game object and the transforms and
 // components below it: one state per clip, curves bound once, states
 // stepped by the AnimationManager and blended into the bound targets.
-// Scripts drive it by state name. Main thread only.
-class Animation : public Behaviour {
+// Scripts drive it by state name. With a culling type it is stepped only
+// while visible: 1 while one of the renderers below it is, 2 while the union
+// of its clips' bounds is, 3 while its user box is (2 and 3 are culled by
+// the scene). Main thread only.
+class Animation : public Behaviour, public CulledAnimation, public RendererCullingListener {
     VELTO_DECLARE_OBJECT_CLASS(Animation, Behaviour)
     VELTO_DECLARE_TRANSFER()
 public:
@@ -66,7 +79,20 @@ public:
     // ---- Stepping ----
     void UpdateAnimation(double globalTime);
     void SampleInternal();
-    void SetVisible(bool visible);
+
+    // ---- Culling ----
+    void SetVisible(bool visible) override;
+    // Visible while one of the claimed renderers is.
+    void RecomputeVisibility() override;
+    void RemoveCullingRenderer(Renderer& renderer) override;
+    bool IsVisible() const { return m_Visible; }
+    // The clips' bounds (type 2) or the user box (type 3) in world space; a
+    // zero box otherwise.
+    AABB GetWorldCullingBounds() const;
+    const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers; }
+    int GetCullingLayer() const override;
+    AABB GetCullingWorldBounds() const override { return GetWorldCullingBounds(); }
+    void SetVisibleByCulling(bool visible) override { SetVisible(visible); }
 
     // ---- Binding ----
     void RebuildStateForEverything();
@@ -96,6 +122,7 @@ public:
     int32_t GetCullingType() const { return m_CullingType; }
     void SetCullingType(int32_t type) { m_CullingType = type; }
     const AABB& GetUserAABB() const { return m_UserAABB; }
+    void SetUserAABB(const AABB& box) { m_UserAABB = box; }
 
     // Expires when the Animation is destroyed: event callbacks may destroy it
     // while it steps its states.
@@ -117,6 +144,11 @@ private:
     void ReleaseNotifications();
     void LogNotFound(const std::string& name);
     void LogNotAttached(const AnimationState& state);
+    // Claims the renderers below the game object (culling type 1); one
+    // already claimed by another animation turns this one's culling off.
+    void InitCullingRenderers();
+    void ReleaseCullingRenderers();
+    void ClaimRenderersBelow(Transform& transform, bool& outShared);
     // The weights of one bound curve's blend into weights.
     template<class Writer>
     void BlendCurves(bool generic, Writer& writer);
@@ -136,6 +168,8 @@ private:
     AABB m_UserAABB {};
 
     bool m_Visible = false;
+    std::vector<Renderer*> m_CullingRenderers;   // claimed for culling type 1
+    AABB m_ClipBounds {};                        // union of the clips' bounds (culling type 2)
     States m_States;
     AnimationState* m_ActiveStates[32] = {};
     int m_ActiveStateCount = 0;

@@ -76,6 +76,10 @@ void AudioClip::Transfer(TransferFunction& transfer)
             m_AudioData.clear();
             return;
         }
+    } else if constexpr (TransferFunction::kIsWriting) {
+        // A streamed clip's bytes go to the file's streamed-resource image when it has one.
+        if (m_LoadType == kAudioClipStreamFromDisk && transfer.WriteStreamedResource(m_AudioData))
+            return;
     }
     transfer.Transfer(m_AudioData, "m_AudioData");
     transfer.Align();

@@ -118,6 +118,8 @@ Renderer::Renderer(AllocatorLabel label, ObjectCreationMode mode, uint8_t kind)
 
 Renderer::~Renderer()
 {
+    if (m_CullingListener != nullptr)
+        m_CullingListener->RemoveCullingRenderer(*this);
     // Normally gone through Deactivate; a renderer destroyed in the scene
     // leaves it without callbacks.
     if (IsInScene()) {
@@ -374,6 +376,8 @@ void Renderer::UpdateTransformInfo(VisibleNode& node, int flags)
 
 void Renderer::RendererBecameVisible()
 {
+    if (m_CullingListener != nullptr)
+        m_CullingListener->SetVisible(true);
     if (GetGameObjectPtr() == nullptr)
         return;
     MessageData data;
@@ -382,6 +386,8 @@ void Renderer::RendererBecameVisible()
 
 void Renderer::RendererBecameInvisible()
 {
+    if (m_CullingListener != nullptr)
+        m_CullingListener->RecomputeVisibility();
     if (GetGameObjectPtr() == nullptr)
         return;
     MessageData data;

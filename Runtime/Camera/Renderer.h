@@ -9,14 +9,17 @@ namespace Velto {
 
 class GameObject;
 class Material;
+class Renderer;
 class Transform;
 
-// What an animation that culls by its renderers' visibility is told when one
-// of them leaves the scene. Animation culling lives above; until it exists
-// nothing implements this.
+// The animation that animates only while one of its renderers is visible
+// (it lives above and claims the renderers): told when one becomes visible,
+// when one stops being visible or leaves the scene, and when one goes.
 class RendererCullingListener {
 public:
+    virtual void SetVisible(bool visible) = 0;
     virtual void RecomputeVisibility() = 0;
+    virtual void RemoveCullingRenderer(Renderer& renderer) = 0;
 
 protected:
     ~RendererCullingListener() = default;
@@ -99,6 +102,7 @@ public:
     Transform* GetMatrixSourceTransform() const;
 
     void SetCullingListener(RendererCullingListener* listener) { m_CullingListener = listener; }
+    RendererCullingListener* GetCullingListener() const { return m_CullingListener; }
 
 protected:
     ~Renderer() override;

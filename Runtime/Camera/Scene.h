@@ -15,8 +15,8 @@ class Renderer;
 class VisibilityData;
 struct Plane;
 
-// What an animation that culls by bounds shows the scene. Animation lives
-// above; until it joins, only tests implement this.
+// What an animation that culls by bounds shows the scene (the Animation
+// component, which lives above, implements it).
 class CulledAnimation {
 public:
     // The layer of the animation's game object.

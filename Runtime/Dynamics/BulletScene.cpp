@@ -36,7 +36,8 @@ private:
     const BulletScene& m_Scene;
 };
 
-// Takes the trigger overlaps out of the contacts between narrow phase and solver.
+// Takes the trigger overlaps out of the contacts between narrow phase and
+// solver, and keeps the velocities the solver starts from.
 class SceneWorld final : public btDiscreteDynamicsWorld {
 public:
     SceneWorld(BulletScene& scene, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -49,7 +50,7 @@ public:
 protected:
     void calculateSimulationIslands() override
     {
-        m_Scene.HarvestTriggerContacts();
+        m_Scene.BeforeSolver();
         btDiscreteDynamicsWorld::calculateSimulationIslands();
     }
 
@@ -517,6 +518,13 @@ void BulletScene::BeforeStep(float dt)
     m_World->getSolverInfo().m_numIterations = iterations;
 }
 
+void BulletScene::BeforeSolver()
+{
+    HarvestTriggerContacts();
+    for (const std::unique_ptr<BulletActor>& actor : m_Actors)
+        actor->RememberVelocityBeforeSolver();
+}
+
 bool BulletScene::FetchResults()
 {
     // A report may release shapes or actors: that marks their pending events
@@ -662,6 +670,8 @@ void BulletScene::FillContactPair(const ActorPair& pair, const ManifoldOfPair* b
 {
     outPair.actors[0] = pair.a;
     outPair.actors[1] = pair.b;
+    outPair.velocitiesBeforeSolver[0] = pair.a->GetVelocityBeforeSolver();
+    outPair.velocitiesBeforeSolver[1] = pair.b->GetVelocityBeforeSolver();
     btVector3 normalImpulse(0, 0, 0);
     btVector3 frictionImpulse(0, 0, 0);
     for (const ManifoldOfPair* entry = begin; entry != end; ++entry) {

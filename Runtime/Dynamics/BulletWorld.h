@@ -210,6 +210,10 @@ public:
     std::unique_ptr<btCollisionShape> ReplaceChildShape(BulletShape& shape, std::unique_ptr<btCollisionShape> next);
     // Damping and the angular velocity limit for one step of dt seconds.
     void ApplyStepDamping(float dt, float maxAngularVelocity);
+    // The linear velocity the solver started from in the last step: a contact
+    // found in that step reports it as the velocity at impact.
+    void RememberVelocityBeforeSolver() { m_VelocityBeforeSolver = GetLinearVelocity(); }
+    Vector3f GetVelocityBeforeSolver() const { return m_VelocityBeforeSolver; }
     void OnShapeChanged();
     // Puts the children where the shapes' local poses and the centre of mass say.
     void UpdateChildTransforms();
@@ -235,6 +239,7 @@ private:
     std::vector<BulletJoint*> m_Joints;   // joints on this actor; unbound when it goes
     btTransform m_CenterOfMass = btTransform::getIdentity();   // relative to the actor frame
     btVector3 m_Inertia = btVector3(1, 1, 1);                   // mass space
+    Vector3f m_VelocityBeforeSolver = Vector3f::zero;
     float m_Mass = 1.0f;
     float m_LinearDamping = 0.0f;
     float m_AngularDamping = 0.05f;
@@ -303,6 +308,8 @@ public:
     void RefreshPairs(BulletActor& actor);
     void HarvestTriggerContacts();
     void BeforeStep(float dt);
+    // Between the narrow phase and the solver.
+    void BeforeSolver();
     // Whether the description's actors belong here and its frames are usable (reported when not).
     bool CheckJointDesc(const PhysicsRevoluteJointDesc& desc, const char* what) const;
 

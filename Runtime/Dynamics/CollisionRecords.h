@@ -42,7 +42,7 @@ struct ContactRecord {
     InstanceID colliders[2] = {0, 0};
     Vector3f normalForceSum = Vector3f::zero;
     Vector3f frictionForceSum = Vector3f::zero;
-    Vector3f relativeVelocity = Vector3f::zero;   // velocity of side 0 minus side 1
+    Vector3f relativeVelocity = Vector3f::zero;   // side 0's velocity minus side 1's, at impact (before the solver)
     std::vector<ContactPointRecord> contactPoints;
 
     // The other side as the receiver sees it: its rigidbody and collider.

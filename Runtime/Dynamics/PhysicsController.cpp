@@ -124,10 +124,13 @@ void PhysicsCapsuleController::SetHeight(float height)
 // ---- Moving ----
 
 // One pass of collide-and-slide: sweep, stop the skin width short of what is
-// met, take the motion's part along the surface and sweep again. A surface
-// steeper than the slope limit is slid along as if it stood upright when
-// wallsUpright is set, so that it cannot be climbed; with one iteration the
-// pass stops at the first surface.
+// met, take the motion's part along the surface and sweep again. The sweep
+// looks the skin width further than the motion: a surface within the skin
+// counts as met, so a capsule resting the skin width above the ground meets
+// it again on a downward move shorter than the skin. A surface steeper than
+// the slope limit is slid along as if it stood upright when wallsUpright is
+// set, so that it cannot be climbed; with one iteration the pass stops at the
+// first surface.
 void PhysicsCapsuleController::Slide(Vector3f& position, const Vector3f& motion, uint32_t groupMask,
                                      float minDistance, bool wallsUpright, SlideResult& result)
 {
@@ -139,12 +142,14 @@ void PhysicsCapsuleController::Slide(Vector3f& position, const Vector3f& motion,
         if (!(length > threshold))
             return;
         const Vector3f direction = remaining / length;
+        const float reach = length + m_SkinWidth;
         PhysicsSweepHit hit;
-        if (!m_Scene.SweepCapsule(m_Radius, m_Height, position, position + remaining, groupMask, m_Actor, hit)) {
+        if (!m_Scene.SweepCapsule(m_Radius, m_Height, position, position + direction * reach, groupMask, m_Actor,
+                                  hit)) {
             position = position + remaining;
             return;
         }
-        const float travel = std::max(0.0f, hit.fraction * length - m_SkinWidth);
+        const float travel = std::clamp(hit.fraction * reach - m_SkinWidth, 0.0f, length);
         position = position + direction * travel;
         ++result.hits;
         const bool steep = hit.normal.y < m_SlopeLimit;

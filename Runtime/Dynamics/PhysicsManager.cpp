@@ -172,7 +172,7 @@ public:
             const Rigidbody* const owner = static_cast<const Rigidbody*>(actor.userData);
             record.owners[side] = owner != nullptr ? owner->GetInstanceID() : 0;
             record.colliders[side] = actor.GetShapeCount() > 0 ? ColliderIDOf(actor.GetShape(0)) : 0;
-            velocities[side] = actor.IsDynamic() ? actor.GetLinearVelocity() : Vector3f::zero;
+            velocities[side] = actor.IsDynamic() ? pair.velocitiesBeforeSolver[side] : Vector3f::zero;
         }
         record.normalForceSum = pair.normalForceSum;
         record.frictionForceSum = pair.frictionForceSum;

@@ -127,6 +127,9 @@ struct PhysicsContactPoint {
 // Two actors touching in the step just simulated.
 struct PhysicsContactPair {
     PhysicsActor* actors[2] = {nullptr, nullptr};
+    // Each actor's linear velocity before the step's solver acted on the
+    // contact (zero for a static actor): the velocities at impact.
+    Vector3f velocitiesBeforeSolver[2] = {Vector3f::zero, Vector3f::zero};
     Vector3f normalForceSum = Vector3f::zero;     // force on actors[0], newtons
     Vector3f frictionForceSum = Vector3f::zero;
     std::vector<PhysicsContactPoint> points;      // grouped by shape pair

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/BitUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Version.h"
 
 #include <algorithm>
@@ -23,6 +24,16 @@ constexpr size_t kDataOffsetAlignment = 16;
 size_t AlignUp(size_t value, size_t alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
+}
+
+// Writes the file's streamed-resource image when its objects used one, else
+// removes one left by an earlier write.
+bool WriteStreamedResourceImage(const std::string& filePath, const StreamedResourceImageBytes& image)
+{
+    const std::string imagePath = AppendPathExtension(filePath, "streamingResourceImage");
+    if (image.used)
+        return WriteBytesToFile(image.bytes.data(), image.bytes.size(), imagePath);
+    return !RegularFileExists(imagePath) || DeletePathRecursive(imagePath);
 }
 
 // Appends to a byte vector from a given end; positions count from the
@@ -139,7 +150,8 @@ int32_t SerializedFileWriter::GetLocalID(const Object& object) const
     return found != m_Placements.end() ? found->second.second : 0;
 }
 
-bool SerializedFileWriter::BuildFile(const std::string& path, std::vector<uint8_t>& outBytes) const
+bool SerializedFileWriter::BuildFile(const std::string& path, std::vector<uint8_t>& outBytes,
+                                     StreamedResourceImageBytes* outStreamedImage) const
 {
     const auto fileFound = m_Files.find(path);
     if (fileFound == m_Files.end())
@@ -171,12 +183,18 @@ bool SerializedFileWriter::BuildFile(const std::string& path, std::vector<uint8_
             AppendSink sink(data, dataEnd);
             StreamWriteTransfer transfer(sink, kSerializeForFile);
             transfer.SetReferenceConverter(&ReferenceNumbering::Convert, &numbering);
+            transfer.SetStreamedResourceImage(outStreamedImage);
             object->TransferWrite(transfer);
         }
         entries.push_back({localID, object->GetClassID(), static_cast<uint32_t>(start),
                            static_cast<uint32_t>(dataEnd - start)});
     }
     data.resize(dataEnd);
+    if (outStreamedImage != nullptr && outStreamedImage->overflow) {
+        VELTO_ERROR("The streamed data of the serialized file '%s' passes 4 GiB; the file is not written",
+                    path.c_str());
+        return false;
+    }
 
     MetadataBuilder metadata;
     metadata.WriteString(kEngineVersion);
@@ -223,7 +241,9 @@ bool SerializedFileWriter::WriteFiles()
     bool allWritten = true;
     std::vector<uint8_t> bytes;
     for (const auto& [path, file] : m_Files) {
-        if (!BuildFile(path, bytes) || !WriteBytesToFile(bytes.data(), bytes.size(), path)) {
+        StreamedResourceImageBytes image;
+        if (!BuildFile(path, bytes, &image) || !WriteBytesToFile(bytes.data(), bytes.size(), path) ||
+            !WriteStreamedResourceImage(path, image)) {
             VELTO_ERROR("Could not write the serialized file '%s'", path.c_str());
             allWritten = false;
         }

@@ -11,6 +11,7 @@
 namespace Velto {
 
 class Object;
+struct StreamedResourceImageBytes;
 
 // Writes engine objects into serialized files in the form SerializedFile
 // reads: format version 9, the engine version string, the target platform,
@@ -47,9 +48,15 @@ public:
     void SetReferenceName(const std::string& path, const std::string& name) { m_ReferenceNames[path] = name; }
 
     // Writes every file; false (logged) when one of them could not be written.
+    // A file whose objects streamed data out (a streamed audio clip) gets its
+    // ".streamingResourceImage" beside it; any other file's stale image is
+    // removed, since the reader decides by the image's presence.
     bool WriteFiles();
     // The bytes of one file that was added to; false for a path never added to.
-    bool BuildFile(const std::string& path, std::vector<uint8_t>& outBytes) const;
+    // With outStreamedImage, streamed data goes there instead of inline;
+    // false (logged) when it outgrew 32-bit offsets.
+    bool BuildFile(const std::string& path, std::vector<uint8_t>& outBytes,
+                   StreamedResourceImageBytes* outStreamedImage = nullptr) const;
 
     // The local ID an added object has, 0 when it was not added.
     int32_t GetLocalID(const Object& object) const;

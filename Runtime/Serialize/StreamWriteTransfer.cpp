@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Velto {
 
@@ -71,6 +72,29 @@ void StreamWriteTransfer::TransferReferenceID(InstanceID& instanceID)
     }
     WriteDirect(&reference.fileID, sizeof(reference.fileID));
     WriteDirect(&reference.pathID, sizeof(reference.pathID));
+}
+
+// ---- Streamed-resource image ----
+
+bool StreamWriteTransfer::WriteStreamedResource(const std::vector<uint8_t>& bytes)
+{
+    if (m_StreamedImage == nullptr)
+        return false;
+    StreamedResourceImageBytes& image = *m_StreamedImage;
+    image.used = true;
+    constexpr size_t kLimit = std::numeric_limits<uint32_t>::max();
+    uint32_t size = 0;
+    uint32_t offset = 0;
+    if (image.overflow || bytes.size() > kLimit || image.bytes.size() > kLimit - bytes.size()) {
+        image.overflow = true;
+    } else {
+        size = static_cast<uint32_t>(bytes.size());
+        offset = static_cast<uint32_t>(image.bytes.size());
+        image.bytes.insert(image.bytes.end(), bytes.begin(), bytes.end());
+    }
+    WriteDirect(&size, sizeof(size));
+    WriteDirect(&offset, sizeof(offset));
+    return true;
 }
 
 } // namespace Velto

@@ -12,6 +12,14 @@
 
 namespace Velto {
 
+// The bulk data a file being written keeps beside it, in its
+// ".streamingResourceImage" (what the read side's streaming image holds).
+struct StreamedResourceImageBytes {
+    std::vector<uint8_t> bytes;
+    bool used = false;       // a field went here: the file needs the image beside it, even empty
+    bool overflow = false;   // the data passed what 32-bit offsets can name: the image is unusable
+};
+
 // Transfer kind that appends field values to a byte stream: little-endian,
 // no padding except at explicit alignment points, which align to absolute
 // stream positions. Bytes go to the sink; Flush (or destruction) tells the
@@ -95,6 +103,14 @@ public:
         m_ReferenceConverterContext = context;
     }
 
+    // Streamed data goes to the image from now on (null: written inline,
+    // like any array).
+    void SetStreamedResourceImage(StreamedResourceImageBytes* image) { m_StreamedImage = image; }
+    // With an image: appends the bytes to it and writes UInt32 "ri_size" then
+    // "ri_offset" in the place of the array; false without an image, and the
+    // caller writes the array inline.
+    bool WriteStreamedResource(const std::vector<uint8_t>& bytes);
+
     // Absolute stream position of the next byte.
     size_t GetPosition() const { return m_WindowPosition + static_cast<size_t>(m_Cursor - m_WindowBegin); }
     // Tells the sink where the written data ends; the transfer can go on writing.
@@ -111,6 +127,7 @@ private:
     size_t m_WindowPosition = 0;
     ReferenceConverter m_ReferenceConverter = nullptr;
     void* m_ReferenceConverterContext = nullptr;
+    StreamedResourceImageBytes* m_StreamedImage = nullptr;
 };
 
 } // namespace Velto

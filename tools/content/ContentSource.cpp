@@ -228,7 +228,7 @@ std::string ParseAudioClipLine(const std::vector<std::string>& words, int line, 
     for (size_t i = 3; i < words.size(); ++i) {
         if (words[i] == "3d") {
             clip.is3D = true;
-        } else if (words[i] == "stream" && i + 1 < words.size() && ParseInt(words[i + 1], 0, 1, clip.loadType)) {
+        } else if (words[i] == "stream" && i + 1 < words.size() && ParseInt(words[i + 1], 0, 2, clip.loadType)) {
             ++i;
         } else {
             return "cannot read '" + words[i] + "' of an audio clip";

@@ -56,11 +56,14 @@ namespace Velto {
 //
 // Scene file: the level's sound assets, then game objects, each with a
 // Transform, in file order:
-//   audio-clip "NAME" FILE [3d] [stream 0|1]
+//   audio-clip "NAME" FILE [3d] [stream 0|1|2]
 //                                  a sound asset of the level's shared assets
 //                                  from a WAVE file (relative to the scene
 //                                  file); 3d plays it in 3D; stream 0 decodes
-//                                  it at load, 1 keeps it encoded in memory
+//                                  it at load, 1 keeps it encoded in memory,
+//                                  2 streams it from the shared-assets file's
+//                                  ".streamingResourceImage" (such a level
+//                                  cannot be packed into a web stream)
 //   object "NAME"                  starts a game object
 //   position X Y Z                 local position
 //   rotation X Y Z                 local rotation, Euler angles in degrees
@@ -99,7 +102,10 @@ namespace Velto {
 //                                  play-automatically); wrap MODE (as a
 //                                  clip's) serves clips whose own mode is
 //                                  default; animate-physics steps it with the
-//                                  physics; culling 0-3 (0 always animates)
+//                                  physics; culling 0-3 (0 always animates,
+//                                  1 while a renderer below is visible, 2
+//                                  while the clips' bounds are, 3 while its
+//                                  user box is)
 //   network-view off|reliable|unreliable [observe script]
 //                                  adds a network view synchronising the
 //                                  object's Transform (or, with observe

@@ -129,6 +129,15 @@ bool PackBundleWebStream(const std::string& dataFolder, int levelCount, const st
         for (const std::string& name : {LevelFileName(level), SharedAssetsFileName(level)}) {
             WebStreamFile file{name, {}};
             std::string bytes;
+            // Files in a web stream are read from memory, without the data
+            // files beside them: a streamed clip would read its place in the
+            // image as its inline data.
+            const std::string imagePath =
+                AppendPathExtension(AppendPathComponent(dataFolder, name), "streamingResourceImage");
+            if (RegularFileExists(imagePath)) {
+                outError = name + " streams data from " + imagePath + ", which a web stream cannot carry";
+                return false;
+            }
             if (!ReadFileToString(bytes, AppendPathComponent(dataFolder, name))) {
                 outError = "cannot read " + AppendPathComponent(dataFolder, name);
                 return false;

@@ -1,6 +1,10 @@
 #include "Runtime/Animation/Animation.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -371,6 +375,130 @@ TEST_F(AnimationTests, CallbackDestroyingTheClipLeavesTheEventForTheOtherScripts
 }
 
 // Records the meta flags in force at each reference and leaves it unchanged.
+// ---- Culling ----
+
+// An animation manager and a scene in their slots; the culled animations sit
+// on game objects each test makes (and destroys) itself.
+class AnimationCullingTests : public AnimationTests {
+protected:
+    void SetUp() override
+    {
+        AnimationTests::SetUp();
+        SetManagerByIndex(kAnimationManagerSlot, m_Manager.Get());
+        SetManagerByIndex(kSceneSlot, m_Scene.Get());
+    }
+    void TearDown() override
+    {
+        SetManagerByIndex(kSceneSlot, nullptr);
+        SetManagerByIndex(kAnimationManagerSlot, nullptr);
+        AnimationTests::TearDown();
+    }
+
+    // A looping animation of one clip with the culling type, activated and playing.
+    Animation& MakeCulled(GameObject& gameObject, int32_t cullingType)
+    {
+        AnimationClip& clip = MakeClip("loop", {{"", 1.0f}}, 1.0f, kWrapModeLoop);
+        clip.SetBounds(AABB(Vector3f(0, 1, 0), Vector3f(1, 1, 1)));
+        auto* animation = static_cast<Animation*>(AddComponent(gameObject, ClassIDs::Animation));
+        animation->SetClips({PPtr<AnimationClip>(&clip)});
+        animation->SetCullingType(cullingType);
+        animation->ActivateAfterLoad(0);
+        animation->Play("loop", kPlayStopSameLayer);
+        return *animation;
+    }
+    static bool IsStepped(Animation& animation) { return animation.GetManagerNode().IsInList(); }
+
+    ScopedObject<AnimationManager> m_Manager = ScopedObject<AnimationManager>::Create();
+    ScopedObject<Scene> m_Scene = ScopedObject<Scene>::Create();
+};
+
+struct CullingCase {
+    const char* name;
+    int32_t type;
+    bool steppedAtFirst;   // before anything was seen
+    bool inScene;          // culled by the scene's bounds test
+};
+constexpr CullingCase kCullingCases[] = {
+    {"0 always animates", kCullAlways, true, false},
+    {"1 waits for a renderer (none here)", kCullByRenderers, false, false},
+    {"2 waits for the clips' bounds", kCullByClipBounds, false, true},
+    {"3 waits for the user box", kCullByUserBounds, false, true},
+};
+
+TEST_F(AnimationCullingTests, EachCullingTypeStepsOnlyWhileVisible)
+{
+    for (const CullingCase& c : kCullingCases) {
+        SCOPED_TRACE(c.name);
+        ScopedGameObject owner("Culled");
+        Animation& animation = MakeCulled(*owner, c.type);
+        EXPECT_EQ(IsStepped(animation), c.steppedAtFirst);
+        EXPECT_EQ(animation.cullingNode.IsInList(), c.inScene);
+        if (!c.inScene)
+            continue;
+        // A camera sees it: stepped at once, so the first visible frame is up to date.
+        AnimationState& state = *animation.FindStateByName("loop");
+        state.lastGlobalTime = 0.0;
+        animation.SetVisibleByCulling(true);
+        EXPECT_TRUE(IsStepped(animation));
+        // A pass in which no camera saw it ends its stepping.
+        animation.visibleThisFrame = 0;
+        m_Scene->EndFrameVisibility(1);
+        EXPECT_FALSE(animation.IsVisible());
+        EXPECT_FALSE(IsStepped(animation));
+    }
+}
+
+TEST_F(AnimationCullingTests, BoundsCullingUsesTheClipsOrTheUserBoxInWorldSpace)
+{
+    ScopedGameObject owner("Culled");
+    owner->GetTransformPtr()->SetWorldPosition(Vector3f(10, 0, 0));
+    Animation& byClips = MakeCulled(*owner, kCullByClipBounds);
+    AABB world = byClips.GetWorldCullingBounds();
+    EXPECT_EQ(world.m_Center, Vector3f(10, 1, 0));
+    EXPECT_EQ(world.m_Extent, Vector3f(1, 1, 1));
+
+    ScopedGameObject other("User Box");
+    other->GetTransformPtr()->SetWorldPosition(Vector3f(0, 0, -4));
+    Animation& byUserBox = MakeCulled(*other, kCullByUserBounds);
+    // The default user box is a point at the animation's own position.
+    world = byUserBox.GetWorldCullingBounds();
+    EXPECT_EQ(world.m_Center, Vector3f(0, 0, -4));
+    EXPECT_EQ(world.m_Extent, Vector3f::zero);
+    byUserBox.SetUserAABB(AABB(Vector3f(1, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)));
+    EXPECT_EQ(byUserBox.GetWorldCullingBounds().m_Center, Vector3f(1, 0, -4));
+}
+
+TEST_F(AnimationCullingTests, RendererCullingFollowsTheRenderersBelow)
+{
+    ScopedGameObject owner("Character");
+    ScopedGameObject body("Body");
+    body->GetTransformPtr()->ReparentTransform(owner->GetTransformPtr(), false);
+    auto* renderer = static_cast<Renderer*>(AddComponent(*body, ClassIDs::MeshRenderer));
+    ASSERT_NE(renderer, nullptr);
+    Animation& animation = MakeCulled(*owner, kCullByRenderers);
+    ASSERT_EQ(animation.GetCullingRenderers(), std::vector<Renderer*>{renderer});
+    EXPECT_EQ(renderer->GetCullingListener(), &animation);
+    EXPECT_FALSE(IsStepped(animation));
+
+    // The renderer is seen: stepped; it stops being seen: not.
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(IsStepped(animation));
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(IsStepped(animation));
+
+    // A second renderer-culling animation over the same renderer turns its own culling off.
+    Testing::ConsoleCapture capture;
+    Animation& inner = MakeCulled(*body, kCullByRenderers);
+    EXPECT_EQ(inner.GetCullingType(), kCullAlways);
+    EXPECT_TRUE(IsStepped(inner));
+    EXPECT_TRUE(capture.Contains("Multiple visibility culling animations in the same hierarchy")) << capture.Text();
+    EXPECT_EQ(renderer->GetCullingListener(), &animation);
+
+    // A destroyed renderer leaves the list.
+    DestroyObjectImmediately(renderer);
+    EXPECT_TRUE(animation.GetCullingRenderers().empty());
+}
+
 class FlagRecorder : public GenerateIDFunctor {
 public:
     InstanceID GenerateInstanceID(InstanceID instanceID, TransferMetaFlags metaFlags) override

@@ -1,11 +1,15 @@
 #include "Runtime/Audio/AudioClip.h"
 
 #include "AudioComponentTestSupport.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/CacheWrap.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/StreamByteSource.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Support/FieldStreamTestSupport.h"
 #include "Support/TemporaryDirectory.h"
+#include "Runtime/Utilities/File.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +183,77 @@ TEST_F(AudioClipTests, InlineDataRoundTripsAndATruncatedStreamIsRefused)
     ReadClip(*bad.Get(), truncated.Get());
     EXPECT_TRUE(bad->GetAudioData().empty());
     EXPECT_FALSE(bad->LoadSound());
+}
+
+TEST_F(AudioClipTests, StreamedClipsRoundTripThroughTheStreamedResourceImage)
+{
+    Testing::TemporaryDirectory directory;
+    const std::string path = directory.Path() + "/sharedassets0.assets";
+    const std::string imagePath = path + ".streamingResourceImage";
+    const std::vector<uint8_t> first = Testing::MakeWavBytes(std::vector<float>(441, 0.1f), 1, 44100);
+    const std::vector<uint8_t> second = Testing::MakeWavBytes(std::vector<float>(882, -0.2f), 1, 22050);
+    const auto makeClip = [](const std::vector<uint8_t>& wav, AudioClipLoadType loadType) {
+        ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();
+        clip->SetAudioData(wav);
+        clip->SetType(kSoundTypeWav);
+        clip->SetLoadType(loadType);
+        return clip;
+    };
+    {
+        ScopedObject<AudioClip> streamedA = makeClip(first, kAudioClipStreamFromDisk);
+        ScopedObject<AudioClip> inMemory = makeClip(first, kAudioClipCompressedInMemory);
+        ScopedObject<AudioClip> streamedB = makeClip(second, kAudioClipStreamFromDisk);
+        ASSERT_TRUE(WriteSerializedFile(path, {streamedA.Get(), inMemory.Get(), streamedB.Get()}));
+    }
+    // The streamed clips' bytes follow one another in the image; the other clip stays inline.
+    std::string image;
+    ASSERT_TRUE(ReadFileToString(image, imagePath));
+    std::vector<uint8_t> expected = first;
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.end()), expected);
+
+    struct Loaded {
+        int32_t localID;
+        uint32_t offset;
+        uint32_t size;
+        float length;
+    };
+    const Loaded loaded[] = {
+        {1, 0, static_cast<uint32_t>(first.size()), 0.01f},
+        {3, static_cast<uint32_t>(first.size()), static_cast<uint32_t>(second.size()), 0.04f},
+    };
+    std::vector<Object*> objects;
+    {
+        PathNamePersistentManager manager(2);
+        for (const Loaded& expect : loaded) {
+            SCOPED_TRACE(expect.localID);
+            AudioClip* const clip =
+                DynamicObjectCast<AudioClip>(PPtrToObject(manager.InstanceIDForPathAndLocalID(path, expect.localID)));
+            ASSERT_NE(clip, nullptr);
+            objects.push_back(clip);
+            EXPECT_TRUE(clip->GetAudioData().empty());
+            EXPECT_EQ(clip->GetStreamedResource().path, imagePath);
+            EXPECT_EQ(clip->GetStreamedResource().offset, expect.offset);
+            EXPECT_EQ(clip->GetStreamedResource().size, expect.size);
+            ASSERT_TRUE(clip->LoadSound());
+            EXPECT_FLOAT_EQ(clip->GetLength(), expect.length);
+        }
+        AudioClip* const inMemory = DynamicObjectCast<AudioClip>(PPtrToObject(manager.InstanceIDForPathAndLocalID(path, 2)));
+        ASSERT_NE(inMemory, nullptr);
+        objects.push_back(inMemory);
+        EXPECT_TRUE(inMemory->GetStreamedResource().path.empty());
+        EXPECT_FLOAT_EQ(inMemory->GetLength(), 0.01f);
+        for (Object* object : objects)
+            DeleteObjectInstance(object);
+    }
+
+    // Written again without a streamed clip, the file loses its image: a
+    // stale one would make the reader take the inline data for a place in it.
+    {
+        ScopedObject<AudioClip> inMemory = makeClip(first, kAudioClipCompressedInMemory);
+        ASSERT_TRUE(WriteSerializedFile(path, {inMemory.Get()}));
+    }
+    EXPECT_FALSE(RegularFileExists(imagePath));
 }
 
 TEST_F(AudioClipTests, AStreamedClipReadsItsRangeOfTheResourceImage)

@@ -194,6 +194,32 @@ TEST_F(CharacterControllerTests, ADownwardMoveOnTheFloorIsGroundedUntilTheNextMo
     EXPECT_FALSE(controller.IsGrounded());
 }
 
+// A walker pressing down by less than the skin width each frame (short frames)
+// stands on the ground at every move instead of every few.
+struct PressCase {
+    const char* name;
+    Vector3f step;
+};
+constexpr PressCase kPressCases[] = {
+    {"a tenth of the skin straight down", {0.0f, -0.008f, 0.0f}},
+    {"just under the skin straight down", {0.0f, -0.079f, 0.0f}},
+    {"walking while pressing down", {0.01f, -0.01f, 0.0f}},
+};
+
+TEST_F(CharacterControllerTests, MovesShorterThanTheSkinStillFindTheGround)
+{
+    for (const PressCase& press : kPressCases) {
+        SCOPED_TRACE(press.name);
+        CharacterController& controller = MakeController();
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(controller.Move(press.step) & 4u, 4u) << "move " << i;
+            EXPECT_TRUE(controller.IsGrounded());
+            EXPECT_NEAR(PositionOf(controller.GetGameObject()).y, kStandingY, 0.01f);
+        }
+        DestroyObjectImmediately(&controller.GetGameObject());
+    }
+}
+
 TEST_F(CharacterControllerTests, AFullyBlockedMoveHasNoVelocity)
 {
     MakeBox("Wall", Vector3f(1, 2, 0), Vector3f(1, 4, 8));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -24,6 +25,7 @@ struct HeardMessage {
     std::string message;
     std::string other;
     Vector3f normal = Vector3f::zero;   // first contact point, as the receiver sees it
+    Vector3f relativeVelocity = Vector3f::zero;   // as the receiver sees it
 };
 
 // A native receiver of the physics messages, recording them. Its interest
@@ -69,7 +71,7 @@ protected:
 private:
     void Collision(const char* message, const ContactRecord& record)
     {
-        HeardMessage entry {message, "", Vector3f::zero};
+        HeardMessage entry {message, "", Vector3f::zero, record.GetRelativeVelocityForReceiver()};
         if (Collider* const other = record.GetOtherCollider())
             entry.other = other->GetName();
         if (!record.contactPoints.empty())
@@ -80,7 +82,7 @@ private:
     }
     void Trigger(const char* message, Collider* other)
     {
-        heard.push_back({message, other != nullptr ? other->GetName() : "", Vector3f::zero});
+        heard.push_back({message, other != nullptr ? other->GetName() : "", Vector3f::zero, Vector3f::zero});
         if (onMessage)
             onMessage(*this, other);
     }
@@ -138,6 +140,15 @@ TEST_F(CollisionMessageTests, ABodyOnAStaticBoxEntersOnceAndExitsAfterLiftOff)
     // The second side sees the normal negated.
     EXPECT_NEAR(crateHeard.heard[0].normal.y, 1.0f, 1e-3f);
     EXPECT_NEAR(groundHeard.heard[0].normal.y, -1.0f, 1e-3f);
+    // The relative velocity is the one at impact, before the solver stopped
+    // the crate: its underside fell 2 m, so sqrt(2 g h) = 6.26 m/s (within one
+    // step of gravity). Each side sees the other's velocity minus its own.
+    const float impactSpeed = std::sqrt(2.0f * 9.81f * 2.0f);
+    const Vector3f crateSees = crateHeard.heard[0].relativeVelocity;
+    EXPECT_NEAR(crateSees.y, impactSpeed, 0.25f);
+    EXPECT_NEAR(crateSees.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(crateSees.z, 0.0f, 1e-3f);
+    EXPECT_EQ(groundHeard.heard[0].relativeVelocity, -crateSees);
 
     crate.QueryComponent<Rigidbody>()->SetPosition(Vector3f(0, 5, 0));
     Step();

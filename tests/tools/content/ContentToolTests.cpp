@@ -1,7 +1,9 @@
 #include "BundleBuilder.h"
 #include "ContentSource.h"
+#include "WebStreamPacker.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
@@ -123,7 +125,7 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"unknown clip", "object A\naudio-source Ping\n",
          "scene:2: audio clip 'Ping' is not an earlier audio-clip of this scene"},
         {"clip without a file", "audio-clip Ping\n", "scene:1: an audio clip needs a name and a file"},
-        {"bad stream", "audio-clip Ping a.wav stream 2\n", "scene:1: cannot read 'stream' of an audio clip"},
+        {"bad stream", "audio-clip Ping a.wav stream 3\n", "scene:1: cannot read 'stream' of an audio clip"},
         {"bad rolloff", "audio-clip P a.wav\nobject A\naudio-source P rolloff cubic\n",
          "scene:3: unknown rolloff 'cubic'"},
         {"audio curve without a source", "object A\naudio-curve spread key 0 1 0 0\n",
@@ -404,6 +406,66 @@ TEST_F(ContentToolTests, ScenesReadAudioClipsListenersAndSources)
     EXPECT_FLOAT_EQ(source.maxDistance, 40.0f);
     EXPECT_EQ(source.rolloffMode, 1);
     EXPECT_FALSE(scene.objects[1].audioSources[1].playOnAwake);
+}
+
+TEST_F(ContentToolTests, AStreamedClipGoesToItsSharedAssetsStreamedImage)
+{
+    BundleSource bundle;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseBundleSource("level a.scene\n", "bundle", bundle, errors));
+    SceneSource& scene = bundle.levels[0];
+    ASSERT_TRUE(ParseSceneSource("audio-clip Streamed sounds/beacon.wav 3d stream 2\naudio-clip Inline "
+                                 "sounds/beacon.wav\nobject Speaker\n  audio-source Streamed\n",
+                                 "a.scene", scene, errors));
+    EXPECT_EQ(scene.audioClips[0].loadType, 2);
+    scene.folder = VELTO_DEMO_SOURCES;
+    Testing::TemporaryDirectory output;
+    const std::string data = output / "Data";
+    {
+        Testing::ConsoleCapture capture;
+        ASSERT_TRUE(BuildBundle(bundle, data, VELTO_DEMO_BUNDLE "/Data", errors)) << (errors.empty() ? "" : errors[0]);
+    }
+    const std::vector<uint8_t> wav = ReadBytes(VELTO_DEMO_SOURCES "/sounds/beacon.wav");
+    ASSERT_FALSE(wav.empty());
+    const std::string shared = data + "/sharedassets0.assets";
+    EXPECT_EQ(ReadBytes(shared + ".streamingResourceImage"), wav);
+    EXPECT_FALSE(fs::exists(data + "/level0.streamingResourceImage"));
+
+    // Read back as the player reads it: the streamed clip names its range of the image.
+    const std::string baseFolder = GetBaseFolderPath();
+    SetBaseFolderPath(data);
+    {
+        PathNamePersistentManager persistent(4);
+        Testing::ConsoleCapture capture;
+        std::vector<int32_t> localIDs;
+        {
+            Mutex::AutoLock lock(persistent.GetFileMutex());
+            SerializedFile* file = persistent.GetSerializedFile("sharedassets0.assets");
+            ASSERT_NE(file, nullptr);
+            file->ListLoadableObjects(localIDs);
+        }
+        std::vector<std::string> streamed;
+        for (const int32_t localID : localIDs) {
+            if (persistent.GetClassIDOfLocalObject("sharedassets0.assets", localID) != ClassIDs::AudioClip)
+                continue;
+            const AudioClip* const clip = DynamicObjectCast<AudioClip>(
+                PPtrToObject(persistent.InstanceIDForPathAndLocalID("sharedassets0.assets", localID)));
+            ASSERT_NE(clip, nullptr);
+            if (clip->GetStreamedResource().path.empty())
+                continue;
+            streamed.push_back(clip->GetName());
+            EXPECT_EQ(clip->GetStreamedResource().offset, 0u);
+            EXPECT_EQ(clip->GetStreamedResource().size, wav.size());
+            EXPECT_TRUE(clip->GetStreamedResource().path.ends_with("sharedassets0.assets.streamingResourceImage"));
+        }
+        EXPECT_EQ(streamed, std::vector<std::string>{"Streamed"});
+    }
+    SetBaseFolderPath(baseFolder);
+
+    // A web stream carries no data files beside its levels: packing refuses.
+    std::string error;
+    EXPECT_FALSE(PackBundleWebStream(data, 1, output / "bundle.velto", error));
+    EXPECT_NE(error.find("sharedassets0.assets streams data from"), std::string::npos) << error;
 }
 
 TEST_F(ContentToolTests, ScenesReadTheDistanceCurvesOfAnAudioSource)

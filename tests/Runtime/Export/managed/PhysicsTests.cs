@@ -31,6 +31,7 @@ public class PhysicsProbe : MonoBehaviour
     public static Collision lastCollision;
     public static Collider lastTrigger;
     public static ControllerColliderHit lastControllerHit;
+    public static ControllerColliderHit lastSideHit;   // the last hit on something too steep to stand on
     public static int controllerHits;
 
     public static void Reset()
@@ -38,6 +39,7 @@ public class PhysicsProbe : MonoBehaviour
         lastCollision = null;
         lastTrigger = null;
         lastControllerHit = null;
+        lastSideHit = null;
         controllerHits = 0;
     }
 
@@ -55,6 +57,8 @@ public class PhysicsProbe : MonoBehaviour
     void OnControllerColliderHit(ControllerColliderHit hit)
     {
         lastControllerHit = hit;
+        if (hit.normal.y < 0.5f)
+            lastSideHit = hit;
         ++controllerHits;
     }
 }
@@ -334,9 +338,12 @@ public static class PhysicsTests
         for (int i = 0; i < 20; ++i)
             side |= controller.Move(new Vector3(0.1f, -0.01f, 0.0f));
         Expect.True((side & CollisionFlags.Sides) != 0, "the wall: sides");
-        Expect.True(PhysicsProbe.lastControllerHit != null && PhysicsProbe.lastControllerHit.collider == wall,
-                    "the wall hit");
-        Expect.Near(new Vector3(-1.0f, 0.0f, 0.0f), PhysicsProbe.lastControllerHit.normal, 1e-3f, "wall normal");
+        // Pressing down by less than the skin still finds the ground on every move.
+        Expect.True((side & CollisionFlags.Below) != 0, "the ground: below");
+        Expect.True(PhysicsProbe.lastControllerHit != null && PhysicsProbe.lastControllerHit.collider == ground,
+                    "the ground hit last");
+        Expect.True(PhysicsProbe.lastSideHit != null && PhysicsProbe.lastSideHit.collider == wall, "the wall hit");
+        Expect.Near(new Vector3(-1.0f, 0.0f, 0.0f), PhysicsProbe.lastSideHit.normal, 1e-3f, "wall normal");
         Expect.True(walker.transform.position.x < 1.5f - 0.5f - 0.29f, "stopped by the wall");
 
         controller.Move(new Vector3(-0.1f, 0.0f, 0.0f));
