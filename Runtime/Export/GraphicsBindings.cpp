@@ -5,15 +5,20 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/MatrixStack.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/Color.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Matrix4x4.h"
+#include "Runtime/Utilities/Vector2.h"
 
 #include <cstdint>
 
@@ -153,25 +158,54 @@ void GL_INTERNAL_CALL_Clear(ScriptingBool clearDepth, ScriptingBool clearColor, 
     device->Clear(flags, color, 1.0f, 0);
 }
 
-// TODO: clear through the camera's skybox once cameras draw; until then a
-// camera's skybox clear is reported once and nothing is cleared.
-void ClearWithSkyboxStandIn(bool clearDepth, Object& camera)
-{
-    (void)clearDepth;
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        VELTO_ERROR_OBJECT(camera.GetInstanceID(),
-                           "GL.ClearWithSkybox: cameras cannot clear with their skybox yet (not built yet); nothing "
-                           "cleared");
-    }
-}
-
-// A null camera does nothing.
+// A null camera does nothing; without a skybox material the camera clears
+// nothing either.
 void GL_ClearWithSkybox(ScriptingBool clearDepth, MonoObject* camera)
 {
-    if (Object* resolved = ResolveManagedHandle(camera, ClassIDs::Camera))
-        ClearWithSkyboxStandIn(clearDepth != 0, *resolved);
+    if (!IsGfxDeviceCreated())
+        return;
+    if (Camera* resolved = ResolveManagedHandle<Camera>(camera))
+        resolved->ClearWithSkybox(clearDepth != 0);
+}
+
+// ---- Blits ----
+
+void Graphics_Blit(MonoObject* source, MonoObject* destination)
+{
+    if (!IsGfxDeviceCreated())
+        return;
+    ImageFilters::Blit(ResolveManagedHandle<Texture>(source), ResolveManagedHandle<RenderTexture>(destination));
+}
+
+void Graphics_Internal_BlitMaterial(MonoObject* source, MonoObject* destination, MonoObject* material, int32_t pass)
+{
+    Material* const resolved = ResolveManagedHandle<Material>(material);
+    if (resolved == nullptr) {
+        VELTO_ERROR("Graphics.Blit: material is null");
+        return;
+    }
+    if (!IsGfxDeviceCreated())
+        return;
+    ImageFilters::BlitMaterial(ResolveManagedHandle<Texture>(source), ResolveManagedHandle<RenderTexture>(destination),
+                               *resolved, pass);
+}
+
+// A null offset array counts as no taps.
+void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination, MonoObject* material,
+                                    MonoArray* offsets)
+{
+    Material* const resolved = ResolveManagedHandle<Material>(material);
+    if (resolved == nullptr) {
+        VELTO_ERROR("Graphics.BlitMultiTap: material is null");
+        return;
+    }
+    if (!IsGfxDeviceCreated())
+        return;
+    const int32_t count = GetManagedArrayLengthOrZero(offsets);
+    const Vector2f* const first =
+        count > 0 ? static_cast<const Vector2f*>(GetManagedArrayStart(offsets, sizeof(Vector2f))) : nullptr;
+    ImageFilters::BlitMultiTap(ResolveManagedHandle<Texture>(source), ResolveManagedHandle<RenderTexture>(destination),
+                               *resolved, count, first);
 }
 
 // ---- GUI texture drawing ----
@@ -211,6 +245,9 @@ void RegisterGraphicsBindings()
         {"VeltoEngine.GL::INTERNAL_CALL_Clear", &GL_INTERNAL_CALL_Clear},
         {"VeltoEngine.GL::ClearWithSkybox", &GL_ClearWithSkybox},
         {"VeltoEngine.Graphics::DrawTexture", &Graphics_DrawTexture},
+        {"VeltoEngine.Graphics::Blit", &Graphics_Blit},
+        {"VeltoEngine.Graphics::Internal_BlitMaterial", &Graphics_Internal_BlitMaterial},
+        {"VeltoEngine.Graphics::Internal_BlitMultiTap", &Graphics_Internal_BlitMultiTap},
     };
     RegisterInternalCalls(kCalls);
 }

@@ -234,6 +234,8 @@ constexpr ArgumentCase kArgumentCases[] = {
      "TextureFormat is invalid!", false, true},
     {"WidthOfDestroyed", "", "NullReferenceException", "", "", false, false},
     {"BeginInvalidMode", "", "VeltoException", "Invalid mode for GL.Begin", "", true, true},
+    {"BlitWithoutMaterial", "", "", "", "Graphics.Blit: material is null", true, true},
+    {"BlitMultiTapWithoutMaterial", "", "", "", "Graphics.BlitMultiTap: material is null", true, true},
     {"ClearWithSkyboxWithoutCamera", "", "", "", "", true, true},
     {"ReleaseNullTemporary", "", "", "", "", true, true},
     {"ActivateDestroyedRenderTexture", "", "", "", "", false, false},

@@ -68,6 +68,18 @@ public static class GraphicsArgumentCalls
         return "";
     }
 
+    public static string BlitWithoutMaterial()
+    {
+        Graphics.Blit(null, null, null, 0);
+        return "";
+    }
+
+    public static string BlitMultiTapWithoutMaterial()
+    {
+        Graphics.BlitMultiTap(null, null, null, new Vector2[] { new Vector2(1, 0) });
+        return "";
+    }
+
     public static string ClearWithSkyboxWithoutCamera()
     {
         GL.ClearWithSkybox(false, null);
