@@ -513,13 +513,17 @@ TexEnv& GetPassTexEnv(const TextureStage& stage, const ShaderPropertySheet* shee
     return env;
 }
 
+// Without a render-buffer manager (tools, shutdown) there is no pool to
+// return them to: they are only forgotten.
 void ReleaseGrabTextures()
 {
     GrabTextures& grabs = Grabs();
-    GetRenderBufferManager().ReleaseTempBuffer(grabs.defaultTexture);
+    if (IsRenderBufferManagerCreated()) {
+        GetRenderBufferManager().ReleaseTempBuffer(grabs.defaultTexture);
+        for (auto& [name, texture] : grabs.named)
+            GetRenderBufferManager().ReleaseTempBuffer(texture);
+    }
     grabs.defaultTexture = nullptr;
-    for (auto& [name, texture] : grabs.named)
-        GetRenderBufferManager().ReleaseTempBuffer(texture);
     grabs.named.clear();
 }
 
