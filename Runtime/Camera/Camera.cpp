@@ -773,8 +773,7 @@ void Camera::RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader
 void Camera::ReleaseDepthTextures()
 {
     for (RenderTexture** slot : {&m_DepthTexture, &m_DepthNormalsTexture}) {
-        if (*slot != nullptr && IsRenderBufferManagerCreated())
-            GetRenderBufferManager().ReleaseTempBuffer(*slot);
+        ReleaseTempBufferIfManaged(*slot);
         *slot = nullptr;
     }
 }

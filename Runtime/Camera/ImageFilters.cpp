@@ -40,12 +40,6 @@ RenderTexture* GetTempTexture(bool withDepth)
     return GetRenderBufferManager().GetTempBuffer(-1, -1, withDepth ? 2 : 0, 0, false, false);
 }
 
-void ReleaseTempTexture(RenderTexture* texture)
-{
-    if (texture != nullptr && IsRenderBufferManagerCreated())
-        GetRenderBufferManager().ReleaseTempBuffer(texture);
-}
-
 // Corners (u, v, x, y) of the blit quad; v of b and t swap when flipped.
 struct BlitCorner {
     float u;
@@ -116,7 +110,7 @@ void CleanupImageFilters()
 
 ImageFilters::~ImageFilters()
 {
-    ReleaseTempTexture(m_TempTexture);
+    ReleaseTempBufferIfManaged(m_TempTexture);
 }
 
 void ImageFilters::AddImageFilter(const ImageFilterRecord& record)
@@ -150,7 +144,7 @@ void ImageFilters::Prepare(bool forced)
         }
         return;
     }
-    ReleaseTempTexture(m_TempTexture);
+    ReleaseTempBufferIfManaged(m_TempTexture);
     m_TempTexture = GetTempTexture(true);
 }
 
@@ -176,8 +170,8 @@ void ImageFilters::DoRender(RenderTexture* target, bool copyWhenEmpty)
     }
     if (copyWhenEmpty && records.empty())
         Blit(source, target);
-    ReleaseTempTexture(intermediate);
-    ReleaseTempTexture(m_TempTexture);
+    ReleaseTempBufferIfManaged(intermediate);
+    ReleaseTempBufferIfManaged(m_TempTexture);
     m_TempTexture = nullptr;
 }
 

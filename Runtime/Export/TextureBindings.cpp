@@ -192,8 +192,7 @@ MonoObject* RenderTexture_GetTemporary(int32_t width, int32_t height, int32_t de
 
 void RenderTexture_ReleaseTemporary(MonoObject* texture)
 {
-    if (IsRenderBufferManagerCreated())
-        GetRenderBufferManager().ReleaseTempBuffer(ResolveManagedHandle<RenderTexture>(texture));
+    ReleaseTempBufferIfManaged(ResolveManagedHandle<RenderTexture>(texture));
 }
 
 void RenderTexture_set_depth(MonoObject* self, int32_t depthBits)

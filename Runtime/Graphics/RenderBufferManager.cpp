@@ -173,4 +173,10 @@ void ReleaseUnusedTempBuffers()
         g_Manager->ReleaseUnusedTempBuffers();
 }
 
+void ReleaseTempBufferIfManaged(RenderTexture* texture)
+{
+    if (g_Manager)
+        g_Manager->ReleaseTempBuffer(texture);
+}
+
 } // namespace Velto

@@ -59,5 +59,8 @@ RenderBufferManager& GetRenderBufferManager();
 bool IsRenderBufferManagerCreated();
 // The global manager's once-per-frame step; nothing without a manager.
 void ReleaseUnusedTempBuffers();
+// Returns a temporary buffer to the global manager; without a manager (tools,
+// after shutdown) there is no pool to return it to and nothing is done.
+void ReleaseTempBufferIfManaged(RenderTexture* texture);
 
 } // namespace Velto

@@ -513,16 +513,12 @@ TexEnv& GetPassTexEnv(const TextureStage& stage, const ShaderPropertySheet* shee
     return env;
 }
 
-// Without a render-buffer manager (tools, shutdown) there is no pool to
-// return them to: they are only forgotten.
 void ReleaseGrabTextures()
 {
     GrabTextures& grabs = Grabs();
-    if (IsRenderBufferManagerCreated()) {
-        GetRenderBufferManager().ReleaseTempBuffer(grabs.defaultTexture);
-        for (auto& [name, texture] : grabs.named)
-            GetRenderBufferManager().ReleaseTempBuffer(texture);
-    }
+    ReleaseTempBufferIfManaged(grabs.defaultTexture);
+    for (auto& [name, texture] : grabs.named)
+        ReleaseTempBufferIfManaged(texture);
     grabs.defaultTexture = nullptr;
     grabs.named.clear();
 }

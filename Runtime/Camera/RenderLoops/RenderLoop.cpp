@@ -320,15 +320,13 @@ void RenderLoop::AddTempTexture(RenderTexture* texture)
         m_TempTextures[m_TempTextureCount++] = texture;
         return;
     }
-    if (IsRenderBufferManagerCreated())
-        GetRenderBufferManager().ReleaseTempBuffer(texture);
+    ReleaseTempBufferIfManaged(texture);
 }
 
 void RenderLoop::ReleaseTempTextures()
 {
     for (int i = 0; i < m_TempTextureCount; ++i) {
-        if (IsRenderBufferManagerCreated())
-            GetRenderBufferManager().ReleaseTempBuffer(m_TempTextures[i]);
+        ReleaseTempBufferIfManaged(m_TempTextures[i]);
         m_TempTextures[i] = nullptr;
     }
     m_TempTextureCount = 0;
