@@ -332,7 +332,11 @@ void AppController::FeedInput()
     PumpWindowEvents();
     const double now = GetElapsedRealTime();
     if (m_TouchReplayer != nullptr) {
-        m_TouchReplayer->DeliverFrame(static_cast<uint32_t>(m_FrameIndex), now);
+        // A script's touches happen on the shell's frame clock, not the wall
+        // clock: a slow or unpaced (--fast) run sees the same taps, tap counts
+        // and touch deltas as a real-time one.
+        const double scriptTime = m_LaunchTime + static_cast<double>(m_FrameIndex) * FrameTimer::kFramePeriod;
+        m_TouchReplayer->DeliverFrame(static_cast<uint32_t>(m_FrameIndex), scriptTime);
     } else if (m_InputTranslator != nullptr) {
         m_InputTranslator->FeedAcceleration(now);
     }
