@@ -4,7 +4,9 @@
 #include "External/shadertext/Library/texenv.h"
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Support/FieldStreamTestSupport.h"
@@ -181,6 +183,24 @@ TEST_F(RenderSettingsTest, TheSpotCookieFallsBackToTheBuiltinSoftTexture)
     m_Settings->SetSpotCookie(own.Get());
     EXPECT_EQ(m_Settings->GetSpotCookie(), own.Get());
     SetCameraServices(CameraServices());
+}
+
+// The player post-initialises its classes once its device exists: the
+// render settings class then makes the built-in textures that texture
+// properties without a texture fall back to.
+TEST_F(RenderSettingsTest, PostInitialisationWithADeviceMakesTheBuiltinTextures)
+{
+    CallClassPostInitCallbacks();
+    EXPECT_NE(GetBuiltinDefaultTexture(), nullptr);
+    EXPECT_NE(GetBuiltinAlpha64Texture(), nullptr);
+    EXPECT_NE(GetBuiltinAttenuationTexture(), nullptr);
+    EXPECT_NE(GetDefaultTextureIDForDimension(2), 0);
+    m_Settings->ActivateAfterLoad(0);
+    const ShaderText::TextureProperty* falloff =
+        ShaderText::g_GlobalProperties->FindTexture(FastPropertyName::LookupOrRegister("_HaloFalloff"));
+    ASSERT_NE(falloff, nullptr);
+    EXPECT_EQ(falloff->texEnv->GetAssignedTextureID(), GetBuiltinAlpha64Texture()->GetTextureID())
+        << "no halo texture of the level's own";
 }
 
 TEST_F(RenderSettingsTest, NoShadowsKeywordsLeaveOnlyShadowsOff)

@@ -685,6 +685,85 @@ TEST_F(ContentToolTests, SetLinesReachTheWrittenComponents)
     EXPECT_NE(text.find(": MeshFilter (33)"), std::string::npos);
 }
 
+TEST_F(ContentToolTests, ScenesReadSettingsWithTheirSetLines)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("settings RenderSettings\n  set m_AmbientLight 0.2 0.2 0.2 1\n  set m_Fog true\n"
+                                 "object A\n  component Camera\n    set \"field of view\" 45\n"
+                                 "settings LightmapSettings\n  set m_LightmapsMode 0\nobject B\n",
+                                 "scene", scene, errors))
+        << (errors.empty() ? "" : errors[0]);
+    ASSERT_EQ(scene.settings.size(), 2u);
+    EXPECT_EQ(scene.settings[0].className, "RenderSettings");
+    EXPECT_EQ(scene.settings[0].line, 1);
+    ASSERT_EQ(scene.settings[0].fields.size(), 2u);
+    EXPECT_EQ(scene.settings[0].fields[0].name, "m_AmbientLight");
+    EXPECT_EQ(scene.settings[0].fields[0].words, (std::vector<std::string>{"0.2", "0.2", "0.2", "1"}));
+    ASSERT_EQ(scene.settings[1].fields.size(), 1u);
+    EXPECT_EQ(scene.settings[1].fields[0].line, 8);
+    ASSERT_EQ(scene.objects.size(), 2u);
+    EXPECT_EQ(scene.objects[0].components[0].fields.size(), 1u) << "the camera keeps its own set line";
+
+    const struct {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"settings\n", "scene:1: a settings line needs one class name"},
+        {"settings RenderSettings\nsettings RenderSettings\n",
+         "scene:2: the scene has settings of RenderSettings already (line 1)"},
+        {"settings RenderSettings\nset m_Fog\n", "scene:2: a set line needs a field name and a value"},
+        {"settings RenderSettings\nobject A\nset m_Fog true\n",
+         "scene:3: 'set' before the object's first component line"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        SceneSource bad;
+        errors.clear();
+        EXPECT_FALSE(ParseSceneSource(c.text, "scene", bad, errors));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back(), c.error);
+    }
+}
+
+TEST_F(ContentToolTests, SettingsLinesReachTheLevelsManagers)
+{
+    const BundleSource bundle =
+        OneSceneBundle("settings RenderSettings\nset m_AmbientLight 0.25 0.5 0.75 1\nset m_FogDensity 3\n"
+                       "object A\ncomponent MeshRenderer\nset m_Materials Default-Diffuse.mat\n");
+    std::vector<std::string> errors;
+    Testing::TemporaryDirectory output;
+    Testing::ConsoleCapture capture;
+    ASSERT_TRUE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors))
+        << (errors.empty() ? "" : errors[0]);
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(InspectSerializedFile(output / "Data/mainData", text, error)) << error;
+    const size_t settings = text.rfind(": RenderSettings (104)");
+    ASSERT_NE(settings, std::string::npos) << text;
+    const std::string settingsText = text.substr(settings, text.find("\nObject ", settings) - settings);
+    // The density is kept to 0..1 as loading would.
+    for (const char* expected : {"g (float) = 0.5", "b (float) = 0.75", "m_FogDensity (float) = 1"}) {
+        EXPECT_NE(settingsText.find(expected), std::string::npos) << expected << "\n" << settingsText;
+    }
+
+    const struct {
+        const char* scene;
+        const char* error;
+    } refused[] = {
+        {"settings Camera\nobject A\n", "level.scene:1: 'Camera' is no level manager"},
+        {"settings RenderSettings\nset m_Haze 1\nobject A\n",
+         "level.scene:2: the class has no serialized field 'm_Haze'"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.scene);
+        errors.clear();
+        Testing::TemporaryDirectory other;
+        EXPECT_FALSE(BuildBundle(OneSceneBundle(c.scene), other / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+        EXPECT_EQ(errors, std::vector<std::string>{c.error});
+    }
+}
+
 TEST_F(ContentToolTests, TheDemoLevelListsTheCratesMeshFilterAndMeshRenderer)
 {
     std::string text;
@@ -880,8 +959,8 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
     EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "CurveProbe", "GuiProbe", "HeightLogger", "Mover",
-                                                  "NetDrone", "ScreenshotTaker", "SpawnedDrone", "TouchReporter",
-                                                  "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
+                                                  "NetDrone", "ScreenshotTaker", "SpawnedDrone", "Spinner",
+                                                  "TouchReporter", "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
     // The network manager's prefab map names the drone prefab of level 0.
     ASSERT_NE(network, nullptr);
     ASSERT_EQ(network->GetAssetToPrefab().size(), 1u);
