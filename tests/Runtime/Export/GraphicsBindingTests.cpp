@@ -20,6 +20,7 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -179,6 +180,13 @@ void MaterialTestHooks_RegisterShader(MonoString* name, MonoString* text)
     GetScriptMapperNoCheck()->AddShader(shader, ManagedStringToString(name));
 }
 
+// Whether the handle's object is marked to survive level loads.
+ScriptingBool MaterialTestHooks_SurvivesLevelLoads(MonoObject* handle)
+{
+    const InstanceID id = InstanceIDOfManagedObject(handle);
+    return id != 0 && GetDontDestroyOnLoadObjects().count(id) != 0 ? 1 : 0;
+}
+
 int32_t MaterialTestHooks_MaterialCount()
 {
     return FindObjectsOfClass(ClassIDs::Material, nullptr, false);
@@ -222,6 +230,7 @@ protected:
             {"MaterialTestHooks::TextureID", &MaterialTestHooks_TextureID},
             {"MaterialTestHooks::RegisterShader", &MaterialTestHooks_RegisterShader},
             {"MaterialTestHooks::MaterialCount", &MaterialTestHooks_MaterialCount},
+            {"MaterialTestHooks::SurvivesLevelLoads", &MaterialTestHooks_SurvivesLevelLoads},
         };
         static const bool registered = (RegisterInternalCalls(kCalls), true);
         (void)registered;

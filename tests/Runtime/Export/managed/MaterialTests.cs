@@ -1,6 +1,7 @@
 using System;
 using System.Runtime.CompilerServices;
 using VeltoEngine;
+using Object = VeltoEngine.Object;
 
 // Native state the material tests read (GraphicsBindingTests.cpp).
 public static class MaterialTestHooks
@@ -26,6 +27,9 @@ public static class MaterialTestHooks
 
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern int MaterialCount();
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern bool SurvivesLevelLoads(Object handle);
 }
 
 // Material and Shader on the recording device.
@@ -92,6 +96,15 @@ public static class MaterialTests
         Material material = new Material(found);
         Expect.True(material.shader == found, "a material for the shader");
         Expect.Equal(2, material.passCount, "its passes");
+    }
+
+    public static void ScriptMadeMaterialsSurviveLevelLoads()
+    {
+        Material fromText = new Material(kShaderText);
+        Expect.True(MaterialTestHooks.SurvivesLevelLoads(fromText), "a material made from text");
+        Expect.True(MaterialTestHooks.SurvivesLevelLoads(fromText.shader), "and its shader");
+        Material fromShader = new Material(fromText.shader);
+        Expect.True(MaterialTestHooks.SurvivesLevelLoads(fromShader), "a material made for a shader");
     }
 
     public static void AMaterialNeedsAShader()
