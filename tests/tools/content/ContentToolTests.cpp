@@ -89,6 +89,39 @@ BundleSource OneSceneBundle(const std::string& sceneText)
     return bundle;
 }
 
+// The inspected main data file of a bundle built from one scene, and the
+// fields of the last object whose header (": MeshRenderer (23)") it holds;
+// both empty, with a failure, when the bundle cannot be built or has no such
+// object.
+struct BuiltObjectText {
+    std::string file;
+    std::string object;
+};
+
+BuiltObjectText BuildAndInspect(const std::string& sceneText, const char* header)
+{
+    std::vector<std::string> errors;
+    Testing::TemporaryDirectory output;
+    Testing::ConsoleCapture capture;
+    if (!BuildBundle(OneSceneBundle(sceneText), output / "Data", VELTO_DEMO_BUNDLE "/Data", errors)) {
+        ADD_FAILURE() << (errors.empty() ? "" : errors[0]);
+        return {};
+    }
+    BuiltObjectText text;
+    std::string error;
+    if (!InspectSerializedFile(output / "Data/mainData", text.file, error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    const size_t start = text.file.rfind(header);
+    if (start == std::string::npos) {
+        ADD_FAILURE() << "no " << header << " in\n" << text.file;
+        return {};
+    }
+    text.object = text.file.substr(start, text.file.find("\nObject ", start) - start);
+    return text;
+}
+
 class ContentToolTests : public testing::Test {
 protected:
     void SetUp() override
@@ -647,6 +680,10 @@ TEST_F(ContentToolTests, ComponentErrorsNameTheSceneLine)
          "level.scene:3: 'Teapot.fbx' names no object for 'm_Mesh' (PPtr<Mesh>)"},
         {"unknown material", "object A\ncomponent MeshRenderer\nset m_Materials Nothing\n",
          "level.scene:3: 'Nothing' names no object for 'data' (PPtr<Material>)"},
+        {"settings of no level manager", "settings Camera\nobject A\n",
+         "level.scene:1: 'Camera' is no level manager"},
+        {"unknown settings field", "settings RenderSettings\nset m_Haze 1\nobject A\n",
+         "level.scene:2: the class has no serialized field 'm_Haze'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -661,28 +698,18 @@ TEST_F(ContentToolTests, ComponentErrorsNameTheSceneLine)
 
 TEST_F(ContentToolTests, SetLinesReachTheWrittenComponents)
 {
-    const BundleSource bundle = OneSceneBundle(
+    // The renderer's fields, after the object table.
+    const BuiltObjectText text = BuildAndInspect(
         "material Red\nshader \"Velto/Unlit Color\"\ncolor _Color 1 0 0 1\n"
         "object A\ncomponent MeshFilter\nset m_Mesh Cube.fbx\ncomponent MeshRenderer\n"
         "set m_Materials Red Red\nset m_CastShadows false\nset m_LightmapIndex 3\n"
-        "set m_LightmapTilingOffset 2 3 0.5 0.25\n");
-    std::vector<std::string> errors;
-    Testing::TemporaryDirectory output;
-    Testing::ConsoleCapture capture;
-    ASSERT_TRUE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors))
-        << (errors.empty() ? "" : errors[0]);
-    std::string text;
-    std::string error;
-    ASSERT_TRUE(InspectSerializedFile(output / "Data/mainData", text, error)) << error;
-    // The renderer's fields, after the object table.
-    const size_t renderer = text.rfind(": MeshRenderer (23)");
-    ASSERT_NE(renderer, std::string::npos) << text;
-    const std::string rendererText = text.substr(renderer, text.find("\nObject ", renderer) - renderer);
+        "set m_LightmapTilingOffset 2 3 0.5 0.25\n",
+        ": MeshRenderer (23)");
     for (const char* expected : {"m_CastShadows (bool) = false", "m_LightmapIndex (UInt8) = 3", "x (float) = 2",
                                  "w (float) = 0.25", "= 2 elements"}) {
-        EXPECT_NE(rendererText.find(expected), std::string::npos) << expected << "\n" << rendererText;
+        EXPECT_NE(text.object.find(expected), std::string::npos) << expected << "\n" << text.object;
     }
-    EXPECT_NE(text.find(": MeshFilter (33)"), std::string::npos);
+    EXPECT_NE(text.file.find(": MeshFilter (33)"), std::string::npos);
 }
 
 TEST_F(ContentToolTests, ScenesReadSettingsWithTheirSetLines)
@@ -728,39 +755,13 @@ TEST_F(ContentToolTests, ScenesReadSettingsWithTheirSetLines)
 
 TEST_F(ContentToolTests, SettingsLinesReachTheLevelsManagers)
 {
-    const BundleSource bundle =
-        OneSceneBundle("settings RenderSettings\nset m_AmbientLight 0.25 0.5 0.75 1\nset m_FogDensity 3\n"
-                       "object A\ncomponent MeshRenderer\nset m_Materials Default-Diffuse.mat\n");
-    std::vector<std::string> errors;
-    Testing::TemporaryDirectory output;
-    Testing::ConsoleCapture capture;
-    ASSERT_TRUE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors))
-        << (errors.empty() ? "" : errors[0]);
-    std::string text;
-    std::string error;
-    ASSERT_TRUE(InspectSerializedFile(output / "Data/mainData", text, error)) << error;
-    const size_t settings = text.rfind(": RenderSettings (104)");
-    ASSERT_NE(settings, std::string::npos) << text;
-    const std::string settingsText = text.substr(settings, text.find("\nObject ", settings) - settings);
     // The density is kept to 0..1 as loading would.
+    const BuiltObjectText text =
+        BuildAndInspect("settings RenderSettings\nset m_AmbientLight 0.25 0.5 0.75 1\nset m_FogDensity 3\n"
+                        "object A\ncomponent MeshRenderer\nset m_Materials Default-Diffuse.mat\n",
+                        ": RenderSettings (104)");
     for (const char* expected : {"g (float) = 0.5", "b (float) = 0.75", "m_FogDensity (float) = 1"}) {
-        EXPECT_NE(settingsText.find(expected), std::string::npos) << expected << "\n" << settingsText;
-    }
-
-    const struct {
-        const char* scene;
-        const char* error;
-    } refused[] = {
-        {"settings Camera\nobject A\n", "level.scene:1: 'Camera' is no level manager"},
-        {"settings RenderSettings\nset m_Haze 1\nobject A\n",
-         "level.scene:2: the class has no serialized field 'm_Haze'"},
-    };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.scene);
-        errors.clear();
-        Testing::TemporaryDirectory other;
-        EXPECT_FALSE(BuildBundle(OneSceneBundle(c.scene), other / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
-        EXPECT_EQ(errors, std::vector<std::string>{c.error});
+        EXPECT_NE(text.object.find(expected), std::string::npos) << expected << "\n" << text.object;
     }
 }
 
