@@ -21,6 +21,7 @@ void RegisterObjectBindings();
 void RegisterPhysicsBindings();
 void RegisterScriptBindings();
 void RegisterTextureBindings();
+void RegisterMaterialBindings();
 void RegisterMathBindings();
 void RegisterMeshBindings();
 void RegisterRandomBindings();
@@ -47,6 +48,7 @@ void RegisterStaticModules()
     RegisterPhysicsBindings();
     RegisterMeshBindings();
     RegisterRendererBindings();
+    RegisterMaterialBindings();
     RegisterTextureBindings();
     RegisterGraphicsBindings();
     RegisterGUIBindings();

@@ -157,6 +157,23 @@ void CopyManagedValue(void* destination, const void* source, MonoClass* valueCla
 
 // ---- Strings ----
 
+bool ManagedStringToAsciiBuffer(MonoString* string, char* buffer, size_t size)
+{
+    if (string == nullptr || size == 0)
+        return false;
+    const int length = mono_string_length(string);
+    if (length < 0 || static_cast<size_t>(length) >= size)
+        return false;
+    const mono_unichar2* units = mono_string_chars(string);
+    for (int i = 0; i < length; ++i) {
+        if (units[i] >= 128)
+            return false;
+        buffer[i] = static_cast<char>(units[i]);
+    }
+    buffer[length] = '\0';
+    return true;
+}
+
 std::string ManagedStringToString(MonoString* string)
 {
     if (string == nullptr)

@@ -87,6 +87,10 @@ MonoObject* InstanceIDToManagedTwinThreadSafe(InstanceID instanceID, bool onLoad
 // UTF-8 text of a managed string; null gives the empty text. Short ASCII
 // strings skip the runtime's conversion.
 std::string ManagedStringToString(MonoString* string);
+// Narrows a managed string of at most size - 1 characters, all below 128,
+// into the buffer with a terminating NUL, without heap memory; false (the
+// buffer unspecified) for a null, longer or non-ASCII string.
+bool ManagedStringToAsciiBuffer(MonoString* string, char* buffer, size_t size);
 
 // A managed string of UTF-8 text; text the runtime rejects (and null) gives
 // the empty managed string, never null.

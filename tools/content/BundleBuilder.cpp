@@ -576,6 +576,8 @@ bool AddAnimationComponents(const SceneSource& scene, const std::vector<GameObje
 }
 
 using BuiltinMeshes = std::map<std::string, Mesh*>;
+// The built-in materials by file name ("Default-Diffuse.mat").
+using BuiltinMaterials = std::map<std::string, Material*>;
 
 // The hinge joint of an object whose rigidbody is attached; false (reported)
 // when the connected object is not in the scene or has no rigidbody.
@@ -700,11 +702,11 @@ bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*
 }
 
 // What a reference word of a set line names: a material of the scene, a
-// built-in mesh ("Cube.fbx"), or an object of the scene (for a component
+// built-in material ("Default-Diffuse.mat"), a built-in mesh ("Cube.fbx"), or an object of the scene (for a component
 // reference, its component of that class).
 InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName, const SceneSource& scene,
                                  const std::vector<GameObject*>& objects, const std::vector<Material*>& materials,
-                                 const BuiltinMeshes& meshes)
+                                 const BuiltinMeshes& meshes, const BuiltinMaterials& builtinMaterials)
 {
     const std::string className = typeName.substr(5, typeName.size() - 6);   // inside "PPtr<...>"
     if (className == "Material") {
@@ -712,6 +714,9 @@ InstanceID ResolveFieldReference(const std::string& word, const std::string& typ
             if (word == material->GetName())
                 return material->GetInstanceID();
         }
+        const auto builtin = builtinMaterials.find(word);
+        if (builtin != builtinMaterials.end())
+            return builtin->second->GetInstanceID();
     }
     if (className == "Mesh") {
         const std::string suffix = ".fbx";
@@ -735,7 +740,7 @@ InstanceID ResolveFieldReference(const std::string& word, const std::string& typ
 // for later objects.
 bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
                         const std::vector<Material*>& materials, const BuiltinMeshes& meshes,
-                        std::vector<std::string>& outErrors)
+                        const BuiltinMaterials& builtinMaterials, std::vector<std::string>& outErrors)
 {
     bool ok = true;
     std::vector<std::vector<Component*>> added(objects.size());
@@ -762,7 +767,7 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
         }
     }
     const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
-        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes);
+        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes, builtinMaterials);
     };
     for (size_t i = 0; i < objects.size(); ++i) {
         for (size_t j = 0; j < added[i].size(); ++j) {
@@ -776,6 +781,38 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
                 }
             }
         }
+    }
+    return ok;
+}
+
+// The set lines of the scene's settings lines on its level managers.
+bool ApplyLevelSettings(const SceneSource& scene, const std::vector<GameManager*>& managers,
+                        const std::vector<GameObject*>& objects, const std::vector<Material*>& materials,
+                        const BuiltinMeshes& meshes, const BuiltinMaterials& builtinMaterials,
+                        std::vector<std::string>& outErrors)
+{
+    const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
+        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes, builtinMaterials);
+    };
+    bool ok = true;
+    for (const SceneComponentSource& settings : scene.settings) {
+        const auto manager = std::find_if(managers.begin(), managers.end(), [&](const GameManager* candidate) {
+            return candidate != nullptr && settings.className == candidate->GetClassName();
+        });
+        if (manager == managers.end()) {
+            outErrors.push_back(scene.path + ":" + std::to_string(settings.line) + ": '" + settings.className +
+                                "' is no level manager");
+            ok = false;
+            continue;
+        }
+        for (const SceneFieldSource& field : settings.fields) {
+            std::string error;
+            if (!SetSerializedField(**manager, field.name, field.words, resolve, error)) {
+                outErrors.push_back(scene.path + ":" + std::to_string(field.line) + ": " + error);
+                ok = false;
+            }
+        }
+        (*manager)->CheckConsistency();
     }
     return ok;
 }
@@ -903,7 +940,8 @@ Material* MakeMaterial(const std::string& name, const BuiltShader& shader, Built
 // Every shader of the built-in resource table from our ShaderText sources,
 // then the two default materials, into the built-in resources file.
 bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, ShaderTable& shaders, ScriptMapper* mapper,
-                       std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
+                       std::set<InstanceID>& globalAssets, BuiltinMaterials& outMaterials,
+                       std::vector<std::string>& outErrors)
 {
     FillBuiltinResourceTable();
     bool ok = true;
@@ -946,6 +984,7 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
         material->SetHideFlags(13);
         writer.AddObject(kBuiltinResourcesFile, *material, entry.localID);
         globalAssets.insert(material->GetInstanceID());
+        outMaterials[std::string(entry.name) + ".mat"] = material;
     }
     return ok;
 }
@@ -1097,7 +1136,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
     std::set<InstanceID> globalAssets;
     // The player opens the built-in resources file under its own path.
     writer.SetReferenceName(kBuiltinResourcesFile, kBuiltinResourcesPath);
-    ok = AddBuiltinShaders(built, writer, shaders, scriptMapper, globalAssets, outErrors) && ok;
+    BuiltinMaterials builtinMaterials;
+    ok = AddBuiltinShaders(built, writer, shaders, scriptMapper, globalAssets, builtinMaterials, outErrors) && ok;
     std::vector<Shader*> bundleShaders;
     for (const BundleShaderSource& shaderSource : source.shaders) {
         Shader* const shader = MakeShader(shaderSource.text, shaderSource.file, built, shaders, scriptMapper, outErrors);
@@ -1120,10 +1160,12 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         writer.AddObject(sharedPath, *preload, 1);
 
         std::vector<Object*> levelObjects;
+        std::vector<GameManager*> levelManagers;
         for (int slot = kGlobalManagerCount; slot < kManagerCount; ++slot) {
             GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
             writer.AddObject(levelPath, *manager);
             levelObjects.push_back(manager);
+            levelManagers.push_back(manager);
         }
         std::map<std::string, AudioClip*> audioClips;
         ok = MakeAudioClips(source.levels[level], built, audioClips, outErrors) && ok;
@@ -1136,7 +1178,12 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ok = MakeSceneMaterials(source.levels[level], shaders, textures, built, materials, outErrors) && ok;
         AddAudioComponents(source.levels[level], gameObjects, audioClips);
         ok = AddPhysicsComponents(source.levels[level], gameObjects, builtinMeshes, outErrors) && ok;
-        ok = AddSceneComponents(source.levels[level], gameObjects, materials, builtinMeshes, outErrors) && ok;
+        ok = AddSceneComponents(source.levels[level], gameObjects, materials, builtinMeshes, builtinMaterials,
+                                outErrors) &&
+             ok;
+        ok = ApplyLevelSettings(source.levels[level], levelManagers, gameObjects, materials, builtinMeshes,
+                                builtinMaterials, outErrors) &&
+             ok;
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
         AddNetworkViews(source.levels[level], gameObjects, nextViewID);

@@ -622,6 +622,46 @@ bool ParseMaterialLine(const std::vector<std::string>& words, SceneMaterialSourc
     return true;
 }
 
+// A set line: a field name and at least one value word.
+std::string ParseSetLine(const std::vector<std::string>& words, int line, SceneComponentSource& target)
+{
+    if (words.size() < 3 || words[1].empty())
+        return "a set line needs a field name and a value";
+    target.fields.push_back(FieldOfLine(words, line));
+    return std::string();
+}
+
+std::string ParseSettingsLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    if (words.size() != 2 || words[1].empty())
+        return "a settings line needs one class name";
+    for (const SceneComponentSource& settings : scene.settings) {
+        if (settings.className == words[1])
+            return "the scene has settings of " + words[1] + " already (line " + std::to_string(settings.line) + ")";
+    }
+    SceneComponentSource settings;
+    settings.className = words[1];
+    settings.line = line;
+    scene.settings.push_back(std::move(settings));
+    return std::string();
+}
+
+// Set lines belong to the last settings line until an object, component or
+// clip line comes after it.
+bool SetBelongsToSettings(const SceneSource& scene)
+{
+    if (scene.settings.empty())
+        return false;
+    int latest = scene.clips.empty() ? 0 : scene.clips.back().line;
+    if (!scene.objects.empty()) {
+        const SceneObjectSource& object = scene.objects.back();
+        latest = std::max(latest, object.line);
+        if (!object.components.empty())
+            latest = std::max(latest, object.components.back().line);
+    }
+    return scene.settings.back().line > latest;
+}
+
 std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)
 {
     const std::string& key = words[0];
@@ -645,6 +685,10 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         if (scene.materials.back().shader.empty())
             return "material '" + scene.materials.back().name + "' needs a shader line";
     }
+    if (key == "settings")
+        return ParseSettingsLine(words, line, scene);
+    if (key == "set" && SetBelongsToSettings(scene))
+        return ParseSetLine(words, line, scene.settings.back());
     // Texture lines stand anywhere, also between a clip's lines.
     if (key == "texture")
         return ParseTextureLine(words, line, scene);
@@ -734,10 +778,10 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         component.className = words[1];
         component.line = line;
         object.components.push_back(std::move(component));
-    } else if (key == "set" && words.size() >= 3 && !words[1].empty()) {
+    } else if (key == "set") {
         if (object.components.empty())
             return "'set' before the object's first component line";
-        object.components.back().fields.push_back(FieldOfLine(words, line));
+        return ParseSetLine(words, line, object.components.back());
     } else {
         return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
     }

@@ -159,8 +159,18 @@ namespace Velto {
 //                                  plain value (a colour or vector takes one
 //                                  word per component), for a reference the
 //                                  name of an object of the scene, a material
-//                                  of the scene or a built-in mesh ("Cube.fbx"),
+//                                  of the scene, a built-in material
+//                                  ("Default-Diffuse.mat") or a built-in mesh
+//                                  ("Cube.fbx"),
 //                                  one word per element for an array
+//
+// and the level's managers (allowed anywhere in the file, one line per
+// class):
+//   settings CLASS                 the level manager of the class
+//                                  (RenderSettings, LightmapSettings ...);
+//                                  the set lines right after it (up to the
+//                                  next object, component or clip line) are
+//                                  its fields, read as a component's
 //
 // and animation clips, written into the level's shared-assets file:
 //   clip "NAME"                    starts a clip (the lines below up to the
@@ -356,6 +366,7 @@ struct SceneSource {
     std::vector<SceneTextureSource> textures;   // in file order
     std::vector<SceneClipSource> clips;
     std::vector<SceneMaterialSource> materials;   // in file order
+    std::vector<SceneComponentSource> settings;   // level managers of settings lines
     int lastMaterialLine = 0;   // while reading: the line of the material block's last line
 };
 

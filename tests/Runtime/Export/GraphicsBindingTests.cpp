@@ -1,12 +1,15 @@
-// The managed Texture, Texture2D, RenderTexture and GL classes over their
-// internal calls on the recording device: tested from C# (TextureTests.cs,
-// GLTests.cs), and the bindings' argument checks from here, one managed call
+// The managed Texture, Texture2D, RenderTexture, GL, Material and Shader
+// classes over their internal calls on the recording device: tested from C#
+// (TextureTests.cs, GLTests.cs, MaterialTests.cs), and the bindings' argument checks from here, one managed call
 // per row (GraphicsArgumentCalls.cs).
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
 #include "MonoTestHelpers.h"
 
+#include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -17,6 +20,10 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Misc/ScriptMapper.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Matrix4x4.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/RenderTextureTestCaps.h"
@@ -120,6 +127,79 @@ void GraphicsTestHooks_SetDeviceMatrix(int32_t which, const Matrix4x4f& matrix)
         g_Device->SetProjectionMatrix(matrix);
 }
 
+// ---- Hooks (MaterialTests.cs) ----
+
+const ShaderText::ShaderPropertySheet* SheetOf(MonoObject* handle)
+{
+    Material* const material = ResolveManagedHandle<Material>(handle);
+    return material != nullptr ? material->GetPropertySheet() : nullptr;
+}
+
+FastPropertyName PropertyOf(MonoString* name)
+{
+    return FastPropertyName::LookupOrRegister(ManagedStringToString(name).c_str());
+}
+
+MonoString* MaterialTestHooks_ColorOf(MonoObject* material, MonoString* name)
+{
+    const ShaderText::ShaderPropertySheet* sheet = SheetOf(material);
+    const Vector4f* value = sheet != nullptr ? sheet->FindVector(PropertyOf(name)) : nullptr;
+    if (value == nullptr)
+        return CreateManagedString("none");
+    char text[96];
+    std::snprintf(text, sizeof(text), "%g %g %g %g", value->x, value->y, value->z, value->w);
+    return CreateManagedString(text);
+}
+
+float MaterialTestHooks_FloatOf(MonoObject* material, MonoString* name)
+{
+    const ShaderText::ShaderPropertySheet* sheet = SheetOf(material);
+    const float* value = sheet != nullptr ? sheet->FindFloat(PropertyOf(name)) : nullptr;
+    return value != nullptr ? *value : -12345.0f;
+}
+
+// The device texture ID the property holds; 0 without one, -1 without the property.
+int32_t MaterialTestHooks_TextureIDOf(MonoObject* material, MonoString* name)
+{
+    const ShaderText::ShaderPropertySheet* sheet = SheetOf(material);
+    const ShaderText::TextureProperty* entry = sheet != nullptr ? sheet->FindTexture(PropertyOf(name)) : nullptr;
+    return entry != nullptr && entry->texEnv != nullptr ? entry->texEnv->GetAssignedTextureID() : -1;
+}
+
+int32_t MaterialTestHooks_TextureID(MonoObject* texture)
+{
+    const Texture* resolved = ResolveManagedHandle<Texture>(texture);
+    return resolved != nullptr ? resolved->GetTextureID() : 0;
+}
+
+// A shader of the text, registered with the script mapper under its name.
+void MaterialTestHooks_RegisterShader(MonoString* name, MonoString* text)
+{
+    Shader* shader = CreateObjectOfClass<Shader>();
+    shader->SetScriptText(ManagedStringToString(text));
+    GetScriptMapperNoCheck()->AddShader(shader, ManagedStringToString(name));
+}
+
+// Whether the handle's object is marked to survive level loads.
+ScriptingBool MaterialTestHooks_SurvivesLevelLoads(MonoObject* handle)
+{
+    const InstanceID id = InstanceIDOfManagedObject(handle);
+    return id != 0 && GetDontDestroyOnLoadObjects().count(id) != 0 ? 1 : 0;
+}
+
+int32_t MaterialTestHooks_MaterialCount()
+{
+    return FindObjectsOfClass(ClassIDs::Material, nullptr, false);
+}
+
+void DestroyEveryObjectOfClass(ClassID classID)
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClass(classID, &objects, false);
+    for (Object* object : objects)
+        DestroyObjectImmediately(object);
+}
+
 void DestroyEveryTexture()
 {
     std::vector<Object*> textures;
@@ -144,6 +224,13 @@ protected:
             {"GraphicsTestHooks::IsActive", &GraphicsTestHooks_IsActive},
             {"GraphicsTestHooks::DeviceMatrix", &GraphicsTestHooks_DeviceMatrix},
             {"GraphicsTestHooks::SetDeviceMatrix", &GraphicsTestHooks_SetDeviceMatrix},
+            {"MaterialTestHooks::ColorOf", &MaterialTestHooks_ColorOf},
+            {"MaterialTestHooks::FloatOf", &MaterialTestHooks_FloatOf},
+            {"MaterialTestHooks::TextureIDOf", &MaterialTestHooks_TextureIDOf},
+            {"MaterialTestHooks::TextureID", &MaterialTestHooks_TextureID},
+            {"MaterialTestHooks::RegisterShader", &MaterialTestHooks_RegisterShader},
+            {"MaterialTestHooks::MaterialCount", &MaterialTestHooks_MaterialCount},
+            {"MaterialTestHooks::SurvivesLevelLoads", &MaterialTestHooks_SurvivesLevelLoads},
         };
         static const bool registered = (RegisterInternalCalls(kCalls), true);
         (void)registered;
@@ -157,22 +244,36 @@ protected:
         g_Device = device.get();
         SetGfxDevice(std::move(device));
         InitRenderBufferManager();
+        if (GetScriptMapperNoCheck() == nullptr) {
+            m_Mapper = CreateObjectOfClass<ScriptMapper>();
+            SetManagerByIndex(kScriptMapperSlot, m_Mapper);
+        }
     }
 
     void TearDown() override
     {
         CleanupRenderBufferManager();
         ReleaseAllRenderTextures();
+        DestroyEveryObjectOfClass(ClassIDs::Material);
+        DestroyEveryObjectOfClass(ClassIDs::Shader);
+        if (m_Mapper != nullptr) {
+            SetManagerByIndex(kScriptMapperSlot, nullptr);
+            DestroyObjectImmediately(m_Mapper);
+            m_Mapper = nullptr;
+        }
         DestroyEveryTexture();
         DestroyGfxDevice();
         g_Device = nullptr;
         GetGraphicsCaps() = GraphicsCaps();
         ScriptBehaviourTest::TearDown();
     }
+
+    ScriptMapper* m_Mapper = nullptr;
 };
 
 VELTO_MANAGED_TEST_F(GraphicsBindingTests, TextureTests)
 VELTO_MANAGED_TEST_F(GraphicsBindingTests, GLTests)
+VELTO_MANAGED_TEST_F(GraphicsBindingTests, MaterialTests)
 
 // ---- Argument checks ----
 

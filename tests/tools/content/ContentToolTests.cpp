@@ -89,6 +89,39 @@ BundleSource OneSceneBundle(const std::string& sceneText)
     return bundle;
 }
 
+// The inspected main data file of a bundle built from one scene, and the
+// fields of the last object whose header (": MeshRenderer (23)") it holds;
+// both empty, with a failure, when the bundle cannot be built or has no such
+// object.
+struct BuiltObjectText {
+    std::string file;
+    std::string object;
+};
+
+BuiltObjectText BuildAndInspect(const std::string& sceneText, const char* header)
+{
+    std::vector<std::string> errors;
+    Testing::TemporaryDirectory output;
+    Testing::ConsoleCapture capture;
+    if (!BuildBundle(OneSceneBundle(sceneText), output / "Data", VELTO_DEMO_BUNDLE "/Data", errors)) {
+        ADD_FAILURE() << (errors.empty() ? "" : errors[0]);
+        return {};
+    }
+    BuiltObjectText text;
+    std::string error;
+    if (!InspectSerializedFile(output / "Data/mainData", text.file, error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    const size_t start = text.file.rfind(header);
+    if (start == std::string::npos) {
+        ADD_FAILURE() << "no " << header << " in\n" << text.file;
+        return {};
+    }
+    text.object = text.file.substr(start, text.file.find("\nObject ", start) - start);
+    return text;
+}
+
 class ContentToolTests : public testing::Test {
 protected:
     void SetUp() override
@@ -647,6 +680,10 @@ TEST_F(ContentToolTests, ComponentErrorsNameTheSceneLine)
          "level.scene:3: 'Teapot.fbx' names no object for 'm_Mesh' (PPtr<Mesh>)"},
         {"unknown material", "object A\ncomponent MeshRenderer\nset m_Materials Nothing\n",
          "level.scene:3: 'Nothing' names no object for 'data' (PPtr<Material>)"},
+        {"settings of no level manager", "settings Camera\nobject A\n",
+         "level.scene:1: 'Camera' is no level manager"},
+        {"unknown settings field", "settings RenderSettings\nset m_Haze 1\nobject A\n",
+         "level.scene:2: the class has no serialized field 'm_Haze'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -661,28 +698,71 @@ TEST_F(ContentToolTests, ComponentErrorsNameTheSceneLine)
 
 TEST_F(ContentToolTests, SetLinesReachTheWrittenComponents)
 {
-    const BundleSource bundle = OneSceneBundle(
+    // The renderer's fields, after the object table.
+    const BuiltObjectText text = BuildAndInspect(
         "material Red\nshader \"Velto/Unlit Color\"\ncolor _Color 1 0 0 1\n"
         "object A\ncomponent MeshFilter\nset m_Mesh Cube.fbx\ncomponent MeshRenderer\n"
         "set m_Materials Red Red\nset m_CastShadows false\nset m_LightmapIndex 3\n"
-        "set m_LightmapTilingOffset 2 3 0.5 0.25\n");
-    std::vector<std::string> errors;
-    Testing::TemporaryDirectory output;
-    Testing::ConsoleCapture capture;
-    ASSERT_TRUE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors))
-        << (errors.empty() ? "" : errors[0]);
-    std::string text;
-    std::string error;
-    ASSERT_TRUE(InspectSerializedFile(output / "Data/mainData", text, error)) << error;
-    // The renderer's fields, after the object table.
-    const size_t renderer = text.rfind(": MeshRenderer (23)");
-    ASSERT_NE(renderer, std::string::npos) << text;
-    const std::string rendererText = text.substr(renderer, text.find("\nObject ", renderer) - renderer);
+        "set m_LightmapTilingOffset 2 3 0.5 0.25\n",
+        ": MeshRenderer (23)");
     for (const char* expected : {"m_CastShadows (bool) = false", "m_LightmapIndex (UInt8) = 3", "x (float) = 2",
                                  "w (float) = 0.25", "= 2 elements"}) {
-        EXPECT_NE(rendererText.find(expected), std::string::npos) << expected << "\n" << rendererText;
+        EXPECT_NE(text.object.find(expected), std::string::npos) << expected << "\n" << text.object;
     }
-    EXPECT_NE(text.find(": MeshFilter (33)"), std::string::npos);
+    EXPECT_NE(text.file.find(": MeshFilter (33)"), std::string::npos);
+}
+
+TEST_F(ContentToolTests, ScenesReadSettingsWithTheirSetLines)
+{
+    SceneSource scene;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseSceneSource("settings RenderSettings\n  set m_AmbientLight 0.2 0.2 0.2 1\n  set m_Fog true\n"
+                                 "object A\n  component Camera\n    set \"field of view\" 45\n"
+                                 "settings LightmapSettings\n  set m_LightmapsMode 0\nobject B\n",
+                                 "scene", scene, errors))
+        << (errors.empty() ? "" : errors[0]);
+    ASSERT_EQ(scene.settings.size(), 2u);
+    EXPECT_EQ(scene.settings[0].className, "RenderSettings");
+    EXPECT_EQ(scene.settings[0].line, 1);
+    ASSERT_EQ(scene.settings[0].fields.size(), 2u);
+    EXPECT_EQ(scene.settings[0].fields[0].name, "m_AmbientLight");
+    EXPECT_EQ(scene.settings[0].fields[0].words, (std::vector<std::string>{"0.2", "0.2", "0.2", "1"}));
+    ASSERT_EQ(scene.settings[1].fields.size(), 1u);
+    EXPECT_EQ(scene.settings[1].fields[0].line, 8);
+    ASSERT_EQ(scene.objects.size(), 2u);
+    EXPECT_EQ(scene.objects[0].components[0].fields.size(), 1u) << "the camera keeps its own set line";
+
+    const struct {
+        const char* text;
+        const char* error;
+    } refused[] = {
+        {"settings\n", "scene:1: a settings line needs one class name"},
+        {"settings RenderSettings\nsettings RenderSettings\n",
+         "scene:2: the scene has settings of RenderSettings already (line 1)"},
+        {"settings RenderSettings\nset m_Fog\n", "scene:2: a set line needs a field name and a value"},
+        {"settings RenderSettings\nobject A\nset m_Fog true\n",
+         "scene:3: 'set' before the object's first component line"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        SceneSource bad;
+        errors.clear();
+        EXPECT_FALSE(ParseSceneSource(c.text, "scene", bad, errors));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back(), c.error);
+    }
+}
+
+TEST_F(ContentToolTests, SettingsLinesReachTheLevelsManagers)
+{
+    // The density is kept to 0..1 as loading would.
+    const BuiltObjectText text =
+        BuildAndInspect("settings RenderSettings\nset m_AmbientLight 0.25 0.5 0.75 1\nset m_FogDensity 3\n"
+                        "object A\ncomponent MeshRenderer\nset m_Materials Default-Diffuse.mat\n",
+                        ": RenderSettings (104)");
+    for (const char* expected : {"g (float) = 0.5", "b (float) = 0.75", "m_FogDensity (float) = 1"}) {
+        EXPECT_NE(text.object.find(expected), std::string::npos) << expected << "\n" << text.object;
+    }
 }
 
 TEST_F(ContentToolTests, TheDemoLevelListsTheCratesMeshFilterAndMeshRenderer)
@@ -880,8 +960,8 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
     EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "CurveProbe", "GuiProbe", "HeightLogger", "Mover",
-                                                  "NetDrone", "ScreenshotTaker", "SpawnedDrone", "TouchReporter",
-                                                  "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
+                                                  "NetDrone", "ScreenshotTaker", "SpawnedDrone", "Spinner",
+                                                  "TouchReporter", "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
     // The network manager's prefab map names the drone prefab of level 0.
     ASSERT_NE(network, nullptr);
     ASSERT_EQ(network->GetAssetToPrefab().size(), 1u);
