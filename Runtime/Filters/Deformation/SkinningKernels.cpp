@@ -10,6 +10,10 @@ namespace Velto {
 
 namespace {
 
+// The per-vertex helpers must melt into the loop: a blended matrix returned
+// through memory costs more than the blend itself.
+#define VELTO_SKIN_INLINE inline __attribute__((always_inline))
+
 // Four float lanes one at a time: the reference form.
 struct ScalarLanes {
     struct Vec {
@@ -60,7 +64,7 @@ struct Columns {
 };
 
 template<class Lanes>
-Columns<Lanes> PaletteColumns(const float* palette, int32_t bone)
+VELTO_SKIN_INLINE Columns<Lanes> PaletteColumns(const float* palette, int32_t bone)
 {
     const float* matrix = palette + static_cast<ptrdiff_t>(bone) * 16;
     return {{Lanes::Load(matrix), Lanes::Load(matrix + 4), Lanes::Load(matrix + 8), Lanes::Load(matrix + 12)}};
@@ -69,7 +73,7 @@ Columns<Lanes> PaletteColumns(const float* palette, int32_t bone)
 // The weighted sum of the palette matrices of one influence record, summed
 // in influence order; one bone takes its matrix as it is.
 template<class Lanes, int Bones>
-Columns<Lanes> BlendMatrix(const float* palette, const uint8_t* influence)
+VELTO_SKIN_INLINE Columns<Lanes> BlendMatrix(const float* palette, const uint8_t* influence)
 {
     if constexpr (Bones == 1) {
         int32_t bone;
@@ -80,23 +84,29 @@ Columns<Lanes> BlendMatrix(const float* palette, const uint8_t* influence)
         int32_t bones[Bones];
         std::memcpy(weights, influence, sizeof(weights));
         std::memcpy(bones, influence + sizeof(weights), sizeof(bones));
-        Columns<Lanes> sum = PaletteColumns<Lanes>(palette, bones[0]);
-        const typename Lanes::Vec first = Lanes::Splat(weights[0]);
-        for (int c = 0; c < 4; ++c)
-            sum.c[c] = Lanes::Mul(sum.c[c], first);
+        // Written out column by column: loops over the columns keep the
+        // blend in memory instead of registers.
+        const float* m = palette + static_cast<ptrdiff_t>(bones[0]) * 16;
+        typename Lanes::Vec w = Lanes::Splat(weights[0]);
+        typename Lanes::Vec c0 = Lanes::Mul(Lanes::Load(m), w);
+        typename Lanes::Vec c1 = Lanes::Mul(Lanes::Load(m + 4), w);
+        typename Lanes::Vec c2 = Lanes::Mul(Lanes::Load(m + 8), w);
+        typename Lanes::Vec c3 = Lanes::Mul(Lanes::Load(m + 12), w);
         for (int i = 1; i < Bones; ++i) {
-            const Columns<Lanes> matrix = PaletteColumns<Lanes>(palette, bones[i]);
-            const typename Lanes::Vec weight = Lanes::Splat(weights[i]);
-            for (int c = 0; c < 4; ++c)
-                sum.c[c] = Lanes::Add(sum.c[c], Lanes::Mul(matrix.c[c], weight));
+            m = palette + static_cast<ptrdiff_t>(bones[i]) * 16;
+            w = Lanes::Splat(weights[i]);
+            c0 = Lanes::Add(c0, Lanes::Mul(Lanes::Load(m), w));
+            c1 = Lanes::Add(c1, Lanes::Mul(Lanes::Load(m + 4), w));
+            c2 = Lanes::Add(c2, Lanes::Mul(Lanes::Load(m + 8), w));
+            c3 = Lanes::Add(c3, Lanes::Mul(Lanes::Load(m + 12), w));
         }
-        return sum;
+        return {{c0, c1, c2, c3}};
     }
 }
 
 // m.column0 * v.x + m.column1 * v.y + m.column2 * v.z in lanes 0-2.
 template<class Lanes>
-typename Lanes::Vec TransformDirection(const Columns<Lanes>& m, typename Lanes::Vec v)
+VELTO_SKIN_INLINE typename Lanes::Vec TransformDirection(const Columns<Lanes>& m, typename Lanes::Vec v)
 {
     typename Lanes::Vec sum = Lanes::Mul(m.c[0], Lanes::template Broadcast<0>(v));
     sum = Lanes::Add(sum, Lanes::Mul(m.c[1], Lanes::template Broadcast<1>(v)));
@@ -145,6 +155,8 @@ void SkinVertices(const float* palette, const void* source, const void* sourceEn
         }
     }
 }
+
+#undef VELTO_SKIN_INLINE
 
 } // namespace
 
