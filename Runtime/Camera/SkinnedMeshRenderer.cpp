@@ -493,20 +493,6 @@ void SkinnedMeshRenderer::GetLocalAABB(AABB& outBounds)
     outBounds = m_AABB;
 }
 
-void SkinnedMeshRenderer::GetWorldAABB(AABB& outBounds)
-{
-    if (m_DirtyAABB)
-        SkinNow(GetSkinBoundsChannels(m_CachedMesh));
-    Transform* const transform = GetTransformPtr();
-    if (transform == nullptr) {
-        outBounds = m_AABB;
-        return;
-    }
-    Matrix4x4f localToWorld;
-    transform->ComputeLocalToWorld(localToWorld);
-    TransformAABB(m_AABB, localToWorld, outBounds);
-}
-
 // The draw matrix is the world rotation and position without scale (the
 // deformed vertices carry the scale); the node's bounds are m_AABB carried
 // into that matrix's space.

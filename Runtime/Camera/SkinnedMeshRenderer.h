@@ -73,8 +73,9 @@ public:
 
     // ---- BaseRenderer ----
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    // m_AABB, skinned first while due; the world box is Renderer's (this
+    // box through the local-to-world matrix).
     void GetLocalAABB(AABB& outBounds) override;
-    void GetWorldAABB(AABB& outBounds) override;
     void UpdateTransformInfo(VisibleNode& node, int flags) override;
 
     // ---- Message handlers ----

@@ -72,6 +72,16 @@ void MakeJointedBar(Mesh& mesh)
     mesh.SetBindPoses(poses, 2);
 }
 
+// The bar with its upper half turned 90 degrees about z: an L.
+constexpr const char* kBentBar = "........\n"
+                                 "........\n"
+                                 "........\n"
+                                 ".###....\n"
+                                 ".####...\n"
+                                 "...##...\n"
+                                 "...##...\n"
+                                 "........\n";
+
 class SkinnedMeshGLES20 : public Testing::GlesDrawFixture {
 protected:
     void SetUp() override
@@ -138,26 +148,12 @@ TEST_F(SkinnedMeshGLES20, ABarBentNinetyDegreesAtItsJointDrawsAnL)
                               "........\n");
 
     tip.SetLocalEulerAngles(Vector3f(0.0f, 0.0f, 90.0f));
-    EXPECT_EQ(Draw(renderer), "........\n"
-                              "........\n"
-                              "........\n"
-                              ".###....\n"
-                              ".####...\n"
-                              "...##...\n"
-                              "...##...\n"
-                              "........\n");
+    EXPECT_EQ(Draw(renderer), kBentBar);
 
     // Drawn again through the per-frame update: the buffer ring moves on and
     // still holds the bent bar.
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
-    EXPECT_EQ(Draw(renderer), "........\n"
-                              "........\n"
-                              "........\n"
-                              ".###....\n"
-                              ".####...\n"
-                              "...##...\n"
-                              "...##...\n"
-                              "........\n");
+    EXPECT_EQ(Draw(renderer), kBentBar);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
