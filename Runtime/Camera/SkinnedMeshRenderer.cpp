@@ -515,9 +515,14 @@ void SkinnedMeshRenderer::UpdateTransformInfo(VisibleNode& node, int flags)
         AABB local;
         GetLocalAABB(local);
         node.localBounds = local;
-        Matrix4x4f scale;
-        if (transform != nullptr && transform->ComputeWorldScaleMatrixIfScaled(scale))
-            TransformAABB(local, scale, node.localBounds);
+        if (transform != nullptr) {
+            // Local to world, then back through the world rotation and
+            // position: the chain's scale alone remains.
+            Matrix4x4f localToWorld, localToDraw;
+            transform->ComputeLocalToWorld(localToWorld);
+            MultiplyMatrices4x4(transform->ComputeWorldToLocalNoScale(), localToWorld, localToDraw);
+            TransformAABB(local, localToDraw, node.localBounds);
+        }
     }
 }
 

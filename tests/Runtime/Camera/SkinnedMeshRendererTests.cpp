@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/FieldStreamTestSupport.h"
 #include "Support/MeshTestDevice.h"
 #include "Support/ObjectModelTestSupport.h"
 
@@ -343,6 +344,63 @@ TEST_F(SkinnedMeshRendererTest, TheFramesRenderersAreSkinnedOnTheJobScheduler)
         EXPECT_EQ(positions.front().z, 0.0f);
     }
     DestroyJobScheduler();
+}
+
+// ---- Drawing matrix and serialization ----
+
+TEST_F(SkinnedMeshRendererTest, TheDrawMatrixCarriesNoScaleAndNormalsAreNormalisedWhenBlended)
+{
+    SkinnedMeshRenderer& renderer = NewRenderer();
+    Transform& transform = *renderer.GetTransformPtr();
+    transform.SetLocalPosition(Vector3f(1, 2, 3));
+    transform.SetLocalScale(Vector3f(2, 2, 2));
+    struct Case {
+        int quality;
+        uint16_t transformType;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 4}, Case{4, 4}}) {
+        SCOPED_TRACE(c.quality);
+        renderer.SetQuality(c.quality);
+        VisibleNode node {};
+        node.inverseScale = 1.0f;
+        renderer.UpdateTransformInfo(node, kVisibleNodeOutOfDate);
+        EXPECT_EQ(node.transformType, c.transformType);
+        EXPECT_EQ(node.inverseScale, 1.0f);
+        EXPECT_FLOAT_EQ(node.matrix.Get(0, 0), 1.0f) << "no scale";
+        EXPECT_EQ(node.matrix.Get(1, 3), 2.0f) << "the world position";
+        // Bounds in the draw matrix's space: the local box scaled by 2.
+        EXPECT_NEAR(node.localBounds.GetMax().y, 4.0f, 1e-5f);
+    }
+    transform.SetLocalScale(Vector3f(-1, 1, 1));
+    renderer.SetQuality(1);
+    VisibleNode mirrored {};
+    renderer.UpdateTransformInfo(mirrored, kVisibleNodeTransformOutOfDate);
+    EXPECT_EQ(mirrored.transformType, kOddNegativeScaleTransform);
+}
+
+TEST_F(SkinnedMeshRendererTest, TheSettingsRoundTripAfterTheRendererFields)
+{
+    SkinnedMeshRenderer& source = NewRenderer();
+    source.SetQuality(4);
+    source.SetUpdateWhenOffscreen(true);
+    const std::vector<std::string> names = Testing::FieldNames(source);
+    const std::vector<std::string> tail(names.end() - 7, names.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"m_StaticBatchRoot", "m_Quality", "m_UpdateWhenOffscreen", "m_Mesh",
+                                              "m_Bones", "m_AABB", "m_DirtyAABB"}));
+    const Testing::Bytes bytes = Testing::WriteFields(source);
+    SkinnedMeshRenderer& copy = *NewObject("copy", {"SkinnedMeshRenderer"}).QueryComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(Testing::ReadFields(copy, bytes));
+    EXPECT_EQ(copy.GetQuality(), 4);
+    EXPECT_TRUE(copy.GetUpdateWhenOffscreen());
+    EXPECT_EQ(copy.GetSharedMesh().GetInstanceID(), m_Mesh->GetInstanceID());
+    ASSERT_EQ(copy.GetBones().size(), 2u);
+    EXPECT_EQ(copy.GetBones()[1].GetInstanceID(), m_Bones[1]->GetInstanceID());
+    for (size_t length : {size_t(0), bytes.size() / 2, bytes.size() - 1}) {
+        SCOPED_TRACE(length);
+        SkinnedMeshRenderer& truncated =
+            *NewObject("truncated", {"SkinnedMeshRenderer"}).QueryComponent<SkinnedMeshRenderer>();
+        EXPECT_FALSE(Testing::ReadFields(truncated, Testing::Bytes(bytes.begin(), bytes.begin() + length)));
+    }
 }
 
 } // namespace
