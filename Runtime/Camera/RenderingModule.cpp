@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
 
@@ -85,6 +86,11 @@ void InstallSceneRenderingModule()
     rendering.getLightmapIndex = [](Renderer& renderer) { return static_cast<int>(renderer.GetLightmapIndexByte()); };
     rendering.setLightmapIndex = [](Renderer& renderer, int index) { renderer.SetLightmapIndex(index); };
     InstallRenderingModule(rendering);
+
+    SkinningModule skinning;
+    skinning.implementation = "CPU skinning";
+    skinning.updateAllSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshes;
+    InstallSkinningModule(skinning);
 
     SetCurrentCameraViewQuery(&GetCurrentCameraView);
     ShaderText::SetCurrentCameraQuery(&CurrentGrabCamera);

@@ -6,7 +6,8 @@ namespace Velto {
 // update queue, the camera passes, the culler flush of a level switch and
 // the renderers' lightmap index) and rendering's answers to the graphics and
 // mesh code (the current camera's view and viewport, the back buffer's
-// viewport). Start-up, main thread.
+// viewport), and the skinning module (the skinned meshes' per-frame
+// update). Start-up, main thread.
 void InstallSceneRenderingModule();
 
 // Registers the renderer, scene, render-manager and occlusion-area classes

@@ -127,6 +127,10 @@ void InstallCameraServices()
         const QualityLevel* level = CurrentQualityLevel();
         return level != nullptr && level->softVegetation;
     };
+    services.getBlendWeights = [] {
+        const QualityLevel* level = CurrentQualityLevel();
+        return level != nullptr ? static_cast<int>(level->blendWeights) : 2;
+    };
     services.getDefaultRenderingPath = [] {
         const PlayerSettings* settings = GetPlayerSettings();
         return settings != nullptr ? static_cast<int>(settings->m_RenderingPath) : 1;

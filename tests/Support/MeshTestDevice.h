@@ -47,8 +47,24 @@ public:
         {
             m_Device.Log("DrawCustomIndexed(indices=%u)", indexCount);
         }
-        bool MapVertexStream(VertexBufferData&) override { return false; }
-        void UnmapVertexStream() override {}
+        // Like the ES 2.0 buffers: only a dynamic VBO holding vertices maps.
+        bool MapVertexStream(VertexBufferData& outData) override
+        {
+            if (GetUsage() != kVBOUsageDynamic || m_Lost || m_Vertices.empty()) {
+                m_Device.Log("MapVertexStream() refused");
+                return false;
+            }
+            SetInterleavedChannelPointers(GetVertexChannelMask(m_Data), reinterpret_cast<uintptr_t>(m_Vertices.data()),
+                outData.channels);
+            m_Mapped = true;
+            m_Device.Log("MapVertexStream()");
+            return true;
+        }
+        void UnmapVertexStream() override
+        {
+            m_Mapped = false;
+            m_Device.Log("UnmapVertexStream()");
+        }
         bool IsVertexBufferLost() const override { return m_Lost; }
         int MapVertexStreamForRead(VertexBufferData&) override { return 0; }
         bool GetKeptData(VertexBufferData& outData) const override

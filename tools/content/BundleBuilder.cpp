@@ -702,11 +702,12 @@ bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*
 }
 
 // What a reference word of a set line names: a material of the scene, a
-// built-in material ("Default-Diffuse.mat"), a built-in mesh ("Cube.fbx"), or an object of the scene (for a component
-// reference, its component of that class).
+// built-in material ("Default-Diffuse.mat"), a skinned mesh of the scene, a built-in mesh ("Cube.fbx"), or an
+// object of the scene (for a component reference, its component of that class).
 InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName, const SceneSource& scene,
                                  const std::vector<GameObject*>& objects, const std::vector<Material*>& materials,
-                                 const BuiltinMeshes& meshes, const BuiltinMaterials& builtinMaterials)
+                                 const BuiltinMeshes& meshes, const BuiltinMaterials& builtinMaterials,
+                                 const std::vector<Mesh*>& sceneMeshes)
 {
     const std::string className = typeName.substr(5, typeName.size() - 6);   // inside "PPtr<...>"
     if (className == "Material") {
@@ -719,6 +720,10 @@ InstanceID ResolveFieldReference(const std::string& word, const std::string& typ
             return builtin->second->GetInstanceID();
     }
     if (className == "Mesh") {
+        for (Mesh* mesh : sceneMeshes) {
+            if (word == mesh->GetName())
+                return mesh->GetInstanceID();
+        }
         const std::string suffix = ".fbx";
         const bool builtin = word.size() > suffix.size() && word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
         const auto found = builtin ? meshes.find(word.substr(0, word.size() - suffix.size())) : meshes.end();
@@ -740,7 +745,8 @@ InstanceID ResolveFieldReference(const std::string& word, const std::string& typ
 // for later objects.
 bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
                         const std::vector<Material*>& materials, const BuiltinMeshes& meshes,
-                        const BuiltinMaterials& builtinMaterials, std::vector<std::string>& outErrors)
+                        const BuiltinMaterials& builtinMaterials, const std::vector<Mesh*>& sceneMeshes,
+                        std::vector<std::string>& outErrors)
 {
     bool ok = true;
     std::vector<std::vector<Component*>> added(objects.size());
@@ -767,7 +773,7 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
         }
     }
     const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
-        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes, builtinMaterials);
+        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes, builtinMaterials, sceneMeshes);
     };
     for (size_t i = 0; i < objects.size(); ++i) {
         for (size_t j = 0; j < added[i].size(); ++j) {
@@ -789,10 +795,10 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
 bool ApplyLevelSettings(const SceneSource& scene, const std::vector<GameManager*>& managers,
                         const std::vector<GameObject*>& objects, const std::vector<Material*>& materials,
                         const BuiltinMeshes& meshes, const BuiltinMaterials& builtinMaterials,
-                        std::vector<std::string>& outErrors)
+                        const std::vector<Mesh*>& sceneMeshes, std::vector<std::string>& outErrors)
 {
     const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
-        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes, builtinMaterials);
+        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes, builtinMaterials, sceneMeshes);
     };
     bool ok = true;
     for (const SceneComponentSource& settings : scene.settings) {
@@ -848,6 +854,19 @@ bool CheckLevelReferences(const std::string& levelName, const std::vector<Object
         }
     }
     return ok;
+}
+
+// The meshes of the scene's skinned-cylinder lines.
+std::vector<Mesh*> MakeSkinnedMeshes(const SceneSource& scene, BuiltObjects& built)
+{
+    std::vector<Mesh*> meshes;
+    for (const SceneSkinnedMeshSource& source : scene.skinnedMeshes) {
+        Mesh* const mesh = built.Create<Mesh>(ClassIDs::Mesh);
+        mesh->SetName(source.name.c_str());
+        BuildSkinnedCylinder(*mesh, source.radius, source.height, source.segments, source.bones);
+        meshes.push_back(mesh);
+    }
+    return meshes;
 }
 
 // ---- Shaders and materials ----
@@ -1178,11 +1197,12 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ok = MakeSceneMaterials(source.levels[level], shaders, textures, built, materials, outErrors) && ok;
         AddAudioComponents(source.levels[level], gameObjects, audioClips);
         ok = AddPhysicsComponents(source.levels[level], gameObjects, builtinMeshes, outErrors) && ok;
+        const std::vector<Mesh*> skinnedMeshes = MakeSkinnedMeshes(source.levels[level], built);
         ok = AddSceneComponents(source.levels[level], gameObjects, materials, builtinMeshes, builtinMaterials,
-                                outErrors) &&
+                                skinnedMeshes, outErrors) &&
              ok;
         ok = ApplyLevelSettings(source.levels[level], levelManagers, gameObjects, materials, builtinMeshes,
-                                builtinMaterials, outErrors) &&
+                                builtinMaterials, skinnedMeshes, outErrors) &&
              ok;
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
@@ -1233,6 +1253,10 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             writer.AddObject(sharedPath, *material);
             sharedAssets.insert(material->GetInstanceID());
             levelObjects.push_back(material);
+        }
+        for (Mesh* mesh : skinnedMeshes) {
+            writer.AddObject(sharedPath, *mesh);
+            sharedAssets.insert(mesh->GetInstanceID());
         }
         ok = CheckLevelReferences(levelPath, levelObjects, sharedAssets, globalAssets, outErrors) && ok;
     }

@@ -54,6 +54,11 @@ bool ParseInt(const std::string& word, long minimum, long maximum, int32_t& outV
     return true;
 }
 
+bool ParsePositiveFloat(const std::string& word, float& outValue)
+{
+    return ParseWholeFloat(word, outValue) && std::isfinite(outValue) && outValue > 0.0f;
+}
+
 bool ParseSwitch(const std::string& word, bool& outValue)
 {
     if (word == "on" || word == "off") {
@@ -214,6 +219,24 @@ std::string ParseTextureLine(const std::vector<std::string>& words, int line, Sc
         }
     }
     scene.textures.push_back(std::move(texture));
+    return std::string();
+}
+
+// skinned-cylinder "NAME" RADIUS HEIGHT SEGMENTS BONES
+std::string ParseSkinnedCylinderLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    SceneSkinnedMeshSource mesh;
+    if (words.size() != 6 || words[1].empty() || !ParsePositiveFloat(words[2], mesh.radius) ||
+        !ParsePositiveFloat(words[3], mesh.height) || !ParseInt(words[4], 3, 256, mesh.segments) ||
+        !ParseInt(words[5], 1, 64, mesh.bones))
+        return "a skinned cylinder needs a name, a radius and a height above 0, 3 to 256 segments and 1 to 64 bones";
+    for (const SceneSkinnedMeshSource& other : scene.skinnedMeshes) {
+        if (other.name == words[1])
+            return "skinned mesh '" + words[1] + "' is named twice";
+    }
+    mesh.name = words[1];
+    mesh.line = line;
+    scene.skinnedMeshes.push_back(std::move(mesh));
     return std::string();
 }
 
@@ -694,6 +717,8 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         return ParseTextureLine(words, line, scene);
     if (key == "audio-clip")
         return ParseAudioClipLine(words, line, scene);
+    if (key == "skinned-cylinder")
+        return ParseSkinnedCylinderLine(words, line, scene);
     if (key == "clip") {
         if (words.size() != 2 || words[1].empty())
             return "a clip needs one name";

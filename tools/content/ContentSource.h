@@ -150,6 +150,19 @@ namespace Velto {
 //                                  per element for an array or list; "a.b"
 //                                  names field b of the nested object in a;
 //                                  for a curve: "key T V IN OUT" per key
+//   skinned-cylinder "NAME" RADIUS HEIGHT SEGMENTS BONES
+//                                  a skinned mesh of the level's shared
+//                                  assets (allowed anywhere in the file): an
+//                                  open cylinder of that radius from y 0 up to
+//                                  HEIGHT, SEGMENTS (3-256) around, with
+//                                  normals and uvs; BONES (1-64) bones evenly
+//                                  spaced from y 0 (bone i at i x HEIGHT /
+//                                  BONES), two-bone weights blending each
+//                                  joint over half a bone's length, and one
+//                                  bind pose per bone; a SkinnedMeshRenderer's
+//                                  "set m_Mesh NAME" names it and "set m_Bones
+//                                  A B ..." names one object of the scene per
+//                                  bone (their Transforms), root first
 //   component CLASS                adds a native component of the class (after
 //                                  the physics components, before the scripts)
 //   set FIELD VALUE...             a serialized field of the object's last
@@ -358,6 +371,16 @@ struct SceneMaterialSource {
     int line = 0;
 };
 
+// A generated skinned cylinder mesh of a skinned-cylinder line.
+struct SceneSkinnedMeshSource {
+    std::string name;
+    float radius = 0.5f;
+    float height = 2.0f;
+    int32_t segments = 12;
+    int32_t bones = 2;
+    int line = 0;
+};
+
 struct SceneSource {
     std::string path;   // as named in the bundle file
     std::string folder; // where the scene file lies (files it names are relative to it)
@@ -367,6 +390,7 @@ struct SceneSource {
     std::vector<SceneClipSource> clips;
     std::vector<SceneMaterialSource> materials;   // in file order
     std::vector<SceneComponentSource> settings;   // level managers of settings lines
+    std::vector<SceneSkinnedMeshSource> skinnedMeshes;   // in file order
     int lastMaterialLine = 0;   // while reading: the line of the material block's last line
 };
 

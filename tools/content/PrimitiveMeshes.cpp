@@ -2,6 +2,7 @@
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -167,6 +168,60 @@ void BuildPlane(Geometry& g)
 
 } // namespace
 
+namespace {
+
+void StoreGeometry(const Geometry& g, Mesh& mesh)
+{
+    const int count = static_cast<int>(g.positions.size());
+    mesh.Clear();
+    mesh.SetVertices(g.positions.data(), count);
+    mesh.SetNormals(g.normals.data(), count);
+    mesh.SetUv(g.uv.data(), count);
+    mesh.SetTrianglesOrStrip(g.triangles.data(), static_cast<int>(g.triangles.size()), 0, false);
+    mesh.RecalculateBounds();
+}
+
+// Two-bone weights of a point at height y: bone i sits at i x spacing; a
+// joint blends its two bones linearly from half a bone below it to half a
+// bone above it.
+BoneInfluence CylinderInfluence(float y, float spacing, int bones)
+{
+    const float along = y / spacing - 0.5f;
+    const int lower = std::clamp(static_cast<int>(std::floor(along)), 0, bones - 1);
+    const int upper = std::min(lower + 1, bones - 1);
+    const float blend = upper == lower ? 0.0f : std::clamp(along - static_cast<float>(lower), 0.0f, 1.0f);
+    BoneInfluence influence;
+    influence.weight[0] = 1.0f - blend;
+    influence.weight[1] = blend;
+    influence.boneIndex[0] = lower;
+    influence.boneIndex[1] = upper;
+    return influence;
+}
+
+} // namespace
+
+void BuildSkinnedCylinder(Mesh& mesh, float radius, float height, int segments, int bones)
+{
+    const int rows = bones * 4;
+    std::vector<ProfilePoint> profile;
+    for (int r = 0; r <= rows; ++r) {
+        const float v = static_cast<float>(r) / rows;
+        profile.push_back({radius, v * height, 1.0f, 0.0f, v});
+    }
+    Geometry g;
+    Lathe(profile, segments, g);
+    StoreGeometry(g, mesh);
+    const float spacing = height / static_cast<float>(bones);
+    std::vector<BoneInfluence> influences;
+    for (const Vector3f& position : g.positions)
+        influences.push_back(CylinderInfluence(position.y, spacing, bones));
+    mesh.SetBoneWeights(influences.data(), static_cast<int>(influences.size()));
+    std::vector<Matrix4x4f> bindPoses(static_cast<size_t>(bones));
+    for (int i = 0; i < bones; ++i)
+        bindPoses[static_cast<size_t>(i)].SetTranslate(Vector3f(0.0f, -spacing * static_cast<float>(i), 0.0f));
+    mesh.SetBindPoses(bindPoses.data(), bones);
+}
+
 void BuildPrimitiveMesh(PrimitiveShape shape, Mesh& mesh)
 {
     Geometry g;
@@ -177,13 +232,7 @@ void BuildPrimitiveMesh(PrimitiveShape shape, Mesh& mesh)
     case PrimitiveShape::Capsule: BuildCapsule(g); break;
     case PrimitiveShape::Plane: BuildPlane(g); break;
     }
-    const int count = static_cast<int>(g.positions.size());
-    mesh.Clear();
-    mesh.SetVertices(g.positions.data(), count);
-    mesh.SetNormals(g.normals.data(), count);
-    mesh.SetUv(g.uv.data(), count);
-    mesh.SetTrianglesOrStrip(g.triangles.data(), static_cast<int>(g.triangles.size()), 0, false);
-    mesh.RecalculateBounds();
+    StoreGeometry(g, mesh);
 }
 
 } // namespace Velto

@@ -14,4 +14,10 @@ enum class PrimitiveShape { Cube, Sphere, Cylinder, Capsule, Plane };
 
 void BuildPrimitiveMesh(PrimitiveShape shape, Mesh& mesh);
 
+// An open cylinder along +y from 0 to height with normals and uvs, skinned
+// to bones evenly spaced from y 0 (bone i at i x height / bones): two-bone
+// weights blend each joint over half a bone's length on either side; bind
+// pose i is the translation by -(i x height / bones) along y.
+void BuildSkinnedCylinder(Mesh& mesh, float radius, float height, int segments, int bones);
+
 } // namespace Velto

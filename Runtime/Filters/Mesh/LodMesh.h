@@ -137,7 +137,8 @@ public:
     // ---- Skinning ----
     // 1: int32 bone indices; 2: BoneInfluence2; 4: the influences; else null.
     const void* GetSkinCache(int bonesPerVertex);
-    // Largest bone index used; -1 when some index is negative (never valid).
+    // Largest bone index used; INT_MAX when some index is negative, so that
+    // no bone count passes a "largest index below the count" test.
     int GetMaxBoneIndex();
     void ClearSkinCache();
 

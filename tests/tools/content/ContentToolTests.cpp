@@ -7,7 +7,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -153,6 +155,12 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"field without a script", "object A\nfield speed 3\n", "scene:2: 'field' before the object's first script"},
         {"script without a class", "object A\nscript\n", "scene:2: cannot read 'script' with 0 value(s) here"},
         {"texture without a file", "texture T\n", "scene:1: a texture needs a name, a file and option pairs"},
+        {"skinned cylinder without bones", "skinned-cylinder Arm 0.25 2 12\n",
+         "scene:1: a skinned cylinder needs a name, a radius and a height above 0, 3 to 256 segments and 1 to 64 bones"},
+        {"skinned cylinder of no height", "skinned-cylinder Arm 0.25 0 12 2\n",
+         "scene:1: a skinned cylinder needs a name, a radius and a height above 0, 3 to 256 segments and 1 to 64 bones"},
+        {"skinned cylinder named twice", "skinned-cylinder Arm 1 2 12 2\nskinned-cylinder Arm 1 2 12 3\n",
+         "scene:2: skinned mesh 'Arm' is named twice"},
         {"unknown texture format", "texture T t.png format DXT1\n", "scene:1: cannot read texture option 'format DXT1'"},
         {"bad wrap", "texture T t.png wrap mirror\n", "scene:1: cannot read texture option 'wrap mirror'"},
         {"unknown clip", "object A\naudio-source Ping\n",
@@ -942,6 +950,16 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
             // A script behaviour is bound to its script (read from the shared assets).
             if (NetworkManager* manager = DynamicObjectCast<NetworkManager>(object))
                 network = manager;
+            // The bending arm: its generated cylinder skins with both bones.
+            if (SkinnedMeshRenderer* arm = DynamicObjectCast<SkinnedMeshRenderer>(object)) {
+                ASSERT_EQ(arm->GetBones().size(), 2u);
+                EXPECT_NE(arm->GetBones()[1].Get(), nullptr);
+                Mesh* const mesh = arm->GetSharedMesh().Get();
+                ASSERT_NE(mesh, nullptr);
+                EXPECT_EQ(mesh->GetBindPoses().size(), 2u);
+                EXPECT_EQ(mesh->GetBoneWeights().size(), static_cast<size_t>(mesh->GetVertexCount()));
+                EXPECT_EQ(mesh->GetMaxBoneIndex(), 1);
+            }
             if (MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(object)) {
                 EXPECT_TRUE(behaviour->IsManagedInstanceBound()) << localID;
                 scripts.push_back(behaviour->GetScriptClassName());
@@ -959,8 +977,8 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "CurveProbe", "GuiProbe", "HeightLogger", "Mover",
-                                                  "NetDrone", "ScreenshotTaker", "SpawnedDrone", "Spinner",
+    EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "Bender", "CurveProbe", "GuiProbe", "HeightLogger",
+                                                  "Mover", "NetDrone", "ScreenshotTaker", "SpawnedDrone", "Spinner",
                                                   "TouchReporter", "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
     // The network manager's prefab map names the drone prefab of level 0.
     ASSERT_NE(network, nullptr);

@@ -126,4 +126,40 @@ public static class MeshTests
         empty.material = null;
         Expect.Throws<NullReferenceException>(() => { Renderer none = null; none.enabled = true; }, "a null renderer");
     }
+
+    public static void AScriptSetsUpASkinnedMeshRenderer()
+    {
+        SceneTestHooks.ClearScene();
+        Mesh mesh = Quad();
+        mesh.boneWeights = new BoneWeight[4];   // every vertex on bone 0
+        mesh.bindposes = new Matrix4x4[] { Matrix4x4.identity };
+        GameObject bone = new GameObject("Bone");
+        bone.transform.position = new Vector3(0, 5, 0);
+        GameObject gameObject = new GameObject("Skinned");
+        SkinnedMeshRenderer renderer = (SkinnedMeshRenderer)gameObject.AddComponent(typeof(SkinnedMeshRenderer));
+        Expect.Equal(0, renderer.bones.Length, "no bones yet");
+        renderer.bones = new Transform[] { bone.transform };
+        renderer.quality = 1;
+        renderer.sharedMesh = mesh;
+        Expect.True(renderer.sharedMesh == mesh, "the renderer's mesh");
+        Expect.Equal(1, renderer.bones.Length, "one bone");
+        Expect.True(renderer.bones[0] == bone.transform, "the bone's transform");
+        Expect.Same(new Vector3(0.5f, 5.5f, 0), renderer.localBounds.center, "the bounds follow the bone");
+        Expect.Equal(1, renderer.quality, "one bone per vertex");
+
+        LogRecorder.Start();
+        renderer.quality = 3;
+        renderer.bones = null;
+        string log = LogRecorder.Stop();
+        Expect.Equal(1, renderer.quality, "a bad quality is refused");
+        Expect.Equal(1, renderer.bones.Length, "a null array is refused");
+        Expect.True(log.Contains("SkinnedMeshRenderer.quality: 3 is not 0, 1, 2 or 4"), "quality: " + log);
+        Expect.True(log.Contains("SkinnedMeshRenderer.bones: the array is null"), "bones: " + log);
+
+        renderer.updateWhenOffscreen = true;
+        Expect.True(renderer.updateWhenOffscreen, "updated off-screen");
+        renderer.localBounds = new Bounds();
+        Expect.Same(new Vector3(0, 0, 0), renderer.localBounds.extents, "bounds set by the script");
+        Expect.Throws<NullReferenceException>(() => { SkinnedMeshRenderer none = null; none.quality = 2; }, "a null renderer");
+    }
 }
