@@ -1,10 +1,11 @@
 #pragma once
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/ParticleRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 
 // The renderer classes whose subsystems are not built yet (skinning,
-// particles, trails). Each is registered with its final class ID and
+// trails). Each is registered with its final class ID and
 // renderer kind and takes part in the scene with the
 // bounds it can answer; none draws anything yet. A subsystem that builds one
 // moves it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS
@@ -21,18 +22,6 @@ public:
 
 protected:
     ~SkinnedMeshRenderer() override = default;
-};
-
-class ParticleRenderer : public Renderer {
-    VELTO_DECLARE_OBJECT_CLASS(ParticleRenderer, Renderer)
-public:
-    ParticleRenderer(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererParticle) {}
-
-    void Render(int, const ChannelAssigns&) override {}
-    void GetLocalAABB(AABB& outBounds) override { outBounds = AABB::zero; }
-
-protected:
-    ~ParticleRenderer() override = default;
 };
 
 class TrailRenderer : public Renderer {

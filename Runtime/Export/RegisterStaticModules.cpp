@@ -18,6 +18,7 @@ void RegisterGUIBindings();
 void RegisterInputBindings();
 void RegisterNetworkBindings();
 void RegisterObjectBindings();
+void RegisterParticleBindings();
 void RegisterPhysicsBindings();
 void RegisterScriptBindings();
 void RegisterTextureBindings();
@@ -47,6 +48,7 @@ void RegisterStaticModules()
     RegisterPhysicsBindings();
     RegisterMeshBindings();
     RegisterRendererBindings();
+    RegisterParticleBindings();
     RegisterTextureBindings();
     RegisterGraphicsBindings();
     RegisterGUIBindings();

@@ -18,6 +18,8 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
+#include "Runtime/Filters/Particles/ParticlesModule.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
@@ -161,6 +163,7 @@ ClassID RegisterClassTypes()
     RegisterInputClasses();
     RegisterGraphicsClasses();
     RegisterMeshClasses();
+    RegisterParticleClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();
     RegisterAnimationClasses();
@@ -191,6 +194,12 @@ ClassID RegisterClassTypes()
     InstallPersistenceModule(persistence);
     InstallSceneRenderingModule();
     InstallCameraServices();
+    InstallParticlesModuleImplementation();
+    ParticleSystemHooks particleHooks = GetParticleSystemHooks();
+    particleHooks.scheduleDestroy = [](GameObject& gameObject, float seconds) {
+        ScheduleDestroyObject(&gameObject, seconds);
+    };
+    SetParticleSystemHooks(particleHooks);
     return OcclusionArea::kClassID;
 }
 

@@ -699,9 +699,25 @@ bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*
     return ok;
 }
 
-// What a reference word of a set line names: a material of the scene, a
-// built-in mesh ("Cube.fbx"), or an object of the scene (for a component
-// reference, its component of that class).
+// A built-in material by its resource file name ("Default-Particle.mat"), or null.
+Material* FindBuiltinMaterial(const std::string& word)
+{
+    const std::string suffix = ".mat";
+    if (word.size() <= suffix.size() || word.compare(word.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return nullptr;
+    const std::string name = word.substr(0, word.size() - suffix.size());
+    std::vector<Object*> found;
+    FindObjectsOfClass(ClassIDs::Material, &found, false);
+    for (Object* object : found) {
+        if (object->GetHideFlags() == 13 && name == object->GetName())
+            return static_cast<Material*>(object);
+    }
+    return nullptr;
+}
+
+// What a reference word of a set line names: a material of the scene or a
+// built-in one ("Default-Particle.mat"), a built-in mesh ("Cube.fbx"), or an
+// object of the scene (for a component reference, its component of that class).
 InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName, const SceneSource& scene,
                                  const std::vector<GameObject*>& objects, const std::vector<Material*>& materials,
                                  const BuiltinMeshes& meshes)
@@ -712,6 +728,8 @@ InstanceID ResolveFieldReference(const std::string& word, const std::string& typ
             if (word == material->GetName())
                 return material->GetInstanceID();
         }
+        if (const Material* builtin = FindBuiltinMaterial(word))
+            return builtin->GetInstanceID();
     }
     if (className == "Mesh") {
         const std::string suffix = ".fbx";
