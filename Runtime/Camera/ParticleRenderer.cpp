@@ -319,7 +319,7 @@ void ParticleRenderer::ComputeBounds(ParticleEmitter& emitter, Vector3f& outMin,
     outMax = box.m_Max + padding;
 }
 
-void ParticleRenderer::GetWorldAABB(AABB& outBounds)
+void ParticleRenderer::ComputeAABB(AABB& outBounds, bool inLocalSpace) const
 {
     ParticleEmitter* const emitter = GetEmitter();
     if (emitter == nullptr || !emitter->GetInfo().bounds.IsValid()) {
@@ -330,35 +330,28 @@ void ParticleRenderer::GetWorldAABB(AABB& outBounds)
     ComputeBounds(*emitter, minimum, maximum);
     const AABB box((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
     Transform* const transform = GetTransformPtr();
-    if (emitter->GetUseWorldSpace() || transform == nullptr) {
+    // Particles already in the space asked for.
+    if (transform == nullptr || emitter->GetUseWorldSpace() != inLocalSpace) {
         outBounds = box;
         return;
     }
     Vector3f position;
     Quaternionf rotation;
     transform->ComputeWorldPositionAndRotation(position, rotation);
-    TransformAABBByPose(box, rotation, position, outBounds);
+    if (inLocalSpace)
+        InverseTransformAABB(box, rotation, position, outBounds);
+    else
+        TransformAABBByPose(box, rotation, position, outBounds);
+}
+
+void ParticleRenderer::GetWorldAABB(AABB& outBounds)
+{
+    ComputeAABB(outBounds, false);
 }
 
 void ParticleRenderer::GetLocalAABB(AABB& outBounds)
 {
-    ParticleEmitter* const emitter = GetEmitter();
-    if (emitter == nullptr || !emitter->GetInfo().bounds.IsValid()) {
-        outBounds = AABB::zero;
-        return;
-    }
-    Vector3f minimum, maximum;
-    ComputeBounds(*emitter, minimum, maximum);
-    const AABB box((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
-    Transform* const transform = GetTransformPtr();
-    if (!emitter->GetUseWorldSpace() || transform == nullptr) {
-        outBounds = box;
-        return;
-    }
-    Vector3f position;
-    Quaternionf rotation;
-    transform->ComputeWorldPositionAndRotation(position, rotation);
-    InverseTransformAABB(box, rotation, position, outBounds);
+    ComputeAABB(outBounds, true);
 }
 
 void ParticleRenderer::UpdateSceneRegistration()

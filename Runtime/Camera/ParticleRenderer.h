@@ -126,6 +126,8 @@ protected:
 private:
     ParticleEmitter* GetEmitter() const;
     void ComputeBounds(ParticleEmitter& emitter, Vector3f& outMin, Vector3f& outMax) const;
+    // The padded particle box in world space, or in the transform's frame.
+    void ComputeAABB(AABB& outBounds, bool inLocalSpace) const;
 
     float m_CameraVelocityScale = 0.0f;   // "m_CameraVelocityScale"
     int32_t m_StretchParticles = kParticleRenderBillboard;   // "m_StretchParticles"

@@ -17,6 +17,7 @@
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/GUIModule.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/InputManager.h"
@@ -180,6 +181,8 @@ bool InitializeEngineGraphics()
     CreateJobScheduler();
     InstallRenderTextureServices();
     ShaderText::InitializeGlobals();
+    // The fallbacks of texture properties ("white" and the others).
+    CreateBuiltinTextures();
     InstallShaderLookups();
     CallClassPostInitCallbacks();
     InitializeMessageHandlers();
