@@ -51,7 +51,6 @@ class ParticleScene {
 public:
     explicit ParticleScene(int mode)
     {
-        Testing::InitializeObjectModelForTests();
         SetGfxDevice(std::make_unique<ParticleDevice>());
         SetManagerByIndex(kRenderManagerSlot, m_Manager);
         m_Manager->SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
@@ -98,6 +97,7 @@ private:
         ParticleEmitter* emitter;
         ParticleRenderer* renderer;
     };
+    Testing::ObjectModelReady m_ObjectModel;
     RenderManager* m_Manager = CreateObjectOfClass<RenderManager>();
     std::vector<GameObject*> m_GameObjects;
     std::vector<System> m_Systems;
