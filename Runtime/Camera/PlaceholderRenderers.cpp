@@ -2,7 +2,6 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(TrailRenderer, ClassKind::Concrete)
 
 } // namespace Velto

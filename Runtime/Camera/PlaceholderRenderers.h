@@ -1,27 +1,15 @@
 #pragma once
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/ParticleRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 
-// The renderer classes whose subsystems are not built yet (particles,
-// trails). Each is registered with its final class ID and
+// The renderer classes whose subsystems are not built yet (trails). Each is registered with its final class ID and
 // renderer kind and takes part in the scene with the
 // bounds it can answer; none draws anything yet. A subsystem that builds one
 // moves it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS
 // line) and removes it here.
 namespace Velto {
-
-class ParticleRenderer : public Renderer {
-    VELTO_DECLARE_OBJECT_CLASS(ParticleRenderer, Renderer)
-public:
-    ParticleRenderer(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererParticle) {}
-
-    void Render(int, const ChannelAssigns&) override {}
-    void GetLocalAABB(AABB& outBounds) override { outBounds = AABB::zero; }
-
-protected:
-    ~ParticleRenderer() override = default;
-};
 
 class TrailRenderer : public Renderer {
     VELTO_DECLARE_OBJECT_CLASS(TrailRenderer, Renderer)

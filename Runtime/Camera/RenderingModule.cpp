@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/ParticleRenderer.h"
 #include "Runtime/Camera/PlaceholderRenderers.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
+#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
 
 namespace Velto {
@@ -98,6 +100,12 @@ void InstallSceneRenderingModule()
     queries.getCurrentCameraViewport = &CurrentCameraViewport;
     queries.getBackBufferViewport = &BackBufferViewport;
     SetRenderViewQueries(queries);
+
+    ParticleSystemHooks particleHooks = GetParticleSystemHooks();
+    particleHooks.queueRendererForUpdate = [](Component& renderer) {
+        static_cast<Renderer&>(renderer).SetQueuedForUpdate(true);
+    };
+    SetParticleSystemHooks(particleHooks);
 }
 
 void RegisterCameraClasses()

@@ -18,6 +18,7 @@ void RegisterGUIBindings();
 void RegisterInputBindings();
 void RegisterNetworkBindings();
 void RegisterObjectBindings();
+void RegisterParticleBindings();
 void RegisterPhysicsBindings();
 void RegisterScriptBindings();
 void RegisterTextureBindings();
@@ -49,6 +50,7 @@ void RegisterStaticModules()
     RegisterMeshBindings();
     RegisterRendererBindings();
     RegisterMaterialBindings();
+    RegisterParticleBindings();
     RegisterTextureBindings();
     RegisterGraphicsBindings();
     RegisterGUIBindings();

@@ -5,9 +5,6 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
-VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
@@ -38,9 +35,6 @@ Camera* FindMainCamera()
 
 void RegisterPlaceholderClasses()
 {
-    ParticleAnimator::DeclareClass();
-    ParticleEmitter::DeclareClass();
-    EllipsoidParticleEmitter::DeclareClass();
     Pipeline::DeclareClass();
     GUILayer::DeclareClass();
     Light::DeclareClass();

@@ -26,33 +26,6 @@ namespace Velto {
 
 class Material;   // Runtime/Shaders/Material.h
 
-class ParticleAnimator : public Component {
-    VELTO_DECLARE_OBJECT_CLASS(ParticleAnimator, Component)
-public:
-    using Super::Super;
-
-protected:
-    ~ParticleAnimator() override = default;
-};
-
-class ParticleEmitter : public Component {
-    VELTO_DECLARE_OBJECT_CLASS(ParticleEmitter, Component)
-public:
-    using Super::Super;
-
-protected:
-    ~ParticleEmitter() override = default;
-};
-
-class EllipsoidParticleEmitter : public ParticleEmitter {
-    VELTO_DECLARE_OBJECT_CLASS(EllipsoidParticleEmitter, ParticleEmitter)
-public:
-    using Super::Super;
-
-protected:
-    ~EllipsoidParticleEmitter() override = default;
-};
-
 class Pipeline : public Component {
     VELTO_DECLARE_OBJECT_CLASS(Pipeline, Component)
 public:

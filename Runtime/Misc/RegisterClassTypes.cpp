@@ -19,6 +19,8 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
+#include "Runtime/Filters/Particles/ParticlesModule.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
@@ -175,6 +177,7 @@ ClassID RegisterClassTypes()
     RegisterInputClasses();
     RegisterGraphicsClasses();
     RegisterMeshClasses();
+    RegisterParticleClasses();
     RegisterShaderClasses();
     RegisterCameraClasses();
     RegisterAnimationClasses();
@@ -205,6 +208,12 @@ ClassID RegisterClassTypes()
     InstallPersistenceModule(persistence);
     InstallSceneRenderingModule();
     InstallCameraServices();
+    InstallParticlesModuleImplementation();
+    ParticleSystemHooks particleHooks = GetParticleSystemHooks();
+    particleHooks.scheduleDestroy = [](GameObject& gameObject, float seconds) {
+        ScheduleDestroyObject(&gameObject, seconds);
+    };
+    SetParticleSystemHooks(particleHooks);
     return OcclusionArea::kClassID;
 }
 

@@ -42,6 +42,13 @@ struct ColorRGBA32 {
 
 // Each byte divided by 255.
 ColorRGBAf ConvertColor32ToColor(const ColorRGBA32& color);
+// Each channel clamped to 0..1 (NaN to 0), times 255, plus 0.5, truncated.
+ColorRGBA32 ConvertColorToColor32(const ColorRGBAf& color);
+
+// Per channel a + floor(weight (b - a) / 256), weight 0..255: weight 0 gives
+// a, and with weight 255 a falling channel reaches b while a rising one stops
+// one short of it. Particles and trails blend their colours with it.
+ColorRGBA32 LerpColorRGBA32(const ColorRGBA32& a, const ColorRGBA32& b, int weight);
 
 static_assert(sizeof(ColorRGBAf) == 16 && offsetof(ColorRGBAf, g) == 4 && offsetof(ColorRGBAf, b) == 8
     && offsetof(ColorRGBAf, a) == 12);

@@ -73,4 +73,24 @@ Vector3f RandomPointInsideUnitSphere(XorshiftRandom& random)
     return onSphere * std::pow(random.GetFloat(), kOneThird);
 }
 
+Vector3f RandomPointInsideEllipsoid(XorshiftRandom& random, const Vector3f& extents)
+{
+    return Scale(RandomPointInsideUnitSphere(random), extents);
+}
+
+Vector3f RandomPointBetweenEllipsoids(XorshiftRandom& random, const Vector3f& extents, float minRange)
+{
+    const Vector3f onSphere = RandomPointOnUnitSphere(random);
+    const float radius = std::pow(random.Range(minRange, 1.0f), kOneThird);
+    return Vector3f(extents.x * onSphere.x * radius, extents.y * onSphere.y * radius, extents.z * onSphere.z * radius);
+}
+
+Vector3f RandomPointInsideBox(XorshiftRandom& random, const Vector3f& extents)
+{
+    const float x = random.Range(-extents.x, extents.x);
+    const float y = random.Range(-extents.y, extents.y);
+    const float z = random.Range(-extents.z, extents.z);
+    return Vector3f(x, y, z);
+}
+
 } // namespace Velto

@@ -41,4 +41,15 @@ Vector3f RandomPointOnUnitSphere(XorshiftRandom& random);
 // Draws three numbers.
 Vector3f RandomPointInsideUnitSphere(XorshiftRandom& random);
 
+// A point inside the unit ball scaled per axis by the extents.
+Vector3f RandomPointInsideEllipsoid(XorshiftRandom& random, const Vector3f& extents);
+
+// A point of the shell between the ellipsoid scaled by minRange (0..1) and
+// the ellipsoid itself: a point on the unit sphere, then the radius
+// Range(minRange, 1)^(1/3).
+Vector3f RandomPointBetweenEllipsoids(XorshiftRandom& random, const Vector3f& extents, float minRange);
+
+// Range(-e, e) per axis, x drawn first.
+Vector3f RandomPointInsideBox(XorshiftRandom& random, const Vector3f& extents);
+
 } // namespace Velto

@@ -1,10 +1,13 @@
 // A camera's replacement render on headless OpenGL ES contexts: the clear to
 // the background colour and an unlit quad through the replacement shader,
-// read back as pixels.
+// and a particle system's quads, read back as pixels.
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ParticleRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleRandom.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -111,6 +114,46 @@ TEST_P(CameraDraw, ReplacementRenderMatchesTheGoldenPixels)
     ExpectNear(ReadPixel(kSize / 2, kSize / 2), {255, 0, 0, 255});
     ExpectNear(ReadPixel(kSize / 2 - 2, kSize / 2 + 2), {255, 0, 0, 255});
     ExpectNear(ReadPixel(1, kSize / 2), {0, 0, 255, 255});
+}
+
+// A column of particles rising from an emitter below the middle of the picture.
+TEST_P(CameraDraw, ParticlesRiseAboveTheEmitter)
+{
+    // The emitter sits 5 units ahead, below the middle of the picture; its
+    // particles fly up at 3 units per second for a second.
+    GameObject& system = CreateGameObjectWithComponents(
+        "fountain", {"EllipsoidParticleEmitter", "ParticleAnimator", "ParticleRenderer"});
+    m_GameObjects.push_back(&system);
+    system.GetTransformPtr()->SetLocalPosition(Vector3f(0.0f, -1.5f, 5.0f));
+    auto& emitter = *system.QueryComponent<EllipsoidParticleEmitter>();
+    emitter.SetEllipsoid(Vector3f(0, 0, 0));
+    ParticleEmitterSettings& settings = emitter.GetSettings();
+    settings.minSize = settings.maxSize = 1.5f;
+    settings.minEnergy = settings.maxEnergy = 1.0f;
+    settings.worldVelocity = Vector3f(0, 3, 0);
+    ReseedParticleRandom();
+    m_Material = Material::CreateFromShaderText(kRedReplacement, 0);
+    auto& renderer = *system.QueryComponent<ParticleRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialAt(m_Material, 0);
+    for (int frame = 0; frame < 40; ++frame)
+        emitter.Update(1.0f / 30.0f);
+
+    GameObject& cameraObject = CreateGameObjectWithComponents("camera", {"Camera"});
+    m_GameObjects.push_back(&cameraObject);
+    Camera& camera = *cameraObject.QueryComponent<Camera>();
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
+    UpdateQueuedRenderers();
+    ASSERT_TRUE(renderer.IsInScene());
+    m_Manager->SetCurrentCamera(&camera);
+    camera.Cull(camera.GetWorldPosition(), nullptr, true, false);
+    camera.Render(kRenderFlagSetRenderTarget, nullptr, std::string());
+
+    ExpectNear(ReadPixel(kSize / 2, 7), {255, 0, 0, 255});    // above the emitter
+    ExpectNear(ReadPixel(kSize / 2, 10), {255, 0, 0, 255});   // higher still
+    ExpectNear(ReadPixel(kSize / 2, 0), {0, 0, 255, 255});    // below the emitter
+    ExpectNear(ReadPixel(0, kSize / 2), {0, 0, 255, 255});    // beside the column
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, CameraDraw, testing::Values(false, true),

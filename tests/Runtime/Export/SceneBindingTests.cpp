@@ -47,6 +47,9 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
@@ -73,6 +76,7 @@
 #include <algorithm>
 #include <limits>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -623,6 +627,80 @@ protected:
 };
 
 VELTO_MANAGED_TEST_F(MeshBindingTests, MeshTests)
+
+// ---- Particles (ParticleTests.cs) ----
+
+MonoString* ParticleTestHooks_DescribeEmitter(MonoObject* handle)
+{
+    const ParticleEmitter* const emitter = ResolveManagedHandle<ParticleEmitter>(handle);
+    if (emitter == nullptr)
+        return CreateManagedString("no emitter");
+    const std::vector<Particle>& particles = emitter->GetParticles();
+    char text[256];
+    if (particles.empty()) {
+        std::snprintf(text, sizeof(text), "count=0");
+    } else {
+        const Particle& p = particles.front();
+        std::snprintf(text, sizeof(text), "count=%zu rotation=%f angular=%f energy=%f/%f size=%f color=%d,%d,%d,%d",
+            particles.size(), p.rotation, p.angularVelocity, p.energy, p.startEnergy, p.size, p.color.r, p.color.g,
+            p.color.b, p.color.a);
+    }
+    return CreateManagedString(text);
+}
+
+MonoString* ParticleTestHooks_DescribeAnimator(MonoObject* handle)
+{
+    const ParticleAnimator* const animator = ResolveManagedHandle<ParticleAnimator>(handle);
+    if (animator == nullptr)
+        return CreateManagedString("no animator");
+    char text[128];
+    const Vector3f& force = animator->GetForce();
+    std::snprintf(text, sizeof(text), "force=(%.2f, %.2f, %.2f) damping=%.2f sizeGrow=%.2f", force.x, force.y, force.z,
+        animator->GetDamping(), animator->GetSizeGrow());
+    return CreateManagedString(text);
+}
+
+MonoString* ParticleTestHooks_DescribeRenderer(MonoObject* handle)
+{
+    const ParticleRenderer* const renderer = ResolveManagedHandle<ParticleRenderer>(handle);
+    if (renderer == nullptr)
+        return CreateManagedString("no renderer");
+    char text[64];
+    std::snprintf(text, sizeof(text), "mode=%d maxSize=%.2f", renderer->GetRenderMode(), renderer->GetMaxParticleSize());
+    return CreateManagedString(text);
+}
+
+void ParticleTestHooks_Fill(MonoObject* handle, int32_t count)
+{
+    ParticleEmitter* const emitter = ResolveManagedHandle<ParticleEmitter>(handle);
+    for (int32_t i = 0; emitter != nullptr && i < count; ++i)
+        emitter->EmitParticle(Vector3f(0, 0, 0), Vector3f(0, 0, 0), 1.0f, 1.0f, ColorRGBA32(0, 0, 0, 0), 0.0f, 0.0f);
+}
+
+// The scene fixture with the particle hooks.
+class ParticleBindingTests : public SceneBindingTests {
+protected:
+    static void SetUpTestSuite()
+    {
+        SceneBindingTests::SetUpTestSuite();
+        static const InternalCall kCalls[] = {
+            {"ParticleTestHooks::DescribeEmitter", &ParticleTestHooks_DescribeEmitter},
+            {"ParticleTestHooks::DescribeAnimator", &ParticleTestHooks_DescribeAnimator},
+            {"ParticleTestHooks::DescribeRenderer", &ParticleTestHooks_DescribeRenderer},
+            {"ParticleTestHooks::Fill", &ParticleTestHooks_Fill},
+        };
+        static const bool registered = (RegisterInternalCalls(kCalls), true);
+        (void)registered;
+    }
+
+    void TearDown() override
+    {
+        DestroyEveryGameObject();
+        SceneBindingTests::TearDown();
+    }
+};
+
+VELTO_MANAGED_TEST_F(ParticleBindingTests, ParticleTests)
 
 // The scene fixture with the animation hooks; the clips go at the end.
 class AnimationBindingTests : public SceneBindingTests {

@@ -147,3 +147,34 @@ TEST(MathRecordTests, IntersectRectShrinksTheFirstRectangle)
         EXPECT_EQ(a, c.expected);
     }
 }
+
+TEST(MathRecordTests, ByteColoursBlendWithFloorDivision)
+{
+    struct BlendCase {
+        const char* name;
+        uint8_t a, b;
+        int weight;
+        uint8_t result;
+    };
+    const BlendCase cases[] = {
+        {"rising, full weight stops one short", 10, 255, 255, 254},
+        {"falling, full weight reaches b", 255, 10, 255, 10},
+        {"weight 0 gives a", 200, 0, 0, 200},
+        {"half way up", 0, 100, 128, 50},
+        {"half way down", 100, 0, 128, 50},
+        {"a step down rounds down", 1, 0, 1, 0},
+    };
+    for (const BlendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ColorRGBA32 blend = LerpColorRGBA32(ColorRGBA32(c.a, c.a, c.b, c.a), ColorRGBA32(c.b, c.b, c.a, c.b), c.weight);
+        EXPECT_EQ(blend.r, c.result);
+        EXPECT_EQ(blend.g, c.result);
+        EXPECT_EQ(blend.a, c.result);
+    }
+}
+
+TEST(MathRecordTests, FloatColoursBecomeClampedRoundedBytes)
+{
+    const ColorRGBA32 color = ConvertColorToColor32(ColorRGBAf(1.5f, -0.2f, 0.5f, std::nanf("")));
+    EXPECT_EQ(color, ColorRGBA32(255, 0, 128, 0));
+}

@@ -95,3 +95,33 @@ TEST(XorshiftRandomTests, DegreesToRadiansInSinglePrecision)
     EXPECT_EQ(Deg2Rad(1.0f), 0.0174532942f);
     EXPECT_EQ(Deg2Rad(0.0f), 0.0f);
 }
+
+TEST(XorshiftRandomTests, ShapedPointsDrawInAFixedOrder)
+{
+    XorshiftRandom a(11);
+    XorshiftRandom b(11);
+    const Vector3f box = RandomPointInsideBox(a, Vector3f(1, 2, 3));
+    const float x = b.Range(-1, 1);
+    const float y = b.Range(-2, 2);
+    const float z = b.Range(-3, 3);
+    EXPECT_EQ(box, Vector3f(x, y, z)) << "x first";
+
+    const Vector3f inside = RandomPointInsideEllipsoid(a, Vector3f(2, 1, 0));
+    const Vector3f unit = RandomPointInsideUnitSphere(b);
+    EXPECT_EQ(inside, Vector3f(unit.x * 2, unit.y, 0.0f));
+
+    // Between the ellipsoids: the radius is Range(minRange, 1)^(1/3), so a
+    // shell with min range 1 keeps every point on the surface.
+    for (int i = 0; i < 100; ++i) {
+        const Vector3f p = RandomPointBetweenEllipsoids(a, Vector3f(2, 1, 1), 1.0f);
+        EXPECT_NEAR(p.x * p.x / 4 + p.y * p.y + p.z * p.z, 1.0f, 1e-4f);
+    }
+    XorshiftRandom c(12);
+    XorshiftRandom d(12);
+    const Vector3f shell = RandomPointBetweenEllipsoids(c, Vector3f(1, 1, 1), 0.0f);
+    EXPECT_LE(Magnitude(shell), 1.0f + 1e-6f);
+    d.Get();
+    d.Get();
+    d.Get();
+    EXPECT_EQ(c.Get(), d.Get()) << "a shell point draws three numbers";
+}

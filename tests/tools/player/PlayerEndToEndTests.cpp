@@ -107,6 +107,31 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     EXPECT_EQ(image.height, 320);
 }
 
+// Level 0's Fountain sends up particles to the right of the crate: after two
+// seconds the picture above it holds particle colours (white to orange),
+// neither the clear colour nor the crate's red.
+TEST(PlayerEndToEndTests, TheFountainsParticlesShowInTheFrames)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "60", "--output", output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_EQ(log.find("Not built yet: particles"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mono Class Particle couldn't be found"), std::string::npos) << log;
+    Testing::DecodedPng image;
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00060.png", image, error)) << error;
+    ASSERT_EQ(image.channels, 3);
+    int particlePixels = 0;
+    for (int y = 40; y < 200; ++y) {
+        for (int x = 250; x < 380; ++x) {
+            const uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 3];
+            particlePixels += pixel[0] > 150 && pixel[1] > 120 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(particlePixels, 20);
+}
+
 TEST(PlayerEndToEndTests, TheDemosScreenshotIsAPngOfTheWholeScreen)
 {
     // The render manager's display rectangle sizes the capture: the rotated

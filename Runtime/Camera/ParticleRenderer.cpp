@@ -1,0 +1,482 @@
+#include "Runtime/Camera/ParticleRenderer.h"
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Mesh/VertexUtility.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/AABB.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Quaternion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace Velto {
+
+VELTO_IMPLEMENT_OBJECT_CLASS(ParticleRenderer, ClassKind::Concrete)
+VELTO_IMPLEMENT_TRANSFER(ParticleRenderer)
+
+namespace {
+
+constexpr float kHalfDiagonal = 0.70710677f;
+constexpr float kMinSquaredSpeed = 1e-5f;
+constexpr uint32_t kQuadChannelMask = 0xF;   // position, normal, colour, uv0
+// The frames played over a life are kept below this, so that a frame index
+// always converts to an integer.
+constexpr double kMaxTotalFrames = 2147483647.0;
+constexpr Vector3f kQuadNormal{0.0f, 0.0f, 1.0f};
+constexpr Rectf kWholeTexture{0.0f, 0.0f, 1.0f, 1.0f};
+
+// Writes four vertices and moves on. Corners run top-left, top-right,
+// bottom-right, bottom-left of the frame rectangle.
+void WriteQuad(ParticleVertex*& out, const Vector3f (&corners)[4], const ColorRGBA32& color, const Rectf& frame)
+{
+    const float uMin = frame.x, uMax = frame.x + frame.width;
+    const float vMin = frame.y, vMax = frame.y + frame.height;
+    const Vector2f uvs[4] = {Vector2f(uMin, vMax), Vector2f(uMax, vMax), Vector2f(uMax, vMin), Vector2f(uMin, vMin)};
+    for (int i = 0; i < 4; ++i) {
+        out->position = corners[i];
+        out->normal = kQuadNormal;
+        out->color = color;
+        out->uv = uvs[i];
+        ++out;
+    }
+}
+
+// The sheet frame of a particle's age. A NaN life fraction (infinite or NaN
+// energy) counts as birth, so the index is always defined.
+const Rectf& FrameOf(const Particle& particle, const ParticleQuadParams& params)
+{
+    if (params.frames.empty())
+        return kWholeTexture;
+    const float ratio = particle.energy / particle.startEnergy;
+    const float t = ratio > 0.0f ? std::min(ratio, 1.0f) : (ratio <= 0.0f ? 0.0f : 1.0f);
+    const float played = (1.0f - t) * static_cast<float>(params.totalFrames);
+    const uint64_t frame = static_cast<uint64_t>(played) % params.frames.size();
+    return params.frames[frame];
+}
+
+float MaxSizeAt(const ParticleQuadParams& params, float depth)
+{
+    return params.maxSizeConstant + params.maxSizeSlope * depth;
+}
+
+// The four camera-space corners of one particle for a shape.
+struct Billboard {
+    static void Corners(const Particle& particle, const ParticleQuadParams& params, Vector3f (&out)[4])
+    {
+        const Vector3f p = params.particleToCamera.MultiplyPoint3(particle.position);
+        const float h = std::min(particle.size, MaxSizeAt(params, p.z)) * 0.5f;
+        out[0] = Vector3f(p.x - h, p.y + h, p.z);
+        out[1] = Vector3f(p.x + h, p.y + h, p.z);
+        out[2] = Vector3f(p.x + h, p.y - h, p.z);
+        out[3] = Vector3f(p.x - h, p.y - h, p.z);
+    }
+};
+
+struct RotatedBillboard {
+    static void Corners(const Particle& particle, const ParticleQuadParams& params, Vector3f (&out)[4])
+    {
+        const Vector3f p = params.particleToCamera.MultiplyPoint3(particle.position);
+        const float h = std::min(particle.size, MaxSizeAt(params, p.z)) * 0.5f;
+        const float a = h * std::cos(particle.rotation);
+        const float b = h * std::sin(particle.rotation);
+        out[0] = Vector3f(p.x - a + b, p.y + b + a, p.z);
+        out[1] = Vector3f(p.x + a + b, p.y - b + a, p.z);
+        out[2] = Vector3f(p.x + a - b, p.y - b - a, p.z);
+        out[3] = Vector3f(p.x - a - b, p.y + b - a, p.z);
+    }
+};
+
+struct AxisAligned {
+    static void Corners(const Particle& particle, const ParticleQuadParams& params, Vector3f (&out)[4])
+    {
+        const Matrix4x4f& m = params.particleToCamera;
+        const Vector3f& position = particle.position;
+        const float depth = m.MultiplyPoint3(position).z + kHalfDiagonal * particle.size;
+        const float h = std::min(particle.size, MaxSizeAt(params, depth)) * 0.5f;
+        const Vector3f r = params.right * h;
+        const Vector3f u = params.up * h;
+        out[0] = m.MultiplyPoint3(position - r + u);
+        out[1] = m.MultiplyPoint3(position + r + u);
+        out[2] = m.MultiplyPoint3(position + r - u);
+        out[3] = m.MultiplyPoint3(position - r - u);
+    }
+};
+
+struct RotatedAxisAligned {
+    static void Corners(const Particle& particle, const ParticleQuadParams& params, Vector3f (&out)[4])
+    {
+        const Matrix4x4f& m = params.particleToCamera;
+        const Vector3f& position = particle.position;
+        const float h = std::min(particle.size, MaxSizeAt(params, m.MultiplyPoint3(position).z)) * 0.5f;
+        const float c = std::cos(particle.rotation);
+        const float s = std::sin(particle.rotation);
+        const Vector3f& right = params.right;
+        const Vector3f& up = params.up;
+        out[0] = m.MultiplyPoint3(position + (right * c + up * s) * h);
+        out[1] = m.MultiplyPoint3(position + (up * c - right * s) * h);
+        out[2] = m.MultiplyPoint3(position - (right * c + up * s) * h);
+        out[3] = m.MultiplyPoint3(position + (right * s - up * c) * h);
+    }
+};
+
+// The stretch length along the velocity relative to the camera.
+float StretchLength(const Particle& particle, const ParticleQuadParams& params, const Vector3f& velocity)
+{
+    const float speedSquared = SqrMagnitude(velocity);
+    if (speedSquared <= kMinSquaredSpeed)
+        return 0.0f;
+    return params.velocityScale + params.lengthScale * particle.size * InvSqrtOrZero(speedSquared);
+}
+
+struct Stretch {
+    static void Corners(const Particle& particle, const ParticleQuadParams& params, Vector3f (&out)[4])
+    {
+        const Matrix4x4f& m = params.particleToCamera;
+        const Vector3f velocity = particle.velocity - params.cameraVelocity;
+        const float length = StretchLength(particle, params, velocity);
+        const Vector3f head = m.MultiplyPoint3(particle.position);
+        const Vector3f tail = m.MultiplyPoint3(particle.position - velocity * length);
+        const float h = std::min(particle.size, MaxSizeAt(params, tail.z)) * 0.5f;
+        const Vector3f d = head - tail;
+        float ox = head.y * d.z - head.z * d.y;
+        float oy = head.z * d.x - head.x * d.z;
+        const float scale = h * InvSqrtOrZero(ox * ox + oy * oy);
+        ox *= scale;
+        oy *= scale;
+        out[0] = Vector3f(head.x + ox, head.y + oy, head.z);
+        out[1] = Vector3f(tail.x + ox, tail.y + oy, tail.z);
+        out[2] = Vector3f(tail.x - ox, tail.y - oy, tail.z);
+        out[3] = Vector3f(head.x - ox, head.y - oy, head.z);
+    }
+};
+
+struct ForwardStretch {
+    static void Corners(const Particle& particle, const ParticleQuadParams& params, Vector3f (&out)[4])
+    {
+        const Matrix4x4f& m = params.particleToCamera;
+        const Vector3f velocity = particle.velocity - params.cameraVelocity;
+        const float length = StretchLength(particle, params, velocity);
+        const Vector3f head = m.MultiplyPoint3(particle.position);
+        const Vector3f far = m.MultiplyPoint3(particle.position + velocity * length);
+        float dx = far.x - head.x;
+        float dy = far.y - head.y;
+        if (dx * dx + dy * dy < kMinSquaredSpeed) {
+            dx = 1.0f;
+            dy = 0.0f;
+        }
+        const float h = std::min(particle.size, MaxSizeAt(params, far.z)) * 0.5f;
+        const float scale = h * InvSqrtOrZero(dx * dx + dy * dy);
+        const float ox = -dy * scale;
+        const float oy = dx * scale;
+        out[0] = Vector3f(head.x + ox, head.y + oy, head.z);
+        out[1] = Vector3f(far.x + ox, far.y + oy, far.z);
+        out[2] = Vector3f(far.x - ox, far.y - oy, far.z);
+        out[3] = Vector3f(head.x - ox, head.y - oy, head.z);
+    }
+};
+
+template<class Shape>
+void WriteQuads(std::span<const Particle> particles, size_t first, const ParticleQuadParams& params,
+    ParticleVertex*& out)
+{
+    Vector3f corners[4];
+    for (size_t i = first; i < particles.size(); ++i) {
+        Shape::Corners(particles[i], params, corners);
+        WriteQuad(out, corners, particles[i].color, FrameOf(particles[i], params));
+    }
+}
+
+// Plain shapes up to the first rotated particle, the rotated shape from there
+// to the end of this draw.
+template<class Plain, class Rotated>
+void WriteTurnableQuads(std::span<const Particle> particles, const ParticleQuadParams& params, ParticleVertex*& out)
+{
+    size_t firstRotated = 0;
+    while (firstRotated < particles.size() && particles[firstRotated].rotation == 0.0f)
+        ++firstRotated;
+    WriteQuads<Plain>(particles.first(firstRotated), 0, params, out);
+    WriteQuads<Rotated>(particles, firstRotated, params, out);
+}
+
+// The scratch lists of the back-to-front sort, shared by every particle
+// renderer (drawing is never concurrent).
+struct SortScratch {
+    std::vector<std::pair<float, uint32_t>> order;
+    std::vector<Particle> particles;
+};
+
+SortScratch& GetSortScratch()
+{
+    static SortScratch scratch;
+    return scratch;
+}
+
+} // namespace
+
+template<class TransferFunction>
+void ParticleRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_CameraVelocityScale, "m_CameraVelocityScale");
+    transfer.Transfer(m_StretchParticles, "m_StretchParticles", 0x800);
+    transfer.Transfer(m_LengthScale, "m_LengthScale", 0x800);
+    transfer.Transfer(m_VelocityScale, "m_VelocityScale");
+    transfer.Transfer(m_MaxParticleSize, "m_MaxParticleSize");
+    transfer.Transfer(m_UVAnimation, "UV Animation");
+}
+
+ParticleRenderer::ParticleRenderer(AllocatorLabel label, ObjectCreationMode mode)
+    : Super(label, mode, kRendererParticle)
+{
+    SetVisibleFlag(false);
+}
+
+void ParticleRenderer::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_CameraVelocityScale = 0.0f;
+    m_StretchParticles = kParticleRenderBillboard;
+    m_LengthScale = 2.0f;
+    m_VelocityScale = 0.0f;
+    m_MaxParticleSize = 0.25f;
+    m_UVAnimation = UVAnimation();
+}
+
+void ParticleRenderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_MaxParticleSize = std::max(m_MaxParticleSize, 0.0f);
+    m_UVAnimation.xTile = std::max(m_UVAnimation.xTile, 1);
+    m_UVAnimation.yTile = std::max(m_UVAnimation.yTile, 1);
+    m_UVAnimation.cycles = std::max(m_UVAnimation.cycles, 0.0f);
+}
+
+void ParticleRenderer::ActivateAfterLoad(int loadMode)
+{
+    Super::ActivateAfterLoad(loadMode);
+    RebuildUVFrames();
+}
+
+void ParticleRenderer::RebuildUVFrames()
+{
+    m_UVAnimation.xTile = std::max(m_UVAnimation.xTile, 1);
+    m_UVAnimation.yTile = std::max(m_UVAnimation.yTile, 1);
+    const int64_t columns = m_UVAnimation.xTile;
+    const int64_t rows = m_UVAnimation.yTile;
+    // Tile counts come from files: their product may not fit 32 bits.
+    int64_t count = columns * rows;
+    if (count > kMaxUVFrames) {
+        VELTO_WARNING_OBJECT(GetInstanceID(),
+            "Particle renderer '%s': a texture sheet of %d x %d frames is too large; only its first %d frames play",
+            GetName(), m_UVAnimation.xTile, m_UVAnimation.yTile, static_cast<int>(kMaxUVFrames));
+        count = kMaxUVFrames;
+    }
+    m_UVFrames.clear();
+    if (count == 1)
+        return;
+    m_UVFrames.resize(static_cast<size_t>(count));
+    const float width = 1.0f / static_cast<float>(columns);
+    const float height = 1.0f / static_cast<float>(rows);
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t row = i / columns;
+        const int64_t column = i - row * columns;
+        m_UVFrames[static_cast<size_t>(i)] = Rectf(static_cast<float>(column) / static_cast<float>(columns),
+            1.0f - height - static_cast<float>(row) / static_cast<float>(rows), width, height);
+    }
+}
+
+ParticleEmitter* ParticleRenderer::GetEmitter() const
+{
+    return QueryComponent<ParticleEmitter>();
+}
+
+// ---- Bounds ----
+
+void ParticleRenderer::ComputeBounds(ParticleEmitter& emitter, Vector3f& outMin, Vector3f& outMax) const
+{
+    const ParticleEmitterInfo& info = emitter.GetInfo();
+    BoundsMinMax box = info.bounds;
+    if (m_StretchParticles == kParticleRenderStretch) {
+        for (const Particle& particle : emitter.GetParticles()) {
+            const float speedSquared = SqrMagnitude(particle.velocity);
+            if (!(speedSquared > kMinSquaredSpeed))
+                continue;
+            const float length = m_VelocityScale + m_LengthScale * particle.size / std::sqrt(speedSquared);
+            box.EncapsulatePoint(particle.position - particle.velocity * length);
+        }
+    }
+    const float pad = info.maxParticleSizeWithGrowth * kHalfDiagonal;
+    const Vector3f padding(pad, pad, pad);
+    outMin = box.m_Min - padding;
+    outMax = box.m_Max + padding;
+}
+
+void ParticleRenderer::ComputeAABB(AABB& outBounds, bool inLocalSpace) const
+{
+    ParticleEmitter* const emitter = GetEmitter();
+    if (emitter == nullptr || !emitter->GetInfo().bounds.IsValid()) {
+        outBounds = AABB::zero;
+        return;
+    }
+    Vector3f minimum, maximum;
+    ComputeBounds(*emitter, minimum, maximum);
+    const AABB box((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+    Transform* const transform = GetTransformPtr();
+    // Particles already in the space asked for.
+    if (transform == nullptr || emitter->GetUseWorldSpace() != inLocalSpace) {
+        outBounds = box;
+        return;
+    }
+    Vector3f position;
+    Quaternionf rotation;
+    transform->ComputeWorldPositionAndRotation(position, rotation);
+    if (inLocalSpace)
+        InverseTransformAABB(box, rotation, position, outBounds);
+    else
+        TransformAABBByPose(box, rotation, position, outBounds);
+}
+
+void ParticleRenderer::GetWorldAABB(AABB& outBounds)
+{
+    ComputeAABB(outBounds, false);
+}
+
+void ParticleRenderer::GetLocalAABB(AABB& outBounds)
+{
+    ComputeAABB(outBounds, true);
+}
+
+void ParticleRenderer::UpdateSceneRegistration()
+{
+    if (ParticleEmitter* const emitter = GetEmitter()) {
+        const bool hasParticles = !emitter->GetParticles().empty();
+        SetVisibleFlag(hasParticles);
+        if (hasParticles)
+            RefreshSceneBounds();
+    } else {
+        SetQueuedForUpdate(false);
+    }
+    Super::UpdateSceneRegistration();
+}
+
+// ---- Drawing ----
+
+uint32_t ParticleRenderer::BuildQuads(std::span<const Particle> particles, const ParticleQuadParams& params,
+    ParticleVertex* outVertices)
+{
+    ParticleVertex* out = outVertices;
+    switch (params.mode) {
+    case kParticleRenderBillboard:
+    case kParticleRenderSortedBillboard:
+        WriteTurnableQuads<Billboard, RotatedBillboard>(particles, params, out);
+        break;
+    case kParticleRenderHorizontalBillboard:
+    case kParticleRenderVerticalBillboard:
+        WriteTurnableQuads<AxisAligned, RotatedAxisAligned>(particles, params, out);
+        break;
+    case kParticleRenderForwardStretch:
+        WriteQuads<ForwardStretch>(particles, 0, params, out);
+        break;
+    case kParticleRenderStretch:
+        WriteQuads<Stretch>(particles, 0, params, out);
+        break;
+    default:
+        return 0;   // no quad shape
+    }
+    return static_cast<uint32_t>(particles.size());
+}
+
+void ParticleRenderer::SortBackToFront(std::vector<Particle>& particles, const Matrix4x4f& particleToCamera)
+{
+    SortScratch& scratch = GetSortScratch();
+    scratch.order.resize(particles.size());
+    bool sorted = true;
+    for (size_t i = 0; i < particles.size(); ++i) {
+        const Vector3f& p = particles[i].position;
+        const float depth = particleToCamera.Get(2, 0) * p.x + particleToCamera.Get(2, 1) * p.y
+                            + particleToCamera.Get(2, 2) * p.z;
+        scratch.order[i] = {depth, static_cast<uint32_t>(i)};
+        sorted = sorted && (i == 0 || !(depth < scratch.order[i - 1].first));
+    }
+    // A system whose order did not change since the last frame costs one pass.
+    if (sorted)
+        return;
+    std::stable_sort(scratch.order.begin(), scratch.order.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    scratch.particles.resize(particles.size());
+    for (size_t i = 0; i < particles.size(); ++i)
+        scratch.particles[i] = particles[scratch.order[i].second];
+    particles.swap(scratch.particles);
+}
+
+void ParticleRenderer::Render(int, const ChannelAssigns& channels)
+{
+    ParticleEmitter* const emitter = GetEmitter();
+    if (emitter == nullptr || emitter->GetParticles().empty())
+        return;
+    const RenderManager* const manager = GetRenderManager();
+    Camera* const camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr || m_StretchParticles < kParticleRenderBillboard
+        || m_StretchParticles > kParticleRenderVerticalBillboard)
+        return;   // other mode values define no geometry
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO* const vbo = device.GetDynamicVBO();
+    if (vbo == nullptr)
+        return;
+
+    ParticleQuadParams params;
+    params.mode = m_StretchParticles;
+    Transform* const transform = GetTransformPtr();
+    const Quaternionf emitterRotation =
+        transform != nullptr ? transform->ComputeWorldRotation() : Quaternionf::identity;
+    const Matrix4x4f view = device.GetViewMatrix();
+    const bool worldSpace = emitter->GetUseWorldSpace() || transform == nullptr;
+    if (worldSpace)
+        params.particleToCamera = view;
+    else
+        MultiplyMatrices4x4(view, transform->ComputeWorldRTMatrix(), params.particleToCamera);
+    const Vector3f cameraVelocity = worldSpace ? camera->GetVelocity()
+                                               : RotateVectorByQuat(Conjugate(emitterRotation), camera->GetVelocity());
+    params.cameraVelocity = cameraVelocity * m_CameraVelocityScale;
+    if (m_StretchParticles == kParticleRenderVerticalBillboard) {
+        Transform* const cameraTransform = camera->GetTransformPtr();
+        const Quaternionf cameraRotation =
+            cameraTransform != nullptr ? cameraTransform->ComputeWorldRotation() : Quaternionf::identity;
+        params.up = Vector3f(0.0f, 1.0f, 0.0f);
+        params.right = SafeNormalize(Cross(params.up, RotateVectorByQuat(cameraRotation, Vector3f(0.0f, 0.0f, 1.0f))));
+    }
+    params.lengthScale = m_LengthScale;
+    params.velocityScale = m_VelocityScale;
+    const float viewWidth = camera->GetFarPlaneWidth();
+    if (camera->GetOrthographic())
+        params.maxSizeConstant = viewWidth * m_MaxParticleSize;
+    else
+        params.maxSizeSlope = -(viewWidth * m_MaxParticleSize / camera->GetFar());
+    params.frames = m_UVFrames;
+    const double total = static_cast<double>(m_UVFrames.size()) * static_cast<double>(m_UVAnimation.cycles);
+    params.totalFrames = total > 0.0 ? static_cast<uint64_t>(std::min(total, kMaxTotalFrames)) : 0;
+
+    std::vector<Particle>& particles = emitter->GetParticles();
+    if (m_StretchParticles == kParticleRenderSortedBillboard)
+        SortBackToFront(particles, params.particleToCamera);
+
+    const uint32_t count = static_cast<uint32_t>(particles.size());
+    void* vertices = nullptr;
+    if (!vbo->ReserveChunk(kQuadChannelMask, count * 4, 0, kDynamicPrimitiveQuads, &vertices, nullptr))
+        return;
+    const uint32_t quads = BuildQuads(particles, params, static_cast<ParticleVertex*>(vertices));
+    vbo->ReleaseChunk(quads * 4, 0);
+    device.SetViewMatrix(Matrix4x4f::identity);
+    vbo->DrawChunk(channels, quads * 2);
+    device.SetViewMatrix(view);
+}
+
+} // namespace Velto
