@@ -19,6 +19,8 @@ struct CameraServices {
     int (*getAntiAliasing)() = [] { return 0; };
     bool (*getSoftParticles)() = [] { return false; };
     bool (*getSoftVegetation)() = [] { return false; };
+    // The current quality level's "pixelLightCount".
+    int (*getPixelLightCount)() = [] { return 0; };
     // The player settings' default rendering path (cameras whose own is -1).
     int (*getDefaultRenderingPath)() = [] { return 1; };
     // The render settings' skybox material, or null.

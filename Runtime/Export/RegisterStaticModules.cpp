@@ -16,6 +16,7 @@ void RegisterGameObjectBindings();
 void RegisterGraphicsBindings();
 void RegisterGUIBindings();
 void RegisterInputBindings();
+void RegisterLightBindings();
 void RegisterNetworkBindings();
 void RegisterObjectBindings();
 void RegisterPhysicsBindings();
@@ -47,6 +48,7 @@ void RegisterStaticModules()
     RegisterPhysicsBindings();
     RegisterMeshBindings();
     RegisterRendererBindings();
+    RegisterLightBindings();
     RegisterTextureBindings();
     RegisterGraphicsBindings();
     RegisterGUIBindings();

@@ -11,7 +11,6 @@ VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
@@ -50,7 +49,6 @@ void RegisterPlaceholderClasses()
     Pipeline::DeclareClass();
     GUILayer::DeclareClass();
     RenderSettings::DeclareClass();
-    Light::DeclareClass();
     FlareLayer::DeclareClass();
     HaloManager::DeclareClass();
     Font::DeclareClass();

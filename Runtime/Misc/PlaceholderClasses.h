@@ -81,15 +81,6 @@ protected:
     ~RenderSettings() override = default;
 };
 
-class Light : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(Light, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~Light() override = default;
-};
-
 class FlareLayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
 public:
