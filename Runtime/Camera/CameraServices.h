@@ -2,7 +2,7 @@
 #include <cstdint>
 
 // What cameras ask of the layers above them: the quality level and player
-// settings, the skybox, the GUI layer, lens flares and shaders found by name or file.
+// settings, the skybox, the GUI layer, lens flares and shaders and built-in textures found by name or file.
 // Every answer has a named null default (no anti-aliasing, no soft
 // particles, forward rendering, no skybox, no GUI layer, no flares, no
 // shader), so cameras render before those layers exist; the player installs
@@ -12,6 +12,7 @@ namespace Velto {
 class Camera;
 class Material;
 class Shader;
+class Texture2D;
 
 struct CameraServices {
     // The current quality level's multisample count, "softParticles" and
@@ -37,6 +38,8 @@ struct CameraServices {
     Shader* (*findShader)(const char* name) = [](const char*) -> Shader* { return nullptr; };
     // A built-in shader by its file name ("Internal-BlitCopy.shader"), or null.
     Shader* (*findBuiltinShader)(const char* fileName) = [](const char*) -> Shader* { return nullptr; };
+    // A built-in texture by its file name ("Soft.psd"), or null.
+    Texture2D* (*findBuiltinTexture)(const char* fileName) = [](const char*) -> Texture2D* { return nullptr; };
 };
 
 // A default-constructed record brings the null answers back.

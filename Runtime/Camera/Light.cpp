@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/LightList.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -318,7 +319,10 @@ void Light::UpdateDerivedState()
         m_KeywordIndex = cookie != nullptr ? kKeywordPointCookie : kKeywordPoint;
         break;
     case kLightSpot:
-        // TODO: fall back to the render settings' spot cookie once they carry one.
+        if (cookie == nullptr) {
+            const RenderSettings* settings = GetRenderSettings();
+            cookie = settings != nullptr ? settings->GetSpotCookie() : nullptr;
+        }
         m_LightTexture = InstanceIDOf(cookie);
         m_LightTextureMode = kLightTextureSpot;
         m_KeywordIndex = kKeywordSpot;

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/PlaceholderRenderers.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
@@ -106,6 +107,7 @@ void RegisterCameraClasses()
     TrailRenderer::DeclareClass();
     SkinnedMeshRenderer::DeclareClass();
     OcclusionArea::DeclareClass();
+    RenderSettings::DeclareClass();
 }
 
 } // namespace Velto

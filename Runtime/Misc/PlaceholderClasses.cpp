@@ -10,18 +10,12 @@ VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
-
-RenderSettings* GetRenderSettings()
-{
-    return DynamicObjectCast<RenderSettings>(GetManagerByIndex(kRenderSettingsSlot));
-}
 
 HaloManager* GetHaloManager()
 {
@@ -48,7 +42,6 @@ void RegisterPlaceholderClasses()
     EllipsoidParticleEmitter::DeclareClass();
     Pipeline::DeclareClass();
     GUILayer::DeclareClass();
-    RenderSettings::DeclareClass();
     FlareLayer::DeclareClass();
     HaloManager::DeclareClass();
     Font::DeclareClass();

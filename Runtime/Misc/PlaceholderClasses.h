@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/PlaceholderRenderers.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Texture.h"
@@ -72,15 +73,6 @@ protected:
     ~GUILayer() override = default;
 };
 
-class RenderSettings : public LevelGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(RenderSettings, LevelGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~RenderSettings() override = default;
-};
-
 class FlareLayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
 public:
@@ -143,7 +135,6 @@ void RegisterPlaceholderClasses();
 Camera* FindMainCamera();
 
 // Typed getters of the managers above: the manager in its fixed slot, or null.
-RenderSettings* GetRenderSettings();
 HaloManager* GetHaloManager();
 
 } // namespace Velto

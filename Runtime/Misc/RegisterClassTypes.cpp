@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RenderingModule.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AssetBundle.h"
@@ -108,8 +110,8 @@ const QualityLevel* CurrentQualityLevel()
     return settings != nullptr ? &settings->GetCurrent() : nullptr;
 }
 
-// What cameras read of the quality level, the player settings and the
-// shader registries.
+// What cameras read of the quality level, the player settings, the render
+// settings and the built-in resources.
 void InstallCameraServices()
 {
     CameraServices services;
@@ -140,6 +142,14 @@ void InstallCameraServices()
     services.findBuiltinShader = [](const char* fileName) -> Shader* {
         return GetBuiltinResourceTable().GetResource<Shader>(fileName);
     };
+    services.findBuiltinTexture = [](const char* fileName) -> Texture2D* {
+        return GetBuiltinResourceTable().GetResource<Texture2D>(fileName);
+    };
+    services.getRenderSettingsSkybox = []() -> Material* {
+        const RenderSettings* settings = GetRenderSettings();
+        return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+    };
+    services.renderSkybox = [](Material& skybox, Camera& camera) { RenderSkybox(&skybox, camera); };
     SetCameraServices(services);
 }
 

@@ -4,6 +4,7 @@
 #include "External/shadertext/Library/pass.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Shaders/Material.h"
@@ -106,7 +107,7 @@ void ForwardRenderLoop::Prepare(RenderLoop& loop, const std::vector<RenderObject
     const bool rgbmLightmaps = false;
     const int qualityOptions = GetQualityPassOptions();
     const int pixelLightBudget = GetCameraServices().getPixelLightCount();
-    const ColorRGBAf ambient = GetAmbientLightForLoops();
+    const ColorRGBAf ambient = GetLevelAmbientLight();
     m_Records.clear();
     m_LightSets.Clear();
     m_PassEntries.clear();
@@ -217,7 +218,7 @@ void ForwardRenderLoop::DrawEntry(const RenderPassEntry& entry, ForwardBatchStat
     }
 
     GfxDevice& device = GetGfxDevice();
-    SetupAmbientForLoops();
+    SetupLevelAmbient();
     device.GetBuiltinParamValues().SetVectorParam(kShaderVecScale, Vector4f(0.0f, 0.0f, 0.0f, record.inverseScale));
     if (renderer.ApplyCustomProperties(object.materialIndex)) {
         m_Batcher.Flush();

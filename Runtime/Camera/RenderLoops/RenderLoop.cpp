@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -308,28 +309,21 @@ const ShaderText::SubShader* GetSubShader(const Shader* shader, int subShaderInd
 }
 
 // ---- Render settings ----
-// TODO: read the level's render settings once they are built; until then the
-// default ambient colour.
 
-ColorRGBAf GetAmbientLightForLoops()
+ColorRGBAf GetLevelAmbientLight()
 {
-    return ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
 }
 
-void SetupAmbientForLoops()
+void SetupLevelAmbient()
 {
-    const ColorRGBAf ambient = GetAmbientLightForLoops();
+    if (const RenderSettings* settings = GetRenderSettings()) {
+        settings->SetupAmbient();
+        return;
+    }
+    const ColorRGBAf ambient = GetLevelAmbientLight();
     GetGfxDevice().SetAmbient(ColorRGBAf(ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a * 0.5f));
-}
-
-void SetNoShadowsKeywords()
-{
-    static const int kShadowsOff = GetShaderKeyword("SHADOWS_OFF");
-    static const uint32_t kShadowBits = (1u << GetShaderKeyword("SHADOWS_DEPTH")) |
-        (1u << GetShaderKeyword("SHADOWS_SCREEN")) | (1u << GetShaderKeyword("SHADOWS_CUBE")) |
-        (1u << GetShaderKeyword("SHADOWS_SOFT")) | (1u << GetShaderKeyword("SHADOWS_SPLIT_SPHERES")) |
-        (1u << GetShaderKeyword("SHADOWS_NATIVE"));
-    g_ShaderKeywords = (g_ShaderKeywords & ~kShadowBits) | (1u << kShadowsOff);
 }
 
 // ---- Shared routines ----

@@ -170,12 +170,10 @@ enum SubShaderPathGroup : int {
 bool GetLightmapTextures(const LightmapSettings* settings, int lightmapIndex, Texture2D*& outLightmap,
                          Texture2D*& outIndirect);
 
-// The render settings the loops read: the level's ambient colour, handed to
-// the device at half strength before each pass, and the shadow keywords,
-// which stay at "no shadows" (real-time shadows are not drawn here).
-ColorRGBAf GetAmbientLightForLoops();
-void SetupAmbientForLoops();
-void SetNoShadowsKeywords();
+// The level's ambient colour (the render settings' default without a
+// level), and its set-up on the device at half strength before each pass.
+ColorRGBAf GetLevelAmbientLight();
+void SetupLevelAmbient();
 
 // The lightmap keywords and textures of a renderer's lightmap index (255:
 // none). True with a lightmap.

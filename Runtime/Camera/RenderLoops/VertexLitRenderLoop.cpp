@@ -165,7 +165,7 @@ void VertexLitRenderLoop::Draw()
             ++repeatCount;
         }
         device.SetWorldMatrix(Matrix4x4f::identity);
-        SetupAmbientForLoops();
+        SetupLevelAmbient();
         device.GetBuiltinParamValues().SetVectorParam(kShaderVecScale, Vector4f(0.0f, 0.0f, 0.0f, record.inverseScale));
         if (renderer.ApplyCustomProperties(object.materialIndex)) {
             m_Batcher.Flush();
