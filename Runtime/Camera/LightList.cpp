@@ -86,11 +86,6 @@ bool PointReachesBox(const Light& light, const AABB& localBox, const Matrix4x4f&
     return IntersectAABBSphere(localBox, Sphere(local * s2, light.GetRange() * inverseScale));
 }
 
-void AppendVertexLight(Light* light, Light** vertexLights, int& vertexCount)
-{
-    vertexLights[vertexCount++] = light;
-}
-
 } // namespace
 
 // ---- ScratchBuffer ----
@@ -354,7 +349,7 @@ size_t LightList::SelectForwardLights(const SceneNode& node, bool lightmapped, b
         if (light->GetType() == kLightDirectional || vertexCount >= kMaxVertexLights)
             AddLightToSH(node, *light, *set, 1.0f);
         else
-            AppendVertexLight(light, vertexLights, vertexCount);
+            vertexLights[vertexCount++] = light;
     }
 
     set = output.At<ForwardLightSet>(setOffset);
@@ -517,14 +512,9 @@ void SetupForwardBaseLights(const ForwardLightSet& set)
         params.SetVectorParam(kShaderVecLightColor0Forward, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
         return;
     }
-    const Light& main = *set.mainLight;
-    const Vector3f towards = -main.GetWorldDirection();
-    params.SetVectorParam(kShaderVecWorldSpaceLightPos0, Vector4f(towards.x, towards.y, towards.z, 0.0f));
-    Matrix4x4f matrix;
-    if (main.GetMatrix(main.GetWorldToLightMatrix(), matrix))
-        params.SetMatrixParam(kShaderMatLightMatrix0, matrix);
-    main.SetLightKeyword();
-    main.SetShaderGlobals(1.0f);
+    // The main light is directional: its position is its direction.
+    SetupLightPositionAndMatrix(*set.mainLight, params);
+    set.mainLight->SetShaderGlobals(1.0f);
 }
 
 void SetupForwardAddLight(const Light& light, float fade)

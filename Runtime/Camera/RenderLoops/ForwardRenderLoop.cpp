@@ -84,6 +84,27 @@ bool ForwardBatchState::Equals(const ForwardBatchState& a, const ForwardBatchSta
            a.lightmapST.w == b.lightmapST.w;
 }
 
+namespace {
+
+// What decides whether one object's passes run.
+struct PassRules {
+    int qualityOptions;
+    bool lightmapped;
+    bool rgbmLightmaps;
+    bool vertexLitEmulation;
+    bool extraPixelLights;
+};
+
+bool AcceptsPass(const ShaderText::Pass& pass, const void* context)
+{
+    const PassRules& rules = *static_cast<const PassRules*>(context);
+    return ShouldRenderPassForward(rules.qualityOptions, pass.m_LightModeAndOptions & 0xFFFF, pass.GetLightMode(),
+                                   rules.lightmapped, rules.rgbmLightmaps, rules.vertexLitEmulation,
+                                   rules.extraPixelLights);
+}
+
+} // namespace
+
 ForwardRenderLoop::ForwardRenderLoop()
     : m_LightSets(kInitialBufferBytes)
     , m_Scratch(kInitialBufferBytes)
@@ -137,28 +158,8 @@ void ForwardRenderLoop::Prepare(RenderLoop& loop, const std::vector<RenderObject
         const bool extraPixelLights =
             m_LightSets.At<ForwardLightSet>(static_cast<size_t>(record.lightSetOffset))->pixelLightCount != 0;
 
-        const auto accepts = [&](const ShaderText::Pass& pass) {
-            return ShouldRenderPassForward(qualityOptions, pass.m_LightModeAndOptions & 0xFFFF, pass.GetLightMode(),
-                                           lightmapped, rgbmLightmaps, vertexLitEmulation, extraPixelLights);
-        };
-        const int passCount = std::min<int>(subShader->m_PassCount, static_cast<int>(subShader->m_Passes.size()));
-        int accepted = 0;
-        for (int k = 0; k < passCount && accepted < 2; ++k)
-            accepted += accepts(*subShader->m_Passes[static_cast<size_t>(k)]) ? 1 : 0;
-        bool first = true;
-        for (int k = 0; k < passCount; ++k) {
-            const ShaderText::Pass& pass = *subShader->m_Passes[static_cast<size_t>(k)];
-            if (!accepts(pass))
-                continue;
-            uint32_t key = (static_cast<uint32_t>(k) & kPassKeyIndexMask) |
-                           (static_cast<uint32_t>(pass.GetLightMode()) << kPassKeyLightModeShift);
-            if (first)
-                key |= kForwardFirstPassBit;
-            if (accepted >= 2)
-                key |= kForwardMultiPassBit;
-            first = false;
-            m_PassEntries.push_back({static_cast<int32_t>(n), key});
-        }
+        const PassRules rules{qualityOptions, lightmapped, rgbmLightmaps, vertexLitEmulation, extraPixelLights};
+        AppendAcceptedPasses(*subShader, static_cast<int>(n), kForwardKeyLayout, &AcceptsPass, &rules, m_PassEntries);
     }
     if (opaqueSort)
         SortOpaqueEntries(objects, kForwardFirstPassBit, m_PassEntries);

@@ -140,6 +140,30 @@ void SortTransparentEntries(const std::vector<RenderObject>& objects, uint32_t f
     });
 }
 
+void AppendAcceptedPasses(const ShaderText::SubShader& subShader, int objectIndex, const PassKeyLayout& layout,
+                          PassAcceptor accepts, const void* context, std::vector<RenderPassEntry>& entries)
+{
+    const int passCount = std::min<int>(subShader.m_PassCount, static_cast<int>(subShader.m_Passes.size()));
+    int accepted = 0;
+    for (int k = 0; k < passCount && accepted < 2; ++k)
+        accepted += accepts(*subShader.m_Passes[static_cast<size_t>(k)], context) ? 1 : 0;
+    bool first = true;
+    for (int k = 0; k < passCount; ++k) {
+        const ShaderText::Pass& pass = *subShader.m_Passes[static_cast<size_t>(k)];
+        if (!accepts(pass, context))
+            continue;
+        uint32_t key = static_cast<uint32_t>(k) & kPassKeyIndexMask;
+        if (layout.withLightMode)
+            key |= static_cast<uint32_t>(pass.GetLightMode()) << kPassKeyLightModeShift;
+        if (first)
+            key |= layout.firstPassBit;
+        if (accepted >= 2)
+            key |= layout.multiPassBit;
+        first = false;
+        entries.push_back({static_cast<int32_t>(objectIndex), key});
+    }
+}
+
 // ---- RenderLoop ----
 
 RenderLoop::RenderLoop()

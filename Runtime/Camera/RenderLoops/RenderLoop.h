@@ -23,6 +23,7 @@ struct ColorRGBAf;
 struct VisibleNode;
 
 namespace ShaderText {
+class Pass;
 class SubShader;
 } // namespace ShaderText
 
@@ -63,6 +64,23 @@ enum RenderPassKeyBits : uint32_t {
     kVertexLitFirstPassBit = 1u << 16,
     kVertexLitMultiPassBit = 1u << 17,
 };
+
+// The pass-key layout of one loop: its first and more-than-one bits, and
+// whether the light mode is part of the key (forward).
+struct PassKeyLayout {
+    uint32_t firstPassBit;
+    uint32_t multiPassBit;
+    bool withLightMode;
+};
+inline constexpr PassKeyLayout kForwardKeyLayout{kForwardFirstPassBit, kForwardMultiPassBit, true};
+inline constexpr PassKeyLayout kVertexLitKeyLayout{kVertexLitFirstPassBit, kVertexLitMultiPassBit, false};
+
+// Appends an entry for each pass of the subshader that accepts (called with
+// the pass and context) lets through: the first one marked first, all
+// marked more-than-one when at least two pass.
+using PassAcceptor = bool (*)(const ShaderText::Pass& pass, const void* context);
+void AppendAcceptedPasses(const ShaderText::SubShader& subShader, int objectIndex, const PassKeyLayout& layout,
+                          PassAcceptor accepts, const void* context, std::vector<RenderPassEntry>& entries);
 
 // Sort orders of the opaque group (queue; first accepted passes first;
 // static-batch key; material index when both keys are 0; material instance

@@ -26,6 +26,13 @@ bool LightListsEqual(const VertexLightList* a, const VertexLightList* b)
            (a->count == b->count && std::equal(a->GetLights(), a->GetLights() + a->count, b->GetLights()));
 }
 
+// What decides whether one object's passes run.
+struct PassRules {
+    int qualityOptions;
+    bool lightmapped;
+    bool rgbmLightmaps;
+};
+
 } // namespace
 
 bool ShouldRenderPassVertexLit(int qualityOptions, int passOptions, int lightMode, bool lightmapped, bool rgbmLightmaps)
@@ -56,6 +63,17 @@ bool VertexLitBatchState::Equals(const VertexLitBatchState& a, const VertexLitBa
            a.lightmapIndex == b.lightmapIndex && a.lightmapST.x == b.lightmapST.x &&
            a.lightmapST.y == b.lightmapST.y && a.lightmapST.z == b.lightmapST.z && a.lightmapST.w == b.lightmapST.w;
 }
+
+namespace {
+
+bool AcceptsPass(const ShaderText::Pass& pass, const void* context)
+{
+    const PassRules& rules = *static_cast<const PassRules*>(context);
+    return ShouldRenderPassVertexLit(rules.qualityOptions, pass.m_LightModeAndOptions & 0xFFFF, pass.GetLightMode(),
+                                     rules.lightmapped, rules.rgbmLightmaps);
+}
+
+} // namespace
 
 VertexLitRenderLoop::VertexLitRenderLoop()
     : m_Lights(kInitialBufferBytes)
@@ -91,26 +109,8 @@ void VertexLitRenderLoop::Prepare(RenderLoop& loop, const std::vector<RenderObje
         record.lightsOffset =
             static_cast<int32_t>(GetLightList().SelectVertexLights(node, lightmapped, m_Lights, m_Scratch));
 
-        const auto accepts = [&](const ShaderText::Pass& pass) {
-            return ShouldRenderPassVertexLit(qualityOptions, pass.m_LightModeAndOptions & 0xFFFF, pass.GetLightMode(),
-                                             lightmapped, rgbmLightmaps);
-        };
-        const int passCount = std::min<int>(subShader->m_PassCount, static_cast<int>(subShader->m_Passes.size()));
-        int accepted = 0;
-        for (int k = 0; k < passCount && accepted < 2; ++k)
-            accepted += accepts(*subShader->m_Passes[static_cast<size_t>(k)]) ? 1 : 0;
-        bool first = true;
-        for (int k = 0; k < passCount; ++k) {
-            if (!accepts(*subShader->m_Passes[static_cast<size_t>(k)]))
-                continue;
-            uint32_t key = static_cast<uint32_t>(k) & kPassKeyIndexMask;
-            if (first)
-                key |= kVertexLitFirstPassBit;
-            if (accepted >= 2)
-                key |= kVertexLitMultiPassBit;
-            first = false;
-            m_PassEntries.push_back({static_cast<int32_t>(n), key});
-        }
+        const PassRules rules{qualityOptions, lightmapped, rgbmLightmaps};
+        AppendAcceptedPasses(*subShader, static_cast<int>(n), kVertexLitKeyLayout, &AcceptsPass, &rules, m_PassEntries);
     }
     if (opaqueSort)
         SortOpaqueEntries(objects, kVertexLitFirstPassBit, m_PassEntries);
