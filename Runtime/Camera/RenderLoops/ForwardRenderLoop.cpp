@@ -4,6 +4,7 @@
 #include "External/shadertext/Library/pass.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -25,22 +26,11 @@ constexpr int kNoSubShader = -1;
 bool ShouldRenderPassForward(int qualityOptions, int passOptions, int lightMode, bool lightmapped, bool rgbmLightmaps,
                              bool vertexLitEmulation, bool hasExtraPixelLights)
 {
+    // A vertex-lit subshader runs its passes as the vertex-lit loop would.
+    if (vertexLitEmulation)
+        return ShouldRenderPassVertexLit(qualityOptions, passOptions, lightMode, lightmapped, rgbmLightmaps);
     if ((passOptions & ~qualityOptions) != 0)
         return false;
-    if (vertexLitEmulation) {
-        switch (lightMode) {
-        case ShaderText::kLightModeAlways:
-            return true;
-        case ShaderText::kLightModeVertex:
-            return !lightmapped;
-        case ShaderText::kLightModeVertexLM:
-            return lightmapped && !rgbmLightmaps;
-        case ShaderText::kLightModeVertexLMRGBM:
-            return lightmapped && rgbmLightmaps;
-        default:
-            return false;
-        }
-    }
     switch (lightMode) {
     case ShaderText::kLightModeAlways:
     case ShaderText::kLightModeForwardBase:
