@@ -23,6 +23,8 @@ struct CameraServices {
     // The current quality level's "blendWeights" (bones per vertex of
     // skinned meshes); the null answer is the mobile default level's 2.
     int (*getBlendWeights)() = [] { return 2; };
+    // The current quality level's "pixelLightCount".
+    int (*getPixelLightCount)() = [] { return 0; };
     // The player settings' default rendering path (cameras whose own is -1).
     int (*getDefaultRenderingPath)() = [] { return 1; };
     // The render settings' skybox material, or null.

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/ParticleRenderer.h"
 #include "Runtime/Camera/PlaceholderRenderers.h"
@@ -111,6 +112,7 @@ void InstallSceneRenderingModule()
 void RegisterCameraClasses()
 {
     Camera::DeclareClass();
+    Light::DeclareClass();
     Renderer::DeclareClass();
     MeshRenderer::DeclareClass();
     ParticleRenderer::DeclareClass();

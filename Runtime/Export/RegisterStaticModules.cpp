@@ -16,6 +16,7 @@ void RegisterGameObjectBindings();
 void RegisterGraphicsBindings();
 void RegisterGUIBindings();
 void RegisterInputBindings();
+void RegisterLightBindings();
 void RegisterNetworkBindings();
 void RegisterObjectBindings();
 void RegisterParticleBindings();
@@ -51,6 +52,7 @@ void RegisterStaticModules()
     RegisterRendererBindings();
     RegisterMaterialBindings();
     RegisterParticleBindings();
+    RegisterLightBindings();
     RegisterTextureBindings();
     RegisterGraphicsBindings();
     RegisterGUIBindings();

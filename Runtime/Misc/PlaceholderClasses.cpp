@@ -7,7 +7,6 @@ namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
@@ -37,7 +36,6 @@ void RegisterPlaceholderClasses()
 {
     Pipeline::DeclareClass();
     GUILayer::DeclareClass();
-    Light::DeclareClass();
     FlareLayer::DeclareClass();
     HaloManager::DeclareClass();
     Font::DeclareClass();

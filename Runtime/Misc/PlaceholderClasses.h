@@ -46,15 +46,6 @@ protected:
     ~GUILayer() override = default;
 };
 
-class Light : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(Light, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~Light() override = default;
-};
-
 class FlareLayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
 public:

@@ -133,6 +133,10 @@ void InstallCameraServices()
         const QualityLevel* level = CurrentQualityLevel();
         return level != nullptr ? static_cast<int>(level->blendWeights) : 2;
     };
+    services.getPixelLightCount = [] {
+        const QualityLevel* level = CurrentQualityLevel();
+        return level != nullptr ? static_cast<int>(level->pixelLightCount) : 0;
+    };
     services.getDefaultRenderingPath = [] {
         const PlayerSettings* settings = GetPlayerSettings();
         return settings != nullptr ? static_cast<int>(settings->m_RenderingPath) : 1;

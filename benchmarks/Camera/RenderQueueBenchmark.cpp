@@ -1,12 +1,14 @@
 // One camera's render queue per frame: 1,000 visible mesh renderers with 10
 // materials become render objects and pass entries sorted in the opaque
-// order, against a raw floor that sorts the same keys (queue, material,
+// order and drawn by the forward loop (lights selected, no light in the
+// scene), against a raw floor that sorts the same keys (queue, material,
 // distance) held in a plain array. Recording device with recording off.
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/PlaceholderRenderers.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Scene.h"
@@ -99,7 +101,8 @@ void BM_RenderQueueBuildAndSort(benchmark::State& state)
     for (auto _ : state) {
         loop.Prepare(*scene.camera, false);
         loop.BuildRenderObjects(scene.camera->GetVisibleNodes());
-        benchmark::DoNotOptimize(loop.BuildSortedPassEntries(loop.GetOpaqueObjects(), false, false).data());
+        loop.GetForwardLoop().Prepare(loop, loop.GetOpaqueObjects(), true, false);
+        benchmark::DoNotOptimize(loop.GetForwardLoop().GetPassEntries().data());
     }
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }

@@ -19,7 +19,8 @@ namespace Velto::Testing {
 
 // A headless context of one API with the engine's device of that API,
 // drawing into a size x size framebuffer object that stands in for the back
-// buffer (RGB565 on ES 1.1, RGBA4 on ES 2.0).
+// buffer (RGB565 on ES 1.1, RGBA4 on ES 2.0; with exact, 8 bits per channel
+// and a 16-bit depth buffer on both).
 class GlesDeviceTarget {
 public:
     GlesDeviceTarget() = default;
@@ -28,7 +29,7 @@ public:
     ~GlesDeviceTarget() { Close(); }
 
     // False, with nothing made, when no context of the API can be had.
-    bool Open(bool es11, int size)
+    bool Open(bool es11, int size, bool exact = false)
     {
         m_Context = CreateHeadlessGlesContext(es11 ? GlesApiChoice::kForceES11 : GlesApiChoice::kPreferES20);
         if (m_Context == nullptr || m_Context->GetApi() != (es11 ? kGlesApiES11 : kGlesApiES20)) {
@@ -38,10 +39,17 @@ public:
         const GlesFramebufferFunctions& fbo = m_Context->GetFramebufferFunctions();
         fbo.genRenderbuffers(1, &m_Renderbuffer);
         fbo.bindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
-        fbo.renderbufferStorage(GL_RENDERBUFFER, es11 ? GL_RGB565 : GL_RGBA4, size, size);
+        constexpr GLenum kRGBA8 = 0x8058;   // GL_RGBA8_OES
+        fbo.renderbufferStorage(GL_RENDERBUFFER, exact ? kRGBA8 : es11 ? GL_RGB565 : GL_RGBA4, size, size);
         fbo.genFramebuffers(1, &m_Framebuffer);
         fbo.bindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
         fbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+        if (exact) {
+            fbo.genRenderbuffers(1, &m_DepthRenderbuffer);
+            fbo.bindRenderbuffer(GL_RENDERBUFFER, m_DepthRenderbuffer);
+            fbo.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, size, size);
+            fbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthRenderbuffer);
+        }
         m_SavedDefaultFramebuffer = DefaultFramebuffer;
         DefaultFramebuffer = static_cast<int32_t>(m_Framebuffer);
         EnabledVertexAttributeMask = 0;
@@ -68,6 +76,9 @@ public:
         DefaultFramebuffer = m_SavedDefaultFramebuffer;
         m_Context->GetFramebufferFunctions().deleteFramebuffers(1, &m_Framebuffer);
         m_Context->GetFramebufferFunctions().deleteRenderbuffers(1, &m_Renderbuffer);
+        if (m_DepthRenderbuffer != 0)
+            m_Context->GetFramebufferFunctions().deleteRenderbuffers(1, &m_DepthRenderbuffer);
+        m_DepthRenderbuffer = 0;
         m_Context.reset();
     }
 
@@ -82,6 +93,7 @@ public:
 private:
     std::unique_ptr<GlesContext> m_Context;
     GLuint m_Renderbuffer = 0;
+    GLuint m_DepthRenderbuffer = 0;
     GLuint m_Framebuffer = 0;
     int32_t m_SavedDefaultFramebuffer = -1;
 };

@@ -6,7 +6,10 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -38,42 +41,6 @@ bool ComesFirstInList(const RenderPassEntry& a, const RenderPassEntry& b)
     if (a.objectIndex != b.objectIndex)
         return a.objectIndex < b.objectIndex;
     return (a.passKey & kPassKeyIndexMask) < (b.passKey & kPassKeyIndexMask);
-}
-
-// The passes the stand-in loop draws: Always, and the path's unlit base
-// pass (Vertex on the vertex-lit path, ForwardBase on the forward path).
-bool AcceptsLightMode(ShaderText::LightMode mode, bool vertexLit)
-{
-    if (mode == ShaderText::kLightModeAlways)
-        return true;
-    return vertexLit ? mode == ShaderText::kLightModeVertex : mode == ShaderText::kLightModeForwardBase;
-}
-
-const ShaderText::SubShader* FirstSubShader(const Shader* shader)
-{
-    const ShaderText::IntShader* intShader = shader != nullptr ? shader->GetIntShader() : nullptr;
-    if (intShader == nullptr)
-        intShader = Shader::GetDefaultIntShader();
-    if (intShader == nullptr || intShader->m_SubShaders.empty())
-        return nullptr;
-    return intShader->m_SubShaders.front().get();
-}
-
-// The render manager's renderables whose queue lies in [from, to).
-void RenderQueueRenderables(const RenderLoop& loop, int from, int to)
-{
-    if (loop.GetNoQueueCallbacks() || from >= to)
-        return;
-    const RenderManager* manager = GetRenderManager();
-    if (manager == nullptr)
-        return;
-    const std::vector<std::pair<int, Renderable*>> renderables = manager->GetRenderables();
-    for (const auto& [queue, renderable] : renderables) {
-        if (queue >= from && queue < to) {
-            SetTextureCombinerCaching(false);
-            renderable->RenderRenderable(queue);
-        }
-    }
 }
 
 } // namespace
@@ -173,9 +140,37 @@ void SortTransparentEntries(const std::vector<RenderObject>& objects, uint32_t f
     });
 }
 
+void AppendAcceptedPasses(const ShaderText::SubShader& subShader, int objectIndex, const PassKeyLayout& layout,
+                          PassAcceptor accepts, const void* context, std::vector<RenderPassEntry>& entries)
+{
+    const int passCount = std::min<int>(subShader.m_PassCount, static_cast<int>(subShader.m_Passes.size()));
+    int accepted = 0;
+    for (int k = 0; k < passCount && accepted < 2; ++k)
+        accepted += accepts(*subShader.m_Passes[static_cast<size_t>(k)], context) ? 1 : 0;
+    bool first = true;
+    for (int k = 0; k < passCount; ++k) {
+        const ShaderText::Pass& pass = *subShader.m_Passes[static_cast<size_t>(k)];
+        if (!accepts(pass, context))
+            continue;
+        uint32_t key = static_cast<uint32_t>(k) & kPassKeyIndexMask;
+        if (layout.withLightMode)
+            key |= static_cast<uint32_t>(pass.GetLightMode()) << kPassKeyLightModeShift;
+        if (first)
+            key |= layout.firstPassBit;
+        if (accepted >= 2)
+            key |= layout.multiPassBit;
+        first = false;
+        entries.push_back({static_cast<int32_t>(objectIndex), key});
+    }
+}
+
 // ---- RenderLoop ----
 
-RenderLoop::RenderLoop() = default;
+RenderLoop::RenderLoop()
+    : m_ForwardLoop(std::make_unique<ForwardRenderLoop>())
+    , m_VertexLitLoop(std::make_unique<VertexLitRenderLoop>())
+{
+}
 
 RenderLoop::~RenderLoop()
 {
@@ -238,78 +233,21 @@ void RenderLoop::Run(Camera& camera, RenderLoop& loop, int renderingPath, const 
     loop.Prepare(camera, noCallbacks);
     loop.BuildRenderObjects(visible);
     loop.SetQueueRange(0, kOpaqueQueueLimit + 1);
-    const bool vertexLitOpaque = renderingPath != kRenderPathForward && renderingPath != kRenderPathPrePass;
-    if (renderingPath == kRenderPathPrePass)
+    if (renderingPath == kRenderPathPrePass) {
         LogFormatted(kLogModeError, 0, kRenderLoopSource, 310, "%s",
                      "Pre-pass rendering loop should never happen on this platform!");
-    else
-        loop.DrawGroup(loop.m_OpaqueObjects, false, vertexLitOpaque);
+    } else if (renderingPath == kRenderPathForward) {
+        loop.m_ForwardLoop->Prepare(loop, loop.m_OpaqueObjects, true, false);
+    } else {
+        loop.m_VertexLitLoop->Prepare(loop, loop.m_OpaqueObjects, true);
+    }
     camera.RenderSkybox();
     loop.SetQueueRange(kOpaqueQueueLimit + 1, kQueueMaximum);
     // Unknown paths draw the transparent group forward.
-    loop.DrawGroup(loop.m_TransparentObjects, true, renderingPath == kRenderPathVertexLit);
-}
-
-const std::vector<RenderPassEntry>& RenderLoop::BuildSortedPassEntries(const std::vector<RenderObject>& objects,
-                                                                     bool transparent, bool vertexLit)
-{
-    const uint32_t firstBit = vertexLit ? kVertexLitFirstPassBit : kForwardFirstPassBit;
-    const uint32_t multiBit = vertexLit ? kVertexLitMultiPassBit : kForwardMultiPassBit;
-    m_PassEntries.clear();
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const ShaderText::SubShader* subShader = FirstSubShader(objects[i].shader);
-        if (subShader == nullptr)
-            continue;
-        const size_t firstEntry = m_PassEntries.size();
-        for (size_t p = 0; p < subShader->m_Passes.size(); ++p) {
-            const ShaderText::LightMode mode = subShader->m_Passes[p]->GetLightMode();
-            if (!AcceptsLightMode(mode, vertexLit))
-                continue;
-            uint32_t key = static_cast<uint32_t>(p) & kPassKeyIndexMask;
-            if (!vertexLit)
-                key |= static_cast<uint32_t>(mode) << kPassKeyLightModeShift;
-            m_PassEntries.push_back({static_cast<int32_t>(i), key});
-        }
-        if (m_PassEntries.size() > firstEntry)
-            m_PassEntries[firstEntry].passKey |= firstBit;
-        if (m_PassEntries.size() > firstEntry + 1) {
-            for (size_t e = firstEntry; e < m_PassEntries.size(); ++e)
-                m_PassEntries[e].passKey |= multiBit;
-        }
-    }
-    if (transparent)
-        SortTransparentEntries(objects, firstBit, m_PassEntries);
+    if (renderingPath == kRenderPathVertexLit)
+        loop.m_VertexLitLoop->Prepare(loop, loop.m_TransparentObjects, false);
     else
-        SortOpaqueEntries(objects, firstBit, m_PassEntries);
-    return m_PassEntries;
-}
-
-// Stand-in for the forward and vertex-lit loops until lights exist: every
-// accepted pass of every render object, sorted as those loops sort, drawn
-// without lights, lightmaps or batching.
-void RenderLoop::DrawGroup(const std::vector<RenderObject>& objects, bool transparent, bool vertexLit)
-{
-    BuildSortedPassEntries(objects, transparent, vertexLit);
-    GfxDevice& device = GetGfxDevice();
-    device.SetViewMatrix(m_WorldToCamera);
-    int renderablesDoneTo = m_QueueStart;
-    for (const RenderPassEntry& entry : m_PassEntries) {
-        const RenderObject& object = objects[static_cast<size_t>(entry.objectIndex)];
-        RenderQueueRenderables(*this, renderablesDoneTo, object.queue);
-        renderablesDoneTo = std::max<int>(renderablesDoneTo, object.queue);
-        const int passIndex = static_cast<int>(entry.passKey & kPassKeyIndexMask);
-        if (!CanRunPassAtQuality(passIndex, *object.material))
-            continue;
-        BaseRenderer& renderer = *object.visibleNode->sceneNode->renderer;
-        device.GetBuiltinParamValues().SetVectorParam(kShaderVecScale, Vector4f(0.0f, 0.0f, 0.0f, 1.0f));
-        renderer.ApplyCustomProperties(object.materialIndex);
-        const ChannelAssigns* channels = object.material->SetPassWithShader(passIndex, object.shader, 0);
-        if (channels == nullptr)
-            continue;
-        SetWorldMatrixWithTransformType(object.visibleNode->matrix, object.visibleNode->transformType);
-        renderer.Render(object.subMesh, *channels);
-    }
-    RenderQueueRenderables(*this, renderablesDoneTo, m_QueueEnd);
+        loop.m_ForwardLoop->Prepare(loop, loop.m_TransparentObjects, false, false);
 }
 
 void RenderLoop::AddTempTexture(RenderTexture* texture)
@@ -333,6 +271,85 @@ void RenderLoop::ReleaseTempTextures()
     ShaderText::ReleaseGrabTextures();
 }
 
+// ---- Queue-positioned renderables ----
+
+QueueRenderableCursor::QueueRenderableCursor(const RenderLoop& loop)
+    : m_QueueStart(loop.GetQueueStart())
+    , m_QueueEnd(loop.GetQueueEnd())
+{
+    const RenderManager* manager = GetRenderManager();
+    if (!loop.GetNoQueueCallbacks() && manager != nullptr)
+        m_Renderables = &manager->GetRenderables();
+}
+
+void QueueRenderableCursor::DrawCurrent()
+{
+    SetTextureCombinerCaching(false);
+    (*m_Renderables)[m_Next].second->RenderRenderable((*m_Renderables)[m_Next].first);
+}
+
+void QueueRenderableCursor::DrawUpTo(int queue)
+{
+    if (m_Renderables == nullptr)
+        return;
+    for (; m_Next < m_Renderables->size() && (*m_Renderables)[m_Next].first <= queue; ++m_Next) {
+        // One below the start belongs to the previous group.
+        if ((*m_Renderables)[m_Next].first >= m_QueueStart)
+            DrawCurrent();
+    }
+}
+
+void QueueRenderableCursor::DrawRest()
+{
+    if (m_Renderables == nullptr)
+        return;
+    while (m_Next < m_Renderables->size() && (*m_Renderables)[m_Next].first < m_QueueStart)
+        ++m_Next;
+    for (; m_Next < m_Renderables->size() && (*m_Renderables)[m_Next].first < m_QueueEnd; ++m_Next)
+        DrawCurrent();
+}
+
+// ---- Subshaders ----
+
+int FindPathSubShader(const Shader* shader, int pathGroup)
+{
+    const ShaderText::IntShader* intShader = shader != nullptr ? shader->GetIntShader() : nullptr;
+    if (intShader == nullptr)
+        intShader = Shader::GetDefaultIntShader();
+    if (intShader == nullptr)
+        return -1;
+    const int index = intShader->m_PathSubShader[pathGroup];
+    return index >= 0 && static_cast<size_t>(index) < intShader->m_SubShaders.size() ? index : -1;
+}
+
+const ShaderText::SubShader* GetSubShader(const Shader* shader, int subShaderIndex)
+{
+    const ShaderText::IntShader* intShader = shader != nullptr ? shader->GetIntShader() : nullptr;
+    if (intShader == nullptr)
+        intShader = Shader::GetDefaultIntShader();
+    if (intShader == nullptr || subShaderIndex < 0 || static_cast<size_t>(subShaderIndex) >= intShader->m_SubShaders.size())
+        return nullptr;
+    return intShader->m_SubShaders[static_cast<size_t>(subShaderIndex)].get();
+}
+
+// ---- Render settings ----
+
+ColorRGBAf GetLevelAmbientLight()
+{
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetAmbientLight() : ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f);
+}
+
+void SetupLevelAmbient()
+{
+    if (const RenderSettings* settings = GetRenderSettings()) {
+        settings->SetupAmbient();
+        return;
+    }
+    const ColorRGBAf ambient = GetLevelAmbientLight();
+    GetGfxDevice().SetAmbient(ColorRGBAf(ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a * 0.5f));
+}
+
 // ---- Shared routines ----
 
 void SetWorldMatrixWithTransformType(const Matrix4x4f& matrix, int transformType)
@@ -349,13 +366,7 @@ bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const V
     static const int kLightmapOn = GetShaderKeyword("LIGHTMAP_ON");
     Texture2D* lightmap = nullptr;
     Texture2D* indirect = nullptr;
-    if (settings != nullptr && lightmapIndex >= 0 &&
-        static_cast<size_t>(lightmapIndex) < settings->GetLightmaps().size()) {
-        const LightmapData& data = settings->GetLightmaps()[static_cast<size_t>(lightmapIndex)];
-        lightmap = data.m_Lightmap.Get();
-        indirect = data.m_IndirectLightmap.Get();
-    }
-    if (lightmap == nullptr) {
+    if (!GetLightmapTextures(settings, lightmapIndex, lightmap, indirect)) {
         g_ShaderKeywords = (g_ShaderKeywords | (1u << kLightmapOff)) & ~(1u << kLightmapOn);
         return false;
     }
@@ -376,6 +387,21 @@ bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const V
     return true;
 }
 
+bool GetLightmapTextures(const LightmapSettings* settings, int lightmapIndex, Texture2D*& outLightmap,
+                         Texture2D*& outIndirect)
+{
+    outLightmap = nullptr;
+    outIndirect = nullptr;
+    if (settings == nullptr || lightmapIndex < 0 || static_cast<size_t>(lightmapIndex) >= settings->GetLightmaps().size())
+        return false;
+    const LightmapData& data = settings->GetLightmaps()[static_cast<size_t>(lightmapIndex)];
+    outLightmap = data.m_Lightmap.Get();
+    outIndirect = data.m_IndirectLightmap.Get();
+    if (outLightmap == nullptr)
+        outIndirect = nullptr;
+    return outLightmap != nullptr;
+}
+
 Vector4f GetRendererLightmapST(const BaseRenderer& renderer)
 {
     if (renderer.GetStaticBatchMeshID() != 0)
@@ -383,14 +409,9 @@ Vector4f GetRendererLightmapST(const BaseRenderer& renderer)
     return renderer.GetLightmapTilingOffset();
 }
 
-bool CanRunPassAtQuality(int passIndex, Material& material)
+int GetQualityPassOptions()
 {
-    const ShaderText::SubShader* subShader = FirstSubShader(material.GetShader());
-    if (subShader == nullptr || passIndex < 0 || static_cast<size_t>(passIndex) >= subShader->m_Passes.size())
-        return true;
-    const int32_t required = subShader->m_Passes[static_cast<size_t>(passIndex)]->m_LightModeAndOptions & 0xFFFF;
-    const int32_t available = GetCameraServices().getSoftVegetation() ? 1 : 0;
-    return (required & ~available) == 0;
+    return GetCameraServices().getSoftVegetation() ? 1 : 0;
 }
 
 void SetTextureCombinerCaching(bool on)

@@ -4,17 +4,28 @@
 #include "Runtime/Utilities/Vector4.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Velto {
 
 class BaseRenderer;
 class Camera;
+class ForwardRenderLoop;
 class LightmapSettings;
 class Material;
 class RenderTexture;
+class Renderable;
 class Shader;
+class Texture2D;
+class VertexLitRenderLoop;
+struct ColorRGBAf;
 struct VisibleNode;
+
+namespace ShaderText {
+class Pass;
+class SubShader;
+} // namespace ShaderText
 
 // Queues up to this one form the opaque group, the rest up to 5000 the
 // transparent group.
@@ -54,6 +65,23 @@ enum RenderPassKeyBits : uint32_t {
     kVertexLitMultiPassBit = 1u << 17,
 };
 
+// The pass-key layout of one loop: its first and more-than-one bits, and
+// whether the light mode is part of the key (forward).
+struct PassKeyLayout {
+    uint32_t firstPassBit;
+    uint32_t multiPassBit;
+    bool withLightMode;
+};
+inline constexpr PassKeyLayout kForwardKeyLayout{kForwardFirstPassBit, kForwardMultiPassBit, true};
+inline constexpr PassKeyLayout kVertexLitKeyLayout{kVertexLitFirstPassBit, kVertexLitMultiPassBit, false};
+
+// Appends an entry for each pass of the subshader that accepts (called with
+// the pass and context) lets through: the first one marked first, all
+// marked more-than-one when at least two pass.
+using PassAcceptor = bool (*)(const ShaderText::Pass& pass, const void* context);
+void AppendAcceptedPasses(const ShaderText::SubShader& subShader, int objectIndex, const PassKeyLayout& layout,
+                          PassAcceptor accepts, const void* context, std::vector<RenderPassEntry>& entries);
+
 // Sort orders of the opaque group (queue; first accepted passes first;
 // static-batch key; material index when both keys are 0; material instance
 // ID; pass index; nearer first) and the transparent group (queue; farther
@@ -85,11 +113,6 @@ public:
     // One render object per renderer material slot, in list order.
     void BuildRenderObjects(const std::vector<VisibleNode*>& visible);
 
-    // The accepted passes of a group's render objects, sorted with the
-    // group's order; valid until the next call.
-    const std::vector<RenderPassEntry>& BuildSortedPassEntries(const std::vector<RenderObject>& objects,
-                                                               bool transparent, bool vertexLit);
-
     // A texture to return at the end of the camera's render; beyond eight the
     // texture is returned at once.
     void AddTempTexture(RenderTexture* texture);
@@ -102,11 +125,12 @@ public:
     int GetQueueStart() const { return m_QueueStart; }
     int GetQueueEnd() const { return m_QueueEnd; }
     bool GetNoQueueCallbacks() const { return m_NoQueueCallbacks; }
+    const Matrix4x4f& GetWorldToCamera() const { return m_WorldToCamera; }
+    ForwardRenderLoop& GetForwardLoop() { return *m_ForwardLoop; }
+    VertexLitRenderLoop& GetVertexLitLoop() { return *m_VertexLitLoop; }
+    void SetQueueRange(int start, int end);
 
 private:
-    void SetQueueRange(int start, int end);
-    // Draws a group with the stand-in loop; vertexLit picks its key layout.
-    void DrawGroup(const std::vector<RenderObject>& objects, bool transparent, bool vertexLit);
 
     Camera* m_Camera = nullptr;
     Matrix4x4f m_WorldToCamera;
@@ -117,7 +141,8 @@ private:
     int m_QueueEnd = kOpaqueQueueLimit + 1;
     std::vector<RenderObject> m_OpaqueObjects;
     std::vector<RenderObject> m_TransparentObjects;
-    std::vector<RenderPassEntry> m_PassEntries;   // kept between frames for its capacity
+    std::unique_ptr<ForwardRenderLoop> m_ForwardLoop;
+    std::unique_ptr<VertexLitRenderLoop> m_VertexLitLoop;
     RenderTexture* m_TempTextures[kMaxTempTextures] = {};
     int m_TempTextureCount = 0;
 };
@@ -127,6 +152,47 @@ private:
 // flips the front face.
 void SetWorldMatrixWithTransformType(const Matrix4x4f& matrix, int transformType);
 
+// Walks the render manager's queue-positioned renderables in key order
+// while a loop draws one group: each one from the group's queue start on
+// draws itself when the loop reaches its queue. Main thread; the render
+// manager's list must not change during the group.
+class QueueRenderableCursor {
+public:
+    explicit QueueRenderableCursor(const RenderLoop& loop);
+    // Moves over the renderables with keys up to queue.
+    void DrawUpTo(int queue);
+    // After the group: the rest below the group's queue end.
+    void DrawRest();
+
+private:
+    void DrawCurrent();
+
+    const std::vector<std::pair<int, Renderable*>>* m_Renderables = nullptr;
+    size_t m_Next = 0;
+    int m_QueueStart = 0;
+    int m_QueueEnd = 0;
+};
+
+// The subshader of a path group (0 Vertex, 1 VertexLM, 2 Forward) of the
+// shader (the default shader for null); -1 when it has none.
+int FindPathSubShader(const Shader* shader, int pathGroup);
+const ShaderText::SubShader* GetSubShader(const Shader* shader, int subShaderIndex);
+enum SubShaderPathGroup : int {
+    kPathGroupVertex = 0,
+    kPathGroupVertexLM = 1,
+    kPathGroupForward = 2,
+};
+
+// The lightmap of a lightmap index, and its indirect map; false (both null)
+// when there is none.
+bool GetLightmapTextures(const LightmapSettings* settings, int lightmapIndex, Texture2D*& outLightmap,
+                         Texture2D*& outIndirect);
+
+// The level's ambient colour (the render settings' default without a
+// level), and its set-up on the device at half strength before each pass.
+ColorRGBAf GetLevelAmbientLight();
+void SetupLevelAmbient();
+
 // The lightmap keywords and textures of a renderer's lightmap index (255:
 // none). True with a lightmap.
 bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const Vector4f& lightmapST,
@@ -134,9 +200,8 @@ bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const V
 // (1, 1, 0, 0) for a statically batched renderer (its mesh carries its
 // lightmap coordinates), else its tiling and offset.
 Vector4f GetRendererLightmapST(const BaseRenderer& renderer);
-// Whether the quality level has every option a pass of the material's first
-// subshader requires.
-bool CanRunPassAtQuality(int passIndex, Material& material);
+// The quality options passes may require (bit 0: soft vegetation).
+int GetQualityPassOptions();
 // While on, the ES 1.1 device may skip a texture-combiner set-up identical to
 // the last one.
 void SetTextureCombinerCaching(bool on);

@@ -75,7 +75,10 @@ void DynamicBatcher::DrawDirect(const BatchedDraw& draw)
 {
     if (m_Pass == nullptr)
         return;
-    GetGfxDevice().SetWorldMatrix(draw.matrix);
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrix(draw.matrix);
+    // Scaled normals: 2 uniform scale rescales them, 4 non-uniform normalises them, 8 mirrors.
+    device.SetNormalizationMode(draw.transformType & 6, (draw.transformType & 8) != 0);
     draw.renderer->RenderSubMesh(draw.subMeshIndex, *m_Pass);
 }
 

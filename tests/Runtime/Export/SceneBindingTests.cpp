@@ -458,6 +458,7 @@ TEST_F(PhysicsBindingTests, NonFiniteValuesAreRefusedWithOneErrorPerCallSite)
 
 VELTO_MANAGED_TEST_F(SceneBindingTests, GameObjectTests)
 VELTO_MANAGED_TEST_F(SceneBindingTests, TransformTests)
+VELTO_MANAGED_TEST_F(SceneBindingTests, LightTests)
 // ---- Animation (AnimationTests.cs) ----
 
 AnimationClip* MakeLineClip(const char* name, float length, float endX, int32_t wrapMode)
