@@ -10,6 +10,7 @@ namespace Velto {
 void RegisterAnimationBindings();
 void RegisterApplicationBindings();
 void RegisterAudioBindings();
+void RegisterCameraBindings();
 void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
@@ -47,6 +48,7 @@ void RegisterStaticModules()
     RegisterPhysicsBindings();
     RegisterMeshBindings();
     RegisterRendererBindings();
+    RegisterCameraBindings();
     RegisterTextureBindings();
     RegisterGraphicsBindings();
     RegisterGUIBindings();
