@@ -12,7 +12,9 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderingModule.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -173,6 +175,7 @@ ClassID RegisterClassTypes()
 
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     SetRigidbodyVelocityQuery(&RigidbodyVelocity);
+    SetRendererBoundsQuery(&ComputeRendererOrMeshBounds);
     InstallRigidbodyNetworkState();
     SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
