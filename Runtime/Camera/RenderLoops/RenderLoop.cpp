@@ -105,16 +105,30 @@ inline uint64_t OrderedFloat(float value)
     return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
+// The keys every record packs, each as an unsigned field in its order:
+// queue 16 bits, not-first-pass 1, material instance ID 32, pass index 8.
+struct EntryKeys {
+    uint64_t queue;
+    uint64_t notFirstPass;
+    uint64_t materialID;
+    uint64_t pass;
+};
+
+inline EntryKeys KeysOf(const RenderObject& object, const RenderPassEntry& entry, uint32_t firstPassBit)
+{
+    return {static_cast<uint16_t>(object.queue ^ 0x8000), (entry.passKey & firstPassBit) != 0 ? 0u : 1u,
+            OrderedInt(object.material != nullptr ? object.material->GetInstanceID() : 0),
+            entry.passKey & kPassKeyIndexMask};
+}
+
 // The material keys of an entry: first accepted pass first, static-batch
 // key, material index (only when the batch key is 0), material instance ID.
 // 1 + 32 + 32 + 32 bits.
-inline unsigned __int128 MaterialKeys(const RenderObject& object, const RenderPassEntry& entry, uint32_t firstPassBit)
+inline unsigned __int128 MaterialKeys(const RenderObject& object, const EntryKeys& keys)
 {
-    const uint64_t notFirstPass = (entry.passKey & firstPassBit) != 0 ? 0 : 1;
     const uint64_t materialIndex = object.staticBatchKey == 0 ? OrderedInt(object.materialIndex) : 0;
-    const uint64_t materialID = OrderedInt(object.material != nullptr ? object.material->GetInstanceID() : 0);
-    return (static_cast<unsigned __int128>(notFirstPass << 32 | OrderedInt(object.staticBatchKey)) << 64) |
-           (materialIndex << 32 | materialID);
+    return (static_cast<unsigned __int128>(keys.notFirstPass << 32 | OrderedInt(object.staticBatchKey)) << 64) |
+           (materialIndex << 32 | keys.materialID);
 }
 
 // The entries' order before sorting (object, then pass): 32 + 8 bits.
@@ -128,11 +142,10 @@ inline unsigned __int128 ListOrder(const RenderPassEntry& entry)
 inline SortRecord OpaqueRecord(const RenderObject& object, const RenderPassEntry& entry, uint32_t firstPassBit,
                                uint32_t position)
 {
-    const uint64_t queue = static_cast<uint16_t>(object.queue ^ 0x8000);
-    const uint64_t pass = entry.passKey & kPassKeyIndexMask;
+    const EntryKeys keys = KeysOf(object, entry, firstPassBit);
     const uint64_t nearerFirst = ~OrderedFloat(object.sortDistance) & 0xFFFFFFFFu;
-    return {static_cast<unsigned __int128>(queue) << 97 | MaterialKeys(object, entry, firstPassBit),
-            static_cast<unsigned __int128>(pass << 32 | nearerFirst) << 72 | ListOrder(entry) << 32 | position};
+    return {static_cast<unsigned __int128>(keys.queue) << 97 | MaterialKeys(object, keys),
+            static_cast<unsigned __int128>(keys.pass << 32 | nearerFirst) << 72 | ListOrder(entry) << 32 | position};
 }
 
 // Transparent: queue, farther first (ascending sort distance), material
@@ -140,12 +153,11 @@ inline SortRecord OpaqueRecord(const RenderObject& object, const RenderPassEntry
 inline SortRecord TransparentRecord(const RenderObject& object, const RenderPassEntry& entry, uint32_t firstPassBit,
                                     uint32_t position)
 {
-    const uint64_t queue = static_cast<uint16_t>(object.queue ^ 0x8000);
-    const unsigned __int128 keys = MaterialKeys(object, entry, firstPassBit);
-    const uint64_t pass = entry.passKey & kPassKeyIndexMask;
-    // The material ID (the low 32 bits of the keys) moves to the second word.
-    return {static_cast<unsigned __int128>(queue << 32 | OrderedFloat(object.sortDistance)) << 65 | (keys >> 32),
-            static_cast<unsigned __int128>((keys & 0xFFFFFFFFu) << 8 | pass) << 72 | ListOrder(entry) << 32 |
+    const EntryKeys keys = KeysOf(object, entry, firstPassBit);
+    // The material ID (the low 32 bits of the material keys) goes to the second word.
+    return {static_cast<unsigned __int128>(keys.queue << 32 | OrderedFloat(object.sortDistance)) << 65 |
+                (MaterialKeys(object, keys) >> 32),
+            static_cast<unsigned __int128>(keys.materialID << 8 | keys.pass) << 72 | ListOrder(entry) << 32 |
                 position};
 }
 
@@ -170,13 +182,11 @@ constexpr int32_t kCompactMaterialSlots = 256;
 inline CompactSortRecord CompactOpaqueRecord(const RenderObject& object, const RenderPassEntry& entry,
                                              uint32_t firstPassBit, uint32_t position)
 {
-    const uint64_t queue = static_cast<uint16_t>(object.queue ^ 0x8000);
-    const uint64_t notFirstPass = (entry.passKey & firstPassBit) != 0 ? 0 : 1;
-    const uint64_t materialID = OrderedInt(object.material != nullptr ? object.material->GetInstanceID() : 0);
-    const uint64_t pass = entry.passKey & kPassKeyIndexMask;
+    const EntryKeys keys = KeysOf(object, entry, firstPassBit);
     const uint64_t nearerFirst = ~OrderedFloat(object.sortDistance) & 0xFFFFFFFFu;
-    return {queue << 48 | notFirstPass << 47 | static_cast<uint64_t>(object.materialIndex) << 39 | materialID << 7,
-            pass << 56 | nearerFirst << 24 | position};
+    return {keys.queue << 48 | keys.notFirstPass << 47 | static_cast<uint64_t>(object.materialIndex) << 39 |
+                keys.materialID << 7,
+            keys.pass << 56 | nearerFirst << 24 | position};
 }
 
 // Transparent: queue 16, farther first 32, not-first-pass 1, material slot 8
@@ -184,13 +194,10 @@ inline CompactSortRecord CompactOpaqueRecord(const RenderObject& object, const R
 inline CompactSortRecord CompactTransparentRecord(const RenderObject& object, const RenderPassEntry& entry,
                                                   uint32_t firstPassBit, uint32_t position)
 {
-    const uint64_t queue = static_cast<uint16_t>(object.queue ^ 0x8000);
-    const uint64_t notFirstPass = (entry.passKey & firstPassBit) != 0 ? 0 : 1;
-    const uint64_t materialID = OrderedInt(object.material != nullptr ? object.material->GetInstanceID() : 0);
-    const uint64_t pass = entry.passKey & kPassKeyIndexMask;
-    return {queue << 48 | OrderedFloat(object.sortDistance) << 16 | notFirstPass << 15 |
+    const EntryKeys keys = KeysOf(object, entry, firstPassBit);
+    return {keys.queue << 48 | OrderedFloat(object.sortDistance) << 16 | keys.notFirstPass << 15 |
                 static_cast<uint64_t>(object.materialIndex) << 7,
-            materialID << 32 | pass << 24 | position};
+            keys.materialID << 32 | keys.pass << 24 | position};
 }
 
 // Whether the entries and their objects fit the compact records.
