@@ -37,6 +37,7 @@ public:
     // ---- BaseRenderer ----
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     void GetLocalAABB(AABB& outBounds) override;
+    bool HasLocalBounds() const override { return m_CachedMesh != nullptr; }
     int GetStaticBatchMeshID() const override;
     Mesh* GetBatchMesh() const override;
 

@@ -87,7 +87,7 @@ Renderer* AsRenderer(Object* object)
 bool ComputeRendererOrMeshBounds(GameObject& gameObject, AABB& outLocalBounds)
 {
     Renderer* renderer = gameObject.QueryComponent<Renderer>();
-    if (renderer != nullptr && gameObject.IsActive() && renderer->GetVisibleFlag()) {
+    if (renderer != nullptr && gameObject.IsActive() && renderer->GetVisibleFlag() && renderer->HasLocalBounds()) {
         renderer->GetLocalAABB(outLocalBounds);
         return true;
     }

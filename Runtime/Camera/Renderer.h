@@ -61,6 +61,9 @@ public:
     void SetQueuedForUpdate(bool queued);
     // Brings the scene registration up to date (UpdateQueuedRenderers).
     virtual void UpdateSceneRegistration();
+    // Whether GetLocalAABB describes something drawn: false for a mesh
+    // renderer without a mesh, whose zero box must not size a collider.
+    virtual bool HasLocalBounds() const { return true; }
     void RefreshSceneBounds();
     void RefreshSceneLayer();
 
@@ -134,9 +137,9 @@ Transform* GetHiddenTransform();
 // The renderer component of an object, or null.
 Renderer* AsRenderer(Object* object);
 
-// The local bounds of the game object's renderer (active and visible) or of
-// its mesh filter's mesh; false with a zero box when it has neither. Physics
-// sizes new colliders by it.
+// The local bounds of the game object's renderer (active, visible and with
+// bounds of its own) or of its mesh filter's mesh; false with a zero box when
+// it has neither. Physics sizes new colliders by it.
 bool ComputeRendererOrMeshBounds(GameObject& gameObject, AABB& outLocalBounds);
 
 } // namespace Velto

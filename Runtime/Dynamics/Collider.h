@@ -107,8 +107,8 @@ inline constexpr int32_t kColliderGeometryChanged = static_cast<int32_t>(0x80000
 bool CheckFinitePose(const PhysicsPose& pose);
 
 // Local bounds of a game object's renderer or mesh, used to fit colliders.
-// The rendering code installs the real query; until renderers and meshes
-// exist the installed query answers "none" (the fit takes the defaults).
+// Start-up installs the renderers' query (class registration); without one
+// the answer is "none" and the fit takes the defaults.
 using RendererBoundsQuery = bool (*)(GameObject& gameObject, AABB& outLocalBounds);
 void SetRendererBoundsQuery(RendererBoundsQuery query);
 bool GetRendererOrMeshBounds(GameObject& gameObject, AABB& outLocalBounds);

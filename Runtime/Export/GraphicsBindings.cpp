@@ -1,12 +1,16 @@
 // Internal calls of VeltoEngine.GL and VeltoEngine.Graphics: immediate-mode
 // primitives, the device's matrices with the scripts' push and pop, clearing
-// the current target, and the GUI's texture drawing. They draw on the one
+// the current target, drawing a mesh with the last prepared material pass,
+// blits and the GUI's texture drawing. They draw on the one
 // graphics device; without a device they do nothing. Main thread.
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Export/LastSetPassState.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshDrawing.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/MatrixStack.h"
@@ -15,6 +19,7 @@
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Color.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Matrix4x4.h"
@@ -168,6 +173,27 @@ void GL_ClearWithSkybox(ScriptingBool clearDepth, MonoObject* camera)
         resolved->ClearWithSkybox(clearDepth != 0);
 }
 
+// ---- Meshes ----
+
+// Draws with the pass the scripts last prepared (Material.SetPass); before
+// any, or once that pass's shader is gone, the call is refused before the
+// mesh is looked at. A preparation that failed left no channel assignment:
+// refused the same way.
+void Graphics_INTERNAL_CALL_Internal_DrawMeshNow2(MonoObject* mesh, const Matrix4x4f& matrix, int32_t subMeshIndex)
+{
+    const LastSetPassState& pass = GetLastSetPassState();
+    PPtr<Shader> shader;
+    shader.SetInstanceID(pass.shader);
+    if (shader.Get() == nullptr || pass.channels == nullptr) {
+        VELTO_ERROR("DrawMesh requires material.SetPass before!");
+        return;
+    }
+    Mesh* const resolved = ResolveRequiredHandle<Mesh>(mesh);
+    if (resolved == nullptr || !IsGfxDeviceCreated())
+        return;
+    Graphics::DrawMeshNow(*pass.channels, *resolved, matrix, subMeshIndex);
+}
+
 // ---- Blits ----
 
 void Graphics_Blit(MonoObject* source, MonoObject* destination)
@@ -244,6 +270,7 @@ void RegisterGraphicsBindings()
         {"VeltoEngine.GL::PopMatrix", &GL_PopMatrix},
         {"VeltoEngine.GL::INTERNAL_CALL_Clear", &GL_INTERNAL_CALL_Clear},
         {"VeltoEngine.GL::ClearWithSkybox", &GL_ClearWithSkybox},
+        {"VeltoEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2", &Graphics_INTERNAL_CALL_Internal_DrawMeshNow2},
         {"VeltoEngine.Graphics::DrawTexture", &Graphics_DrawTexture},
         {"VeltoEngine.Graphics::Blit", &Graphics_Blit},
         {"VeltoEngine.Graphics::Internal_BlitMaterial", &Graphics_Internal_BlitMaterial},

@@ -1,7 +1,7 @@
 // Internal calls of VeltoEngine.Material (materials made by scripts, their
 // properties set by name, a pass prepared for immediate drawing) and
 // VeltoEngine.Shader (look-up by name). Main thread.
-#include "Runtime/Export/MaterialBindings.h"
+#include "Runtime/Export/LastSetPassState.h"
 
 #include "External/shadertext/Library/FastPropertyName.h"
 #include "External/shadertext/Library/intshader.h"
@@ -25,8 +25,6 @@
 namespace Velto {
 
 namespace {
-
-LastSetPassState g_LastSetPass;
 
 // Property names of up to 255 ASCII characters are narrowed on the stack, so
 // setting a property every frame allocates nothing; others go through UTF-8.
@@ -167,9 +165,10 @@ ScriptingBool Material_SetPass(MonoObject* self, int32_t passIndex)
     }
     if (!PassOptionsEnabled(*material, passIndex))
         return 0;
-    g_LastSetPass.shader = material->GetShaderReference().GetInstanceID();
-    g_LastSetPass.channels = material->SetPass(passIndex);
-    return g_LastSetPass.channels != nullptr ? 1 : 0;
+    LastSetPassState& lastSetPass = GetLastSetPassState();
+    lastSetPass.shader = material->GetShaderReference().GetInstanceID();
+    lastSetPass.channels = material->SetPass(passIndex);
+    return lastSetPass.channels != nullptr ? 1 : 0;
 }
 
 // The material's shader stays; its saved properties and sheet become the
@@ -202,11 +201,6 @@ ScriptingBool Shader_get_isSupported(MonoObject* self)
 }
 
 } // namespace
-
-const LastSetPassState& GetLastSetPassState()
-{
-    return g_LastSetPass;
-}
 
 void RegisterMaterialBindings()
 {

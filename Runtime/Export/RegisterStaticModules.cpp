@@ -10,6 +10,7 @@ namespace Velto {
 void RegisterAnimationBindings();
 void RegisterApplicationBindings();
 void RegisterAudioBindings();
+void RegisterCameraBindings();
 void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
@@ -53,6 +54,7 @@ void RegisterStaticModules()
     RegisterMaterialBindings();
     RegisterParticleBindings();
     RegisterLightBindings();
+    RegisterCameraBindings();
     RegisterTextureBindings();
     RegisterGraphicsBindings();
     RegisterGUIBindings();

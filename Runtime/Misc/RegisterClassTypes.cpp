@@ -13,7 +13,9 @@
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderingModule.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -194,6 +196,7 @@ ClassID RegisterClassTypes()
 
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     SetRigidbodyVelocityQuery(&RigidbodyVelocity);
+    SetRendererBoundsQuery(&ComputeRendererOrMeshBounds);
     InstallRigidbodyNetworkState();
     SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);

@@ -9,6 +9,22 @@ namespace VeltoEngine
         {
         }
 
+        // Draws every submesh of mesh now, placed by matrix, with the material
+        // pass last prepared by Material.SetPass.
+        public static void DrawMeshNow(Mesh mesh, Matrix4x4 matrix)
+        {
+            Internal_DrawMeshNow2(mesh, matrix, -1);
+        }
+
+        // One submesh (-1: every submesh).
+        private static void Internal_DrawMeshNow2(Mesh mesh, Matrix4x4 matrix, int subsetIndex)
+        {
+            INTERNAL_CALL_Internal_DrawMeshNow2(mesh, ref matrix, subsetIndex);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh mesh, ref Matrix4x4 matrix, int subsetIndex);
+
         // Copies source into dest (null: the screen) through the built-in copy material.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Blit(Texture source, RenderTexture dest);

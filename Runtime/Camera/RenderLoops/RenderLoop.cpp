@@ -21,6 +21,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace Velto {
@@ -35,79 +36,171 @@ int16_t ClampQueue(int queue)
         std::clamp(queue, int{std::numeric_limits<int16_t>::min()}, int{std::numeric_limits<int16_t>::max()}));
 }
 
-// The entries' order before sorting: built object by object, passes in order.
-bool ComesFirstInList(const RenderPassEntry& a, const RenderPassEntry& b)
-{
-    if (a.objectIndex != b.objectIndex)
-        return a.objectIndex < b.objectIndex;
-    return (a.passKey & kPassKeyIndexMask) < (b.passKey & kPassKeyIndexMask);
-}
-
 } // namespace
 
 // ---- Sort orders ----
 
 namespace {
 
-// The keys of one pass entry side by side, so that sorting reads one record
-// instead of chasing the render object and its material.
+// The keys of one pass entry packed into two 128-bit words that compare as
+// the whole order does, so that sorting moves and compares small records
+// instead of chasing the render object and its material. Every key is mapped
+// to an unsigned field that keeps its order; the list order (object, then
+// pass) is the last key, so equal entries keep it.
 struct SortRecord {
-    int32_t queue;
-    int32_t notFirstPass;   // 0 for the first accepted pass
-    int32_t staticBatchKey;
-    int32_t materialIndex;
-    InstanceID materialID;
-    uint32_t passIndex;
-    float sortDistance;
-    RenderPassEntry entry;
+    unsigned __int128 first;
+    unsigned __int128 second;
 };
 
-// Keys after the queue (and, for the transparent order, the distance).
-inline bool MaterialKeysBefore(const SortRecord& a, const SortRecord& b, int& outOrder)
+inline bool operator<(const SortRecord& a, const SortRecord& b)
 {
-    if (a.notFirstPass != b.notFirstPass)
-        outOrder = a.notFirstPass < b.notFirstPass ? -1 : 1;
-    else if (a.staticBatchKey != b.staticBatchKey)
-        outOrder = a.staticBatchKey < b.staticBatchKey ? -1 : 1;
-    else if (a.staticBatchKey == 0 && a.materialIndex != b.materialIndex)
-        outOrder = a.materialIndex < b.materialIndex ? -1 : 1;
-    else if (a.materialID != b.materialID)
-        outOrder = a.materialID < b.materialID ? -1 : 1;
-    else if (a.passIndex != b.passIndex)
-        outOrder = a.passIndex < b.passIndex ? -1 : 1;
-    else
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+}
+
+inline uint64_t OrderedInt(int32_t value)
+{
+    return static_cast<uint32_t>(value) ^ 0x80000000u;
+}
+
+// Ascending float order as unsigned order; -0 counts as 0 and NaN after
+// every number (so the order stays strict).
+inline uint64_t OrderedFloat(float value)
+{
+    const float normalized = value + 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &normalized, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// The keys every record packs, each as an unsigned field in its order:
+// queue 16 bits, not-first-pass 1, material instance ID 32, pass index 8.
+struct EntryKeys {
+    uint64_t queue;
+    uint64_t notFirstPass;
+    uint64_t materialID;
+    uint64_t pass;
+};
+
+inline EntryKeys KeysOf(const RenderObject& object, const RenderPassEntry& entry, uint32_t firstPassBit)
+{
+    return {static_cast<uint16_t>(object.queue ^ 0x8000), (entry.passKey & firstPassBit) != 0 ? 0u : 1u,
+            OrderedInt(object.material != nullptr ? object.material->GetInstanceID() : 0),
+            entry.passKey & kPassKeyIndexMask};
+}
+
+// The material keys of an entry: first accepted pass first, static-batch
+// key, material index (only when the batch key is 0), material instance ID.
+// 1 + 32 + 32 + 32 bits.
+inline unsigned __int128 MaterialKeys(const RenderObject& object, const EntryKeys& keys)
+{
+    const uint64_t materialIndex = object.staticBatchKey == 0 ? OrderedInt(object.materialIndex) : 0;
+    return (static_cast<unsigned __int128>(keys.notFirstPass << 32 | OrderedInt(object.staticBatchKey)) << 64) |
+           (materialIndex << 32 | keys.materialID);
+}
+
+// The entries' order before sorting (object, then pass): 32 + 8 bits.
+inline unsigned __int128 ListOrder(const RenderPassEntry& entry)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(entry.objectIndex)) << 8 | (entry.passKey & kPassKeyIndexMask);
+}
+
+// Opaque: queue, material keys; then pass index, nearer first (descending
+// sort distance), list order. The entry's position rides along last.
+inline SortRecord OpaqueRecord(const RenderObject& object, const RenderPassEntry& entry, uint32_t firstPassBit,
+                               uint32_t position)
+{
+    const EntryKeys keys = KeysOf(object, entry, firstPassBit);
+    const uint64_t nearerFirst = ~OrderedFloat(object.sortDistance) & 0xFFFFFFFFu;
+    return {static_cast<unsigned __int128>(keys.queue) << 97 | MaterialKeys(object, keys),
+            static_cast<unsigned __int128>(keys.pass << 32 | nearerFirst) << 72 | ListOrder(entry) << 32 | position};
+}
+
+// Transparent: queue, farther first (ascending sort distance), material
+// keys, pass index, list order, position.
+inline SortRecord TransparentRecord(const RenderObject& object, const RenderPassEntry& entry, uint32_t firstPassBit,
+                                    uint32_t position)
+{
+    const EntryKeys keys = KeysOf(object, entry, firstPassBit);
+    // The material ID (the low 32 bits of the material keys) goes to the second word.
+    return {static_cast<unsigned __int128>(keys.queue << 32 | OrderedFloat(object.sortDistance)) << 65 |
+                (MaterialKeys(object, keys) >> 32),
+            static_cast<unsigned __int128>(keys.materialID << 8 | keys.pass) << 72 | ListOrder(entry) << 32 |
+                position};
+}
+
+// The common case packed into two 64-bit words: no static batching, material
+// slots below 256, fewer than 2^24 entries given in list order (then an
+// entry's position is its list order). Same order as the records above.
+struct CompactSortRecord {
+    uint64_t first;
+    uint64_t second;
+};
+
+inline bool operator<(const CompactSortRecord& a, const CompactSortRecord& b)
+{
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+}
+
+constexpr size_t kCompactEntryLimit = size_t{1} << 24;
+constexpr int32_t kCompactMaterialSlots = 256;
+
+// Opaque: queue 16, not-first-pass 1, material slot 8, material ID 32 |
+// pass 8, nearer first 32, position 24.
+inline CompactSortRecord CompactOpaqueRecord(const RenderObject& object, const RenderPassEntry& entry,
+                                             uint32_t firstPassBit, uint32_t position)
+{
+    const EntryKeys keys = KeysOf(object, entry, firstPassBit);
+    const uint64_t nearerFirst = ~OrderedFloat(object.sortDistance) & 0xFFFFFFFFu;
+    return {keys.queue << 48 | keys.notFirstPass << 47 | static_cast<uint64_t>(object.materialIndex) << 39 |
+                keys.materialID << 7,
+            keys.pass << 56 | nearerFirst << 24 | position};
+}
+
+// Transparent: queue 16, farther first 32, not-first-pass 1, material slot 8
+// | material ID 32, pass 8, position 24.
+inline CompactSortRecord CompactTransparentRecord(const RenderObject& object, const RenderPassEntry& entry,
+                                                  uint32_t firstPassBit, uint32_t position)
+{
+    const EntryKeys keys = KeysOf(object, entry, firstPassBit);
+    return {keys.queue << 48 | OrderedFloat(object.sortDistance) << 16 | keys.notFirstPass << 15 |
+                static_cast<uint64_t>(object.materialIndex) << 7,
+            keys.materialID << 32 | keys.pass << 24 | position};
+}
+
+// Whether the entries and their objects fit the compact records.
+bool FitsCompactRecords(const std::vector<RenderObject>& objects, const std::vector<RenderPassEntry>& entries)
+{
+    if (entries.size() >= kCompactEntryLimit)
         return false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const RenderObject& object = objects[static_cast<size_t>(entries[i].objectIndex)];
+        if (object.staticBatchKey != 0 || object.materialIndex < 0 || object.materialIndex >= kCompactMaterialSlots)
+            return false;
+        if (i > 0 && ListOrder(entries[i]) <= ListOrder(entries[i - 1]))
+            return false;
+    }
     return true;
 }
 
-inline bool ListOrderBefore(const SortRecord& a, const SortRecord& b)
-{
-    return ComesFirstInList(a.entry, b.entry);
-}
-
-// Decorates, sorts and writes the entries back. Main thread only: the
-// scratch records keep their capacity from frame to frame.
-template<class Less>
+// Decorates, sorts and writes the entries back; the position rides in the
+// low bits of the second word. Main thread only: the scratch records keep
+// their capacity from frame to frame.
+template<class Record, class MakeRecord>
 void SortDecorated(const std::vector<RenderObject>& objects, uint32_t firstPassBit,
-                   std::vector<RenderPassEntry>& entries, Less less)
+                   std::vector<RenderPassEntry>& entries, MakeRecord makeRecord, uint32_t positionMask)
 {
-    static std::vector<SortRecord> records;
+    static std::vector<Record> records;
+    static std::vector<RenderPassEntry> built;
     records.resize(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const RenderPassEntry& entry = entries[i];
-        const RenderObject& object = objects[static_cast<size_t>(entry.objectIndex)];
-        records[i] = {object.queue,
-                      (entry.passKey & firstPassBit) != 0 ? 0 : 1,
-                      object.staticBatchKey,
-                      object.materialIndex,
-                      object.material != nullptr ? object.material->GetInstanceID() : 0,
-                      entry.passKey & kPassKeyIndexMask,
-                      object.sortDistance,
-                      entry};
+        records[i] = makeRecord(objects[static_cast<size_t>(entry.objectIndex)], entry, firstPassBit,
+                                static_cast<uint32_t>(i));
     }
-    std::sort(records.begin(), records.end(), less);
+    std::sort(records.begin(), records.end());
+    built.assign(entries.begin(), entries.end());
     for (size_t i = 0; i < entries.size(); ++i)
-        entries[i] = records[i].entry;
+        entries[i] = built[static_cast<uint32_t>(records[i].second) & positionMask];
 }
 
 } // namespace
@@ -115,29 +208,19 @@ void SortDecorated(const std::vector<RenderObject>& objects, uint32_t firstPassB
 void SortOpaqueEntries(const std::vector<RenderObject>& objects, uint32_t firstPassBit,
                        std::vector<RenderPassEntry>& entries)
 {
-    SortDecorated(objects, firstPassBit, entries, [](const SortRecord& a, const SortRecord& b) {
-        if (a.queue != b.queue)
-            return a.queue < b.queue;
-        if (int order = 0; MaterialKeysBefore(a, b, order))
-            return order < 0;
-        if (a.sortDistance != b.sortDistance)
-            return a.sortDistance > b.sortDistance;
-        return ListOrderBefore(a, b);
-    });
+    if (FitsCompactRecords(objects, entries))
+        SortDecorated<CompactSortRecord>(objects, firstPassBit, entries, &CompactOpaqueRecord, 0xFFFFFFu);
+    else
+        SortDecorated<SortRecord>(objects, firstPassBit, entries, &OpaqueRecord, 0xFFFFFFFFu);
 }
 
 void SortTransparentEntries(const std::vector<RenderObject>& objects, uint32_t firstPassBit,
                             std::vector<RenderPassEntry>& entries)
 {
-    SortDecorated(objects, firstPassBit, entries, [](const SortRecord& a, const SortRecord& b) {
-        if (a.queue != b.queue)
-            return a.queue < b.queue;
-        if (a.sortDistance != b.sortDistance)
-            return a.sortDistance < b.sortDistance;
-        if (int order = 0; MaterialKeysBefore(a, b, order))
-            return order < 0;
-        return ListOrderBefore(a, b);
-    });
+    if (FitsCompactRecords(objects, entries))
+        SortDecorated<CompactSortRecord>(objects, firstPassBit, entries, &CompactTransparentRecord, 0xFFFFFFu);
+    else
+        SortDecorated<SortRecord>(objects, firstPassBit, entries, &TransparentRecord, 0xFFFFFFFFu);
 }
 
 void AppendAcceptedPasses(const ShaderText::SubShader& subShader, int objectIndex, const PassKeyLayout& layout,
@@ -189,8 +272,47 @@ void RenderLoop::Prepare(Camera& camera, bool noCallbacks)
     m_TempTextureCount = 0;
 }
 
+namespace {
+
+// What a render object needs of a material slot's material, looked up once
+// per material and frame: renderers share few materials, and each look-up
+// goes through the object registry. Direct-mapped by instance ID; valid for
+// one BuildRenderObjects (nothing is destroyed meanwhile).
+class MaterialLookupCache {
+public:
+    struct Entry {
+        InstanceID instanceID = 0;
+        Material* material = nullptr;
+        Shader* shader = nullptr;
+        int queue = 0;
+    };
+
+    void Clear() { std::fill(std::begin(m_Entries), std::end(m_Entries), Entry()); }
+
+    const Entry& Lookup(const PPtr<Material>& reference)
+    {
+        const InstanceID instanceID = reference.GetInstanceID();
+        Entry& entry = m_Entries[static_cast<uint32_t>(instanceID) % kSize];
+        if (entry.material == nullptr || entry.instanceID != instanceID) {
+            Material* material = reference.Get();
+            if (material == nullptr)
+                material = Material::GetDefaultMaterial();
+            entry = {instanceID, material, material->GetShader(), material->GetRenderQueue()};
+        }
+        return entry;
+    }
+
+private:
+    static constexpr uint32_t kSize = 64;
+    Entry m_Entries[kSize];
+};
+
+} // namespace
+
 void RenderLoop::BuildRenderObjects(const std::vector<VisibleNode*>& visible)
 {
+    static MaterialLookupCache materials;
+    materials.Clear();
     for (VisibleNode* node : visible) {
         if (node == nullptr || node->sceneNode == nullptr)
             continue;
@@ -201,13 +323,11 @@ void RenderLoop::BuildRenderObjects(const std::vector<VisibleNode*>& visible)
         BaseRenderer& renderer = *node->sceneNode->renderer;
         const int materialCount = renderer.GetMaterialCount();
         for (int i = 0; i < materialCount; ++i) {
-            Material* material = renderer.GetMaterial(i).Get();
-            if (material == nullptr)
-                material = Material::GetDefaultMaterial();
+            const MaterialLookupCache::Entry& material = materials.Lookup(renderer.GetMaterial(i));
             RenderObject object;
-            object.material = material;
+            object.material = material.material;
             // Material queues are int32 ("Overlay+40000"); the record keeps 16 bits.
-            const int queue = material->GetRenderQueue();
+            const int queue = material.queue;
             object.queue = ClampQueue(queue);
             object.subMesh = static_cast<uint16_t>(renderer.GetSubsetIndex(i));
             object.materialIndex = i;
@@ -215,7 +335,7 @@ void RenderLoop::BuildRenderObjects(const std::vector<VisibleNode*>& visible)
             object.sortDistance = sortDistance;
             object.viewDepth = -z;
             object.visibleNode = node;
-            object.shader = material->GetShader();
+            object.shader = material.shader;
             (queue <= kOpaqueQueueLimit ? m_OpaqueObjects : m_TransparentObjects).push_back(object);
         }
     }

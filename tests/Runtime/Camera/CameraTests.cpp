@@ -2,7 +2,11 @@
 // globals, clear flags and a whole frame through the render manager.
 #include "CameraRenderTestSupport.h"
 
+#include "Runtime/Camera/CameraServices.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/Utilities/Quaternion.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +303,147 @@ TEST_F(CameraTests, ExplicitReplacementSendsNoMessagesAndDrawsEverything)
     camera.Cull(camera.GetWorldPosition(), nullptr, true, false);
     camera.Render(kRenderFlagSetRenderTarget, &replacement, std::string());
     EXPECT_EQ(m_Draws, (std::vector<std::string>{"box:0"}));
+}
+
+// ---- Depth textures ----
+
+// The camera's depth textures: which are rendered for each mode, with what
+// clear colour and into which global texture, and that they are returned at
+// the end of the frame.
+class CameraDepthTextureTests : public CameraRenderTest {
+protected:
+    void SetUp() override
+    {
+        CameraRenderTest::SetUp();
+        m_SavedCaps = GetGraphicsCaps();
+        m_SavedServices = GetCameraServices();
+        GetGraphicsCaps().hasRenderToTexture = true;
+        GetGraphicsCaps().hasNativeDepthTexture = true;
+        GetGraphicsCaps().npotSupport = 2;
+        InitRenderBufferManager();
+        s_Depth = &NewShader("Shader \"Hidden/Camera-DepthTexture\" { SubShader { Tags { \"RenderType\" = "
+                             "\"Opaque\" } Pass { } } }");
+        s_DepthNormals = &NewShader("Shader \"Hidden/Camera-DepthNormalTexture\" { SubShader { Tags { "
+                                    "\"RenderType\" = \"Opaque\" } Pass { } } }");
+        CameraServices services = m_SavedServices;
+        services.findShader = [](const char* name) -> Shader* {
+            if (std::string(name) == "Hidden/Camera-DepthTexture")
+                return s_Depth;
+            return std::string(name) == "Hidden/Camera-DepthNormalTexture" ? s_DepthNormals : nullptr;
+        };
+        services.getSoftParticles = [] { return true; };
+        SetCameraServices(services);
+    }
+
+    void TearDown() override
+    {
+        SetCameraServices(m_SavedServices);
+        RenderTexture::SetActive(nullptr, -1, 0);
+        CameraRenderTest::TearDown();
+        CleanupRenderBufferManager();
+        GetGraphicsCaps() = m_SavedCaps;
+        s_Depth = s_DepthNormals = nullptr;
+    }
+
+    static bool GlobalTextureSet(const char* property)
+    {
+        const ShaderText::TexEnv* env =
+            ShaderText::g_GlobalProperties->FindTexEnv(FastPropertyName::LookupOrRegister(property));
+        return env != nullptr && env->HasTexture();
+    }
+
+    static inline Shader* s_Depth = nullptr;
+    static inline Shader* s_DepthNormals = nullptr;
+    GraphicsCaps m_SavedCaps;
+    CameraServices m_SavedServices;
+};
+
+TEST_F(CameraDepthTextureTests, EachRequestedKindIsRenderedThenReturned)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        std::vector<std::string> clears;   // before the camera's own clear
+        bool softParticles;
+    };
+    const Case cases[] = {
+        {"none", 0, {}, false},
+        {"depth", 1, {"Clear(7, (1, 1, 1, 1), 1, 0)"}, true},
+        {"depth and normals", 2, {"Clear(7, (0.5, 0.5, 1, 1), 1, 0)"}, false},
+        {"both", 3, {"Clear(7, (1, 1, 1, 1), 1, 0)", "Clear(7, (0.5, 0.5, 1, 1), 1, 0)"}, true},
+    };
+    Material& opaque =
+        NewMaterial("Shader \"O\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } } }");
+    Material& untagged = NewMaterial(QueueShader("Plain", "Geometry"));
+    NewDrawnRenderer("opaque", Vector3f(0, 0, 5), {&opaque});
+    NewDrawnRenderer("untagged", Vector3f(1, 0, 5), {&untagged});
+    const int softParticles = GetShaderKeyword("SOFTPARTICLES_ON");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Camera& camera = NewCamera(Vector3f(0, 0, 0));
+        camera.SetClearFlags(2);
+        camera.SetDepthTextureMode(c.mode);
+        ShaderText::g_GlobalProperties->SetTexture(FastPropertyName::LookupOrRegister("_CameraDepthTexture"), nullptr);
+        ShaderText::g_GlobalProperties->SetTexture(FastPropertyName::LookupOrRegister("_CameraDepthNormalsTexture"),
+                                                   nullptr);
+        m_Device->ClearCalls();
+        m_Draws.clear();
+        RenderFrame();
+        std::vector<std::string> clears = m_Device->CallsNamed("Clear");
+        ASSERT_EQ(clears.size(), c.clears.size() + 1);
+        clears.pop_back();   // the camera's own clear of its target
+        EXPECT_EQ(clears, c.clears);
+        // The depth passes draw only what their shader has a matching
+        // RenderType for; the scene pass draws everything.
+        std::vector<std::string> expected(c.clears.size(), "opaque:0");
+        expected.push_back("opaque:0");
+        expected.push_back("untagged:0");
+        std::vector<std::string> draws = m_Draws;
+        std::sort(draws.end() - 2, draws.end());
+        EXPECT_EQ(draws, expected);
+        EXPECT_EQ(GlobalTextureSet("_CameraDepthTexture"), (c.mode & 1) != 0);
+        EXPECT_EQ(GlobalTextureSet("_CameraDepthNormalsTexture"), (c.mode & 2) != 0);
+        EXPECT_EQ((g_ShaderKeywords & (1u << softParticles)) != 0, c.softParticles);
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+        camera.SetEnabled(false);
+    }
+}
+
+TEST_F(CameraDepthTextureTests, DevicesWithoutDepthTexturesRenderNone)
+{
+    struct Case {
+        const char* name;
+        bool nativeDepth;
+        bool renderTextures;
+        bool shaders;
+    };
+    const Case cases[] = {
+        {"no depth textures", false, true, true},
+        {"no render textures", true, false, true},
+        {"no depth shaders", true, true, false},
+    };
+    Material& opaque =
+        NewMaterial("Shader \"O\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } } }");
+    NewDrawnRenderer("opaque", Vector3f(0, 0, 5), {&opaque});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetGraphicsCaps().hasNativeDepthTexture = c.nativeDepth;
+        GetGraphicsCaps().hasRenderToTexture = c.renderTextures;
+        if (!c.shaders) {
+            CameraServices services = GetCameraServices();
+            services.findShader = [](const char*) -> Shader* { return nullptr; };
+            SetCameraServices(services);
+        }
+        Camera& camera = NewCamera(Vector3f(0, 0, 0));
+        camera.SetDepthTextureMode(3);
+        m_Device->ClearCalls();
+        m_Draws.clear();
+        RenderFrame();
+        EXPECT_EQ(m_Device->CountCalls("Clear"), 1);
+        EXPECT_EQ(m_Draws, (std::vector<std::string>{"opaque:0"}));
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+        camera.SetEnabled(false);
+    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Utilities/Quaternion.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/RenderTextureTestCaps.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,34 @@ TEST_F(DeviceMatrixTests, ScreenRectanglesFlipToTheBottomLeftOrigin)
     m_Device->ClearCalls();
     SetDeviceViewportRect(Rectf(0.4f, 0.0f, 100.0f, 50.0f));
     EXPECT_EQ(m_Device->CallsNamed("SetViewport"), std::vector<std::string>{"SetViewport(0, 270, 100, 50)"});
+}
+
+// Drawing into a render texture keeps the texture's own bottom-left origin:
+// no flip, whatever the window.
+TEST_F(DeviceMatrixTests, RectanglesStayAsTheyAreWhileARenderTextureIsActive)
+{
+    Testing::SetRenderTextureTestCaps();
+    m_Manager->SetWindowRect(Rectf(0, 0, 480, 320));
+    Testing::ScopedObject<RenderTexture> texture = Testing::ScopedObject<RenderTexture>::Create();
+    texture->SetWidth(64);
+    texture->SetHeight(32);
+    ASSERT_TRUE(RenderTexture::SetActive(texture.Get(), -1, 0));
+    ASSERT_EQ(RenderTexture::GetActive(), texture.Get());
+    RectInt rect{0, 0, 100, 50};
+    FlipRectForScreenTarget(*m_Device, rect);
+    EXPECT_EQ(rect, (RectInt{0, 0, 100, 50}));
+    RectInt negative{10, 20, 30, -40};
+    FlipRectForScreenTarget(*m_Device, 320, negative);
+    EXPECT_EQ(negative, (RectInt{10, 20, 30, -40}));
+    m_Device->ClearCalls();
+    SetDeviceViewportRect(Rectf(0.4f, 0.0f, 100.0f, 50.0f));
+    EXPECT_EQ(m_Device->CallsNamed("SetViewport"), std::vector<std::string>{"SetViewport(0, 0, 100, 50)"});
+
+    // Back on the screen the same rectangle flips again.
+    RenderTexture::SetActive(nullptr, -1, 0);
+    FlipRectForScreenTarget(*m_Device, rect);
+    EXPECT_EQ(rect, (RectInt{0, 270, 100, 50}));
+    GetGraphicsCaps() = GraphicsCaps();
 }
 
 TEST_F(DeviceMatrixTests, RestoringPutsTheWorldMatrixBackAfterTheView)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Velto {
 namespace {
 
@@ -43,6 +45,12 @@ struct FilterProbe {
         record.order = [](void* context) -> int32_t { return static_cast<FilterProbe*>(context)->order; };
         return record;
     }
+};
+
+// Sets a texture's texel size as the device code does when a picture comes
+// out upside down (the setter is for the texture classes only).
+struct TexelSizeAccess : Texture {
+    static void Set(Texture& texture, float x, float y) { (texture.*(&TexelSizeAccess::SetTexelSize))(x, y); }
 };
 
 class ImageFiltersTests : public CameraRenderTest {
@@ -214,6 +222,41 @@ TEST_F(ImageFiltersTests, MultiTapBlitsMoveEachTapByItsOffset)
     EXPECT_FLOAT_EQ(blur.x, 1.0f);
     EXPECT_FLOAT_EQ(blur.y, 2.0f);
     EXPECT_FLOAT_EQ(blur.w, 0.0f);
+    GetRenderBufferManager().ReleaseTempBuffer(source);
+}
+
+// A source rendered upside down (negative texel height): v runs from top to
+// bottom, multi-tap offsets move the other way in y, "_BlurOffsets" w is 1.
+TEST_F(ImageFiltersTests, AnUpsideDownSourceIsSampledFlipped)
+{
+    Material& material = NewMaterial("Shader \"Tap\" { SubShader { Pass { } } }");
+    CurrentCamera();
+    RenderTexture* source = GetRenderBufferManager().GetTempBuffer(4, 8, 0, 0, false, false);
+    ASSERT_NE(source, nullptr);
+    TexelSizeAccess::Set(*source, source->GetTexelSizeX(), -std::abs(source->GetTexelSizeY()));
+
+    m_Device->ClearCalls();
+    ImageFilters::BlitMaterial(source, nullptr, material, -1);
+    EXPECT_EQ(m_Device->CallsNamed("ImmediateTexCoordAll"),
+              (std::vector<std::string>{"ImmediateTexCoordAll(0, 1)", "ImmediateTexCoordAll(0, 0)",
+                                        "ImmediateTexCoordAll(1, 0)", "ImmediateTexCoordAll(1, 1)"}));
+    EXPECT_EQ(m_Device->CallsNamed("ImmediateVertex").front(), "ImmediateVertex(0, 0, 0.1)");
+
+    const Vector2f offsets[2] = {Vector2f(1.0f, 2.0f), Vector2f(-1.0f, 0.0f)};
+    m_Device->ClearCalls();
+    ImageFilters::BlitMultiTap(source, nullptr, material, 2, offsets);
+    const std::vector<std::string> coords = m_Device->CallsNamed("ImmediateTexCoord");
+    ASSERT_EQ(coords.size(), 8u);
+    EXPECT_EQ(coords[0], "ImmediateTexCoord(0, 0.25, 0.75)");   // bottom-left corner samples the top row
+    EXPECT_EQ(coords[1], "ImmediateTexCoord(1, -0.25, 1)");
+    EXPECT_EQ(coords[2], "ImmediateTexCoord(0, 0.25, -0.25)");
+    EXPECT_EQ(coords[4], "ImmediateTexCoord(0, 1.25, -0.25)");
+    EXPECT_EQ(coords[6], "ImmediateTexCoord(0, 1.25, 0.75)");
+    const Vector4f blur = ShaderText::ShaderPropertySheet::GetVector(
+        material.GetPropertySheet(), FastPropertyName::LookupOrRegister("_BlurOffsets"));
+    EXPECT_FLOAT_EQ(blur.x, 1.0f);
+    EXPECT_FLOAT_EQ(blur.y, 2.0f);
+    EXPECT_FLOAT_EQ(blur.w, 1.0f);
     GetRenderBufferManager().ReleaseTempBuffer(source);
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace Velto {
 namespace {
 
@@ -173,6 +176,116 @@ TEST_F(RenderLoopTests, OpaqueOrderComparesTheKeysInTurn)
         order.push_back(e.objectIndex);
     // Queue; first passes; batch key 0 before 5; slot 0 before 1; nearer first.
     EXPECT_EQ(order, (std::vector<int>{1, 4, 0, 3, 2, 4}));
+}
+
+// The sort orders written out key by key: the reference the packed sort
+// records must agree with.
+bool ComesFirstInList(const RenderPassEntry& a, const RenderPassEntry& b)
+{
+    if (a.objectIndex != b.objectIndex)
+        return a.objectIndex < b.objectIndex;
+    return (a.passKey & kPassKeyIndexMask) < (b.passKey & kPassKeyIndexMask);
+}
+
+// -1, 0 or 1 over first pass, batch key, slot (batch key 0 only), material
+// ID and pass index.
+int CompareMaterialKeys(const RenderObject& a, const RenderPassEntry& ea, const RenderObject& b,
+                        const RenderPassEntry& eb, uint32_t firstBit)
+{
+    const auto compare = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (int c = compare((ea.passKey & firstBit) == 0, (eb.passKey & firstBit) == 0))
+        return c;
+    if (int c = compare(a.staticBatchKey, b.staticBatchKey))
+        return c;
+    if (a.staticBatchKey == 0) {
+        if (int c = compare(a.materialIndex, b.materialIndex))
+            return c;
+    }
+    if (int c = compare(a.material->GetInstanceID(), b.material->GetInstanceID()))
+        return c;
+    return compare(ea.passKey & kPassKeyIndexMask, eb.passKey & kPassKeyIndexMask);
+}
+
+void ReferenceSort(const std::vector<RenderObject>& objects, uint32_t firstBit, bool transparent,
+                   std::vector<RenderPassEntry>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [&](const RenderPassEntry& ea, const RenderPassEntry& eb) {
+        const RenderObject& a = objects[static_cast<size_t>(ea.objectIndex)];
+        const RenderObject& b = objects[static_cast<size_t>(eb.objectIndex)];
+        if (a.queue != b.queue)
+            return a.queue < b.queue;
+        if (transparent && a.sortDistance != b.sortDistance)
+            return a.sortDistance < b.sortDistance;
+        if (int c = CompareMaterialKeys(a, ea, b, eb, firstBit))
+            return c < 0;
+        if (!transparent && a.sortDistance != b.sortDistance)
+            return a.sortDistance > b.sortDistance;
+        return ComesFirstInList(ea, eb);
+    });
+}
+
+// Random render objects (few queues, materials and distances, so that keys
+// tie often) through both sort orders, in the packed common case and in the
+// cases that need the wide records.
+TEST_F(RenderLoopTests, SortOrdersAgreeWithTheKeyByKeyReference)
+{
+    struct Case {
+        const char* name;
+        bool staticBatches;   // some objects carry batch keys
+        int slotLimit;        // material slots 0 .. limit - 1
+        bool shuffled;        // entries not given in list order
+        int objectCount;
+    };
+    const Case cases[] = {
+        {"common case", false, 4, false, 300},
+        {"static batches", true, 4, false, 300},
+        {"material slots beyond 255", false, 400, false, 300},
+        {"entries out of list order", false, 4, true, 300},
+        {"one object", false, 1, false, 1},
+        {"no objects", false, 1, false, 0},
+    };
+    Material* materials[3] = {&NewMaterial(QueueShader("A", "Geometry")), &NewMaterial(QueueShader("B", "Geometry")),
+                              &NewMaterial(QueueShader("C", "Geometry"))};
+    const float distances[] = {-4.0f, -1.0f, 0.0f, -0.0f, 2.5f, -1.0f};
+    const int16_t queues[] = {2000, 2000, 2450, 3000, -5, 32767};
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RenderObject> objects;
+        std::vector<RenderPassEntry> entries;
+        for (int i = 0; i < c.objectCount; ++i) {
+            RenderObject object{materials[random() % 3],
+                                queues[random() % 6],
+                                0,
+                                static_cast<int32_t>(random() % static_cast<uint32_t>(c.slotLimit)),
+                                c.staticBatches && random() % 2 == 0 ? static_cast<int32_t>(random() % 3) - 1 : 0,
+                                distances[random() % 6],
+                                0.0f,
+                                nullptr,
+                                nullptr};
+            objects.push_back(object);
+            const int passes = 1 + static_cast<int>(random() % 3);
+            for (int p = 0; p < passes; ++p)
+                entries.push_back({i, static_cast<uint32_t>(p) | (p == 0 ? kForwardFirstPassBit : 0u)});
+        }
+        if (c.shuffled)
+            std::shuffle(entries.begin(), entries.end(), random);
+        for (bool transparent : {false, true}) {
+            SCOPED_TRACE(transparent ? "transparent" : "opaque");
+            std::vector<RenderPassEntry> sorted = entries;
+            std::vector<RenderPassEntry> expected = entries;
+            if (transparent)
+                SortTransparentEntries(objects, kForwardFirstPassBit, sorted);
+            else
+                SortOpaqueEntries(objects, kForwardFirstPassBit, sorted);
+            ReferenceSort(objects, kForwardFirstPassBit, transparent, expected);
+            ASSERT_EQ(sorted.size(), expected.size());
+            for (size_t i = 0; i < sorted.size(); ++i) {
+                ASSERT_EQ(sorted[i].objectIndex, expected[i].objectIndex) << "entry " << i;
+                ASSERT_EQ(sorted[i].passKey, expected[i].passKey) << "entry " << i;
+            }
+        }
+    }
 }
 
 TEST_F(RenderLoopTests, ReplacementDrawsByTagAndSkipsUnmatched)

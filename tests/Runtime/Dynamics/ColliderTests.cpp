@@ -5,6 +5,8 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Utilities/MathUtility.h"
 #include "Support/FieldStreamTestSupport.h"
 #include "PhysicsSceneTestSupport.h"
@@ -18,6 +20,7 @@ namespace Velto {
 namespace {
 
 using Testing::PhysicsSceneTests;
+using Testing::ScopedObject;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
@@ -35,6 +38,59 @@ void ExpectRotationNear(const Quaternionf& actual, const Quaternionf& expected)
 }
 
 class ColliderTests : public PhysicsSceneTests {};
+
+// ---- Fitting new colliders ----
+
+// What the game object carries when a collider is added: the collider fits
+// the renderer's or the mesh's local bounds, else takes the defaults.
+struct FitCase {
+    const char* name;
+    bool meshFilter;
+    bool meshRenderer;
+    bool fits;
+};
+constexpr FitCase kFitCases[] = {
+    {"a mesh filter alone", true, false, true},
+    {"a mesh renderer over its mesh filter", true, true, true},
+    // A renderer with nothing to draw has no bounds: the defaults, never
+    // its zero box (a primitive whose mesh is missing would fall through
+    // the ground with a collider of size zero).
+    {"a mesh renderer without a mesh", false, true, false},
+    {"nothing", false, false, false},
+};
+
+TEST_F(ColliderTests, NewCollidersFitTheRendererOrMeshBounds)
+{
+    // Centre (0, 1, 0.5), extent (1, 2, 0.25).
+    ScopedObject<Mesh> mesh = ScopedObject<Mesh>::Create();
+    mesh->SetBounds(AABB(Vector3f(0, 1, 0.5f), Vector3f(1, 2, 0.25f)));
+    for (const FitCase& c : kFitCases) {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeObject(c.name);
+        if (c.meshFilter)
+            Add<MeshFilter>(gameObject).SetSharedMesh(mesh.Get());
+        if (c.meshRenderer) {
+            EXPECT_NE(AddComponent(gameObject, ClassIDs::MeshRenderer), nullptr);
+        }
+        const BoxCollider& box = Add<BoxCollider>(gameObject);
+        const SphereCollider& sphere = Add<SphereCollider>(gameObject);
+        const CapsuleCollider& capsule = Add<CapsuleCollider>(gameObject);
+        if (c.fits) {
+            ExpectVectorNear(box.GetSize(), Vector3f(2, 4, 0.5f));
+            ExpectVectorNear(box.GetCenter(), Vector3f(0, 1, 0.5f));
+            EXPECT_FLOAT_EQ(sphere.GetRadius(), 2.0f);
+            EXPECT_FLOAT_EQ(capsule.GetRadius(), 1.0f);
+            EXPECT_FLOAT_EQ(capsule.GetHeight(), 4.0f);
+            ExpectVectorNear(capsule.GetCenter(), Vector3f(0, 1, 0.5f));
+        } else {
+            ExpectVectorNear(box.GetSize(), Vector3f::one);
+            ExpectVectorNear(box.GetCenter(), Vector3f::zero);
+            EXPECT_FLOAT_EQ(sphere.GetRadius(), 0.5f);
+            EXPECT_FLOAT_EQ(capsule.GetRadius(), 0.5f);
+            EXPECT_FLOAT_EQ(capsule.GetHeight(), 1.0f);
+        }
+    }
+}
 
 // ---- Sizes reaching the SDK ----
 

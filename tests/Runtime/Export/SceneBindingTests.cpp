@@ -46,7 +46,13 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/BaseClasses/TextAsset.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Export/LastSetPassState.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "External/shadertext/Library/properties.h"
 #include "Runtime/Camera/ParticleRenderer.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
@@ -597,6 +603,60 @@ MonoString* MeshTestHooks_Draw(MonoObject* handle, int32_t subset)
     return CreateManagedString("nothing drawn");
 }
 
+// The material whose pass PreparePass prepared, destroyed with its shader at
+// the end of each test.
+InstanceID g_PreparedMaterial = 0;
+
+// Prepares pass 0 of a one-pass material as Material.SetPass leaves it for
+// Graphics.DrawMeshNow.
+void MeshTestHooks_PreparePass()
+{
+    ShaderText::InitializeGlobals();
+    Material* const material = Material::CreateFromShaderText("Shader \"Mesh Test\" { SubShader { Pass { } } }", 0);
+    ASSERT_NE(material, nullptr);
+    g_PreparedMaterial = material->GetInstanceID();
+    LastSetPassState& state = GetLastSetPassState();
+    state.shader = material->GetShaderReference().GetInstanceID();
+    state.channels = material->SetPass(0);
+}
+
+void DestroyPreparedMaterial()
+{
+    GetLastSetPassState() = LastSetPassState();
+    Material* const material = DynamicObjectCast<Material>(FindObjectInRegistry(g_PreparedMaterial));
+    g_PreparedMaterial = 0;
+    if (material == nullptr)
+        return;
+    Shader* const shader = material->GetShaderReference().Get();
+    DestroyObjectImmediately(material);
+    if (shader != nullptr)
+        DestroyObjectImmediately(shader);
+}
+
+// The shader of the prepared pass goes away, as when a script destroys it.
+void MeshTestHooks_DestroyPreparedShader()
+{
+    const Material* const material = DynamicObjectCast<Material>(FindObjectInRegistry(g_PreparedMaterial));
+    if (material != nullptr && material->GetShaderReference().Get() != nullptr)
+        DestroyObjectImmediately(material->GetShaderReference().Get());
+}
+
+// The meshes drawn since the last call, as the device logs them ("first" and
+// "indices" of each draw, '|' between draws).
+MonoString* MeshTestHooks_TakeDraws()
+{
+    auto* const device = dynamic_cast<MeshTestDevice*>(&GetGfxDevice());
+    if (device == nullptr)
+        return CreateManagedString("no test device");
+    std::string text;
+    for (const std::string& line : device->GetLog()) {
+        if (line.rfind("DrawVBO", 0) == 0)
+            text += (text.empty() ? "" : "|") + line.substr(0, line.find(',', line.find(',') + 1)) + ")";
+    }
+    device->GetLog().clear();
+    return CreateManagedString(text);
+}
+
 // The scene fixture on the mesh test device; the scripts' meshes and
 // material copies go at the end.
 class MeshBindingTests : public SceneBindingTests {
@@ -606,6 +666,9 @@ protected:
         SceneBindingTests::SetUpTestSuite();
         static const InternalCall kCalls[] = {
             {"MeshTestHooks::Draw", &MeshTestHooks_Draw},
+            {"MeshTestHooks::PreparePass", &MeshTestHooks_PreparePass},
+            {"MeshTestHooks::DestroyPreparedShader", &MeshTestHooks_DestroyPreparedShader},
+            {"MeshTestHooks::TakeDraws", &MeshTestHooks_TakeDraws},
         };
         static const bool registered = (RegisterInternalCalls(kCalls), true);
         (void)registered;
@@ -619,6 +682,7 @@ protected:
 
     void TearDown() override
     {
+        DestroyPreparedMaterial();
         DestroyEveryGameObject();
         DestroyEveryObjectOfClass(ClassIDs::Mesh);
         DestroyEveryObjectOfClass(ClassIDs::Material);
@@ -702,6 +766,67 @@ protected:
 };
 
 VELTO_MANAGED_TEST_F(ParticleBindingTests, ParticleTests)
+
+// ---- Cameras (CameraScriptTests.cs) ----
+
+Camera* ResolveTestCamera(MonoObject* handle)
+{
+    return ResolveManagedHandle<Camera>(handle);
+}
+
+void CameraTestHooks_SetFieldOfView(MonoObject* handle, float degrees)
+{
+    if (Camera* const camera = ResolveTestCamera(handle))
+        camera->SetFov(degrees);
+}
+
+float CameraTestHooks_LayerCullDistance(MonoObject* handle, int32_t layer)
+{
+    const Camera* const camera = ResolveTestCamera(handle);
+    return camera != nullptr && layer >= 0 && layer < kCullingLayerCount ? camera->GetLayerCullDistances()[layer]
+                                                                          : -1.0f;
+}
+
+void CameraTestHooks_SetEnabled(MonoObject* handle, ScriptingBool enabled)
+{
+    if (Camera* const camera = ResolveTestCamera(handle))
+        camera->SetEnabled(enabled != 0);
+}
+
+// The scene fixture with a render manager whose window is 480 x 320, so
+// that cameras have a viewport; the scripts' game objects go at the end.
+class CameraBindingTests : public SceneBindingTests {
+protected:
+    static void SetUpTestSuite()
+    {
+        SceneBindingTests::SetUpTestSuite();
+        static const InternalCall kCalls[] = {
+            {"CameraTestHooks::SetFieldOfView", &CameraTestHooks_SetFieldOfView},
+            {"CameraTestHooks::LayerCullDistance", &CameraTestHooks_LayerCullDistance},
+            {"CameraTestHooks::SetEnabled", &CameraTestHooks_SetEnabled},
+        };
+        static const bool registered = (RegisterInternalCalls(kCalls), true);
+        (void)registered;
+    }
+
+    void SetUp() override
+    {
+        SceneBindingTests::SetUp();
+        SetManagerByIndex(kRenderManagerSlot, m_RenderManager.Get());
+        m_RenderManager->SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
+    }
+
+    void TearDown() override
+    {
+        DestroyEveryGameObject();
+        SetManagerByIndex(kRenderManagerSlot, nullptr);
+        SceneBindingTests::TearDown();
+    }
+
+    ScopedObject<RenderManager> m_RenderManager = ScopedObject<RenderManager>::Create();
+};
+
+VELTO_MANAGED_TEST_F(CameraBindingTests, CameraScriptTests)
 
 // The scene fixture with the animation hooks; the clips go at the end.
 class AnimationBindingTests : public SceneBindingTests {

@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using System.Runtime.CompilerServices;
 using VeltoEngine;
 
@@ -8,6 +9,17 @@ public static class MeshTestHooks
     // The renderer's draw of a subset on the test device, as the device logs it.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern string Draw(MeshRenderer renderer, int subset);
+
+    // Prepares a material pass as Material.SetPass does.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void PreparePass();
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void DestroyPreparedShader();
+
+    // The meshes drawn since the last call, '|' between draws.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern string TakeDraws();
 }
 
 public static class MeshTests
@@ -161,5 +173,81 @@ public static class MeshTests
         renderer.localBounds = new Bounds();
         Expect.Same(new Vector3(0, 0, 0), renderer.localBounds.extents, "bounds set by the script");
         Expect.Throws<NullReferenceException>(() => { SkinnedMeshRenderer none = null; none.quality = 2; }, "a null renderer");
+    }
+
+    // Two submeshes: a quad's two triangles, one each.
+    private static Mesh TwoTriangles()
+    {
+        Mesh mesh = Quad();
+        mesh.subMeshCount = 2;
+        mesh.SetTriangles(new int[] { 0, 1, 2 }, 0);
+        mesh.SetTriangles(new int[] { 2, 1, 3 }, 1);
+        return mesh;
+    }
+
+    private static int Occurrences(string text, string part)
+    {
+        int count = 0;
+        for (int at = text.IndexOf(part); at >= 0; at = text.IndexOf(part, at + part.Length))
+            ++count;
+        return count;
+    }
+
+    private static void DrawSubMeshNow(Mesh mesh, Matrix4x4 matrix, int subMesh)
+    {
+        MethodInfo method = typeof(Graphics).GetMethod("Internal_DrawMeshNow2", BindingFlags.NonPublic | BindingFlags.Static);
+        try
+        {
+            method.Invoke(null, new object[] { mesh, matrix, subMesh });
+        }
+        catch (TargetInvocationException e)
+        {
+            throw e.InnerException;
+        }
+    }
+
+    public static void DrawMeshNowNeedsAPreparedPass()
+    {
+        Mesh mesh = TwoTriangles();
+        MeshTestHooks.TakeDraws();
+        LogRecorder.Start();
+        Graphics.DrawMeshNow(mesh, Matrix4x4.identity);
+        Graphics.DrawMeshNow(null, Matrix4x4.identity);
+        string log = LogRecorder.Stop();
+        Expect.Equal(2, Occurrences(log, "DrawMesh requires material.SetPass before!"),
+            "refused before the mesh is looked at: " + log);
+        Expect.Equal("", MeshTestHooks.TakeDraws(), "nothing drawn");
+
+        MeshTestHooks.PreparePass();
+        MeshTestHooks.DestroyPreparedShader();
+        LogRecorder.Start();
+        Graphics.DrawMeshNow(mesh, Matrix4x4.identity);
+        log = LogRecorder.Stop();
+        Expect.True(log.Contains("DrawMesh requires material.SetPass before!"), "the pass's shader is gone: " + log);
+        Expect.Equal("", MeshTestHooks.TakeDraws(), "nothing drawn without the shader");
+    }
+
+    public static void DrawMeshNowDrawsEverySubMeshOrOne()
+    {
+        Mesh mesh = TwoTriangles();
+        MeshTestHooks.PreparePass();
+        MeshTestHooks.TakeDraws();
+        Graphics.DrawMeshNow(mesh, Matrix4x4.identity);
+        Expect.Equal("DrawVBO(first=0, indices=3)|DrawVBO(first=6, indices=3)", MeshTestHooks.TakeDraws(),
+            "every submesh");
+        DrawSubMeshNow(mesh, Matrix4x4.identity, 1);
+        Expect.Equal("DrawVBO(first=6, indices=3)", MeshTestHooks.TakeDraws(), "submesh 1");
+        DrawSubMeshNow(mesh, Matrix4x4.identity, -1);
+        Expect.Equal("DrawVBO(first=0, indices=3)|DrawVBO(first=6, indices=3)", MeshTestHooks.TakeDraws(),
+            "-1: every submesh");
+        DrawSubMeshNow(mesh, Matrix4x4.identity, 9);
+        Expect.Equal("DrawVBO(first=6, indices=3)", MeshTestHooks.TakeDraws(), "beyond the last: the last");
+
+        Expect.Throws<NullReferenceException>(() => Graphics.DrawMeshNow(null, Matrix4x4.identity), "null mesh");
+        Mesh destroyed = TwoTriangles();
+        VeltoEngine.Object.DestroyImmediate(destroyed);
+        Expect.Throws<NullReferenceException>(() => Graphics.DrawMeshNow(destroyed, Matrix4x4.identity),
+            "destroyed mesh");
+        Expect.Equal("", MeshTestHooks.TakeDraws(), "nothing drawn for them");
     }
 }
