@@ -6,6 +6,10 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/PlaceholderRenderers.h"
+#include "Runtime/Camera/RenderLayers/Font.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
@@ -104,6 +108,11 @@ void RegisterCameraClasses()
     TrailRenderer::DeclareClass();
     SkinnedMeshRenderer::DeclareClass();
     OcclusionArea::DeclareClass();
+    Font::DeclareClass();
+    GUILayer::DeclareClass();
+    GUIElement::DeclareClass();
+    GUITexture::DeclareClass();
+    GUIText::DeclareClass();
 }
 
 } // namespace Velto

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Utilities/Color.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,19 +18,6 @@
 namespace Velto {
 
 namespace {
-
-// Each channel clamped to 0..1 (NaN to 0), times 255, plus 0.5, truncated.
-uint8_t ColorChannelToByte(float value)
-{
-    const float clamped = value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
-    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
-}
-
-ColorRGBA32 ConvertColorToColor32(const ColorRGBAf& color)
-{
-    return ColorRGBA32(ColorChannelToByte(color.r), ColorChannelToByte(color.g), ColorChannelToByte(color.b),
-                       ColorChannelToByte(color.a));
-}
 
 Mesh* ResolveMesh(MonoObject* self)
 {

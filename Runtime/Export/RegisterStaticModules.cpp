@@ -14,6 +14,7 @@ void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
 void RegisterGraphicsBindings();
+void RegisterGUIElementBindings();
 void RegisterGUIBindings();
 void RegisterInputBindings();
 void RegisterNetworkBindings();
@@ -49,6 +50,7 @@ void RegisterStaticModules()
     RegisterRendererBindings();
     RegisterTextureBindings();
     RegisterGraphicsBindings();
+    RegisterGUIElementBindings();
     RegisterGUIBindings();
     // By-name messages from outside script code (native plugins) reach the
     // scripts through the same routine as GameObject.SendMessage.

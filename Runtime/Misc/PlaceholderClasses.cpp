@@ -9,15 +9,10 @@ VELTO_IMPLEMENT_OBJECT_CLASS(ParticleAnimator, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(ParticleEmitter, ClassKind::Abstract)
 VELTO_IMPLEMENT_OBJECT_CLASS(EllipsoidParticleEmitter, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(RenderSettings, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(Light, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
-VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
 
 RenderSettings* GetRenderSettings()
 {
@@ -48,15 +43,10 @@ void RegisterPlaceholderClasses()
     ParticleEmitter::DeclareClass();
     EllipsoidParticleEmitter::DeclareClass();
     Pipeline::DeclareClass();
-    GUILayer::DeclareClass();
     RenderSettings::DeclareClass();
     Light::DeclareClass();
     FlareLayer::DeclareClass();
     HaloManager::DeclareClass();
-    Font::DeclareClass();
-    GUIElement::DeclareClass();
-    GUITexture::DeclareClass();
-    GUIText::DeclareClass();
 }
 
 } // namespace Velto

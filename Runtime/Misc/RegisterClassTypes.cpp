@@ -12,6 +12,8 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/RenderLayers/Font.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderingModule.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -129,6 +131,7 @@ void InstallCameraServices()
         const PlayerSettings* settings = GetPlayerSettings();
         return settings != nullptr ? static_cast<int>(settings->m_RenderingPath) : 1;
     };
+    services.renderGUILayer = &RenderCameraGUILayer;
     services.findShader = [](const char* name) -> Shader* {
         ScriptMapper* mapper = GetScriptMapperNoCheck();
         return mapper != nullptr ? mapper->LookupShaderByName(name) : nullptr;
@@ -177,6 +180,7 @@ ClassID RegisterClassTypes()
     SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
     SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
+    SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
     Material::SetBuiltinMaterialLoader(
         [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });
     SceneModule scene;

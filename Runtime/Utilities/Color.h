@@ -42,6 +42,8 @@ struct ColorRGBA32 {
 
 // Each byte divided by 255.
 ColorRGBAf ConvertColor32ToColor(const ColorRGBA32& color);
+// Each channel clamped to 0..1 (NaN to 0), times 255, plus 0.5, truncated.
+ColorRGBA32 ConvertColorToColor32(const ColorRGBAf& color);
 
 static_assert(sizeof(ColorRGBAf) == 16 && offsetof(ColorRGBAf, g) == 4 && offsetof(ColorRGBAf, b) == 8
     && offsetof(ColorRGBAf, a) == 12);

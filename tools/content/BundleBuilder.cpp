@@ -699,14 +699,21 @@ bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*
     return ok;
 }
 
-// What a reference word of a set line names: a material of the scene, a
-// built-in mesh ("Cube.fbx"), or an object of the scene (for a component
-// reference, its component of that class).
+// What a reference word of a set line names: a material or texture of the
+// scene, a built-in mesh ("Cube.fbx"), or an object of the scene (for a
+// component reference, its component of that class).
 InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName, const SceneSource& scene,
                                  const std::vector<GameObject*>& objects, const std::vector<Material*>& materials,
-                                 const BuiltinMeshes& meshes)
+                                 const std::vector<Texture2D*>& textures, const BuiltinMeshes& meshes)
 {
     const std::string className = typeName.substr(5, typeName.size() - 6);   // inside "PPtr<...>"
+    if (className == "Texture" || className == "Texture2D") {
+        for (Texture2D* texture : textures) {
+            if (word == texture->GetName())
+                return texture->GetInstanceID();
+        }
+        return 0;
+    }
     if (className == "Material") {
         for (Material* material : materials) {
             if (word == material->GetName())
@@ -734,7 +741,8 @@ InstanceID ResolveFieldReference(const std::string& word, const std::string& typ
 // components), then sets their fields: references may name components added
 // for later objects.
 bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
-                        const std::vector<Material*>& materials, const BuiltinMeshes& meshes,
+                        const std::vector<Material*>& materials, const std::vector<Texture2D*>& textures,
+                        const BuiltinMeshes& meshes,
                         std::vector<std::string>& outErrors)
 {
     bool ok = true;
@@ -762,7 +770,7 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
         }
     }
     const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
-        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes);
+        return ResolveFieldReference(word, typeName, scene, objects, materials, textures, meshes);
     };
     for (size_t i = 0; i < objects.size(); ++i) {
         for (size_t j = 0; j < added[i].size(); ++j) {
@@ -1136,7 +1144,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ok = MakeSceneMaterials(source.levels[level], shaders, textures, built, materials, outErrors) && ok;
         AddAudioComponents(source.levels[level], gameObjects, audioClips);
         ok = AddPhysicsComponents(source.levels[level], gameObjects, builtinMeshes, outErrors) && ok;
-        ok = AddSceneComponents(source.levels[level], gameObjects, materials, builtinMeshes, outErrors) && ok;
+        ok = AddSceneComponents(source.levels[level], gameObjects, materials, textures, builtinMeshes, outErrors) && ok;
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
         AddNetworkViews(source.levels[level], gameObjects, nextViewID);
