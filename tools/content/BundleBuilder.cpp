@@ -1,6 +1,7 @@
 #include "BundleBuilder.h"
 
 #include "ComponentFields.h"
+#include "FontBaker.h"
 #include "ContentSource.h"
 #include "PrimitiveMeshes.h"
 
@@ -26,6 +27,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/GfxDevice/Image.h"
+#include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Transform.h"
@@ -908,8 +910,58 @@ Material* MakeMaterial(const std::string& name, const BuiltShader& shader, Built
     return material;
 }
 
+// The built-in font "Arial.ttf": DejaVu Sans baked at 16 pixels (ASCII 32-126)
+// into an alpha texture, a glyph-table font and its text material.
+bool AddBuiltinFont(BuiltObjects& built, SerializedFileWriter& writer, const BuiltShader& fontShader,
+                    std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
+{
+    static constexpr int32_t kFontID = 10102;
+    static constexpr int32_t kTextureID = 10103;
+    static constexpr int32_t kMaterialID = 10100;
+    static constexpr const char* kName = "Arial.ttf";
+    BakedFont baked;
+    std::string error;
+    if (!BakeFont(VELTO_BUILTIN_FONT_FILE, 16, 32, 126, baked, error)) {
+        outErrors.push_back(error);
+        return false;
+    }
+    auto* texture = built.Create<Texture2D>(ClassIDs::Texture2D);
+    if (texture == nullptr || !texture->InitTexture(baked.atlasWidth, baked.atlasHeight, kTexFormatAlpha8, 0, 1)) {
+        outErrors.push_back("the built-in font's texture cannot be made");
+        return false;
+    }
+    texture->SetName(kName);
+    texture->SetHideFlags(13);
+    std::copy(baked.alpha.begin(), baked.alpha.end(), texture->GetImageData());
+
+    Material* const material = MakeMaterial(kName, fontShader, built);
+    material->SetHideFlags(13);
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName::LookupOrRegister("_MainTex")].m_Texture = texture;
+
+    auto* font = built.Create<Font>(ClassIDs::Font);
+    font->ResetToDefaults();
+    font->SetName(kName);
+    font->SetHideFlags(13);
+    font->SetGridFont(false);
+    font->SetLineSpacing(baked.lineSpacing);
+    font->SetFontSize(baked.pixelSize);
+    font->GetCharacterRects() = baked.glyphs;
+    font->GetKerningValues() = baked.kerning;
+    font->SetTexture(texture);
+    font->SetMaterial(material);
+
+    writer.AddObject(kBuiltinResourcesFile, *texture, kTextureID);
+    writer.AddObject(kBuiltinResourcesFile, *material, kMaterialID);
+    writer.AddObject(kBuiltinResourcesFile, *font, kFontID);
+    globalAssets.insert(texture->GetInstanceID());
+    globalAssets.insert(material->GetInstanceID());
+    globalAssets.insert(font->GetInstanceID());
+    return true;
+}
+
 // Every shader of the built-in resource table from our ShaderText sources,
-// then the two default materials, into the built-in resources file.
+// then the two default materials and the built-in font, into the built-in
+// resources file.
 bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, ShaderTable& shaders, ScriptMapper* mapper,
                        std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
 {
@@ -955,6 +1007,8 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
         writer.AddObject(kBuiltinResourcesFile, *material, entry.localID);
         globalAssets.insert(material->GetInstanceID());
     }
+    if (const auto file = byFile.find("Font.shader"); file != byFile.end())
+        ok = AddBuiltinFont(built, writer, shaders.find(file->second)->second, globalAssets, outErrors) && ok;
     return ok;
 }
 
