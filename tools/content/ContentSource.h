@@ -159,8 +159,9 @@ namespace Velto {
 //                                  plain value (a colour or vector takes one
 //                                  word per component), for a reference the
 //                                  name of an object of the scene, a material
-//                                  of the scene or a built-in mesh ("Cube.fbx"),
-//                                  one word per element for an array
+//                                  or texture of the scene or a built-in mesh
+//                                  ("Cube.fbx"), one word per element for an
+//                                  array
 //
 // and animation clips, written into the level's shared-assets file:
 //   clip "NAME"                    starts a clip (the lines below up to the
