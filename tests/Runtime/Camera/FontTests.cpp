@@ -47,7 +47,8 @@ protected:
 TEST_F(FontTests, GlyphTablesKeepTheRightDuplicates)
 {
     std::vector<CharacterInfo> glyphs = {Glyph(65, 1.0f), Glyph(300, 2.0f), Glyph(65, 3.0f), Glyph(300, 4.0f),
-                                         Glyph(255, 5.0f), Glyph(256, 6.0f), Glyph(0, 0.0f),   Glyph(0, 0.0f)};
+                                         Glyph(255, 5.0f), Glyph(256, 6.0f), Glyph(0, 0.0f),   Glyph(0, 0.0f),
+                                         Glyph(0xFFFFFFF0u, 9.0f)};   // a negative index from a file
     glyphs[7].index = 0xFFFFFFFFu;
     glyphs[7].width = 7.0f;
     Font& font = NewTableFont(glyphs);
@@ -58,7 +59,7 @@ TEST_F(FontTests, GlyphTablesKeepTheRightDuplicates)
     const Case cases[] = {
         {65, 3.0f},   // the later direct entry wins
         {300, 2.0f},  // the earlier extra entry wins
-        {255, 5.0f},  {256, 6.0f}, {7, 7.0f}, {66, 0.0f}, {-3, 0.0f}, {70000, 0.0f},
+        {255, 5.0f},  {256, 6.0f}, {7, 7.0f}, {66, 0.0f}, {-3, 0.0f}, {70000, 0.0f}, {-16, 9.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.character);
