@@ -8,6 +8,10 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/ParticleRenderer.h"
 #include "Runtime/Camera/PlaceholderRenderers.h"
+#include "Runtime/Camera/RenderLayers/Font.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
@@ -122,6 +126,11 @@ void RegisterCameraClasses()
     SkinnedMeshRenderer::DeclareClass();
     OcclusionArea::DeclareClass();
     RenderSettings::DeclareClass();
+    Font::DeclareClass();
+    GUILayer::DeclareClass();
+    GUIElement::DeclareClass();
+    GUITexture::DeclareClass();
+    GUIText::DeclareClass();
 }
 
 } // namespace Velto

@@ -11,6 +11,7 @@
 #include "Runtime/Export/LastSetPassState.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/MatrixStack.h"
@@ -236,21 +237,14 @@ void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination,
 
 // ---- GUI texture drawing ----
 
-// TODO: draw through the GUI's texture drawing once the GUI is built; until
-// then the first request is reported and nothing is drawn.
-void DrawGUITextureStandIn(const ManagedDrawTextureArguments& arguments)
-{
-    (void)arguments;
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        VELTO_ERROR("Graphics.DrawTexture: GUI texture drawing is not built yet; nothing drawn");
-    }
-}
-
+// A null texture is reported by the drawing; a null or dead material means
+// the GUI texture material.
 void Graphics_DrawTexture(const ManagedDrawTextureArguments& arguments)
 {
-    DrawGUITextureStandIn(arguments);
+    const GUITextureBorders borders{arguments.leftBorder, arguments.rightBorder, arguments.topBorder,
+                                    arguments.bottomBorder};
+    DrawGUITexture(arguments.screenRect, ResolveManagedHandle<Texture>(arguments.texture), arguments.sourceRect,
+                   borders, arguments.color, ResolveManagedHandle<Material>(arguments.material));
 }
 
 } // namespace

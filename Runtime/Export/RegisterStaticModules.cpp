@@ -15,6 +15,7 @@ void RegisterDebugBindings();
 void RegisterDeviceBindings();
 void RegisterGameObjectBindings();
 void RegisterGraphicsBindings();
+void RegisterGUIElementBindings();
 void RegisterGUIBindings();
 void RegisterInputBindings();
 void RegisterLightBindings();
@@ -57,6 +58,7 @@ void RegisterStaticModules()
     RegisterCameraBindings();
     RegisterTextureBindings();
     RegisterGraphicsBindings();
+    RegisterGUIElementBindings();
     RegisterGUIBindings();
     // By-name messages from outside script code (native plugins) reach the
     // scripts through the same routine as GameObject.SendMessage.

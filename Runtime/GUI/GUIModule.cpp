@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/InputEvent.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 
 namespace Velto {
 
@@ -22,10 +23,12 @@ InputEvent MakeInputEventFromTouch(const TouchGUIEvent& touch)
 void InstallGUIDispatchModule()
 {
     GUIModule gui = GetEngineModules().gui;
-    gui.implementation = "GUI event dispatch";
-    gui.notBuiltYet = "GUI drawing and text meshes (GUI module with event dispatch only)";
+    gui.implementation = "GUI event dispatch and text meshes";
+    gui.notBuiltYet = "GUI style drawing and GUI texts (GUI module without style drawing)";
     gui.processQueuedGUIEvents = &ProcessQueuedGUIEvents;
     gui.sendRepaintEvent = &SendRepaintEvent;
+    gui.collectUnusedTextMeshes = &CollectUnusedTextMeshes;
+    gui.clearTextMeshCache = &TextMeshGenerator2::ClearCache;
     gui.queueGUIEvent = [](const TouchGUIEvent& touch) {
         if (GUIEventManager* manager = GetGUIEventManager())
             manager->QueueEvent(MakeInputEventFromTouch(touch));

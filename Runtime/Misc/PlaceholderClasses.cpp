@@ -6,13 +6,8 @@
 namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(GUILayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
 VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(Font, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(GUIElement, ClassKind::Abstract)
-VELTO_IMPLEMENT_OBJECT_CLASS(GUITexture, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(GUIText, ClassKind::Concrete)
 
 HaloManager* GetHaloManager()
 {
@@ -35,13 +30,8 @@ Camera* FindMainCamera()
 void RegisterPlaceholderClasses()
 {
     Pipeline::DeclareClass();
-    GUILayer::DeclareClass();
     FlareLayer::DeclareClass();
     HaloManager::DeclareClass();
-    Font::DeclareClass();
-    GUIElement::DeclareClass();
-    GUITexture::DeclareClass();
-    GUIText::DeclareClass();
 }
 
 } // namespace Velto

@@ -37,15 +37,6 @@ protected:
 
 class Mesh;
 
-class GUILayer : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(GUILayer, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~GUILayer() override = default;
-};
-
 class FlareLayer : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
 public:
@@ -62,42 +53,6 @@ public:
 
 protected:
     ~HaloManager() override = default;
-};
-
-class Font : public NamedObject {
-    VELTO_DECLARE_OBJECT_CLASS(Font, NamedObject)
-public:
-    using Super::Super;
-
-protected:
-    ~Font() override = default;
-};
-
-class GUIElement : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(GUIElement, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~GUIElement() override = default;
-};
-
-class GUITexture : public GUIElement {
-    VELTO_DECLARE_OBJECT_CLASS(GUITexture, GUIElement)
-public:
-    using Super::Super;
-
-protected:
-    ~GUITexture() override = default;
-};
-
-class GUIText : public GUIElement {
-    VELTO_DECLARE_OBJECT_CLASS(GUIText, GUIElement)
-public:
-    using Super::Super;
-
-protected:
-    ~GUIText() override = default;
 };
 
 // Registers every placeholder class with the class registry.

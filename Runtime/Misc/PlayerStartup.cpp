@@ -261,6 +261,8 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
 
 void ShutdownEngine()
 {
+    // Before the objects go: the cached text meshes own mesh objects.
+    GetEngineModules().gui.clearTextMeshCache();
     DestroyHiddenTransform();
     CleanupRenderBufferManager();
     ReleaseAllRenderTextures();

@@ -14,6 +14,8 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RenderLayers/Font.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderingModule.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
@@ -143,6 +145,7 @@ void InstallCameraServices()
         const PlayerSettings* settings = GetPlayerSettings();
         return settings != nullptr ? static_cast<int>(settings->m_RenderingPath) : 1;
     };
+    services.renderGUILayer = &RenderCameraGUILayer;
     services.findShader = [](const char* name) -> Shader* {
         ScriptMapper* mapper = GetScriptMapperNoCheck();
         return mapper != nullptr ? mapper->LookupShaderByName(name) : nullptr;
@@ -201,6 +204,7 @@ ClassID RegisterClassTypes()
     SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
     SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
+    SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
     Material::SetBuiltinMaterialLoader(
         [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });
     SceneModule scene;

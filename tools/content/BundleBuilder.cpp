@@ -1,6 +1,7 @@
 #include "BundleBuilder.h"
 
 #include "ComponentFields.h"
+#include "FontBaker.h"
 #include "ContentSource.h"
 #include "PrimitiveMeshes.h"
 
@@ -26,6 +27,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/GfxDevice/Image.h"
+#include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Transform.h"
@@ -701,40 +703,58 @@ bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*
     return ok;
 }
 
+// What the reference words of a level's set lines can name.
+struct FieldReferenceTargets {
+    const SceneSource& scene;
+    const std::vector<GameObject*>& objects;
+    const std::vector<Material*>& materials;
+    const std::vector<Texture2D*>& textures;
+    const std::vector<Mesh*>& sceneMeshes;   // the scene's skinned meshes
+    const BuiltinMeshes& builtinMeshes;
+    const BuiltinMaterials& builtinMaterials;
+};
+
 // What a reference word of a set line names: a material of the scene, a
-// built-in material ("Default-Diffuse.mat"), a skinned mesh of the scene, a built-in mesh ("Cube.fbx"), or an
-// object of the scene (for a component reference, its component of that class).
-InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName, const SceneSource& scene,
-                                 const std::vector<GameObject*>& objects, const std::vector<Material*>& materials,
-                                 const BuiltinMeshes& meshes, const BuiltinMaterials& builtinMaterials,
-                                 const std::vector<Mesh*>& sceneMeshes)
+// built-in material ("Default-Diffuse.mat"), a texture of the scene, a skinned
+// mesh of the scene, a built-in mesh ("Cube.fbx"), or an object of the scene
+// (for a component reference, its component of that class).
+InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName,
+                                 const FieldReferenceTargets& targets)
 {
     const std::string className = typeName.substr(5, typeName.size() - 6);   // inside "PPtr<...>"
+    if (className == "Texture" || className == "Texture2D") {
+        for (Texture2D* texture : targets.textures) {
+            if (word == texture->GetName())
+                return texture->GetInstanceID();
+        }
+        return 0;
+    }
     if (className == "Material") {
-        for (Material* material : materials) {
+        for (Material* material : targets.materials) {
             if (word == material->GetName())
                 return material->GetInstanceID();
         }
-        const auto builtin = builtinMaterials.find(word);
-        if (builtin != builtinMaterials.end())
+        const auto builtin = targets.builtinMaterials.find(word);
+        if (builtin != targets.builtinMaterials.end())
             return builtin->second->GetInstanceID();
     }
     if (className == "Mesh") {
-        for (Mesh* mesh : sceneMeshes) {
+        for (Mesh* mesh : targets.sceneMeshes) {
             if (word == mesh->GetName())
                 return mesh->GetInstanceID();
         }
         const std::string suffix = ".fbx";
         const bool builtin = word.size() > suffix.size() && word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
+        const BuiltinMeshes& meshes = targets.builtinMeshes;
         const auto found = builtin ? meshes.find(word.substr(0, word.size() - suffix.size())) : meshes.end();
         return found != meshes.end() ? found->second->GetInstanceID() : 0;
     }
-    for (size_t i = 0; i < objects.size(); ++i) {
-        if (scene.objects[i].name != word)
+    for (size_t i = 0; i < targets.objects.size(); ++i) {
+        if (targets.scene.objects[i].name != word)
             continue;
         if (className == "GameObject")
-            return objects[i]->GetInstanceID();
-        const Component* component = FindComponentOfClass(*objects[i], ClassNameStringToID(className));
+            return targets.objects[i]->GetInstanceID();
+        const Component* component = FindComponentOfClass(*targets.objects[i], ClassNameStringToID(className));
         return component != nullptr ? component->GetInstanceID() : 0;
     }
     return 0;
@@ -744,8 +764,7 @@ InstanceID ResolveFieldReference(const std::string& word, const std::string& typ
 // components), then sets their fields: references may name components added
 // for later objects.
 bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
-                        const std::vector<Material*>& materials, const BuiltinMeshes& meshes,
-                        const BuiltinMaterials& builtinMaterials, const std::vector<Mesh*>& sceneMeshes,
+                        const FieldReferenceTargets& targets, std::vector<std::string>& outErrors)
                         std::vector<std::string>& outErrors)
 {
     bool ok = true;
@@ -773,7 +792,7 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
         }
     }
     const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
-        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes, builtinMaterials, sceneMeshes);
+        return ResolveFieldReference(word, typeName, targets);
     };
     for (size_t i = 0; i < objects.size(); ++i) {
         for (size_t j = 0; j < added[i].size(); ++j) {
@@ -793,12 +812,10 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
 
 // The set lines of the scene's settings lines on its level managers.
 bool ApplyLevelSettings(const SceneSource& scene, const std::vector<GameManager*>& managers,
-                        const std::vector<GameObject*>& objects, const std::vector<Material*>& materials,
-                        const BuiltinMeshes& meshes, const BuiltinMaterials& builtinMaterials,
-                        const std::vector<Mesh*>& sceneMeshes, std::vector<std::string>& outErrors)
+                        const FieldReferenceTargets& targets, std::vector<std::string>& outErrors)
 {
     const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
-        return ResolveFieldReference(word, typeName, scene, objects, materials, meshes, builtinMaterials, sceneMeshes);
+        return ResolveFieldReference(word, typeName, targets);
     };
     bool ok = true;
     for (const SceneComponentSource& settings : scene.settings) {
@@ -956,8 +973,58 @@ Material* MakeMaterial(const std::string& name, const BuiltShader& shader, Built
     return material;
 }
 
+// The built-in font "Arial.ttf": DejaVu Sans baked at 16 pixels (ASCII 32-126)
+// into an alpha texture, a glyph-table font and its text material.
+bool AddBuiltinFont(BuiltObjects& built, SerializedFileWriter& writer, const BuiltShader& fontShader,
+                    std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
+{
+    static constexpr int32_t kFontID = 10102;
+    static constexpr int32_t kTextureID = 10103;
+    static constexpr int32_t kMaterialID = 10100;
+    static constexpr const char* kName = "Arial.ttf";
+    BakedFont baked;
+    std::string error;
+    if (!BakeFont(VELTO_BUILTIN_FONT_FILE, 16, 32, 126, baked, error)) {
+        outErrors.push_back(error);
+        return false;
+    }
+    auto* texture = built.Create<Texture2D>(ClassIDs::Texture2D);
+    if (texture == nullptr || !texture->InitTexture(baked.atlasWidth, baked.atlasHeight, kTexFormatAlpha8, 0, 1)) {
+        outErrors.push_back("the built-in font's texture cannot be made");
+        return false;
+    }
+    texture->SetName(kName);
+    texture->SetHideFlags(13);
+    std::copy(baked.alpha.begin(), baked.alpha.end(), texture->GetImageData());
+
+    Material* const material = MakeMaterial(kName, fontShader, built);
+    material->SetHideFlags(13);
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName::LookupOrRegister("_MainTex")].m_Texture = texture;
+
+    auto* font = built.Create<Font>(ClassIDs::Font);
+    font->ResetToDefaults();
+    font->SetName(kName);
+    font->SetHideFlags(13);
+    font->SetGridFont(false);
+    font->SetLineSpacing(baked.lineSpacing);
+    font->SetFontSize(baked.pixelSize);
+    font->GetCharacterRects() = baked.glyphs;
+    font->GetKerningValues() = baked.kerning;
+    font->SetTexture(texture);
+    font->SetMaterial(material);
+
+    writer.AddObject(kBuiltinResourcesFile, *texture, kTextureID);
+    writer.AddObject(kBuiltinResourcesFile, *material, kMaterialID);
+    writer.AddObject(kBuiltinResourcesFile, *font, kFontID);
+    globalAssets.insert(texture->GetInstanceID());
+    globalAssets.insert(material->GetInstanceID());
+    globalAssets.insert(font->GetInstanceID());
+    return true;
+}
+
 // Every shader of the built-in resource table from our ShaderText sources,
-// then the two default materials, into the built-in resources file.
+// then the two default materials and the built-in font, into the built-in
+// resources file.
 bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, ShaderTable& shaders, ScriptMapper* mapper,
                        std::set<InstanceID>& globalAssets, BuiltinMaterials& outMaterials,
                        std::vector<std::string>& outErrors)
@@ -1005,6 +1072,8 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
         globalAssets.insert(material->GetInstanceID());
         outMaterials[std::string(entry.name) + ".mat"] = material;
     }
+    if (const auto file = byFile.find("Font.shader"); file != byFile.end())
+        ok = AddBuiltinFont(built, writer, shaders.find(file->second)->second, globalAssets, outErrors) && ok;
     return ok;
 }
 
@@ -1198,12 +1267,10 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         AddAudioComponents(source.levels[level], gameObjects, audioClips);
         ok = AddPhysicsComponents(source.levels[level], gameObjects, builtinMeshes, outErrors) && ok;
         const std::vector<Mesh*> skinnedMeshes = MakeSkinnedMeshes(source.levels[level], built);
-        ok = AddSceneComponents(source.levels[level], gameObjects, materials, builtinMeshes, builtinMaterials,
-                                skinnedMeshes, outErrors) &&
-             ok;
-        ok = ApplyLevelSettings(source.levels[level], levelManagers, gameObjects, materials, builtinMeshes,
-                                builtinMaterials, skinnedMeshes, outErrors) &&
-             ok;
+        const FieldReferenceTargets targets{source.levels[level], gameObjects,   materials,     textures,
+                                            skinnedMeshes,        builtinMeshes, builtinMaterials};
+        ok = AddSceneComponents(source.levels[level], gameObjects, targets, outErrors) && ok;
+        ok = ApplyLevelSettings(source.levels[level], levelManagers, targets, outErrors) && ok;
         std::vector<MonoScript*> scripts;
         ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
         AddNetworkViews(source.levels[level], gameObjects, nextViewID);

@@ -173,8 +173,8 @@ namespace Velto {
 //                                  word per component), for a reference the
 //                                  name of an object of the scene, a material
 //                                  of the scene, a built-in material
-//                                  ("Default-Diffuse.mat") or a built-in mesh
-//                                  ("Cube.fbx"),
+//                                  ("Default-Diffuse.mat"), a texture of the
+//                                  scene or a built-in mesh ("Cube.fbx"),
 //                                  one word per element for an array
 //
 // and the level's managers (allowed anywhere in the file, one line per

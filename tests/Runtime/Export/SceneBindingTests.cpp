@@ -465,6 +465,7 @@ TEST_F(PhysicsBindingTests, NonFiniteValuesAreRefusedWithOneErrorPerCallSite)
 VELTO_MANAGED_TEST_F(SceneBindingTests, GameObjectTests)
 VELTO_MANAGED_TEST_F(SceneBindingTests, TransformTests)
 VELTO_MANAGED_TEST_F(SceneBindingTests, LightTests)
+VELTO_MANAGED_TEST_F(SceneBindingTests, GUIElementTests)
 // ---- Animation (AnimationTests.cs) ----
 
 AnimationClip* MakeLineClip(const char* name, float length, float endX, int32_t wrapMode)

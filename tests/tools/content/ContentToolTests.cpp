@@ -782,6 +782,21 @@ TEST_F(ContentToolTests, TheDemoLevelListsTheCratesMeshFilterAndMeshRenderer)
     EXPECT_NE(text.find(": MeshRenderer (23)"), std::string::npos);
 }
 
+TEST_F(ContentToolTests, TheDemoBadgeIsAGUITextureOfTheCheckerOnTheCamerasGUILayer)
+{
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE "/Data/mainData", text, error)) << error;
+    EXPECT_NE(text.find(": GUILayer (92)"), std::string::npos);
+    // Past the table of contents: the object's fields.
+    const size_t badge = text.find(": GUITexture (131), ", text.find("\nObject "));
+    ASSERT_NE(badge, std::string::npos);
+    const std::string fields = text.substr(badge, 600);
+    EXPECT_EQ(fields.find("m_Texture (PPtr<Texture>) = file 0, path 0"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("width (float) = 64"), std::string::npos) << fields;
+    EXPECT_NE(fields.find("m_LeftBorder (int) = 8"), std::string::npos) << fields;
+}
+
 TEST_F(ContentToolTests, ScenesReadClips)
 {
     SceneSource scene;

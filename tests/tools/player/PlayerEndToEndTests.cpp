@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,41 @@ TEST(PlayerEndToEndTests, TheFountainsParticlesShowInTheFrames)
         }
     }
     EXPECT_GT(particlePixels, 20);
+}
+
+TEST(PlayerEndToEndTests, TheDemosBadgeShowsCheckerPixelsOverTheCameraColour)
+{
+    // The camera's GUI layer draws the badge's GUI texture: 64 x 64 pixels at
+    // x 10 from the left and y 272 from the bottom (cut by the top edge).
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "5", "--output", output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Testing::DecodedPng image;
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00005.png", image, error)) << error;
+    ASSERT_EQ(image.channels, 3);
+    const auto pixel = [&](int x, int yFromTop) {
+        const size_t at = (static_cast<size_t>(yFromTop) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
+        return std::array<int, 3>{image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+    };
+    const std::array<int, 3> camera = pixel(400, 300);
+    EXPECT_NEAR(camera[0], 51, 3);
+    EXPECT_NEAR(camera[1], 76, 3);
+    EXPECT_NEAR(camera[2], 127, 3);
+    int dark = 0;
+    int light = 0;
+    for (int y = 2; y < 46; y += 3) {
+        for (int x = 12; x < 72; x += 3) {
+            const std::array<int, 3> p = pixel(x, y);
+            dark += p[0] < 90 && p[0] == p[2] ? 1 : 0;
+            light += p[0] > 180 && p[0] == p[2] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 20);
+    EXPECT_GT(light, 20);
+    EXPECT_EQ(pixel(5, 20), camera);
+    EXPECT_EQ(pixel(80, 20), camera);
+    EXPECT_EQ(pixel(40, 60), camera);
 }
 
 TEST(PlayerEndToEndTests, TheDemosScreenshotIsAPngOfTheWholeScreen)
