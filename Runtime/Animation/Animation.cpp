@@ -46,6 +46,8 @@ void OnBoundTargetDestroyed(Object*, void* userData)
 // Sums the weighted values of one bound curve and writes them.
 class CurveAccumulator {
 public:
+    explicit CurveAccumulator(const std::vector<MaterialBinding>& materials) : m_Materials(materials) {}
+
     void Begin()
     {
         m_Rotation = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
@@ -98,12 +100,21 @@ public:
             WriteBoundFloat(bound, m_Float);
             pendingActivation = bound.targetObject;
             break;
+        case kBindMaterialFloat:
+        case kBindMaterialColor:
+        case kBindMaterialTexEnvScalar:
+        case kBindMaterialScaleOffset:
+            if (bound.materialBinding >= 0 && static_cast<size_t>(bound.materialBinding) < m_Materials.size())
+                if (Material* material = GetRendererMaterialAt(m_Materials[static_cast<size_t>(bound.materialBinding)]))
+                    WriteBoundMaterialValue(bound, *material, m_Float);
+            break;
         default:
             break;
         }
     }
 
 private:
+    const std::vector<MaterialBinding>& m_Materials;
     Quaternionf m_Rotation {0.0f, 0.0f, 0.0f, 0.0f};
     Vector3f m_Vector {0.0f, 0.0f, 0.0f};
     float m_Float = 0.0f;
@@ -715,6 +726,7 @@ void Animation::ClearBindings()
 {
     ReleaseNotifications();
     m_BoundCurves.clear();
+    m_MaterialBindings.clear();
     m_AnimatedRoots.clear();
     m_ChannelMask = 0;
     m_ActiveStateCount = 0;
@@ -726,6 +738,7 @@ void Animation::RebuildStateForEverything()
     CurveIDSet ids;
     ReleaseNotifications();
     m_BoundCurves.clear();
+    m_MaterialBindings.clear();
     m_AnimatedRoots.clear();
     m_ChannelMask = 0;
     Transform* root = GetTransformPtr();
@@ -747,7 +760,8 @@ void Animation::RebuildStateForEverything()
                 ids.Insert(c.path.c_str(), c.classID, c.attribute.c_str(), c.script.Get(),
                            CurveHash(c.hash, c.path, c.classID, c.attribute.c_str()));
         }
-        AnimationBindingCache::BuildBoundCurves(ids, *root, m_BoundCurves, m_AnimatedRoots, m_ChannelMask);
+        AnimationBindingCache::BuildBoundCurves(ids, *root, m_BoundCurves, m_MaterialBindings, m_AnimatedRoots,
+                                                 m_ChannelMask);
         if (g_TargetWatch.watch != nullptr) {
             for (const BoundCurve& bound : m_BoundCurves)
                 g_TargetWatch.watch(*bound.targetObject, &OnBoundTargetDestroyed, this);
@@ -811,7 +825,7 @@ void Animation::BlendOptimized()
 {
     float weights[32];
     uint32_t previousMask = 0;
-    CurveAccumulator sum;
+    CurveAccumulator sum(m_MaterialBindings);
     Object* pendingActivation = nullptr;
     const int count = m_ActiveStateCount;
     for (size_t c = 0; c < m_BoundCurves.size(); ++c) {
@@ -839,7 +853,7 @@ void Animation::BlendGeneric()
     for (size_t i = 0; i < m_States.size(); ++i)
         states[i] = m_States[i].get();
     std::vector<float> weights(m_States.size());
-    CurveAccumulator sum;
+    CurveAccumulator sum(m_MaterialBindings);
     Object* pendingActivation = nullptr;
     for (size_t c = 0; c < m_BoundCurves.size(); ++c) {
         NormalizeLayerWeightsForCurve(states.data(), count, static_cast<int>(c), weights.data());

@@ -98,6 +98,7 @@ public:
     void RebuildStateForEverything();
     void ClearBindings();
     const std::vector<BoundCurve>& GetBoundCurves() const { return m_BoundCurves; }
+    const std::vector<MaterialBinding>& GetMaterialBindings() const { return m_MaterialBindings; }
     const std::vector<Transform*>& GetAnimatedRoots() const { return m_AnimatedRoots; }
     int32_t GetChannelMask() const { return m_ChannelMask; }
 
@@ -175,6 +176,7 @@ private:
     int m_ActiveStateCount = 0;
     int32_t m_DirtyMask = 0;   // bit 0 rebuild the bindings, bit 1 re-sort the states
     std::vector<BoundCurve> m_BoundCurves;
+    std::vector<MaterialBinding> m_MaterialBindings;
     std::vector<Transform*> m_AnimatedRoots;
     int32_t m_ChannelMask = 0;
     bool m_HasNotifications = false;

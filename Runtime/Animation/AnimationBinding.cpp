@@ -6,8 +6,12 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/Material.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -70,6 +74,62 @@ bool BindFieldNode(const TypeTreeNode& node, bool isScript, Object& object, Boun
     return true;
 }
 
+// A material attribute: "[INDEX]." selects the material slot (else 0), then
+// "NAME" is a float property, "NAME.r|g|b|a" (or x|y|z|w) a colour
+// component, "NAME.rotation" a texture's rotation, "NAME.offset.x|y" and
+// "NAME.scale.x|y" a texture's offset or scale.
+bool ParseMaterialAttribute(const char* attribute, BoundCurve& out)
+{
+    const char* text = attribute;
+    int32_t materialIndex = 0;
+    if (*text == '[') {
+        ++text;
+        int64_t index = 0;
+        const char* digits = text;
+        while (*text >= '0' && *text <= '9') {
+            index = index * 10 + (*text - '0');
+            if (index > INT32_MAX)
+                return false;
+            ++text;
+        }
+        if (text == digits || text[0] != ']' || text[1] != '.')
+            return false;
+        text += 2;
+        materialIndex = static_cast<int32_t>(index);
+    }
+    const char* dot = std::strchr(text, '.');
+    int32_t type = kBindMaterialFloat;
+    int32_t component = 0;
+    std::string name;
+    if (dot == nullptr) {
+        name = text;
+    } else {
+        name.assign(text, dot);
+        const char selector = dot[1];
+        const char last = attribute[std::strlen(attribute) - 1];
+        switch (selector) {
+        case 'r':
+            type = dot[2] == 0 ? kBindMaterialColor : kBindMaterialTexEnvScalar;
+            break;
+        case 'x': type = kBindMaterialColor; component = 0; break;
+        case 'g':
+        case 'y': type = kBindMaterialColor; component = 1; break;
+        case 'b':
+        case 'z': type = kBindMaterialColor; component = 2; break;
+        case 'a':
+        case 'w': type = kBindMaterialColor; component = 3; break;
+        case 'o': type = kBindMaterialScaleOffset; component = last == 'x' ? 2 : 3; break;
+        case 's': type = kBindMaterialScaleOffset; component = last == 'x' ? 0 : 1; break;
+        default: return false;
+        }
+    }
+    out.type = type;
+    out.component = component;
+    out.materialIndex = materialIndex;
+    out.propertyID = FastPropertyName::LookupOrRegister(name.c_str()).index;
+    return true;
+}
+
 void MarkTransformChannel(const std::string& attribute, int32_t& mask)
 {
     if (attribute == "m_LocalRotation")
@@ -102,6 +162,18 @@ void* ResolveBoundCurveTarget(const BoundCurve& curve)
         return curve.target;
     MonoObject* instance = curve.targetObject->GetCachedScriptingObject();
     return instance != nullptr ? reinterpret_cast<char*>(instance) + curve.scriptFieldOffset : nullptr;
+}
+
+void WriteBoundMaterialValue(const BoundCurve& curve, Material& material, float value)
+{
+    const FastPropertyName property(curve.propertyID);
+    switch (curve.type) {
+    case kBindMaterialFloat: material.SetFloat(property, value); break;
+    case kBindMaterialColor: material.SetColorComponent(property, curve.component, value); break;
+    case kBindMaterialTexEnvScalar: material.SetTextureEnvScalar(property, value); break;
+    case kBindMaterialScaleOffset: material.SetTextureScaleOffsetComponent(property, curve.component, value); break;
+    default: break;
+    }
 }
 
 void WriteBoundFloat(const BoundCurve& curve, float value)
@@ -224,9 +296,13 @@ bool AnimationBindingCache::CalculateTarget(ClassID classID, Object& object, con
             return true;
         }
     }
-    // Material properties are bound once renderers have materials to set.
-    if (classID == ClassIDs::Material)
-        return false;
+    if (classID == ClassIDs::Material) {
+        // The object is the renderer whose material is animated.
+        if (!ParseMaterialAttribute(attribute, out))
+            return false;
+        out.targetObject = &object;
+        return true;
+    }
     if (classID == ClassIDs::MonoBehaviour) {
         TypeTreeNode tree;
         GenerateTypeTree(object, tree);
@@ -262,10 +338,12 @@ bool AnimationBindingCache::BindCurve(const CurveID& id, Transform& root, BoundC
 }
 
 void AnimationBindingCache::BuildBoundCurves(CurveIDSet& ids, Transform& root, std::vector<BoundCurve>& outCurves,
+                                             std::vector<MaterialBinding>& outMaterialBindings,
                                              std::vector<Transform*>& outAnimatedRoots, int32_t& outChannelMask)
 {
     std::vector<CurveID>& list = ids.GetIDs();
     outCurves.assign(list.size(), BoundCurve());
+    outMaterialBindings.clear();
     outAnimatedRoots.clear();
     outChannelMask = 0;
     std::unordered_set<Transform*> animated;
@@ -282,6 +360,16 @@ void AnimationBindingCache::BuildBoundCurves(CurveIDSet& ids, Transform& root, s
             bound.type <= kBindTransformScale) {
             animated.insert(static_cast<Transform*>(bound.targetObject));
             MarkTransformChannel(list[i].attribute, outChannelMask);
+        }
+        if (IsMaterialBinding(bound.type)) {
+            Renderer* const renderer = static_cast<Renderer*>(bound.targetObject);
+            const auto same = [&](const MaterialBinding& b) {
+                return b.renderer == renderer && b.materialIndex == bound.materialIndex;
+            };
+            auto it = std::find_if(outMaterialBindings.begin(), outMaterialBindings.end(), same);
+            if (it == outMaterialBindings.end())
+                it = outMaterialBindings.insert(outMaterialBindings.end(), {bound.materialIndex, renderer});
+            bound.materialBinding = static_cast<int32_t>(it - outMaterialBindings.begin());
         }
         outCurves[static_cast<size_t>(list[i].index)] = bound;
     }
@@ -351,7 +439,14 @@ void SampleAnimationClip(GameObject& gameObject, AnimationClip& clip, float time
         id.script = curve.script.Get();
         if (!AnimationBindingCache::BindCurve(id, *root, bound))
             continue;
-        WriteBoundFloat(bound, curve.curve.EvaluateClamp(t));
+        const float value = curve.curve.EvaluateClamp(t);
+        if (IsMaterialBinding(bound.type)) {
+            const MaterialBinding binding {bound.materialIndex, static_cast<Renderer*>(bound.targetObject)};
+            if (Material* material = GetRendererMaterialAt(binding))
+                WriteBoundMaterialValue(bound, *material, value);
+            continue;
+        }
+        WriteBoundFloat(bound, value);
         bound.targetObject->ActivateAfterLoad(0);
     }
 }

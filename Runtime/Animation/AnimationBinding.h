@@ -10,6 +10,7 @@ namespace Velto {
 
 class AnimationClip;
 class GameObject;
+class Material;
 class Object;
 class Transform;
 
@@ -20,7 +21,16 @@ enum BoundCurveType : int32_t {
     kBindTransformPosition = 3,
     kBindTransformScale = 4,   // then the transform's scale kind is recomputed
     kBindBool = 5,             // true when the value is above 0.001 or below -0.001
+    kBindMaterialFloat = 6,    // a float property of the renderer's material
+    kBindMaterialColor = 7,    // one component of a colour property
+    kBindMaterialTexEnvScalar = 8,       // a texture's rotation
+    kBindMaterialScaleOffset = 9,        // one of a texture's scale (0, 1) or offset (2, 3)
 };
+
+inline bool IsMaterialBinding(int32_t type)
+{
+    return type >= kBindMaterialFloat && type <= kBindMaterialScaleOffset;
+}
 
 // One animated property resolved to where it is written.
 struct BoundCurve {
@@ -33,13 +43,22 @@ struct BoundCurve {
     Object* targetObject = nullptr;   // the component written to
     InstanceID scriptBehaviourID = 0; // the behaviour of a script field
     int32_t scriptFieldOffset = -1;   // its byte offset inside the managed instance
+    // Material properties: the renderer is the target object; the material
+    // is looked up at each write through the Animation's material bindings.
+    int32_t propertyID = -1;          // FastPropertyName of the property
+    int32_t component = 0;            // colour or scale/offset component
+    int32_t materialIndex = 0;        // slot in the renderer's material list
+    int32_t materialBinding = -1;     // index into the material binding list
 };
 
 // The address a bound curve writes now; null when a script field's
 // behaviour has no managed instance.
 void* ResolveBoundCurveTarget(const BoundCurve& curve);
-// Writes one blended value (transform codes take WriteTransformValue).
+// Writes one blended value (transform codes take WriteTransformValue;
+// material codes WriteBoundMaterialValue).
 void WriteBoundFloat(const BoundCurve& curve, float value);
+// Sets the bound property of a material to one blended value.
+void WriteBoundMaterialValue(const BoundCurve& curve, Material& material, float value);
 
 // The identity of one animated property and its slot in the bound-curve arrays.
 struct CurveID {
@@ -78,9 +97,11 @@ public:
     static bool CalculateTarget(ClassID classID, Object& object, const char* attribute, BoundCurve& out);
     static bool BindCurve(const CurveID& id, Transform& root, BoundCurve& out);
     // Binds every identity of the set; drops the unbindable ones and renumbers
-    // the rest. Fills the animated root transforms and the channel mask (1
-    // position, 2 rotation, 8 scale).
+    // the rest. Fills the material bindings (each animated material slot of a
+    // renderer once; material curves name theirs by index), the animated root
+    // transforms and the channel mask (1 position, 2 rotation, 8 scale).
     static void BuildBoundCurves(CurveIDSet& ids, Transform& root, std::vector<BoundCurve>& outCurves,
+                                 std::vector<MaterialBinding>& outMaterialBindings,
                                  std::vector<Transform*>& outAnimatedRoots, int32_t& outChannelMask);
     // After a scale write: the transform's scale kind from its new scale.
     static void UpdateScaleKind(Transform& transform);

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationBlending.h"
 
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Camera/Renderer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +31,14 @@ bool BindingKeyEquals(const CurveBindingKey& a, const CurveBindingKey& b)
 {
     return a.hash == b.hash && a.classID == b.classID && std::strcmp(a.path, b.path) == 0 &&
            std::strcmp(a.attribute, b.attribute) == 0 && a.script == b.script;
+}
+
+Material* GetRendererMaterialAt(const MaterialBinding& binding)
+{
+    Renderer* const renderer = binding.renderer;
+    if (renderer == nullptr || binding.materialIndex < 0 || binding.materialIndex >= renderer->GetMaterialCount())
+        return nullptr;
+    return renderer->GetInstantiatedMaterial(binding.materialIndex);
 }
 
 float SafeReciprocal(float x)

@@ -6,6 +6,8 @@
 namespace Velto {
 
 class AnimationState;
+class Material;
+class Renderer;
 
 // What an animation curve is bound to: a transform path below the Animation's
 // game object, the class of the animated component and its property.
@@ -25,6 +27,17 @@ uint32_t BindingStringHash(const char* text);
 uint32_t ComputeBindingKeyHash(const CurveBindingKey& key);
 // Hash, class, path, attribute and script equal, tested in that order.
 bool BindingKeyEquals(const CurveBindingKey& a, const CurveBindingKey& b);
+
+// One animated material: a slot of a renderer's material list.
+struct MaterialBinding {
+    int32_t materialIndex = 0;
+    Renderer* renderer = nullptr;
+};
+
+// The renderer's own instance of the material in the slot (made on first
+// use, so the shared material is never animated); null when the slot is not
+// below the renderer's material count.
+Material* GetRendererMaterialAt(const MaterialBinding& binding);
 
 // 1 / x for x > 0.0001, else 0.
 float SafeReciprocal(float x);

@@ -27,6 +27,7 @@ public:
 
     // World position given to the kit at the last update (or at registration).
     const Vector3f& GetLastPosition() const { return m_LastPosition; }
+    const Vector3f* GetListenerPosition() const override { return &m_LastPosition; }
     AudioVelocityUpdateMode GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
 
 protected:

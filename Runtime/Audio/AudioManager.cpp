@@ -343,6 +343,9 @@ void AudioManager::Update()
 
     for (SafeListIterator<AudioListenerEntry> it(m_Listeners); it.Next();)
         it.Current().GetOwner()->Update();
+    // The sources' voices moved from here on keep their rolloff through the
+    // system update below (nothing between changes what it reads).
+    m_System->begin3DStep();
     UpdateSources(&AudioSourceEntry::Update);
     for (SafeListIterator<AudioReverbZone> it(m_ReverbZones); it.Next();)
         it.Current().GetOwner()->Update();
@@ -423,9 +426,7 @@ void AudioManager::RemoveListener(AudioListenerEntry& listener)
 
 AudioListenerEntry* AudioManager::GetListener() const
 {
-    const ListNode<AudioListenerEntry>* last = nullptr;
-    for (const ListNode<AudioListenerEntry>* node = m_Listeners.First(); node != nullptr; node = m_Listeners.Next(node))
-        last = node;
+    const ListNode<AudioListenerEntry>* last = m_Listeners.Last();
     return last != nullptr ? last->GetOwner() : nullptr;
 }
 

@@ -1,10 +1,12 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioDSPFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -89,7 +91,7 @@ struct AudioSource::Step3D {
     float spread = 0.0f;    // degrees
 };
 
-VELTO_IMPLEMENT_OBJECT_CLASS(AudioSource, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(AudioSource, ClassKind::Concrete, &AudioSource::InitializeClass, nullptr)
 VELTO_IMPLEMENT_TRANSFER(AudioSource)
 
 AudioSource::AudioSource(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode)
@@ -407,22 +409,14 @@ void AudioSource::UpdatePlayingChannels()
 {
     const Step3D step = ComputeStep3D();
     for (size_t i = 0; i < m_OneShots.size();) {
-        const Channel channel = m_OneShots[i]->channel;
-        bool playing = false;
-        if (channel.isPlaying(&playing) == kOK && playing) {
-            ApplyChannel3D(channel, step);
+        // A stale one-shot handle answers kErrInvalidHandle: the voice ended.
+        if (ApplyChannel3D(m_OneShots[i]->channel, step, false) == kOK)
             ++i;
-        } else {
+        else
             FreeOneShot(i);
-        }
     }
-    if (m_MainChannel) {
-        bool paused = false;
-        if (m_MainChannel.getPaused(&paused) == kErrInvalidHandle)
-            m_MainChannel = Channel();
-        else if (!paused)
-            ApplyChannel3D(m_MainChannel, step);
-    }
+    if (m_MainChannel && ApplyChannel3D(m_MainChannel, step, true) == kErrInvalidHandle)
+        m_MainChannel = Channel();
     m_LastPosition = step.position;
 }
 
@@ -432,7 +426,7 @@ bool AudioSource::UpdateChannel3D(Channel channel)
     if (!channel || channel.isPlaying(&playing) == kErrInvalidHandle)
         return false;
     const Step3D step = ComputeStep3D();
-    ApplyChannel3D(channel, step);
+    ApplyChannel3D(channel, step, false);
     m_LastPosition = step.position;
     return true;
 }
@@ -447,7 +441,8 @@ AudioSource::Step3D AudioSource::ComputeStep3D()
         step.forward = Vector3f::zAxis;
         return step;
     }
-    step.position = transform->ComputeWorldPosition();
+    Quaternionf rotation;
+    transform->ComputeWorldPositionAndRotation(step.position, rotation);
     // A source on a rigidbody takes the body's own velocity; any other
     // measures its move since the last step.
     GameObject* gameObject = GetGameObjectPtr();
@@ -455,12 +450,12 @@ AudioSource::Step3D AudioSource::ComputeStep3D()
         const TimeManager* time = GetTimeManager();
         step.velocity = (step.position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
     }
-    step.forward = SafeNormalize(transform->ComputeWorldDirection(Vector3f::zAxis));
+    step.forward = SafeNormalize(RotateVectorByQuat(rotation, Vector3f::zAxis));
     AudioManager* manager = GetAudioManager();
-    const auto* listener = manager != nullptr ? dynamic_cast<AudioListener*>(manager->GetListener()) : nullptr;
-    if (listener != nullptr) {
+    AudioListenerEntry* listener = manager != nullptr ? manager->GetListener() : nullptr;
+    if (const Vector3f* listenerPosition = listener != nullptr ? listener->GetListenerPosition() : nullptr) {
         step.hasListener = true;
-        step.distance = Magnitude(step.position - listener->GetLastPosition());
+        step.distance = Magnitude(step.position - *listenerPosition);
         step.panLevel = EvaluateAtDistance(m_PanLevelCustomCurve, step.distance);
         step.hasClip = GetAudioClip() != nullptr;
         if (step.hasClip)
@@ -469,15 +464,11 @@ AudioSource::Step3D AudioSource::ComputeStep3D()
     return step;
 }
 
-void AudioSource::ApplyChannel3D(Channel channel, const Step3D& step)
+Result AudioSource::ApplyChannel3D(Channel channel, const Step3D& step, bool onlyWhenPlaying)
 {
-    channel.set3DConeOrientation(&step.forward);
-    channel.set3DAttributes(&step.position, &step.velocity);
-    if (!step.hasListener)
-        return;
-    channel.set3DPanLevel(step.panLevel);
-    if (step.hasClip)
-        channel.set3DSpread(step.spread);
+    const float* panLevel = step.hasListener ? &step.panLevel : nullptr;
+    const float* spread = step.hasListener && step.hasClip ? &step.spread : nullptr;
+    return channel.set3DStep(step.forward, step.position, step.velocity, panLevel, spread, onlyWhenPlaying, nullptr);
 }
 
 float ComputeAudioRolloff(const AudioRolloffSettings& settings, float distance)
@@ -506,10 +497,44 @@ AudioRolloffSettings AudioSource::GetRolloffSettings()
             &m_RolloffCustomCurve};
 }
 
+void AudioSource::InitializeClass()
+{
+    RegisterMessageHandler<&AudioSource::OnAddComponent>(kOnDidAddComponent);
+}
+
 void AudioSource::ReleaseAudioResources()
 {
     Stop();
+    if (GameObject* gameObject = GetGameObjectPtr()) {
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (auto* filter = dynamic_cast<AudioDSPFilter*>(gameObject->GetComponentPtrAtIndex(i)))
+                filter->Cleanup();
+    }
     ReleaseGroups();
+}
+
+void AudioSource::OnAddComponent(Component*)
+{
+    ApplyFilters();
+}
+
+void AudioSource::ApplyFilters()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_WetGroup == nullptr || gameObject == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
+        auto* filter = dynamic_cast<AudioDSPFilter*>(gameObject->GetComponentPtrAtIndex(i));
+        DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+        if (dsp == nullptr)
+            continue;
+        Result result = dsp->remove();
+        if (result != kOK)
+            LogGroupFailure(result, "detaching a filter's DSP");
+        result = m_WetGroup->addDSP(dsp);
+        if (result != kOK)
+            LogGroupFailure(result, "adding a filter's DSP to the wet group");
+    }
 }
 
 // ---- Channel groups ----

@@ -54,6 +54,7 @@ class AudioSource final : public AudioBehaviour, public AudioSourceEntry {
     VELTO_DECLARE_TRANSFER()
 public:
     AudioSource(AllocatorLabel label, ObjectCreationMode mode);
+    static void InitializeClass();
 
     void ActivateAfterLoad(int loadMode) override;
     void CheckConsistency() override;
@@ -85,8 +86,12 @@ public:
 
     // ---- Channel groups ----
     bool SetupChannelGroups(AudioKit::Channel channel);
-    // No audio filter component classes exist, so the wet group stays empty.
-    void ApplyFilters() {}
+    // Moves the DSP of every filter component of the game object into the
+    // wet group (nothing without one). No filter component class exists yet,
+    // so the wet group stays empty.
+    void ApplyFilters();
+    // "OnDidAddComponent": a filter added to a playing source is routed.
+    void OnAddComponent(Component* added);
     AudioKit::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
     AudioKit::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
 
@@ -140,7 +145,8 @@ private:
     static void PlayOnAwakeCallback(Object* object, void* userData);
     void DecideVelocityUpdateMode();
     Step3D ComputeStep3D();
-    void ApplyChannel3D(AudioKit::Channel channel, const Step3D& step);
+    // One voice's 3D update; with onlyWhenPlaying a paused voice is skipped.
+    AudioKit::Result ApplyChannel3D(AudioKit::Channel channel, const Step3D& step, bool onlyWhenPlaying);
     void FreeOneShot(size_t index);
     void ReleaseGroups();
     // Hands value to the main voice and every one-shot (each with its own setter).

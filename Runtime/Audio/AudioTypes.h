@@ -60,6 +60,9 @@ public:
     virtual void ApplyFilters() {}
     // Releases them (at a shutdown of the audio system).
     virtual void ReleaseFilters() {}
+    // Where the sources measure their distance from (the listener's world
+    // position at its last update); null for an entry that is no listener.
+    virtual const Vector3f* GetListenerPosition() const { return nullptr; }
 
     ListNode<AudioListenerEntry> m_Node {this};
 };

@@ -86,6 +86,7 @@ public:
 
     bool IsEmpty() const { return m_Root.m_Next == &m_Root; }
     Node* First() const { return IsEmpty() ? nullptr : m_Root.m_Next; }
+    Node* Last() const { return IsEmpty() ? nullptr : m_Root.m_Prev; }
     // The element after node, or null at the end.
     Node* Next(const Node* node) const { return node->m_Next != &m_Root ? node->m_Next : nullptr; }
 

@@ -92,6 +92,12 @@ public:
     Result get3DAttributes(Vector3f* outPosition, Vector3f* outVelocity) const;
     Result set3DPanLevel(float level);
     Result set3DSpread(float degrees);
+    // One step's 3D update under one hold of the lock: the cone orientation,
+    // position and velocity, then the pan level and spread when given (null
+    // keeps them); the same as the single calls in that order. With
+    // onlyWhenPlaying a paused voice is left alone and outApplied is false.
+    Result set3DStep(const Vector3f& orientation, const Vector3f& position, const Vector3f& velocity,
+                     const float* panLevel, const float* spread, bool onlyWhenPlaying, bool* outApplied);
     Result setChannelGroup(class ChannelGroup* group);
     Result getChannelGroup(class ChannelGroup** outGroup) const;
     Result setPosition(uint32_t position, uint32_t timeUnit);
@@ -226,6 +232,12 @@ public:
     virtual Result getDSPClock(uint32_t* outHi, uint32_t* outLo) = 0;
     // Refreshes the 3D state of the voices and runs pending system callbacks.
     virtual Result update() = 0;
+    // Opens one step of the voices' 3D updates: a voice moved from now on is
+    // not asked for its rolloff again by the next update(), unless the
+    // listener, the 3D settings or the rolloff callback change before it.
+    // The caller promises that nothing the rolloff callback reads changes
+    // in between without a call on the voice.
+    virtual Result begin3DStep() = 0;
     virtual Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) = 0;
     virtual Result set3DListenerAttributes(int32_t listener, const Vector3f* position, const Vector3f* velocity,
                                            const Vector3f* forward, const Vector3f* up) = 0;

@@ -372,6 +372,27 @@ Result Channel::set3DSpread(float degrees)
     });
 }
 
+Result Channel::set3DStep(const Vector3f& orientation, const Vector3f& position, const Vector3f& velocity,
+                          const float* panLevel, const float* spread, bool onlyWhenPlaying, bool* outApplied)
+{
+    VELTO_WITH_VOICE({
+        const bool apply = !onlyWhenPlaying || !voice.paused;
+        if (outApplied != nullptr)
+            *outApplied = apply;
+        if (!apply)
+            return kOK;
+        voice.coneOrientation = orientation;
+        voice.position = position;
+        voice.velocity = velocity;
+        m_Mixer->RefreshRolloff(m_Index);
+        if (panLevel != nullptr)
+            voice.panLevel = ClampFinite(*panLevel, 0.0f, 1.0f);
+        if (spread != nullptr)
+            voice.spread = ClampFinite(*spread, 0.0f, 360.0f);
+        return kOK;
+    });
+}
+
 Result Channel::setChannelGroup(ChannelGroup* group)
 {
     VELTO_WITH_VOICE({

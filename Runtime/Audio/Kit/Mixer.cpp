@@ -288,6 +288,7 @@ void Mixer::RefreshRolloff(uint32_t index)
     Voice& voice = m_Voices[index];
     if ((voice.mode & kMode3D) == 0)
         return;
+    voice.rolloffStep = m_StepOpen ? m_StepNumber : 0;
     const float distance = Magnitude(voice.position - m_Listener.position) / std::max(m_DistanceFactor, 1e-6f);
     if ((voice.mode & kMode3DCustomRolloff) != 0 && m_RolloffCallback != nullptr) {
         voice.rolloff = Clamp01(m_RolloffCallback(Channel(this, index, voice.generation), distance));
@@ -428,26 +429,39 @@ void Mixer::Set3DSettings(float dopplerScale, float distanceFactor, float rollof
     m_DopplerScale = dopplerScale;
     m_DistanceFactor = distanceFactor;
     m_RolloffScale = rolloffScale;
+    m_StepOpen = false;
 }
 
 void Mixer::SetListener(const ListenerState& listener)
 {
     Mutex::AutoLock lock(m_Lock);
     m_Listener = listener;
+    m_StepOpen = false;
 }
 
 void Mixer::SetRolloffCallback(RolloffCallback callback)
 {
     Mutex::AutoLock lock(m_Lock);
     m_RolloffCallback = callback;
+    m_StepOpen = false;
+}
+
+void Mixer::Begin3DStep()
+{
+    Mutex::AutoLock lock(m_Lock);
+    ++m_StepNumber;
+    m_StepOpen = true;
 }
 
 void Mixer::Update3D()
 {
     Mutex::AutoLock lock(m_Lock);
+    // A voice refreshed in the open step has the same inputs now: the same
+    // answer again.
     for (uint32_t i = 0; i < GetVoiceCount(); ++i)
-        if (m_Voices[i].active)
+        if (m_Voices[i].active && !(m_StepOpen && m_Voices[i].rolloffStep == m_StepNumber))
             RefreshRolloff(i);
+    m_StepOpen = false;
 }
 
 } // namespace Velto::AudioKit

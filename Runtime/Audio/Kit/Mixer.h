@@ -57,6 +57,7 @@ struct Voice {
     float spread = 0.0f;
     float dopplerLevel = 1.0f;
     float rolloff = 1.0f;   // attenuation in [0, 1], refreshed on the main thread
+    uint64_t rolloffStep = 0;   // the open 3D step it was last refreshed in (0: none)
     // ---- Gain ramp ----
     // The gains the last mixed block ended on; a new target is reached over
     // one block so that a change between blocks does not click.
@@ -152,7 +153,12 @@ public:
     void Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     void SetListener(const ListenerState& listener);
     void SetRolloffCallback(RolloffCallback callback);
-    // Refreshes the rolloff of every 3D voice (System::update).
+    // Opens a 3D step: voices refreshed from now on need no refresh from the
+    // next Update3D, unless the listener, the 3D settings or the rolloff
+    // callback change first (which closes the step).
+    void Begin3DStep();
+    // Refreshes the rolloff of every 3D voice not yet refreshed in the open
+    // step (System::update), and closes the step.
     void Update3D();
     // The gains and step of a voice for the next block; zero gains for
     // anything non-finite. Lock held.
@@ -185,6 +191,8 @@ private:
     float m_DistanceFactor = 1.0f;
     float m_RolloffScale = 1.0f;
     RolloffCallback m_RolloffCallback = nullptr;
+    uint64_t m_StepNumber = 0;
+    bool m_StepOpen = false;
 };
 
 } // namespace Velto::AudioKit

@@ -242,6 +242,14 @@ Result SoftwareSystem::update()
     return kOK;
 }
 
+Result SoftwareSystem::begin3DStep()
+{
+    if (!IsInitialized())
+        return kErrUninitialized;
+    m_Mixer->Begin3DStep();
+    return kOK;
+}
+
 Result SoftwareSystem::set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
     if (!(dopplerScale >= 0.0f) || !(distanceFactor > 0.0f) || !(rolloffScale >= 0.0f))

@@ -41,6 +41,7 @@ public:
     Result unlockDSP() override;
     Result getDSPClock(uint32_t* outHi, uint32_t* outLo) override;
     Result update() override;
+    Result begin3DStep() override;
     Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale) override;
     Result set3DListenerAttributes(int32_t listener, const Vector3f* position, const Vector3f* velocity,
                                    const Vector3f* forward, const Vector3f* up) override;

@@ -6,8 +6,12 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "External/shadertext/Library/properties.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -497,6 +502,281 @@ TEST_F(AnimationCullingTests, RendererCullingFollowsTheRenderersBelow)
     // A destroyed renderer leaves the list.
     DestroyObjectImmediately(renderer);
     EXPECT_TRUE(animation.GetCullingRenderers().empty());
+}
+
+// ---- Material curves ----
+
+struct MaterialAttributeCase {
+    const char* attribute;
+    bool binds;
+    int32_t type;
+    int32_t component;
+    int32_t materialIndex;
+    const char* property;
+};
+
+TEST_F(AnimationTests, MaterialAttributesNameTheSlotPropertyAndComponent)
+{
+    auto* renderer = static_cast<Renderer*>(AddComponent(*m_Root, ClassIDs::MeshRenderer));
+    ASSERT_NE(renderer, nullptr);
+    const MaterialAttributeCase cases[] = {
+        {"_Gloss", true, kBindMaterialFloat, 0, 0, "_Gloss"},
+        {"_Color.r", true, kBindMaterialColor, 0, 0, "_Color"},
+        {"_Color.g", true, kBindMaterialColor, 1, 0, "_Color"},
+        {"_Color.y", true, kBindMaterialColor, 1, 0, "_Color"},
+        {"_Color.b", true, kBindMaterialColor, 2, 0, "_Color"},
+        {"_Color.z", true, kBindMaterialColor, 2, 0, "_Color"},
+        {"_Color.a", true, kBindMaterialColor, 3, 0, "_Color"},
+        {"_Color.w", true, kBindMaterialColor, 3, 0, "_Color"},
+        {"_Color.x", true, kBindMaterialColor, 0, 0, "_Color"},
+        {"[1]._Color.a", true, kBindMaterialColor, 3, 1, "_Color"},
+        {"[12]._Gloss", true, kBindMaterialFloat, 0, 12, "_Gloss"},
+        {"_MainTex.rotation", true, kBindMaterialTexEnvScalar, 0, 0, "_MainTex"},
+        {"_MainTex.offset.x", true, kBindMaterialScaleOffset, 2, 0, "_MainTex"},
+        {"_MainTex.offset.y", true, kBindMaterialScaleOffset, 3, 0, "_MainTex"},
+        {"_MainTex.scale.x", true, kBindMaterialScaleOffset, 0, 0, "_MainTex"},
+        {"_MainTex.scale.y", true, kBindMaterialScaleOffset, 1, 0, "_MainTex"},
+        {"_Color.q", false, 0, 0, 0, nullptr},
+        {"_Color.", false, 0, 0, 0, nullptr},
+        {"[1]_Color", false, 0, 0, 0, nullptr},
+        {"[1", false, 0, 0, 0, nullptr},
+        {"[]._Color.r", false, 0, 0, 0, nullptr},
+        {"[x]._Color.r", false, 0, 0, 0, nullptr},
+        {"[99999999999]._Color.r", false, 0, 0, 0, nullptr},
+    };
+    for (const MaterialAttributeCase& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        BoundCurve bound;
+        const bool binds = AnimationBindingCache::CalculateTarget(ClassIDs::Material, *renderer, c.attribute, bound);
+        ASSERT_EQ(binds, c.binds);
+        if (!binds)
+            continue;
+        EXPECT_EQ(bound.type, c.type);
+        EXPECT_EQ(bound.component, c.component);
+        EXPECT_EQ(bound.materialIndex, c.materialIndex);
+        EXPECT_EQ(bound.propertyID, FastPropertyName::LookupOrRegister(c.property).index);
+        EXPECT_EQ(bound.targetObject, renderer);
+    }
+}
+
+class AnimationMaterialCurveTests : public AnimationTests {
+protected:
+    void SetUp() override
+    {
+        AnimationTests::SetUp();
+        SetGfxDevice(std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES20));
+        ShaderText::InitializeGlobals();
+        m_Shader = CreateObjectOfClass<Shader>();
+        m_Shader->SetScriptText("Shader \"Painted\" { Properties { _Gloss (\"G\", Float) = 0.7 "
+                                "_Color (\"C\", Color) = (1,1,1,1) _MainTex (\"T\", 2D) = \"white\" {} } "
+                                "SubShader { Pass { } } }");
+    }
+    void TearDown() override
+    {
+        for (Material* material : m_Materials)
+            DestroyObjectImmediately(material);
+        DeleteObjectInstance(m_Shader);
+        CleanupShaderSystem();
+        DestroyGfxDevice();
+        AnimationTests::TearDown();
+    }
+
+    // A renderer on the child "Body" holding count shared materials.
+    Renderer& MakeRenderer(int count)
+    {
+        Transform& body = Bone("Body", *m_Root->GetTransformPtr());
+        auto* renderer = static_cast<Renderer*>(AddComponent(body.GetGameObject(), ClassIDs::MeshRenderer));
+        m_Renderer = renderer;
+        renderer->SetMaterialCount(count);
+        for (int i = 0; i < count; ++i) {
+            Material* material = Material::CreateWithShader(m_Shader, 0);
+            m_Materials.push_back(material);
+            renderer->SetMaterialAt(material, i);
+        }
+        return *renderer;
+    }
+    // A clip whose float curves go linearly from the first to the second
+    // value over one second, each on path "Body", class Material.
+    AnimationClip& MakeMaterialClip(const char* name,
+                                    std::vector<std::tuple<std::string, float, float>> curves)
+    {
+        m_Clips.push_back(ScopedObject<AnimationClip>::Create());
+        AnimationClip& clip = *m_Clips.back().Get();
+        clip.SetName(name);
+        clip.SetWrapMode(kWrapModeClampForever);
+        for (const auto& [attribute, from, to] : curves) {
+            FloatCurve curve;
+            curve.path = "Body";
+            curve.classID = ClassIDs::Material;
+            curve.attribute = attribute;
+            const float slope = to - from;
+            const std::vector<KeyframeTpl<float>> keys = {{0.0f, from, slope, slope}, {1.0f, to, slope, slope}};
+            curve.curve.Assign(keys.data(), keys.data() + keys.size());
+            clip.GetFloatCurves().push_back(curve);
+        }
+        return clip;
+    }
+    static FastPropertyName Name(const char* name) { return FastPropertyName::LookupOrRegister(name); }
+    static Vector4f ColorOf(Material& material)
+    {
+        return ShaderText::ShaderPropertySheet::GetVector(material.GetPropertySheet(), Name("_Color"));
+    }
+    static float GlossOf(Material& material)
+    {
+        return ShaderText::ShaderPropertySheet::GetFloat(material.GetPropertySheet(), Name("_Gloss"));
+    }
+    // Every state of the animation at the time, enabled with the weight.
+    static void Pose(Animation& animation, double time, std::initializer_list<float> weights)
+    {
+        animation.EnsureAnimationStates();
+        auto weight = weights.begin();
+        for (const std::unique_ptr<AnimationState>& state : animation.GetStates()) {
+            state->SetEnabled(true);
+            state->SetWeight(*weight++, false);
+            state->SetTime(time);
+        }
+        animation.SampleInternal();
+    }
+
+    Shader* m_Shader = nullptr;
+    Renderer* m_Renderer = nullptr;
+    std::vector<Material*> m_Materials;
+};
+
+TEST_F(AnimationMaterialCurveTests, ColourAndFloatCurvesAnimateTheRenderersOwnMaterial)
+{
+    Renderer& renderer = MakeRenderer(1);
+    Material& shared = *m_Materials[0];
+    AnimationClip& clip = MakeMaterialClip("glow", {{"_Color.r", 0.0f, 1.0f}, {"_Color.a", 1.0f, 0.0f},
+                                                    {"_Gloss", 0.0f, 2.0f}, {"_MainTex.offset.y", 0.0f, 4.0f},
+                                                    {"_MainTex.scale.x", 1.0f, 3.0f},
+                                                    {"_MainTex.rotation", 0.0f, 90.0f}});
+    Animation& animation = MakeAnimation({&clip});
+    Pose(animation, 0.25, {1.0f});
+    ASSERT_EQ(animation.GetBoundCurves().size(), 6u);
+    ASSERT_EQ(animation.GetMaterialBindings().size(), 1u);
+
+    // The renderer now holds its own instance; the shared material is untouched.
+    Material* instance = renderer.GetMaterial(0).Get();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance, &shared);
+    EXPECT_STREQ(instance->GetName(), "Painted (Instance)");
+    m_Materials.push_back(instance);
+    EXPECT_NEAR(ColorOf(*instance).x, 0.25f, 1e-6f);
+    EXPECT_NEAR(ColorOf(*instance).w, 0.75f, 1e-6f);
+    EXPECT_NEAR(ColorOf(*instance).y, 1.0f, 1e-6f);   // not animated: the shared value
+    EXPECT_NEAR(GlossOf(*instance), 0.5f, 1e-6f);
+    const VeltoTexEnv& texture = instance->GetSavedProperties().m_TexEnvs.at(Name("_MainTex"));
+    EXPECT_NEAR(texture.m_Offset.y, 1.0f, 1e-6f);
+    EXPECT_NEAR(texture.m_Scale.x, 1.5f, 1e-6f);
+    EXPECT_NEAR(texture.m_Rotation, 22.5f, 1e-4f);
+    EXPECT_NEAR(ColorOf(shared).x, 1.0f, 1e-6f);
+    EXPECT_NEAR(ColorOf(shared).w, 1.0f, 1e-6f);
+    EXPECT_NEAR(GlossOf(shared), 0.7f, 1e-6f);
+    EXPECT_NEAR(shared.GetSavedProperties().m_TexEnvs.at(Name("_MainTex")).m_Offset.y, 0.0f, 1e-6f);
+
+    // The next frame writes the same instance.
+    Pose(animation, 0.5, {1.0f});
+    EXPECT_EQ(renderer.GetMaterial(0).Get(), instance);
+    EXPECT_NEAR(ColorOf(*instance).x, 0.5f, 1e-6f);
+    EXPECT_NEAR(GlossOf(*instance), 1.0f, 1e-6f);
+}
+
+TEST_F(AnimationMaterialCurveTests, MaterialCurvesBlendByTheStatesWeights)
+{
+    MakeRenderer(1);
+    AnimationClip& dim = MakeMaterialClip("dim", {{"_Color.g", 0.0f, 0.0f}, {"_Gloss", 0.0f, 0.0f}});
+    AnimationClip& lit = MakeMaterialClip("lit", {{"_Color.g", 1.0f, 1.0f}});
+    Animation& animation = MakeAnimation({&dim, &lit});
+    // One layer, weights 1 and 3: 25 % dim, 75 % lit; _Gloss is animated by
+    // dim alone, which then drives it fully.
+    Pose(animation, 0.5, {1.0f, 3.0f});
+    Material* instance = m_Renderer->GetMaterial(0).Get();
+    ASSERT_NE(instance, nullptr);
+    m_Materials.push_back(instance);
+    EXPECT_NEAR(ColorOf(*instance).y, 0.75f, 1e-6f);
+    EXPECT_NEAR(GlossOf(*instance), 0.0f, 1e-6f);
+
+    // Additive states leave material values alone.
+    animation.FindStateByName("lit")->blendMode = 1;
+    animation.SampleInternal();
+    EXPECT_NEAR(ColorOf(*instance).y, 0.0f, 1e-6f);
+
+}
+
+TEST_F(AnimationMaterialCurveTests, ThirtyThreeStatesBlendAMaterialCurveGenerically)
+{
+    MakeRenderer(1);
+    std::vector<AnimationClip*> clips;
+    for (int i = 0; i < 33; ++i) {
+        const std::string name = "c" + std::to_string(100 + i);
+        const float value = i % 2 == 0 ? 1.0f : 0.0f;
+        clips.push_back(&MakeMaterialClip(name.c_str(), {{"_Color.b", value, value}}));
+    }
+    auto* animation = static_cast<Animation*>(AddComponent(*m_Root, ClassIDs::Animation));
+    animation->SetClips(std::vector<PPtr<AnimationClip>>(clips.begin(), clips.end()));
+    animation->EnsureAnimationStates();
+    for (const std::unique_ptr<AnimationState>& state : animation->GetStates()) {
+        state->SetEnabled(true);
+        state->SetWeight(1.0f, false);
+        state->SetTime(0.5);
+    }
+    animation->SampleInternal();
+    EXPECT_FALSE(animation->UpdateActiveStates());
+    Material* instance = m_Renderer->GetMaterial(0).Get();
+    ASSERT_NE(instance, m_Materials[0]);
+    m_Materials.push_back(instance);
+    // 17 of the 33 equal shares give 1.
+    EXPECT_NEAR(ColorOf(*instance).z, 17.0f / 33.0f, 1e-5f);
+}
+
+TEST_F(AnimationMaterialCurveTests, MissingRendererSlotOrPropertyWritesNothing)
+{
+    Renderer& renderer = MakeRenderer(1);
+    Material& shared = *m_Materials[0];
+    // Material 1 of a one-material renderer; a property the shader lacks; a
+    // path without a renderer; a selector that is no component.
+    Bone("Bare", *m_Root->GetTransformPtr());
+    AnimationClip& clip = MakeMaterialClip("odd", {{"[1]._Color.a", 0.0f, 1.0f}, {"_Unknown", 0.0f, 1.0f},
+                                                   {"_Color.q", 0.0f, 1.0f}});
+    FloatCurve bare = clip.GetFloatCurves()[0];
+    bare.path = "Bare";
+    bare.attribute = "_Color.r";
+    clip.GetFloatCurves().push_back(bare);
+    Animation& animation = MakeAnimation({&clip});
+    Pose(animation, 0.5, {1.0f});
+
+    // "_Color.q" and the renderer-less path are dropped; the other two bind.
+    ASSERT_EQ(animation.GetBoundCurves().size(), 2u);
+    ASSERT_EQ(animation.GetMaterialBindings().size(), 2u);
+    EXPECT_EQ(animation.GetMaterialBindings()[0].materialIndex, 1);
+    EXPECT_EQ(GetRendererMaterialAt(animation.GetMaterialBindings()[0]), nullptr);
+    EXPECT_EQ(renderer.GetMaterialCount(), 1);
+    // The undeclared property is set on the renderer's own instance only.
+    Material* instance = renderer.GetMaterial(0).Get();
+    ASSERT_NE(instance, &shared);
+    m_Materials.push_back(instance);
+    EXPECT_NEAR(ColorOf(*instance).w, 1.0f, 1e-6f);
+    EXPECT_EQ(shared.GetPropertySheet()->FindFloat(Name("_Unknown")), nullptr);
+
+    // A renderer without materials: nothing is made.
+    renderer.SetMaterialCount(0);
+    animation.SampleInternal();
+    EXPECT_EQ(renderer.GetMaterialCount(), 0);
+}
+
+TEST_F(AnimationMaterialCurveTests, SampleAnimationWritesTheInstance)
+{
+    Renderer& renderer = MakeRenderer(2);
+    AnimationClip& clip = MakeMaterialClip("glow", {{"[1]._Color.b", 0.0f, 1.0f}, {"[2]._Color.b", 0.0f, 1.0f}});
+    SampleAnimationClip(*m_Root, clip, 0.75f, kWrapModeDefault);
+    EXPECT_EQ(renderer.GetMaterial(0).Get(), m_Materials[0]);   // not animated: still shared
+    Material* instance = renderer.GetMaterial(1).Get();
+    ASSERT_NE(instance, m_Materials[1]);
+    m_Materials.push_back(instance);
+    EXPECT_NEAR(ColorOf(*instance).z, 0.75f, 1e-6f);
+    EXPECT_NEAR(ColorOf(*m_Materials[1]).z, 1.0f, 1e-6f);
+    EXPECT_EQ(renderer.GetMaterialCount(), 2);
 }
 
 class FlagRecorder : public GenerateIDFunctor {

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioDSPFilter.h"
 #include "Runtime/Audio/AudioKitFactory.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -25,6 +26,23 @@
 #include <numbers>
 
 namespace Velto {
+
+// A filter component for the routing tests (no engine filter class exists).
+class TestAudioFilter : public Behaviour, public AudioDSPFilter {
+    VELTO_DECLARE_OBJECT_CLASS_WITH_ID(TestAudioFilter, Behaviour, 196)
+public:
+    static constexpr int32_t kDSPType = 3;
+    TestAudioFilter(AllocatorLabel label, ObjectCreationMode mode) : Behaviour(label, mode), AudioDSPFilter(kDSPType) {}
+
+protected:
+    bool IsFilterEnabled() const override { return GetEnabled(); }
+};
+
+VELTO_IMPLEMENT_OBJECT_CLASS(TestAudioFilter, ClassKind::Concrete)
+
+namespace {
+const Testing::TestClassDeclaration kTestAudioFilterDeclaration(&TestAudioFilter::DeclareClass);
+} // namespace
 namespace {
 
 using namespace AudioKit;
@@ -475,6 +493,60 @@ TEST_F(AudioSourceTests, BypassMovesEveryVoiceBetweenTheGroups)
     EXPECT_EQ(source.GetWetGroup(), nullptr);
     source.Play(0);
     EXPECT_NE(source.GetWetGroup(), nullptr);
+}
+
+TEST_F(AudioSourceTests, FilterDSPsAreRoutedIntoTheWetGroupAndReleasedAtShutdown)
+{
+    ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(44100, 0.25f));
+    ScopedGameObject object("Source");
+    auto* before = static_cast<TestAudioFilter*>(AddComponent(*object, TestAudioFilter::kClassID));
+    ASSERT_NE(before, nullptr);
+    before->SetEnabled(false);
+    AudioSource& source = AddSource(*object);
+    // No groups before the first play: the filter has no DSP yet.
+    EXPECT_EQ(source.GetWetGroup(), nullptr);
+    source.SetAudioClip(clip.Get());
+    source.Play(0);
+    ASSERT_NE(source.GetWetGroup(), nullptr);
+    DSP* first = before->GetDSP();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetType(), TestAudioFilter::kDSPType);
+    EXPECT_EQ(first->GetGroup(), source.GetWetGroup());
+    bool bypass = false;
+    first->getBypass(&bypass);
+    EXPECT_TRUE(bypass);   // disabled when its DSP was made
+
+    // A filter added to a playing source is routed at once, not bypassed.
+    ScopedGameObject other("Other Source");
+    AudioSource& plain = AddSource(*other);
+    plain.SetAudioClip(clip.Get());
+    plain.Play(0);
+    ASSERT_NE(plain.GetWetGroup(), nullptr);
+    auto* added = static_cast<TestAudioFilter*>(AddComponent(*other, TestAudioFilter::kClassID));
+    ASSERT_NE(added, nullptr);
+    DSP* second = added->GetDSP();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetGroup(), plain.GetWetGroup());
+    second->getBypass(&bypass);
+    EXPECT_FALSE(bypass);
+
+    // Bypassing moves the voice, not the DSPs.
+    source.SetBypassEffects(true);
+    EXPECT_EQ(first->GetGroup(), source.GetWetGroup());
+
+    // A new pair of groups after a stop gets the same DSPs again.
+    source.Stop();
+    source.Play(0);
+    EXPECT_EQ(before->GetDSP(), first);
+    EXPECT_EQ(first->GetGroup(), source.GetWetGroup());
+
+    // The shutdown releases the filters' DSPs with the source's groups.
+    Manager().StopAudioSystem();
+    EXPECT_EQ(source.GetWetGroup(), nullptr);
+    Manager().StartAudioSystem();
+    DSP* remade = before->GetDSP();
+    EXPECT_NE(remade, nullptr);
+    EXPECT_EQ(remade->GetGroup(), nullptr);
 }
 
 TEST_F(AudioSourceTests, AShutdownReleasesTheSourcesAndTheClipsSounds)

@@ -979,12 +979,20 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
                 EXPECT_TRUE(behaviour->IsManagedInstanceBound()) << localID;
                 scripts.push_back(behaviour->GetScriptClassName());
             }
-            // The level's clip, its compressed rotation curve read back whole.
+            // The level's clips: the compressed rotation curve read back whole.
             if (AnimationClip* clip = DynamicObjectCast<AnimationClip>(object)) {
                 clips.push_back(clip->GetName());
+                EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 2.0f));
+                if (clips.back() == "Glow") {
+                    // The arm's colour: a material curve.
+                    ASSERT_EQ(clip->GetFloatCurves().size(), 1u);
+                    EXPECT_EQ(clip->GetFloatCurves()[0].classID, ClassIDs::Material);
+                    EXPECT_EQ(clip->GetFloatCurves()[0].attribute, "_Color.g");
+                    EXPECT_EQ(clip->GetFloatCurves()[0].curve.GetKeyCount(), 3);
+                    continue;
+                }
                 ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
                 EXPECT_EQ(clip->GetRotationCurves()[0].curve.GetKeyCount(), 3);
-                EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 2.0f));
                 EXPECT_EQ(clip->GetEvents().size(), 1u);
             }
         }
@@ -1002,7 +1010,8 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     const GameObject* prefab = network->GetAssetToPrefab().begin()->second;
     ASSERT_NE(prefab, nullptr);
     EXPECT_STREQ(prefab->GetName(), "Drone Prefab");
-    EXPECT_EQ(clips, std::vector<std::string>{"Spin"});
+    std::sort(clips.begin(), clips.end());
+    EXPECT_EQ(clips, (std::vector<std::string>{"Glow", "Spin"}));
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
     EXPECT_FALSE(capture.Contains("Could not produce class")) << capture.Text();
     EXPECT_FALSE(capture.Contains("different serialization layout")) << capture.Text();

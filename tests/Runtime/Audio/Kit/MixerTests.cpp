@@ -486,5 +486,90 @@ TEST_F(Mixer3DTests, CustomRolloffIsAskedAndClampedToUnitRange)
     }
 }
 
+int g_RolloffQuestions = 0;
+float CountRolloff(Channel, float)
+{
+    ++g_RolloffQuestions;
+    return g_RolloffAnswer;
+}
+
+TEST_F(Mixer3DTests, AVoiceMovedInAStepIsNotAskedAgainByTheUpdateUnlessTheListenerMoved)
+{
+    m_Kit.System().set3DRolloffCallback(&CountRolloff);
+    Channel custom = m_Kit.Play(m_Kit.MakeConstantSound(0.5f, 100, kMode3D | kMode3DCustomRolloff), true);
+    auto rolloffOf = [&] {
+        float rolloff = -1.0f;
+        Mixer& mixer = m_Kit.System().GetMixer();
+        mixer.WithVoice(custom.GetIndex(), custom.GetGeneration(), [&](Voice& voice) {
+            rolloff = voice.rolloff;
+            return kOK;
+        });
+        return rolloff;
+    };
+    const Vector3f position {0, 0, 3};
+    const Vector3f origin = Vector3f::zero;
+
+    // Without a step every update asks again (what the callback reads may
+    // have changed).
+    g_RolloffQuestions = 0;
+    g_RolloffAnswer = 0.25f;
+    custom.set3DAttributes(&position, nullptr);
+    m_Kit.System().update();
+    EXPECT_EQ(g_RolloffQuestions, 2);
+
+    // Moved inside a step: the update keeps the answer.
+    g_RolloffQuestions = 0;
+    ASSERT_EQ(m_Kit.System().begin3DStep(), kOK);
+    bool applied = false;
+    const float panLevel = 0.5f;
+    ASSERT_EQ(custom.set3DStep(Vector3f::zAxis, position, Vector3f::zero, &panLevel, nullptr, true, &applied), kOK);
+    EXPECT_FALSE(applied);   // paused: left alone
+    EXPECT_EQ(g_RolloffQuestions, 0);
+    ASSERT_EQ(custom.set3DStep(Vector3f::zAxis, position, Vector3f::zero, &panLevel, nullptr, false, &applied), kOK);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(g_RolloffQuestions, 1);
+    m_Kit.System().update();
+    EXPECT_EQ(g_RolloffQuestions, 1);
+    EXPECT_EQ(rolloffOf(), 0.25f);
+    // The update closed the step: the next one asks again.
+    g_RolloffAnswer = 0.5f;
+    m_Kit.System().update();
+    EXPECT_EQ(g_RolloffQuestions, 2);
+    EXPECT_EQ(rolloffOf(), 0.5f);
+
+    // A listener move, new 3D settings or a new callback inside the step close it.
+    for (int change = 0; change < 3; ++change) {
+        SCOPED_TRACE(change);
+        g_RolloffQuestions = 0;
+        m_Kit.System().begin3DStep();
+        custom.set3DAttributes(&position, nullptr);
+        if (change == 0)
+            m_Kit.System().set3DListenerAttributes(0, &origin, nullptr, nullptr, nullptr);
+        else if (change == 1)
+            m_Kit.System().set3DSettings(1.0f, 1.0f, 1.0f);
+        else
+            m_Kit.System().set3DRolloffCallback(&CountRolloff);
+        m_Kit.System().update();
+        EXPECT_EQ(g_RolloffQuestions, 2);
+    }
+
+    // The step's call sets what the single calls set.
+    Mixer& mixer = m_Kit.System().GetMixer();
+    const Vector3f forward {0, 1, 0};
+    const Vector3f velocity {1, 2, 3};
+    const float spread = 400.0f;
+    custom.set3DStep(forward, position, velocity, &panLevel, &spread, false, nullptr);
+    mixer.WithVoice(custom.GetIndex(), custom.GetGeneration(), [&](Voice& voice) {
+        EXPECT_EQ(voice.coneOrientation, forward);
+        EXPECT_EQ(voice.position, position);
+        EXPECT_EQ(voice.velocity, velocity);
+        EXPECT_EQ(voice.panLevel, 0.5f);
+        EXPECT_EQ(voice.spread, 360.0f);
+        return kOK;
+    });
+    custom.stop();
+    EXPECT_EQ(custom.set3DStep(forward, position, velocity, nullptr, nullptr, false, nullptr), kErrInvalidHandle);
+}
+
 } // namespace
 } // namespace Velto

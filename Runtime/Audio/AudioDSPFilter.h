@@ -1,0 +1,39 @@
+#pragma once
+#include "Runtime/Audio/Kit/AudioKit.h"
+
+#include <cstdint>
+
+namespace Velto {
+
+// What an audio filter component shares with the sources that route it: a
+// kit DSP of its own type, made on first use and bypassed while the
+// component is disabled. A source moves the DSP of every filter on its game
+// object into its wet group. No filter component class exists yet, so
+// sources find none; a filter class derives from its behaviour class and
+// from this. Main thread only.
+class AudioDSPFilter {
+public:
+    explicit AudioDSPFilter(int32_t dspType) : m_DSPType(dspType) {}
+    AudioDSPFilter(const AudioDSPFilter&) = delete;
+    AudioDSPFilter& operator=(const AudioDSPFilter&) = delete;
+    virtual ~AudioDSPFilter() = default;
+
+    // Makes the DSP when there is none (through the audio manager's kit
+    // system), bypassed unless the component is enabled.
+    void CreateDSP();
+    // The DSP, made on first use; null when it could not be made.
+    AudioKit::DSP* GetDSP();
+    // Releases the DSP and forgets it.
+    void Cleanup();
+    int32_t GetDSPType() const { return m_DSPType; }
+
+protected:
+    // The component's enabled flag.
+    virtual bool IsFilterEnabled() const = 0;
+
+private:
+    int32_t m_DSPType;
+    AudioKit::DSP* m_DSP = nullptr;
+};
+
+} // namespace Velto
