@@ -8,7 +8,6 @@
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/OpenURL.h"
-#include "PlatformDependent/LinuxPlayer/PlatformPlayerHooks.h"
 #include "PlatformDependent/LinuxPlayer/PlayerEntryPoints.h"
 #include "PlatformDependent/LinuxPlayer/RegisterModules.h"
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
@@ -17,6 +16,7 @@
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "PlatformDependent/LinuxPlayer/TouchScript.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
@@ -215,27 +215,29 @@ bool AppController::StartNetworking()
 void AppController::InstallHooks()
 {
     SetOpenMainWindowFunction(&OpenMainWindowThroughShell);
-    GlesSurfaceHooks surfaceHooks;
-    surfaceHooks.hasGLExtension = &HasGLExtension;
-    surfaceHooks.getMSAASampleCount = &GetMSAASampleCount;
-    surfaceHooks.setScreenScale = &SetScreenScale;
-    surfaceHooks.getUse32BitDisplayBuffer = &GetUse32BitDisplayBuffer;
-    surfaceHooks.getTargetResolution = &GetTargetResolution;
-    surfaceHooks.isScreenshotPending = [] {
+    // What the platform layer asks of the player and the shell.
+    PlatformModule platform = GetEngineModules().platform;
+    platform.setPlayerPause = [](int runState) { SetPlayerPause(runState); };
+    platform.hasGLExtension = &HasGLExtension;
+    platform.getMSAASampleCount = &GetMSAASampleCount;
+    platform.setScreenScale = &SetScreenScale;
+    platform.use32BitDisplayBuffer = [](bool) { return GetUse32BitDisplayBuffer(); };
+    platform.getTargetResolution = &GetTargetResolution;
+    platform.isScreenshotPending = [] {
         const AppController* shell = GetInstance();
         return IsScreenshotPending() || (shell != nullptr && shell->WantsFrameCapture());
     };
-    surfaceHooks.captureScreenshotNow = [] {
+    platform.captureScreenshotNow = [] {
         CaptureScreenshotNow();
         if (AppController* shell = GetInstance())
             shell->CaptureFrame();
     };
-    surfaceHooks.finishRenderingOnDevice = &FinishRenderingOnDevice;
-    surfaceHooks.isPresentationSuppressed = [] {
+    platform.finishRenderingOnDevice = &FinishRenderingOnDevice;
+    platform.isPresentationSuppressed = [] {
         const AppController* shell = GetInstance();
         return shell != nullptr && shell->IsPresentationSuppressed();
     };
-    SetGlesSurfaceHooks(surfaceHooks);
+    InstallPlatformModule(platform);
     // Grabs into render textures resolve the multisampled screen first.
     MSAAResolveFunctionsGLES20 msaa;
     msaa.needsResolve = &NeedsMSAAResolve;
@@ -246,10 +248,6 @@ void AppController::InstallHooks()
         outHeight = screen != nullptr ? screen->GetHeight() : 0;
     };
     SetMSAAResolveFunctionsGLES20(msaa);
-
-    PlatformPlayerHooks playerHooks;
-    playerHooks.setPlayerPause = &SetPlayerPause;
-    SetPlatformPlayerHooks(playerHooks);
 }
 
 bool AppController::OpenOutputFolder()

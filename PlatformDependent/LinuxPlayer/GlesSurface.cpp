@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/LinuxPlayer/GlesContext.h"
 #include "PlatformDependent/LinuxPlayer/GlesView.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/GfxDevice/DefaultFramebuffer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,7 +21,6 @@ namespace Velto {
 
 namespace {
 
-GlesSurfaceHooks g_Hooks;
 // Set once at start-up by ProbeFramebufferExtensions.
 bool g_DiscardSupported = false;
 bool g_MultisampleSupported = false;
@@ -32,42 +32,39 @@ void PrintGLError(GLenum error, const char* file, int line)
     ConsolePrintf("OpenGLES error 0x%04X in %s:%i\n", error, file, line);
 }
 
+const PlatformModule& Platform()
+{
+    return GetEngineModules().platform;
+}
+
 bool HasGLExtension(const char* name)
 {
-    if (g_Hooks.hasGLExtension != nullptr)
-        return g_Hooks.hasGLExtension(name);
-    // Whole words only: a name must not match the start of a longer one.
-    return FindGLExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
+    return Platform().hasGLExtension(name);
 }
 
 int GetMSAASampleCount()
 {
-    return g_Hooks.getMSAASampleCount != nullptr ? g_Hooks.getMSAASampleCount() : 0;
+    return Platform().getMSAASampleCount();
 }
 
 bool GetUse32BitDisplayBuffer(const GlesSurface& surface)
 {
-    if (g_Hooks.getUse32BitDisplayBuffer != nullptr)
-        return g_Hooks.getUse32BitDisplayBuffer();
-    return surface.colorFormat == kGlesColorFormatRGBA8;
+    return Platform().use32BitDisplayBuffer(surface.colorFormat == kGlesColorFormatRGBA8);
 }
 
 int GetTargetResolution()
 {
-    return g_Hooks.getTargetResolution != nullptr ? g_Hooks.getTargetResolution() : 0;
+    return Platform().getTargetResolution();
 }
 
 void FinishRenderingOnDevice()
 {
-    if (g_Hooks.finishRenderingOnDevice != nullptr)
-        g_Hooks.finishRenderingOnDevice();
-    else
-        VELTO_GLES_CHECK(glFinish());
+    Platform().finishRenderingOnDevice();
 }
 
 bool IsPresentationSuppressed()
 {
-    return g_Hooks.isPresentationSuppressed != nullptr && g_Hooks.isPresentationSuppressed();
+    return Platform().isPresentationSuppressed();
 }
 
 bool IsMultisampleActive(const GlesSurface& surface)
@@ -242,11 +239,10 @@ void PrepareFramebufferForPresent(const GlesContext& context, const GlesSurface&
         VELTO_GLES_CHECK(gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, surface.framebuffer));
         VELTO_GLES_CHECK(gl.resolveMultisampleFramebuffer());
     }
-    if (g_Hooks.isScreenshotPending != nullptr && g_Hooks.isScreenshotPending()) {
+    if (Platform().isScreenshotPending()) {
         const GLuint previous = BoundName(GL_FRAMEBUFFER_BINDING);
         VELTO_GLES_CHECK(gl.bindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer));
-        if (g_Hooks.captureScreenshotNow != nullptr)
-            g_Hooks.captureScreenshotNow();
+        Platform().captureScreenshotNow();
         VELTO_GLES_CHECK(gl.bindFramebuffer(GL_FRAMEBUFFER, previous));
         // Binding one name to both targets lost the resolve's read side; the
         // discard below must hit the multisample buffers, not the resolved image.
@@ -276,9 +272,15 @@ void AfterPresentFramebuffer(const GlesContext& context, GlesSurface& surface)
 
 } // namespace
 
-void SetGlesSurfaceHooks(const GlesSurfaceHooks& hooks)
+bool HasCurrentContextGLExtension(const char* name)
 {
-    g_Hooks = hooks;
+    // Whole words only: a name must not match the start of a longer one.
+    return FindGLExtension(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
+}
+
+void FinishCurrentContext()
+{
+    VELTO_GLES_CHECK(glFinish());
 }
 
 void ProbeFramebufferExtensions()
@@ -311,8 +313,7 @@ bool RebuildFramebuffer(GlesContext& context, GlesView& view, GlesSurface& surfa
         view.SetContentScaleFactor(scale);
         width = std::round(width * scale);
         height = std::round(height * scale);
-        if (g_Hooks.setScreenScale != nullptr)
-            g_Hooks.setScreenScale(scale);
+        Platform().setScreenScale(scale);
     }
     surface.width = width;
     surface.height = height;

@@ -31,37 +31,20 @@ struct GlesSurface {
     float height = 0.0f;
 };
 
-// What the surface code asks of the player and the screenshot writer. A null
-// hook takes the default given with it. Install before the surface is set up.
-struct GlesSurfaceHooks {
-    // Extension test of the graphics capabilities. Default: the current
-    // context's extension string.
-    bool (*hasGLExtension)(const char* name) = nullptr;
-    // Multisample count the quality settings want (0 during start-up).
-    // Default: 0.
-    int (*getMSAASampleCount)() = nullptr;
-    // Records the content scale a rebuild used. Default: nothing.
-    void (*setScreenScale)(float scale) = nullptr;
-    // Player settings. Defaults: 32-bit when the surface's colour format is
-    // RGBA8; target resolution 0 (native scale).
-    bool (*getUse32BitDisplayBuffer)() = nullptr;
-    int (*getTargetResolution)() = nullptr;
-    // Pending screenshot: asked before every present; the capture runs with
-    // the main framebuffer bound. Default: none pending.
-    bool (*isScreenshotPending)() = nullptr;
-    void (*captureScreenshotNow)() = nullptr;
-    // Waits until the graphics device has finished rendering. Default: glFinish.
-    void (*finishRenderingOnDevice)() = nullptr;
-    // True while the shell renders the catch-up frames of a rotation; nothing
-    // is presented then. Default: false.
-    bool (*isPresentationSuppressed)() = nullptr;
-};
+// What the surface code asks of the player and the screenshot writer (the
+// extension test, the multisample count, the player settings, the pending
+// screenshot, the device finish, a suppressed presentation) comes from the
+// drawing-surface entries of the engine's platform module. Install them
+// before the surface is set up.
 
-void SetGlesSurfaceHooks(const GlesSurfaceHooks& hooks);
+// The platform module's answers on this platform: the current context's
+// extension string, and glFinish.
+bool HasCurrentContextGLExtension(const char* name);
+void FinishCurrentContext();
 
 // Reads once, at start-up, whether the context discards framebuffer contents
 // (GL_EXT_discard_framebuffer) and resolves multisampling
-// (GL_APPLE_framebuffer_multisample), through the extension hook.
+// (GL_APPLE_framebuffer_multisample), through the platform module's extension test.
 void ProbeFramebufferExtensions();
 
 // Clears all names, stores the formats and the sample count, sets the view's

@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
 
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Misc/ScreenManager.h"
 
 #include <memory>
@@ -14,7 +15,6 @@ constexpr float kTextViewHeight = 100.0f;
 // Space the Done button and the margins take beside the text field.
 constexpr float kDoneButtonAndMargins = 36.0f + 50.0f;
 
-SystemKeyboardHooks g_SystemKeyboard;
 std::unique_ptr<KeyboardDelegate> g_Keyboard;
 
 bool IsPortrait(int orientation)
@@ -57,11 +57,6 @@ void RemoveLastUTF8Character(std::string& text)
 }
 
 } // namespace
-
-void SetSystemKeyboardHooks(const SystemKeyboardHooks& hooks)
-{
-    g_SystemKeyboard = hooks;
-}
 
 KeyboardDelegate::KeyboardDelegate()
 {
@@ -217,8 +212,7 @@ void KeyboardDelegate::BecomeFirstResponder()
     if (m_InputView == nullptr)
         return;
     m_InputView->firstResponder = true;
-    if (g_SystemKeyboard.show != nullptr)
-        g_SystemKeyboard.show(m_InputView->frame);
+    GetEngineModules().platform.showSystemKeyboard(m_InputView->frame);
     const KeyboardShowInfo info = SystemKeyboardShowInfo();
     KeyboardDidShow(&info);
 }
@@ -228,8 +222,7 @@ void KeyboardDelegate::ResignFirstResponder()
     if (m_InputView == nullptr || !m_InputView->firstResponder)
         return;
     m_InputView->firstResponder = false;
-    if (g_SystemKeyboard.hide != nullptr)
-        g_SystemKeyboard.hide();
+    GetEngineModules().platform.hideSystemKeyboard();
 }
 
 // ---- The process's keyboard ----

@@ -45,16 +45,11 @@ struct KeyboardShowInfo {
     int deviceOrientation = 1;
 };
 
-// The system keyboard: brought up when a text view becomes the first
-// responder and taken down when it resigns. The SDL window installs text input
-// here; without hooks (headless) typing comes only from calls of
-// KeyboardDelegate::InsertText. The keyboard reports itself shown at once.
-struct SystemKeyboardHooks {
-    // inputFrame: the frame of the view taking the typing, view points.
-    void (*show)(const Rectf& inputFrame) = nullptr;
-    void (*hide)() = nullptr;
-};
-void SetSystemKeyboardHooks(const SystemKeyboardHooks& hooks);
+// The system keyboard is brought up when a text view becomes the first
+// responder and taken down when it resigns, through the system-keyboard
+// entries of the engine's platform module. The SDL window installs text input
+// there; headless, typing comes only from calls of KeyboardDelegate::InsertText.
+// The keyboard reports itself shown at once.
 
 // Height of the system keyboard's stand-in, view points.
 inline constexpr float kSystemKeyboardHeight = 216.0f;

@@ -1,9 +1,11 @@
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
+#include "PlatformDependent/LinuxPlayer/GlesSurface.h"
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
 #include "PlatformDependent/LinuxPlayer/OpenURL.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
+#include "PlatformDependent/LinuxPlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Misc/ProjectSettings.h"
@@ -118,6 +120,12 @@ PlatformModule MakeLinuxPlatformModule()
     platform.getCopyBuffer = &GetCopyBuffer;
     platform.setCopyBuffer = &SetCopyBuffer;
     platform.audioOverridesOtherMusic = &AudioOverridesOtherMusic;
+    platform.createScreenManager = []() -> ScreenManager* { return new ScreenManagerIPhone(); };
+    // Until the shell installs the player's answers: the device clock, the
+    // current context's extensions and glFinish; the rest as the null module.
+    platform.getRealTime = [] { return GetElapsedRealTime(); };
+    platform.hasGLExtension = &HasCurrentContextGLExtension;
+    platform.finishRenderingOnDevice = &FinishCurrentContext;
     return platform;
 }
 

@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/MoviePlayerContext.h"
 
-#include "PlatformDependent/LinuxPlayer/PlatformPlayerHooks.h"
+#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Misc/Player.h"
 
 namespace Velto {
 
@@ -50,7 +51,7 @@ void MoviePlayerContext::InitAndPlay(const std::string& url, const ColorRGBAf& b
                                      int scalingMode, bool cancelOnTouch)
 {
     g_MoviePlaying = true;
-    SetPlayerPauseFromPlatform(kPlayerPaused);
+    GetEngineModules().platform.setPlayerPause(kPlayerPausedState);
     m_URL = url;
     m_BackgroundColor = backgroundColor;
     m_MovieControlMode = movieControlMode;
@@ -63,8 +64,8 @@ void MoviePlayerContext::ActuallyStartTheMovie()
 {
     m_HasMovie = true;
     if (m_CancelOnTouch)
-        m_AuxView = std::make_unique<CancelMovieView>(*this, GetPlatformRealTime());
-    SetSystemRotationAllowedFromPlatform(true);
+        m_AuxView = std::make_unique<CancelMovieView>(*this, GetEngineModules().platform.getRealTime());
+    GetEngineModules().platform.setSystemRotationAllowed(true);
 }
 
 void MoviePlayerContext::PlaybackDidFinish()
@@ -83,8 +84,8 @@ void MoviePlayerContext::Finish()
 {
     m_AuxView.reset();
     m_HasMovie = false;
-    SetPlayerPauseFromPlatform(kPlayerRunning);
-    g_LastMovieEndTime = GetPlatformRealTime();
+    GetEngineModules().platform.setPlayerPause(kPlayerRunningState);
+    g_LastMovieEndTime = GetEngineModules().platform.getRealTime();
     g_MoviePlaying = false;
 }
 

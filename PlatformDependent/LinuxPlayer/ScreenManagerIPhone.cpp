@@ -46,9 +46,4 @@ void ScreenManagerIPhone::SetOrientation(int orientation)
     SetResolution(m_Width, m_Height, true, kRefreshRate);
 }
 
-ScreenManager* CreatePlatformScreenManager()
-{
-    return new ScreenManagerIPhone();
-}
-
 } // namespace Velto

@@ -3,6 +3,7 @@
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <SDL2/SDL.h>
@@ -75,10 +76,10 @@ SdlInputTranslator::~SdlInputTranslator()
 
 void SdlInputTranslator::InstallSystemKeyboard()
 {
-    SystemKeyboardHooks hooks;
-    hooks.show = &StartTextInput;
-    hooks.hide = &StopTextInput;
-    SetSystemKeyboardHooks(hooks);
+    PlatformModule platform = GetEngineModules().platform;
+    platform.showSystemKeyboard = &StartTextInput;
+    platform.hideSystemKeyboard = &StopTextInput;
+    InstallPlatformModule(platform);
     // SDL turns text input on with the video system; typing starts only when
     // a text view asks for it.
     SDL_StopTextInput();

@@ -1,7 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 
-#include "PlatformDependent/LinuxPlayer/PlatformPlayerHooks.h"
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -218,7 +218,7 @@ void QueueGUIMouseEvents(const InputManager& input, int activeCount)
             move.type = kTouchGUIMouseDrag;
             move.button = 1;
         }
-        QueueGUIEventFromPlatform(move);
+        GetEngineModules().gui.queueGUIEvent(move);
     }
 
     for (int button = 0; button < kGUIMouseButtons; ++button) {
@@ -229,7 +229,7 @@ void QueueGUIMouseEvents(const InputManager& input, int activeCount)
         TouchGUIEvent press = event;
         press.type = held ? kTouchGUIMouseDown : kTouchGUIMouseUp;
         press.button = button;
-        QueueGUIEventFromPlatform(press);
+        GetEngineModules().gui.queueGUIEvent(press);
         lastSent = held;
     }
 }

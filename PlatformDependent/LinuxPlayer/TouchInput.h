@@ -56,7 +56,7 @@ void ProcessTouches(std::span<const PlatformTouch> changedTouches, std::span<con
 // emulated mouse.
 void FlushTouchInput();
 // Mouse buttons, position and movement from the touches, and the GUI mouse
-// events (through the GUI-event hook of PlatformPlayerHooks).
+// events (through the GUI module of the engine's module record).
 void UpdateMouseFromTouches();
 
 // ---- Reading ----

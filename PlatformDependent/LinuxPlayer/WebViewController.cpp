@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/WebViewController.h"
 
-#include "PlatformDependent/LinuxPlayer/PlatformPlayerHooks.h"
+#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Misc/Player.h"
 
 namespace Velto {
 
@@ -51,7 +52,7 @@ void WebViewController::Load(const std::string& url)
     m_WebView.onScreen = true;
     m_CloseButton.onScreen = true;
     g_StatusBarShown = true;
-    SetPlayerPauseFromPlatform(kPlayerPaused);
+    GetEngineModules().platform.setPlayerPause(kPlayerPausedState);
     m_WebView.requestURL = url;
     m_WebView.pageHTML.clear();
 }
@@ -60,7 +61,7 @@ void WebViewController::Action()
 {
     RemoveFromScreen();
     g_StatusBarShown = false;
-    SetPlayerPauseFromPlatform(kPlayerRunning);
+    GetEngineModules().platform.setPlayerPause(kPlayerRunningState);
 }
 
 void WebViewController::WebViewDidFailLoadWithError(std::string_view description)

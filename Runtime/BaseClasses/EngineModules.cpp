@@ -136,6 +136,21 @@ void InstallPlatformModule(const PlatformModule& module)
     VELTO_KEEP_ENTRY(slot, getCopyBuffer, "platform");
     VELTO_KEEP_ENTRY(slot, setCopyBuffer, "platform");
     VELTO_KEEP_ENTRY(slot, audioOverridesOtherMusic, "platform");
+    VELTO_KEEP_ENTRY(slot, createScreenManager, "platform");
+    VELTO_KEEP_ENTRY(slot, setPlayerPause, "platform");
+    VELTO_KEEP_ENTRY(slot, setSystemRotationAllowed, "platform");
+    VELTO_KEEP_ENTRY(slot, getRealTime, "platform");
+    VELTO_KEEP_ENTRY(slot, showSystemKeyboard, "platform");
+    VELTO_KEEP_ENTRY(slot, hideSystemKeyboard, "platform");
+    VELTO_KEEP_ENTRY(slot, hasGLExtension, "platform");
+    VELTO_KEEP_ENTRY(slot, getMSAASampleCount, "platform");
+    VELTO_KEEP_ENTRY(slot, setScreenScale, "platform");
+    VELTO_KEEP_ENTRY(slot, use32BitDisplayBuffer, "platform");
+    VELTO_KEEP_ENTRY(slot, getTargetResolution, "platform");
+    VELTO_KEEP_ENTRY(slot, isScreenshotPending, "platform");
+    VELTO_KEEP_ENTRY(slot, captureScreenshotNow, "platform");
+    VELTO_KEEP_ENTRY(slot, finishRenderingOnDevice, "platform");
+    VELTO_KEEP_ENTRY(slot, isPresentationSuppressed, "platform");
 }
 
 #undef VELTO_KEEP_ENTRY

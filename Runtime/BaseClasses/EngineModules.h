@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
+#include "Runtime/Utilities/Rect.h"
 #include "Runtime/Utilities/Vector2.h"
 #include "Runtime/Utilities/Vector3.h"
 
@@ -18,6 +19,7 @@ struct Quaternionf;
 struct Touch;
 class LightmapSettings;
 class Renderer;
+class ScreenManager;
 
 // The engine's modules: which implementation serves each call one subsystem
 // makes into another. The record lives here, below every subsystem, and each
@@ -195,6 +197,50 @@ struct PlatformModule {
     // True when the game's audio silences the music of other programs (the
     // player settings' "Override IPod Music"); the null implementation mixes.
     bool (*audioOverridesOtherMusic)() = [] { return false; };
+    // ---- Screen ----
+    // A new screen manager of this platform (engine initialisation owns it);
+    // the null implementation makes none and the engine uses the headless base.
+    ScreenManager* (*createScreenManager)() = []() -> ScreenManager* { return nullptr; };
+
+    // What the platform layer's own code (touches, movies, web views, the
+    // on-screen keyboard and surface) asks of the player and its shell. The
+    // shell fills these in at start-up on top of the platform's answers.
+    // ---- Player ----
+    // Moves the player between running and paused (0 running, 2 paused).
+    void (*setPlayerPause)(int runState) = [](int) {};
+    // Lets the system rotate the view while a movie is up.
+    void (*setSystemRotationAllowed)(bool allowed) = [](bool) {};
+    // Real time in seconds; the null implementation's clock stands at 0.
+    double (*getRealTime)() = [] { return 0.0; };
+    // ---- System keyboard ----
+    // Brought up when a text view becomes the first responder (inputFrame:
+    // the frame of the view taking the typing, view points) and taken down
+    // when it resigns; the null keyboard types only what the player's own
+    // calls insert.
+    void (*showSystemKeyboard)(const Rectf& inputFrame) = [](const Rectf&) {};
+    void (*hideSystemKeyboard)() = [] {};
+    // ---- Drawing surface ----
+    // Extension test of the graphics capabilities; the null implementation
+    // knows none.
+    bool (*hasGLExtension)(const char* name) = [](const char*) { return false; };
+    // Multisample count the quality settings want (0 during start-up).
+    int (*getMSAASampleCount)() = [] { return 0; };
+    // Records the content scale a surface rebuild used.
+    void (*setScreenScale)(float scale) = [](float) {};
+    // Whether the display buffer has 32 bits, given the colour format the
+    // shell chose (true: RGBA8); the null implementation keeps that choice.
+    bool (*use32BitDisplayBuffer)(bool shellChose32Bit) = [](bool shellChose32Bit) { return shellChose32Bit; };
+    // The player settings' target resolution (0: native scale).
+    int (*getTargetResolution)() = [] { return 0; };
+    // Pending screenshot: asked before every present; the capture runs with
+    // the main framebuffer bound.
+    bool (*isScreenshotPending)() = [] { return false; };
+    void (*captureScreenshotNow)() = [] {};
+    // Waits until the graphics device has finished rendering.
+    void (*finishRenderingOnDevice)() = [] {};
+    // True while the shell renders the catch-up frames of a rotation; nothing
+    // is presented then.
+    bool (*isPresentationSuppressed)() = [] { return false; };
 };
 
 struct EngineModules {

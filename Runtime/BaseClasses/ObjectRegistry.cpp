@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <sparsehash/dense_hash_map>
 
@@ -42,11 +43,34 @@ constexpr size_t kExpectedObjectCount = 65535;
 constexpr InstanceID kFirstRuntimeCounter = -10;
 constexpr InstanceID kLoweredRuntimeCounter = -10000;
 
+// Lookups of even IDs in (-kDirectHalfRange, kDirectHalfRange) (the IDs files
+// and runtime objects are given) read a table indexed by the ID, so that
+// neighbouring IDs sit side by side: a level's objects are looked up several
+// times each while they load. The map stays the registry of record (it
+// decides insertion and gives the iteration order); the table mirrors its
+// entries in that range. The table is reserved once, zero-filled pages that
+// the system provides as they are first touched, and never moves.
+constexpr uint32_t kDirectHalfRange = 1u << 22;
+constexpr uint32_t kDirectSlotCount = kDirectHalfRange;   // one slot per even ID in the range
+
+// The table slot of an ID, or false outside the table's range and for odd IDs.
+inline bool DirectSlotOf(InstanceID instanceID, uint32_t& outSlot)
+{
+    const uint32_t offset = static_cast<uint32_t>(instanceID) + kDirectHalfRange;
+    if (offset >= 2 * kDirectHalfRange || (offset & 1u) != 0)
+        return false;
+    outSlot = offset >> 1;
+    return true;
+}
+
+Object** g_DirectTable = nullptr;
+
 struct Registry {
     Registry() : map(kExpectedObjectCount)
     {
         map.set_empty_key(kEmptyKey);
         map.set_deleted_key(kDeletedKey);
+        g_DirectTable = static_cast<Object**>(std::calloc(kDirectSlotCount, sizeof(Object*)));
     }
     RegistryMap map;
     Mutex mutex;
@@ -87,7 +111,12 @@ bool AddObjectToRegistryUnlocked(Object* object)
     VELTO_ASSERT(IsStorableInstanceID(instanceID), "objects are registered under an instance ID other than 0, -1 and -2");
     if (!IsStorableInstanceID(instanceID))
         return false;
-    return GetRegistry().map.insert(RegistryMap::value_type(instanceID, object)).second;
+    if (!GetRegistry().map.insert(RegistryMap::value_type(instanceID, object)).second)
+        return false;
+    uint32_t slot = 0;
+    if (g_DirectTable != nullptr && DirectSlotOf(instanceID, slot))
+        g_DirectTable[slot] = object;
+    return true;
 }
 
 bool AddObjectToRegistry(Object* object)
@@ -120,6 +149,9 @@ void LowerRuntimeInstanceIDCounter()
 
 Object* FindObjectInRegistry(InstanceID instanceID)
 {
+    uint32_t slot = 0;
+    if (g_DirectTable != nullptr && DirectSlotOf(instanceID, slot))
+        return g_DirectTable[slot];
     if (!IsStorableInstanceID(instanceID))
         return nullptr;
     const RegistryMap& map = GetRegistry().map;
@@ -142,8 +174,12 @@ void RemoveObjectFromRegistry(Object* object)
     const RegistryMap::iterator found = map.find(instanceID);
     // An object whose insertion was refused (its ID was taken) must not
     // unregister the object that holds the ID.
-    if (found != map.end() && found->second == object)
-        map.erase(found);
+    if (found == map.end() || found->second != object)
+        return;
+    map.erase(found);
+    uint32_t slot = 0;
+    if (g_DirectTable != nullptr && DirectSlotOf(instanceID, slot))
+        g_DirectTable[slot] = nullptr;
 }
 
 Object* LoadPersistentObject(InstanceID instanceID)

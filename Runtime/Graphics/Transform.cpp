@@ -394,6 +394,16 @@ Quaternionf Transform::ComputeWorldRotation()
     return rotation;
 }
 
+Transform* Transform::ResolveAndCheckFather() const
+{
+    Transform* const father = m_Father.Get();
+    if (father != nullptr) {
+        m_CheckedFatherWord = m_Father.GetWord();
+        m_CheckedFather = father;
+    }
+    return father;
+}
+
 Vector3f Transform::ComputeWorldPosition()
 {
     Vector3f position = m_LocalPosition;

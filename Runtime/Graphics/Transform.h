@@ -133,7 +133,10 @@ public:
     bool HasValidCache() const { return m_CacheValid != 0; }
 
     // ---- Hierarchy ----
-    Transform* GetParent() const { return m_Father.Get(); }
+    Transform* GetParent() const
+    {
+        return m_Father.GetWord() == m_CheckedFatherWord ? m_CheckedFather : ResolveAndCheckFather();
+    }
     int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
     Transform* GetChild(int index) const { return m_Children[static_cast<size_t>(index)].Get(); }
     // True when this transform is other or lies below it.
@@ -189,9 +192,17 @@ private:
     Vector3f m_LocalPosition {0.0f, 0.0f, 0.0f};
     Vector3f m_LocalScale {1.0f, 1.0f, 1.0f};
     uint32_t m_ScaleKind = kNoScaleTransform;
+    // GetParent's path when the father word changed since its last check.
+    Transform* ResolveAndCheckFather() const;
+
     // Reference words resolve (and cache the pointer) on first use, also in const reads.
     mutable ChildContainer m_Children;
     mutable TaggedPPtr<Transform> m_Father;
+    // The father word last found to point to a transform, and that transform
+    // (0 and null: no father). A word equal to it needs no class check; any
+    // change of m_Father changes its word.
+    mutable uintptr_t m_CheckedFatherWord = 0;
+    mutable Transform* m_CheckedFather = nullptr;
     // The cache: world matrix and chain flags as last computed; valid until
     // this transform or an ancestor changes.
     Matrix4x4f m_CachedLocalToWorld = Matrix4x4f::identity;

@@ -1,5 +1,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
+
 namespace Velto {
 
 namespace {
@@ -16,7 +18,9 @@ ScreenManager* GetScreenManager()
 void CreateScreenManager()
 {
     DestroyScreenManager();
-    g_ScreenManager = CreatePlatformScreenManager();
+    g_ScreenManager = GetEngineModules().platform.createScreenManager();
+    if (g_ScreenManager == nullptr)
+        g_ScreenManager = new ScreenManager();
 }
 
 void DestroyScreenManager()

@@ -23,8 +23,9 @@ enum ScreenOrientation : int {
 // The one object that knows the screen: its size in pixels, the orientation
 // the view is laid out in, the orientation the game asks for, the
 // orientations automatic rotation may use, and the cursor flags of desktop
-// players. This base is platform-neutral; the platform layer creates the
-// screen manager of its platform (CreateScreenManager). Main thread only.
+// players. This base is platform-neutral (a headless screen); the platform
+// module of the engine's module record makes the screen manager of its
+// platform. Main thread only.
 class ScreenManager {
 public:
     ScreenManager() = default;
@@ -95,12 +96,11 @@ protected:
 
 // The screen manager, or null outside CreateScreenManager .. DestroyScreenManager.
 ScreenManager* GetScreenManager();
-// Creates the platform's screen manager and makes it the global one (engine
-// initialisation); replaces any earlier one.
+// Creates the platform's screen manager (the headless base when the platform
+// module makes none) and makes it the global one (engine initialisation);
+// replaces any earlier one.
 void CreateScreenManager();
 // Deletes it and clears the global (engine shutdown).
 void DestroyScreenManager();
-// The screen manager of this platform; defined by the platform layer.
-ScreenManager* CreatePlatformScreenManager();
 
 } // namespace Velto

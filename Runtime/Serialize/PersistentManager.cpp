@@ -782,16 +782,24 @@ void PersistentManager::ReserveStartupIDRange()
 
 int32_t PathNamePersistentManager::PathNameToFileIndex(const std::string& path, bool create)
 {
+    // Paths are never forgotten, so the index a path was given stays its own.
+    if (m_LastPathIndex >= 0 && path == m_LastPath)
+        return m_LastPathIndex;
     const std::string key = ToLowerString(path);
     const auto found = m_PathMap.find(key);
-    if (found != m_PathMap.end())
-        return found->second;
-    if (!create)
-        return -1;
-    m_PathList.push_back(path);
-    const int32_t index = static_cast<int32_t>(m_PathList.size() - 1);
-    m_PathMap.emplace(key, index);
-    AddFileSlot();
+    int32_t index = -1;
+    if (found != m_PathMap.end()) {
+        index = found->second;
+    } else {
+        if (!create)
+            return -1;
+        m_PathList.push_back(path);
+        index = static_cast<int32_t>(m_PathList.size() - 1);
+        m_PathMap.emplace(key, index);
+        AddFileSlot();
+    }
+    m_LastPath = path;
+    m_LastPathIndex = index;
     return index;
 }
 

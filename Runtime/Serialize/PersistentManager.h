@@ -216,6 +216,10 @@ public:
 private:
     std::map<std::string, int32_t> m_PathMap;   // lower-cased path -> index
     std::vector<std::string> m_PathList;
+    // The path last looked up as given, and its index (-1: none yet): a
+    // file's objects are looked up one after another under the same path.
+    std::string m_LastPath;
+    int32_t m_LastPathIndex = -1;
 };
 
 // The single persistent manager; null before start-up creates it and after it is destroyed.

@@ -13,33 +13,6 @@ constexpr float kVectorEpsilon = 0.00001f;
 // used: sin(theta) would be too small to divide by.
 constexpr float kSlerpLinearCosine = 0.95f;
 
-// The nine rotation elements of q, column-major, in the order of a 3x3 matrix.
-void QuaternionToRotationElements(const Quaternionf& q, float (&r)[9])
-{
-    const float x2 = q.x * 2.0f;
-    const float y2 = q.y * 2.0f;
-    const float z2 = q.z * 2.0f;
-    const float xx = q.x * x2;
-    const float yy = q.y * y2;
-    const float zz = q.z * z2;
-    const float xy = q.x * y2;
-    const float xz = q.x * z2;
-    const float yz = q.y * z2;
-    const float wx = q.w * x2;
-    const float wy = q.w * y2;
-    const float wz = q.w * z2;
-
-    r[0] = 1.0f - (yy + zz);
-    r[1] = xy + wz;
-    r[2] = xz - wy;
-    r[3] = xy - wz;
-    r[4] = 1.0f - (xx + zz);
-    r[5] = yz + wx;
-    r[6] = xz + wy;
-    r[7] = yz - wx;
-    r[8] = 1.0f - (xx + yy);
-}
-
 }   // namespace
 
 Quaternionf NormalizeQuaternion(const Quaternionf& q)
@@ -118,13 +91,6 @@ Quaternionf MatrixToQuaternion(const Matrix3x3f& m)
         q.w = (m.Get(k, j) - m.Get(j, k)) * f;
     }
     return NormalizeQuaternion(q);
-}
-
-Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
-{
-    Matrix3x3f m;
-    QuaternionToMatrix(q, m);
-    return m.MultiplyVector3(v);
 }
 
 Quaternionf EulerToQuaternion(const Vector3f& euler)

@@ -100,8 +100,43 @@ void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& m);
 // A rotation matrix back to a unit quaternion.
 Quaternionf MatrixToQuaternion(const Matrix3x3f& m);
 
-// v rotated by q, through q's rotation matrix.
-Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v);
+// The nine rotation elements of q, column-major, in the order of a 3x3 matrix.
+inline void QuaternionToRotationElements(const Quaternionf& q, float (&r)[9])
+{
+    const float x2 = q.x * 2.0f;
+    const float y2 = q.y * 2.0f;
+    const float z2 = q.z * 2.0f;
+    const float xx = q.x * x2;
+    const float yy = q.y * y2;
+    const float zz = q.z * z2;
+    const float xy = q.x * y2;
+    const float xz = q.x * z2;
+    const float yz = q.y * z2;
+    const float wx = q.w * x2;
+    const float wy = q.w * y2;
+    const float wz = q.w * z2;
+
+    r[0] = 1.0f - (yy + zz);
+    r[1] = xy + wz;
+    r[2] = xz - wy;
+    r[3] = xy - wz;
+    r[4] = 1.0f - (xx + zz);
+    r[5] = yz + wx;
+    r[6] = xz + wy;
+    r[7] = yz - wx;
+    r[8] = 1.0f - (xx + yy);
+}
+
+// v rotated by q, through q's rotation matrix (the same products and sums as
+// Matrix3x3f::MultiplyVector3). Inline: transform hierarchies call it per
+// parent on every world-position query.
+inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
+{
+    float r[9];
+    QuaternionToRotationElements(q, r);
+    return Vector3f(r[0] * v.x + r[3] * v.y + r[6] * v.z, r[1] * v.x + r[4] * v.y + r[7] * v.z,
+                    r[2] * v.x + r[5] * v.y + r[8] * v.z);
+}
 
 // Euler angles in radians, applied about z first, then x, then y.
 Quaternionf EulerToQuaternion(const Vector3f& euler);

@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         ResetSurfaceHookState();
-        SetGlesSurfaceHooks(MakeTestHooks());
+        InstallPlatformModule(MakeTestSurfaceModule());
         m_Context = CreateHeadlessGlesContext(GetParam());
         ASSERT_NE(m_Context, nullptr);
         ProbeFramebufferExtensions();
@@ -71,10 +71,12 @@ protected:
     void TearDown() override
     {
         SetMainGlesSurface(nullptr, nullptr);
-        SetGlesSurfaceHooks(GlesSurfaceHooks{});
+        InstallPlatformModule(m_PreviousPlatform);
         DefaultFramebuffer = -1;
         ResetSurfaceHookState();
     }
+
+    const PlatformModule m_PreviousPlatform = GetEngineModules().platform;
 
     int Api() const { return m_Context->GetApi(); }
     void DrawFrame(const GlesSurface& surface) const

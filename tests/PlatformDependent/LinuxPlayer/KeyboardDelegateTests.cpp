@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
 
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Misc/ScreenManager.h"
 
 #include <gtest/gtest.h>
@@ -26,19 +27,21 @@ protected:
         GetScreenManager()->SetScreenSize(640, 960);
         SetScreenScale(2.0f);
         SystemKeyboardCalls().clear();
-        SystemKeyboardHooks hooks;
-        hooks.show = [](const Rectf&) { SystemKeyboardCalls() += 's'; };
-        hooks.hide = [] { SystemKeyboardCalls() += 'h'; };
-        SetSystemKeyboardHooks(hooks);
+        PlatformModule platform = m_PreviousPlatform;
+        platform.showSystemKeyboard = [](const Rectf&) { SystemKeyboardCalls() += 's'; };
+        platform.hideSystemKeyboard = [] { SystemKeyboardCalls() += 'h'; };
+        InstallPlatformModule(platform);
     }
     ~KeyboardDelegateTests() override
     {
         DestroyKeyboardDelegate();
-        SetSystemKeyboardHooks(SystemKeyboardHooks());
+        InstallPlatformModule(m_PreviousPlatform);
         SetScreenScale(1.0f);
         DestroyScreenManager();
     }
     static KeyboardDelegate& Keyboard() { return *GetKeyboardDelegate(); }
+
+    const PlatformModule m_PreviousPlatform = GetEngineModules().platform;
 };
 
 TEST_F(KeyboardDelegateTests, OpenTypeAndFinishAsScriptsDo)

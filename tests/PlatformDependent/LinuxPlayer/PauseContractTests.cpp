@@ -1,7 +1,8 @@
 #include "PlatformDependent/LinuxPlayer/MoviePlayerContext.h"
 
-#include "PlatformDependent/LinuxPlayer/PlatformPlayerHooks.h"
 #include "PlatformDependent/LinuxPlayer/WebViewController.h"
+#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Misc/Player.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +30,20 @@ protected:
     PauseContractTests()
     {
         Player() = PlayerRecord();
-        PlatformPlayerHooks hooks;
-        hooks.setPlayerPause = [](int state) { Player().pauses.push_back(state); };
-        hooks.setSystemRotationAllowed = [](bool allowed) { Player().rotations.push_back(allowed); };
-        hooks.getRealTime = [] { return Player().now; };
-        SetPlatformPlayerHooks(hooks);
+        PlatformModule platform = m_PreviousPlatform;
+        platform.setPlayerPause = [](int state) { Player().pauses.push_back(state); };
+        platform.setSystemRotationAllowed = [](bool allowed) { Player().rotations.push_back(allowed); };
+        platform.getRealTime = [] { return Player().now; };
+        InstallPlatformModule(platform);
     }
-    ~PauseContractTests() override { SetPlatformPlayerHooks(PlatformPlayerHooks()); }
+    ~PauseContractTests() override { InstallPlatformModule(m_PreviousPlatform); }
 
     static const std::vector<int>& Pauses() { return Player().pauses; }
+
+    const PlatformModule m_PreviousPlatform = GetEngineModules().platform;
 };
 
-const std::vector<int> kPausedThenResumed = {kPlayerPaused, kPlayerRunning};
+const std::vector<int> kPausedThenResumed = {kPlayerPausedState, kPlayerRunningState};
 
 TEST_F(PauseContractTests, AMovieKeepsThePlayerPausedUntilItEndsHoweverItEnds)
 {
@@ -55,7 +58,7 @@ TEST_F(PauseContractTests, AMovieKeepsThePlayerPausedUntilItEndsHoweverItEnds)
             MoviePlayerContext movie;
             movie.InitAndPlay("file:///intro.mp4", ColorRGBAf(0, 0, 0, 1), 1, 2, true);
             EXPECT_TRUE(MoviePlayerContext::IsPlaying());
-            EXPECT_EQ(Pauses(), std::vector<int>{kPlayerPaused});
+            EXPECT_EQ(Pauses(), std::vector<int>{kPlayerPausedState});
             EXPECT_EQ(movie.GetURL(), "file:///intro.mp4");
             EXPECT_EQ(movie.GetMovieControlMode(), 1);
             EXPECT_EQ(movie.GetScalingMode(), 2);
@@ -115,7 +118,7 @@ TEST_F(PauseContractTests, TheWebViewPausesWhileUpAndResumesOnClose)
     EXPECT_TRUE(web.GetCloseButton().onScreen);
     EXPECT_TRUE(WebViewController::IsStatusBarShown());
     EXPECT_EQ(web.GetWebView().requestURL, "https://example.org/help");
-    EXPECT_EQ(Pauses(), std::vector<int>{kPlayerPaused});
+    EXPECT_EQ(Pauses(), std::vector<int>{kPlayerPausedState});
 
     web.Action();
     EXPECT_FALSE(web.GetWebView().onScreen);

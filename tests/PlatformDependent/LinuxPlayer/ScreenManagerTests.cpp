@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/ScreenManagerIPhone.h"
 
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
@@ -121,6 +122,20 @@ TEST(PlatformNeutralScreenManagerTests, CreateAndDestroyManageTheGlobal)
     EXPECT_NE(dynamic_cast<ScreenManagerIPhone*>(GetScreenManager()), nullptr);
     DestroyScreenManager();
     EXPECT_EQ(GetScreenManager(), nullptr);
+}
+
+// Without the platform module the engine gets the platform-neutral, headless
+// screen manager.
+TEST(PlatformNeutralScreenManagerTests, WithoutAPlatformModuleTheScreenIsHeadless)
+{
+    const PlatformModule linuxPlatform = GetEngineModules().platform;
+    InstallPlatformModule(PlatformModule());
+    CreateScreenManager();
+    ASSERT_NE(GetScreenManager(), nullptr);
+    EXPECT_EQ(dynamic_cast<ScreenManagerIPhone*>(GetScreenManager()), nullptr);
+    EXPECT_FALSE(GetScreenManager()->SetResolution(320, 480, true, 60));
+    DestroyScreenManager();
+    InstallPlatformModule(linuxPlatform);
 }
 
 } // namespace

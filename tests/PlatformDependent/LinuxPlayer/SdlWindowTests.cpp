@@ -36,7 +36,8 @@ TEST(SdlWindowTests, WindowStartsDrawsAndPresentsWithoutGLErrors)
         SCOPED_TRACE(c.name);
         ConsoleCapture console;
         ResetSurfaceHookState();
-        SetGlesSurfaceHooks(MakeTestHooks());
+        const PlatformModule previousPlatform = GetEngineModules().platform;
+        InstallPlatformModule(MakeTestSurfaceModule());
         SdlWindowSettings settings;
         settings.width = 64;
         settings.height = 48;
@@ -79,7 +80,7 @@ TEST(SdlWindowTests, WindowStartsDrawsAndPresentsWithoutGLErrors)
 
         // The discard on framebuffer 0 used the names framebuffer 0 accepts.
         EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
-        SetGlesSurfaceHooks(GlesSurfaceHooks{});
+        InstallPlatformModule(previousPlatform);
         DefaultFramebuffer = -1;
     }
 }

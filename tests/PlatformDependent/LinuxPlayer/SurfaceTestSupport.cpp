@@ -70,24 +70,24 @@ void ResetSurfaceHookState()
     g_State = SurfaceHookState{};
 }
 
-GlesSurfaceHooks MakeTestHooks()
+PlatformModule MakeTestSurfaceModule()
 {
-    GlesSurfaceHooks hooks;
-    hooks.hasGLExtension = &HasExtensionHook;
-    hooks.getMSAASampleCount = [] { return g_State.msaaSampleCount; };
-    hooks.setScreenScale = [](float scale) {
+    PlatformModule platform = GetEngineModules().platform;
+    platform.hasGLExtension = &HasExtensionHook;
+    platform.getMSAASampleCount = [] { return g_State.msaaSampleCount; };
+    platform.setScreenScale = [](float scale) {
         ++g_State.screenScaleCalls;
         g_State.lastScreenScale = scale;
     };
-    hooks.getTargetResolution = [] { return g_State.targetResolution; };
-    hooks.isScreenshotPending = [] { return g_State.screenshotPending; };
-    hooks.captureScreenshotNow = &CaptureScreenshotHook;
-    hooks.finishRenderingOnDevice = [] {
+    platform.getTargetResolution = [] { return g_State.targetResolution; };
+    platform.isScreenshotPending = [] { return g_State.screenshotPending; };
+    platform.captureScreenshotNow = &CaptureScreenshotHook;
+    platform.finishRenderingOnDevice = [] {
         ++g_State.finishCalls;
         glFinish();
     };
-    hooks.isPresentationSuppressed = [] { return g_State.suppressPresentation; };
-    return hooks;
+    platform.isPresentationSuppressed = [] { return g_State.suppressPresentation; };
+    return platform;
 }
 
 InjectedCapsContext::InjectedCapsContext(GlesContext& real, bool offerMultisample) : m_Real(real)

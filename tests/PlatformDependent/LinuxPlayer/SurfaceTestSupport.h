@@ -1,6 +1,7 @@
 #pragma once
 #include "PlatformDependent/LinuxPlayer/GlesContext.h"
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 
 #include <cstdint>
 #include <string>
@@ -8,8 +9,9 @@
 
 namespace Velto::Testing {
 
-// What the test hooks answer and what they saw. The hooks are plain function
-// pointers, so they share this one record; ResetSurfaceHookState clears it.
+// What the test surface entries answer and what they saw. The entries are
+// plain function pointers, so they share this one record;
+// ResetSurfaceHookState clears it.
 struct SurfaceHookState {
     std::vector<std::string> injectedExtensions;   // reported on top of the context's own
     int msaaSampleCount = 0;
@@ -30,8 +32,9 @@ struct SurfaceHookState {
 
 SurfaceHookState& HookState();
 void ResetSurfaceHookState();
-// Hooks reading and writing HookState().
-GlesSurfaceHooks MakeTestHooks();
+// The platform module installed now, with drawing-surface entries reading
+// and writing HookState().
+PlatformModule MakeTestSurfaceModule();
 
 // One call of the discard entry point.
 struct DiscardCall {

@@ -1,7 +1,7 @@
 #pragma once
-#include "PlatformDependent/LinuxPlayer/PlatformPlayerHooks.h"
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -26,14 +26,13 @@ protected:
         SetScreenScale(1.0f);
         ResetTouchInput();
         GUIEvents().clear();
-        SetPlatformPlayerHooks(PlatformPlayerHooks());
         GUIModule gui;
         gui.queueGUIEvent = [](const TouchGUIEvent& event) { GUIEvents().push_back(event); };
         InstallGUIModule(gui);
     }
     ~TouchInputTest() override
     {
-        SetPlatformPlayerHooks(PlatformPlayerHooks());
+        InstallPlatformModule(m_PreviousPlatform);
         InstallGUIModule(GUIModule());
         DestroyScreenManager();
         SetManagerByIndex(kInputManagerSlot, nullptr);
@@ -47,6 +46,7 @@ protected:
     }
     InputManager& Input() { return *m_Input.Get(); }
 
+    const PlatformModule m_PreviousPlatform = GetEngineModules().platform;
     ObjectModelReady m_Ready;
     ScopedObject<InputManager> m_Input = ScopedObject<InputManager>::Create();
 };

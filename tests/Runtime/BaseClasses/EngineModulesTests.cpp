@@ -61,6 +61,41 @@ TEST_F(EngineModulesTests, TheNullSceneModuleKnowsNoTransforms)
     scene.placeInWorld(gameObject, Vector3f(1.0f, 2.0f, 3.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
+// Without a platform the platform code meets a player that never pauses, a
+// clock at 0, no system keyboard, no screen manager of its own and a surface
+// with no extension, no multisampling, native scale, the format the shell
+// chose, no screenshot and nothing suppressed.
+TEST_F(EngineModulesTests, TheNullPlatformModuleServesThePlatformCodeWithoutAPlayer)
+{
+    const PlatformModule& platform = GetEngineModules().platform;
+    EXPECT_EQ(platform.createScreenManager(), nullptr);
+    platform.setPlayerPause(2);
+    platform.setSystemRotationAllowed(true);
+    EXPECT_EQ(platform.getRealTime(), 0.0);
+    platform.showSystemKeyboard(Rectf(0.0f, 0.0f, 10.0f, 10.0f));
+    platform.hideSystemKeyboard();
+    EXPECT_FALSE(platform.hasGLExtension("GL_EXT_discard_framebuffer"));
+    EXPECT_EQ(platform.getMSAASampleCount(), 0);
+    platform.setScreenScale(2.0f);
+    EXPECT_TRUE(platform.use32BitDisplayBuffer(true));
+    EXPECT_FALSE(platform.use32BitDisplayBuffer(false));
+    EXPECT_EQ(platform.getTargetResolution(), 0);
+    EXPECT_FALSE(platform.isScreenshotPending());
+    platform.captureScreenshotNow();
+    platform.finishRenderingOnDevice();
+    EXPECT_FALSE(platform.isPresentationSuppressed());
+
+    // The shell's answers replace them entry by entry.
+    PlatformModule shell;
+    shell.implementation = "test shell";
+    shell.getRealTime = [] { return 12.5; };
+    shell.isPresentationSuppressed = [] { return true; };
+    InstallPlatformModule(shell);
+    EXPECT_EQ(GetEngineModules().platform.getRealTime(), 12.5);
+    EXPECT_TRUE(GetEngineModules().platform.isPresentationSuppressed());
+    EXPECT_EQ(GetEngineModules().platform.getMSAASampleCount(), 0);
+}
+
 TEST_F(EngineModulesTests, AnInstalledModuleServesItsCallsUntilItIsReset)
 {
     g_Calls = 0;
