@@ -765,7 +765,6 @@ InstanceID ResolveFieldReference(const std::string& word, const std::string& typ
 // for later objects.
 bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
                         const FieldReferenceTargets& targets, std::vector<std::string>& outErrors)
-                        std::vector<std::string>& outErrors)
 {
     bool ok = true;
     std::vector<std::vector<Component*>> added(objects.size());

@@ -109,8 +109,8 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
 }
 
 // Level 0's Fountain sends up particles to the right of the crate: after two
-// seconds the picture above it holds particle colours (white to orange),
-// neither the clear colour nor the crate's red.
+// seconds the picture there holds particle colours (white to orange) over the
+// grey ground.
 TEST(PlayerEndToEndTests, TheFountainsParticlesShowInTheFrames)
 {
     Testing::TemporaryDirectory output;
@@ -127,10 +127,48 @@ TEST(PlayerEndToEndTests, TheFountainsParticlesShowInTheFrames)
     for (int y = 40; y < 200; ++y) {
         for (int x = 250; x < 380; ++x) {
             const uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 3];
-            particlePixels += pixel[0] > 150 && pixel[1] > 120 ? 1 : 0;
+            // Warm: the ground and the crate behind are neutral grey.
+            particlePixels += pixel[0] > 150 && pixel[0] - pixel[2] > 20 ? 1 : 0;
         }
     }
     EXPECT_GT(particlePixels, 20);
+}
+
+// Level 0's crate is lit by the sun and the ambient light on both devices: the
+// centre of the screen (the crate) is grey, brighter than the ambient light
+// alone makes it (0.2 x 0.5, doubled by the diffuse shader: 51) and unlike the
+// sky, and it changes as the crate turns.
+TEST(PlayerEndToEndTests, TheDemosCrateIsLitAndTurnsOnBothDevices)
+{
+    for (const std::vector<std::string>& device : {std::vector<std::string>{}, std::vector<std::string>{"--gles1"}}) {
+        const std::string name = device.empty() ? "ES 2.0" : "ES 1.1";
+        Testing::TemporaryDirectory output;
+        std::vector<std::string> options = {"--fast", "--frames", "60", "--output", output.Path()};
+        options.insert(options.end(), device.begin(), device.end());
+        options.push_back(VELTO_DEMO_BUNDLE);
+        const PlayerRun run = RunPlayer(options);
+        ASSERT_EQ(run.status, 0) << name << run.output;
+        const std::string log = ReadText(output / "player.log");
+        for (const char* line : {"GL error", "Unsupported", "No valid subshaders"})
+            EXPECT_EQ(log.find(line), std::string::npos) << name << ": " << line << "\n" << log;
+        std::array<std::array<int, 3>, 2> centres{};
+        for (int i = 0; i < 2; ++i) {
+            Testing::DecodedPng image;
+            std::string error;
+            ASSERT_TRUE(Testing::DecodePngFile(output / (i == 0 ? "frame-00010.png" : "frame-00060.png"), image, error))
+                << error;
+            ASSERT_EQ(image.channels, 3);
+            const size_t at = (static_cast<size_t>(image.height / 2) * image.width + image.width / 2) * 3;
+            centres[i] = {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+        }
+        for (const std::array<int, 3>& centre : centres) {
+            EXPECT_NEAR(centre[0], centre[1], 3) << name;
+            EXPECT_NEAR(centre[0], centre[2], 3) << name;
+            EXPECT_GT(centre[0], 51 + 10) << name;
+            EXPECT_LT(centre[0], 250) << name;
+        }
+        EXPECT_GT(std::abs(centres[0][0] - centres[1][0]), 5) << name << ": the crate turns";
+    }
 }
 
 TEST(PlayerEndToEndTests, TheDemosBadgeShowsCheckerPixelsOverTheCameraColour)
@@ -148,7 +186,7 @@ TEST(PlayerEndToEndTests, TheDemosBadgeShowsCheckerPixelsOverTheCameraColour)
         const size_t at = (static_cast<size_t>(yFromTop) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
         return std::array<int, 3>{image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
     };
-    const std::array<int, 3> camera = pixel(400, 300);
+    const std::array<int, 3> camera = pixel(400, 20);
     EXPECT_NEAR(camera[0], 51, 3);
     EXPECT_NEAR(camera[1], 76, 3);
     EXPECT_NEAR(camera[2], 127, 3);
