@@ -21,6 +21,20 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The non-throwing form (std::stable_sort's temporary buffer) must come from
+// the same heap as the replaced delete.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (g_Counters.load(std::memory_order_relaxed) != 0)
+        g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
 void operator delete(void* memory) noexcept
 {
     std::free(memory);
