@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioDSPFilter.h"
 
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Velto {
@@ -36,6 +37,29 @@ void AudioDSPFilter::Cleanup()
     if (m_DSP != nullptr)
         m_DSP->release();
     m_DSP = nullptr;
+}
+
+void RouteFilterDSPs(GameObject& gameObject, ChannelGroup& group, FilterRoutingFailure onFailure)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+        auto* filter = dynamic_cast<AudioDSPFilter*>(gameObject.GetComponentPtrAtIndex(i));
+        DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+        if (dsp == nullptr)
+            continue;
+        Result result = dsp->remove();
+        if (result != kOK && onFailure != nullptr)
+            onFailure(result, "detaching a filter's DSP");
+        result = group.addDSP(dsp);
+        if (result != kOK && onFailure != nullptr)
+            onFailure(result, "adding a filter's DSP to its group");
+    }
+}
+
+void CleanupFilterDSPs(GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (auto* filter = dynamic_cast<AudioDSPFilter*>(gameObject.GetComponentPtrAtIndex(i)))
+            filter->Cleanup();
 }
 
 } // namespace Velto

@@ -5,11 +5,13 @@
 
 namespace Velto {
 
+class GameObject;
+
 // What an audio filter component shares with the sources that route it: a
 // kit DSP of its own type, made on first use and bypassed while the
 // component is disabled. A source moves the DSP of every filter on its game
-// object into its wet group. No filter component class exists yet, so
-// sources find none; a filter class derives from its behaviour class and
+// object into its wet group, a listener into the master group. No filter
+// component class exists yet, so sources and listeners find none; a filter class derives from its behaviour class and
 // from this. Main thread only.
 class AudioDSPFilter {
 public:
@@ -35,5 +37,14 @@ private:
     int32_t m_DSPType;
     AudioKit::DSP* m_DSP = nullptr;
 };
+
+// Moves the DSP of every filter component of the game object, in component
+// order, into the group: each DSP is detached from wherever it is connected,
+// then added. A failing kit call is handed to onFailure (with what failed)
+// when one is given, and the walk goes on.
+using FilterRoutingFailure = void (*)(AudioKit::Result result, const char* what);
+void RouteFilterDSPs(GameObject& gameObject, AudioKit::ChannelGroup& group, FilterRoutingFailure onFailure = nullptr);
+// Releases the DSP of every filter component of the game object.
+void CleanupFilterDSPs(GameObject& gameObject);
 
 } // namespace Velto

@@ -1,14 +1,16 @@
 #include "Runtime/Audio/AudioListener.h"
 
+#include "Runtime/Audio/AudioDSPFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS(AudioListener, ClassKind::Concrete)
+VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(AudioListener, ClassKind::Concrete, &AudioListener::InitializeClass, nullptr)
 VELTO_IMPLEMENT_TRANSFER(AudioListener)
 
 AudioListener::AudioListener(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode)
@@ -20,6 +22,11 @@ AudioListener::~AudioListener()
     if (AudioManager* manager = GetAudioManager())
         manager->RemoveListener(*this);
     m_Node.Unlink();
+}
+
+void AudioListener::InitializeClass()
+{
+    RegisterMessageHandler<&AudioListener::OnAddComponent>(kOnDidAddComponent);
 }
 
 template<class TransferFunction>
@@ -42,6 +49,25 @@ void AudioListener::UnregisterFromManagers()
     if (AudioManager* manager = GetAudioManager())
         manager->RemoveListener(*this);
     m_Node.Unlink();
+}
+
+void AudioListener::OnAddComponent(Component*)
+{
+    ApplyFilters();
+}
+
+void AudioListener::ApplyFilters()
+{
+    AudioManager* manager = GetAudioManager();
+    AudioKit::ChannelGroup* master = manager != nullptr ? manager->GetMasterGroup() : nullptr;
+    if (master != nullptr && GetGameObjectPtr() != nullptr)
+        RouteFilterDSPs(GetGameObject(), *master);
+}
+
+void AudioListener::ReleaseFilters()
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        CleanupFilterDSPs(*gameObject);
 }
 
 void AudioListener::DecideVelocityUpdateMode()

@@ -14,16 +14,19 @@ class AudioListener final : public AudioBehaviour, public AudioListenerEntry {
     VELTO_DECLARE_TRANSFER()
 public:
     AudioListener(AllocatorLabel label, ObjectCreationMode mode);
+    static void InitializeClass();
 
     void Update() override;
     void FixedUpdate() override;
     // Pushes position, velocity, forward and up to the kit's listener 0.
     void UpdateAttributes();
-    // No audio filter component classes exist, so there is nothing to route
-    // into the master group or to release; kept as the manager's restart and
-    // shutdown steps.
-    void ApplyFilters() override {}
-    void ReleaseFilters() override {}
+    // Moves the DSPs of the filter components on the game object into the
+    // manager's master group, so they act on everything heard.
+    void ApplyFilters() override;
+    // Releases those DSPs; the manager calls it when it stops the kit.
+    void ReleaseFilters() override;
+    // "OnDidAddComponent": routes the filters again.
+    void OnAddComponent(Component* component);
 
     // World position given to the kit at the last update (or at registration).
     const Vector3f& GetLastPosition() const { return m_LastPosition; }

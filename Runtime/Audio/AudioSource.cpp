@@ -505,11 +505,8 @@ void AudioSource::InitializeClass()
 void AudioSource::ReleaseAudioResources()
 {
     Stop();
-    if (GameObject* gameObject = GetGameObjectPtr()) {
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            if (auto* filter = dynamic_cast<AudioDSPFilter*>(gameObject->GetComponentPtrAtIndex(i)))
-                filter->Cleanup();
-    }
+    if (GameObject* gameObject = GetGameObjectPtr())
+        CleanupFilterDSPs(*gameObject);
     ReleaseGroups();
 }
 
@@ -521,20 +518,8 @@ void AudioSource::OnAddComponent(Component*)
 void AudioSource::ApplyFilters()
 {
     GameObject* gameObject = GetGameObjectPtr();
-    if (m_WetGroup == nullptr || gameObject == nullptr)
-        return;
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
-        auto* filter = dynamic_cast<AudioDSPFilter*>(gameObject->GetComponentPtrAtIndex(i));
-        DSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
-        if (dsp == nullptr)
-            continue;
-        Result result = dsp->remove();
-        if (result != kOK)
-            LogGroupFailure(result, "detaching a filter's DSP");
-        result = m_WetGroup->addDSP(dsp);
-        if (result != kOK)
-            LogGroupFailure(result, "adding a filter's DSP to the wet group");
-    }
+    if (m_WetGroup != nullptr && gameObject != nullptr)
+        RouteFilterDSPs(*gameObject, *m_WetGroup, &LogGroupFailure);
 }
 
 // ---- Channel groups ----

@@ -549,6 +549,58 @@ TEST_F(AudioSourceTests, FilterDSPsAreRoutedIntoTheWetGroupAndReleasedAtShutdown
     EXPECT_EQ(remade->GetGroup(), nullptr);
 }
 
+// The listener's filters act on everything heard: their DSPs go into the
+// master group, whether the filter came before or after the listener.
+struct ListenerFilterCase {
+    const char* name;
+    bool filterBeforeListener;
+    bool filterEnabled;
+};
+
+const ListenerFilterCase kListenerFilterCases[] = {
+    {"filter first, enabled", true, true},
+    {"filter first, disabled", true, false},
+    {"filter added to the listener", false, true},
+    {"disabled filter added to the listener", false, false},
+};
+
+TEST_F(AudioSourceTests, ListenerFilterDSPsAreRoutedIntoTheMasterGroupAndReleasedAtShutdown)
+{
+    for (const ListenerFilterCase& test : kListenerFilterCases) {
+        SCOPED_TRACE(test.name);
+        ScopedGameObject ears("Listener", {"Transform"});
+        auto addFilter = [&] {
+            auto* filter = static_cast<TestAudioFilter*>(AddComponent(*ears, TestAudioFilter::kClassID));
+            filter->SetEnabled(test.filterEnabled);
+            return filter;
+        };
+        TestAudioFilter* filter = test.filterBeforeListener ? addFilter() : nullptr;
+        ASSERT_NE(AddComponent(*ears, ClassIDs::AudioListener), nullptr);
+        if (filter == nullptr)
+            filter = addFilter();
+        ASSERT_NE(filter, nullptr);
+        DSP* dsp = filter->GetDSP();
+        ASSERT_NE(dsp, nullptr);
+        ASSERT_NE(Manager().GetMasterGroup(), nullptr);
+        EXPECT_EQ(dsp->GetGroup(), Manager().GetMasterGroup());
+        bool bypass = false;
+        dsp->getBypass(&bypass);
+        // A filter added to the listener is routed (and made) while enabled.
+        EXPECT_EQ(bypass, test.filterBeforeListener && !test.filterEnabled);
+
+        // A restart routes the remade DSP into the new master group.
+        Manager().RestartAudioSystem();
+        ASSERT_NE(filter->GetDSP(), nullptr);
+        EXPECT_EQ(filter->GetDSP()->GetGroup(), Manager().GetMasterGroup());
+
+        // The shutdown releases it; the next one made is routed nowhere.
+        Manager().StopAudioSystem();
+        Manager().StartAudioSystem();
+        ASSERT_NE(filter->GetDSP(), nullptr);
+        EXPECT_EQ(filter->GetDSP()->GetGroup(), nullptr);
+    }
+}
+
 TEST_F(AudioSourceTests, AShutdownReleasesTheSourcesAndTheClipsSounds)
 {
     ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(44100, 0.25f));
