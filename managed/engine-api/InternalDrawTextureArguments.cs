@@ -15,8 +15,8 @@ namespace VeltoEngine
         public int topBorder;
         public int bottomBorder;
         public Color32 color;
-        // A material handle, or null for the default GUI material.
-        public Object mat;
+        // The material to draw with, or null for the default GUI material.
+        public Material mat;
 #pragma warning restore 649
     }
 }
