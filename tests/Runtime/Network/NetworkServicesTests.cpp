@@ -627,7 +627,11 @@ TEST_F(NatTest, AServerReconnectsToItsFacilitator)
     auto server = MakeManager();
     UseFacilitator(*server);
     ASSERT_TRUE(server->InitializeServer(0, 4, kLoopback, true));
-    ASSERT_TRUE(Pump([&] { return m_Facilitator->GetPeerCount() == 1; }));
+    // Both ends must have seen the connection: until the server has, losing the
+    // facilitator is a failed connection attempt, not a lost connection.
+    ASSERT_TRUE(Pump([&] {
+        return m_Facilitator->GetPeerCount() == 1 && m_Console.Contains("Connected to facilitator at");
+    }));
     // The facilitator goes and comes back on the same port.
     const uint16_t port = m_Facilitator->GetPort();
     m_Services.clear();
