@@ -24,7 +24,7 @@ void InstallGUIDispatchModule()
 {
     GUIModule gui = GetEngineModules().gui;
     gui.implementation = "GUI event dispatch and text meshes";
-    gui.notBuiltYet = "GUI style drawing and GUI texts (GUI module without style drawing)";
+    gui.notBuiltYet = "GUI style drawing (GUI module without style drawing)";
     gui.processQueuedGUIEvents = &ProcessQueuedGUIEvents;
     gui.sendRepaintEvent = &SendRepaintEvent;
     gui.collectUnusedTextMeshes = &CollectUnusedTextMeshes;

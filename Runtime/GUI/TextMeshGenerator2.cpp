@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
+#include "Runtime/Camera/RenderLayers/TextLayout.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
 #include "Runtime/Input/TimeManager.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kTextMeshHideFlags = 13;
 constexpr int kUnusedFrames = 5;
-constexpr const char* kBuiltinFontName = "Arial.ttf";
 
 std::vector<TextMeshGenerator2*>& Cache()
 {
@@ -37,20 +37,14 @@ float RoundHalfUp(float value)
     return std::floor(value + 0.5f);
 }
 
-// Looked up on first need and again while missing.
 Font* DefaultFont()
 {
-    static InstanceID builtin = 0;
-    if (auto* font = DynamicObjectCast<Font>(PPtrToObject(builtin)))
-        return font;
-    Font* font = GetBuiltinFont(kBuiltinFontName);
-    builtin = font != nullptr ? font->GetInstanceID() : 0;
-    return font;
+    return GetDefaultTextFont();
 }
 
 // Layout of one text: positions and texture coordinates of four vertices
 // per character (and the end), the caret positions and the glyph indices.
-struct TextLayout {
+struct GeneratedText {
     std::vector<Vector3f> vertices;
     std::vector<Vector2f> uvs;
     std::vector<Vector2f>& cursors;
@@ -201,7 +195,7 @@ void TextMeshGenerator2::Generate()
         m_Mesh->SetHideFlags(kTextMeshHideFlags);
     }
     m_CursorPositions.assign(static_cast<size_t>(n + 1), Vector2f(0.0f, 0.0f));
-    TextLayout layout{std::vector<Vector3f>(static_cast<size_t>(4 * (n + 1)), Vector3f(0.0f, 0.0f, 0.0f)),
+    GeneratedText layout{std::vector<Vector3f>(static_cast<size_t>(4 * (n + 1)), Vector3f(0.0f, 0.0f, 0.0f)),
                       std::vector<Vector2f>(static_cast<size_t>(4 * (n + 1)), Vector2f(0.0f, 0.0f)),
                       m_CursorPositions,
                       {}};
@@ -237,8 +231,8 @@ void TextMeshGenerator2::Generate()
         } else if (c == '\t') {
             if (pending == 0.0f)
                 breakX = x;
-            // A tab size of 0 or less stops where the pen is.
-            const float stop = m_TabSize > 0.0f ? m_TabSize * (std::floor(x / m_TabSize) + 1.0f) : x;
+            // A tab size of 0 or less leaves the pen where it is.
+            const float stop = m_TabSize > 0.0f ? NextTextTabStop(x, m_TabSize) : x;
             if (!wrap || stop <= m_WrapWidth) {
                 lineWidth = stop;
                 layout.PlaceAtPen(i, stop, y);

@@ -580,6 +580,8 @@ bool AddAnimationComponents(const SceneSource& scene, const std::vector<GameObje
 using BuiltinMeshes = std::map<std::string, Mesh*>;
 // The built-in materials by file name ("Default-Diffuse.mat").
 using BuiltinMaterials = std::map<std::string, Material*>;
+// The built-in fonts by resource name ("Arial.ttf").
+using BuiltinFonts = std::map<std::string, Font*>;
 
 // The hinge joint of an object whose rigidbody is attached; false (reported)
 // when the connected object is not in the scene or has no rigidbody.
@@ -712,12 +714,14 @@ struct FieldReferenceTargets {
     const std::vector<Mesh*>& sceneMeshes;   // the scene's skinned meshes
     const BuiltinMeshes& builtinMeshes;
     const BuiltinMaterials& builtinMaterials;
+    const BuiltinFonts& builtinFonts;
 };
 
 // What a reference word of a set line names: a material of the scene, a
 // built-in material ("Default-Diffuse.mat"), a texture of the scene, a skinned
-// mesh of the scene, a built-in mesh ("Cube.fbx"), or an object of the scene
-// (for a component reference, its component of that class).
+// mesh of the scene, a built-in mesh ("Cube.fbx"), a built-in font
+// ("Arial.ttf"), or an object of the scene (for a component reference, its
+// component of that class).
 InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName,
                                  const FieldReferenceTargets& targets)
 {
@@ -737,6 +741,10 @@ InstanceID ResolveFieldReference(const std::string& word, const std::string& typ
         const auto builtin = targets.builtinMaterials.find(word);
         if (builtin != targets.builtinMaterials.end())
             return builtin->second->GetInstanceID();
+    }
+    if (className == "Font") {
+        const auto builtin = targets.builtinFonts.find(word);
+        return builtin != targets.builtinFonts.end() ? builtin->second->GetInstanceID() : 0;
     }
     if (className == "Mesh") {
         for (Mesh* mesh : targets.sceneMeshes) {
@@ -975,7 +983,7 @@ Material* MakeMaterial(const std::string& name, const BuiltShader& shader, Built
 // The built-in font "Arial.ttf": DejaVu Sans baked at 16 pixels (ASCII 32-126)
 // into an alpha texture, a glyph-table font and its text material.
 bool AddBuiltinFont(BuiltObjects& built, SerializedFileWriter& writer, const BuiltShader& fontShader,
-                    std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
+                    std::set<InstanceID>& globalAssets, BuiltinFonts& outFonts, std::vector<std::string>& outErrors)
 {
     static constexpr int32_t kFontID = 10102;
     static constexpr int32_t kTextureID = 10103;
@@ -1018,6 +1026,7 @@ bool AddBuiltinFont(BuiltObjects& built, SerializedFileWriter& writer, const Bui
     globalAssets.insert(texture->GetInstanceID());
     globalAssets.insert(material->GetInstanceID());
     globalAssets.insert(font->GetInstanceID());
+    outFonts[kName] = font;
     return true;
 }
 
@@ -1025,7 +1034,7 @@ bool AddBuiltinFont(BuiltObjects& built, SerializedFileWriter& writer, const Bui
 // then the two default materials and the built-in font, into the built-in
 // resources file.
 bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, ShaderTable& shaders, ScriptMapper* mapper,
-                       std::set<InstanceID>& globalAssets, BuiltinMaterials& outMaterials,
+                       std::set<InstanceID>& globalAssets, BuiltinMaterials& outMaterials, BuiltinFonts& outFonts,
                        std::vector<std::string>& outErrors)
 {
     FillBuiltinResourceTable();
@@ -1072,7 +1081,8 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
         outMaterials[std::string(entry.name) + ".mat"] = material;
     }
     if (const auto file = byFile.find("Font.shader"); file != byFile.end())
-        ok = AddBuiltinFont(built, writer, shaders.find(file->second)->second, globalAssets, outErrors) && ok;
+        ok = AddBuiltinFont(built, writer, shaders.find(file->second)->second, globalAssets, outFonts,
+                            outErrors) && ok;
     return ok;
 }
 
@@ -1224,7 +1234,9 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
     // The player opens the built-in resources file under its own path.
     writer.SetReferenceName(kBuiltinResourcesFile, kBuiltinResourcesPath);
     BuiltinMaterials builtinMaterials;
-    ok = AddBuiltinShaders(built, writer, shaders, scriptMapper, globalAssets, builtinMaterials, outErrors) && ok;
+    BuiltinFonts builtinFonts;
+    ok = AddBuiltinShaders(built, writer, shaders, scriptMapper, globalAssets, builtinMaterials, builtinFonts,
+                           outErrors) && ok;
     std::vector<Shader*> bundleShaders;
     for (const BundleShaderSource& shaderSource : source.shaders) {
         Shader* const shader = MakeShader(shaderSource.text, shaderSource.file, built, shaders, scriptMapper, outErrors);
@@ -1267,7 +1279,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ok = AddPhysicsComponents(source.levels[level], gameObjects, builtinMeshes, outErrors) && ok;
         const std::vector<Mesh*> skinnedMeshes = MakeSkinnedMeshes(source.levels[level], built);
         const FieldReferenceTargets targets{source.levels[level], gameObjects,   materials,     textures,
-                                            skinnedMeshes,        builtinMeshes, builtinMaterials};
+                                            skinnedMeshes,        builtinMeshes, builtinMaterials,
+                                            builtinFonts};
         ok = AddSceneComponents(source.levels[level], gameObjects, targets, outErrors) && ok;
         ok = ApplyLevelSettings(source.levels[level], levelManagers, targets, outErrors) && ok;
         std::vector<MonoScript*> scripts;
