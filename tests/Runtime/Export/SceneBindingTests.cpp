@@ -47,6 +47,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/LastSetPassState.h"
@@ -466,6 +467,49 @@ VELTO_MANAGED_TEST_F(SceneBindingTests, GameObjectTests)
 VELTO_MANAGED_TEST_F(SceneBindingTests, TransformTests)
 VELTO_MANAGED_TEST_F(SceneBindingTests, LightTests)
 VELTO_MANAGED_TEST_F(SceneBindingTests, GUIElementTests)
+
+// GUI texts from scripts, with a built-in font (and its material) whose
+// letters advance 8 and whose lines are 16 high.
+class GUITextBindingTests : public SceneBindingTests {
+protected:
+    void SetUp() override
+    {
+        SceneBindingTests::SetUp();
+        std::vector<CharacterInfo> glyphs;
+        for (int c = 32; c < 127; ++c) {
+            CharacterInfo info;
+            info.index = static_cast<uint32_t>(c);
+            info.width = c == ' ' ? 4.0f : 8.0f;
+            info.vert = Rectf(0.0f, 0.0f, 8.0f, -12.0f);
+            glyphs.push_back(info);
+        }
+        m_Font = CreateObjectOfClass<Font>();
+        m_Font->ResetToDefaults();
+        m_Font->SetGridFont(false);
+        m_Font->SetLineSpacing(16.0f);
+        m_Font->GetCharacterRects() = glyphs;
+        m_Font->ActivateAfterLoad(kActivateInstantiated);
+        m_Material = CreateObjectOfClass<Material>();
+        m_Font->SetMaterial(m_Material);
+        s_Font = m_Font;
+        SetBuiltinFontLookup([](const char*) { return s_Font; });
+    }
+
+    void TearDown() override
+    {
+        SetBuiltinFontLookup(nullptr);
+        s_Font = nullptr;
+        SceneBindingTests::TearDown();
+        DeleteObjectInstance(m_Font);
+        DeleteObjectInstance(m_Material);
+    }
+
+    Font* m_Font = nullptr;
+    Material* m_Material = nullptr;
+    static inline Font* s_Font = nullptr;
+};
+
+VELTO_MANAGED_TEST_F(GUITextBindingTests, GUITextTests)
 // ---- Animation (AnimationTests.cs) ----
 
 AnimationClip* MakeLineClip(const char* name, float length, float endX, int32_t wrapMode)

@@ -1,10 +1,11 @@
 // GUI passes of script behaviours: OnGUI framed by the managed GUI utility,
 // the behaviours' control-ID lists, exits and exceptions inside OnGUI and
 // behaviours destroyed by another's OnGUI; and the managed Event, GUIContent,
-// GUIClip and GUIUtility classes tested from C# (managed/).
+// GUIClip, GUIUtility and TextEditingState classes tested from C# (managed/).
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
 
+#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
@@ -202,6 +203,34 @@ VELTO_MANAGED_TEST_F(GUIManagedTests, EventTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIContentTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIClipScriptTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIUtilityTests)
+
+// Text editing with a process-wide copy buffer of its own.
+class TextEditingManagedTests : public GUIScriptTests {
+protected:
+    void SetUp() override
+    {
+        GUIScriptTests::SetUp();
+        m_SavedPlatform = GetEngineModules().platform;
+        PlatformModule platform = m_SavedPlatform;
+        platform.getCopyBuffer = [] { return CopyBuffer(); };
+        platform.setCopyBuffer = [](const std::string& text) { CopyBuffer() = text; };
+        InstallPlatformModule(platform);
+        CopyBuffer().clear();
+    }
+    void TearDown() override
+    {
+        InstallPlatformModule(m_SavedPlatform);
+        GUIScriptTests::TearDown();
+    }
+    static std::string& CopyBuffer()
+    {
+        static std::string buffer;
+        return buffer;
+    }
+    PlatformModule m_SavedPlatform;
+};
+
+VELTO_MANAGED_TEST_F(TextEditingManagedTests, TextEditingStateTests)
 
 } // namespace
 } // namespace Velto::Testing

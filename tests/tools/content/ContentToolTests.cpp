@@ -797,6 +797,19 @@ TEST_F(ContentToolTests, TheDemoBadgeIsAGUITextureOfTheCheckerOnTheCamerasGUILay
     EXPECT_NE(fields.find("m_LeftBorder (int) = 8"), std::string::npos) << fields;
 }
 
+TEST_F(ContentToolTests, TheDemoFrameCounterIsAGUITextInTheBuiltinFont)
+{
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE "/Data/mainData", text, error)) << error;
+    const size_t counter = text.find(": GUIText (132), ", text.find("\nObject "));
+    ASSERT_NE(counter, std::string::npos);
+    const std::string fields = text.substr(counter, 700);
+    EXPECT_NE(fields.find("m_Text (string) = \"Frame 0\""), std::string::npos) << fields;
+    EXPECT_NE(fields.find("m_Anchor (SInt16) = 2"), std::string::npos) << fields;
+    EXPECT_EQ(fields.find("m_Font (PPtr<Font>) = file 0, path 0"), std::string::npos) << fields;
+}
+
 TEST_F(ContentToolTests, ScenesReadClips)
 {
     SceneSource scene;

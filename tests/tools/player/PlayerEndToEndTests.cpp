@@ -206,6 +206,37 @@ TEST(PlayerEndToEndTests, TheDemosBadgeShowsCheckerPixelsOverTheCameraColour)
     EXPECT_EQ(pixel(40, 60), camera);
 }
 
+TEST(PlayerEndToEndTests, TheDemosFrameCounterShowsGlyphsNearTheTopRight)
+{
+    // The frame counter's GUI text: white glyphs whose block ends at the top
+    // right, 2% in from the edges, over the camera colour.
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "5", "--output", output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Testing::DecodedPng image;
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00005.png", image, error)) << error;
+    ASSERT_EQ(image.channels, 3);
+    const auto isGlyph = [&](int x, int yFromTop) {
+        const size_t at = (static_cast<size_t>(yFromTop) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
+        return image.pixels[at] > 200 && image.pixels[at + 1] > 200 && image.pixels[at + 2] > 200;
+    };
+    int near = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 380; x < 480; ++x)
+            near += isGlyph(x, y) ? 1 : 0;
+    }
+    EXPECT_GT(near, 40);
+    int elsewhere = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 100; x < 360; ++x)
+            elsewhere += isGlyph(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(elsewhere, 0);
+    for (int y = 0; y < 32; ++y)
+        EXPECT_FALSE(isGlyph(475, y)) << "the block ends before the right edge, row " << y;
+}
+
 TEST(PlayerEndToEndTests, TheDemosScreenshotIsAPngOfTheWholeScreen)
 {
     // The render manager's display rectangle sizes the capture: the rotated
