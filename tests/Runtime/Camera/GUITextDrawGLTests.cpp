@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/File.h"
 #include "RenderTestSupport.h"
 #include "Support/GlesDeviceTarget.h"
+#include "Support/TextTestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -48,23 +49,11 @@ protected:
         m_Shader->SetScriptText(text);
         m_Material = Material::CreateWithShader(m_Shader, 0);
         m_Material->SetTexture(FastPropertyName::LookupOrRegister("_MainTex"), m_Texture);
-        std::vector<CharacterInfo> glyphs;
-        for (int c = 32; c < 127; ++c) {
-            CharacterInfo info;
-            info.index = static_cast<uint32_t>(c);
-            info.width = c == ' ' ? 4.0f : 7.0f;
-            info.vert = c == ' ' ? Rectf(0.0f, 0.0f, 0.0f, 0.0f) : Rectf(0.0f, -1.0f, 6.0f, -10.0f);
-            info.uv = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
-            glyphs.push_back(info);
-        }
         m_Font = CreateObjectOfClass<Font>();
-        m_Font->ResetToDefaults();
-        m_Font->SetGridFont(false);
-        m_Font->SetLineSpacing(12.0f);
-        m_Font->GetCharacterRects() = glyphs;
+        Testing::FillFixedWidthFont(*m_Font, 7.0f, 4.0f, Rectf(0.0f, -1.0f, 6.0f, -10.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f),
+                                    12.0f);
         m_Font->SetTexture(m_Texture);
         m_Font->SetMaterial(m_Material);
-        m_Font->ActivateAfterLoad(kActivateInstantiated);
     }
 
     void TearDown() override

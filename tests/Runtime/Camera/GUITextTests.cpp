@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLayers/TextLayout.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/MeshTestDevice.h"
+#include "Support/TextTestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +31,8 @@ protected:
         m_MeshDevice = device.get();
         SetGfxDevice(std::move(device));
         // Letters advance 8 with an 8 x 12 quad below the pen; lines are 16 high.
-        std::vector<CharacterInfo> glyphs;
-        for (int c = 32; c < 127; ++c) {
-            CharacterInfo info;
-            info.index = static_cast<uint32_t>(c);
-            info.width = c == ' ' ? 4.0f : 8.0f;
-            info.vert = c == ' ' ? Rectf(0.0f, 0.0f, 0.0f, 0.0f) : Rectf(0.0f, 0.0f, 8.0f, -12.0f);
-            info.uv = Rectf(0.0f, 0.0f, 0.1f, 0.1f);
-            glyphs.push_back(info);
-        }
-        m_Font->ResetToDefaults();
-        m_Font->SetGridFont(false);
-        m_Font->SetLineSpacing(16.0f);
-        m_Font->GetCharacterRects() = glyphs;
-        m_Font->ActivateAfterLoad(kActivateInstantiated);
+        Testing::FillFixedWidthFont(*m_Font, 8.0f, 4.0f, Rectf(0.0f, 0.0f, 8.0f, -12.0f), Rectf(0.0f, 0.0f, 0.1f, 0.1f),
+                                    16.0f);
         m_Font->SetMaterial(&NewMaterial(Testing::QueueShader("Text", "Overlay")));
         g_BuiltinFont = m_Font.Get();
         SetBuiltinFontLookup([](const char*) { return g_BuiltinFont; });

@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/TextTestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,8 @@ namespace {
 // advances 4; lines are 10 high.
 void FillTestFont(Font& font)
 {
-    std::vector<CharacterInfo> glyphs;
-    for (int c = 32; c < 127; ++c) {
-        CharacterInfo info;
-        info.index = static_cast<uint32_t>(c);
-        info.width = c == ' ' ? 4.0f : 8.0f;
-        info.vert = c == ' ' ? Rectf(0.0f, 0.0f, 0.0f, 0.0f) : Rectf(0.5f, 0.0f, 8.0f, -12.0f);
-        info.uv = Rectf(0.25f, 0.5f, 0.125f, 0.0625f);
-        glyphs.push_back(info);
-    }
-    font.ResetToDefaults();
-    font.SetGridFont(false);
-    font.SetLineSpacing(10.0f);
-    font.GetCharacterRects() = glyphs;
-    font.ActivateAfterLoad(kActivateInstantiated);
+    Testing::FillFixedWidthFont(font, 8.0f, 4.0f, Rectf(0.5f, 0.0f, 8.0f, -12.0f),
+                                Rectf(0.25f, 0.5f, 0.125f, 0.0625f), 10.0f);
 }
 
 class TextLayoutTests : public testing::Test {

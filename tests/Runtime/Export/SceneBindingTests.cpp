@@ -77,6 +77,7 @@
 #include "Support/MeshTestDevice.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/TextTestFont.h"
 
 #include <gmock/gmock.h>
 
@@ -475,20 +476,8 @@ protected:
     void SetUp() override
     {
         SceneBindingTests::SetUp();
-        std::vector<CharacterInfo> glyphs;
-        for (int c = 32; c < 127; ++c) {
-            CharacterInfo info;
-            info.index = static_cast<uint32_t>(c);
-            info.width = c == ' ' ? 4.0f : 8.0f;
-            info.vert = Rectf(0.0f, 0.0f, 8.0f, -12.0f);
-            glyphs.push_back(info);
-        }
         m_Font = CreateObjectOfClass<Font>();
-        m_Font->ResetToDefaults();
-        m_Font->SetGridFont(false);
-        m_Font->SetLineSpacing(16.0f);
-        m_Font->GetCharacterRects() = glyphs;
-        m_Font->ActivateAfterLoad(kActivateInstantiated);
+        FillFixedWidthFont(*m_Font, 8.0f, 4.0f, Rectf(0.0f, 0.0f, 8.0f, -12.0f), Rectf(0.0f, 0.0f, 0.0f, 0.0f), 16.0f);
         m_Material = CreateObjectOfClass<Material>();
         m_Font->SetMaterial(m_Material);
         s_Font = m_Font;

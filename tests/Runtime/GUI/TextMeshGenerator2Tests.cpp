@@ -8,6 +8,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/TextTestFont.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +24,8 @@ protected:
     {
         SetManagerByIndex(kTimeManagerSlot, m_Time.Get());
         // Letters advance 8 pixels with a 8 x 12 quad, the space 4; lines are 15.6 high.
-        std::vector<CharacterInfo> glyphs;
-        for (int c = 32; c < 127; ++c) {
-            CharacterInfo info;
-            info.index = static_cast<uint32_t>(c);
-            info.width = c == ' ' ? 4.0f : 8.0f;
-            info.vert = c == ' ' ? Rectf(0.0f, 0.0f, 0.0f, 0.0f) : Rectf(0.0f, -2.0f, 8.0f, -12.0f);
-            info.uv = Rectf(0.0f, 0.0f, 0.1f, 0.1f);
-            glyphs.push_back(info);
-        }
-        m_Font->ResetToDefaults();
-        m_Font->SetGridFont(false);
-        m_Font->SetLineSpacing(15.6f);
-        m_Font->GetCharacterRects() = glyphs;
-        m_Font->ActivateAfterLoad(kActivateInstantiated);
+        Testing::FillFixedWidthFont(*m_Font, 8.0f, 4.0f, Rectf(0.0f, -2.0f, 8.0f, -12.0f), Rectf(0.0f, 0.0f, 0.1f, 0.1f),
+                                    15.6f);
     }
     void TearDown() override
     {

@@ -1013,8 +1013,8 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "Bender", "CurveProbe", "GuiProbe", "HeightLogger",
-                                                  "Mover", "NetDrone", "ScreenshotTaker", "SpawnedDrone", "Spinner",
+    EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "Bender", "CurveProbe", "FrameCounter", "GuiProbe",
+                                                  "HeightLogger", "Mover", "NetDrone", "ScreenshotTaker", "SpawnedDrone", "Spinner",
                                                   "TouchReporter", "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
     // The network manager's prefab map names the drone prefab of level 0.
     ASSERT_NE(network, nullptr);

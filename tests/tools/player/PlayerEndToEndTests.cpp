@@ -171,22 +171,38 @@ TEST(PlayerEndToEndTests, TheDemosCrateIsLitAndTurnsOnBothDevices)
     }
 }
 
+// Runs the demo headless for the given number of frames and decodes the last
+// frame (RGB).
+void RenderDemoFrame(int frames, Testing::DecodedPng& outImage)
+{
+    Testing::TemporaryDirectory output;
+    const std::string count = std::to_string(frames);
+    const PlayerRun run =
+        RunPlayer({"--fast", "--frames", count.c_str(), "--output", output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame-%05d.png", frames);
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / name, outImage, error)) << error;
+    ASSERT_EQ(outImage.channels, 3);
+}
+
+std::array<int, 3> PixelFromTop(const Testing::DecodedPng& image, int x, int yFromTop)
+{
+    const size_t at = (static_cast<size_t>(yFromTop) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
+    return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+}
+
 TEST(PlayerEndToEndTests, TheDemosBadgeShowsCheckerPixelsOverTheCameraColour)
 {
     // The camera's GUI layer draws the badge's GUI texture: 64 x 64 pixels at
     // x 10 from the left and y 272 from the bottom (cut by the top edge).
-    Testing::TemporaryDirectory output;
-    const PlayerRun run = RunPlayer({"--fast", "--frames", "5", "--output", output.Path(), VELTO_DEMO_BUNDLE});
-    ASSERT_EQ(run.status, 0) << run.output;
     Testing::DecodedPng image;
-    std::string error;
-    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00005.png", image, error)) << error;
-    ASSERT_EQ(image.channels, 3);
-    const auto pixel = [&](int x, int yFromTop) {
-        const size_t at = (static_cast<size_t>(yFromTop) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
-        return std::array<int, 3>{image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
-    };
-    const std::array<int, 3> camera = pixel(400, 20);
+    RenderDemoFrame(5, image);
+    if (HasFatalFailure())
+        return;
+    const auto pixel = [&](int x, int yFromTop) { return PixelFromTop(image, x, yFromTop); };
+    const std::array<int, 3> camera = pixel(300, 20);
     EXPECT_NEAR(camera[0], 51, 3);
     EXPECT_NEAR(camera[1], 76, 3);
     EXPECT_NEAR(camera[2], 127, 3);
@@ -210,16 +226,13 @@ TEST(PlayerEndToEndTests, TheDemosFrameCounterShowsGlyphsNearTheTopRight)
 {
     // The frame counter's GUI text: white glyphs whose block ends at the top
     // right, 2% in from the edges, over the camera colour.
-    Testing::TemporaryDirectory output;
-    const PlayerRun run = RunPlayer({"--fast", "--frames", "5", "--output", output.Path(), VELTO_DEMO_BUNDLE});
-    ASSERT_EQ(run.status, 0) << run.output;
     Testing::DecodedPng image;
-    std::string error;
-    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00005.png", image, error)) << error;
-    ASSERT_EQ(image.channels, 3);
+    RenderDemoFrame(5, image);
+    if (HasFatalFailure())
+        return;
     const auto isGlyph = [&](int x, int yFromTop) {
-        const size_t at = (static_cast<size_t>(yFromTop) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
-        return image.pixels[at] > 200 && image.pixels[at + 1] > 200 && image.pixels[at + 2] > 200;
+        const std::array<int, 3> p = PixelFromTop(image, x, yFromTop);
+        return p[0] > 200 && p[1] > 200 && p[2] > 200;
     };
     int near = 0;
     for (int y = 0; y < 32; ++y) {
