@@ -250,6 +250,28 @@ TEST(PlayerEndToEndTests, TheDemosFrameCounterShowsGlyphsNearTheTopRight)
         EXPECT_FALSE(isGlyph(475, y)) << "the block ends before the right edge, row " << y;
 }
 
+TEST(PlayerEndToEndTests, ATapOnTheFrameCounterIsAHitOfItsGUIText)
+{
+    // A tap inside the counter's glyphs at the top right (view points from
+    // the top-left corner), then one on the left of the screen.
+    Testing::TemporaryDirectory output;
+    const std::string touches = output / "touches.txt";
+    std::ofstream(touches) << "2 0 began 440 12\n3 0 ended 440 12\n";
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "5", "--touch-script", touches, "--output",
+                                     output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_NE(log.find("FrameCounter: hit"), std::string::npos) << log;
+
+    Testing::TemporaryDirectory elsewhere;
+    const std::string away = elsewhere / "touches.txt";
+    std::ofstream(away) << "2 0 began 100 200\n3 0 ended 100 200\n";
+    const PlayerRun missed = RunPlayer({"--fast", "--frames", "5", "--touch-script", away, "--output",
+                                        elsewhere.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(missed.status, 0) << missed.output;
+    EXPECT_EQ(ReadText(elsewhere / "player.log").find("FrameCounter: hit"), std::string::npos);
+}
+
 TEST(PlayerEndToEndTests, TheDemosScreenshotIsAPngOfTheWholeScreen)
 {
     // The render manager's display rectangle sizes the capture: the rotated
