@@ -1,5 +1,8 @@
 #include "Runtime/Camera/ImageFilters.h"
 
+#include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/texenv.h"
+
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -8,10 +11,15 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Vector2.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace Velto {
 
@@ -24,11 +32,71 @@ constexpr float kBlitQuadDepth = 0.1f;
 
 InstanceID g_BlitCopyMaterial = 0;
 bool g_ReportedUnusable = false;
+bool g_TraceBlits = false;
 
+// Looked up on each use: the name table starts over when the shader system
+// is set up again, and a number kept from before would name another property.
 FastPropertyName MainTexName()
 {
-    static const FastPropertyName name = FastPropertyName::LookupOrRegister("_MainTex");
-    return name;
+    return FastPropertyName::LookupOrRegister("_MainTex");
+}
+
+std::string SizeText(const Texture* texture, const char* none)
+{
+    if (texture == nullptr)
+        return none;
+    return std::to_string(texture->GetDataWidth()) + "x" + std::to_string(texture->GetDataHeight());
+}
+
+std::string FloatText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+// One line per blit while tracing: sizes, shader, pass and every value of the
+// material's property sheet in name order (floats, vectors without the
+// companions of textures, textures), whether its shader declares it or not.
+void TraceBlit(const char* kind, const Texture* source, const RenderTexture* destination, Material& material,
+               int pass)
+{
+    if (!g_TraceBlits)
+        return;
+    const Shader* shader = material.GetShader();
+    std::string line = std::string(kind) + " " + SizeText(source, "none") + " -> " + SizeText(destination, "screen") +
+                       " shader \"" + (shader != nullptr ? shader->GetShaderName() : std::string()) + "\" pass " +
+                       std::to_string(pass);
+    const ShaderText::ShaderPropertySheet* sheet = material.GetPropertySheet();
+    if (sheet == nullptr) {
+        LogFormatted(kLogModeLog, 0, kImageFiltersSource, __LINE__, "%s", line.c_str());
+        return;
+    }
+    std::map<std::string, std::string> values;
+    std::vector<std::string> textureNames;
+    const VeltoPropertySheet& saved = material.GetSavedProperties();
+    for (const auto& [name, entry] : sheet->GetTextures()) {
+        const std::string text = FastPropertyName::GetName(name);
+        textureNames.push_back(text + "_");
+        const auto found = saved.m_TexEnvs.find(name);
+        if (found != saved.m_TexEnvs.end())
+            values[text] = SizeText(found->second.m_Texture, "none");
+        else
+            values[text] = entry.texEnv != nullptr && entry.texEnv->GetAssignedTextureID() != 0 ? "set" : "none";
+    }
+    for (const auto& [name, value] : sheet->GetFloats())
+        values[FastPropertyName::GetName(name)] = FloatText(value);
+    for (const auto& [name, value] : sheet->GetVectors()) {
+        const std::string text = FastPropertyName::GetName(name);
+        const bool companion = std::any_of(textureNames.begin(), textureNames.end(),
+                                           [&](const std::string& prefix) { return text.rfind(prefix, 0) == 0; });
+        if (!companion)
+            values[text] = "(" + FloatText(value.x) + ", " + FloatText(value.y) + ", " + FloatText(value.z) + ", " +
+                           FloatText(value.w) + ")";
+    }
+    for (const auto& [name, value] : values)
+        line += " " + name + "=" + value;
+    LogFormatted(kLogModeLog, 0, kImageFiltersSource, __LINE__, "%s", line.c_str());
 }
 
 RenderTexture* GetTempTexture(bool withDepth)
@@ -83,6 +151,11 @@ bool BeginBlit(Texture* source, RenderTexture* destination, Material& material, 
 }
 
 } // namespace
+
+void SetBlitTraceEnabled(bool enabled)
+{
+    g_TraceBlits = enabled;
+}
 
 bool ImageFiltersUsable()
 {
@@ -179,6 +252,7 @@ void ImageFilters::BlitMaterial(Texture* source, RenderTexture* destination, Mat
 {
     DeviceMatrices saved;
     const bool flipped = BeginBlit(source, destination, material, saved);
+    TraceBlit("Blit", source, destination, material, pass);
     const int passCount = material.GetPassCount();
     if (pass == -1) {
         for (int i = 0; i < passCount; ++i) {
@@ -205,7 +279,7 @@ void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Mat
 {
     DeviceMatrices saved;
     const bool flipped = BeginBlit(source, destination, material, saved);
-    static const FastPropertyName kBlurOffsets = FastPropertyName::LookupOrRegister("_BlurOffsets");
+    const FastPropertyName blurOffsets = FastPropertyName::LookupOrRegister("_BlurOffsets");
     GfxDevice& device = GetGfxDevice();
     const int passCount = material.GetPassCount();
     for (int pass = 0; pass < passCount; ++pass) {
@@ -216,7 +290,7 @@ void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Mat
             texelY = 1.0f / static_cast<float>(source->GetDataHeight());
         }
         const Vector2f first = tapCount > 0 ? offsets[0] : Vector2f(0.0f, 0.0f);
-        material.SetColor(kBlurOffsets, ColorRGBAf(first.x, first.y, 0.0f, flipped ? 1.0f : 0.0f));
+        material.SetColor(blurOffsets, ColorRGBAf(first.x, first.y, 0.0f, flipped ? 1.0f : 0.0f));
         material.SetPass(pass);
         device.ImmediateBegin(kPrimitiveQuads);
         for (const BlitCorner& corner : kBlitCorners) {
@@ -229,6 +303,7 @@ void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Mat
         }
         device.ImmediateEnd();
     }
+    TraceBlit("BlitMultiTap", source, destination, material, -1);
     RestoreDeviceMatrices(saved);
 }
 
