@@ -10,6 +10,7 @@ namespace Velto {
 class GameObject;
 class MonoBehaviour;
 class MonoScript;
+class Object;
 
 // A new script asset for a script-behaviour class of the manager's game
 // assemblies ("Class" or "Namespace.Class"), naming the class, its namespace
@@ -17,8 +18,15 @@ class MonoScript;
 // is no such class or it is no script behaviour.
 MonoScript* CreateScriptAssetForClassName(const std::string& fullName, std::string& outError);
 
+// The same for a script-object class (derived from ScriptableObject) of any
+// loaded assembly, the engine's included (built-in skins).
+MonoScript* CreateScriptObjectAssetForClassName(const std::string& fullName, std::string& outError);
+
 // The game object a reference field names; null when there is none.
 using FindGameObjectByName = GameObject* (*)(const std::string& name, void* context);
+// The asset a reference field names when no game object does (a texture by
+// its name); null when there is none.
+using FindAssetByName = Object* (*)(const std::string& name, void* context);
 
 // Sets a serialized field of the behaviour's managed instance from words:
 //   bool                      true or false
@@ -29,15 +37,23 @@ using FindGameObjectByName = GameObject* (*)(const std::string& name, void* cont
 //                             2, 3 or 4 numbers (Rect: x y width height)
 //   Color32                   4 numbers from 0 to 255
 //   engine object             the name of a game object: the game object, or
-//                             its first component of the field's class
+//                             its first component of the field's class; else
+//                             an asset of findAsset of the field's class
 //   AnimationCurve            "key TIME VALUE IN-SLOPE OUT-SLOPE" per key
 //   array or List<T>          one word per element, for element types of the
 //                             one-word kinds above
+//   nested serializable object
+//                             one word per serialized field, in declaration
+//                             order, for classes whose fields are all of the
+//                             one-word kinds above ("border 6 6 4 4")
 // "a.b" names field b of the nested serializable object in field a, which is
-// made (its constructor run) when null. False with the reason, and the field
-// unchanged, for a field that is unknown, not serialized or of another type,
-// and for a bad value.
+// made (its constructor run) when null, at any depth ("a.b.c"). "a.2.b" names
+// field b of element 2 of the array a of nested objects: the array grows to
+// hold the element and the element is made when null. False with the reason,
+// and the field unchanged, for a field that is unknown, not serialized or of
+// another type, and for a bad value.
 bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
-                       FindGameObjectByName find, void* context, std::string& outError);
+                       FindGameObjectByName find, void* context, std::string& outError,
+                       FindAssetByName findAsset = nullptr);
 
 } // namespace Velto
