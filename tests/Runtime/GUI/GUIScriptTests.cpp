@@ -202,6 +202,9 @@ VELTO_MANAGED_TEST_F(GUIManagedTests, EventTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIContentTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIClipScriptTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIUtilityTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUISkinTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIControlTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, AutoLayoutTests)
 
 } // namespace
 } // namespace Velto::Testing

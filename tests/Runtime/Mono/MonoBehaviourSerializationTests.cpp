@@ -509,6 +509,17 @@ TEST_F(MonoBehaviourSerializationTests, ScriptAssetsAreMadeForScriptBehaviourCla
     EXPECT_EQ(error, "'Waypoint' is not a script behaviour");
     EXPECT_EQ(CreateScriptAssetForClassName("Game.Missing", error), nullptr);
     EXPECT_EQ(error, "no script class 'Game.Missing' in the bundle's assemblies");
+    // Script objects, of the game's assemblies or the engine's.
+    for (const char* name : {"SettingsAsset", "VeltoEngine.GUISkin"}) {
+        MonoScript* object = CreateScriptObjectAssetForClassName(name, error);
+        ASSERT_NE(object, nullptr) << name << ": " << error;
+        EXPECT_EQ(object->GetScriptKind(), kScriptKindScriptableObject);
+        DestroyObjectImmediately(object);
+    }
+    EXPECT_EQ(CreateScriptObjectAssetForClassName("FieldKinds", error), nullptr);
+    EXPECT_EQ(error, "'FieldKinds' is not a script object class");
+    EXPECT_EQ(CreateScriptAssetForClassName("VeltoEngine.GUISkin", error), nullptr);
+    EXPECT_EQ(error, "no script class 'VeltoEngine.GUISkin' in the bundle's assemblies");
 }
 
 TEST(MonoBehaviourSerializationNames, ReferenceTypeNamesHoldLongClassNames)
