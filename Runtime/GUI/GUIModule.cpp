@@ -23,8 +23,8 @@ InputEvent MakeInputEventFromTouch(const TouchGUIEvent& touch)
 void InstallGUIDispatchModule()
 {
     GUIModule gui = GetEngineModules().gui;
-    gui.implementation = "GUI event dispatch and text meshes";
-    gui.notBuiltYet = "GUI style drawing and GUI texts (GUI module without style drawing)";
+    gui.implementation = "GUI event dispatch, style drawing and text meshes";
+    gui.notBuiltYet = "GUI texts (GUI module without GUI texts)";
     gui.processQueuedGUIEvents = &ProcessQueuedGUIEvents;
     gui.sendRepaintEvent = &SendRepaintEvent;
     gui.collectUnusedTextMeshes = &CollectUnusedTextMeshes;

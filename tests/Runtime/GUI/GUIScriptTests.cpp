@@ -8,8 +8,10 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -196,12 +198,72 @@ TEST_F(GUIScriptTests, ADestroyedBehavioursListRaisesAndIsRecreatedWhenBound)
     EXPECT_TRUE(console.Contains("GUI ID List is invalid. Recreating GUI ID List: H class: GuiControls"));
 }
 
-class GUIManagedTests : public GUIScriptTests {};
+// ---- Hooks of the style tests (GUIStyleTests.cs) ----
+
+const GUIStyle& NativeStyle(MonoObject* style)
+{
+    static const GUIStyle none;
+    if (style == nullptr)
+        return none;
+    const auto& fields =
+        *reinterpret_cast<const ManagedGUIStyle*>(reinterpret_cast<char*>(style) + sizeof(ManagedObjectHeader));
+    return fields.nativeStyle != nullptr ? *static_cast<const GUIStyle*>(fields.nativeStyle) : none;
+}
+
+MonoArray* GUIStyleTestHooks_NativeOffsets(MonoObject* style, MonoString* which)
+{
+    const GUIStyle& native = NativeStyle(style);
+    const std::string name = ManagedStringToString(which);
+    const RectOffset& offset = name == "border"    ? native.m_Border
+                               : name == "margin"  ? native.m_Margin
+                               : name == "padding" ? native.m_Padding
+                                                   : native.m_Overflow;
+    const int32_t values[] = {offset.left, offset.right, offset.top, offset.bottom};
+    return CreateManagedArrayFromBuffer(values, 4, mono_get_int32_class());
+}
+
+MonoArray* GUIStyleTestHooks_NativeSettings(MonoObject* style)
+{
+    const GUIStyle& native = NativeStyle(style);
+    const int32_t values[] = {native.m_Clipping, native.m_Alignment, native.m_ImagePosition,
+                              native.m_WordWrap ? 1 : 0, native.m_FontSize,  native.m_FontStyle,
+                              native.m_Font};
+    return CreateManagedArrayFromBuffer(values, 7, mono_get_int32_class());
+}
+
+ColorRGBAf GUIStyleTestHooks_NativeTextColor(MonoObject* style, int32_t state)
+{
+    return NativeStyle(style).m_States[std::clamp(state, 0, kStyleStateCount - 1)].textColor;
+}
+
+MonoArray* GUIStyleTestHooks_NativeFloats(MonoObject* style)
+{
+    const GUIStyle& native = NativeStyle(style);
+    const float values[] = {native.m_ContentOffset.x, native.m_ContentOffset.y, native.m_ClipOffset.x,
+                            native.m_ClipOffset.y,    native.m_FixedWidth,      native.m_FixedHeight};
+    return CreateManagedArrayFromBuffer(values, 6, mono_get_single_class());
+}
+
+class GUIManagedTests : public GUIScriptTests {
+protected:
+    static void SetUpTestSuite()
+    {
+        static const InternalCall kCalls[] = {
+            {"GUIStyleTestHooks::NativeOffsets", &GUIStyleTestHooks_NativeOffsets},
+            {"GUIStyleTestHooks::NativeSettings", &GUIStyleTestHooks_NativeSettings},
+            {"GUIStyleTestHooks::NativeTextColor", &GUIStyleTestHooks_NativeTextColor},
+            {"GUIStyleTestHooks::NativeFloats", &GUIStyleTestHooks_NativeFloats},
+        };
+        static const bool registered = (RegisterInternalCalls(kCalls), true);
+        (void)registered;
+    }
+};
 
 VELTO_MANAGED_TEST_F(GUIManagedTests, EventTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIContentTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIClipScriptTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIUtilityTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIStyleTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUISkinTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIControlTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, AutoLayoutTests)
