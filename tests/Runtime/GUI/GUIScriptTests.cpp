@@ -17,8 +17,11 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptFieldAssignment.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/FieldStreamTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -257,7 +260,74 @@ protected:
         static const bool registered = (RegisterInternalCalls(kCalls), true);
         (void)registered;
     }
+
+    void SetUp() override
+    {
+        GUIScriptTests::SetUp();
+        ASSERT_NE(SkinScript(), nullptr);
+    }
+
+    // The script asset of the skin class, known to the script manager so that
+    // skins can be made with new in the C# tests; made once for the run.
+    static MonoScript* SkinScript()
+    {
+        static MonoScript* script = [] {
+            std::string error;
+            MonoScript* made = CreateScriptObjectAssetForClassName("VeltoEngine.GUISkin", error);
+            EXPECT_NE(made, nullptr) << error;
+            if (made != nullptr)
+                MonoTestEnvironment::Get().Manager().AddScript(made);
+            return made;
+        }();
+        return script;
+    }
+
+    static std::string CallRecords(const char* method, MonoBehaviour& skin, const char* styleName)
+    {
+        MonoClass* klass = MonoTestEnvironment::Get().ScriptClass("GUISkinRecords");
+        MonoMethod* describe = mono_class_get_method_from_name(klass, method, 2);
+        void* arguments[] = {skin.GetInstance(), CreateManagedString(styleName)};
+        MonoObject* exception = nullptr;
+        MonoObject* result = InvokeManagedMethod(describe, nullptr, arguments, &exception);
+        return exception == nullptr ? ManagedStringToString(reinterpret_cast<MonoString*>(result)) : "<threw>";
+    }
 };
+
+TEST_F(GUIManagedTests, ASkinReadFromDataHasNativeRecordsEqualToItsFields)
+{
+    MonoBehaviour* source = CreateObjectOfClass<MonoBehaviour>();
+    source->SetScript(PPtr<MonoScript>(SkinScript()));
+    const struct {
+        const char* path;
+        std::vector<std::string> words;
+    } fields[] = {
+        {"m_Button.border", {"6", "6", "4", "4"}},
+        {"m_Button.padding", {"1", "2", "3", "5"}},
+        {"m_Button.normal.m_TextColor", {"0.25", "0.5", "0.75", "1"}},
+        {"m_Button.alignment", {"4"}},
+        {"m_Button.fixedHeight", {"30"}},
+        {"m_CustomStyles.1.name", {"hud"}},
+        {"m_CustomStyles.1.margin", {"7", "8", "9", "10"}},
+    };
+    for (const auto& field : fields) {
+        std::string error;
+        ASSERT_TRUE(AssignScriptField(*source, field.path, field.words, nullptr, nullptr, error)) << error;
+    }
+    const Bytes bytes = WriteFields(*source);
+    MonoBehaviour* read = CreateObjectOfClass<MonoBehaviour>();
+    ASSERT_TRUE(ReadFields(*read, bytes));
+    ASSERT_NE(read->GetInstance(), nullptr);
+    const std::string button = "border 6 6 4 4, padding 1 2 3 5, margin 0 0 0 0, "
+                               "text RGBA(0.250, 0.500, 0.750, 1.000), alignment 4, fixed height 30";
+    EXPECT_EQ(CallRecords("Managed", *read, "button"), button);
+    EXPECT_EQ(CallRecords("Native", *read, "button"), button);
+    const std::string hud = "border 0 0 0 0, padding 0 0 0 0, margin 7 8 9 10, "
+                            "text RGBA(0.000, 0.000, 0.000, 1.000), alignment 0, fixed height 0";
+    EXPECT_EQ(CallRecords("Managed", *read, "HUD"), hud);
+    EXPECT_EQ(CallRecords("Native", *read, "HUD"), hud);
+    DestroyObjectImmediately(read);
+    DestroyObjectImmediately(source);
+}
 
 VELTO_MANAGED_TEST_F(GUIManagedTests, EventTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIContentTests)

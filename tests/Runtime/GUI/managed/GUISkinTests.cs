@@ -189,3 +189,36 @@ public static class GUISkinTests
         Expect.Equal(1, calls, "the callback ran");
     }
 }
+
+// Descriptions of a skin style's managed fields and of its native record, for
+// the test of skins read from data (GUIScriptTests.cpp).
+public static class GUISkinRecords
+{
+    private static string Offsets(int[] values)
+    {
+        return values[0] + " " + values[1] + " " + values[2] + " " + values[3];
+    }
+
+    private static string Offsets(EdgeOffsets offsets)
+    {
+        return offsets.left + " " + offsets.right + " " + offsets.top + " " + offsets.bottom;
+    }
+
+    public static string Managed(GUISkin skin, string styleName)
+    {
+        GUIStyle style = skin.LookUpStyle(styleName);
+        return "border " + Offsets(style.border) + ", padding " + Offsets(style.padding) + ", margin " +
+            Offsets(style.margin) + ", text " + style.normal.textColor + ", alignment " + style.alignment +
+            ", fixed height " + style.fixedHeight;
+    }
+
+    public static string Native(GUISkin skin, string styleName)
+    {
+        GUIStyle style = skin.LookUpStyle(styleName);
+        return "border " + Offsets(GUIStyleTestHooks.NativeOffsets(style, "border")) + ", padding " +
+            Offsets(GUIStyleTestHooks.NativeOffsets(style, "padding")) + ", margin " +
+            Offsets(GUIStyleTestHooks.NativeOffsets(style, "margin")) + ", text " +
+            GUIStyleTestHooks.NativeTextColor(style, 0) + ", alignment " +
+            GUIStyleTestHooks.NativeSettings(style)[1] + ", fixed height " + GUIStyleTestHooks.NativeFloats(style)[5];
+    }
+}
