@@ -87,165 +87,169 @@ namespace VeltoEngine
 
         public override void MeasureWidth()
         {
-            if (children.Count == 0) {
-                maxWidth = minWidth = style.padding.left + style.padding.right;
-                return;
-            }
-            childMinWidth = 0f;
-            childMaxWidth = 0f;
-            stretchableCountX = 0;
-            int leftMargin = 0;
-            int rightMargin = 0;
-            bool first = true;
-            if (vertical) {
-                foreach (AutoLayoutEntry child in children) {
-                    child.MeasureWidth();
-                    EdgeOffsets m = child.GetMargin();
-                    if (!IsSpacer(child)) {
-                        if (first) {
-                            leftMargin = m.left;
-                            rightMargin = m.right;
-                            first = false;
-                        } else {
-                            leftMargin = Math.Min(m.left, leftMargin);
-                            rightMargin = Math.Min(m.right, rightMargin);
-                        }
-                        childMinWidth = Math.Max(child.minWidth + m.left + m.right, childMinWidth);
-                        childMaxWidth = Math.Max(child.maxWidth + m.left + m.right, childMaxWidth);
-                    }
-                    stretchableCountX += child.stretchWidth;
-                }
-                childMinWidth -= leftMargin + rightMargin;
-                childMaxWidth -= leftMargin + rightMargin;
-            } else {
-                int last = 0;
-                foreach (AutoLayoutEntry child in children) {
-                    child.MeasureWidth();
-                    EdgeOffsets m = child.GetMargin();
-                    if (IsSpacer(child)) {
-                        childMinWidth += child.minWidth;
-                        childMaxWidth += child.maxWidth;
-                    } else {
-                        int gap;
-                        if (first) {
-                            gap = 0;
-                            first = false;
-                        } else {
-                            gap = last > m.left ? last : m.left;
-                        }
-                        childMinWidth += child.minWidth + spacing + gap;
-                        childMaxWidth += child.maxWidth + spacing + gap;
-                        last = m.right;
-                    }
-                    stretchableCountX += child.stretchWidth;
-                }
-                childMinWidth -= spacing;
-                childMaxWidth -= spacing;
-                leftMargin = children[0].GetMargin().left;
-                rightMargin = last;
-            }
-            float leftPad;
-            float rightPad;
-            if (!HasEmptyStyle || heightOptionGiven) {
-                leftPad = Math.Max(style.padding.left, leftMargin);
-                rightPad = Math.Max(style.padding.right, rightMargin);
-            } else {
-                margin.left = leftMargin;
-                margin.right = rightMargin;
-                leftPad = rightPad = 0f;
-            }
-            minWidth = Math.Max(minWidth, childMinWidth + leftPad + rightPad);
-            if (maxWidth == 0f) {
-                stretchWidth += stretchableCountX + (style.stretchWidth ? 1 : 0);
-                maxWidth = childMaxWidth + leftPad + rightPad;
-            } else {
-                stretchWidth = 0;
-            }
-            maxWidth = Math.Max(maxWidth, minWidth);
-            if (style.fixedWidth != 0f) {
-                maxWidth = minWidth = style.fixedWidth;
-                stretchWidth = 0;
-            }
+            Measure(true);
         }
 
         public override void MeasureHeight()
         {
+            Measure(false);
+        }
+
+        // The limits along one axis (widths when horizontal, else heights).
+        // Children stacked along the axis add up, with the larger of facing
+        // margins and the spacing between them; children sharing the axis
+        // take the largest (widths with their margins, heights without).
+        private void Measure(bool horizontal)
+        {
+            EdgeOffsets padding = style.padding;
             if (children.Count == 0) {
-                maxHeight = minHeight = style.padding.top + style.padding.bottom;
+                float padded = Lead(padding, horizontal) + Trail(padding, horizontal);
+                SetLimits(horizontal, padded, padded);
                 return;
             }
-            childMinHeight = 0f;
-            childMaxHeight = 0f;
-            stretchableCountY = 0;
-            int topMargin = 0;
-            int bottomMargin = 0;
+            float extentMin = 0f;
+            float extentMax = 0f;
+            int stretchable = 0;
+            int leadMargin = 0;
+            int trailMargin = 0;
             bool first = true;
-            if (vertical) {
+            if (vertical != horizontal) {
                 int last = 0;
                 foreach (AutoLayoutEntry child in children) {
-                    child.MeasureHeight();
+                    MeasureChild(child, horizontal);
                     EdgeOffsets m = child.GetMargin();
                     if (IsSpacer(child)) {
-                        childMinHeight += child.minHeight;
-                        childMaxHeight += child.maxHeight;
+                        extentMin += MinOf(child, horizontal);
+                        extentMax += MaxOf(child, horizontal);
                     } else {
-                        int gap;
-                        if (first) {
-                            gap = 0;
+                        int gap = 0;
+                        if (first)
                             first = false;
-                        } else {
-                            gap = last > m.top ? last : m.top;
-                        }
-                        childMinHeight += child.minHeight + spacing + gap;
-                        childMaxHeight += child.maxHeight + spacing + gap;
-                        last = m.bottom;
+                        else
+                            gap = Math.Max(last, Lead(m, horizontal));
+                        extentMin += MinOf(child, horizontal) + spacing + gap;
+                        extentMax += MaxOf(child, horizontal) + spacing + gap;
+                        last = Trail(m, horizontal);
                     }
-                    stretchableCountY += child.stretchHeight;
+                    stretchable += StretchOf(child, horizontal);
                 }
-                childMinHeight -= spacing;
-                childMaxHeight -= spacing;
-                topMargin = children[0].GetMargin().top;
-                bottomMargin = last;
+                extentMin -= spacing;
+                extentMax -= spacing;
+                leadMargin = Lead(children[0].GetMargin(), horizontal);
+                trailMargin = last;
             } else {
                 foreach (AutoLayoutEntry child in children) {
-                    child.MeasureHeight();
+                    MeasureChild(child, horizontal);
                     EdgeOffsets m = child.GetMargin();
                     if (!IsSpacer(child)) {
+                        int lead = Lead(m, horizontal);
+                        int trail = Trail(m, horizontal);
                         if (first) {
-                            topMargin = m.top;
-                            bottomMargin = m.bottom;
+                            leadMargin = lead;
+                            trailMargin = trail;
                             first = false;
                         } else {
-                            topMargin = Math.Min(m.top, topMargin);
-                            bottomMargin = Math.Min(m.bottom, bottomMargin);
+                            leadMargin = Math.Min(lead, leadMargin);
+                            trailMargin = Math.Min(trail, trailMargin);
                         }
-                        childMinHeight = Math.Max(child.minHeight, childMinHeight);
-                        childMaxHeight = Math.Max(child.maxHeight, childMaxHeight);
+                        // Shared widths count the children's margins; shared heights do not.
+                        int margins = horizontal ? lead + trail : 0;
+                        extentMin = Math.Max(MinOf(child, horizontal) + margins, extentMin);
+                        extentMax = Math.Max(MaxOf(child, horizontal) + margins, extentMax);
                     }
-                    stretchableCountY += child.stretchHeight;
+                    stretchable += StretchOf(child, horizontal);
+                }
+                if (horizontal) {
+                    extentMin -= leadMargin + trailMargin;
+                    extentMax -= leadMargin + trailMargin;
                 }
             }
-            float topPad;
-            float bottomPad;
-            if (!HasEmptyStyle || widthOptionGiven) {
-                topPad = Math.Max(style.padding.top, topMargin);
-                bottomPad = Math.Max(style.padding.bottom, bottomMargin);
+            if (horizontal) {
+                childMinWidth = extentMin;
+                childMaxWidth = extentMax;
+                stretchableCountX = stretchable;
             } else {
-                margin.top = topMargin;
-                margin.bottom = bottomMargin;
-                topPad = bottomPad = 0f;
+                childMinHeight = extentMin;
+                childMaxHeight = extentMax;
+                stretchableCountY = stretchable;
             }
-            minHeight = Math.Max(minHeight, childMinHeight + topPad + bottomPad);
-            if (maxHeight == 0f) {
-                stretchHeight += stretchableCountY + (style.stretchHeight ? 1 : 0);
-                maxHeight = childMaxHeight + topPad + bottomPad;
+
+            float leadPad = 0f;
+            float trailPad = 0f;
+            if (!HasEmptyStyle || (horizontal ? heightOptionGiven : widthOptionGiven)) {
+                leadPad = Math.Max(Lead(padding, horizontal), leadMargin);
+                trailPad = Math.Max(Trail(padding, horizontal), trailMargin);
+            } else if (horizontal) {
+                margin.left = leadMargin;
+                margin.right = trailMargin;
             } else {
-                stretchHeight = 0;
+                margin.top = leadMargin;
+                margin.bottom = trailMargin;
             }
-            maxHeight = Math.Max(maxHeight, minHeight);
-            if (style.fixedHeight != 0f) {
-                maxHeight = minHeight = style.fixedHeight;
-                stretchHeight = 0;
+            float low = Math.Max(MinOf(this, horizontal), extentMin + leadPad + trailPad);
+            float high = MaxOf(this, horizontal);
+            int stretch = StretchOf(this, horizontal);
+            if (high == 0f) {
+                bool styleStretches = horizontal ? style.stretchWidth : style.stretchHeight;
+                stretch += stretchable + (styleStretches ? 1 : 0);
+                high = extentMax + leadPad + trailPad;
+            } else {
+                stretch = 0;
+            }
+            high = Math.Max(high, low);
+            float fixedSize = horizontal ? style.fixedWidth : style.fixedHeight;
+            if (fixedSize != 0f) {
+                low = high = fixedSize;
+                stretch = 0;
+            }
+            SetLimits(horizontal, low, high);
+            if (horizontal)
+                stretchWidth = stretch;
+            else
+                stretchHeight = stretch;
+        }
+
+        private static void MeasureChild(AutoLayoutEntry child, bool horizontal)
+        {
+            if (horizontal)
+                child.MeasureWidth();
+            else
+                child.MeasureHeight();
+        }
+
+        private static int Lead(EdgeOffsets offsets, bool horizontal)
+        {
+            return horizontal ? offsets.left : offsets.top;
+        }
+
+        private static int Trail(EdgeOffsets offsets, bool horizontal)
+        {
+            return horizontal ? offsets.right : offsets.bottom;
+        }
+
+        private static float MinOf(AutoLayoutEntry entry, bool horizontal)
+        {
+            return horizontal ? entry.minWidth : entry.minHeight;
+        }
+
+        private static float MaxOf(AutoLayoutEntry entry, bool horizontal)
+        {
+            return horizontal ? entry.maxWidth : entry.maxHeight;
+        }
+
+        private static int StretchOf(AutoLayoutEntry entry, bool horizontal)
+        {
+            return horizontal ? entry.stretchWidth : entry.stretchHeight;
+        }
+
+        private void SetLimits(bool horizontal, float low, float high)
+        {
+            if (horizontal) {
+                minWidth = low;
+                maxWidth = high;
+            } else {
+                minHeight = low;
+                maxHeight = high;
             }
         }
 
@@ -298,24 +302,24 @@ namespace VeltoEngine
         private void PlaceCrosswise(float start, float extent, bool horizontal)
         {
             EdgeOffsets padding = style.padding;
-            int padStart = horizontal ? padding.left : padding.top;
-            int padEnd = horizontal ? padding.right : padding.bottom;
+            int padStart = Lead(padding, horizontal);
+            int padEnd = Trail(padding, horizontal);
             if (!HasEmptyStyle) {
                 foreach (AutoLayoutEntry child in children) {
                     EdgeOffsets m = child.GetMargin();
-                    float lead = Math.Max(horizontal ? m.left : m.top, padStart);
-                    float size = extent - Math.Max(horizontal ? m.right : m.bottom, padEnd) - lead;
+                    float lead = Math.Max(Lead(m, horizontal), padStart);
+                    float size = extent - Math.Max(Trail(m, horizontal), padEnd) - lead;
                     PlaceChild(child, start + lead, size, horizontal);
                 }
                 return;
             }
             EdgeOffsets own = GetMargin();
-            float start0 = start - (horizontal ? own.left : own.top);
-            float extent0 = extent + (horizontal ? own.left + own.right : own.top + own.bottom);
+            float start0 = start - Lead(own, horizontal);
+            float extent0 = extent + Lead(own, horizontal) + Trail(own, horizontal);
             foreach (AutoLayoutEntry child in children) {
                 EdgeOffsets m = child.GetMargin();
-                int lead = horizontal ? m.left : m.top;
-                int trail = horizontal ? m.right : m.bottom;
+                int lead = Lead(m, horizontal);
+                int trail = Trail(m, horizontal);
                 PlaceChild(child, start0 + lead, extent0 - lead - trail, horizontal);
             }
         }
@@ -352,19 +356,18 @@ namespace VeltoEngine
             int last = 0;
             bool first = true;
             foreach (AutoLayoutEntry child in children) {
-                float childLow = horizontal ? child.minWidth : child.minHeight;
-                float childHigh = horizontal ? child.maxWidth : child.maxHeight;
-                float size = childLow + (childHigh - childLow) * t;
-                size += extra * (horizontal ? child.stretchWidth : child.stretchHeight);
+                float childLow = MinOf(child, horizontal);
+                float size = childLow + (MaxOf(child, horizontal) - childLow) * t;
+                size += extra * StretchOf(child, horizontal);
                 if (!IsSpacer(child)) {
                     EdgeOffsets m = child.GetMargin();
-                    int lead = horizontal ? m.left : m.top;
+                    int lead = Lead(m, horizontal);
                     if (first) {
                         lead = 0;
                         first = false;
                     }
-                    position += last > lead ? last : lead;
-                    last = horizontal ? m.right : m.bottom;
+                    position += Math.Max(last, lead);
+                    last = Trail(m, horizontal);
                 }
                 if (horizontal)
                     child.PlaceHorizontal(Mathf.Round(position), Mathf.Round(size));

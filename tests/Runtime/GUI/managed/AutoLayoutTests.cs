@@ -120,6 +120,16 @@ public static class AutoLayoutTests
         group.MeasureWidth();
         Expect.Equal(47f, Protected(group, "childMinWidth"), "30 + 2 x 4 + 6 + 3");
         Expect.Equal(47f, group.minWidth, "no padding with the empty style");
+
+        // The same along the height of a vertical group.
+        AutoLayoutGroup column = new AutoLayoutGroup();
+        column.spacing = 4f;
+        column.children.Add(new AutoLayoutEntry(0f, 0f, 10f, 10f, Margins(0, 0, 1, 2)));
+        column.children.Add(new AutoLayoutEntry(0f, 0f, 10f, 10f, Margins(0, 0, 6, 3)));
+        column.MeasureHeight();
+        Expect.Equal(30f, Protected(column, "childMinHeight"), "20 + 4 + 6");
+        Expect.Equal(1, column.margin.top, "the first child's top margin passed up");
+        Expect.Equal(3, column.margin.bottom, "the last child's bottom margin passed up");
     }
 
     public static void MarginsAcrossTheStackingDirection()
