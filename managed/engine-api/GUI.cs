@@ -513,8 +513,5 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_UpdateColors(ref Color color, ref Color backgroundColor,
             ref Color contentColor);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void InitializeGUIClipTexture();
     }
 }
