@@ -121,16 +121,16 @@ void DrawFlatRect(const Rectf& rect, const ColorRGBAf& color)
                    GetGUIBlendMaterial());
 }
 
-const FastPropertyName& ColorName()
+// Looked up on each use: the name registry starts again with the shader
+// system, so a kept index could name another property later in the run.
+FastPropertyName ColorName()
 {
-    static const FastPropertyName name = FastPropertyName::LookupOrRegister("_Color");
-    return name;
+    return FastPropertyName::LookupOrRegister("_Color");
 }
 
-const FastPropertyName& MainTexName()
+FastPropertyName MainTexName()
 {
-    static const FastPropertyName name = FastPropertyName::LookupOrRegister("_MainTex");
-    return name;
+    return FastPropertyName::LookupOrRegister("_MainTex");
 }
 
 } // namespace

@@ -247,6 +247,33 @@ MonoArray* GUIStyleTestHooks_NativeFloats(MonoObject* style)
     return CreateManagedArrayFromBuffer(values, 6, mono_get_single_class());
 }
 
+// A style read from data (no skin around it) gets its native record refreshed
+// from the fields read: the second managed offsets, padding, reach padding.
+TEST_F(GUIScriptTests, AStyleReadFromDataRefreshesItsNativeRecord)
+{
+    GameObject& source = NewGameObject("Source");
+    MonoBehaviour& written = AddScript(source, "StyledPanel");
+    CallStatic("StyledPanel", "Fill", {written.GetInstance()});
+    const Testing::Bytes bytes = Testing::WriteFields(written);
+
+    GameObject& target = NewGameObject("Target");
+    MonoBehaviour& read = AddScript(target, "StyledPanel");
+    ASSERT_TRUE(Testing::ReadFields(read, bytes));
+    MonoClass* panelClass = MonoTestEnvironment::Get().ScriptClass("StyledPanel");
+    MonoObject* style =
+        GetManagedReferenceField(read.GetInstance(), mono_class_get_field_from_name(panelClass, "style"));
+    ASSERT_NE(style, nullptr);
+    const GUIStyle& native = NativeStyle(style);
+    EXPECT_EQ(native.m_Padding.left, 1);
+    EXPECT_EQ(native.m_Padding.bottom, 4);
+    EXPECT_EQ(native.m_Margin.left, 5);
+    EXPECT_EQ(native.m_Margin.bottom, 8);
+    EXPECT_EQ(native.m_Border.left, 9);
+    EXPECT_EQ(native.m_Alignment, 4);
+    EXPECT_EQ(native.m_Clipping, 0);
+    EXPECT_EQ(native.m_FixedHeight, 20.0f);
+}
+
 class GUIManagedTests : public GUIScriptTests {
 protected:
     static void SetUpTestSuite()
