@@ -1,16 +1,20 @@
 // Internal calls of the immediate-mode GUI's dispatch, control-ID and clip
 // classes (VeltoEngine.GUI, GUIUtility, GUIClip, IDList): the GUI event
 // manager's depth and keyboard-focus bookkeeping, the clip stack and GUI
-// matrix, the native control-ID lists and the platform's copy buffer. A null managed event or a list
+// matrix, the native control-ID lists, the platform's copy buffer and the
+// built-in GUI skin. A null managed event or a list
 // whose behaviour was destroyed raises NullReferenceException before anything
 // is read.
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/IDList.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 
@@ -216,6 +220,39 @@ void IDList_ResetIdx(IDList* list)
     list->ResetIdx();
 }
 
+// ---- Built-in skins ----
+
+constexpr const char* kBuiltinSkinName = "GameSkin/GameSkin.guiskin";
+
+// The skins of the three skin indices; only the first is ever filled.
+InstanceID g_BuiltinSkins[3] = {};
+
+Object* ResolveSkin(InstanceID instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = LookupObjectByInstanceID(instanceID);
+    return object != nullptr ? object : LoadPersistentObject(instanceID);
+}
+
+// The managed object bound to the built-in skin of the index, or null.
+MonoObject* GUIUtility_Internal_LoadSkin(int32_t skinIndex, MonoObject* /*type*/)
+{
+    if (ResolveSkin(g_BuiltinSkins[0]) == nullptr) {
+        Object* skin = GetBuiltinResourceTable().GetResource(ClassIDs::MonoBehaviour, kBuiltinSkinName);
+        g_BuiltinSkins[0] = skin != nullptr ? skin->GetInstanceID() : 0;
+    }
+    if (skinIndex < 0 || skinIndex >= 3)
+        return nullptr;
+    auto* skin = DynamicObjectCast<MonoBehaviour>(ResolveSkin(g_BuiltinSkins[skinIndex]));
+    return skin != nullptr ? skin->GetInstance() : nullptr;
+}
+
+float GUISettings_Internal_GetCursorFlashSpeed()
+{
+    return 2.0f;
+}
+
 } // namespace
 
 void RegisterGUIBindings()
@@ -252,6 +289,8 @@ void RegisterGUIBindings()
         {"VeltoEngine.IDList::CalculateNextFromHintList", &IDList_CalculateNextFromHintList},
         {"VeltoEngine.IDList::Internal_SkipToControlID", &IDList_Internal_SkipToControlID},
         {"VeltoEngine.IDList::ResetIdx", &IDList_ResetIdx},
+        {"VeltoEngine.GUIUtility::Internal_LoadSkin", &GUIUtility_Internal_LoadSkin},
+        {"VeltoEngine.GUISettings::Internal_GetCursorFlashSpeed", &GUISettings_Internal_GetCursorFlashSpeed},
     };
     RegisterInternalCalls(kCalls);
 }

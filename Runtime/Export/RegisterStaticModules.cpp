@@ -17,6 +17,7 @@ void RegisterGameObjectBindings();
 void RegisterGraphicsBindings();
 void RegisterGUIElementBindings();
 void RegisterGUIBindings();
+void RegisterGUIStyleBindings();
 void RegisterInputBindings();
 void RegisterLightBindings();
 void RegisterNetworkBindings();
@@ -60,6 +61,7 @@ void RegisterStaticModules()
     RegisterGraphicsBindings();
     RegisterGUIElementBindings();
     RegisterGUIBindings();
+    RegisterGUIStyleBindings();
     // By-name messages from outside script code (native plugins) reach the
     // scripts through the same routine as GameObject.SendMessage.
     ScriptingModule scripting = GetEngineModules().scripting;

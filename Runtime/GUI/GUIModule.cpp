@@ -23,8 +23,7 @@ InputEvent MakeInputEventFromTouch(const TouchGUIEvent& touch)
 void InstallGUIDispatchModule()
 {
     GUIModule gui = GetEngineModules().gui;
-    gui.implementation = "GUI event dispatch and text meshes";
-    gui.notBuiltYet = "GUI style drawing (GUI module without style drawing)";
+    gui.implementation = "GUI event dispatch, style drawing, GUI texts and text meshes";
     gui.processQueuedGUIEvents = &ProcessQueuedGUIEvents;
     gui.sendRepaintEvent = &SendRepaintEvent;
     gui.collectUnusedTextMeshes = &CollectUnusedTextMeshes;

@@ -2,11 +2,19 @@
 
 #include "Runtime/GfxDevice/VBO.h"
 
+#include <atomic>
+
 // glIsTexture and glFinish have the same names and values in OpenGL ES 1.1
 // and 2.0.
 #include <GLES2/gl2.h>
 
 namespace Velto {
+
+namespace {
+
+std::atomic<int> g_TextureIDCounter{0};
+
+} // namespace
 
 GfxDeviceGLESBase::GfxDeviceGLESBase(int renderer, bool usesOpenGLTextureCoords, bool usesHalfTexelOffset)
     : GfxDevice(renderer, usesOpenGLTextureCoords, usesHalfTexelOffset)
@@ -54,7 +62,7 @@ void GfxDeviceGLESBase::DeleteVBO(VBO* vbo)
 
 int GfxDeviceGLESBase::CreateTextureID()
 {
-    return m_TextureIDCounter.fetch_add(1) + 1;
+    return g_TextureIDCounter.fetch_add(1) + 1;
 }
 
 bool GfxDeviceGLESBase::IsTextureValid(int textureID) const

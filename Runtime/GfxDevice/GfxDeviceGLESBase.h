@@ -20,7 +20,9 @@ public:
     void GetScissorRect(int outScissor[4]) const override;
 
     void DeleteVBO(VBO* vbo) override;
-    // Atomic: 1, 2, 3 ... from a fresh device.
+    // Atomic: 1, 2, 3 ... counted for the whole run, not per device, so a
+    // device made after another (a lost context, an API fallback) never hands
+    // out the ID of a texture that outlived the first one.
     int CreateTextureID() override;
     bool IsTextureValid(int textureID) const override;
     void PresentFrame() override;
@@ -30,9 +32,6 @@ protected:
     GfxDeviceGLESBase(int renderer, bool usesOpenGLTextureCoords, bool usesHalfTexelOffset);
 
     GlesViewportScissor m_ViewportScissor;
-
-private:
-    std::atomic<int> m_TextureIDCounter {0};
 };
 
 } // namespace Velto

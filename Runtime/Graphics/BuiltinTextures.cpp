@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace Velto {
 
@@ -30,6 +31,8 @@ struct BuiltinSet {
     int neutral2DTextureID = 0;
     int neutral3DTextureID = 0;
     int neutralCubeTextureID = 0;
+    // The device's built-in texture environments and their textures.
+    std::vector<std::pair<int, PPtr<Texture>>> environments;
 };
 
 BuiltinSet g_Builtins;
@@ -157,8 +160,13 @@ float LightAttenuationFalloff(float t)
 
 void CreateBuiltinTextures()
 {
-    if (g_Builtins.created)
+    if (g_Builtins.created) {
+        // The shader system may have started again since (a new device in
+        // the same run): its environments need the textures once more.
+        for (const auto& [index, texture] : g_Builtins.environments)
+            BindBuiltinTexEnv(index, texture);
         return;
+    }
     g_Builtins.created = true;
     const GraphicsCaps& caps = GetGraphicsCaps();
     Texture2D* bump = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<127, 127, 255, 127>, false);
@@ -175,8 +183,10 @@ void CreateBuiltinTextures()
     const std::pair<int, Texture*> environments[] = {{kShaderTexWhite, white}, {kShaderTexBlack, black},
         {kShaderTexRed, red}, {kShaderTexGray, grey}, {kShaderTexGrey, grey}, {kShaderTexGrayscaleRamp, ramp},
         {kShaderTexGreyscaleRamp, ramp}, {kShaderTexBump, bump}};
-    for (const auto& [index, texture] : environments)
+    for (const auto& [index, texture] : environments) {
         BindBuiltinTexEnv(index, texture);
+        g_Builtins.environments.emplace_back(index, PPtr<Texture>(texture));
+    }
     g_Builtins.alpha64 = CreateBuiltinTexture(64, 64, kTexFormatAlpha8, &WriteCircularFalloff, false, 1);
     g_Builtins.attenuation = caps.supportsTextureFormat[kTexFormatAlpha16]
                                  ? CreateBuiltinTexture(1024, 1, kTexFormatAlpha16, &WriteAttenuation16, false, 1)

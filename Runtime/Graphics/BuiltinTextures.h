@@ -9,10 +9,12 @@ class Texture2D;
 // 3D textures; for cube faces the face index instead of z).
 using BuiltinTexelWriter = void (*)(uint8_t* pixel, int x, int y, int z, int width, int height);
 
-// Makes the engine's small procedural textures once per run (later calls do
-// nothing): flat normal, white, black, red, grey, grey ramp, circular
-// falloff, light attenuation and one neutral texture per dimension. They are
-// hidden and live for the whole run. Main thread, with the device created.
+// Makes the engine's small procedural textures once per run (later calls only
+// bind the shaders' built-in texture environments to them again, for a
+// shader system started again since): flat normal, white, black, red, grey,
+// grey ramp, circular falloff, light attenuation and one neutral texture per
+// dimension. They are hidden and live for the whole run. Main thread, with
+// the device created.
 void CreateBuiltinTextures();
 
 // The white texture (the fallback of texture properties).

@@ -124,6 +124,21 @@ constexpr ManagedFieldOffset kDrawTextureArgumentFields[] = {
     {"bottomBorder", offsetof(ManagedDrawTextureArguments, bottomBorder)},
     {"color", offsetof(ManagedDrawTextureArguments, color)},
     {"mat", offsetof(ManagedDrawTextureArguments, material)}};
+constexpr ManagedFieldOffset kStyleDrawArgumentFields[] = {
+    {"text", offsetof(ManagedStyleDrawArguments, text)},
+    {"image", offsetof(ManagedStyleDrawArguments, image)},
+    {"target", offsetof(ManagedStyleDrawArguments, target)},
+    {"position", offsetof(ManagedStyleDrawArguments, position)}};
+constexpr ManagedFieldOffset kStyleSelectionArgumentFields[] = {
+    {"target", offsetof(ManagedStyleSelectionArguments, target)},
+    {"text", offsetof(ManagedStyleSelectionArguments, text)},
+    {"image", offsetof(ManagedStyleSelectionArguments, image)},
+    {"position", offsetof(ManagedStyleSelectionArguments, position)},
+    {"firstIndex", offsetof(ManagedStyleSelectionArguments, firstIndex)},
+    {"lastIndex", offsetof(ManagedStyleSelectionArguments, lastIndex)},
+    {"cursorColor", offsetof(ManagedStyleSelectionArguments, cursorColor)},
+    {"selectionColor", offsetof(ManagedStyleSelectionArguments, selectionColor)}};
+
 
 const ValueLayout kValueLayouts[] = {
     {"Vector2", sizeof(Vector2f), kVector2Fields},
@@ -147,6 +162,49 @@ const ValueLayout kValueLayouts[] = {
     {"NetworkMessageInfo", sizeof(ManagedNetworkMessageInfo), kNetworkMessageInfoFields},
     {"iPhoneKeyboard_InternalConstructorHelperArguments", sizeof(ManagedKeyboardArguments), kKeyboardArgumentFields},
     {"InternalDrawTextureArguments", sizeof(ManagedDrawTextureArguments), kDrawTextureArgumentFields},
+    {"Internal_DrawArguments", sizeof(ManagedStyleDrawArguments), kStyleDrawArgumentFields},
+    {"Internal_DrawWithTextSelectionArguments", sizeof(ManagedStyleSelectionArguments), kStyleSelectionArgumentFields},
+};
+
+constexpr ManagedFieldOffset kStyleStateFields[] = {{"background", offsetof(ManagedStyleState, background)},
+                                                    {"m_TextColor", offsetof(ManagedStyleState, textColor)},
+                                                    {"owner", offsetof(ManagedStyleState, owner)}};
+constexpr ManagedFieldOffset kEdgeOffsetsFields[] = {{"m_Left", offsetof(ManagedEdgeOffsets, left)},
+                                                     {"m_Bottom", offsetof(ManagedEdgeOffsets, bottom)},
+                                                     {"m_SourceStyle", offsetof(ManagedEdgeOffsets, owner)}};
+constexpr ManagedFieldOffset kGUIStyleFields[] = {
+    {"m_Ptr", offsetof(ManagedGUIStyle, nativeStyle)},
+    {"name", offsetof(ManagedGUIStyle, name)},
+    {"normal", offsetof(ManagedGUIStyle, states)},
+    {"onFocused", offsetof(ManagedGUIStyle, states) + 7 * sizeof(MonoObject*)},
+    {"border", offsetof(ManagedGUIStyle, offsets)},
+    {"padding", offsetof(ManagedGUIStyle, offsets) + sizeof(MonoObject*)},
+    {"margin", offsetof(ManagedGUIStyle, offsets) + 2 * sizeof(MonoObject*)},
+    {"overflow", offsetof(ManagedGUIStyle, offsets) + 3 * sizeof(MonoObject*)},
+    {"font", offsetof(ManagedGUIStyle, font)},
+    {"imagePosition", offsetof(ManagedGUIStyle, imagePosition)},
+    {"alignment", offsetof(ManagedGUIStyle, alignment)},
+    {"wordWrap", offsetof(ManagedGUIStyle, wordWrap)},
+    {"clipping", offsetof(ManagedGUIStyle, clipping)},
+    {"m_ContentOffset", offsetof(ManagedGUIStyle, contentOffset)},
+    {"m_ClipOffset", offsetof(ManagedGUIStyle, clipOffset)},
+    {"fixedWidth", offsetof(ManagedGUIStyle, fixedWidth)},
+    {"fixedHeight", offsetof(ManagedGUIStyle, fixedHeight)},
+    {"fontSize", offsetof(ManagedGUIStyle, fontSize)},
+    {"fontStyle", offsetof(ManagedGUIStyle, fontStyle)},
+    {"m_StretchWidth", offsetof(ManagedGUIStyle, stretchWidth)},
+    {"m_StretchHeight", offsetof(ManagedGUIStyle, stretchHeight)}};
+
+// Classes whose instance fields native code reads in place.
+struct RecordClassLayout {
+    const char* className;
+    size_t size;
+    std::span<const ManagedFieldOffset> fields;
+};
+const RecordClassLayout kRecordClassLayouts[] = {
+    {"StyleState", sizeof(ManagedStyleState), kStyleStateFields},
+    {"EdgeOffsets", sizeof(ManagedEdgeOffsets), kEdgeOffsetsFields},
+    {"GUIStyle", sizeof(ManagedGUIStyle), kGUIStyleFields},
 };
 
 // VeltoEngine.Event is a class whose instance fields are the native event
@@ -228,6 +286,11 @@ bool VerifyManagedValueLayouts(MonoImage* engineImage)
     for (const ValueLayout& layout : kValueLayouts) {
         MonoClass* klass = mono_class_from_name(engineImage, "VeltoEngine", layout.className);
         if (klass != nullptr && !VerifyManagedValueLayout(klass, layout.size, layout.fields))
+            matches = false;
+    }
+    for (const RecordClassLayout& layout : kRecordClassLayouts) {
+        MonoClass* klass = mono_class_from_name(engineImage, "VeltoEngine", layout.className);
+        if (klass != nullptr && !VerifyManagedRecordClassLayout(klass, layout.size, layout.fields))
             matches = false;
     }
     return matches;

@@ -90,6 +90,67 @@ static_assert(sizeof(ManagedRaycastHit) == 48 && offsetof(ManagedRaycastHit, fac
               "RaycastHit lays out as point, normal, face, distance, barycentric pair, then the aligned reference");
 static_assert(sizeof(ManagedBoneWeight) == 32 && offsetof(ManagedBoneWeight, boneIndex) == 16);
 
+// VeltoEngine.Internal_DrawArguments and
+// VeltoEngine.Internal_DrawWithTextSelectionArguments, handed by reference to
+// a style's drawing: the text, the image (either may be null) and the native
+// style the managed style owns.
+struct ManagedStyleDrawArguments {
+    MonoString* text;
+    MonoObject* image;
+    void* target;
+    Rectf position;
+};
+struct ManagedStyleSelectionArguments {
+    void* target;
+    MonoString* text;
+    MonoObject* image;
+    Rectf position;
+    int32_t firstIndex;
+    int32_t lastIndex;
+    ColorRGBAf cursorColor;
+    ColorRGBAf selectionColor;
+};
+static_assert(sizeof(ManagedStyleDrawArguments) == 40 && offsetof(ManagedStyleDrawArguments, position) == 24);
+static_assert(sizeof(ManagedStyleSelectionArguments) == 80 &&
+              offsetof(ManagedStyleSelectionArguments, cursorColor) == 48);
+
+// The instance fields of VeltoEngine.StyleState, VeltoEngine.EdgeOffsets and
+// VeltoEngine.GUIStyle (after the object header), read in place when a style
+// refreshes its native copy.
+struct ManagedStyleState {
+    MonoObject* background;   // Texture2D or null
+    ColorRGBAf textColor;
+    MonoObject* owner;
+};
+struct ManagedEdgeOffsets {
+    int32_t left;
+    int32_t right;
+    int32_t top;
+    int32_t bottom;
+    MonoObject* owner;
+};
+struct ManagedGUIStyle {
+    void* nativeStyle;
+    MonoString* name;
+    MonoObject* states[8];    // StyleState each, may be null
+    MonoObject* offsets[4];   // EdgeOffsets: border, padding, margin, overflow
+    MonoObject* font;
+    int32_t imagePosition;
+    int32_t alignment;
+    uint8_t wordWrap;
+    int32_t clipping;
+    Vector2f contentOffset;
+    Vector2f clipOffset;
+    float fixedWidth;
+    float fixedHeight;
+    int32_t fontSize;
+    int32_t fontStyle;
+    uint8_t stretchWidth;
+    uint8_t stretchHeight;
+};
+static_assert(offsetof(ManagedGUIStyle, imagePosition) == 120 && offsetof(ManagedGUIStyle, clipping) == 132 &&
+              offsetof(ManagedGUIStyle, stretchWidth) == 168);
+
 // A field of a managed value type and the byte where native code reads it
 // (counted from the start of the value, without the object header).
 // VeltoEngine.NetworkViewID and VeltoEngine.NetworkMessageInfo; the network

@@ -174,6 +174,16 @@ bool ManagedStringToAsciiBuffer(MonoString* string, char* buffer, size_t size)
     return true;
 }
 
+const uint16_t* GetManagedStringChars(MonoString* string, int32_t& outLength)
+{
+    if (string == nullptr) {
+        outLength = 0;
+        return nullptr;
+    }
+    outLength = mono_string_length(string);
+    return reinterpret_cast<const uint16_t*>(mono_string_chars(string));
+}
+
 std::string ManagedStringToString(MonoString* string)
 {
     if (string == nullptr)

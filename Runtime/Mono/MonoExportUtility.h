@@ -92,6 +92,10 @@ std::string ManagedStringToString(MonoString* string);
 // buffer unspecified) for a null, longer or non-ASCII string.
 bool ManagedStringToAsciiBuffer(MonoString* string, char* buffer, size_t size);
 
+// The UTF-16 characters of a managed string in place (no copy; valid while
+// the string is) and their count; null and 0 for a null string.
+const uint16_t* GetManagedStringChars(MonoString* string, int32_t& outLength);
+
 // A managed string of UTF-8 text; text the runtime rejects (and null) gives
 // the empty managed string, never null.
 MonoString* CreateManagedString(const char* text);

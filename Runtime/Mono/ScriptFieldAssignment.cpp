@@ -21,17 +21,15 @@ namespace Velto {
 
 namespace {
 
+// Element indices of text paths stay small: a typing slip must not grow an
+// array to billions of elements.
+constexpr int64_t kLargestElementIndex = 65535;
+
 struct ReferenceFinder {
     FindGameObjectByName find;
-    FindAssetByName findAsset;
     void* context;
+    FindAssetByName findAsset;
 };
-
-// Fields that name assets rather than scene objects.
-bool IsAssetClass(ClassID classID)
-{
-    return classID == ClassIDs::Shader || IsDerivedFromClassID(classID, ClassIDs::Texture);
-}
 
 // The value of an enum constant named by the word, or the word's number.
 bool ParseEnum(MonoClass* enumClass, const std::string& word, int64_t minimum, int64_t maximum, int64_t& outValue)
@@ -47,18 +45,32 @@ bool ParseEnum(MonoClass* enumClass, const std::string& word, int64_t minimum, i
     return true;
 }
 
-// The managed twin of the named game object, or of its first component of the class.
+// Fields that name assets only, never scene objects.
+bool IsAssetClass(ClassID classID)
+{
+    return classID == ClassIDs::Shader || IsDerivedFromClassID(classID, ClassIDs::Texture);
+}
+
+// The managed twin of the named asset when it is of the class.
+MonoObject* FindAssetTarget(MonoClass* klass, const std::string& name, const ReferenceFinder& finder)
+{
+    const ClassID classID = ManagedClassToClassID(klass);
+    Object* asset = finder.findAsset != nullptr ? finder.findAsset(classID, name, finder.context) : nullptr;
+    if (asset == nullptr || !ObjectIsOfClass(asset, classID))
+        return nullptr;
+    MonoObject* twin = GetManagedTwin(asset);
+    return twin != nullptr && mono_object_isinst(twin, klass) != nullptr ? twin : nullptr;
+}
+
+// The managed twin of the named game object, or of its first component of
+// the class; else of the named asset. Shader and texture fields name assets only.
 MonoObject* FindReferenceTarget(MonoClass* klass, const std::string& name, const ReferenceFinder& finder)
 {
-    if (IsAssetClass(ManagedClassToClassID(klass))) {
-        Object* asset = finder.findAsset != nullptr ? finder.findAsset(ManagedClassToClassID(klass), name, finder.context)
-                                                    : nullptr;
-        MonoObject* twin = asset != nullptr ? GetManagedTwin(asset) : nullptr;
-        return twin != nullptr && mono_object_isinst(twin, klass) != nullptr ? twin : nullptr;
-    }
+    if (IsAssetClass(ManagedClassToClassID(klass)))
+        return FindAssetTarget(klass, name, finder);
     GameObject* gameObject = finder.find != nullptr ? finder.find(name, finder.context) : nullptr;
     if (gameObject == nullptr)
-        return nullptr;
+        return FindAssetTarget(klass, name, finder);
     const ClassID classID = ManagedClassToClassID(klass);
     if (classID == ClassIDs::GameObject) {
         MonoObject* twin = GetManagedTwin(gameObject);
@@ -320,86 +332,102 @@ MonoClassField* FindSerializedField(MonoObject* object, const std::string& name,
     return field;
 }
 
+bool IsNestedObjectField(MonoType* type, MonoClass* klass)
+{
+    return mono_type_get_type(type) == MONO_TYPE_CLASS && ManagedClassToClassID(klass) == -1 &&
+           IsNestedScriptClass(klass);
+}
+
+// A new nested object of the class, its constructor run.
+MonoObject* NewNestedObject(MonoClass* klass)
+{
+    MonoObject* nested = CreateManagedInstance(klass);
+    InvokeDefaultConstructorLogged(nested);
+    return nested;
+}
+
 // The nested object in the field, made when null; null for a field of another kind.
 MonoObject* NestedObject(MonoObject* object, MonoClassField* field, std::string& outError)
 {
     MonoType* type = mono_field_get_type(field);
     MonoClass* klass = mono_class_from_mono_type(type);
-    if (mono_type_get_type(type) != MONO_TYPE_CLASS || ManagedClassToClassID(klass) != -1 ||
-        !IsNestedScriptClass(klass)) {
+    if (!IsNestedObjectField(type, klass)) {
         outError = std::string("the field '") + mono_field_get_name(field) + "' holds no nested serializable object";
         return nullptr;
     }
     MonoObject* nested = GetManagedReferenceField(object, field);
     if (nested == nullptr) {
-        nested = CreateManagedInstance(klass);
-        InvokeDefaultConstructorLogged(nested);
+        nested = NewNestedObject(klass);
         SetManagedReferenceField(object, field, nested);
     }
     return nested;
 }
 
-} // namespace
-
-MonoScript* CreateScriptAssetForClassName(const std::string& fullName, std::string& outError)
+// Element `index` of the array of nested objects in the field: the array is
+// replaced by a longer copy when it is too short, and the element is made
+// when null. Null for a field of another kind.
+MonoObject* NestedArrayElement(MonoObject* object, MonoClassField* field, int32_t index, std::string& outError)
 {
-    MonoManager* manager = GetMonoManager();
-    if (manager == nullptr) {
-        outError = "no script host";
+    MonoType* type = mono_field_get_type(field);
+    MonoClass* elementClass = mono_type_get_type(type) == MONO_TYPE_SZARRAY
+                                  ? mono_class_get_element_class(mono_class_from_mono_type(type))
+                                  : nullptr;
+    if (elementClass == nullptr || ManagedClassToClassID(elementClass) != -1 || !IsNestedScriptClass(elementClass)) {
+        outError = std::string("the field '") + mono_field_get_name(field) +
+                   "' holds no array of nested serializable objects";
         return nullptr;
     }
-    const size_t dot = fullName.rfind('.');
-    const std::string space = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
-    const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
-    for (int index = MonoManager::kSkippedAssemblyIndex + 1; index < manager->GetAssemblyCount(); ++index) {
-        MonoImage* image = manager->GetAssemblyImage(index);
-        MonoClass* klass = image != nullptr ? mono_class_from_name(image, space.c_str(), name.c_str()) : nullptr;
-        if (klass == nullptr)
-            continue;
-        MonoScript* script = CreateObjectOfClass<MonoScript>();
-        script->SetName(name.c_str());
-        script->SetClass(name, space, manager->GetAssemblyNames()[static_cast<size_t>(index)], false);
-        script->ActivateAfterLoad(kActivateDefault);
-        if (script->GetScriptKind() == kScriptKindBehaviour)
-            return script;
-        DeleteObjectInstance(script);
-        outError = "'" + fullName + "' is not a script behaviour";
-        return nullptr;
+    MonoArray* array = reinterpret_cast<MonoArray*>(GetManagedReferenceField(object, field));
+    const int32_t length = array != nullptr ? static_cast<int32_t>(mono_array_length(array)) : 0;
+    if (index >= length) {
+        MonoArray* longer = CreateManagedObjectArray(elementClass, index + 1);
+        for (int32_t i = 0; i < length; ++i)
+            SetManagedArrayElement(longer, i, mono_array_get(array, MonoObject*, i));
+        SetManagedReferenceField(object, field, reinterpret_cast<MonoObject*>(longer));
+        array = longer;
     }
-    outError = "no script class '" + fullName + "' in the bundle's assemblies";
-    return nullptr;
+    MonoObject* element = mono_array_get(array, MonoObject*, index);
+    if (element == nullptr) {
+        element = NewNestedObject(elementClass);
+        SetManagedArrayElement(array, index, element);
+    }
+    return element;
 }
 
-bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
-                       FindGameObjectByName find, void* context, std::string& outError)
-{
-    return AssignScriptField(behaviour, path, words, find, nullptr, context, outError);
-}
+bool AssignValue(MonoObject* object, MonoClassField* field, const std::string& path,
+                 const std::vector<std::string>& words, const ReferenceFinder& finder, std::string& outError);
 
-bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
-                       FindGameObjectByName find, FindAssetByName findAsset, void* context, std::string& outError)
+// One word per serialized field of the nested object, in declaration order.
+bool AssignNestedFields(MonoObject* object, MonoClassField* field, const std::string& path,
+                        const std::vector<std::string>& words, const ReferenceFinder& finder, std::string& outError)
 {
-    MonoObject* object = behaviour.GetInstance();
-    if (object == nullptr || GetMonoManager() == nullptr) {
-        outError = "the script behaviour has no instance";
+    MonoClass* klass = mono_class_from_mono_type(mono_field_get_type(field));
+    std::vector<MonoClassField*> fields;
+    void* iterator = nullptr;
+    while (MonoClassField* member = mono_class_get_fields(klass, &iterator)) {
+        if (IsSerializedScriptField(member))
+            fields.push_back(member);
+    }
+    if (fields.size() != words.size()) {
+        outError = "the field '" + path + "' takes " + std::to_string(fields.size()) + " values, one per field of " +
+                   mono_class_get_name(klass);
         return false;
     }
-    const ReferenceFinder finder{find, findAsset, context};
-    size_t start = 0;
-    MonoClassField* field = nullptr;
-    for (;;) {
-        const size_t dot = path.find('.', start);
-        field = FindSerializedField(object, path.substr(start, dot - start), outError);
-        if (field == nullptr)
+    // All words are checked on a fresh object first, so that a bad one leaves the field unchanged.
+    MonoObject* fresh = NewNestedObject(klass);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (!AssignValue(fresh, fields[i], path + "." + mono_field_get_name(fields[i]), {words[i]}, finder, outError))
             return false;
-        if (dot == std::string::npos)
-            break;
-        object = NestedObject(object, field, outError);
-        if (object == nullptr)
-            return false;
-        start = dot + 1;
     }
+    MonoObject* nested = NestedObject(object, field, outError);
+    for (size_t i = 0; i < fields.size(); ++i)
+        AssignValue(nested, fields[i], path, {words[i]}, finder, outError);
+    return true;
+}
 
+bool AssignValue(MonoObject* object, MonoClassField* field, const std::string& path,
+                 const std::vector<std::string>& words, const ReferenceFinder& finder, std::string& outError)
+{
     MonoType* type = mono_field_get_type(field);
     MonoClass* klass = mono_class_from_mono_type(type);
     const int typeCode = mono_type_get_type(type);
@@ -409,6 +437,8 @@ bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const 
         return AssignRecord(object, field, klass, words, outError);
     if (klass == GetRequiredMonoManager().GetCommonClasses().animationCurve)
         return AssignCurve(object, field, klass, words, outError);
+    if (IsNestedObjectField(type, klass))
+        return AssignNestedFields(object, field, path, words, finder, outError);
     if (words.size() != 1) {
         outError = "the field '" + path + "' takes one value";
         return false;
@@ -421,6 +451,89 @@ bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const 
     else
         std::memcpy(GetManagedFieldAddress(object, field), &value.byteValue, value.size);
     return true;
+}
+
+// The script class of that name in the loaded assemblies from `firstIndex`.
+MonoScript* CreateScriptAssetOfKind(const std::string& fullName, int firstIndex, ScriptKind kind,
+                                    const char* kindName, std::string& outError)
+{
+    MonoManager* manager = GetMonoManager();
+    if (manager == nullptr) {
+        outError = "no script host";
+        return nullptr;
+    }
+    const size_t dot = fullName.rfind('.');
+    const std::string space = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+    const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    for (int index = firstIndex; index < manager->GetAssemblyCount(); ++index) {
+        if (index == MonoManager::kSkippedAssemblyIndex)
+            continue;
+        MonoImage* image = manager->GetAssemblyImage(index);
+        MonoClass* klass = image != nullptr ? mono_class_from_name(image, space.c_str(), name.c_str()) : nullptr;
+        if (klass == nullptr)
+            continue;
+        MonoScript* script = CreateObjectOfClass<MonoScript>();
+        script->SetName(name.c_str());
+        script->SetClass(name, space, manager->GetAssemblyNames()[static_cast<size_t>(index)], false);
+        script->ActivateAfterLoad(kActivateDefault);
+        if (script->GetScriptKind() == kind)
+            return script;
+        DeleteObjectInstance(script);
+        outError = "'" + fullName + "' is not a " + kindName;
+        return nullptr;
+    }
+    outError = "no script class '" + fullName + "' in the bundle's assemblies";
+    return nullptr;
+}
+
+} // namespace
+
+MonoScript* CreateScriptAssetForClassName(const std::string& fullName, std::string& outError)
+{
+    return CreateScriptAssetOfKind(fullName, MonoManager::kSkippedAssemblyIndex + 1, kScriptKindBehaviour,
+                                   "script behaviour", outError);
+}
+
+MonoScript* CreateScriptObjectAssetForClassName(const std::string& fullName, std::string& outError)
+{
+    return CreateScriptAssetOfKind(fullName, 0, kScriptKindScriptableObject, "script object class", outError);
+}
+
+bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
+                       FindGameObjectByName find, void* context, std::string& outError, FindAssetByName findAsset)
+{
+    MonoObject* object = behaviour.GetInstance();
+    if (object == nullptr || GetMonoManager() == nullptr) {
+        outError = "the script behaviour has no instance";
+        return false;
+    }
+    const ReferenceFinder finder{find, context, findAsset};
+    size_t start = 0;
+    MonoClassField* field = nullptr;
+    for (;;) {
+        const size_t dot = path.find('.', start);
+        field = FindSerializedField(object, path.substr(start, dot - start), outError);
+        if (field == nullptr)
+            return false;
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+        const size_t next = path.find('.', start);
+        int64_t index = 0;
+        if (ParseWholeInteger(path.substr(start, next - start), 0, kLargestElementIndex, index)) {
+            if (next == std::string::npos) {
+                outError = "the element '" + path + "' takes a field name after its index";
+                return false;
+            }
+            object = NestedArrayElement(object, field, static_cast<int32_t>(index), outError);
+            start = next + 1;
+        } else {
+            object = NestedObject(object, field, outError);
+        }
+        if (object == nullptr)
+            return false;
+    }
+    return AssignValue(object, field, path, words, finder, outError);
 }
 
 } // namespace Velto

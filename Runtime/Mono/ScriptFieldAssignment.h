@@ -18,11 +18,14 @@ class Object;
 // is no such class or it is no script behaviour.
 MonoScript* CreateScriptAssetForClassName(const std::string& fullName, std::string& outError);
 
+// The same for a script-object class (derived from ScriptableObject) of any
+// loaded assembly, the engine's included (built-in skins).
+MonoScript* CreateScriptObjectAssetForClassName(const std::string& fullName, std::string& outError);
+
 // The game object a reference field names; null when there is none.
 using FindGameObjectByName = GameObject* (*)(const std::string& name, void* context);
-// The asset a Shader or Texture field names (a shader by the name its text
-// declares, a texture by its name), of the field's class or derived from it;
-// null when there is none.
+// The asset a reference field of the class names (a shader by the name its
+// text declares, a texture by its name); null when there is none.
 using FindAssetByName = Object* (*)(int classID, const std::string& name, void* context);
 
 // Sets a serialized field of the behaviour's managed instance from words:
@@ -34,19 +37,24 @@ using FindAssetByName = Object* (*)(int classID, const std::string& name, void* 
 //                             2, 3 or 4 numbers (Rect: x y width height)
 //   Color32                   4 numbers from 0 to 255
 //   engine object             the name of a game object: the game object, or
-//                             its first component of the field's class
-//   Shader, Texture           the name of an asset (findAsset)
+//                             its first component of the field's class; else
+//                             an asset of findAsset of the field's class
+//   Shader, Texture           the name of an asset of findAsset only
 //   AnimationCurve            "key TIME VALUE IN-SLOPE OUT-SLOPE" per key
 //   array or List<T>          one word per element, for element types of the
 //                             one-word kinds above
+//   nested serializable object
+//                             one word per serialized field, in declaration
+//                             order, for classes whose fields are all of the
+//                             one-word kinds above ("border 6 6 4 4")
 // "a.b" names field b of the nested serializable object in field a, which is
-// made (its constructor run) when null. False with the reason, and the field
-// unchanged, for a field that is unknown, not serialized or of another type,
-// and for a bad value.
+// made (its constructor run) when null, at any depth ("a.b.c"). "a.2.b" names
+// field b of element 2 of the array a of nested objects: the array grows to
+// hold the element and the element is made when null. False with the reason,
+// and the field unchanged, for a field that is unknown, not serialized or of
+// another type, and for a bad value.
 bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
-                       FindGameObjectByName find, FindAssetByName findAsset, void* context, std::string& outError);
-// Without assets: Shader and Texture fields find nothing.
-bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
-                       FindGameObjectByName find, void* context, std::string& outError);
+                       FindGameObjectByName find, void* context, std::string& outError,
+                       FindAssetByName findAsset = nullptr);
 
 } // namespace Velto

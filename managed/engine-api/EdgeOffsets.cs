@@ -1,3 +1,4 @@
+using System;
 using System.Runtime.InteropServices;
 
 namespace VeltoEngine
@@ -5,19 +6,22 @@ namespace VeltoEngine
     // Four integer edge offsets (padding, margins, borders) of a GUI style. A
     // change is passed on to the native copy of the owning style; offsets that
     // scripts create have no owner.
+    [Serializable]
     [StructLayout(LayoutKind.Sequential)]
     public class EdgeOffsets
     {
+        [SerializeField]
         private int m_Left;
+        [SerializeField]
         private int m_Right;
+        [SerializeField]
         private int m_Top;
+        [SerializeField]
         private int m_Bottom;
-        // The owning GUI style, set by the style that creates the offsets.
-        // TODO: a GUIStyle reference whose native cache each setter refreshes,
-        // once GUI styles exist; nothing can set an owner before then.
-#pragma warning disable 169, 649
-        private object m_SourceStyle;
-#pragma warning restore 169, 649
+        // The style that claimed the offsets; not part of the saved data.
+        [NonSerialized]
+        internal GUIStyle m_SourceStyle;
+
 
         public int left
         {
@@ -91,7 +95,8 @@ namespace VeltoEngine
 
         private void ApplyToOwner()
         {
-            // TODO: m_SourceStyle.ApplyToNativeCache() once GUI styles exist.
+            if (m_SourceStyle != null)
+                m_SourceStyle.ApplyToNativeCache();
         }
     }
 }

@@ -1,21 +1,114 @@
+using System;
 using System.Runtime.CompilerServices;
 
 namespace VeltoEngine
 {
-    // The immediate-mode GUI's per-pass state that the event, the control IDs
-    // and the clip stack read: the enabled flag, the changed flag, the GUI
-    // depth and the GUI matrix. Skins, controls and the in-game windows come
-    // with the GUI controls; their entry points here do nothing yet.
+    // The immediate-mode GUI that scripts draw from OnGUI: the state all
+    // controls share (current skin, tint colours, enabled and changed flags,
+    // GUI matrix and depth, tooltips) and the basic controls (labels,
+    // textures, boxes, buttons and repeat buttons). Every control both draws
+    // (on repaint events) and handles input for its control ID.
     public static class GUI
     {
+        private static GUISkin s_Skin;
+        private static Color s_Color = Color.white;
+        private static Color s_BackgroundColor = Color.white;
+        private static Color s_ContentColor = Color.white;
         private static bool s_Enabled = true;
         private static bool s_Changed;
+        private static string s_AssignedTooltip = "";
+        private static string s_LastHoverTooltip = "";
+        private static string s_HoverTooltip = "";
+        private static Rect s_TooltipRect;
 
-        // While false, only repaint, layout and used events reach controls.
+        // Control-ID hints of the control kinds.
+        internal static readonly int boxHint = "Box".GetHashCode();
+        internal static readonly int buttonHint = "Button".GetHashCode();
+        internal static readonly int repeatButtonHint = "repeatButton".GetHashCode();
+        internal static readonly int toggleHint = "Toggle".GetHashCode();
+        internal static readonly int buttonGridHint = "ButtonGrid".GetHashCode();
+        internal static readonly int sliderHint = "Slider".GetHashCode();
+        internal static readonly int groupHint = "Group".GetHashCode();
+        internal static readonly int scrollAreaHint = "scrollView".GetHashCode();
+
+        // The repeating scrollbar buttons' timing (used by the scrollbars).
+        internal static float scrollStepSize = 10f;
+        internal static int scrollControlID;
+        private static DateTime s_NextScrollStepTime = DateTime.Now;
+        private static int s_ScrollTroughSide;
+        // The text field that opened the on-screen keyboard last.
+        internal static int hotTextField = -1;
+
+        // ---- Shared state ----
+
+        // The skin whose styles the controls without a style argument use.
+        public static GUISkin skin
+        {
+            get
+            {
+                GUIUtility.RequireGUIPass();
+                return s_Skin;
+            }
+            set
+            {
+                GUIUtility.RequireGUIPass();
+                SetCurrentSkin(value);
+            }
+        }
+
+        // A null or destroyed skin selects the built-in one.
+        internal static void SetCurrentSkin(GUISkin newSkin)
+        {
+            GUIUtility.RequireGUIPass();
+            if (!newSkin)
+                newSkin = GUIUtility.CurrentBuiltinSkin();
+            s_Skin = newSkin;
+            if (newSkin != null)
+                newSkin.Activate();
+        }
+
+        // The global tint of everything the GUI draws.
+        public static Color color
+        {
+            get { return s_Color; }
+            set
+            {
+                s_Color = value;
+                UpdateColors();
+            }
+        }
+
+        // The tint of style backgrounds.
+        public static Color backgroundColor
+        {
+            get { return s_BackgroundColor; }
+            set
+            {
+                s_BackgroundColor = value;
+                UpdateColors();
+            }
+        }
+
+        // The tint of style contents (text and images).
+        public static Color contentColor
+        {
+            get { return s_ContentColor; }
+            set
+            {
+                s_ContentColor = value;
+                UpdateColors();
+            }
+        }
+
+        // While false, controls ignore input and draw as disabled.
         public static bool enabled
         {
             get { return s_Enabled; }
-            set { s_Enabled = value; }
+            set
+            {
+                s_Enabled = value;
+                Internal_SetEnabled(value);
+            }
         }
 
         // Set when the user changed a control's value during the pass.
@@ -36,21 +129,348 @@ namespace VeltoEngine
             }
         }
 
+        // The tooltip of the control under the pointer, or the one set.
+        public static string tooltip
+        {
+            get
+            {
+                if (s_HoverTooltip.Length != 0)
+                    return s_HoverTooltip;
+                if (s_AssignedTooltip.Length != 0)
+                    return s_AssignedTooltip;
+                return s_LastHoverTooltip;
+            }
+            set
+            {
+                string text = value ?? "";
+                s_LastHoverTooltip = text;
+                s_AssignedTooltip = text;
+                s_HoverTooltip = text;
+            }
+        }
+
+        internal static string hoverTooltip
+        {
+            get { return s_HoverTooltip; }
+        }
+
+        internal static Rect tooltipRect
+        {
+            get { return s_TooltipRect; }
+            set { s_TooltipRect = value; }
+        }
+
+        internal static DateTime nextScrollStepTime
+        {
+            get { return s_NextScrollStepTime; }
+            set { s_NextScrollStepTime = value; }
+        }
+
+        internal static int scrollTroughSide
+        {
+            get { return s_ScrollTroughSide; }
+            set { s_ScrollTroughSide = value; }
+        }
+
         internal static void SetChanged(bool changed)
         {
             s_Changed = changed;
         }
 
-        // The per-pass state at the start of every pass.
-        internal static void ResetGUIState()
+        internal static void ClearLastHoverTooltip()
         {
-            s_Enabled = true;
+            s_LastHoverTooltip = "";
         }
 
-        // Skins come with the GUI controls.
-        internal static void SetCurrentSkin(object skin)
+        // The state every pass starts with: white colours, the GUI enabled, no
+        // tooltips.
+        internal static void ResetGUIState()
         {
+            s_Color = Color.white;
+            s_BackgroundColor = Color.white;
+            s_ContentColor = Color.white;
+            enabled = true;
+            s_AssignedTooltip = "";
+            s_HoverTooltip = "";
+            UpdateColors();
         }
+
+        private static void UpdateColors()
+        {
+            INTERNAL_CALL_Internal_UpdateColors(ref s_Color, ref s_BackgroundColor, ref s_ContentColor);
+        }
+
+        // ---- Labels ----
+
+        public static void Label(Rect position, string text)
+        {
+            Label(position, GUIContent.FromSharedText(text), s_Skin.label);
+        }
+
+        public static void Label(Rect position, Texture image)
+        {
+            Label(position, GUIContent.FromSharedImage(image), s_Skin.label);
+        }
+
+        public static void Label(Rect position, GUIContent content)
+        {
+            Label(position, content, s_Skin.label);
+        }
+
+        public static void Label(Rect position, string text, GUIStyle style)
+        {
+            Label(position, GUIContent.FromSharedText(text), style);
+        }
+
+        public static void Label(Rect position, Texture image, GUIStyle style)
+        {
+            Label(position, GUIContent.FromSharedImage(image), style);
+        }
+
+        // Draws on repaint only; records the content's tooltip when the pointer
+        // is over the label. Takes no control ID and uses no event.
+        public static void Label(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.RequireGUIPass();
+            Event evt = Event.current;
+            if (evt.type != EventType.Repaint)
+                return;
+            style.Draw(position, content, false, false, false, false);
+            string text = content.tooltip;
+            if (!string.IsNullOrEmpty(text) && position.Contains(evt.mousePosition)) {
+                s_HoverTooltip = text;
+                s_LastHoverTooltip = text;
+                Vector2 corner = GUIUtility.GUIPointToScreen(new Vector2(position.x, position.y));
+                s_TooltipRect = new Rect(corner.x, corner.y, position.width, position.height);
+            }
+        }
+
+        // ---- Textures ----
+
+        public static void DrawTexture(Rect position, Texture image)
+        {
+            DrawTexture(position, image, TextureFit.Stretch, true, 0f);
+        }
+
+        public static void DrawTexture(Rect position, Texture image, TextureFit scaleMode)
+        {
+            DrawTexture(position, image, scaleMode, true, 0f);
+        }
+
+        public static void DrawTexture(Rect position, Texture image, TextureFit scaleMode, bool alphaBlend)
+        {
+            DrawTexture(position, image, scaleMode, alphaBlend, 0f);
+        }
+
+        // Draws on repaint only, fitted by the scale mode; an image aspect of 0
+        // takes the texture's own.
+        public static void DrawTexture(Rect position, Texture image, TextureFit scaleMode, bool alphaBlend,
+            float imageAspect)
+        {
+            if (Event.current.type != EventType.Repaint)
+                return;
+            if (imageAspect == 0f)
+                imageAspect = (float)image.width / image.height;
+            InternalDrawTextureArguments arguments = new InternalDrawTextureArguments();
+            if (!FitTexture(position, scaleMode, imageAspect, out arguments.screenRect, out arguments.sourceRect))
+                return;
+            arguments.texture = image;
+            arguments.mat = alphaBlend ? blendMaterial : blitMaterial;
+            arguments.color = s_Color;
+            Graphics.DrawTexture(ref arguments);
+        }
+
+        // The screen and source rectangles of a texture fitted into the
+        // position; false for an unknown mode.
+        internal static bool FitTexture(Rect position, TextureFit scaleMode, float imageAspect, out Rect screen,
+            out Rect source)
+        {
+            float targetAspect = position.width / position.height;
+            screen = position;
+            source = new Rect(0f, 0f, 1f, 1f);
+            switch (scaleMode) {
+            case TextureFit.Stretch:
+                return true;
+            case TextureFit.CropToFill:
+                if (imageAspect < targetAspect) {
+                    float s = imageAspect / targetAspect;
+                    source = new Rect(0f, (1f - s) * 0.5f, 1f, s);
+                } else {
+                    float s = targetAspect / imageAspect;
+                    source = new Rect(0.5f - s * 0.5f, 0f, s, 1f);
+                }
+                return true;
+            case TextureFit.FitInside:
+                if (imageAspect < targetAspect) {
+                    float s = imageAspect / targetAspect;
+                    screen = new Rect(position.x + position.width * (1f - s) * 0.5f, position.y, s * position.width,
+                        position.height);
+                } else {
+                    float s = targetAspect / imageAspect;
+                    screen = new Rect(position.x, position.y + position.height * (1f - s) * 0.5f, position.width,
+                        s * position.height);
+                }
+                return true;
+            default:
+                return false;
+            }
+        }
+
+        // ---- Boxes ----
+
+        public static void Box(Rect position, string text)
+        {
+            Box(position, GUIContent.FromSharedText(text), s_Skin.box);
+        }
+
+        public static void Box(Rect position, Texture image)
+        {
+            Box(position, GUIContent.FromSharedImage(image), s_Skin.box);
+        }
+
+        public static void Box(Rect position, GUIContent content)
+        {
+            Box(position, content, s_Skin.box);
+        }
+
+        public static void Box(Rect position, string text, GUIStyle style)
+        {
+            Box(position, GUIContent.FromSharedText(text), style);
+        }
+
+        public static void Box(Rect position, Texture image, GUIStyle style)
+        {
+            Box(position, GUIContent.FromSharedImage(image), style);
+        }
+
+        public static void Box(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.RequireGUIPass();
+            int id = GUIUtility.NextControlID(boxHint, FocusKind.Passive);
+            if (Event.current.type == EventType.Repaint)
+                style.Draw(position, content, id);
+        }
+
+        // ---- Buttons ----
+
+        public static bool Button(Rect position, string text)
+        {
+            return Button(position, GUIContent.FromSharedText(text), s_Skin.button);
+        }
+
+        public static bool Button(Rect position, Texture image)
+        {
+            return Button(position, GUIContent.FromSharedImage(image), s_Skin.button);
+        }
+
+        public static bool Button(Rect position, GUIContent content)
+        {
+            return Button(position, content, s_Skin.button);
+        }
+
+        public static bool Button(Rect position, string text, GUIStyle style)
+        {
+            return Button(position, GUIContent.FromSharedText(text), style);
+        }
+
+        public static bool Button(Rect position, Texture image, GUIStyle style)
+        {
+            return Button(position, GUIContent.FromSharedImage(image), style);
+        }
+
+        // True once, on the release that ends a press which started inside
+        // the button, when the release is inside too.
+        public static bool Button(Rect position, GUIContent content, GUIStyle style)
+        {
+            GUIUtility.RequireGUIPass();
+            int id = GUIUtility.NextControlID(buttonHint, FocusKind.Default, position);
+            Event evt = Event.current;
+            switch (evt.TypeForControl(id)) {
+            case EventType.PointerDown:
+                if (position.Contains(evt.mousePosition)) {
+                    GUIUtility.mouseCaptureControl = id;
+                    evt.MarkUsed();
+                }
+                return false;
+            case EventType.PointerUp:
+                if (GUIUtility.mouseCaptureControl != id)
+                    return false;
+                GUIUtility.mouseCaptureControl = 0;
+                evt.MarkUsed();
+                return position.Contains(evt.mousePosition);
+            case EventType.PointerDrag:
+                if (GUIUtility.mouseCaptureControl == id)
+                    evt.MarkUsed();
+                return false;
+            case EventType.Repaint:
+                style.Draw(position, content, id);
+                return false;
+            default:
+                return false;
+            }
+        }
+
+        // ---- Repeat buttons ----
+
+        public static bool RepeatButton(Rect position, string text)
+        {
+            return RepeatButtonCore(position, GUIContent.FromSharedText(text), s_Skin.button, FocusKind.Default);
+        }
+
+        public static bool RepeatButton(Rect position, Texture image)
+        {
+            return RepeatButtonCore(position, GUIContent.FromSharedImage(image), s_Skin.button, FocusKind.Default);
+        }
+
+        public static bool RepeatButton(Rect position, GUIContent content)
+        {
+            return RepeatButtonCore(position, content, s_Skin.button, FocusKind.Default);
+        }
+
+        public static bool RepeatButton(Rect position, string text, GUIStyle style)
+        {
+            return RepeatButtonCore(position, GUIContent.FromSharedText(text), style, FocusKind.Default);
+        }
+
+        public static bool RepeatButton(Rect position, Texture image, GUIStyle style)
+        {
+            return RepeatButtonCore(position, GUIContent.FromSharedImage(image), style, FocusKind.Default);
+        }
+
+        public static bool RepeatButton(Rect position, GUIContent content, GUIStyle style)
+        {
+            return RepeatButtonCore(position, content, style, FocusKind.Default);
+        }
+
+        // True on every repaint while held with the pointer over it, and once
+        // more on the release inside it.
+        internal static bool RepeatButtonCore(Rect position, GUIContent content, GUIStyle style, FocusKind focus)
+        {
+            GUIUtility.RequireGUIPass();
+            int id = GUIUtility.NextControlID(repeatButtonHint, focus, position);
+            Event evt = Event.current;
+            switch (evt.TypeForControl(id)) {
+            case EventType.PointerDown:
+                if (position.Contains(evt.mousePosition)) {
+                    GUIUtility.mouseCaptureControl = id;
+                    evt.MarkUsed();
+                }
+                return false;
+            case EventType.PointerUp:
+                if (GUIUtility.mouseCaptureControl != id)
+                    return false;
+                GUIUtility.mouseCaptureControl = 0;
+                evt.MarkUsed();
+                return position.Contains(evt.mousePosition);
+            case EventType.Repaint:
+                style.Draw(position, content, id);
+                return id == GUIUtility.mouseCaptureControl && position.Contains(evt.mousePosition);
+            default:
+                return false;
+            }
+        }
+
+        // ---- Windows ----
 
         // The in-game windows come with GUI windows: the engine's windows pass
         // and its end do nothing yet.
@@ -62,6 +482,8 @@ namespace VeltoEngine
         {
         }
 
+        // ---- Engine calls ----
+
         // The GUI depth of the behaviour whose OnGUI runs: lower depths are in front.
         public static extern int depth
         {
@@ -70,5 +492,26 @@ namespace VeltoEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
+
+        // Draws textures with alpha blending.
+        internal static extern Material blendMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // Copies textures without blending.
+        internal static extern Material blitMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_SetEnabled(bool enabled);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_UpdateColors(ref Color color, ref Color backgroundColor,
+            ref Color contentColor);
     }
 }

@@ -29,8 +29,8 @@ namespace VeltoEngine
         private static IDList s_CurrentIDList;
         private static int s_MouseCaptureControl;
         private static int s_KeyboardFocusControl;
-        private static int s_SkinIndex;
 #pragma warning restore 414
+        private static int s_SkinIndex;
         private static int s_CurrentScriptInstanceID;
         private static bool s_PassRunning;
         private static Vector2 s_ScreenOffset = Vector2.zero;
@@ -49,11 +49,12 @@ namespace VeltoEngine
             s_CurrentScriptInstanceID = instanceID;
             GUI.SetCurrentSkin(null);
             Event.current = evt;
+            GUI.ClearLastHoverTooltip();
             GUI.ResetGUIState();
             GUIClip.Begin(evt, evt.type);
             SelectIDList(idList, instanceID, false, evt.type == EventType.Layout, true);
             if (useLayout)
-                GUILayoutUtility.Begin(instanceID);
+                AutoLayoutUtility.Begin(instanceID);
             GUI.SetChanged(false);
         }
 
@@ -63,7 +64,7 @@ namespace VeltoEngine
             try {
                 Event evt = Event.current;
                 if (layoutFlag && evt.type == EventType.Layout)
-                    GUILayoutUtility.Layout();
+                    AutoLayoutUtility.Layout();
                 if (endWindows)
                     GUI.EndWindows(GetInGameWindowsIDList());
                 SelectIDList(idList, s_CurrentScriptInstanceID, false, false, true);
@@ -342,6 +343,20 @@ namespace VeltoEngine
 
         // ---- Pass services ----
 
+        // ---- Built-in skins ----
+
+        // The built-in skin of the pass's skin index.
+        internal static GUISkin CurrentBuiltinSkin()
+        {
+            return LoadBuiltinSkin(s_SkinIndex);
+        }
+
+        // The built-in skin of the index, or null when there is none.
+        internal static GUISkin LoadBuiltinSkin(int skinIndex)
+        {
+            return Internal_LoadSkin(skinIndex, typeof(GUISkin)) as GUISkin;
+        }
+
         public static void RequireGUIPass()
         {
             if (!s_PassRunning)
@@ -447,5 +462,8 @@ namespace VeltoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_ExitGUI();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object Internal_LoadSkin(int skinIndex, Type type);
     }
 }

@@ -322,8 +322,8 @@ bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& o
                 continue;
             for (const SceneFieldSource& field : scene.objects[i].scripts[j].fields) {
                 std::string error;
-                if (!AssignScriptField(*behaviours[i][j], field.name, field.words, &SceneObjectNames::Find,
-                                       &SceneObjectNames::FindAsset, &names, error)) {
+                if (!AssignScriptField(*behaviours[i][j], field.name, field.words, &SceneObjectNames::Find, &names,
+                                       error, &SceneObjectNames::FindAsset)) {
                     outErrors.push_back(scene.path + ":" + std::to_string(field.line) + ": " + error);
                     ok = false;
                 }
@@ -1106,6 +1106,98 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
     return ok;
 }
 
+// ---- The built-in GUI skin ----
+
+// The skin images by resource name, for the skin's texture references.
+struct SkinImages {
+    std::map<std::string, Texture2D*> byName;
+
+    static Object* Find(int /*classID*/, const std::string& name, void* context)
+    {
+        const std::map<std::string, Texture2D*>& images = static_cast<SkinImages*>(context)->byName;
+        const auto found = images.find(name);
+        return found != images.end() ? found->second : nullptr;
+    }
+};
+
+// The skin images of the built-in resource table, read from PNG files below
+// the skin file's folder; unfiltered by mipmaps and clamped, as GUI images are.
+bool MakeSkinImages(const BundleSkinSource& skin, BuiltObjects& built, SerializedFileWriter& writer,
+                    std::set<InstanceID>& globalAssets, SkinImages& outImages, std::vector<std::string>& outErrors)
+{
+    static constexpr std::string_view kSkinFolder = "GameSkin/";
+    constexpr int32_t kFormat = 4;   // RGBA32
+    constexpr int32_t kClamp = 1;
+    bool ok = true;
+    for (const BuiltinResourceTable::Resource& resource : GetBuiltinResourceTable().GetResources()) {
+        if (resource.classID != ClassIDs::Texture2D || resource.name.compare(0, kSkinFolder.size(), kSkinFolder) != 0)
+            continue;
+        const std::string path = AppendPathComponent(skin.folder, resource.name);
+        Image pixels;
+        std::string error;
+        if (!ReadPNGBottomUp(path, pixels, error)) {
+            outErrors.push_back(path + ": " + error);
+            ok = false;
+            continue;
+        }
+        auto* texture = built.Create<Texture2D>(ClassIDs::Texture2D);
+        if (texture == nullptr || !texture->InitTexture(pixels.GetWidth(), pixels.GetHeight(), kFormat, 0, 1)) {
+            outErrors.push_back(path + ": the skin image cannot be made");
+            ok = false;
+            continue;
+        }
+        texture->SetName(resource.name.c_str());
+        texture->SetHideFlags(13);
+        texture->GetSettings().m_WrapMode = kClamp;
+        ImageReference level0(pixels.GetWidth(), pixels.GetHeight(), GetRowBytes(pixels.GetWidth(), kFormat), kFormat,
+                              texture->GetImageData());
+        level0.BlitImage(pixels);
+        writer.AddObject(kBuiltinResourcesFile, *texture, resource.localID);
+        globalAssets.insert(texture->GetInstanceID());
+        outImages.byName[resource.name] = texture;
+    }
+    return ok;
+}
+
+// The built-in skin: its images, the script asset of the skin class and the
+// skin's script object with the fields of the skin file.
+bool AddBuiltinSkin(const BundleSkinSource& skin, BuiltObjects& built, SerializedFileWriter& writer,
+                    std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
+{
+    static constexpr int32_t kSkinID = 11000;
+    static constexpr int32_t kScriptID = 12001;
+    FillBuiltinResourceTable();
+    SkinImages images;
+    bool ok = MakeSkinImages(skin, built, writer, globalAssets, images, outErrors);
+    std::string error;
+    MonoScript* script = CreateScriptObjectAssetForClassName("VeltoEngine.GUISkin", error);
+    if (script == nullptr) {
+        outErrors.push_back(skin.file + ": " + error);
+        return false;
+    }
+    built.Adopt(*script);
+    script->SetHideFlags(13);
+    MonoBehaviour* object = built.Create<MonoBehaviour>(ClassIDs::MonoBehaviour);
+    object->SetName("GameSkin");
+    object->SetHideFlags(13);
+    object->SetScript(PPtr<MonoScript>(script));
+    if (object->GetInstance() == nullptr) {
+        outErrors.push_back(skin.file + ": the skin object cannot be made");
+        return false;
+    }
+    for (const SceneFieldSource& field : skin.fields) {
+        if (!AssignScriptField(*object, field.name, field.words, nullptr, &images, error, &SkinImages::Find)) {
+            outErrors.push_back(skin.file + ":" + std::to_string(field.line) + ": " + error);
+            ok = false;
+        }
+    }
+    writer.AddObject(kBuiltinResourcesFile, *script, kScriptID);
+    writer.AddObject(kBuiltinResourcesFile, *object, kSkinID);
+    globalAssets.insert(script->GetInstanceID());
+    globalAssets.insert(object->GetInstanceID());
+    return ok;
+}
+
 bool MakeSceneMaterials(const SceneSource& scene, const ShaderTable& shaders, const std::vector<Texture2D*>& textures,
                         BuiltObjects& built, std::vector<Material*>& outMaterials, std::vector<std::string>& outErrors)
 {
@@ -1257,6 +1349,8 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
     BuiltinFonts builtinFonts;
     ok = AddBuiltinShaders(built, writer, shaders, scriptMapper, globalAssets, builtinMaterials, builtinFonts,
                            outErrors) && ok;
+    for (const BundleSkinSource& skin : source.skins)
+        ok = AddBuiltinSkin(skin, built, writer, globalAssets, outErrors) && ok;
     std::vector<Shader*> bundleShaders;
     for (const BundleShaderSource& shaderSource : source.shaders) {
         Shader* const shader = MakeShader(shaderSource.text, shaderSource.file, built, shaders, scriptMapper, outErrors);

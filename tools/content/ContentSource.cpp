@@ -176,6 +176,13 @@ std::string ParseBundleLine(const std::vector<std::string>& words, int line, Bun
         shader.file = words[1];
         shader.line = line;
         bundle.shaders.push_back(std::move(shader));
+    } else if (key == "skin" && one && !words[1].empty()) {
+        if (!bundle.skins.empty())
+            return "the skin is given twice";
+        BundleSkinSource skin;
+        skin.file = words[1];
+        skin.line = line;
+        bundle.skins.push_back(std::move(skin));
     } else if (key == "level" && one) {
         SceneSource scene;
         scene.path = words[1];
@@ -845,6 +852,17 @@ bool ParseSceneSource(std::string_view text, std::string_view name, SceneSource&
     return ok;
 }
 
+bool ParseSkinSource(std::string_view text, std::string_view name, BundleSkinSource& outSkin,
+                     std::vector<std::string>& outErrors)
+{
+    return ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) -> std::string {
+        if (words[0] != "field" || words.size() < 2 || words[1].empty())
+            return "cannot read '" + words[0] + "' with " + std::to_string(words.size() - 1) + " value(s) here";
+        outSkin.fields.push_back(FieldOfLine(words, line));
+        return std::string();
+    });
+}
+
 bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, std::vector<std::string>& outErrors)
 {
     std::string text;
@@ -862,6 +880,17 @@ bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, st
             outErrors.push_back(bundleFile + ":" + std::to_string(shader.line) + ": " + shader.file + ": cannot be read");
             ok = false;
         }
+    }
+    for (BundleSkinSource& skin : outBundle.skins) {
+        skin.file = AppendPathComponent(folder, skin.file);
+        skin.folder = PathParentDirectory(skin.file);
+        std::string skinText;
+        if (!ReadFileToString(skinText, skin.file)) {
+            outErrors.push_back(bundleFile + ":" + std::to_string(skin.line) + ": " + skin.file + ": cannot be read");
+            ok = false;
+            continue;
+        }
+        ok = ParseSkinSource(skinText, skin.file, skin, outErrors) && ok;
     }
     for (SceneSource& scene : outBundle.levels) {
         const std::string path = AppendPathComponent(folder, scene.path);

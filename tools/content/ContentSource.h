@@ -53,6 +53,28 @@ namespace Velto {
 //                                  must follow the global ones), and
 //                                  registered in the script mapper under the
 //                                  name its text declares
+//   skin FILE                      the built-in GUI skin: a skin file
+//                                  (relative to the bundle file, below) made
+//                                  into the script object "GameSkin/
+//                                  GameSkin.guiskin" of the built-in resources
+//                                  file with its script asset "GUISkin"
+//                                  (VeltoEngine.GUISkin); with it go the skin
+//                                  images of the built-in resource table
+//                                  ("GameSkin/box.png" ...), read as PNG files
+//                                  of those names below the skin file's
+//                                  folder; at most one skin line
+//
+// Skin file: the serialized fields of the skin, one line each:
+//   field NAME VALUE...            as a scene file's field line; a texture
+//                                  reference names a skin image by its
+//                                  resource name ("GameSkin/button.png")
+//
+// Nested names in field lines (scene and skin files): "a.b" names field b of
+// the nested object in field a, at any depth ("button.normal.textColor");
+// "a.N.b" names field b of element N (0-65535) of the array a of nested
+// objects, which grows to hold it ("customStyles.0.name hud"); a nested
+// object whose fields all take one word may be given whole, one word per
+// field in declaration order ("button.border 6 6 4 4").
 //
 // Scene file: the level's sound assets, then game objects, each with a
 // Transform, in file order:
@@ -407,6 +429,14 @@ struct BundleShaderSource {
     int line = 0;
 };
 
+// The built-in GUI skin of a skin line.
+struct BundleSkinSource {
+    std::string file;     // resolved against the bundle file's folder on load
+    std::string folder;   // where the skin file lies (its images are below it)
+    std::vector<SceneFieldSource> fields;
+    int line = 0;
+};
+
 struct BundleSource {
     std::string productName = "Velto";
     std::string companyName = "Velto";
@@ -427,6 +457,7 @@ struct BundleSource {
     std::vector<std::string> assemblies;
     std::vector<SceneSource> levels;
     std::vector<BundleShaderSource> shaders;   // in file order
+    std::vector<BundleSkinSource> skins;       // none or one
 };
 
 // Parses the texts; false with the reasons in outErrors ("FILE:LINE: ...").
@@ -434,6 +465,8 @@ bool ParseBundleSource(std::string_view text, std::string_view name, BundleSourc
                        std::vector<std::string>& outErrors);
 bool ParseSceneSource(std::string_view text, std::string_view name, SceneSource& outScene,
                       std::vector<std::string>& outErrors);
+bool ParseSkinSource(std::string_view text, std::string_view name, BundleSkinSource& outSkin,
+                     std::vector<std::string>& outErrors);
 
 // Reads the bundle file and every scene file it names; false with the reasons.
 bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, std::vector<std::string>& outErrors);

@@ -31,10 +31,12 @@ constexpr uint32_t kGUITextureChannels =
 InstanceID g_GUITextureMaterial = 0;
 bool g_ReportedMissingShader = false;
 
-const FastPropertyName& MainTexName()
+// Looked up on each use: the name registry starts again whenever the shader
+// system does (a new device in the same run), so a kept index could name
+// another property by then.
+FastPropertyName MainTexName()
 {
-    static const FastPropertyName name = FastPropertyName::LookupOrRegister("_MainTex");
-    return name;
+    return FastPropertyName::LookupOrRegister("_MainTex");
 }
 
 int EffectiveMipSkip(const Texture& texture)

@@ -1,6 +1,7 @@
 Shader "Hidden/Internal-GUITextureClipText" {
 Properties {
 	_MainTex ("Texture", any) = "" {}
+	_Color ("Text Color", Color) = (1,1,1,1)
 	_GUIClipTexture ("Clip Texture", 2D) = "white" {}
 }
 SubShader {
@@ -8,8 +9,9 @@ SubShader {
 	Lighting Off Cull Off ZTest Always ZWrite Off
 	Fog { Mode Off }
 	Blend SrcAlpha OneMinusSrcAlpha
-	BindChannels { Bind "Vertex", vertex Bind "Color", color Bind "TexCoord", texcoord }
+	BindChannels { Bind "Vertex", vertex Bind "TexCoord", texcoord }
 	Pass {
+		Color [_Color]
 		SetTexture [_MainTex] { Combine primary, primary * texture alpha }
 		SetTexture [_GUIClipTexture] { Combine previous, previous * texture alpha }
 	}

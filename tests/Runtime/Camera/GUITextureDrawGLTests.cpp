@@ -134,9 +134,9 @@ TEST_P(GUITextureDraw, NineSlicedGUITextureMatchesTheGoldenPixels)
     ExpectNear(22, 20, {0, 255, 0, 255});
 }
 
-// ES 2.0 only for now: on the ES 1.1 device the GUI texture shader draws its
-// quads untextured; not yet resolved.
-INSTANTIATE_TEST_SUITE_P(Devices, GUITextureDraw, testing::Values(false),
+// Both devices in one run: the second device's new texture must not take the
+// ID of a built-in texture made under the first.
+INSTANTIATE_TEST_SUITE_P(Devices, GUITextureDraw, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "ES11" : "ES20"; });
 
 } // namespace

@@ -9,15 +9,20 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptFieldAssignment.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/FieldStreamTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -197,12 +202,169 @@ TEST_F(GUIScriptTests, ADestroyedBehavioursListRaisesAndIsRecreatedWhenBound)
     EXPECT_TRUE(console.Contains("GUI ID List is invalid. Recreating GUI ID List: H class: GuiControls"));
 }
 
-class GUIManagedTests : public GUIScriptTests {};
+// ---- Hooks of the style tests (GUIStyleTests.cs) ----
+
+const GUIStyle& NativeStyle(MonoObject* style)
+{
+    static const GUIStyle none;
+    if (style == nullptr)
+        return none;
+    const auto& fields =
+        *reinterpret_cast<const ManagedGUIStyle*>(reinterpret_cast<char*>(style) + sizeof(ManagedObjectHeader));
+    return fields.nativeStyle != nullptr ? *static_cast<const GUIStyle*>(fields.nativeStyle) : none;
+}
+
+MonoArray* GUIStyleTestHooks_NativeOffsets(MonoObject* style, MonoString* which)
+{
+    const GUIStyle& native = NativeStyle(style);
+    const std::string name = ManagedStringToString(which);
+    const RectOffset& offset = name == "border"    ? native.m_Border
+                               : name == "margin"  ? native.m_Margin
+                               : name == "padding" ? native.m_Padding
+                                                   : native.m_Overflow;
+    const int32_t values[] = {offset.left, offset.right, offset.top, offset.bottom};
+    return CreateManagedArrayFromBuffer(values, 4, mono_get_int32_class());
+}
+
+MonoArray* GUIStyleTestHooks_NativeSettings(MonoObject* style)
+{
+    const GUIStyle& native = NativeStyle(style);
+    const int32_t values[] = {native.m_Clipping, native.m_Alignment, native.m_ImagePosition,
+                              native.m_WordWrap ? 1 : 0, native.m_FontSize,  native.m_FontStyle,
+                              native.m_Font};
+    return CreateManagedArrayFromBuffer(values, 7, mono_get_int32_class());
+}
+
+ColorRGBAf GUIStyleTestHooks_NativeTextColor(MonoObject* style, int32_t state)
+{
+    return NativeStyle(style).m_States[std::clamp(state, 0, kStyleStateCount - 1)].textColor;
+}
+
+MonoArray* GUIStyleTestHooks_NativeFloats(MonoObject* style)
+{
+    const GUIStyle& native = NativeStyle(style);
+    const float values[] = {native.m_ContentOffset.x, native.m_ContentOffset.y, native.m_ClipOffset.x,
+                            native.m_ClipOffset.y,    native.m_FixedWidth,      native.m_FixedHeight};
+    return CreateManagedArrayFromBuffer(values, 6, mono_get_single_class());
+}
+
+// A style read from data (no skin around it) gets its native record refreshed
+// from the fields read: the second managed offsets, padding, reach padding.
+TEST_F(GUIScriptTests, AStyleReadFromDataRefreshesItsNativeRecord)
+{
+    GameObject& source = NewGameObject("Source");
+    MonoBehaviour& written = AddScript(source, "StyledPanel");
+    CallStatic("StyledPanel", "Fill", {written.GetInstance()});
+    const Testing::Bytes bytes = Testing::WriteFields(written);
+
+    GameObject& target = NewGameObject("Target");
+    MonoBehaviour& read = AddScript(target, "StyledPanel");
+    ASSERT_TRUE(Testing::ReadFields(read, bytes));
+    MonoClass* panelClass = MonoTestEnvironment::Get().ScriptClass("StyledPanel");
+    MonoObject* style =
+        GetManagedReferenceField(read.GetInstance(), mono_class_get_field_from_name(panelClass, "style"));
+    ASSERT_NE(style, nullptr);
+    const GUIStyle& native = NativeStyle(style);
+    EXPECT_EQ(native.m_Padding.left, 1);
+    EXPECT_EQ(native.m_Padding.bottom, 4);
+    EXPECT_EQ(native.m_Margin.left, 5);
+    EXPECT_EQ(native.m_Margin.bottom, 8);
+    EXPECT_EQ(native.m_Border.left, 9);
+    EXPECT_EQ(native.m_Alignment, 4);
+    EXPECT_EQ(native.m_Clipping, 0);
+    EXPECT_EQ(native.m_FixedHeight, 20.0f);
+}
+
+class GUIManagedTests : public GUIScriptTests {
+protected:
+    static void SetUpTestSuite()
+    {
+        static const InternalCall kCalls[] = {
+            {"GUIStyleTestHooks::NativeOffsets", &GUIStyleTestHooks_NativeOffsets},
+            {"GUIStyleTestHooks::NativeSettings", &GUIStyleTestHooks_NativeSettings},
+            {"GUIStyleTestHooks::NativeTextColor", &GUIStyleTestHooks_NativeTextColor},
+            {"GUIStyleTestHooks::NativeFloats", &GUIStyleTestHooks_NativeFloats},
+        };
+        static const bool registered = (RegisterInternalCalls(kCalls), true);
+        (void)registered;
+    }
+
+    void SetUp() override
+    {
+        GUIScriptTests::SetUp();
+        ASSERT_NE(SkinScript(), nullptr);
+    }
+
+    // The script asset of the skin class, known to the script manager so that
+    // skins can be made with new in the C# tests; made once for the run.
+    static MonoScript* SkinScript()
+    {
+        static MonoScript* script = [] {
+            std::string error;
+            MonoScript* made = CreateScriptObjectAssetForClassName("VeltoEngine.GUISkin", error);
+            EXPECT_NE(made, nullptr) << error;
+            if (made != nullptr)
+                MonoTestEnvironment::Get().Manager().AddScript(made);
+            return made;
+        }();
+        return script;
+    }
+
+    static std::string CallRecords(const char* method, MonoBehaviour& skin, const char* styleName)
+    {
+        MonoClass* klass = MonoTestEnvironment::Get().ScriptClass("GUISkinRecords");
+        MonoMethod* describe = mono_class_get_method_from_name(klass, method, 2);
+        void* arguments[] = {skin.GetInstance(), CreateManagedString(styleName)};
+        MonoObject* exception = nullptr;
+        MonoObject* result = InvokeManagedMethod(describe, nullptr, arguments, &exception);
+        return exception == nullptr ? ManagedStringToString(reinterpret_cast<MonoString*>(result)) : "<threw>";
+    }
+};
+
+TEST_F(GUIManagedTests, ASkinReadFromDataHasNativeRecordsEqualToItsFields)
+{
+    MonoBehaviour* source = CreateObjectOfClass<MonoBehaviour>();
+    source->SetScript(PPtr<MonoScript>(SkinScript()));
+    const struct {
+        const char* path;
+        std::vector<std::string> words;
+    } fields[] = {
+        {"m_Button.border", {"6", "6", "4", "4"}},
+        {"m_Button.padding", {"1", "2", "3", "5"}},
+        {"m_Button.normal.m_TextColor", {"0.25", "0.5", "0.75", "1"}},
+        {"m_Button.alignment", {"4"}},
+        {"m_Button.fixedHeight", {"30"}},
+        {"m_CustomStyles.1.name", {"hud"}},
+        {"m_CustomStyles.1.margin", {"7", "8", "9", "10"}},
+    };
+    for (const auto& field : fields) {
+        std::string error;
+        ASSERT_TRUE(AssignScriptField(*source, field.path, field.words, nullptr, nullptr, error)) << error;
+    }
+    const Bytes bytes = WriteFields(*source);
+    MonoBehaviour* read = CreateObjectOfClass<MonoBehaviour>();
+    ASSERT_TRUE(ReadFields(*read, bytes));
+    ASSERT_NE(read->GetInstance(), nullptr);
+    const std::string button = "border 6 6 4 4, padding 1 2 3 5, margin 0 0 0 0, "
+                               "text RGBA(0.250, 0.500, 0.750, 1.000), alignment 4, fixed height 30";
+    EXPECT_EQ(CallRecords("Managed", *read, "button"), button);
+    EXPECT_EQ(CallRecords("Native", *read, "button"), button);
+    const std::string hud = "border 0 0 0 0, padding 0 0 0 0, margin 7 8 9 10, "
+                            "text RGBA(0.000, 0.000, 0.000, 1.000), alignment 0, fixed height 0";
+    EXPECT_EQ(CallRecords("Managed", *read, "HUD"), hud);
+    EXPECT_EQ(CallRecords("Native", *read, "HUD"), hud);
+    DestroyObjectImmediately(read);
+    DestroyObjectImmediately(source);
+}
 
 VELTO_MANAGED_TEST_F(GUIManagedTests, EventTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIContentTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIClipScriptTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIUtilityTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIStyleTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUISkinTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIControlTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, AutoLayoutTests)
 
 // Text editing with a process-wide copy buffer of its own.
 class TextEditingManagedTests : public GUIScriptTests {

@@ -473,6 +473,13 @@ TEST_F(MonoBehaviourSerializationTests, FieldsAreSetFromWordsOfText)
         {"partner", {"Target"}, "no object 'Target' with a FieldKinds in the scene"},
         {"route", {"Target"}, "'Target' is no Waypoint"},
         {"count.value", {"1"}, "the field 'count' holds no nested serializable object"},
+        {"route.1.index", {"5"}, "route=null;5:unnamed;"},
+        {"route.0.label", {"gate"}, "route=0:gate;5:unnamed;"},
+        {"route.0", {"1"}, "the element 'route.0' takes a field name after its index"},
+        {"route.99999999.index", {"1"}, "the field 'route' holds no nested serializable object"},
+        {"numbers.0.value", {"1"}, "the field 'numbers' holds no array of nested serializable objects"},
+        {"chain", {"1", "2"}, "the field 'chain.next' takes 3 values, one per field of ChainB"},
+        {"chain.next", {"7", "8"}, "the field 'chain.next' takes 3 values, one per field of ChainB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -502,6 +509,17 @@ TEST_F(MonoBehaviourSerializationTests, ScriptAssetsAreMadeForScriptBehaviourCla
     EXPECT_EQ(error, "'Waypoint' is not a script behaviour");
     EXPECT_EQ(CreateScriptAssetForClassName("Game.Missing", error), nullptr);
     EXPECT_EQ(error, "no script class 'Game.Missing' in the bundle's assemblies");
+    // Script objects, of the game's assemblies or the engine's.
+    for (const char* name : {"SettingsAsset", "VeltoEngine.GUISkin"}) {
+        MonoScript* object = CreateScriptObjectAssetForClassName(name, error);
+        ASSERT_NE(object, nullptr) << name << ": " << error;
+        EXPECT_EQ(object->GetScriptKind(), kScriptKindScriptableObject);
+        DestroyObjectImmediately(object);
+    }
+    EXPECT_EQ(CreateScriptObjectAssetForClassName("FieldKinds", error), nullptr);
+    EXPECT_EQ(error, "'FieldKinds' is not a script object class");
+    EXPECT_EQ(CreateScriptAssetForClassName("VeltoEngine.GUISkin", error), nullptr);
+    EXPECT_EQ(error, "no script class 'VeltoEngine.GUISkin' in the bundle's assemblies");
 }
 
 TEST(MonoBehaviourSerializationNames, ReferenceTypeNamesHoldLongClassNames)

@@ -313,6 +313,51 @@ TEST_F(ContentToolTests, TheBuiltinResourcesHoldEveryShaderAndTheDefaultMaterial
     EXPECT_NE(text.find("Object 10301: Material (21)"), std::string::npos);
 }
 
+TEST_F(ContentToolTests, TheBuiltinResourcesHoldTheSkinItsScriptAndItsImages)
+{
+    const std::string path = VELTO_DEMO_BUNDLE "/Data/velto default resources";
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(InspectSerializedFile(path, text, error)) << error;
+    EXPECT_NE(text.find("Object 11000: MonoBehaviour (114)"), std::string::npos);
+    EXPECT_NE(text.find("Object 12001: MonoScript (115)"), std::string::npos);
+    FillBuiltinResourceTable();
+    int images = 0;
+    for (const BuiltinResourceTable::Resource& resource : GetBuiltinResourceTable().GetResources()) {
+        if (resource.classID != ClassIDs::Texture2D || resource.name.rfind("GameSkin/", 0) != 0)
+            continue;
+        ++images;
+        EXPECT_NE(text.find("Object " + std::to_string(resource.localID) + ": Texture2D (28)"), std::string::npos)
+            << resource.name;
+    }
+    EXPECT_EQ(images, 26);
+}
+
+TEST_F(ContentToolTests, SkinLinesAndSkinFilesAreRead)
+{
+    BundleSource bundle;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseBundleSource("skin ../builtin/GameSkin.skin\nlevel a.scene\n", "bundle", bundle, errors));
+    ASSERT_EQ(bundle.skins.size(), 1u);
+    EXPECT_EQ(bundle.skins[0].file, "../builtin/GameSkin.skin");
+    EXPECT_FALSE(ParseBundleSource("skin a.skin\nskin b.skin\nlevel a.scene\n", "bundle", bundle, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "bundle:2: the skin is given twice");
+
+    BundleSkinSource skin;
+    errors.clear();
+    ASSERT_TRUE(ParseSkinSource("# comment\nfield m_Button.border 6 6 4 4\nfield m_CustomStyles.0.name hud\n",
+                                "skin", skin, errors));
+    ASSERT_EQ(skin.fields.size(), 2u);
+    EXPECT_EQ(skin.fields[0].name, "m_Button.border");
+    EXPECT_EQ(skin.fields[0].words, (std::vector<std::string>{"6", "6", "4", "4"}));
+    EXPECT_EQ(skin.fields[1].line, 3);
+    EXPECT_FALSE(ParseSkinSource("field\nobject x\n", "skin", skin, errors));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "skin:1: cannot read 'field' with 0 value(s) here");
+    EXPECT_EQ(errors[1], "skin:2: cannot read 'object' with 1 value(s) here");
+}
+
 TEST_F(ContentToolTests, BundlesReadPhysicsSettings)
 {
     BundleSource bundle;
@@ -1040,10 +1085,11 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
+    // The level scripts and the built-in skin's script object.
     EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "Bender", "CurveProbe", "EffectSwitcher", "FrameCounter",
-                                                  "GuiProbe", "HeightLogger", "Mover", "NetDrone", "PlainShaderPass",
-                                                  "ScreenshotTaker", "SpawnedDrone", "Spinner", "TouchReporter",
-                                                  "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
+                                                  "GUISkin", "GuiProbe", "HeightLogger", "HudPanel", "Mover", "NetDrone",
+                                                  "PlainShaderPass", "ScreenshotTaker", "SpawnedDrone", "Spinner",
+                                                  "TouchReporter", "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
     // The network manager's prefab map names the drone prefab of level 0.
     ASSERT_NE(network, nullptr);
     ASSERT_EQ(network->GetAssetToPrefab().size(), 1u);

@@ -431,6 +431,32 @@ TEST(PlayerEndToEndTests, ATouchScriptReachesTheInputManagerOfAHeadlessRun)
     EXPECT_EQ(TouchReports(log), expected) << log;
 }
 
+TEST(PlayerEndToEndTests, TheDemosHudButtonIsDrawnWithTheBuiltinSkinAndClickedByBothTaps)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "20", "--touch-script", VELTO_DEMO_TOUCHES, "--output",
+                                     output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    size_t clicks = 0;
+    for (size_t at = log.find("HudPanel: button clicked"); at != std::string::npos;
+         at = log.find("HudPanel: button clicked", at + 1))
+        ++clicks;
+    EXPECT_EQ(clicks, 2u) << log;
+    EXPECT_EQ(log.find("Unable to find style"), std::string::npos) << log;
+
+    // The button (60, 180, 120 x 40 in GUI coordinates from the top left)
+    // shows the skin's button image's colour around (120, 200).
+    Testing::DecodedPng image;
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00001.png", image, error)) << error;
+    ASSERT_EQ(image.channels, 3);
+    const size_t at = (static_cast<size_t>(200) * static_cast<size_t>(image.width) + 120) * 3;
+    EXPECT_NEAR(image.pixels[at], 64, 3);
+    EXPECT_NEAR(image.pixels[at + 1], 96, 3);
+    EXPECT_NEAR(image.pixels[at + 2], 160, 3);
+}
+
 TEST(PlayerEndToEndTests, StartUpCreatesTheDeviceOfTheContextAndLogsIt)
 {
     struct Case {

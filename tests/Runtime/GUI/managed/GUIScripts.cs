@@ -73,3 +73,34 @@ public class GuiControls : MonoBehaviour
         Trace.Add("ids " + Event.current.type + " " + a + " " + x + " " + b);
     }
 }
+
+// A behaviour holding a style of its own (no skin): its fields are saved and
+// read back like any script's.
+public class StyledPanel : MonoBehaviour
+{
+    public GUIStyle style = new GUIStyle();
+
+    // Fills the managed fields without refreshing the native record.
+    public static void Fill(StyledPanel panel)
+    {
+        GUIStyle style = panel.style;
+        style.border = new EdgeOffsets();
+        style.padding = new EdgeOffsets();
+        style.margin = new EdgeOffsets();
+        SetOffsets(style.border, 9, 8, 7, 6);
+        SetOffsets(style.padding, 1, 2, 3, 4);
+        SetOffsets(style.margin, 5, 6, 7, 8);
+        style.alignment = 4;
+        style.clipping = 0;
+        style.fixedHeight = 20;
+        style.name = "panel";
+    }
+
+    private static void SetOffsets(EdgeOffsets offsets, int l, int r, int t, int b)
+    {
+        offsets.left = l;
+        offsets.right = r;
+        offsets.top = t;
+        offsets.bottom = b;
+    }
+}
