@@ -62,6 +62,27 @@ namespace VeltoEngine
         {
         }
 
+        // ---- The engine's GUI-wide drawing state (colours, enabled flag, materials) ----
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_Internal_UpdateColors(ref Color color, ref Color backgroundColor,
+            ref Color contentColor);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void Internal_SetEnabled(bool enabled);
+
+        internal static extern Material blendMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        internal static extern Material blitMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         // The GUI depth of the behaviour whose OnGUI runs: lower depths are in front.
         public static extern int depth
         {
