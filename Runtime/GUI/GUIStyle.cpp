@@ -313,20 +313,29 @@ TextMeshGenerator2* GUIStyle::GetGenerator(const Rectf& position, const UTF16Str
                                    ownFont ? m_FontStyle : 0);
 }
 
+TextMeshGenerator2* GUIStyle::MeasureContent(const Rectf& position, const UTF16String& text, Texture* image,
+                                             Vector2f& outTextSize, Vector2f& outImageSize) const
+{
+    TextMeshGenerator2* generator = nullptr;
+    outTextSize = Vector2f(0.0f, 0.0f);
+    if (m_ImagePosition != kImageOnly && !IsEmpty(text)) {
+        generator = GetGenerator(position, text, image);
+        if (generator != nullptr)
+            outTextSize = generator->GetSize();
+    }
+    outImageSize = Vector2f(0.0f, 0.0f);
+    if (image != nullptr && m_ImagePosition != kTextOnly)
+        outImageSize = ImagePixelSize(image);
+    return generator;
+}
+
 void GUIStyle::DrawContent(const Rectf& position, const UTF16String& text, Texture* image,
                            const GUIStyleState& state) const
 {
     const Rectf area = m_Padding.Remove(position);
-    TextMeshGenerator2* generator = nullptr;
-    Vector2f textSize(0.0f, 0.0f);
-    if (m_ImagePosition != kImageOnly && !IsEmpty(text)) {
-        generator = GetGenerator(position, text, image);
-        if (generator != nullptr)
-            textSize = generator->GetSize();
-    }
-    Vector2f imageSize(0.0f, 0.0f);
-    if (image != nullptr && m_ImagePosition != kTextOnly)
-        imageSize = ImagePixelSize(image);
+    Vector2f textSize;
+    Vector2f imageSize;
+    TextMeshGenerator2* generator = MeasureContent(position, text, image, textSize, imageSize);
 
     Vector2f total(0.0f, 0.0f);
     switch (m_ImagePosition) {
@@ -556,14 +565,9 @@ Vector2f GUIStyle::CalcSize(const UTF16String& text, Texture* image) const
 {
     if (m_FixedWidth != 0.0f && m_FixedHeight != 0.0f)
         return Vector2f(m_FixedWidth, m_FixedHeight);
-    Vector2f textSize(0.0f, 0.0f);
-    if (!IsEmpty(text) && m_ImagePosition != kImageOnly) {
-        if (TextMeshGenerator2* generator = GetGenerator(Rectf(0.0f, 0.0f, 0.0f, 0.0f), text, image))
-            textSize = generator->GetSize();
-    }
-    Vector2f imageSize(0.0f, 0.0f);
-    if (image != nullptr && m_ImagePosition != kTextOnly)
-        imageSize = ImagePixelSize(image);
+    Vector2f textSize;
+    Vector2f imageSize;
+    MeasureContent(Rectf(0.0f, 0.0f, 0.0f, 0.0f), text, image, textSize, imageSize);
     Vector2f content(0.0f, 0.0f);
     switch (m_ImagePosition) {
     case kImageLeft:

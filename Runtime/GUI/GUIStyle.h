@@ -110,6 +110,10 @@ private:
     Rectf ApplyFixedSize(const Rectf& position) const;
     void DrawBackground(const Rectf& position, const GUIStyleState& state) const;
     TextMeshGenerator2* GetGenerator(const Rectf& position, const UTF16String& text, Texture* image) const;
+    // The text's extent (with its generator) and the image's pixel size, each
+    // zero when the image position leaves it out.
+    TextMeshGenerator2* MeasureContent(const Rectf& position, const UTF16String& text, Texture* image,
+                                       Vector2f& outTextSize, Vector2f& outImageSize) const;
     void DrawContent(const Rectf& position, const UTF16String& text, Texture* image,
                      const GUIStyleState& state) const;
     void DrawTextMesh(const Rectf& textRect, TextMeshGenerator2& generator, const ColorRGBAf& color) const;
