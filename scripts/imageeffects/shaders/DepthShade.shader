@@ -32,14 +32,11 @@ SubShader {
 				#ifdef FRAGMENT
 				precision mediump float;
 				uniform highp sampler2D _CameraDepthNormalsTexture;
-				// The depth-and-normals encoding: view-space normal xy in rg (z
-				// rebuilt, facing the camera), linear depth (0 at the eye, 1 at
-				// the far plane) in 16 bits in ba.
-				highp float DecodeDepth(highp vec4 enc) { return dot(enc.ba, vec2(1.0, 1.0 / 255.0)); }
-				highp vec3 DecodeNormal(highp vec4 enc) {
-					highp vec2 n = enc.rg * 2.0 - 1.0;
-					return vec3(n, sqrt(max(0.0, 1.0 - dot(n, n))));
+				highp vec3 DecodeViewNormal(highp vec4 enc) {
+					highp vec2 xy = enc.xy * 2.0 - 1.0;
+					return vec3(xy, sqrt(max(1.0 - dot(xy, xy), 0.0)));
 				}
+				highp float DecodeLinearDepth(highp vec4 enc) { return dot(enc.zw, vec2(1.0, 1.0 / 255.0)); }
 				uniform sampler2D _NoiseTex;
 				uniform highp vec4 _FarCorner;
 				uniform highp vec4 _NoiseScale;
@@ -53,8 +50,8 @@ SubShader {
 					kernel[2] = vec3(-0.310725,-0.191367,0.05613686);
 					kernel[3] = vec3(-0.4796457,0.09398766,-0.5802653);
 					highp vec4 centre = texture2D(_CameraDepthNormalsTexture, uv);
-					highp float depth = DecodeDepth(centre);
-					highp vec3 normal = DecodeNormal(centre);
+					highp float depth = DecodeLinearDepth(centre);
+					highp vec3 normal = DecodeViewNormal(centre);
 					highp vec3 random = texture2D(_NoiseTex, uv * _NoiseScale.xy).rgb * 2.0 - 1.0;
 					highp vec3 position = vec3((uv * 2.0 - 1.0) * _FarCorner.xy, -_FarCorner.z) * depth;
 					highp float scale = _Params.x / max(depth * _FarCorner.z, 0.0001);
@@ -63,7 +60,7 @@ SubShader {
 						highp vec3 ray = reflect(kernel[i], random) * scale;
 						ray *= sign(dot(ray, normal));
 						highp vec2 at = uv + ray.xy;
-						highp float sampleDepth = DecodeDepth(texture2D(_CameraDepthNormalsTexture, at));
+						highp float sampleDepth = DecodeLinearDepth(texture2D(_CameraDepthNormalsTexture, at));
 						highp float difference = depth - sampleDepth - ray.z * depth;
 						if (difference > _Params.y)
 							occlusion += pow(1.0 - clamp(difference * 10.0, 0.0, 1.0), _Params.z);
@@ -91,14 +88,11 @@ SubShader {
 				#ifdef FRAGMENT
 				precision mediump float;
 				uniform highp sampler2D _CameraDepthNormalsTexture;
-				// The depth-and-normals encoding: view-space normal xy in rg (z
-				// rebuilt, facing the camera), linear depth (0 at the eye, 1 at
-				// the far plane) in 16 bits in ba.
-				highp float DecodeDepth(highp vec4 enc) { return dot(enc.ba, vec2(1.0, 1.0 / 255.0)); }
-				highp vec3 DecodeNormal(highp vec4 enc) {
-					highp vec2 n = enc.rg * 2.0 - 1.0;
-					return vec3(n, sqrt(max(0.0, 1.0 - dot(n, n))));
+				highp vec3 DecodeViewNormal(highp vec4 enc) {
+					highp vec2 xy = enc.xy * 2.0 - 1.0;
+					return vec3(xy, sqrt(max(1.0 - dot(xy, xy), 0.0)));
 				}
+				highp float DecodeLinearDepth(highp vec4 enc) { return dot(enc.zw, vec2(1.0, 1.0 / 255.0)); }
 				uniform sampler2D _NoiseTex;
 				uniform highp vec4 _FarCorner;
 				uniform highp vec4 _NoiseScale;
@@ -116,8 +110,8 @@ SubShader {
 					kernel[6] = vec3(0.1871898,-0.702764,-0.2317479);
 					kernel[7] = vec3(0.8849149,0.2842076,0.368524);
 					highp vec4 centre = texture2D(_CameraDepthNormalsTexture, uv);
-					highp float depth = DecodeDepth(centre);
-					highp vec3 normal = DecodeNormal(centre);
+					highp float depth = DecodeLinearDepth(centre);
+					highp vec3 normal = DecodeViewNormal(centre);
 					highp vec3 random = texture2D(_NoiseTex, uv * _NoiseScale.xy).rgb * 2.0 - 1.0;
 					highp vec3 position = vec3((uv * 2.0 - 1.0) * _FarCorner.xy, -_FarCorner.z) * depth;
 					highp float scale = _Params.x / max(depth * _FarCorner.z, 0.0001);
@@ -126,7 +120,7 @@ SubShader {
 						highp vec3 ray = reflect(kernel[i], random) * scale;
 						ray *= sign(dot(ray, normal));
 						highp vec2 at = uv + ray.xy;
-						highp float sampleDepth = DecodeDepth(texture2D(_CameraDepthNormalsTexture, at));
+						highp float sampleDepth = DecodeLinearDepth(texture2D(_CameraDepthNormalsTexture, at));
 						highp float difference = depth - sampleDepth - ray.z * depth;
 						if (difference > _Params.y)
 							occlusion += pow(1.0 - clamp(difference * 10.0, 0.0, 1.0), _Params.z);
@@ -154,14 +148,11 @@ SubShader {
 				#ifdef FRAGMENT
 				precision mediump float;
 				uniform highp sampler2D _CameraDepthNormalsTexture;
-				// The depth-and-normals encoding: view-space normal xy in rg (z
-				// rebuilt, facing the camera), linear depth (0 at the eye, 1 at
-				// the far plane) in 16 bits in ba.
-				highp float DecodeDepth(highp vec4 enc) { return dot(enc.ba, vec2(1.0, 1.0 / 255.0)); }
-				highp vec3 DecodeNormal(highp vec4 enc) {
-					highp vec2 n = enc.rg * 2.0 - 1.0;
-					return vec3(n, sqrt(max(0.0, 1.0 - dot(n, n))));
+				highp vec3 DecodeViewNormal(highp vec4 enc) {
+					highp vec2 xy = enc.xy * 2.0 - 1.0;
+					return vec3(xy, sqrt(max(1.0 - dot(xy, xy), 0.0)));
 				}
+				highp float DecodeLinearDepth(highp vec4 enc) { return dot(enc.zw, vec2(1.0, 1.0 / 255.0)); }
 				uniform sampler2D _NoiseTex;
 				uniform highp vec4 _FarCorner;
 				uniform highp vec4 _NoiseScale;
@@ -183,8 +174,8 @@ SubShader {
 					kernel[10] = vec3(0.3394577,-0.2908271,-0.7286134);
 					kernel[11] = vec3(-0.4063049,0.4564935,0.3041497);
 					highp vec4 centre = texture2D(_CameraDepthNormalsTexture, uv);
-					highp float depth = DecodeDepth(centre);
-					highp vec3 normal = DecodeNormal(centre);
+					highp float depth = DecodeLinearDepth(centre);
+					highp vec3 normal = DecodeViewNormal(centre);
 					highp vec3 random = texture2D(_NoiseTex, uv * _NoiseScale.xy).rgb * 2.0 - 1.0;
 					highp vec3 position = vec3((uv * 2.0 - 1.0) * _FarCorner.xy, -_FarCorner.z) * depth;
 					highp float scale = _Params.x / max(depth * _FarCorner.z, 0.0001);
@@ -193,7 +184,7 @@ SubShader {
 						highp vec3 ray = reflect(kernel[i], random) * scale;
 						ray *= sign(dot(ray, normal));
 						highp vec2 at = uv + ray.xy;
-						highp float sampleDepth = DecodeDepth(texture2D(_CameraDepthNormalsTexture, at));
+						highp float sampleDepth = DecodeLinearDepth(texture2D(_CameraDepthNormalsTexture, at));
 						highp float difference = depth - sampleDepth - ray.z * depth;
 						if (difference > _Params.y)
 							occlusion += pow(1.0 - clamp(difference * 10.0, 0.0, 1.0), _Params.z);

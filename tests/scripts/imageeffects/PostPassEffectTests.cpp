@@ -15,6 +15,10 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -47,6 +51,7 @@ namespace {
 
 class PostPassEffectTests;
 PostPassEffectTests* g_Fixture = nullptr;
+Shader* g_CopyShader = nullptr;
 
 // ---- Hooks (EffectTestHooks in managed/EffectTestSupport.cs) ----
 
@@ -172,10 +177,12 @@ void EffectTestHooks_SetDepthFormatSupported(ScriptingBool supported)
 void EffectTestHooks_ReadPixel(MonoObject* handle, int32_t x, int32_t y, Vector4f& outValue)
 {
     RenderTexture* texture = ResolveManagedHandle<RenderTexture>(handle);
-    if (texture == nullptr || !RenderTexture::SetActive(texture, 0, 0)) {
+    if (texture == nullptr) {
         outValue = Vector4f(-1, -1, -1, -1);
         return;
     }
+    // False also when the texture was already the target.
+    RenderTexture::SetActive(texture, 0, 0);
     const std::array<int, 4> pixel = GlesDeviceTarget::ReadPixel(x, y);
     outValue = Vector4f(static_cast<float>(pixel[0]), static_cast<float>(pixel[1]), static_cast<float>(pixel[2]),
                         static_cast<float>(pixel[3]));
@@ -193,6 +200,25 @@ MonoString* EffectTestHooks_CheckShaderText(MonoString* text)
     for (const std::string& error : errors)
         joined += (joined.empty() ? "" : "\n") + error;
     return CreateManagedString(joined);
+}
+
+// Scripts can set these but not read them.
+ScriptingBool EffectTestHooks_IsEnabled(MonoObject* handle)
+{
+    const Behaviour* behaviour = ResolveManagedHandle<Behaviour>(handle);
+    return behaviour != nullptr && behaviour->GetEnabled() ? 1 : 0;
+}
+
+int32_t EffectTestHooks_HideFlagsOf(MonoObject* handle)
+{
+    const Object* object = ResolveManagedHandle<Object>(handle);
+    return object != nullptr ? object->GetHideFlags() : -1;
+}
+
+void EffectTestHooks_SetFarClipPlane(MonoObject* handle, float distance)
+{
+    if (Camera* camera = ResolveManagedHandle<Camera>(handle))
+        camera->SetFar(distance);
 }
 
 MonoObject* EffectTestHooks_NewEffect(MonoString* className);
@@ -240,26 +266,57 @@ protected:
             {"EffectTestHooks::ReadPixel", &EffectTestHooks_ReadPixel},
             {"EffectTestHooks::CheckShaderText", &EffectTestHooks_CheckShaderText},
             {"EffectTestHooks::NewEffect", &EffectTestHooks_NewEffect},
+            {"EffectTestHooks::IsEnabled", &EffectTestHooks_IsEnabled},
+            {"EffectTestHooks::HideFlagsOf", &EffectTestHooks_HideFlagsOf},
+            {"EffectTestHooks::SetFarClipPlane", &EffectTestHooks_SetFarClipPlane},
         };
         static const bool registered = (RegisterInternalCalls(kCalls), true);
         (void)registered;
+        // One context for the suite: the device's state caches outlive a
+        // context, so each test does not get a new one.
+        s_Target = new GlesDeviceTarget();
+        if (s_Target->Open(false, 64, true)) {
+            ShaderText::InitializeGlobals();
+        } else {
+            delete s_Target;
+            s_Target = nullptr;
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_Target;
+        s_Target = nullptr;
     }
 
     void SetUp() override
     {
         ScriptBehaviourTest::SetUp();
-        if (!m_Target.Open(false, 64, true))
+        if (s_Target == nullptr)
             GTEST_SKIP() << "no headless OpenGL ES 2.0 context";
         InitRenderBufferManager();
         if (GetScriptMapperNoCheck() == nullptr) {
             m_Mapper = CreateObjectOfClass<ScriptMapper>();
             SetManagerByIndex(kScriptMapperSlot, m_Mapper);
         }
+        // The plain copy blit's built-in shader.
+        std::ifstream copyText(VELTO_BUILTIN_SHADER_DIR "/Internal-BlitCopy.shader");
+        std::stringstream text;
+        text << copyText.rdbuf();
+        g_CopyShader = CreateObjectOfClass<Shader>();
+        g_CopyShader->SetScriptText(text.str());
+        m_SavedServices = GetCameraServices();
+        CameraServices services = m_SavedServices;
+        services.findBuiltinShader = [](const char* file) -> Shader* {
+            return std::string(file) == "Internal-BlitCopy.shader" ? g_CopyShader : nullptr;
+        };
+        SetCameraServices(services);
         SetManagerByIndex(kRenderManagerSlot, m_RenderManager.Get());
         m_RenderManager->SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
         CreateScreenManager();
         m_ScreenManager = true;
         GetScreenManager()->SetScreenSize(480, 320);
+        m_DepthFormat = GetGraphicsCaps().supportsRenderTextureFormat[1];
         g_Fixture = this;
     }
 
@@ -271,6 +328,9 @@ protected:
         m_ScreenManager = false;
         DestroyTestObjects();
         SetManagerByIndex(kRenderManagerSlot, nullptr);
+        CleanupImageFilters();
+        SetCameraServices(m_SavedServices);
+        g_CopyShader = nullptr;
         CleanupRenderBufferManager();
         ReleaseAllRenderTextures();
         DestroyEveryObjectOfClass(ClassIDs::Material);
@@ -281,15 +341,19 @@ protected:
             m_Mapper = nullptr;
         }
         SetRenderTexturesEnabled(true);
-        m_Target.Close();
+        GetGraphicsCaps().supportsRenderTextureFormat[1] = m_DepthFormat;
         ScriptBehaviourTest::TearDown();
     }
 
-    GlesDeviceTarget m_Target;
+    static GlesDeviceTarget* s_Target;
+    bool m_DepthFormat = false;
     ScriptMapper* m_Mapper = nullptr;
     bool m_ScreenManager = false;
+    CameraServices m_SavedServices;
     ScopedObject<RenderManager> m_RenderManager = ScopedObject<RenderManager>::Create();
 };
+
+GlesDeviceTarget* PostPassEffectTests::s_Target = nullptr;
 
 MonoObject* EffectTestHooks_NewEffect(MonoString* className)
 {

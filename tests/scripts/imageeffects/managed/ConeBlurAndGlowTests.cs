@@ -36,20 +36,20 @@ namespace EffectTests
             ConeBlurPass second = EffectTest.New<ConeBlurPass>();
             EffectTest.Start(first);
             EffectTest.Start(second);
-            Expect.True(first.enabled && second.enabled, "the literal's shader runs on ES 2.0");
+            Expect.True(EffectTestHooks.IsEnabled(first) && EffectTestHooks.IsEnabled(second), "the literal's shader runs on ES 2.0");
             Material shared = Shared();
             Expect.True(shared, "made at Start");
-            Expect.Equal(HideFlags.HideAndDontSave, shared.hideFlags, "material hide flags");
-            Expect.Equal(HideFlags.HideAndDontSave, shared.shader.hideFlags, "shader hide flags");
+            Expect.Equal(HideFlags.HideAndDontSave, (HideFlags)EffectTestHooks.HideFlagsOf(shared), "material hide flags");
+            Expect.Equal(HideFlags.HideAndDontSave, (HideFlags)EffectTestHooks.HideFlagsOf(shared.shader), "shader hide flags");
             Shader shader = shared.shader;
             second.enabled = false;
             Expect.False(shared, "disabling one instance destroys the shared material");
             Expect.False(shader, "and its shader");
-            RenderTexture source = EffectTest.Filled(48, 32, Color.green);
+            RenderTexture source = EffectTest.Filled(48, 32, new Color(0f, 1f, 0f, 1f));
             RenderTexture destination = new RenderTexture(48, 32, 0);
             EffectTest.Render(first, source, destination);
             Expect.True(Shared() && Shared() != shared, "the next use makes both again");
-            EffectTest.Near(EffectTest.Bytes(Color.green), EffectTest.Pixel(destination, 20, 10), 2f, "still blurs");
+            EffectTest.Near(EffectTest.Bytes(new Color(0f, 1f, 0f, 1f)), EffectTest.Pixel(destination, 20, 10), 2f, "still blurs");
             ResetSharedMaterial();
         }
 
@@ -142,7 +142,7 @@ namespace EffectTests
             glow.blurShader = EffectTestHooks.LoadShader("GlowBlur.shader");
             glow.compositeShader = EffectTestHooks.LoadShader("GlowComposite.shader");
             EffectTest.Start(glow);
-            Expect.False(glow.enabled, "disabled");
+            Expect.False(EffectTestHooks.IsEnabled(glow), "disabled");
         }
 
         public static void AGlowWithoutItsBlurShaderSwitchesOffWithoutThrowing()
@@ -151,7 +151,7 @@ namespace EffectTests
             glow.downsampleShader = EffectTestHooks.LoadShader("GlowDownsample.shader");
             glow.compositeShader = EffectTestHooks.LoadShader("GlowComposite.shader");
             EffectTest.Start(glow);
-            Expect.False(glow.enabled, "disabled");
+            Expect.False(EffectTestHooks.IsEnabled(glow), "disabled");
         }
 
         // Our shaders: downsample = source x tint (alpha quartered); each blur

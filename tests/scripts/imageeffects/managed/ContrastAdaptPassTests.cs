@@ -23,7 +23,7 @@ namespace EffectTests
         public static void TheBlendFactorFollowsTheFrameTime()
         {
             global::ContrastAdaptPass adapt = NewAdapt();
-            Expect.True(adapt.enabled, "the shaders run on ES 2.0");
+            Expect.True(EffectTestHooks.IsEnabled(adapt), "the shaders run on ES 2.0");
             RenderTexture source = EffectTest.Filled(16, 8, Color.grey);
             RenderTexture destination = new RenderTexture(16, 8, 0);
             float[] steps = { 1f / 30f, 1f / 15f, 0f };
@@ -73,7 +73,7 @@ namespace EffectTests
             for (int i = 0; i < 2; i++)
             {
                 Expect.Equal(1, adapt.adaptTextures[i].width, "1 x 1");
-                Expect.Equal(HideFlags.HideAndDontSave, adapt.adaptTextures[i].hideFlags, "hide flags");
+                Expect.Equal(HideFlags.HideAndDontSave, (HideFlags)EffectTestHooks.HideFlagsOf(adapt.adaptTextures[i]), "hide flags");
                 EffectTest.Near(grey, EffectTest.Pixel(adapt.adaptTextures[i], 0, 0), 1f, "texture " + i);
             }
         }
@@ -90,7 +90,7 @@ namespace EffectTests
                 adapt.applyShader = EffectTestHooks.LoadShader("ContrastApply.shader");
                 typeof(global::ContrastAdaptPass).GetField(field).SetValue(adapt, null);
                 EffectTest.Start(adapt);
-                Expect.False(adapt.enabled, "without " + field);
+                Expect.False(EffectTestHooks.IsEnabled(adapt), "without " + field);
             }
         }
 
@@ -107,7 +107,9 @@ namespace EffectTests
             EffectTestHooks.StepTime(1f / 30f);
             EffectTest.Render(adapt, source, destination);
             // k = 1: the adapted value is the measurement itself.
-            EffectTest.Near(EffectTest.Bytes(colour), EffectTest.Pixel(adapt.adaptTextures[adapt.currentAdapt], 0, 0), 2f,
+            // The adapt shader writes the value to every channel.
+            EffectTest.Near(new Vector4(102f, 102f, 102f, 102f),
+                            EffectTest.Pixel(adapt.adaptTextures[adapt.currentAdapt], 0, 0), 2f,
                             "adapted to the measured luminance");
             EffectTest.Near(new Vector4(128f, 128f, 128f, 255f), EffectTest.Pixel(destination, 20, 12), 3f,
                             "the mean becomes mid-grey");

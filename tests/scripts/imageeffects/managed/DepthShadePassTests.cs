@@ -9,7 +9,7 @@ namespace EffectTests
             global::DepthShadePass shade = EffectTest.New<global::DepthShadePass>();
             shade.shader = EffectTestHooks.LoadShader("DepthShade.shader");
             shade.noiseTexture = new Texture2D(4, 4);
-            shade.camera.farClipPlane = 100f;
+            EffectTestHooks.SetFarClipPlane(shade.camera, 100f);
             EffectTest.Start(shade);
             return shade;
         }
@@ -27,7 +27,7 @@ namespace EffectTests
         public static void DefaultsOnA480By320Source()
         {
             global::DepthShadePass shade = NewShade();
-            Expect.True(shade.supported && shade.enabled, "five passes on ES 2.0 with depth textures");
+            Expect.True(shade.supported && EffectTestHooks.IsEnabled(shade), "five passes on ES 2.0 with depth textures");
             Frame(shade, 480, 320);
             Material material = MaterialOf(shade);
             // The noise tiles a 240 x 160 occlusion image with a 4 x 4 texture.
@@ -79,8 +79,8 @@ namespace EffectTests
             global::DepthShadePass shade = NewShade();
             shade.blurWidth = 0;
             Frame(shade, 480, 320);
-            Vector4 offset = EffectTest.Vector(MaterialOf(shade), "_BlurOffset");
-            Expect.True(float.IsNaN(offset.x), "no blur offset set");
+            EffectTest.Near(Vector4.zero, EffectTest.Vector(MaterialOf(shade), "_BlurOffset"), 0f,
+                            "the blur offset keeps the shader's default");
         }
 
         public static void AFourPassShaderIsRefusedAtStart()
@@ -92,7 +92,7 @@ namespace EffectTests
                 + pass + pass + pass + pass + "} }");
             EffectTest.Start(shade);
             Expect.False(shade.supported, "not supported");
-            Expect.False(shade.enabled, "disabled");
+            Expect.False(EffectTestHooks.IsEnabled(shade), "disabled");
         }
 
         public static void WithoutTheDepthFormatTheEffectIsRefused()
@@ -100,7 +100,7 @@ namespace EffectTests
             EffectTestHooks.SetDepthFormatSupported(false);
             global::DepthShadePass shade = NewShade();
             EffectTestHooks.SetDepthFormatSupported(true);
-            Expect.False(shade.supported || shade.enabled, "refused");
+            Expect.False(shade.supported || EffectTestHooks.IsEnabled(shade), "refused");
         }
 
         public static void EnablingAsksTheCameraForDepthAndNormals()
@@ -122,7 +122,7 @@ namespace EffectTests
             Color colour = new Color(0.1f, 0.7f, 0.3f, 1f);
             RenderTexture destination = EffectTest.Filled(48, 32, Color.black);
             EffectTest.Render(shade, EffectTest.Filled(48, 32, colour), destination);
-            Expect.False(shade.enabled, "switched off");
+            Expect.False(EffectTestHooks.IsEnabled(shade), "switched off");
             EffectTest.Near(EffectTest.Bytes(colour), EffectTest.Pixel(destination, 24, 16), 2f, "the image unshaded");
         }
 

@@ -61,6 +61,15 @@ public static class EffectTestHooks
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern MonoBehaviour NewEffect(string className);
 
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern bool IsEnabled(Behaviour behaviour);
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern int HideFlagsOf(VeltoEngine.Object target);
+
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void SetFarClipPlane(Camera camera, float distance);
+
     // The blits made since the last call, one a line (see Blit trace).
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern string TakeBlits();

@@ -141,7 +141,7 @@ namespace EffectTests
                 grain.scratchTexture = new Texture2D(8, 8);
                 typeof(global::GrainPass).GetField(field).SetValue(grain, null);
                 EffectTest.Start(grain);
-                Expect.False(grain.enabled, "without " + field);
+                Expect.False(EffectTestHooks.IsEnabled(grain), "without " + field);
             }
         }
 

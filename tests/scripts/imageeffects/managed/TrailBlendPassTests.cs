@@ -55,7 +55,7 @@ namespace EffectTests
             Expect.False(first, "the old texture is destroyed");
             Expect.Equal(16, trail.trailTexture.width, "new width");
             Expect.Equal(8, trail.trailTexture.height, "new height");
-            Expect.Equal(HideFlags.HideAndDontSave, trail.trailTexture.hideFlags, "hide flags");
+            Expect.Equal(HideFlags.HideAndDontSave, (HideFlags)EffectTestHooks.HideFlagsOf(trail.trailTexture), "hide flags");
             EffectTest.Near(EffectTest.Bytes(b), EffectTest.Pixel(destination, 8, 4), 2f, "seeded with the new image");
         }
 

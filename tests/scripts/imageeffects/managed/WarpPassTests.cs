@@ -28,7 +28,7 @@ namespace EffectTests
             swirl.centre = new Vector2(0.5f, 0.2f);
             swirl.angle = 50f;
             Material material = Run(swirl, "Swirl.shader", true);
-            Expect.True(swirl.enabled, "the shader runs on ES 2.0");
+            Expect.True(EffectTestHooks.IsEnabled(swirl), "the shader runs on ES 2.0");
             EffectTest.Near(new Vector4(0.5f, 0.8f, 0.3f, 0.3f), EffectTest.Vector(material, "_CenterRadius"), 1e-6f,
                             "centre mirrored");
             Expect.Near(-0.87266f, EffectTestHooks.FloatOf(material, "_Angle"), 1e-5f, "angle in radians, negated");
