@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Matrix4x4.h"
 #include "Runtime/Utilities/XorshiftRandom.h"
+#include "Support/ConsoleCapture.h"
 #include "Support/GlesDeviceTarget.h"
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
@@ -221,6 +222,27 @@ void EffectTestHooks_SetFarClipPlane(MonoObject* handle, float distance)
         camera->SetFar(distance);
 }
 
+// The blit trace (one log line per blit) from StartBlits to TakeBlits.
+std::unique_ptr<ConsoleCapture> g_BlitCapture;
+
+void EffectTestHooks_StartBlits()
+{
+    g_BlitCapture = std::make_unique<ConsoleCapture>();
+    SetBlitTraceEnabled(true);
+}
+
+MonoString* EffectTestHooks_TakeBlits()
+{
+    SetBlitTraceEnabled(false);
+    std::string text;
+    if (g_BlitCapture != nullptr) {
+        for (const ConsoleCapture::Report& report : g_BlitCapture->Reports())
+            text += (text.empty() ? "" : "\n") + report.message;
+    }
+    g_BlitCapture.reset();
+    return CreateManagedString(text);
+}
+
 MonoObject* EffectTestHooks_NewEffect(MonoString* className);
 
 void DestroyEveryObjectOfClass(ClassID classID)
@@ -266,6 +288,8 @@ protected:
             {"EffectTestHooks::ReadPixel", &EffectTestHooks_ReadPixel},
             {"EffectTestHooks::CheckShaderText", &EffectTestHooks_CheckShaderText},
             {"EffectTestHooks::NewEffect", &EffectTestHooks_NewEffect},
+            {"EffectTestHooks::StartBlits", &EffectTestHooks_StartBlits},
+            {"EffectTestHooks::TakeBlits", &EffectTestHooks_TakeBlits},
             {"EffectTestHooks::IsEnabled", &EffectTestHooks_IsEnabled},
             {"EffectTestHooks::HideFlagsOf", &EffectTestHooks_HideFlagsOf},
             {"EffectTestHooks::SetFarClipPlane", &EffectTestHooks_SetFarClipPlane},
@@ -323,6 +347,8 @@ protected:
     void TearDown() override
     {
         g_Fixture = nullptr;
+        SetBlitTraceEnabled(false);
+        g_BlitCapture.reset();
         if (m_ScreenManager)
             DestroyScreenManager();
         m_ScreenManager = false;

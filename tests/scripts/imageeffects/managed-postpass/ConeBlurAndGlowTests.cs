@@ -67,6 +67,95 @@ namespace EffectTests
             ResetSharedMaterial();
         }
 
+        private struct SizeCase
+        {
+            public int width;
+            public int height;
+            public string quarter;
+
+            public SizeCase(int width, int height, string quarter)
+            {
+                this.width = width;
+                this.height = height;
+                this.quarter = quarter;
+            }
+        }
+
+        public static void ConeBlurStepsWidenByTheSpreadOnQuarterSizeTextures()
+        {
+            SizeCase[] cases = { new SizeCase(480, 320, "120x80"), new SizeCase(6, 6, "1x1") };
+            foreach (SizeCase c in cases)
+            {
+                ResetSharedMaterial();
+                ConeBlurPass blur = EffectTest.New<ConeBlurPass>();
+                EffectTest.Start(blur);
+                string size = c.width + "x" + c.height;
+                string[] blits = EffectTest.TracedFrame(blur, EffectTest.Filled(c.width, c.height, Color.white),
+                                                        new RenderTexture(c.width, c.height, 0));
+                Expect.Equal(5, blits.Length, size + ": downsample, three blur steps, copy");
+                if (blits.Length != 5)
+                    continue;
+                EffectTest.StartsWith("BlitMultiTap " + size + " -> " + c.quarter + " shader \"Hidden/Velto/ConeBlur\"",
+                                      blits[0], size + " downsample");
+                for (int i = 0; i < 3; i++)
+                    EffectTest.StartsWith("BlitMultiTap " + c.quarter + " -> " + c.quarter, blits[1 + i],
+                                          size + " step " + i);
+                EffectTest.StartsWith("Blit " + c.quarter + " -> " + size + " shader \"Hidden/BlitCopy\"", blits[4],
+                                      size + " copy of the result");
+            }
+            ResetSharedMaterial();
+        }
+
+        // The multi-tap blit hands its first tap's offset to the material
+        // (_BlurOffsets): the cone's taps start at (-o, -o), the glow's at (o, o).
+        public static void BlurStepOffsetsGrowBySpread()
+        {
+            ResetSharedMaterial();
+            ConeBlurPass blur = EffectTest.New<ConeBlurPass>();
+            EffectTest.Start(blur);
+            ColorBloomPass glow = NewGlow();
+            glow.blurSpread = 0.6f;
+            RenderTexture a = new RenderTexture(8, 8, 0);
+            RenderTexture b = new RenderTexture(8, 8, 0);
+            float[] offsets = { 0.5f, 1.1f, 1.7f };
+            for (int i = 0; i < offsets.Length; i++)
+            {
+                blur.BlurStep(a, b, i);
+                Vector4 cone = EffectTest.Vector(Shared(), "_BlurOffsets");
+                Expect.Near(-offsets[i], cone.x, 1e-6f, "cone step " + i + " x");
+                Expect.Near(-offsets[i], cone.y, 1e-6f, "cone step " + i + " y");
+                glow.BlurStep(a, b, i);
+                Vector4 glowTap = EffectTest.Vector(EffectTest.MaterialField(glow, "blurMat"), "_BlurOffsets");
+                Expect.Near(offsets[i], glowTap.x, 1e-6f, "glow step " + i + " x");
+                Expect.Near(offsets[i], glowTap.y, 1e-6f, "glow step " + i + " y");
+            }
+            blur.DownsampleQuarter(a, b);
+            Vector4 first = EffectTest.Vector(Shared(), "_BlurOffsets");
+            Expect.True(first.x == -1f && first.y == -1f, "the downsample's first tap is (-1, -1)");
+            ResetSharedMaterial();
+        }
+
+        public static void GlowStepsAndComposite()
+        {
+            ColorBloomPass glow = NewGlow();
+            glow.blurIterations = 2;
+            glow.blurSpread = 0.6f;
+            string[] blits = EffectTest.TracedFrame(glow, EffectTest.Filled(480, 320, Color.white),
+                                                    new RenderTexture(480, 320, 0));
+            Expect.Equal(5, blits.Length, "downsample, two blur steps, copy, composite");
+            if (blits.Length != 5)
+                return;
+            EffectTest.StartsWith("Blit 480x320 -> 120x80 shader \"Velto/ImageEffects/GlowDownsample\"", blits[0],
+                                  "downsample");
+            EffectTest.StartsWith("BlitMultiTap 120x80 -> 120x80 shader \"Velto/ImageEffects/GlowBlur\"", blits[1],
+                                  "first step");
+            EffectTest.StartsWith("BlitMultiTap 120x80 -> 120x80 shader \"Velto/ImageEffects/GlowBlur\"", blits[2],
+                                  "second step");
+            EffectTest.StartsWith("Blit 480x320 -> 480x320 shader \"Hidden/BlitCopy\"", blits[3], "the image copied");
+            EffectTest.StartsWith("Blit 120x80 -> 480x320 shader \"Velto/ImageEffects/GlowComposite\"", blits[4],
+                                  "the glow added on top");
+        }
+
         private static ColorBloomPass NewGlow()
         {
             ColorBloomPass glow = EffectTest.New<ColorBloomPass>();

@@ -66,6 +66,37 @@ namespace EffectTests
                          "and applies 0");
         }
 
+        public static void TheImageIsHalvedDownToOneTexel()
+        {
+            global::ContrastAdaptPass adapt = NewAdapt();
+            string[] blits = EffectTest.TracedFrame(adapt, EffectTest.Filled(480, 320, Color.grey),
+                                                    new RenderTexture(480, 320, 0));
+            string[] reductions = EffectTest.Through(blits, "Velto/ImageEffects/ContrastReduce");
+            string[] steps = { "480x320 -> 240x160", "240x160 -> 120x80", "120x80 -> 60x40", "60x40 -> 30x20",
+                               "30x20 -> 15x10", "15x10 -> 7x5", "7x5 -> 3x2", "3x2 -> 1x1" };
+            Expect.Equal(steps.Length, reductions.Length, "eight reductions for 480 x 320");
+            for (int i = 0; i < steps.Length && i < reductions.Length; i++)
+                EffectTest.StartsWith("Blit " + steps[i], reductions[i], "reduction " + i);
+            EffectTest.StartsWith("Blit 480x320 -> 480x320 shader \"Velto/ImageEffects/ContrastLuminance\"", blits[0],
+                                  "luminance first");
+            string[] adaptations = EffectTest.Through(blits, "Velto/ImageEffects/ContrastAdapt");
+            Expect.Equal(1, adaptations.Length, "one adaptation");
+            if (adaptations.Length == 1)
+                EffectTest.StartsWith("Blit 1x1 -> 1x1", adaptations[0], "between the 1 x 1 textures");
+            EffectTest.StartsWith("Blit 480x320 -> 480x320 shader \"Velto/ImageEffects/ContrastApply\"",
+                                  blits[blits.Length - 1], "applied last");
+
+            string[] narrow = EffectTest.Through(EffectTest.TracedFrame(adapt, EffectTest.Filled(5, 1, Color.grey),
+                                                                        new RenderTexture(5, 1, 0)),
+                                                 "Velto/ImageEffects/ContrastReduce");
+            Expect.Equal(2, narrow.Length, "two reductions for 5 x 1");
+            if (narrow.Length == 2)
+            {
+                EffectTest.StartsWith("Blit 5x1 -> 2x1", narrow[0], "5 x 1 first");
+                EffectTest.StartsWith("Blit 2x1 -> 1x1", narrow[1], "5 x 1 second");
+            }
+        }
+
         public static void NewAdaptationTexturesStartAtMidGrey()
         {
             global::ContrastAdaptPass adapt = NewAdapt();

@@ -42,6 +42,40 @@ namespace EffectTests
                             1e-3f, "far corner for 60 degrees, far 100, aspect 1.5");
         }
 
+        public static void TheOcclusionIsBlurredAcrossThenDown()
+        {
+            global::DepthShadePass shade = NewShade();
+            string[] blits = EffectTest.TracedFrame(shade, EffectTest.Filled(480, 320, Color.white),
+                                                    new RenderTexture(480, 320, 0));
+            string[] passes = EffectTest.Through(blits, "Velto/ImageEffects/DepthShade");
+            Expect.Equal(4, passes.Length, "occlusion, two blurs, composite");
+            if (passes.Length != 4)
+                return;
+            EffectTest.StartsWith("Blit none -> 240x160 shader \"Velto/ImageEffects/DepthShade\" pass 1", passes[0],
+                                  "medium occlusion at half size, no source");
+            EffectTest.StartsWith("Blit none -> 480x320 shader \"Velto/ImageEffects/DepthShade\" pass 3", passes[1],
+                                  "horizontal blur");
+            EffectTest.Contains("_BlurOffset=(0.00416667, 0, 0, 0)", passes[1], "2 / 480");
+            EffectTest.Contains(" 240x160 _Params=", passes[1], "reads the half-size occlusion");
+            EffectTest.StartsWith("Blit 480x320 -> 480x320 shader \"Velto/ImageEffects/DepthShade\" pass 3", passes[2],
+                                  "vertical blur");
+            EffectTest.Contains("_BlurOffset=(0, 0.00625, 0, 0)", passes[2], "2 / 320");
+            EffectTest.StartsWith("Blit 480x320 -> 480x320 shader \"Velto/ImageEffects/DepthShade\" pass 4", passes[3],
+                                  "composite");
+
+            shade.blurWidth = 0;
+            passes = EffectTest.Through(EffectTest.TracedFrame(shade, EffectTest.Filled(480, 320, Color.white),
+                                                               new RenderTexture(480, 320, 0)),
+                                        "Velto/ImageEffects/DepthShade");
+            Expect.Equal(2, passes.Length, "blur width 0: occlusion and composite");
+            if (passes.Length == 2)
+            {
+                EffectTest.StartsWith("Blit 480x320 -> 240x160 shader \"Velto/ImageEffects/DepthShade\" pass 1",
+                                      passes[0], "the occlusion pass gets the camera image");
+                EffectTest.Contains("pass 4", passes[1], "composite of the unblurred occlusion");
+            }
+        }
+
         public static void SettingsAreClampedAndStoredBack()
         {
             global::DepthShadePass shade = NewShade();

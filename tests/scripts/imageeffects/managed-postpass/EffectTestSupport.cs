@@ -70,7 +70,12 @@ public static class EffectTestHooks
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern void SetFarClipPlane(Camera camera, float distance);
 
-    // The blits made since the last call, one a line (see Blit trace).
+    // Traces the blits from here on, one line each: kind, source and
+    // destination sizes, shader name, pass and the material's values.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void StartBlits();
+
+    // The blits since StartBlits, one a line; tracing stops.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern string TakeBlits();
 }
@@ -142,6 +147,39 @@ public static class EffectTest
     public static void SetStaticField(Type type, string name, object value)
     {
         type.GetField(name, kAnyStatic).SetValue(null, value);
+    }
+
+    // The traced blits of one frame of the effect.
+    public static string[] TracedFrame(MonoBehaviour effect, RenderTexture source, RenderTexture destination)
+    {
+        EffectTestHooks.StartBlits();
+        Render(effect, source, destination);
+        string text = EffectTestHooks.TakeBlits();
+        return text.Length == 0 ? new string[0] : text.Split('\n');
+    }
+
+    // The traced lines through a shader.
+    public static string[] Through(string[] blits, string shaderName)
+    {
+        System.Collections.Generic.List<string> lines = new System.Collections.Generic.List<string>();
+        foreach (string line in blits)
+        {
+            if (line.Contains(" shader \"" + shaderName + "\" "))
+                lines.Add(line);
+        }
+        return lines.ToArray();
+    }
+
+    public static void StartsWith(string expected, string line, string what)
+    {
+        if (line == null || !line.StartsWith(expected))
+            Expect.Fail(what + ": expected a line starting \"" + expected + "\", got \"" + line + "\"");
+    }
+
+    public static void Contains(string expected, string line, string what)
+    {
+        if (line == null || !line.Contains(expected))
+            Expect.Fail(what + ": expected \"" + expected + "\" in \"" + line + "\"");
     }
 
     // A render texture of one colour.
