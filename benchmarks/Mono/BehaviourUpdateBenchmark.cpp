@@ -2,24 +2,22 @@
 // a bare native loop that invokes the same 10,000 (instance, method) pairs
 // through the runtime. The difference is what the behaviour list, the
 // lifecycle checks and the exception guard cost per call.
+#include "benchmarks/Mono/BenchmarkScriptHost.h"
+
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/Support/ObjectModelTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -40,22 +38,8 @@ BehaviourWorld& World()
 {
     static BehaviourWorld world = [] {
         BehaviourWorld made;
-        const std::filesystem::path bundle = std::filesystem::temp_directory_path() / "velto-behaviour-benchmark";
-        const std::filesystem::path managed = bundle / "Data" / "Managed";
-        std::filesystem::create_directories(managed);
-        for (const char* name : {"VeltoEngine.dll", "BenchmarkScripts.dll"})
-            std::filesystem::copy_file(std::filesystem::path(VELTO_BENCHMARK_MANAGED_DIR) / name, managed / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        SetBaseFolderPath((bundle / "Data").string());
-        const std::string folders[] = {managed.string()};
-        if (!StartScriptRuntime(folders, RegisterStaticModules))
-            std::abort();
-        Testing::InitializeObjectModelForTests();
-
-        MonoManager* manager = CreateObjectOfClass<MonoManager>();
-        SetManagerByIndex(kMonoManagerSlot, manager);
-        manager->SetAssemblyNames({"VeltoEngine.dll", "Unused.dll", "BenchmarkScripts.dll"});
-        manager->ReloadAssemblies(manager->GetAvailableAssemblies());
+        MonoManager* manager = &Benchmarking::StartBenchmarkScriptHost("velto-behaviour-benchmark",
+                                                                        VELTO_BENCHMARK_MANAGED_DIR, "BenchmarkScripts.dll");
         SetManagerByIndex(kDelayedCallManagerSlot, CreateObjectOfClass<DelayedCallManager>());
 
         MonoScript* script = CreateObjectOfClass<MonoScript>();

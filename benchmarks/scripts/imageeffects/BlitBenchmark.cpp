@@ -4,24 +4,19 @@
 // program into an 8 x 8 framebuffer object. The difference is what the
 // script call, the blit's matrices and pass set-up and the immediate-mode
 // quad cost per blit.
+#include "benchmarks/Mono/BenchmarkScriptHost.h"
+
 #include "External/shadertext/Library/properties.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/Support/GlesDeviceTarget.h"
-#include "tests/Support/ObjectModelTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -53,26 +48,15 @@ struct BlitWorld {
     std::string shaderText;
 };
 
+// Never destroyed: the context must outlive the engine's static caches.
 BlitWorld& World()
 {
-    static BlitWorld world;
+    static BlitWorld& world = *new BlitWorld;
     static const bool made = [] {
-        const std::filesystem::path bundle = std::filesystem::temp_directory_path() / "velto-blit-benchmark";
-        const std::filesystem::path managed = bundle / "Data" / "Managed";
-        std::filesystem::create_directories(managed);
-        for (const char* name : {"VeltoEngine.dll", "BlitBenchmarkScripts.dll"})
-            std::filesystem::copy_file(std::filesystem::path(VELTO_BLIT_BENCHMARK_MANAGED_DIR) / name, managed / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        SetBaseFolderPath((bundle / "Data").string());
-        const std::string folders[] = {managed.string()};
-        if (!StartScriptRuntime(folders, RegisterStaticModules))
-            std::abort();
-        Testing::InitializeObjectModelForTests();
-        MonoManager* manager = CreateObjectOfClass<MonoManager>();
-        SetManagerByIndex(kMonoManagerSlot, manager);
-        manager->SetAssemblyNames({"VeltoEngine.dll", "Unused.dll", "BlitBenchmarkScripts.dll"});
-        manager->ReloadAssemblies(manager->GetAvailableAssemblies());
-        MonoClass* loop = mono_class_from_name(manager->GetAssemblyImage(2), "", "BlitLoop");
+        MonoManager& manager = Benchmarking::StartBenchmarkScriptHost("velto-blit-benchmark",
+                                                                      VELTO_BLIT_BENCHMARK_MANAGED_DIR,
+                                                                      "BlitBenchmarkScripts.dll");
+        MonoClass* loop = mono_class_from_name(manager.GetAssemblyImage(2), "", "BlitLoop");
         world.run = loop != nullptr ? mono_class_get_method_from_name(loop, "Run", 3) : nullptr;
         if (world.run == nullptr || !world.target.Open(false, kSize, true))
             std::abort();
