@@ -56,7 +56,7 @@ namespace EffectTests
             EffectTest.StartsWith("Blit none -> 480x320 shader \"Velto/ImageEffects/DepthShade\" pass 3", passes[1],
                                   "horizontal blur");
             EffectTest.Contains("_BlurOffset=(0.00416667, 0, 0, 0)", passes[1], "2 / 480");
-            EffectTest.Contains(" 240x160 _Params=", passes[1], "reads the half-size occlusion");
+            EffectTest.Contains("240x160 _Params=", passes[1], "reads the half-size occlusion");
             EffectTest.StartsWith("Blit 480x320 -> 480x320 shader \"Velto/ImageEffects/DepthShade\" pass 3", passes[2],
                                   "vertical blur");
             EffectTest.Contains("_BlurOffset=(0, 0.00625, 0, 0)", passes[2], "2 / 320");
