@@ -915,29 +915,6 @@ std::vector<Mesh*> MakeSkinnedMeshes(const SceneSource& scene, BuiltObjects& bui
 
 // ---- Shaders and materials ----
 
-// Parses a shader text for both GL devices, as the player would on either;
-// every message refuses it ("FILE:LINE: message"). The parse tree for the
-// ES 2.0 device goes to outParsed.
-bool CheckShaderText(const std::string& text, const std::string& file,
-                     std::unique_ptr<ShaderText::ParsedShader>& outParsed, std::vector<std::string>& outErrors)
-{
-    std::set<std::string> messages;
-    bool ok = true;
-    for (const int renderer : {kGfxRendererOpenGLES, kGfxRendererOpenGLES20}) {
-        ShaderText::ShaderErrors errors;
-        std::unique_ptr<ShaderText::ParsedShader> parsed =
-            ShaderText::ParseText(text.data(), text.size(), renderer, errors);
-        for (const ShaderText::ShaderErrors::Entry& entry : errors.GetEntries())
-            messages.insert(file + ":" + std::to_string(entry.line) + ": " + entry.message);
-        if (parsed == nullptr)
-            ok = false;
-        else if (renderer == kGfxRendererOpenGLES20)
-            outParsed = std::move(parsed);
-    }
-    outErrors.insert(outErrors.end(), messages.begin(), messages.end());
-    return ok && messages.empty();
-}
-
 struct BuiltShader {
     Shader* shader = nullptr;
     std::unique_ptr<ShaderText::ParsedShader> parsed;
@@ -1234,6 +1211,26 @@ bool MakeSceneMaterials(const SceneSource& scene, const ShaderTable& shaders, co
 }
 
 } // namespace
+
+bool CheckShaderText(const std::string& text, const std::string& file,
+                     std::unique_ptr<ShaderText::ParsedShader>& outParsed, std::vector<std::string>& outErrors)
+{
+    std::set<std::string> messages;
+    bool ok = true;
+    for (const int renderer : {kGfxRendererOpenGLES, kGfxRendererOpenGLES20}) {
+        ShaderText::ShaderErrors errors;
+        std::unique_ptr<ShaderText::ParsedShader> parsed =
+            ShaderText::ParseText(text.data(), text.size(), renderer, errors);
+        for (const ShaderText::ShaderErrors::Entry& entry : errors.GetEntries())
+            messages.insert(file + ":" + std::to_string(entry.line) + ": " + entry.message);
+        if (parsed == nullptr)
+            ok = false;
+        else if (renderer == kGfxRendererOpenGLES20)
+            outParsed = std::move(parsed);
+    }
+    outErrors.insert(outErrors.end(), messages.begin(), messages.end());
+    return ok && messages.empty();
+}
 
 std::string LevelFileName(int levelIndex)
 {

@@ -1,9 +1,13 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Velto {
 
+namespace ShaderText {
+struct ParsedShader;
+}
 struct BundleSource;
 
 // Writes a bundle's serialized files into its Data folder through the
@@ -41,6 +45,13 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
 // assemblies fails. False with the reasons in outErrors.
 bool StartContentScriptHost(const BundleSource& source, const std::string& assemblyDataFolder,
                             std::vector<std::string>& outErrors);
+
+// Parses a shader text for both GL devices, as the player would on either;
+// every message refuses it ("FILE:LINE: message"). The parse tree for the
+// ES 2.0 device goes to outParsed. Scripts that build shaders from text at
+// run time are checked with it too, since the player drops parser messages.
+bool CheckShaderText(const std::string& text, const std::string& file,
+                     std::unique_ptr<ShaderText::ParsedShader>& outParsed, std::vector<std::string>& outErrors);
 
 // The level file of level index (0 is "mainData").
 std::string LevelFileName(int levelIndex);
