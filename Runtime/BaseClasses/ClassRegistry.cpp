@@ -16,6 +16,8 @@ uint32_t gDerivationClassCount = 0;
 
 namespace {
 
+constexpr ClassID kIndexedClassIDs = 1 << 16;
+
 struct ClassCallbacks {
     ClassCallback init = nullptr;
     ClassCallback postInit = nullptr;
@@ -27,6 +29,9 @@ struct ClassRegistryState {
     std::vector<ClassCallbacks> callbacks;   // indexed by class ID
     std::map<ClassID, ClassRecord> records;  // node-based: records keep their addresses
     std::map<std::string_view, ClassID> nameToID;   // keys are the records' own names
+    // The records again, indexed by class ID (below kIndexedClassIDs): every
+    // object made or loaded looks its class up.
+    std::vector<const ClassRecord*> byID;
     std::vector<uint32_t> derivationBits;
     int32_t maxClassID = 0;
 };
@@ -70,6 +75,11 @@ void RegisterObjectClass(ClassID classID, ClassID baseClassID, const char* name,
     record.size = size;
     record.isAbstract = isAbstract;
     state.nameToID[record.name] = classID;
+    if (classID >= 0 && classID < kIndexedClassIDs) {
+        if (state.byID.size() <= static_cast<size_t>(classID))
+            state.byID.resize(static_cast<size_t>(classID) + 1, nullptr);
+        state.byID[static_cast<size_t>(classID)] = &record;
+    }
 }
 
 void SetMaxClassID(int32_t count)
@@ -137,7 +147,10 @@ void CallClassCleanupCallbacks()
 
 const ClassRecord* GetClassRecord(ClassID classID)
 {
-    const std::map<ClassID, ClassRecord>& records = State().records;
+    const ClassRegistryState& state = State();
+    if (classID >= 0 && classID < kIndexedClassIDs)
+        return static_cast<size_t>(classID) < state.byID.size() ? state.byID[static_cast<size_t>(classID)] : nullptr;
+    const std::map<ClassID, ClassRecord>& records = state.records;
     const std::map<ClassID, ClassRecord>::const_iterator found = records.find(classID);
     return found != records.end() ? &found->second : nullptr;
 }

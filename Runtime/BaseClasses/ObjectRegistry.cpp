@@ -125,6 +125,15 @@ bool AddObjectToRegistry(Object* object)
     return AddObjectToRegistryUnlocked(object);
 }
 
+void ReserveObjectRegistry(size_t count)
+{
+    if (count == 0)
+        return;
+    ObjectRegistryAutoLock lock;
+    RegistryMap& map = GetRegistry().map;
+    map.resize(map.size() + count);
+}
+
 void NextRuntimeInstanceIDUnlocked(Object* object)
 {
     Registry& registry = GetRegistry();

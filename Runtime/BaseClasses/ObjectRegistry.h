@@ -29,6 +29,10 @@ public:
 bool AddObjectToRegistry(Object* object);
 bool AddObjectToRegistryUnlocked(Object* object);
 
+// Sizes the table for count more objects at once (a file about to be loaded),
+// instead of growing it step by step while they come in. Main thread only.
+void ReserveObjectRegistry(size_t count);
+
 // Gives the object the next runtime ID (-12, -14, ...) and registers it.
 void NextRuntimeInstanceID(Object* object);
 void NextRuntimeInstanceIDUnlocked(Object* object);

@@ -215,7 +215,7 @@ void Transform::RepairHierarchyLinks()
     }
 
     if (Transform* const father = GetParent()) {
-        if (!father->ListsChild(GetInstanceID()))
+        if (!father->ListsChild(*this))
             father->m_Children.push_back(TaggedPPtr<Transform>(this));
     }
 
@@ -311,10 +311,34 @@ void Transform::RemoveChildEntries(InstanceID childID)
     m_Children.erase(m_Children.begin() + static_cast<std::ptrdiff_t>(kept), m_Children.end());
 }
 
-bool Transform::ListsChild(InstanceID childID) const
+// An entry names the child when it holds the child's pointer or its
+// unresolved ID, or points to an object of the child's ID. The words are
+// compared first, from one past the last entry found (wrapping round): while
+// a father loads its children in list order every entry is still an
+// unresolved ID, the next child is at that place, and no object needs to be
+// touched.
+bool Transform::ListsChild(const Transform& child) const
 {
+    const uintptr_t pointerWord = reinterpret_cast<uintptr_t>(&child);
+    TaggedObjectPointer idForm;
+    idForm.SetInstanceID(child.GetInstanceID());
+    const uintptr_t idWord = idForm.GetWord();
+    const size_t count = m_Children.size();
+    const size_t start = m_ChildSearchStart < count ? m_ChildSearchStart : 0;
+    bool anyOtherResolved = false;
+    for (size_t step = 0, i = start; step < count; ++step, i = i + 1 < count ? i + 1 : 0) {
+        const uintptr_t word = m_Children[i].GetWord();
+        if (word == pointerWord || word == idWord) {
+            m_ChildSearchStart = static_cast<uint32_t>(i + 1);
+            return true;
+        }
+        anyOtherResolved |= word != 0 && (word & 1) == 0;
+    }
+    if (!anyOtherResolved)
+        return false;
+    const InstanceID childID = child.GetInstanceID();
     for (const TaggedPPtr<Transform>& entry : m_Children) {
-        if (entry.GetInstanceID() == childID)
+        if (entry.IsResolved() && entry.GetInstanceID() == childID)
             return true;
     }
     return false;

@@ -180,7 +180,7 @@ private:
     // No NaN or infinity in the local rotation, position and scale.
     bool PoseIsFinite() const;
     void RemoveChildEntries(InstanceID childID);
-    bool ListsChild(InstanceID childID) const;
+    bool ListsChild(const Transform& child) const;
     void InvalidateCheckedSubtreeCaches();
     // Drops the silence notes of this transform and of its ancestors (a cache
     // below them is valid again).
@@ -213,6 +213,9 @@ private:
     uint8_t m_LinksChecked = 1;
     // Set on a child while its father's repair looks for repeated entries.
     uint8_t m_ListedMark = 0;
+    // Where ListsChild starts looking: one past the entry it last found.
+    // Children load in list order, so the next one is usually there.
+    mutable uint32_t m_ChildSearchStart = 0;
     // The listener epoch (GetTransformListenerEpoch) at which a change walk
     // found this subtree silent: every cache in it invalid and no game object
     // in it listening. While the epoch has not moved, a change walk has

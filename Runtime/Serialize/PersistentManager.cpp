@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
@@ -243,8 +244,11 @@ SerializedFile* PersistentManager::OpenFileForIndex(int32_t fileIndex)
     SerializedFile* const opened = file.get();
     entry = std::move(file);
     RecordFileReferences(fileIndex);
-    // Its objects, and the references between them, get IDs as it is read.
+    // Its objects, and the references between them, get IDs as it is read;
+    // read on the main thread, they are registered there too.
     m_Remapper->ReserveEntries(opened->GetObjectTable().size());
+    if (CurrentThreadIsMainThread())
+        ReserveObjectRegistry(opened->GetObjectTable().size());
     return opened;
 }
 

@@ -16,7 +16,9 @@ using JobFunction = void* (*)(void* userData);
 // result slot. With no workers, jobs run at submission. Queued jobs leave in
 // submission order. A worker that finds the queue empty watches it for a
 // short while before it sleeps, so the jobs of a batch reach workers that are
-// still awake without a system call.
+// still awake without a system call; sleeping workers are woken one by the
+// submitter and the rest by that worker. Submitting and taking jobs take no
+// lock while fewer than 1024 jobs are queued.
 class JobScheduler {
 public:
     JobScheduler();
@@ -53,6 +55,8 @@ private:
     bool IsValidGroup(int groupID) const { return groupID >= 0 && groupID < m_GroupCount; }
     bool TakeJob(Job& job, bool blocking);
     void WakeOneSleeper();
+    void PassWakeOn();
+    bool TakeOneSleeper();
 
     std::unique_ptr<PendingJobs> m_Queue;
     std::unique_ptr<JobGroup[]> m_Groups;

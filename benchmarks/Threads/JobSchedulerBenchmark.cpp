@@ -88,7 +88,8 @@ void RunGroupOf256(benchmark::State& state, JobFunction function)
         benchmark::DoNotOptimize(results.data());
     }
     state.SetItemsProcessed(state.iterations() * kJobCount);
-    state.counters["us_per_job"] = benchmark::Counter(static_cast<double>(state.iterations()) * kJobCount * 1e6,
+    // Inverted rate: seconds per (million jobs), that is microseconds per job.
+    state.counters["us_per_job"] = benchmark::Counter(static_cast<double>(state.iterations()) * kJobCount * 1e-6,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

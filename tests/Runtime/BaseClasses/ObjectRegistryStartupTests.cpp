@@ -124,5 +124,38 @@ TEST_F(ObjectRegistryStartupTests, ShrinksOnTheInsertionAfterAnErase)
     EXPECT_EXIT(CheckShrinkAfterErase(), testing::ExitedWithCode(0), "");
 }
 
+// Reserving room for a file's objects sizes the table once (after a pending
+// shrink), so loading them needs no rebuild; lookups still find every object.
+void CheckReserveSizesOnce()
+{
+    std::vector<Object*> objects = CreateObjects(10);
+    DeleteObjectInstance(objects.back());
+    objects.pop_back();
+    ReserveObjectRegistry(70000);
+    // 70009 entries stay under half of 262144 buckets.
+    if (GetObjectRegistryStatistics().bucketCount != 262144)
+        std::exit(2);
+    std::vector<Object*> loaded = CreateObjects(70000);
+    if (GetObjectRegistryStatistics().bucketCount != 262144)
+        std::exit(3);
+    for (const std::vector<Object*>* list : {&objects, &loaded}) {
+        for (Object* object : *list) {
+            if (FindObjectInRegistry(object->GetInstanceID()) != object)
+                std::exit(4);
+        }
+    }
+    ReserveObjectRegistry(0);
+    if (GetObjectRegistryStatistics().bucketCount != 262144)
+        std::exit(5);
+    DestroyObjects(objects);
+    DestroyObjects(loaded);
+    std::exit(0);
+}
+
+TEST_F(ObjectRegistryStartupTests, ReservingSizesTheTableOnce)
+{
+    EXPECT_EXIT(CheckReserveSizesOnce(), testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 } // namespace Velto

@@ -107,30 +107,87 @@ TEST(JobSchedulerTests, WithoutWorkersJobsRunAtSubmission)
 
 TEST(JobSchedulerTests, QueuedJobsLeaveInSubmissionOrder)
 {
-    JobScheduler scheduler;
-    scheduler.Init(1, 4, -1);
-    Gate gate;
-    const int busy = scheduler.BeginGroup();
-    ASSERT_TRUE(scheduler.SubmitJob(busy, &HoldAtGate, &gate, nullptr));
-    ASSERT_TRUE(gate.entered.Wait());   // the only worker is now held
+    // 40 jobs fit the lock-free ring; 3000 go on into the overflow queue,
+    // and the ring's jobs still leave before the overflow's.
+    const int jobCounts[] = {40, 3000};
+    for (const int jobs : jobCounts) {
+        SCOPED_TRACE(jobs);
+        JobScheduler scheduler;
+        scheduler.Init(1, 4, -1);
+        Gate gate;
+        const int busy = scheduler.BeginGroup();
+        ASSERT_TRUE(scheduler.SubmitJob(busy, &HoldAtGate, &gate, nullptr));
+        ASSERT_TRUE(gate.entered.Wait());   // the only worker is now held
 
-    std::vector<int> order;
-    std::vector<OrderRecord> records;
-    for (int i = 0; i < 40; ++i)
-        records.push_back({&order, i});
-    const int group = scheduler.BeginGroup();
-    for (OrderRecord& record : records)
-        ASSERT_TRUE(scheduler.SubmitJob(group, &RecordOrder, &record, nullptr));
-    while (scheduler.ProcessOneJob(false)) {
+        std::vector<int> order;
+        std::vector<OrderRecord> records;
+        for (int i = 0; i < jobs; ++i)
+            records.push_back({&order, i});
+        const int group = scheduler.BeginGroup();
+        for (OrderRecord& record : records)
+            ASSERT_TRUE(scheduler.SubmitJob(group, &RecordOrder, &record, nullptr));
+        while (scheduler.ProcessOneJob(false)) {
+        }
+        std::vector<int> expected;
+        for (int i = 0; i < jobs; ++i)
+            expected.push_back(i);
+        EXPECT_EQ(order, expected);
+
+        scheduler.WaitForGroup(group);
+        gate.open.Post();
+        scheduler.WaitForGroup(busy);
     }
-    std::vector<int> expected;
-    for (int i = 0; i < 40; ++i)
-        expected.push_back(i);
-    EXPECT_EQ(order, expected);
+}
 
-    scheduler.WaitForGroup(group);
-    gate.open.Post();
-    scheduler.WaitForGroup(busy);
+namespace {
+
+struct SubmitterRecord {
+    JobScheduler* scheduler;
+    int group;
+    std::vector<void*> results;
+};
+
+void* SubmitAndWait(void* userData)
+{
+    SubmitterRecord* record = static_cast<SubmitterRecord*>(userData);
+    for (size_t i = 0; i < record->results.size(); ++i) {
+        const intptr_t index = static_cast<intptr_t>(i);
+        if (!record->scheduler->SubmitJob(record->group, &DoubleIndex, reinterpret_cast<void*>(index),
+                                          &record->results[i]))
+            return nullptr;
+    }
+    record->scheduler->WaitForGroup(record->group);
+    return record;
+}
+
+} // namespace
+
+TEST(JobSchedulerTests, SeveralSubmittingThreadsLoseNoJob)
+{
+    // Three threads push into the queue at once, past the ring's size
+    // together, each into its own group.
+    JobScheduler scheduler;
+    scheduler.Init(3, 4, -1);
+    g_JobsRun.store(0);
+    constexpr int kSubmitters = 3;
+    constexpr int kJobsEach = 1500;
+    std::vector<SubmitterRecord> records(kSubmitters);
+    for (SubmitterRecord& record : records) {
+        record.scheduler = &scheduler;
+        record.group = scheduler.BeginGroup();
+        ASSERT_GE(record.group, 0);
+        record.results.assign(kJobsEach, nullptr);
+    }
+    std::vector<Thread> submitters(kSubmitters);
+    for (int i = 0; i < kSubmitters; ++i)
+        submitters[static_cast<size_t>(i)].Run(&SubmitAndWait, &records[static_cast<size_t>(i)], 0, -1);
+    for (Thread& submitter : submitters)
+        submitter.WaitForExit(true);
+    for (const SubmitterRecord& record : records) {
+        for (size_t i = 0; i < record.results.size(); ++i)
+            ASSERT_EQ(record.results[i], reinterpret_cast<void*>(static_cast<intptr_t>(i) * 2)) << i;
+    }
+    EXPECT_EQ(g_JobsRun.load(), kSubmitters * kJobsEach);
 }
 
 TEST(JobSchedulerTests, SleepingWorkersWakeForEachJob)
