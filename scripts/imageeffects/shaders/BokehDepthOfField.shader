@@ -1,11 +1,16 @@
 // Depth of field with bokeh. Alpha carries a pixel's blur amount.
 // _FocusCurve = (near curve, far curve, half band, focal depth) in linear
 // depth. The passes are listed at each.
-Shader "Hidden/Velto Bokeh Depth Of Field" {
+Shader "Velto/ImageEffects/BokehDepthOfField" {
 Properties {
-	_MainTex ("Base", 2D) = "black" {}
+	_MainTex ("Base (RGB)", 2D) = "black" {}
 	_BackBlurTex ("Blurred background", 2D) = "black" {}
 	_FrontBlurTex ("Blurred foreground", 2D) = "black" {}
+	_MediumTex ("Medium", 2D) = "black" {}
+	_FrontGrow ("Foreground growth", Float) = 0
+	_FocusCurve ("Focus curve", Vector) = (0,0,0,0)
+	_InvTargetSize ("1 / target size", Vector) = (0,0,0,0)
+	_BrightCut ("Bokeh thresholds", Vector) = (0,0,0,0)
 }
 SubShader {
 	// 0: composite: the picture towards the blurred background by its amount (alpha)

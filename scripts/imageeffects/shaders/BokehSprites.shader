@@ -3,10 +3,12 @@
 // load, whatever projection is current): the program outputs them directly,
 // moved off the far plane, and grows each quad by the texel's blur amount.
 // The sprite (_MainTex) is tinted by the texel and added.
-Shader "Hidden/Velto Bokeh Sprites" {
+Shader "Velto/ImageEffects/BokehSprites" {
 Properties {
 	_MainTex ("Sprite", 2D) = "white" {}
 	_BokehSourceTex ("Bokeh source", 2D) = "black" {}
+	_BokehScale ("Sprite scale", Vector) = (0,0,0,0)
+	_Strength ("Intensity", Float) = 0
 }
 SubShader {
 	Pass {

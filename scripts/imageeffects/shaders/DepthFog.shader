@@ -8,9 +8,14 @@
 //   fog      = 1 - exp(-_FogDensity * max(|toPixel| - start, 0) * height)
 //   colour   = mix(picture, _FogTint, fog)
 // where y is the pixel's world height (camera position + toPixel).
-Shader "Hidden/Velto Depth Fog" {
+Shader "Velto/ImageEffects/DepthFog" {
 Properties {
 	_MainTex ("Base (RGB)", 2D) = "black" {}
+	_CameraPosWS ("Camera position", Vector) = (0,0,0,0)
+	_FogStartParams ("1 / start, range", Vector) = (0,0,0,0)
+	_FogHeightParams ("Base height, 1 / fall-off", Vector) = (0,0,0,0)
+	_FogDensity ("Density", Float) = 0
+	_FogTint ("Fog colour", Color) = (0,0,0,1)
 }
 SubShader {
 	Pass {

@@ -1,11 +1,12 @@
 // The depth of field's blurs: five taps along _BlurOffsets. The passes are
 // listed at each.
-Shader "Hidden/Velto Depth Of Field Blur" {
+Shader "Velto/ImageEffects/DepthOfFieldBlur" {
 Properties {
-	_MainTex ("Base", 2D) = "black" {}
+	_MainTex ("Base (RGB)", 2D) = "black" {}
 	_LowTex ("Low", 2D) = "black" {}
 	_MediumTex ("Medium", 2D) = "black" {}
 	_FrontSourceTex ("Foreground source", 2D) = "black" {}
+	_BlurOffsets ("Blur offsets", Vector) = (0,0,0,0)
 }
 SubShader {
 	// 0: background blur along _BlurOffsets

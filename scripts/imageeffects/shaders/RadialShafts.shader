@@ -10,11 +10,15 @@
 //   4 composite: the tinted shafts added to the picture.
 // Both masks fade smoothly (smoothstep) to 0 at _LightScreenPos.w
 // (aspect-corrected screen distance) from the light.
-Shader "Hidden/Velto Radial Shafts" {
+Shader "Velto/ImageEffects/RadialShafts" {
 Properties {
-	_MainTex ("Base", 2D) = "black" {}
+	_MainTex ("Base (RGB)", 2D) = "black" {}
 	_PictureTex ("Shafts", 2D) = "black" {}
-	_SkyTex ("Sky", 2D) = "black" {}
+	_SkyTex ("Skybox render", 2D) = "black" {}
+	_RadialStep ("Blur step", Vector) = (0,0,0,0)
+	_LightScreenPos ("Light on screen, radius limit", Vector) = (0,0,0,0)
+	_OpenSkyWeight ("Weight off the sky", Float) = 0
+	_ShaftTint ("Shaft colour", Color) = (0,0,0,1)
 }
 SubShader {
 	Pass {

@@ -1,5 +1,5 @@
 // Writes opaque black: the border painted around the shafts' mask.
-Shader "Hidden/Velto Shafts Clear" {
+Shader "Velto/ImageEffects/ShaftsClear" {
 SubShader {
 	Pass {
 		ZTest Always Cull Off ZWrite Off

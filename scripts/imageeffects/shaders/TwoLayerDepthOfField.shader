@@ -1,11 +1,13 @@
 // Two-layer depth of field. _FocusCurve = (start, focal point, end, band)
 // in linear depth; a pixel's blur amount grows from 0 at the focal point to 1
 // a band away. The passes are listed at each.
-Shader "Hidden/Velto Two Layer Depth Of Field" {
+Shader "Velto/ImageEffects/TwoLayerDepthOfField" {
 Properties {
-	_MainTex ("Base", 2D) = "black" {}
+	_MainTex ("Base (RGB)", 2D) = "black" {}
 	_LayerTex ("Layer", 2D) = "black" {}
 	_LowBackTex ("Blurred background", 2D) = "black" {}
+	_FocusCurve ("Focus curve", Vector) = (0,0,0,0)
+	_BlurOffsets ("Blur offsets", Vector) = (0,0,0,0)
 }
 SubShader {
 	// 0: the foreground: the picture with its blur amount in alpha where nearer than the focus
