@@ -364,20 +364,19 @@ public class BokehDepthOfFieldEffect : ScreenEffectCore
 
     void ReturnTextures()
     {
-        if (foregroundTexture)
-            RenderTexture.ReleaseTemporary(foregroundTexture);
-        if (picture)
-            RenderTexture.ReleaseTemporary(picture);
-        if (mediumTexture)
-            RenderTexture.ReleaseTemporary(mediumTexture);
-        if (finalDefocus)
-            RenderTexture.ReleaseTemporary(finalDefocus);
-        if (lowTexture)
-            RenderTexture.ReleaseTemporary(lowTexture);
-        if (bokehSource)
-            RenderTexture.ReleaseTemporary(bokehSource);
-        if (bokehSource2)
-            RenderTexture.ReleaseTemporary(bokehSource2);
-        foregroundTexture = picture = mediumTexture = finalDefocus = lowTexture = bokehSource = bokehSource2 = null;
+        Return(ref foregroundTexture);
+        Return(ref picture);
+        Return(ref mediumTexture);
+        Return(ref finalDefocus);
+        Return(ref lowTexture);
+        Return(ref bokehSource);
+        Return(ref bokehSource2);
+    }
+
+    static void Return(ref RenderTexture texture)
+    {
+        if (texture)
+            RenderTexture.ReleaseTemporary(texture);
+        texture = null;
     }
 }
