@@ -8,10 +8,14 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Vector2.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace Velto {
 
@@ -24,11 +28,56 @@ constexpr float kBlitQuadDepth = 0.1f;
 
 InstanceID g_BlitCopyMaterial = 0;
 bool g_ReportedUnusable = false;
+bool g_TraceBlits = false;
 
+// Looked up on each use: the name table starts over when the shader system
+// is set up again, and a number kept from before would name another property.
 FastPropertyName MainTexName()
 {
-    static const FastPropertyName name = FastPropertyName::LookupOrRegister("_MainTex");
-    return name;
+    return FastPropertyName::LookupOrRegister("_MainTex");
+}
+
+std::string SizeText(const Texture* texture, const char* none)
+{
+    if (texture == nullptr)
+        return none;
+    return std::to_string(texture->GetDataWidth()) + "x" + std::to_string(texture->GetDataHeight());
+}
+
+std::string FloatText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+// One line per blit while tracing: sizes, shader, pass and the material's
+// saved values in name order.
+void TraceBlit(const char* kind, const Texture* source, const RenderTexture* destination, Material& material,
+               int pass)
+{
+    if (!g_TraceBlits)
+        return;
+    const Shader* shader = material.GetShader();
+    std::string line = std::string(kind) + " " + SizeText(source, "none") + " -> " + SizeText(destination, "screen") +
+                       " shader \"" + (shader != nullptr ? shader->GetShaderName() : std::string()) + "\" pass " +
+                       std::to_string(pass);
+    std::map<std::string, std::string> values;
+    const VeltoPropertySheet& saved = material.GetSavedProperties();
+    for (const auto& [name, value] : saved.m_Floats)
+        values[FastPropertyName::GetName(name)] = FloatText(value);
+    for (const auto& [name, value] : saved.m_Colors)
+        values[FastPropertyName::GetName(name)] = "(" + FloatText(value.r) + ", " + FloatText(value.g) + ", " +
+                                                  FloatText(value.b) + ", " + FloatText(value.a) + ")";
+    for (const auto& [name, env] : saved.m_TexEnvs) {
+        const Texture* texture = env.m_Texture;
+        const bool named = texture != nullptr && texture->GetName()[0] != '\0';
+        values[FastPropertyName::GetName(name)] =
+            named ? std::string(texture->GetName()) + " " + SizeText(texture, "") : SizeText(texture, "none");
+    }
+    for (const auto& [name, value] : values)
+        line += " " + name + "=" + value;
+    LogFormatted(kLogModeLog, 0, kImageFiltersSource, __LINE__, "%s", line.c_str());
 }
 
 RenderTexture* GetTempTexture(bool withDepth)
@@ -83,6 +132,11 @@ bool BeginBlit(Texture* source, RenderTexture* destination, Material& material, 
 }
 
 } // namespace
+
+void SetBlitTraceEnabled(bool enabled)
+{
+    g_TraceBlits = enabled;
+}
 
 bool ImageFiltersUsable()
 {
@@ -179,6 +233,7 @@ void ImageFilters::BlitMaterial(Texture* source, RenderTexture* destination, Mat
 {
     DeviceMatrices saved;
     const bool flipped = BeginBlit(source, destination, material, saved);
+    TraceBlit("Blit", source, destination, material, pass);
     const int passCount = material.GetPassCount();
     if (pass == -1) {
         for (int i = 0; i < passCount; ++i) {
@@ -205,7 +260,7 @@ void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Mat
 {
     DeviceMatrices saved;
     const bool flipped = BeginBlit(source, destination, material, saved);
-    static const FastPropertyName kBlurOffsets = FastPropertyName::LookupOrRegister("_BlurOffsets");
+    const FastPropertyName blurOffsets = FastPropertyName::LookupOrRegister("_BlurOffsets");
     GfxDevice& device = GetGfxDevice();
     const int passCount = material.GetPassCount();
     for (int pass = 0; pass < passCount; ++pass) {
@@ -216,7 +271,7 @@ void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Mat
             texelY = 1.0f / static_cast<float>(source->GetDataHeight());
         }
         const Vector2f first = tapCount > 0 ? offsets[0] : Vector2f(0.0f, 0.0f);
-        material.SetColor(kBlurOffsets, ColorRGBAf(first.x, first.y, 0.0f, flipped ? 1.0f : 0.0f));
+        material.SetColor(blurOffsets, ColorRGBAf(first.x, first.y, 0.0f, flipped ? 1.0f : 0.0f));
         material.SetPass(pass);
         device.ImmediateBegin(kPrimitiveQuads);
         for (const BlitCorner& corner : kBlitCorners) {
@@ -229,6 +284,7 @@ void ImageFilters::BlitMultiTap(Texture* source, RenderTexture* destination, Mat
         }
         device.ImmediateEnd();
     }
+    TraceBlit("BlitMultiTap", source, destination, material, -1);
     RestoreDeviceMatrices(saved);
 }
 

@@ -63,6 +63,11 @@ private:
     RenderTexture* m_TempTexture = nullptr;
 };
 
+// Tests: while on, every BlitMaterial and BlitMultiTap logs one line: the
+// source and destination sizes ("screen" for the back buffer), the shader's
+// name, the pass and the material's values.
+void SetBlitTraceEnabled(bool enabled);
+
 // Whether the device can hold a camera's picture in a texture of any size.
 bool ImageFiltersUsable();
 // The copy material ("Internal-BlitCopy.shader"), made on first use; null

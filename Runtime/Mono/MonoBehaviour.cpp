@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/IDList.h"
@@ -723,6 +724,13 @@ void MonoBehaviour::RenderImageFilter(RenderTexture* source, RenderTexture* dest
         return;
     ScriptCallScope scope;
     CallStart();
+    // A Start that switched the effect off has taken it out of the camera's
+    // filters: the picture still has to reach the destination.
+    const GameObject* gameObject = GetGameObjectPtr();
+    if (!GetEnabled() || gameObject == nullptr || !gameObject->IsActive()) {
+        ImageFilters::Blit(source, destination);
+        return;
+    }
     MonoMethod* method = GetCachedMethod(kMethodOnRenderImage);
     if (method == nullptr)
         return;

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptFieldAssignment.h"
 
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -22,8 +23,15 @@ namespace {
 
 struct ReferenceFinder {
     FindGameObjectByName find;
+    FindAssetByName findAsset;
     void* context;
 };
+
+// Fields that name assets rather than scene objects.
+bool IsAssetClass(ClassID classID)
+{
+    return classID == ClassIDs::Shader || IsDerivedFromClassID(classID, ClassIDs::Texture);
+}
 
 // The value of an enum constant named by the word, or the word's number.
 bool ParseEnum(MonoClass* enumClass, const std::string& word, int64_t minimum, int64_t maximum, int64_t& outValue)
@@ -42,6 +50,12 @@ bool ParseEnum(MonoClass* enumClass, const std::string& word, int64_t minimum, i
 // The managed twin of the named game object, or of its first component of the class.
 MonoObject* FindReferenceTarget(MonoClass* klass, const std::string& name, const ReferenceFinder& finder)
 {
+    if (IsAssetClass(ManagedClassToClassID(klass))) {
+        Object* asset = finder.findAsset != nullptr ? finder.findAsset(ManagedClassToClassID(klass), name, finder.context)
+                                                    : nullptr;
+        MonoObject* twin = asset != nullptr ? GetManagedTwin(asset) : nullptr;
+        return twin != nullptr && mono_object_isinst(twin, klass) != nullptr ? twin : nullptr;
+    }
     GameObject* gameObject = finder.find != nullptr ? finder.find(name, finder.context) : nullptr;
     if (gameObject == nullptr)
         return nullptr;
@@ -138,6 +152,10 @@ bool ParseElement(MonoClass* klass, const std::string& word, const ReferenceFind
         if (ManagedClassToClassID(klass) == -1)
             break;
         out.object = FindReferenceTarget(klass, word, finder);
+        if (out.object == nullptr && IsAssetClass(ManagedClassToClassID(klass))) {
+            outError = std::string("no ") + mono_class_get_name(klass) + " '" + word + "' in the bundle";
+            return false;
+        }
         if (out.object == nullptr) {
             outError = "no object '" + word + "' with a " + mono_class_get_name(klass) + " in the scene";
             return false;
@@ -355,12 +373,18 @@ MonoScript* CreateScriptAssetForClassName(const std::string& fullName, std::stri
 bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
                        FindGameObjectByName find, void* context, std::string& outError)
 {
+    return AssignScriptField(behaviour, path, words, find, nullptr, context, outError);
+}
+
+bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
+                       FindGameObjectByName find, FindAssetByName findAsset, void* context, std::string& outError)
+{
     MonoObject* object = behaviour.GetInstance();
     if (object == nullptr || GetMonoManager() == nullptr) {
         outError = "the script behaviour has no instance";
         return false;
     }
-    const ReferenceFinder finder{find, context};
+    const ReferenceFinder finder{find, findAsset, context};
     size_t start = 0;
     MonoClassField* field = nullptr;
     for (;;) {

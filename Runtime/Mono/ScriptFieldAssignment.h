@@ -10,6 +10,7 @@ namespace Velto {
 class GameObject;
 class MonoBehaviour;
 class MonoScript;
+class Object;
 
 // A new script asset for a script-behaviour class of the manager's game
 // assemblies ("Class" or "Namespace.Class"), naming the class, its namespace
@@ -19,6 +20,10 @@ MonoScript* CreateScriptAssetForClassName(const std::string& fullName, std::stri
 
 // The game object a reference field names; null when there is none.
 using FindGameObjectByName = GameObject* (*)(const std::string& name, void* context);
+// The asset a Shader or Texture field names (a shader by the name its text
+// declares, a texture by its name), of the field's class or derived from it;
+// null when there is none.
+using FindAssetByName = Object* (*)(int classID, const std::string& name, void* context);
 
 // Sets a serialized field of the behaviour's managed instance from words:
 //   bool                      true or false
@@ -30,6 +35,7 @@ using FindGameObjectByName = GameObject* (*)(const std::string& name, void* cont
 //   Color32                   4 numbers from 0 to 255
 //   engine object             the name of a game object: the game object, or
 //                             its first component of the field's class
+//   Shader, Texture           the name of an asset (findAsset)
 //   AnimationCurve            "key TIME VALUE IN-SLOPE OUT-SLOPE" per key
 //   array or List<T>          one word per element, for element types of the
 //                             one-word kinds above
@@ -37,6 +43,9 @@ using FindGameObjectByName = GameObject* (*)(const std::string& name, void* cont
 // made (its constructor run) when null. False with the reason, and the field
 // unchanged, for a field that is unknown, not serialized or of another type,
 // and for a bad value.
+bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
+                       FindGameObjectByName find, FindAssetByName findAsset, void* context, std::string& outError);
+// Without assets: Shader and Texture fields find nothing.
 bool AssignScriptField(MonoBehaviour& behaviour, const std::string& path, const std::vector<std::string>& words,
                        FindGameObjectByName find, void* context, std::string& outError);
 

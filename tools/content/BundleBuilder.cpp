@@ -246,12 +246,28 @@ bool MakeSceneObjects(const SceneSource& scene, BuiltObjects& built, std::vector
 // The game objects of one scene by name (the first of each name).
 struct SceneObjectNames {
     std::map<std::string, GameObject*> byName;
+    std::map<std::string, Shader*> shaders;           // by the name their texts declare
+    const std::vector<Texture2D*>* textures = nullptr;   // the scene's
 
     static GameObject* Find(const std::string& name, void* context)
     {
         const std::map<std::string, GameObject*>& names = static_cast<SceneObjectNames*>(context)->byName;
         const auto found = names.find(name);
         return found != names.end() ? found->second : nullptr;
+    }
+
+    static Object* FindAsset(int classID, const std::string& name, void* context)
+    {
+        const SceneObjectNames& names = *static_cast<SceneObjectNames*>(context);
+        if (classID == ClassIDs::Shader) {
+            const auto found = names.shaders.find(name);
+            return found != names.shaders.end() ? found->second : nullptr;
+        }
+        for (Texture2D* texture : *names.textures) {
+            if (name == texture->GetName() && ObjectIsOfClass(texture, classID))
+                return texture;
+        }
+        return nullptr;
     }
 };
 
@@ -260,10 +276,13 @@ struct SceneObjectNames {
 // go to outScripts in order of first use. Game objects with scripts stay
 // inactive while the bundle is built (no lifecycle method runs) and are
 // written with their own active flag.
-bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& objects, BuiltObjects& built,
-                     std::vector<MonoScript*>& outScripts, std::vector<std::string>& outErrors)
+bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& objects,
+                     const std::map<std::string, Shader*>& shaders, const std::vector<Texture2D*>& textures,
+                     BuiltObjects& built, std::vector<MonoScript*>& outScripts, std::vector<std::string>& outErrors)
 {
     SceneObjectNames names;
+    names.shaders = shaders;
+    names.textures = &textures;
     for (size_t i = 0; i < objects.size(); ++i)
         names.byName.emplace(scene.objects[i].name, objects[i]);
     std::map<std::string, MonoScript*> assets;
@@ -290,6 +309,7 @@ bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& o
             MonoBehaviour* behaviour = CreateObjectOfClass<MonoBehaviour>();
             behaviour->ResetToDefaults();
             behaviour->SetScript(PPtr<MonoScript>(asset));
+            behaviour->SetEnabled(script.enabled);
             objects[i]->AddComponentInternal(behaviour);
             behaviours[i].push_back(behaviour);
         }
@@ -302,8 +322,8 @@ bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& o
                 continue;
             for (const SceneFieldSource& field : scene.objects[i].scripts[j].fields) {
                 std::string error;
-                if (!AssignScriptField(*behaviours[i][j], field.name, field.words, &SceneObjectNames::Find, &names,
-                                       error)) {
+                if (!AssignScriptField(*behaviours[i][j], field.name, field.words, &SceneObjectNames::Find,
+                                       &SceneObjectNames::FindAsset, &names, error)) {
                     outErrors.push_back(scene.path + ":" + std::to_string(field.line) + ": " + error);
                     ok = false;
                 }
@@ -1271,7 +1291,10 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ok = AddSceneComponents(source.levels[level], gameObjects, targets, outErrors) && ok;
         ok = ApplyLevelSettings(source.levels[level], levelManagers, targets, outErrors) && ok;
         std::vector<MonoScript*> scripts;
-        ok = AddSceneScripts(source.levels[level], gameObjects, built, scripts, outErrors) && ok;
+        std::map<std::string, Shader*> shadersByName;
+        for (const auto& [name, entry] : shaders)
+            shadersByName.emplace(name, entry.shader);
+        ok = AddSceneScripts(source.levels[level], gameObjects, shadersByName, textures, built, scripts, outErrors) && ok;
         AddNetworkViews(source.levels[level], gameObjects, nextViewID);
         if (level == 0)
             ok = SetNetworkPrefabs(source, gameObjects, networkManager, outErrors) && ok;

@@ -789,9 +789,11 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         object.networkViewMode = mode;
     } else if (IsPhysicsLine(key)) {
         return ParsePhysicsLine(words, object.physics);
-    } else if (key == "script" && words.size() == 2 && !words[1].empty()) {
+    } else if (key == "script" && (words.size() == 2 || (words.size() == 3 && words[2] == "disabled")) &&
+               !words[1].empty()) {
         SceneScriptSource script;
         script.className = words[1];
+        script.enabled = words.size() == 2;
         script.line = line;
         object.scripts.push_back(std::move(script));
     } else if (key == "field" && words.size() >= 2 && !words[1].empty()) {

@@ -72,9 +72,10 @@ namespace Velto {
 //   layer N                        0-31
 //   tag NAME|N                     a tag name known to the engine, or a number
 //   inactive                       the object starts inactive
-//   script CLASS                   adds a script behaviour running the class
+//   script CLASS [disabled]        adds a script behaviour running the class
 //                                  ("Class" or "Namespace.Class") of the
-//                                  bundle's assemblies
+//                                  bundle's assemblies; disabled: it starts
+//                                  switched off
 //   texture "NAME" FILE [format F] [mipmaps on|off] [wrap repeat|clamp]
 //                                  a Texture2D of the level read from a PNG
 //                                  (relative to the scene file; allowed
@@ -146,7 +147,12 @@ namespace Velto {
 //                                  true|false, a text, an enum constant, the
 //                                  numbers of a vector or colour, the name of
 //                                  an object of the scene for a reference
-//                                  (the first object of that name), one word
+//                                  (the first object of that name), for a
+//                                  Shader field the name a shader's text
+//                                  declares (a shader line of the bundle or
+//                                  a built-in shader), for a Texture field a
+//                                  texture line of the scene; an unknown name
+//                                  is an error with file and line; one word
 //                                  per element for an array or list; "a.b"
 //                                  names field b of the nested object in a;
 //                                  for a curve: "key T V IN OUT" per key
@@ -224,6 +230,7 @@ struct SceneFieldSource {
 
 struct SceneScriptSource {
     std::string className;
+    bool enabled = true;   // false: "disabled" after the class
     std::vector<SceneFieldSource> fields;
     int line = 0;
 };

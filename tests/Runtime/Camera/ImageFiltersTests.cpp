@@ -260,5 +260,75 @@ TEST_F(ImageFiltersTests, AnUpsideDownSourceIsSampledFlipped)
     GetRenderBufferManager().ReleaseTempBuffer(source);
 }
 
+// The blit trace: one line per blit with sizes ("screen" for the back buffer),
+// shader name, pass and the material's values; nothing while it is off.
+TEST_F(ImageFiltersTests, TheBlitTraceLogsOneLinePerBlit)
+{
+    Material& material = NewMaterial("Shader \"Traced\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} "
+                                     "_Amount (\"Amount\", Float) = 0 } SubShader { Pass { } } }");
+    material.SetFloat(FastPropertyName::LookupOrRegister("_Amount"), 0.09f);
+    CurrentCamera();
+    RenderTexture* source = GetRenderBufferManager().GetTempBuffer(4, 8, 0, 0, false, false);
+    RenderTexture* destination = GetRenderBufferManager().GetTempBuffer(2, 2, 0, 0, false, false);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+    const Vector2f offsets[1] = {Vector2f(1.0f, 0.0f)};
+    struct Case {
+        bool traced;
+        RenderTexture* destination;
+        bool multiTap;
+        const char* expected;   // null: no line
+    };
+    const Case cases[] = {
+        {false, nullptr, false, nullptr},
+        {true, nullptr, false, "Blit 4x8 -> screen shader \"Traced\" pass 0 _Amount=0.09 _MainTex=4x8"},
+        {true, destination, false, "Blit 4x8 -> 2x2 shader \"Traced\" pass 0 _Amount=0.09 _MainTex=4x8"},
+        {true, destination, true, "BlitMultiTap 4x8 -> 2x2 shader \"Traced\" pass -1 _Amount=0.09 "
+                                  "_BlurOffsets=(1, 0, 0, 0) _MainTex=4x8"},
+    };
+    for (const Case& c : cases) {
+        Testing::ConsoleCapture capture;
+        SetBlitTraceEnabled(c.traced);
+        if (c.multiTap)
+            ImageFilters::BlitMultiTap(source, c.destination, material, 1, offsets);
+        else
+            ImageFilters::BlitMaterial(source, c.destination, material, 0);
+        SetBlitTraceEnabled(false);
+        if (c.expected == nullptr) {
+            EXPECT_TRUE(capture.Reports().empty());
+            continue;
+        }
+        ASSERT_EQ(capture.Reports().size(), 1u) << c.expected;
+        EXPECT_EQ(capture.Reports()[0].message, c.expected);
+    }
+    GetRenderBufferManager().ReleaseTempBuffer(destination);
+    GetRenderBufferManager().ReleaseTempBuffer(source);
+}
+
+// The property names the blits set are looked up on each use: after the
+// shader system starts over (its names numbered anew), "_BlurOffsets" still
+// reaches the material.
+TEST_F(ImageFiltersTests, BlurOffsetsSurviveTheShaderSystemStartingOver)
+{
+    CurrentCamera();
+    RenderTexture* source = GetRenderBufferManager().GetTempBuffer(4, 8, 0, 0, false, false);
+    ASSERT_NE(source, nullptr);
+    const Vector2f offsets[1] = {Vector2f(3.0f, 4.0f)};
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            ShaderText::CleanupGlobals();
+            ShaderText::InitializeGlobals();
+            FastPropertyName::LookupOrRegister("_SomethingElseFirst");
+        }
+        Material& material = NewMaterial("Shader \"Tap\" { SubShader { Pass { } } }");
+        ImageFilters::BlitMultiTap(source, nullptr, material, 1, offsets);
+        const Vector4f blur = ShaderText::ShaderPropertySheet::GetVector(
+            material.GetPropertySheet(), FastPropertyName::LookupOrRegister("_BlurOffsets"));
+        EXPECT_FLOAT_EQ(blur.x, 3.0f) << "round " << round;
+        EXPECT_FLOAT_EQ(blur.y, 4.0f) << "round " << round;
+    }
+    GetRenderBufferManager().ReleaseTempBuffer(source);
+}
+
 } // namespace
 } // namespace Velto

@@ -880,6 +880,12 @@ TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
         {"short vector", "object A\nscript WaveDirector\nfield offset 1 2\n", "level.scene:3: a Vector3 takes 3 numbers"},
         {"unknown object", "object A\nscript WaveDirector\nfield spawner Nobody\n",
          "level.scene:3: no object 'Nobody' with a GameObject in the scene"},
+        {"unknown shader", "object A\nscript PlainShaderPass\nfield shader \"No/Such Shader\"\n",
+         "level.scene:3: no Shader 'No/Such Shader' in the bundle"},
+        {"unknown texture", "object A\nscript LookupTintPass\nfield rampTexture Nothing\n",
+         "level.scene:3: no Texture 'Nothing' in the bundle"},
+        {"a shader named for a texture", "object A\nscript LookupTintPass\nfield rampTexture \"Demo/Tint\"\n",
+         "level.scene:3: no Texture 'Demo/Tint' in the bundle"},
         {"no nested object", "object A\nscript WaveDirector\nfield label.length 3\n",
          "level.scene:3: the field 'label' holds no nested serializable object"},
         {"unknown animation clip", "object A\nanimation Nothing\n",
@@ -893,6 +899,27 @@ TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
         Testing::ConsoleCapture capture;
         EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
         EXPECT_EQ(errors, std::vector<std::string>{c.error});
+    }
+}
+
+// Shader fields take a shader's declared name (the bundle's or a built-in
+// one), texture fields a texture of the scene.
+TEST_F(ContentToolTests, ScriptFieldsNameShadersAndTextures)
+{
+    const std::string texture = std::string("texture Ramp ") + VELTO_DEMO_SOURCES + "/textures/checker.png\n";
+    const char* const fields[] = {
+        "script PlainShaderPass\nfield shader \"Velto/ImageEffects/Greyscale\"\n",
+        "script PlainShaderPass\nfield shader \"Hidden/BlitCopy\"\n",
+        "script LookupTintPass\nfield shader \"Demo/Tint\"\nfield rampTexture Ramp\n",
+    };
+    for (const char* field : fields) {
+        SCOPED_TRACE(field);
+        const BundleSource bundle = OneSceneBundle(texture + "object A\n" + field);
+        std::vector<std::string> errors;
+        Testing::TemporaryDirectory output;
+        Testing::ConsoleCapture capture;
+        EXPECT_TRUE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+        EXPECT_TRUE(errors.empty()) << errors.front();
     }
 }
 
