@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
@@ -208,7 +209,7 @@ using BokehDepthOfField = DepthEffectsTest;
 
 TEST_F(BokehDepthOfField, ResolutionLevel4HalvesAndQuartersThePicture)
 {
-    MonoBehaviour& effect = NewEffect("BokehDepthOfFieldEffect", kBokehShaders);
+    MonoBehaviour& effect = NewEffect("BokehProbe", kBokehShaders);
     ConsoleCapture capture;
     ASSERT_TRUE(RenderFrame(effect, 480, 320, capture)) << capture.Text();
     const std::vector<TracedBlit> blits = ParseTrace(capture);
@@ -221,15 +222,16 @@ TEST_F(BokehDepthOfField, ResolutionLevel4HalvesAndQuartersThePicture)
 
 TEST_F(BokehDepthOfField, QualityLevel1MakesOneCompositeAndNoForeground)
 {
-    MonoBehaviour& effect = NewEffect("BokehDepthOfFieldEffect", kBokehShaders);
+    MonoBehaviour& effect = NewEffect("BokehProbe", kBokehShaders);
     Set(effect, "focusDistance", 10.0f);
     ConsoleCapture capture;
     ASSERT_TRUE(RenderFrame(effect, 480, 320, capture)) << capture.Text();
     const std::vector<TracedBlit> blits = ParseTrace(capture);
     ASSERT_EQ(CountPass(blits, kBokehName, 0), 1);
     for (const TracedBlit& blit : blits) {
-        if (blit.shader == kBokehName && blit.pass == 0)
+        if (blit.shader == kBokehName && blit.pass == 0) {
             EXPECT_EQ(blit.destination, "screen");
+        }
         // The foreground passes (extract, composites) never run.
         EXPECT_FALSE(blit.shader == kBokehName && (blit.pass == 1 || blit.pass == 4 || blit.pass == 5)) << blit.pass;
     }
@@ -244,7 +246,7 @@ TEST_F(BokehDepthOfField, QualityLevel1MakesOneCompositeAndNoForeground)
 
 TEST_F(BokehDepthOfField, OutOfRangeSettingsAreStoredBack)
 {
-    MonoBehaviour& effect = NewEffect("BokehDepthOfFieldEffect", kBokehShaders);
+    MonoBehaviour& effect = NewEffect("BokehProbe", kBokehShaders);
     SetObject(effect, "bokehShader", &NewShader(EffectShader("BokehSprites.shader")));
     Set(effect, "bokehEnabled", true);
     Set(effect, "curveFactor", -1.0f);
@@ -270,7 +272,7 @@ TEST_F(BokehDepthOfField, AnUnsupportedOrMissingBokehShaderTurnsBokehOff)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MonoBehaviour& effect = NewEffect("BokehDepthOfFieldEffect", kBokehShaders);
+        MonoBehaviour& effect = NewEffect("BokehProbe", kBokehShaders);
         if (c.shader != nullptr)
             SetObject(effect, "bokehShader", &NewShader(c.shader));
         Set(effect, "bokehEnabled", true);
@@ -301,7 +303,7 @@ TEST_F(TwoLayerDepthOfField, DividerAndIterationsAreClampedAndStoredBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.divider);
-        MonoBehaviour& effect = NewEffect("TwoLayerDepthOfFieldEffect", {{"dofShader", "TwoLayerDepthOfField.shader"}});
+        MonoBehaviour& effect = NewEffect("TwoLayerProbe", {{"dofShader", "TwoLayerDepthOfField.shader"}});
         Set(effect, "divider", c.divider);
         Set(effect, "blurIterations", c.blurIterations);
         ConsoleCapture capture;
@@ -319,7 +321,7 @@ TEST_F(TwoLayerDepthOfField, WithoutTheFrontLayerPass7NeverRuns)
 {
     for (bool frontLayer : {true, false}) {
         SCOPED_TRACE(frontLayer);
-        MonoBehaviour& effect = NewEffect("TwoLayerDepthOfFieldEffect", {{"dofShader", "TwoLayerDepthOfField.shader"}});
+        MonoBehaviour& effect = NewEffect("TwoLayerProbe", {{"dofShader", "TwoLayerDepthOfField.shader"}});
         Set(effect, "frontLayer", frontLayer);
         ConsoleCapture capture;
         ASSERT_TRUE(RenderFrame(effect, 480, 320, capture)) << capture.Text();
@@ -339,7 +341,7 @@ const std::initializer_list<std::pair<const char*, const char*>> kShaftShaders =
 
 TEST_F(RadialShafts, WorkSize0GivesQuarterSizeTextures)
 {
-    MonoBehaviour& effect = NewEffect("RadialShaftsEffect", kShaftShaders);
+    MonoBehaviour& effect = NewEffect("ShaftsProbe", kShaftShaders);
     Set(effect, "workSize", 0);
     ConsoleCapture capture;
     ASSERT_TRUE(RenderFrame(effect, 480, 320, capture)) << capture.Text();
@@ -349,7 +351,7 @@ TEST_F(RadialShafts, WorkSize0GivesQuarterSizeTextures)
 
 TEST_F(RadialShafts, RadialRounds7RunsFourRounds)
 {
-    MonoBehaviour& effect = NewEffect("RadialShaftsEffect", kShaftShaders);
+    MonoBehaviour& effect = NewEffect("ShaftsProbe", kShaftShaders);
     Set(effect, "radialRounds", 7);
     ConsoleCapture capture;
     ASSERT_TRUE(RenderFrame(effect, 480, 320, capture)) << capture.Text();
@@ -361,7 +363,7 @@ TEST_F(RadialShafts, ALightBehindTheCameraGivesAZeroColour)
 {
     for (float z : {-10.0f, 10.0f}) {
         SCOPED_TRACE(z);
-        MonoBehaviour& effect = NewEffect("RadialShaftsEffect", kShaftShaders);
+        MonoBehaviour& effect = NewEffect("ShaftsProbe", kShaftShaders);
         GameObject& light = NewGameObject("Light");
         light.GetTransformPtr()->SetLocalPosition(Vector3f(0, 0, z));
         SetObject(effect, "lightTransform", light.GetTransformPtr());
@@ -373,8 +375,9 @@ TEST_F(RadialShafts, ALightBehindTheCameraGivesAZeroColour)
         ASSERT_EQ(CountPass(blits, kShaftsName, 0), 1);
         const std::string zero = "_ShaftTint=(0, 0, 0, 0)";
         for (const TracedBlit& blit : blits) {
-            if (blit.shader == kShaftsName && blit.pass == 0)
+            if (blit.shader == kShaftsName && blit.pass == 0) {
                 EXPECT_EQ(blit.values.find(zero) != std::string::npos, z < 0.0f) << blit.values;
+            }
         }
     }
 }
@@ -389,7 +392,7 @@ VELTO_MANAGED_TEST_F(DepthFog, DepthEffectTests)
 // reciprocal; the height fall-off too.
 TEST_F(DepthFog, ZeroStartAndFallOffGiveFiniteValues)
 {
-    MonoBehaviour& effect = NewEffect("DepthFogEffect", {{"fogShader", "DepthFog.shader"}});
+    MonoBehaviour& effect = NewEffect("FogProbe", {{"fogShader", "DepthFog.shader"}});
     Set(effect, "fogStart", 0.0f);
     Set(effect, "heightFalloff", 0.0f);
     ConsoleCapture capture;
@@ -416,22 +419,25 @@ TEST_F(DepthEffectsTest, WithoutTheDepthFormatEveryEffectSwitchesOffAtStart)
     struct Case {
         const char* className;
         std::initializer_list<std::pair<const char*, const char*>> shaders;
+        bool asksForDepthOnEnable;   // the light shafts ask in Start
     };
     const Case cases[] = {
-        {"BokehDepthOfFieldEffect", kBokehShaders},
-        {"TwoLayerDepthOfFieldEffect", {{"dofShader", "TwoLayerDepthOfField.shader"}}},
-        {"RadialShaftsEffect", kShaftShaders},
-        {"DepthFogEffect", {{"fogShader", "DepthFog.shader"}}},
+        {"BokehProbe", kBokehShaders, true},
+        {"TwoLayerProbe", {{"dofShader", "TwoLayerDepthOfField.shader"}}, true},
+        {"ShaftsProbe", kShaftShaders, false},
+        {"FogProbe", {{"fogShader", "DepthFog.shader"}}, true},
     };
     for (bool depthFormat : {true, false}) {
         GetGraphicsCaps().supportsRenderTextureFormat[RTFormatDepth] = depthFormat;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.className) + (depthFormat ? " with" : " without"));
             MonoBehaviour& effect = NewEffect(c.className, c.shaders);
+            const Camera& camera = *effect.GetGameObject().QueryComponent<Camera>();
             // The depth texture is asked for before the camera next renders.
-            EXPECT_EQ(effect.GetGameObject().QueryComponent<Camera>()->GetDepthTextureMode() & 1, 1);
+            EXPECT_EQ(camera.GetDepthTextureMode(), c.asksForDepthOnEnable ? 1 : 0);
             ConsoleCapture capture;
             ASSERT_TRUE(Call(effect, "Start"));
+            EXPECT_EQ(camera.GetDepthTextureMode(), 1);
             EXPECT_EQ(effect.GetEnabled(), depthFormat);
             EXPECT_EQ(capture.Reports().empty(), depthFormat) << capture.Text();
         }

@@ -1,4 +1,3 @@
-using System;
 using VeltoEngine;
 
 // The depth-reading effects' arithmetic that needs no frame: the fog's corner
@@ -59,4 +58,21 @@ public static class DepthEffectTests
         Expect.Same(new Vector4(0.4f, 0.8f, 1.2f, 2.0f),
                     RadialShaftsEffect.ShaftTint(new Vector3(0.5f, 0.5f, 1.0f), tint, 2.0f), "ahead");
     }
+}
+
+// The depth-reading effects as the tests add them (test-script classes).
+public class BokehProbe : BokehDepthOfFieldEffect
+{
+}
+
+public class TwoLayerProbe : TwoLayerDepthOfFieldEffect
+{
+}
+
+public class ShaftsProbe : RadialShaftsEffect
+{
+}
+
+public class FogProbe : DepthFogEffect
+{
 }
