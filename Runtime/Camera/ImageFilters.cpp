@@ -52,7 +52,7 @@ std::string FloatText(float value)
 }
 
 // One line per blit while tracing: sizes, shader, pass and the material's
-// saved values in name order.
+// saved values in name order, marked when the destination is also read.
 void TraceBlit(const char* kind, const Texture* source, const RenderTexture* destination, Material& material,
                int pass)
 {
@@ -77,6 +77,14 @@ void TraceBlit(const char* kind, const Texture* source, const RenderTexture* des
     }
     for (const auto& [name, value] : values)
         line += " " + name + "=" + value;
+    // Drawing into a texture the blit reads is undefined on ES 2.0.
+    bool readsDestination = destination != nullptr && source == destination;
+    for (const auto& [name, env] : saved.m_TexEnvs) {
+        const Texture* read = env.m_Texture;
+        readsDestination = readsDestination || (destination != nullptr && read == destination);
+    }
+    if (readsDestination)
+        line += " READS-DESTINATION";
     LogFormatted(kLogModeLog, 0, kImageFiltersSource, __LINE__, "%s", line.c_str());
 }
 

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -66,6 +67,8 @@ std::vector<TracedBlit> ParseTrace(const ConsoleCapture& capture)
         std::smatch match;
         if (std::regex_search(report.message, match, line))
             blits.push_back({match[1], match[2], match[3], std::stoi(match[4]), match[5]});
+        // No blit draws into a texture it reads (undefined on ES 2.0).
+        EXPECT_EQ(report.message.find("READS-DESTINATION"), std::string::npos) << report.message;
     }
     return blits;
 }
@@ -78,7 +81,7 @@ int CountPass(const std::vector<TracedBlit>& blits, const std::string& shader, i
 }
 
 class DepthEffectsTest : public Testing::ScriptBehaviourTest {
-protected:
+public:
     void SetUp() override
     {
         Testing::ScriptBehaviourTest::SetUp();
@@ -407,6 +410,56 @@ TEST_F(DepthFog, ZeroStartAndFallOffGiveFiniteValues)
         ASSERT_NE(it, colors.end()) << name;
         EXPECT_TRUE(std::isfinite(it->second.r) && std::isfinite(it->second.g)) << name;
         EXPECT_FLOAT_EQ(name[4] == 'S' ? it->second.r : it->second.g, 10000.0f) << name;
+    }
+}
+
+
+// Every path of each effect, traced: ParseTrace fails any blit that reads
+// its own destination (the source into itself, a blur reading the texture it
+// blurs into, a layer property left on the texture being drawn). Two frames
+// each, so that last frame's textures come back from the pool.
+TEST_F(DepthEffectsTest, NoBlitReadsItsDestination)
+{
+    struct Case {
+        const char* name;
+        const char* className;
+        std::initializer_list<std::pair<const char*, const char*>> shaders;
+        std::function<void(DepthEffectsTest&, MonoBehaviour&)> configure;
+    };
+    const Case cases[] = {
+        {"bokeh, both layers", "BokehProbe", kBokehShaders,
+         [](DepthEffectsTest& test, MonoBehaviour& effect) {
+             test.SetObject(effect, "bokehShader", &test.NewShader(EffectShader("BokehSprites.shader")));
+             Set(effect, "bokehEnabled", true);
+             Set(effect, "bokehLayers", 3);
+             Set(effect, "qualityLevel", 2);
+             Set(effect, "focusDistance", 10.0f);
+             Set(effect, "blurIterations", 3);
+         }},
+        {"depth of field, showing focus", "BokehProbe", kBokehShaders,
+         [](DepthEffectsTest&, MonoBehaviour& effect) {
+             Set(effect, "qualityLevel", 2);
+             Set(effect, "focusDistance", 10.0f);
+             Set(effect, "showFocus", true);
+             Set(effect, "resolutionLevel", 0);
+         }},
+        {"two layers", "TwoLayerProbe", {{"dofShader", "TwoLayerDepthOfField.shader"}},
+         [](DepthEffectsTest&, MonoBehaviour&) {}},
+        {"two layers without the front", "TwoLayerProbe", {{"dofShader", "TwoLayerDepthOfField.shader"}},
+         [](DepthEffectsTest&, MonoBehaviour& effect) { Set(effect, "frontLayer", false); }},
+        {"shafts from depth", "ShaftsProbe", kShaftShaders, [](DepthEffectsTest&, MonoBehaviour&) {}},
+        {"shafts from the skybox", "ShaftsProbe", kShaftShaders,
+         [](DepthEffectsTest&, MonoBehaviour& effect) { Set(effect, "maskFromDepth", false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MonoBehaviour& effect = NewEffect(c.className, c.shaders);
+        c.configure(*this, effect);
+        for (int frame = 0; frame < 2; ++frame) {
+            ConsoleCapture capture;
+            ASSERT_TRUE(RenderFrame(effect, 480, 320, capture)) << capture.Text();
+            EXPECT_FALSE(ParseTrace(capture).empty());
+        }
     }
 }
 
