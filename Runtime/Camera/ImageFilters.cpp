@@ -1,5 +1,8 @@
 #include "Runtime/Camera/ImageFilters.h"
 
+#include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/texenv.h"
+
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Velto {
 
@@ -51,8 +55,10 @@ std::string FloatText(float value)
     return text;
 }
 
-// One line per blit while tracing: sizes, shader, pass and the material's
-// saved values in name order, marked when the destination is also read.
+// One line per blit while tracing: sizes, shader, pass and every value of the
+// material's property sheet in name order (floats, vectors without the
+// companions of textures, textures), whether its shader declares it or not;
+// marked when the destination is also read.
 void TraceBlit(const char* kind, const Texture* source, const RenderTexture* destination, Material& material,
                int pass)
 {
@@ -62,18 +68,32 @@ void TraceBlit(const char* kind, const Texture* source, const RenderTexture* des
     std::string line = std::string(kind) + " " + SizeText(source, "none") + " -> " + SizeText(destination, "screen") +
                        " shader \"" + (shader != nullptr ? shader->GetShaderName() : std::string()) + "\" pass " +
                        std::to_string(pass);
+    const ShaderText::ShaderPropertySheet* sheet = material.GetPropertySheet();
+    if (sheet == nullptr) {
+        LogFormatted(kLogModeLog, 0, kImageFiltersSource, __LINE__, "%s", line.c_str());
+        return;
+    }
     std::map<std::string, std::string> values;
+    std::vector<std::string> textureNames;
     const VeltoPropertySheet& saved = material.GetSavedProperties();
-    for (const auto& [name, value] : saved.m_Floats)
+    for (const auto& [name, entry] : sheet->GetTextures()) {
+        const std::string text = FastPropertyName::GetName(name);
+        textureNames.push_back(text + "_");
+        const auto found = saved.m_TexEnvs.find(name);
+        if (found != saved.m_TexEnvs.end())
+            values[text] = SizeText(found->second.m_Texture, "none");
+        else
+            values[text] = entry.texEnv != nullptr && entry.texEnv->GetAssignedTextureID() != 0 ? "set" : "none";
+    }
+    for (const auto& [name, value] : sheet->GetFloats())
         values[FastPropertyName::GetName(name)] = FloatText(value);
-    for (const auto& [name, value] : saved.m_Colors)
-        values[FastPropertyName::GetName(name)] = "(" + FloatText(value.r) + ", " + FloatText(value.g) + ", " +
-                                                  FloatText(value.b) + ", " + FloatText(value.a) + ")";
-    for (const auto& [name, env] : saved.m_TexEnvs) {
-        const Texture* texture = env.m_Texture;
-        const bool named = texture != nullptr && texture->GetName()[0] != '\0';
-        values[FastPropertyName::GetName(name)] =
-            named ? std::string(texture->GetName()) + " " + SizeText(texture, "") : SizeText(texture, "none");
+    for (const auto& [name, value] : sheet->GetVectors()) {
+        const std::string text = FastPropertyName::GetName(name);
+        const bool companion = std::any_of(textureNames.begin(), textureNames.end(),
+                                           [&](const std::string& prefix) { return text.rfind(prefix, 0) == 0; });
+        if (!companion)
+            values[text] = "(" + FloatText(value.x) + ", " + FloatText(value.y) + ", " + FloatText(value.z) + ", " +
+                           FloatText(value.w) + ")";
     }
     for (const auto& [name, value] : values)
         line += " " + name + "=" + value;

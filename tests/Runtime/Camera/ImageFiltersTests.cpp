@@ -267,6 +267,7 @@ TEST_F(ImageFiltersTests, TheBlitTraceLogsOneLinePerBlit)
     Material& material = NewMaterial("Shader \"Traced\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} "
                                      "_Amount (\"Amount\", Float) = 0 } SubShader { Pass { } } }");
     material.SetFloat(FastPropertyName::LookupOrRegister("_Amount"), 0.09f);
+    GetGraphicsCaps().supportsRenderTextureFormat[0] = true;   // the destination is drawn into
     CurrentCamera();
     RenderTexture* source = GetRenderBufferManager().GetTempBuffer(4, 8, 0, 0, false, false);
     RenderTexture* destination = GetRenderBufferManager().GetTempBuffer(2, 2, 0, 0, false, false);
@@ -298,7 +299,7 @@ TEST_F(ImageFiltersTests, TheBlitTraceLogsOneLinePerBlit)
             EXPECT_TRUE(capture.Reports().empty());
             continue;
         }
-        ASSERT_EQ(capture.Reports().size(), 1u) << c.expected;
+        ASSERT_EQ(capture.Reports().size(), 1u) << c.expected << "\n" << capture.Text();
         EXPECT_EQ(capture.Reports()[0].message, c.expected);
     }
     GetRenderBufferManager().ReleaseTempBuffer(destination);

@@ -1027,9 +1027,10 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
     SetBaseFolderPath(baseFolder);
     EXPECT_GT(objects, 30);
     std::sort(scripts.begin(), scripts.end());
-    EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "Bender", "CurveProbe", "GuiProbe", "HeightLogger",
-                                                  "Mover", "NetDrone", "ScreenshotTaker", "SpawnedDrone", "Spinner",
-                                                  "TouchReporter", "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
+    EXPECT_EQ(scripts, (std::vector<std::string>{"AngleLogger", "Bender", "CurveProbe", "EffectSwitcher", "GuiProbe",
+                                                  "HeightLogger", "Mover", "NetDrone", "PlainShaderPass",
+                                                  "ScreenshotTaker", "SpawnedDrone", "Spinner", "TouchReporter",
+                                                  "Walker", "WaveAnnouncer", "WaveDirector", "YawLogger"}));
     // The network manager's prefab map names the drone prefab of level 0.
     ASSERT_NE(network, nullptr);
     ASSERT_EQ(network->GetAssetToPrefab().size(), 1u);

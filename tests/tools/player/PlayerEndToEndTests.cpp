@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -149,8 +150,15 @@ TEST(PlayerEndToEndTests, TheDemosCrateIsLitAndTurnsOnBothDevices)
         const PlayerRun run = RunPlayer(options);
         ASSERT_EQ(run.status, 0) << name << run.output;
         const std::string log = ReadText(output / "player.log");
-        for (const char* line : {"GL error", "Unsupported", "No valid subshaders"})
+        for (const char* line : {"GL error", "No valid subshaders"})
             EXPECT_EQ(log.find(line), std::string::npos) << name << ": " << line << "\n" << log;
+        // The camera's greyscale effect is an ES 2.0 program: on ES 1.1 its
+        // shader alone is unsupported (and the effect switches itself off).
+        std::string unsupported = log;
+        const std::string greyscale = "Unsupported: Velto/ImageEffects/Greyscale\n";
+        for (size_t at; !device.empty() && (at = unsupported.find(greyscale)) != std::string::npos;)
+            unsupported.erase(at, greyscale.size());
+        EXPECT_EQ(unsupported.find("Unsupported"), std::string::npos) << name << "\n" << log;
         std::array<std::array<int, 3>, 2> centres{};
         for (int i = 0; i < 2; ++i) {
             Testing::DecodedPng image;
@@ -168,6 +176,58 @@ TEST(PlayerEndToEndTests, TheDemosCrateIsLitAndTurnsOnBothDevices)
             EXPECT_LT(centre[0], 250) << name;
         }
         EXPECT_GT(std::abs(centres[0][0] - centres[1][0]), 5) << name << ": the crate turns";
+    }
+}
+
+// The main camera's greyscale effect switches on at frame 70: on ES 2.0 the
+// frames turn grey from there (the blue background (51, 77, 128) becomes
+// (75, 75, 75)); on ES 1.1 the effect cannot run, switches itself off and the
+// colour stays.
+TEST(PlayerEndToEndTests, TheDemosCameraTurnsGreyFromFrame70WhereTheShaderRuns)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> device;
+        std::array<int, 3> corner80;
+        bool grey;
+    };
+    const Case cases[] = {
+        {"ES 2.0", {}, {75, 75, 75}, true},
+        {"ES 1.1", {"--gles1"}, {51, 77, 128}, false},
+    };
+    for (const Case& c : cases) {
+        Testing::TemporaryDirectory output;
+        std::vector<std::string> options = {"--fast", "--frames", "85", "--output", output.Path()};
+        options.insert(options.end(), c.device.begin(), c.device.end());
+        options.push_back(VELTO_DEMO_BUNDLE);
+        const PlayerRun run = RunPlayer(options);
+        ASSERT_EQ(run.status, 0) << c.name << run.output;
+        struct Frame {
+            const char* file;
+            std::array<int, 3> corner;
+        };
+        const Frame frames[] = {{"frame-00010.png", {51, 77, 128}}, {"frame-00069.png", {51, 77, 128}},
+                                {"frame-00080.png", c.corner80}};
+        for (const Frame& frame : frames) {
+            Testing::DecodedPng image;
+            std::string error;
+            ASSERT_TRUE(Testing::DecodePngFile(output / frame.file, image, error)) << error;
+            ASSERT_EQ(image.channels, 3);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(image.pixels[i], frame.corner[i], 2) << c.name << " " << frame.file << " channel " << i;
+        }
+        Testing::DecodedPng image;
+        std::string error;
+        ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00080.png", image, error)) << error;
+        int widestSpread = 0;
+        for (size_t at = 0; at + 2 < image.pixels.size(); at += 3) {
+            const auto [low, high] = std::minmax({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]});
+            widestSpread = std::max(widestSpread, static_cast<int>(high) - static_cast<int>(low));
+        }
+        if (c.grey)
+            EXPECT_LE(widestSpread, 2) << c.name << ": a pixel of frame 80 keeps colour";
+        else
+            EXPECT_GT(widestSpread, 2) << c.name << ": frame 80 keeps its colours";
     }
 }
 
