@@ -312,6 +312,7 @@ TEST_F(ImageFiltersTests, TheBlitTraceMarksABlitReadingItsDestination)
 {
     Material& material = NewMaterial("Shader \"Traced\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} "
                                      "_Other (\"Other\", 2D) = \"white\" {} } SubShader { Pass { } } }");
+    GetGraphicsCaps().supportsRenderTextureFormat[0] = true;   // the destinations are drawn into
     CurrentCamera();
     RenderTexture* a = GetRenderBufferManager().GetTempBuffer(4, 4, 0, 0, false, false);
     RenderTexture* b = GetRenderBufferManager().GetTempBuffer(4, 4, 0, 0, false, false);
