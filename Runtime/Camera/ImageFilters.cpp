@@ -57,7 +57,8 @@ std::string FloatText(float value)
 
 // One line per blit while tracing: sizes, shader, pass and every value of the
 // material's property sheet in name order (floats, vectors without the
-// companions of textures, textures), whether its shader declares it or not.
+// companions of textures, textures), whether its shader declares it or not;
+// marked when the destination is also read.
 void TraceBlit(const char* kind, const Texture* source, const RenderTexture* destination, Material& material,
                int pass)
 {
@@ -96,6 +97,14 @@ void TraceBlit(const char* kind, const Texture* source, const RenderTexture* des
     }
     for (const auto& [name, value] : values)
         line += " " + name + "=" + value;
+    // Drawing into a texture the blit reads is undefined on ES 2.0.
+    bool readsDestination = destination != nullptr && source == destination;
+    for (const auto& [name, env] : saved.m_TexEnvs) {
+        const Texture* read = env.m_Texture;
+        readsDestination = readsDestination || (destination != nullptr && read == destination);
+    }
+    if (readsDestination)
+        line += " READS-DESTINATION";
     LogFormatted(kLogModeLog, 0, kImageFiltersSource, __LINE__, "%s", line.c_str());
 }
 

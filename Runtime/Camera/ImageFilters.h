@@ -65,7 +65,8 @@ private:
 
 // Tests: while on, every BlitMaterial and BlitMultiTap logs one line: the
 // source and destination sizes ("screen" for the back buffer), the shader's
-// name, the pass and the material's values.
+// name, the pass and the material's values, and "READS-DESTINATION" when the
+// destination is also the source or one of the material's textures.
 void SetBlitTraceEnabled(bool enabled);
 
 // Whether the device can hold a camera's picture in a texture of any size.

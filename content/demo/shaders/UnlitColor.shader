@@ -5,6 +5,7 @@ Properties {
 	_Color ("Color", Color) = (1,1,1,1)
 }
 SubShader {
+	Tags { "RenderType" = "Opaque" }
 	Pass {
 		Color [_Color]
 	}

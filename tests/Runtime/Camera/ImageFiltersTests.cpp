@@ -306,6 +306,45 @@ TEST_F(ImageFiltersTests, TheBlitTraceLogsOneLinePerBlit)
     GetRenderBufferManager().ReleaseTempBuffer(source);
 }
 
+// A blit drawing into a texture it reads (its source or a texture of its
+// material) is marked in the trace.
+TEST_F(ImageFiltersTests, TheBlitTraceMarksABlitReadingItsDestination)
+{
+    Material& material = NewMaterial("Shader \"Traced\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} "
+                                     "_Other (\"Other\", 2D) = \"white\" {} } SubShader { Pass { } } }");
+    GetGraphicsCaps().supportsRenderTextureFormat[0] = true;   // the destinations are drawn into
+    CurrentCamera();
+    RenderTexture* a = GetRenderBufferManager().GetTempBuffer(4, 4, 0, 0, false, false);
+    RenderTexture* b = GetRenderBufferManager().GetTempBuffer(4, 4, 0, 0, false, false);
+    const FastPropertyName other = FastPropertyName::LookupOrRegister("_Other");
+    struct Case {
+        const char* name;
+        RenderTexture* source;
+        RenderTexture* otherTexture;
+        RenderTexture* destination;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"apart", a, nullptr, b, false},
+        {"source is the destination", a, nullptr, a, true},
+        {"another texture is the destination", a, b, b, true},
+        {"into the screen", a, a, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        material.SetTexture(other, c.otherTexture);
+        Testing::ConsoleCapture capture;
+        SetBlitTraceEnabled(true);
+        ImageFilters::BlitMaterial(c.source, c.destination, material, 0);
+        SetBlitTraceEnabled(false);
+        ASSERT_EQ(capture.Reports().size(), 1u);
+        EXPECT_EQ(capture.Reports()[0].message.find("READS-DESTINATION") != std::string::npos, c.marked)
+            << capture.Reports()[0].message;
+    }
+    GetRenderBufferManager().ReleaseTempBuffer(b);
+    GetRenderBufferManager().ReleaseTempBuffer(a);
+}
+
 // The property names the blits set are looked up on each use: after the
 // shader system starts over (its names numbered anew), "_BlurOffsets" still
 // reaches the material.
