@@ -2,9 +2,9 @@
 #include <cstdint>
 
 // What cameras ask of the layers above them: the quality level and player
-// settings, the skybox, the GUI layer, lens flares and shaders and built-in textures found by name or file.
+// settings, the skybox, the GUI layer and shaders and built-in textures found by name or file.
 // Every answer has a named null default (no anti-aliasing, no soft
-// particles, forward rendering, no skybox, no GUI layer, no flares, no
+// particles, forward rendering, no skybox, no GUI layer, no
 // shader), so cameras render before those layers exist; the player installs
 // the real answers at start-up. Main thread.
 namespace Velto {
@@ -35,8 +35,6 @@ struct CameraServices {
     void (*renderSkybox)(Material& skybox, Camera& camera) = [](Material&, Camera&) {};
     // The game object's enabled GUI layer draws its elements.
     void (*renderGUILayer)(Camera& camera) = [](Camera&) {};
-    // Lens flares of a camera with an enabled flare layer.
-    void (*renderFlares)(Camera& camera) = [](Camera&) {};
     // A shader by its name, or null.
     Shader* (*findShader)(const char* name) = [](const char*) -> Shader* { return nullptr; };
     // A built-in shader by its file name ("Internal-BlitCopy.shader"), or null.
