@@ -46,6 +46,12 @@ FlareImageRect Inset(FlareImageRect r, float hx, float hy, bool uMin, bool uMax,
 
 // ---- Flare ----
 
+Flare* FindFlare(InstanceID instanceID)
+{
+    Object* const object = FindObjectInRegistry(instanceID);
+    return object != nullptr && object->GetClassID() == ClassIDs::Flare ? static_cast<Flare*>(object) : nullptr;
+}
+
 template<class TransferFunction>
 void FlareElement::Transfer(TransferFunction& transfer)
 {

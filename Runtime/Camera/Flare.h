@@ -77,6 +77,10 @@ private:
     float m_HalfTexelY = -1.0f;
 };
 
+// The flare with that instance ID, or null. (The class registry does not
+// know the class, so the registry's typed casts never answer a flare.)
+Flare* FindFlare(InstanceID instanceID);
+
 // A flare source on a game object (a light's flare goes through the light).
 class LensFlare final : public Behaviour {
     VELTO_DECLARE_OBJECT_CLASS(LensFlare, Behaviour)

@@ -210,7 +210,7 @@ void FlareManager::RenderFlares()
         const FlareEntry& entry = m_Entries[i];
         if (!entry.used || !(values[i] > 0.0f))
             continue;
-        Flare* const flare = DynamicObjectCast<Flare>(FindObjectInRegistry(entry.flare));
+        Flare* const flare = FindFlare(entry.flare);
         if (flare == nullptr)
             continue;
         const Vector3f p = entry.directional ? view.MultiplyVector3(entry.position * (-2.0f * zNear))

@@ -106,14 +106,21 @@ void HaloManager::CleanupHaloMaterial()
 
 // ---- The halo list ----
 
-int HaloManager::NextHandle() const
+bool HaloManager::IsHandleUsed(int32_t handle) const
+{
+    return std::any_of(m_Halos.begin(), m_Halos.end(), [handle](const HaloEntry& entry) { return entry.handle == handle; });
+}
+
+int HaloManager::NextHandle()
 {
     if (m_Halos.empty())
         return 1;
     const int32_t last = m_Halos.back().handle;
-    if (last < std::numeric_limits<int32_t>::max())
+    if (last < std::numeric_limits<int32_t>::max() && !(m_HandlesWrapped && IsHandleUsed(last + 1)))
         return last + 1;
-    // The handles reached the top: the lowest one no entry holds.
+    // The handles reached the top once: from now on a handle may follow a
+    // lower one, so the lowest one no entry holds is taken.
+    m_HandlesWrapped = true;
     std::vector<int32_t> used;
     used.reserve(m_Halos.size());
     for (const HaloEntry& entry : m_Halos)

@@ -57,10 +57,12 @@ protected:
     ~HaloManager() override;
 
 private:
-    int NextHandle() const;
+    int NextHandle();
+    bool IsHandleUsed(int32_t handle) const;
 
     std::vector<HaloEntry> m_Halos;
     bool m_Registered = false;
+    bool m_HandlesWrapped = false;   // a handle reached the top of the range
 };
 
 // The level's halo manager, or null.

@@ -236,7 +236,7 @@ void Light::UpdateHalo()
 
 void Light::UpdateFlare()
 {
-    Flare* const flare = DynamicObjectCast<Flare>(FindObjectInRegistry(m_Flare.m_InstanceID));
+    Flare* const flare = FindFlare(m_Flare.m_InstanceID);
     FlareManager& flares = GetFlareManager();
     if (flare == nullptr || !IsActiveAndEnabled()) {
         if (m_FlareHandle != -1)

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/CameraSpaceVertex.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform.h"

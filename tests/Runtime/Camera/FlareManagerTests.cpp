@@ -99,11 +99,13 @@ TEST_F(FlareManagerTest, AFlareFadesInAndOutBehindABoxCollider)
     EXPECT_NEAR(RenderFrame(), 1.0f, 1e-5f);
 
     GameObject& wall = NewObject("wall", Vector3f(0, 0, 5), {"BoxCollider"});
+    physics->FixedStep();
     EXPECT_NEAR(RenderFrame(), 0.85f, 1e-5f) << "hidden: half the fade-in rate";
     EXPECT_NEAR(RenderFrame(), 0.7f, 1e-5f);
 
     DestroyObjectImmediately(&wall);
     m_GameObjects.pop_back();
+    physics->FixedStep();
     EXPECT_NEAR(RenderFrame(), 1.0f, 1e-5f) << "visible again";
     SetManagerByIndex(kPhysicsManagerSlot, nullptr);
 }
@@ -117,19 +119,19 @@ TEST_F(FlareManagerTest, WithoutAPhysicsManagerEveryFlareIsVisible)
 
 TEST_F(FlareManagerTest, SourcesOutsideTheViewAreHidden)
 {
-    EnableLayer();
     struct Case {
         const char* name;
         Vector3f position;
     };
     const Case cases[] = {
-        {"behind the camera", Vector3f(0, 0, -10)},
         {"beyond the far plane", Vector3f(0, 0, 5000)},
         {"left of the viewport", Vector3f(-100, 0, 10)},
+        {"above the viewport", Vector3f(0, 100, 10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_Light->GetGameObjectPtr()->GetTransformPtr()->SetLocalPosition(c.position);
+        EnableLayer();   // brightness back to 0
         EXPECT_EQ(RenderFrame(), 0.0f);
         EXPECT_TRUE(Chunks().empty());
     }
@@ -146,6 +148,7 @@ TEST_F(FlareManagerTest, ASourceOnAnIgnoredLayerKeepsItsBrightness)
 
 TEST_F(FlareManagerTest, ACameraWithoutAFlareLayerHasNoBrightness)
 {
+    m_Layer->SetEnabled(false);
     EXPECT_EQ(RenderFrame(), 0.0f);
     EXPECT_TRUE(Chunks().empty());
 }

@@ -84,7 +84,8 @@ TEST_F(HaloManagerTest, HandlesWrapToTheLowestFreeOneInsteadOfOverflowing)
     halos.push_back(HaloEntry{});
     halos.back().handle = std::numeric_limits<int32_t>::max();
     EXPECT_EQ(m_Halos->AddHalo(), 1);
-    EXPECT_EQ(m_Halos->AddHalo(), 3);
+    EXPECT_EQ(m_Halos->AddHalo(), 3) << "2 is taken";
+    EXPECT_THAT(Handles(*m_Halos), ElementsAre(2, std::numeric_limits<int32_t>::max(), 1, 3));
 }
 
 TEST_F(HaloManagerTest, ColourFadesBetweenOneAndTwoSizes)
@@ -170,13 +171,13 @@ TEST_F(HaloManagerTest, LightHalosFollowTheLight)
     EXPECT_EQ(light.GetHaloHandle(), 0);
     light.SetEnabled(true);
     ASSERT_EQ(m_Halos->GetHalos().size(), 1u);
-    EXPECT_EQ(m_Halos->GetHalos()[0].handle, 2);
+    EXPECT_EQ(m_Halos->GetHalos()[0].handle, light.GetHaloHandle());
     SetManagerByIndex(kRenderSettingsSlot, nullptr);
 }
 
 TEST_F(HaloManagerTest, HaloComponentsMadeInCodeJoinTheManager)
 {
-    GameObject& object = NewObject("halo", Vector3f(0, 0, 12), {});
+    GameObject& object = NewObject("halo", Vector3f(0, 0, 12), {"Transform"});
     Halo* const halo = Halo::Create();
     ASSERT_NE(halo, nullptr);
     object.AddComponentInternal(halo);

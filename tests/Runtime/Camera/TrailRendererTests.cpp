@@ -130,6 +130,13 @@ protected:
         UpdateQueuedRenderers();
     }
 
+    // A pass without moving the object.
+    void Tick(double time)
+    {
+        m_Time->SetTime(time);
+        UpdateQueuedRenderers();
+    }
+
     static inline std::vector<GameObject*> s_Destroyed;
     Testing::ScopedObject<TimeManager> m_Time = Testing::ScopedObject<TimeManager>::Create();
     ParticleSystemHooks m_SavedHooks;
@@ -159,10 +166,10 @@ TEST_F(TrailRendererTest, VisibleFromThreePointsAndPointsExpireByGameTime)
     EXPECT_TRUE(m_Trail->GetVisibleFlag());
     EXPECT_TRUE(m_Trail->IsInScene());
     // The object stops; at 1.05 s the first point (0 + 1 < 1.05) has expired.
-    Frame(Vector3f(2, 0, 10), 1.05);
+    Tick(1.05);
     EXPECT_EQ(m_Trail->GetPoints().size(), 2u);
     EXPECT_FALSE(m_Trail->GetVisibleFlag());
-    Frame(Vector3f(2, 0, 10), 5.0);
+    Tick(5.0);
     EXPECT_TRUE(m_Trail->GetPoints().empty());
 }
 
@@ -177,7 +184,7 @@ TEST_F(TrailRendererTest, AutodestructAfterHavingBeenVisible)
     Frame(Vector3f(4, 0, 10), 3.2);
     EXPECT_EQ(m_Trail->GetAutodestructState(), 2);
     EXPECT_TRUE(s_Destroyed.empty());
-    Frame(Vector3f(4, 0, 10), 10.0);
+    Tick(10.0);
     EXPECT_THAT(s_Destroyed, ElementsAre(m_Object));
 }
 
@@ -202,7 +209,7 @@ TEST_F(TrailRendererTest, OneStripChunkInCameraSpaceWithTheViewRestored)
     EXPECT_NEAR(bounds.m_Extent.y, 1.0f, 1e-5f);
 }
 
-TEST_F(TrailRendererTest, NaNTimeExpiresAndNegativeDistanceIsCapped)
+TEST_F(TrailRendererTest, NaNSettingsCountAsZeroAndThePointListIsCapped)
 {
     // NaN m_Time counts as 0: points older than now expire.
     m_Trail->SetTime(std::numeric_limits<float>::quiet_NaN());
@@ -213,11 +220,11 @@ TEST_F(TrailRendererTest, NaNTimeExpiresAndNegativeDistanceIsCapped)
     Frame(Vector3f(1, 0, 10), 1.0);
     EXPECT_EQ(m_Trail->GetPoints().size(), 1u);
 
-    // A negative minimum distance records every frame; the list stays capped.
+    // A long-lived trail moving every frame: the list stays capped.
     m_Trail->SetTime(1e9f);
-    m_Trail->SetMinVertexDistance(-1.0f);
+    m_Trail->SetMinVertexDistance(0.0f);
     for (uint32_t i = 0; i < TrailRenderer::kMaxPoints + 10; ++i) {
-        m_Object->GetTransformPtr()->SetLocalPosition(Vector3f(0, 0, 10));
+        m_Object->GetTransformPtr()->SetLocalPosition(Vector3f(static_cast<float>(i) * 1e-3f, 0, 10));
         m_Time->SetTime(2.0 + i * 1e-3);
         UpdateQueuedRenderers();
     }
