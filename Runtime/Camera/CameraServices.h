@@ -1,4 +1,6 @@
 #pragma once
+#include "Runtime/BaseClasses/ObjectTypes.h"
+
 #include <cstdint>
 
 // What cameras ask of the layers above them: the quality level and player
@@ -42,6 +44,13 @@ struct CameraServices {
     // A built-in texture by its file name ("Soft.psd"), or null.
     Texture2D* (*findBuiltinTexture)(const char* fileName) = [](const char*) -> Texture2D* { return nullptr; };
 };
+
+// The material a built-in shader file draws with (flares, halos, blits): the
+// one `cache` names, else made from the shader (`findBuiltinShader`) with the
+// hide flags and remembered in `cache`; null when the shader is missing.
+Material* GetBuiltinShaderMaterial(InstanceID& cache, const char* shaderFile, int hideFlags);
+// Destroys the material `cache` names and forgets it.
+void DestroyBuiltinShaderMaterial(InstanceID& cache);
 
 // A default-constructed record brings the null answers back.
 void SetCameraServices(const CameraServices& services);

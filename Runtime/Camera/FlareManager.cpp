@@ -86,21 +86,12 @@ FlareManager& GetFlareManager()
 
 Material* FlareManager::GetFlareMaterial()
 {
-    if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(g_FlareMaterial)))
-        return material;
-    Shader* const shader = GetCameraServices().findBuiltinShader("Internal-Flare.shader");
-    if (shader == nullptr)
-        return nullptr;
-    Material* const material = Material::CreateWithShader(shader, kFlareMaterialHideFlags);
-    g_FlareMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return GetBuiltinShaderMaterial(g_FlareMaterial, "Internal-Flare.shader", kFlareMaterialHideFlags);
 }
 
 void FlareManager::CleanupFlareMaterial()
 {
-    if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(g_FlareMaterial)))
-        DeleteObjectInstance(material);
-    g_FlareMaterial = 0;
+    DestroyBuiltinShaderMaterial(g_FlareMaterial);
 }
 
 // ---- Entries and cameras ----

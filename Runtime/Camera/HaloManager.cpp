@@ -87,21 +87,12 @@ void HaloManager::ActivateAfterLoad(int loadMode)
 
 Material* HaloManager::GetHaloMaterial()
 {
-    if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(g_HaloMaterial)))
-        return material;
-    Shader* const shader = GetCameraServices().findBuiltinShader("Internal-Halo.shader");
-    if (shader == nullptr)
-        return nullptr;
-    Material* const material = Material::CreateWithShader(shader, kHaloMaterialHideFlags);
-    g_HaloMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return GetBuiltinShaderMaterial(g_HaloMaterial, "Internal-Halo.shader", kHaloMaterialHideFlags);
 }
 
 void HaloManager::CleanupHaloMaterial()
 {
-    if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(g_HaloMaterial)))
-        DeleteObjectInstance(material);
-    g_HaloMaterial = 0;
+    DestroyBuiltinShaderMaterial(g_HaloMaterial);
 }
 
 // ---- The halo list ----

@@ -12,15 +12,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Utilities/File.h"
+#include "BuiltinShaderSource.h"
 #include "Support/MeshTestDevice.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -57,9 +55,7 @@ protected:
         m_GameObjects.clear();
         UpdateQueuedRenderers();
         SetCameraServices(m_SavedServices);
-        for (auto& [name, shader] : Shaders())
-            DeleteObjectInstance(shader);
-        Shaders().clear();
+        DeleteBuiltinShaders();
         SetManagerByIndex(kSceneSlot, nullptr);
         SetManagerByIndex(kRenderManagerSlot, nullptr);
         DestroyGfxDevice();
@@ -103,25 +99,6 @@ protected:
         if (!vertices.empty())
             std::memcpy(vertices.data(), bytes.data(), vertices.size() * sizeof(CameraSpaceVertex));
         return vertices;
-    }
-
-    static std::map<std::string, Shader*>& Shaders()
-    {
-        static std::map<std::string, Shader*> shaders;
-        return shaders;
-    }
-
-    static Shader* LoadBuiltinShader(const char* fileName)
-    {
-        Shader*& shader = Shaders()[fileName];
-        if (shader == nullptr) {
-            std::string text;
-            if (!ReadFileToString(text, std::string(VELTO_BUILTIN_SHADER_DIR "/") + fileName))
-                return nullptr;
-            shader = CreateObjectOfClass<Shader>();
-            shader->SetScriptText(text);
-        }
-        return shader;
     }
 
     ObjectModelReady m_ObjectModel;
