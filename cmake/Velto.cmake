@@ -4,17 +4,25 @@
 # Builds one GoogleTest binary and registers each of its tests with CTest under
 # the label of its subsystem (core, serialize, player, script, gfx, ...).
 function(velto_add_test)
-    cmake_parse_arguments(ARG "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WITHOUT_PLATFORM" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    # Every test program runs on the Linux platform services, as the player does.
-    add_executable(${ARG_NAME} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/Support/LinuxPlatformForTests.cpp)
+    if(ARG_WITHOUT_PLATFORM)
+        # A test of code that needs no platform service links only its own
+        # libraries: its sanitized builds then compile a few dozen files, not the engine.
+        add_executable(${ARG_NAME} ${ARG_SOURCES})
+        set(platform)
+    else()
+        # Every other test program runs on the Linux platform services, as the player does.
+        add_executable(${ARG_NAME} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/Support/LinuxPlatformForTests.cpp)
+        set(platform velto_linuxplayer)
+    endif()
     # The sanitizer build makes by default only the tests its pass runs.
     if(DEFINED VELTO_SANITIZER_BUILD_LABELS AND NOT ARG_LABEL MATCHES "${VELTO_SANITIZER_BUILD_LABELS}")
         set_target_properties(${ARG_NAME} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} velto_linuxplayer GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} ${platform} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_MODE PRE_TEST
