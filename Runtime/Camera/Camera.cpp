@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -540,7 +542,8 @@ void Camera::Render(int flags, Shader* replacementShader, const std::string& rep
     const bool deferred = GetRenderingPath() == kRenderPathPrePass;
     if (extras) {
         if (shader == nullptr) {
-            GetCameraServices().renderFlares(*this);
+            if (FlareLayer* const layer = QueryComponent<FlareLayer>(); layer != nullptr && layer->GetEnabled())
+                GetFlareManager().RenderFlares();
             if (manager != nullptr)
                 manager->InvokeOnRenderObject();
         }

@@ -1,5 +1,8 @@
 #include "Runtime/Camera/CameraServices.h"
 
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Shaders/Material.h"
+
 namespace Velto {
 
 namespace {
@@ -16,6 +19,25 @@ void SetCameraServices(const CameraServices& services)
 const CameraServices& GetCameraServices()
 {
     return g_CameraServices;
+}
+
+Material* GetBuiltinShaderMaterial(InstanceID& cache, const char* shaderFile, int hideFlags)
+{
+    if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(cache)))
+        return material;
+    Shader* const shader = g_CameraServices.findBuiltinShader(shaderFile);
+    if (shader == nullptr)
+        return nullptr;
+    Material* const material = Material::CreateWithShader(shader, hideFlags);
+    cache = material != nullptr ? material->GetInstanceID() : 0;
+    return material;
+}
+
+void DestroyBuiltinShaderMaterial(InstanceID& cache)
+{
+    if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(cache)))
+        DeleteObjectInstance(material);
+    cache = 0;
 }
 
 } // namespace Velto

@@ -1,10 +1,12 @@
 #pragma once
+#include "Runtime/BaseClasses/ObjectTypes.h"
+
 #include <cstdint>
 
 // What cameras ask of the layers above them: the quality level and player
-// settings, the skybox, the GUI layer, lens flares and shaders and built-in textures found by name or file.
+// settings, the skybox, the GUI layer and shaders and built-in textures found by name or file.
 // Every answer has a named null default (no anti-aliasing, no soft
-// particles, forward rendering, no skybox, no GUI layer, no flares, no
+// particles, forward rendering, no skybox, no GUI layer, no
 // shader), so cameras render before those layers exist; the player installs
 // the real answers at start-up. Main thread.
 namespace Velto {
@@ -35,8 +37,6 @@ struct CameraServices {
     void (*renderSkybox)(Material& skybox, Camera& camera) = [](Material&, Camera&) {};
     // The game object's enabled GUI layer draws its elements.
     void (*renderGUILayer)(Camera& camera) = [](Camera&) {};
-    // Lens flares of a camera with an enabled flare layer.
-    void (*renderFlares)(Camera& camera) = [](Camera&) {};
     // A shader by its name, or null.
     Shader* (*findShader)(const char* name) = [](const char*) -> Shader* { return nullptr; };
     // A built-in shader by its file name ("Internal-BlitCopy.shader"), or null.
@@ -44,6 +44,13 @@ struct CameraServices {
     // A built-in texture by its file name ("Soft.psd"), or null.
     Texture2D* (*findBuiltinTexture)(const char* fileName) = [](const char*) -> Texture2D* { return nullptr; };
 };
+
+// The material a built-in shader file draws with (flares, halos, blits): the
+// one `cache` names, else made from the shader (`findBuiltinShader`) with the
+// hide flags and remembered in `cache`; null when the shader is missing.
+Material* GetBuiltinShaderMaterial(InstanceID& cache, const char* shaderFile, int hideFlags);
+// Destroys the material `cache` names and forgets it.
+void DestroyBuiltinShaderMaterial(InstanceID& cache);
 
 // A default-constructed record brings the null answers back.
 void SetCameraServices(const CameraServices& services);

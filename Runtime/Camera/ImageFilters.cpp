@@ -173,21 +173,12 @@ bool ImageFiltersUsable()
 
 Material* GetBlitCopyMaterial()
 {
-    if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(g_BlitCopyMaterial)))
-        return material;
-    Shader* shader = GetCameraServices().findBuiltinShader("Internal-BlitCopy.shader");
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateWithShader(shader, kCopyMaterialHideFlags);
-    g_BlitCopyMaterial = material != nullptr ? material->GetInstanceID() : 0;
-    return material;
+    return GetBuiltinShaderMaterial(g_BlitCopyMaterial, "Internal-BlitCopy.shader", kCopyMaterialHideFlags);
 }
 
 void CleanupImageFilters()
 {
-    if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(g_BlitCopyMaterial)))
-        DeleteObjectInstance(material);
-    g_BlitCopyMaterial = 0;
+    DestroyBuiltinShaderMaterial(g_BlitCopyMaterial);
 }
 
 ImageFilters::~ImageFilters()

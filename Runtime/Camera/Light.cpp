@@ -6,6 +6,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightList.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -33,6 +37,8 @@ constexpr TransferMetaFlags kMetaFlagHidden = static_cast<TransferMetaFlags>(0x0
 // Below this a range counts as zero for the attenuation: 25 / r^2 stays finite.
 constexpr float kMinAttenuationRange = 1e-4f;
 constexpr uint32_t kLightKeywordMask = 0x1Fu;   // SPOT .. POINT_COOKIE
+// Layers 1 and 2 never hide a light's flare.
+constexpr int kFlareIgnoreLayers = 6;
 
 // Keyword index of each light texture choice.
 enum LightKeyword : int32_t {
@@ -176,6 +182,8 @@ void Light::RegisterWithManagers()
 {
     CacheTransform();
     m_ListHandle = GetLightList().Add(*this);
+    UpdateHalo();
+    UpdateFlare();
 }
 
 void Light::UnregisterFromManagers()
@@ -184,6 +192,79 @@ void Light::UnregisterFromManagers()
         GetLightList().Remove(m_ListHandle);
         m_ListHandle = -1;
     }
+    if (m_HaloHandle != 0) {
+        if (HaloManager* const halos = GetHaloManager())
+            halos->RemoveHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+    }
+    if (m_FlareHandle != -1) {
+        GetFlareManager().RemoveFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+    }
+}
+
+// ---- Halo and flare ----
+
+bool Light::IsActiveAndEnabled() const
+{
+    const GameObject* const gameObject = GetGameObjectPtr();
+    return GetEnabled() && gameObject != nullptr && gameObject->IsActive();
+}
+
+void Light::UpdateHalo()
+{
+    HaloManager* const halos = GetHaloManager();
+    if (!m_DrawHalo || !IsActiveAndEnabled()) {
+        if (m_HaloHandle != 0 && halos != nullptr)
+            halos->RemoveHalo(m_HaloHandle);
+        m_HaloHandle = 0;
+        return;
+    }
+    if (halos == nullptr)
+        return;   // retried on the next update
+    if (m_HaloHandle == 0)
+        m_HaloHandle = halos->AddHalo();
+    if (m_HaloHandle == 0)
+        return;
+    const RenderSettings* const settings = GetRenderSettings();
+    const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+    const float k = strength * m_Intensity * m_Color.a;
+    const ColorRGBA32 color =
+        ConvertColorToColor32(ColorRGBAf(m_Color.r * k, m_Color.g * k, m_Color.b * k, m_Color.a * k));
+    halos->UpdateHalo(m_HaloHandle, m_WorldPosition, color, strength * m_Range, 1 << GetGameObjectPtr()->GetLayer());
+}
+
+void Light::UpdateFlare()
+{
+    Flare* const flare = FindFlare(m_Flare.m_InstanceID);
+    FlareManager& flares = GetFlareManager();
+    if (flare == nullptr || !IsActiveAndEnabled()) {
+        if (m_FlareHandle != -1)
+            flares.RemoveFlare(m_FlareHandle);
+        m_FlareHandle = -1;
+        return;
+    }
+    const bool directional = m_Type == kLightDirectional;
+    if (m_FlareHandle == -1)
+        m_FlareHandle = flares.AddFlare();
+    const RenderSettings* const settings = GetRenderSettings();
+    const ColorRGBAf color(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity,
+        m_Color.a * m_Intensity);
+    flares.UpdateFlare(m_FlareHandle, flare, directional ? m_WorldDirection : m_WorldPosition, directional,
+        settings != nullptr ? settings->GetFlareStrength() : 1.0f, color, 1 << GetGameObjectPtr()->GetLayer(),
+        kFlareIgnoreLayers);
+}
+
+void Light::SetDrawHalo(bool drawHalo)
+{
+    m_DrawHalo = drawHalo;
+    UpdateHalo();
+}
+
+void Light::SetFlare(Flare* flare)
+{
+    m_Flare.m_InstanceID = flare != nullptr ? flare->GetInstanceID() : 0;
+    UpdateFlare();
 }
 
 void Light::CacheTransform()
@@ -331,6 +412,8 @@ void Light::UpdateDerivedState()
         break;
     }
     UpdateSpotCotangent();
+    UpdateHalo();
+    UpdateFlare();
 }
 
 // ---- Drawing set-up ----

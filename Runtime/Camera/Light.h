@@ -11,6 +11,7 @@
 
 namespace Velto {
 
+class Flare;
 class Texture;
 
 enum LightType : int32_t {
@@ -60,7 +61,8 @@ struct ShadowSettings {
 };
 
 // A reference to a Flare asset, kept as its instance ID: the flare class is
-// not declared in this player, so the reference never resolves.
+// not in the class registry of this player, so a reference read from a file
+// never resolves; a flare made in code and set with Light::SetFlare does.
 struct FlareReference {
     InstanceID m_InstanceID = 0;
 
@@ -117,6 +119,12 @@ public:
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(uint32_t mask);
     void SetLightmapping(int mode, bool actuallyLightmapped);
+    bool GetDrawHalo() const { return m_DrawHalo; }
+    void SetDrawHalo(bool drawHalo);
+    // A flare asset made in code (the flare class is not in the registry).
+    void SetFlare(Flare* flare);
+    int GetHaloHandle() const { return m_HaloHandle; }
+    int GetFlareHandle() const { return m_FlareHandle; }
     // m_Lightmapping while the light was baked, else 0 (real time only).
     int GetEffectiveLightmapping() const { return m_ActuallyLightmapped ? m_Lightmapping : 0; }
 
@@ -154,6 +162,11 @@ public:
     // Light texture, texture mode and keyword from the type and cookie; the
     // spot cotangent.
     void UpdateDerivedState();
+    // Keep the light's entries in the halo and flare managers in step:
+    // present while it draws a halo (has a flare) on an active game object
+    // and is enabled, removed otherwise.
+    void UpdateHalo();
+    void UpdateFlare();
 
 protected:
     ~Light() override;
@@ -162,6 +175,7 @@ protected:
 
 private:
     void CacheTransform();
+    bool IsActiveAndEnabled() const;
     void InvalidateDeviceLight() { m_DeviceLightValid = false; }
     // Main-light re-evaluation while registered.
     void UpdateMainLightCandidate();
@@ -190,6 +204,8 @@ private:
     int32_t m_LightTextureMode = kLightTexturePoint;
     int32_t m_KeywordIndex = 1;
     int32_t m_ListHandle = -1;
+    int32_t m_HaloHandle = 0;     // 0: no halo entry
+    int32_t m_FlareHandle = -1;   // -1: no flare entry
     DeviceLightRecord m_DeviceLight;
     bool m_DeviceLightValid = false;
 };

@@ -4,23 +4,10 @@
 #include "Runtime/Camera/ParticleRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 
-// The renderer classes whose subsystems are not built yet (trails). Each is registered with its final class ID and
-// renderer kind and takes part in the scene with the
-// bounds it can answer; none draws anything yet. A subsystem that builds one
-// moves it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS
-// line) and removes it here.
-namespace Velto {
+#include "Runtime/Camera/TrailRenderer.h"
 
-class TrailRenderer : public Renderer {
-    VELTO_DECLARE_OBJECT_CLASS(TrailRenderer, Renderer)
-public:
-    TrailRenderer(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode, kRendererTrail) {}
-
-    void Render(int, const ChannelAssigns&) override {}
-    void GetLocalAABB(AABB& outBounds) override { outBounds = AABB::zero; }
-
-protected:
-    ~TrailRenderer() override = default;
-};
-
-} // namespace Velto
+// The renderer classes whose subsystems are not built yet. Each is registered
+// with its final class ID and renderer kind and takes part in the scene with
+// the bounds it can answer; none draws anything yet. A subsystem that builds
+// one moves it into its own files (same name, same VELTO_DECLARE_OBJECT_CLASS
+// line) and removes it here. Every renderer class is built now.

@@ -3,9 +3,11 @@
 #include "External/shadertext/Library/pass.h"
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -84,6 +86,19 @@ void RenderSettings::ActivateAfterLoad(int loadMode)
     ApplyHaloTexture();
     if (IsGfxDeviceCreated())
         GetGfxDevice().DisableLights(0);
+    if ((loadMode & 1) == 0)
+        UpdateLightsHalosAndFlares();
+}
+
+void RenderSettings::UpdateLightsHalosAndFlares()
+{
+    std::vector<Object*> lights;
+    FindObjectsOfClass(ClassIDs::Light, &lights, false);
+    for (Object* const object : lights) {
+        Light* const light = static_cast<Light*>(object);
+        light->UpdateHalo();
+        light->UpdateFlare();
+    }
 }
 
 void RenderSettings::CheckConsistency()

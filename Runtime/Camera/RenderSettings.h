@@ -39,6 +39,9 @@ public:
     void ApplyFog() const;
     // Global "_HaloFalloff": m_HaloTexture, else the built-in falloff texture.
     void ApplyHaloTexture() const;
+    // Every light's halo and flare entries take the current strengths (and
+    // join the halo manager when it came after them).
+    static void UpdateLightsHalosAndFlares();
     // 0 without fog, else 1 - exp(-(density^2 x distance^2)) in every mode.
     float CalculateFogFactor(float distance) const;
     // m_SpotCookie when it resolves, else the built-in "Soft.psd" (or null).

@@ -31,6 +31,15 @@ List<Renderer>& RendererUpdateQueue()
     return queue;
 }
 
+// Renderers that keep themselves queued from their own update (trails): they
+// join the update queue at the start of the next pass, so one pass never
+// revisits them.
+List<Renderer>& RendererNextPassQueue()
+{
+    static List<Renderer> queue;
+    return queue;
+}
+
 InstanceID g_HiddenTransform = 0;
 
 // Mirrored only when an odd number of the world scale's components are negative.
@@ -47,6 +56,11 @@ bool HasOddNegativeScale(Transform& transform)
 
 void UpdateQueuedRenderers()
 {
+    List<Renderer>& next = RendererNextPassQueue();
+    while (ListNode<Renderer>* node = next.First()) {
+        node->Unlink();
+        node->GetOwner()->SetQueuedForUpdate(true);
+    }
     List<Renderer>& queue = RendererUpdateQueue();
     while (ListNode<Renderer>* node = queue.First()) {
         node->Unlink();
@@ -224,6 +238,12 @@ void Renderer::SetQueuedForUpdate(bool queued)
         first->InsertBefore(m_UpdateQueueNode);
     else
         queue.PushBack(m_UpdateQueueNode);
+}
+
+void Renderer::QueueForNextUpdatePass()
+{
+    if (!m_UpdateQueueNode.IsInList())
+        RendererNextPassQueue().PushBack(m_UpdateQueueNode);
 }
 
 void Renderer::UpdateSceneRegistration()

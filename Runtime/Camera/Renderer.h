@@ -59,6 +59,10 @@ public:
     bool ShouldBeInScene() const;
     bool IsQueuedForUpdate() const { return m_UpdateQueueNode.IsInList(); }
     void SetQueuedForUpdate(bool queued);
+    // Queues the renderer for the next UpdateQueuedRenderers pass (safe to
+    // call from its own UpdateSceneRegistration; SetQueuedForUpdate(false)
+    // takes it out again).
+    void QueueForNextUpdatePass();
     // Brings the scene registration up to date (UpdateQueuedRenderers).
     virtual void UpdateSceneRegistration();
     // Whether GetLocalAABB describes something drawn: false for a mesh

@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/ParticleRenderer.h"
@@ -123,6 +125,8 @@ void RegisterCameraClasses()
     Scene::DeclareClass();
     RenderManager::DeclareClass();
     TrailRenderer::DeclareClass();
+    FlareLayer::DeclareClass();
+    HaloManager::DeclareClass();
     SkinnedMeshRenderer::DeclareClass();
     OcclusionArea::DeclareClass();
     RenderSettings::DeclareClass();

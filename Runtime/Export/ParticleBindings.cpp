@@ -1,9 +1,11 @@
 // Internal calls of VeltoEngine.ParticleEmitter (emission on and off, world
 // or local space, emitting one particle), VeltoEngine.ParticleAnimator
-// (force, damping, size growth, the colour animation) and
-// VeltoEngine.ParticleRenderer (render mode, largest particle size). The
+// (force, damping, size growth, the colour animation),
+// VeltoEngine.ParticleRenderer (render mode, largest particle size) and
+// VeltoEngine.TrailRenderer (point lifetime, widths, autodestruct). The
 // setters store their value for the next particle update or draw.
 #include "Runtime/Camera/ParticleRenderer.h"
+#include "Runtime/Camera/TrailRenderer.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -39,6 +41,13 @@ void SetValue(MonoObject* self, Value value)
 {
     if (Target* const target = ResolveRequiredHandle<Target>(self))
         (target->*kSet)(value);
+}
+
+template<class Target, class Value, Value (Target::*kGet)() const>
+Value GetValue(MonoObject* self)
+{
+    const Target* const target = ResolveRequiredHandle<Target>(self);
+    return target != nullptr ? (target->*kGet)() : Value();
 }
 
 // ---- ParticleEmitter ----
@@ -115,6 +124,20 @@ void ParticleAnimator_set_colorAnimation(MonoObject* self, MonoArray* colors)
     animator->SetColorAnimation(copy);
 }
 
+// ---- TrailRenderer ----
+
+ScriptingBool TrailRenderer_get_autodestruct(MonoObject* self)
+{
+    const TrailRenderer* const trail = ResolveRequiredHandle<TrailRenderer>(self);
+    return trail != nullptr && trail->GetAutodestruct() ? 1 : 0;
+}
+
+void TrailRenderer_set_autodestruct(MonoObject* self, ScriptingBool autodestruct)
+{
+    if (TrailRenderer* const trail = ResolveRequiredHandle<TrailRenderer>(self))
+        trail->SetAutodestruct(autodestruct != 0);
+}
+
 } // namespace
 
 void RegisterParticleBindings()
@@ -135,6 +158,14 @@ void RegisterParticleBindings()
             &SetValue<ParticleRenderer, int32_t, &ParticleRenderer::SetRenderMode>},
         {"VeltoEngine.ParticleRenderer::set_maxParticleSize",
             &SetValue<ParticleRenderer, float, &ParticleRenderer::SetMaxParticleSize>},
+        {"VeltoEngine.TrailRenderer::get_time", &GetValue<TrailRenderer, float, &TrailRenderer::GetTime>},
+        {"VeltoEngine.TrailRenderer::set_time", &SetValue<TrailRenderer, float, &TrailRenderer::SetTime>},
+        {"VeltoEngine.TrailRenderer::get_startWidth", &GetValue<TrailRenderer, float, &TrailRenderer::GetStartWidth>},
+        {"VeltoEngine.TrailRenderer::set_startWidth", &SetValue<TrailRenderer, float, &TrailRenderer::SetStartWidth>},
+        {"VeltoEngine.TrailRenderer::get_endWidth", &GetValue<TrailRenderer, float, &TrailRenderer::GetEndWidth>},
+        {"VeltoEngine.TrailRenderer::set_endWidth", &SetValue<TrailRenderer, float, &TrailRenderer::SetEndWidth>},
+        {"VeltoEngine.TrailRenderer::get_autodestruct", &TrailRenderer_get_autodestruct},
+        {"VeltoEngine.TrailRenderer::set_autodestruct", &TrailRenderer_set_autodestruct},
     };
     RegisterInternalCalls(kCalls);
 }

@@ -6,13 +6,6 @@
 namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS(Pipeline, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(FlareLayer, ClassKind::Concrete)
-VELTO_IMPLEMENT_OBJECT_CLASS(HaloManager, ClassKind::Concrete)
-
-HaloManager* GetHaloManager()
-{
-    return DynamicObjectCast<HaloManager>(GetManagerByIndex(kHaloManagerSlot));
-}
 
 Camera* FindMainCamera()
 {
@@ -30,8 +23,6 @@ Camera* FindMainCamera()
 void RegisterPlaceholderClasses()
 {
     Pipeline::DeclareClass();
-    FlareLayer::DeclareClass();
-    HaloManager::DeclareClass();
 }
 
 } // namespace Velto

@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/PlaceholderRenderers.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -37,32 +39,11 @@ protected:
 
 class Mesh;
 
-class FlareLayer : public Behaviour {
-    VELTO_DECLARE_OBJECT_CLASS(FlareLayer, Behaviour)
-public:
-    using Super::Super;
-
-protected:
-    ~FlareLayer() override = default;
-};
-
-class HaloManager : public LevelGameManager {
-    VELTO_DECLARE_OBJECT_CLASS(HaloManager, LevelGameManager)
-public:
-    using Super::Super;
-
-protected:
-    ~HaloManager() override = default;
-};
-
 // Registers every placeholder class with the class registry.
 void RegisterPlaceholderClasses();
 
 // The camera of the first active game object tagged "MainCamera" whose camera
 // exists and is enabled; null when none.
 Camera* FindMainCamera();
-
-// Typed getters of the managers above: the manager in its fixed slot, or null.
-HaloManager* GetHaloManager();
 
 } // namespace Velto

@@ -135,6 +135,27 @@ TEST(PlayerEndToEndTests, TheFountainsParticlesShowInTheFrames)
     EXPECT_GT(particlePixels, 20);
 }
 
+// Level 0's Lamp (a point light at -2 2 0 with a halo): after 30 paced frames
+// the lamp's screen position is brighter than the clear colour.
+TEST(PlayerEndToEndTests, TheDemosLampIsBrighterThanTheClearColour)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--frames", "30", "--output", output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    Testing::DecodedPng image;
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00030.png", image, error)) << error;
+    ASSERT_EQ(image.channels, 3);
+    const auto brightness = [&image](int x, int y) {
+        const uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 3];
+        return pixel[0] + pixel[1] + pixel[2];
+    };
+    // The camera's clear colour (0.2, 0.3, 0.5) in bytes.
+    const int clear = 51 + 76 + 128;
+    // The lamp projects to about (184, 115) of the 480 x 320 frame.
+    EXPECT_GT(brightness(184, 115), clear);
+}
+
 // Level 0's crate is lit by the sun and the ambient light on both devices: the
 // centre of the screen (the crate) is grey, brighter than the ambient light
 // alone makes it (0.2 x 0.5, doubled by the diffuse shader: 51) and unlike the
