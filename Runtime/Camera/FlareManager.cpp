@@ -32,10 +32,10 @@ constexpr float kDirectionalRayLength = 10000.0f;
 constexpr float kFadeRate = 3.0f;   // full brightness in a third of a second
 InstanceID g_FlareMaterial = 0;
 
+// Looked up on each use: the name registry starts again with the shader system.
 FastPropertyName FlareTextureProperty()
 {
-    static const FastPropertyName id = FastPropertyName::LookupOrRegister("_FlareTexture");
-    return id;
+    return FastPropertyName::LookupOrRegister("_FlareTexture");
 }
 
 Camera* CurrentCamera()

@@ -1,4 +1,7 @@
 Shader "Hidden/Internal-Flare" {
+Properties {
+	_FlareTexture ("Flare Texture", 2D) = "" {}
+}
 SubShader {
 	Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" }
 	Pass {

@@ -1,4 +1,7 @@
 Shader "Hidden/Internal-Halo" {
+Properties {
+	_HaloFalloff ("Halo Falloff", 2D) = "" {}
+}
 SubShader {
 	Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" }
 	Pass {

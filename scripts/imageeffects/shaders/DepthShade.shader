@@ -32,11 +32,13 @@ SubShader {
 				#ifdef FRAGMENT
 				precision mediump float;
 				uniform highp sampler2D _CameraDepthNormalsTexture;
+				uniform highp vec4 _ZBufferParams;
 				highp vec3 DecodeViewNormal(highp vec4 enc) {
 					highp vec2 xy = enc.xy * 2.0 - 1.0;
 					return vec3(xy, sqrt(max(1.0 - dot(xy, xy), 0.0)));
 				}
 				highp float DecodeLinearDepth(highp vec4 enc) { return dot(enc.zw, vec2(1.0, 1.0 / 255.0)); }
+				highp float LinearDepthFromBuffer(highp float z) { return 1.0 / (_ZBufferParams.x * z + _ZBufferParams.y); }
 				uniform sampler2D _NoiseTex;
 				uniform highp vec4 _FarCorner;
 				uniform highp vec4 _NoiseScale;
@@ -88,11 +90,13 @@ SubShader {
 				#ifdef FRAGMENT
 				precision mediump float;
 				uniform highp sampler2D _CameraDepthNormalsTexture;
+				uniform highp vec4 _ZBufferParams;
 				highp vec3 DecodeViewNormal(highp vec4 enc) {
 					highp vec2 xy = enc.xy * 2.0 - 1.0;
 					return vec3(xy, sqrt(max(1.0 - dot(xy, xy), 0.0)));
 				}
 				highp float DecodeLinearDepth(highp vec4 enc) { return dot(enc.zw, vec2(1.0, 1.0 / 255.0)); }
+				highp float LinearDepthFromBuffer(highp float z) { return 1.0 / (_ZBufferParams.x * z + _ZBufferParams.y); }
 				uniform sampler2D _NoiseTex;
 				uniform highp vec4 _FarCorner;
 				uniform highp vec4 _NoiseScale;
@@ -148,11 +152,13 @@ SubShader {
 				#ifdef FRAGMENT
 				precision mediump float;
 				uniform highp sampler2D _CameraDepthNormalsTexture;
+				uniform highp vec4 _ZBufferParams;
 				highp vec3 DecodeViewNormal(highp vec4 enc) {
 					highp vec2 xy = enc.xy * 2.0 - 1.0;
 					return vec3(xy, sqrt(max(1.0 - dot(xy, xy), 0.0)));
 				}
 				highp float DecodeLinearDepth(highp vec4 enc) { return dot(enc.zw, vec2(1.0, 1.0 / 255.0)); }
+				highp float LinearDepthFromBuffer(highp float z) { return 1.0 / (_ZBufferParams.x * z + _ZBufferParams.y); }
 				uniform sampler2D _NoiseTex;
 				uniform highp vec4 _FarCorner;
 				uniform highp vec4 _NoiseScale;

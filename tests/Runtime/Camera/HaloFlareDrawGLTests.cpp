@@ -53,16 +53,14 @@ protected:
                 m_White->SetPixel(0, x, y, ColorRGBAf(1, 1, 1, 1));
         }
         m_White->ApplyWithoutMipRebuild();
-        // The halo falloff as an RGBA texture with alpha at least 0.25: on this
-        // device the halo samples its falloff as if every texture coordinate
-        // were at the texture's corner, where the built-in falloff is 0 (not
-        // resolved yet), so the floor keeps the halo's own pixels testable.
+        // The halo falloff: full at the centre, 0 at the edges, so a halo shows
+        // only where its texture coordinates reach the stage.
         m_Falloff = CreateObjectOfClass<Texture2D>();
         ASSERT_TRUE(m_Falloff->InitTexture(8, 8, kTexFormatRGBA32, 0, 1));
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
                 const float dx = (x + 0.5f) / 4.0f - 1.0f, dy = (y + 0.5f) / 4.0f - 1.0f;
-                m_Falloff->SetPixel(0, x, y, ColorRGBAf(1, 1, 1, std::max(0.25f, 1.0f - std::sqrt(dx * dx + dy * dy))));
+                m_Falloff->SetPixel(0, x, y, ColorRGBAf(1, 1, 1, std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy))));
             }
         }
         m_Falloff->ApplyWithoutMipRebuild();

@@ -262,10 +262,16 @@ TEST(PlayerEndToEndTests, TheDemosCameraTurnsGreyFromFrame70WhereTheShaderRuns)
         Testing::DecodedPng image;
         std::string error;
         ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00080.png", image, error)) << error;
+        // The camera's picture right of the HUD panel: the scripts' GUI draws
+        // after the camera's effects and keeps its colours.
+        constexpr int kRightOfTheHud = 220;
         int widestSpread = 0;
-        for (size_t at = 0; at + 2 < image.pixels.size(); at += 3) {
-            const auto [low, high] = std::minmax({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]});
-            widestSpread = std::max(widestSpread, static_cast<int>(high) - static_cast<int>(low));
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = kRightOfTheHud; x < image.width; ++x) {
+                const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
+                const auto [low, high] = std::minmax({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]});
+                widestSpread = std::max(widestSpread, static_cast<int>(high) - static_cast<int>(low));
+            }
         }
         if (c.grey)
             EXPECT_LE(widestSpread, 2) << c.name << ": a pixel of frame 80 keeps colour";
