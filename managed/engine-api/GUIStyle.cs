@@ -257,11 +257,18 @@ namespace VeltoEngine
         }
 
         // The current skin's cursor settings: its flash speed (the engine's
-        // default of 2 when negative), cursor colour and selection colour.
-        // TODO: read GUI.GetCurrentSkin().settings once skins exist; until
-        // then the engine's defaults serve.
+        // default of 2 when negative), cursor colour and selection colour; the
+        // engine's defaults while no skin is active.
         private static void GetCursorSettings(out float flashSpeed, out Color cursorColor, out Color selectionColor)
         {
+            GUISkin skin = GUISkin.current;
+            GUISettings settings = skin != null ? skin.settings : null;
+            if (settings != null) {
+                flashSpeed = settings.cursorFlashSpeed;
+                cursorColor = settings.cursorColor;
+                selectionColor = settings.selectionColor;
+                return;
+            }
             flashSpeed = 2f;
             cursorColor = Color.white;
             selectionColor = new Color(0.5f, 0.5f, 1f, 1f);

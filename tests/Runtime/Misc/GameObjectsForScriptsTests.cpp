@@ -1,8 +1,9 @@
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Misc/GameObjectsForScripts.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
-#include "Runtime/Camera/PlaceholderRenderers.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/SceneTestSupport.h"

@@ -1,3 +1,5 @@
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Misc/ResourceManager.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
@@ -6,7 +8,6 @@
 #include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Camera/PlaceholderRenderers.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/Texture2D.h"

@@ -1,1 +1,0 @@
-#include "Runtime/Camera/PlaceholderRenderers.h"
