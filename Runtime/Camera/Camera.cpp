@@ -673,8 +673,8 @@ void Camera::SetupShaderParameters()
         flipY.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
         Matrix4x4f reflection;
         MultiplyMatrices4x4(cameraToWorld, flipY, reflection);
-        static const FastPropertyName kReflection = FastPropertyName::LookupOrRegister("_Reflection");
-        ShaderText::g_GlobalProperties->SetMatrix(kReflection, reflection);
+        // Looked up each time: the name registry starts again with the shader system.
+        ShaderText::g_GlobalProperties->SetMatrix(FastPropertyName::LookupOrRegister("_Reflection"), reflection);
     }
 
     const TimeManager* time = GetTimeManager();

@@ -49,10 +49,10 @@ enum LightKeyword : int32_t {
     kKeywordPointCookie = 4,
 };
 
+// Looked up on each use: the name registry starts again with the shader system.
 FastPropertyName LightTexturePropertyID()
 {
-    static const FastPropertyName id = FastPropertyName::LookupOrRegister("_LightTexture0");
-    return id;
+    return FastPropertyName::LookupOrRegister("_LightTexture0");
 }
 
 InstanceID InstanceIDOf(const Object* object)

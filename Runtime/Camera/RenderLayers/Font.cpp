@@ -301,9 +301,9 @@ float Font::GetGridCellScale() const
         return 1.0f;
     Texture* texture = GetTexture();
     if (texture == nullptr) {
-        static const FastPropertyName kMainTex = FastPropertyName::LookupOrRegister("_MainTex");
+        // Looked up each time: the name registry starts again with the shader system.
         if (Material* material = GetMaterial())
-            texture = material->GetTexture(kMainTex);
+            texture = material->GetTexture(FastPropertyName::LookupOrRegister("_MainTex"));
     }
     if (texture == nullptr) {
         VELTO_ERROR_OBJECT(GetInstanceID(), "Unable to find texture for font");
