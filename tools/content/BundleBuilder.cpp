@@ -948,6 +948,45 @@ std::string BuiltinShaderPath(const std::string& name)
     return AppendPathComponent(VELTO_BUILTIN_SHADER_DIR, name);
 }
 
+// The built-in images' sources, by file name: beside the shaders' folder.
+std::string BuiltinImagePath(const std::string& name)
+{
+    return AppendPathComponent(AppendPathComponent(VELTO_BUILTIN_SHADER_DIR, ".."), name);
+}
+
+// The default particle texture (a white dot fading out to its edge circle),
+// mipmapped and clamped so a particle far away stays round and soft.
+Texture2D* AddDefaultParticleTexture(BuiltObjects& built, SerializedFileWriter& writer,
+                                     std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
+{
+    static constexpr int32_t kLocalID = 10300;
+    constexpr int32_t kFormat = 4;   // RGBA32
+    constexpr int32_t kClamp = 1;
+    const std::string path = BuiltinImagePath("Default-Particle.png");
+    Image pixels;
+    std::string error;
+    if (!ReadPNGBottomUp(path, pixels, error)) {
+        outErrors.push_back(path + ": " + error);
+        return nullptr;
+    }
+    auto* texture = built.Create<Texture2D>(ClassIDs::Texture2D);
+    if (texture == nullptr ||
+        !texture->InitTexture(pixels.GetWidth(), pixels.GetHeight(), kFormat, kTextureInitMipMap, 1)) {
+        outErrors.push_back(path + ": the default particle texture cannot be made");
+        return nullptr;
+    }
+    texture->SetName("Default-Particle");
+    texture->SetHideFlags(13);
+    texture->GetSettings().m_WrapMode = kClamp;
+    ImageReference level0(pixels.GetWidth(), pixels.GetHeight(), GetRowBytes(pixels.GetWidth(), kFormat), kFormat,
+                          texture->GetImageData());
+    level0.BlitImage(pixels);
+    texture->RebuildMipMap();
+    writer.AddObject(kBuiltinResourcesFile, *texture, kLocalID);
+    globalAssets.insert(texture->GetInstanceID());
+    return texture;
+}
+
 // A material of a shader whose saved values start as the shader's
 // Properties defaults.
 Material* MakeMaterial(const std::string& name, const BuiltShader& shader, BuiltObjects& built)
@@ -1058,13 +1097,16 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
         globalAssets.insert(shader->GetInstanceID());
         byFile[resource.name] = shaderName;
     }
+    Texture2D* const particleTexture = AddDefaultParticleTexture(built, writer, globalAssets, outErrors);
+    ok = particleTexture != nullptr && ok;
     static constexpr struct {
         int32_t localID;
         const char* name;
         const char* shaderFile;
+        bool particleTexture;   // "_MainTex" is the default particle texture
     } kMaterials[] = {
-        {10301, "Default-Particle", "Particle Alpha Blend.shader"},
-        {10302, "Default-Diffuse", "Normal-Diffuse.shader"},
+        {10301, "Default-Particle", "Particle Alpha Blend.shader", true},
+        {10302, "Default-Diffuse", "Normal-Diffuse.shader", false},
     };
     for (const auto& entry : kMaterials) {
         const auto file = byFile.find(entry.shaderFile);
@@ -1072,6 +1114,9 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
             continue;   // reported above
         const auto shader = shaders.find(file->second);
         Material* const material = MakeMaterial(entry.name, shader->second, built);
+        if (entry.particleTexture && particleTexture != nullptr)
+            material->GetSavedProperties().m_TexEnvs[FastPropertyName::LookupOrRegister("_MainTex")].m_Texture =
+                particleTexture;
         material->SetHideFlags(13);
         writer.AddObject(kBuiltinResourcesFile, *material, entry.localID);
         globalAssets.insert(material->GetInstanceID());

@@ -24,9 +24,11 @@ struct BundleSource;
 //                               then its materials
 //   "velto default resources"   the built-in resources: the shaders of the
 //                               built-in resource table (from the sources in
-//                               content/builtin/shaders), "Default-Particle"
-//                               (10301) and "Default-Diffuse" (10302)
-//                               materials, and the primitive meshes
+//                               content/builtin/shaders), the default particle
+//                               texture (10300, content/builtin/Default-
+//                               Particle.png), the "Default-Particle" (10301,
+//                               with that texture) and "Default-Diffuse"
+//                               (10302) materials, and the primitive meshes
 // A level is read with its own range of instance IDs, so the writer refuses a
 // scene object that refers to an object outside its level's objects and its
 // shared-assets file, the main data file and the built-in resources file.

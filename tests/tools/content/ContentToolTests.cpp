@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/Material.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
@@ -1141,6 +1143,41 @@ TEST_F(ContentToolTests, TheBuiltinResourcesHoldThePrimitiveMeshes)
             const Vector3f& n = mesh->GetNormals()[triangles[t]];
             EXPECT_GE(Dot(face, n), -1e-6f) << "triangle " << t / 3;
         }
+    }
+    EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
+}
+
+// Particles drawn with the default material are soft round dots: its
+// "_MainTex" is the default particle texture, opaque white at the centre and
+// clear at the corners, mipmapped and clamped.
+TEST_F(ContentToolTests, TheDefaultParticleMaterialDrawsASoftDot)
+{
+    const std::string path = VELTO_DEMO_BUNDLE "/Data/velto default resources";
+    PathNamePersistentManager persistent(4);
+    Testing::ConsoleCapture capture;
+    auto* material = DynamicObjectCast<Material>(PPtrToObject(persistent.InstanceIDForPathAndLocalID(path, 10301)));
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "Default-Particle");
+    auto* texture = DynamicObjectCast<Texture2D>(material->GetTexture(FastPropertyName::LookupOrRegister("_MainTex")));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetInstanceID(), persistent.InstanceIDForPathAndLocalID(path, 10300));
+    EXPECT_STREQ(texture->GetName(), "Default-Particle");
+    EXPECT_EQ(texture->GetDataWidth(), 64);
+    EXPECT_EQ(texture->GetDataHeight(), 64);
+    EXPECT_TRUE(texture->HasMipMap());
+    EXPECT_EQ(texture->GetSettings().m_WrapMode, 1);
+    struct Case {
+        int x, y;
+        float minAlpha, maxAlpha;
+    } cases[] = {{31, 31, 0.99f, 1.0f}, {0, 0, 0.0f, 0.0f}, {63, 63, 0.0f, 0.0f}, {0, 32, 0.0f, 0.02f},
+                 {16, 32, 0.4f, 0.7f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        ColorRGBAf colour;
+        ASSERT_TRUE(texture->GetPixels(c.x, c.y, 1, 1, 0, &colour));
+        EXPECT_FLOAT_EQ(colour.r, 1.0f);
+        EXPECT_GE(colour.a, c.minAlpha);
+        EXPECT_LE(colour.a, c.maxAlpha);
     }
     EXPECT_FALSE(capture.Contains("Mismatched serialization")) << capture.Text();
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the built-in GUI skin's images (content/builtin/GameSkin/*.png).
+"""Draws the built-in images: the GUI skin's (content/builtin/GameSkin/*.png)
+and the default particle (content/builtin/Default-Particle.png).
 
 Each image is a small square: a one-pixel outline, a body colour and, for
 toggles and slider thumbs, a mark. States of one control share a hue and
@@ -12,7 +13,7 @@ import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "..", "content", "builtin", "GameSkin")
+BUILTIN = os.path.join(HERE, "..", "..", "content", "builtin")
 
 # name: (size, outline RGBA, body RGBA, mark RGBA or None)
 BUTTON = (64, 96, 160, 255)
@@ -55,9 +56,20 @@ def pixel(size, x, y, outline, body, mark):
     return body
 
 
-def png(size, outline, body, mark):
+def particle_pixel(size, x, y):
+    """White, opaque at the centre and fading to nothing at the edge circle:
+    alpha falls as (1 - r^2)^2 of the distance from the centre."""
+    half = size / 2.0
+    dx = (x + 0.5 - half) / half
+    dy = (y + 0.5 - half) / half
+    fall = max(0.0, 1.0 - (dx * dx + dy * dy))
+    return (255, 255, 255, int(round(255 * fall * fall)))
+
+
+def png(size, colour):
+    """A size x size RGBA PNG; colour(x, y) gives each pixel."""
     rows = b"".join(
-        b"\x00" + b"".join(bytes(pixel(size, x, y, outline, body, mark)) for x in range(size))
+        b"\x00" + b"".join(bytes(colour(x, y)) for x in range(size))
         for y in range(size))
 
     def chunk(kind, data):
@@ -69,12 +81,18 @@ def png(size, outline, body, mark):
             chunk(b"IEND", b""))
 
 
+PARTICLE_SIZE = 64
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else OUT
-    os.makedirs(out, exist_ok=True)
+    out = sys.argv[1] if len(sys.argv) > 1 else BUILTIN
+    skin = os.path.join(out, "GameSkin")
+    os.makedirs(skin, exist_ok=True)
     for name, (size, outline, body, mark) in IMAGES.items():
-        with open(os.path.join(out, name), "wb") as file:
-            file.write(png(size, outline, body, mark))
+        with open(os.path.join(skin, name), "wb") as file:
+            file.write(png(size, lambda x, y: pixel(size, x, y, outline, body, mark)))
+    with open(os.path.join(out, "Default-Particle.png"), "wb") as file:
+        file.write(png(PARTICLE_SIZE, lambda x, y: particle_pixel(PARTICLE_SIZE, x, y)))
     return 0
 
 
