@@ -1,6 +1,7 @@
 // The single-pass effects on a headless OpenGL ES 2.0 context: each effect
 // reads a known four-colour source and its output is read back against the
-// formula of its shader.
+// formula of its shader; the curves effect maps a grey step image through
+// the ramps it bakes.
 #include "BehaviourTestSupport.h"
 #include "MonoTestHelpers.h"
 
@@ -22,6 +23,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace Velto {
 namespace {
@@ -212,6 +215,61 @@ TEST_F(ImageEffectsGLTest, TexFloatPassBlendsTowardsTheRamp)
                      return out;
                  });
     GetRenderBufferManager().ReleaseTempBuffer(m_Ramp);
+}
+
+// The curves effect with known curves (red 1 - t, green 0.2 + 0.6 t, blue
+// eased 3t^2 - 2t^3) maps each step of a grey step image as its ramps say:
+// the shader reads each channel's ramp row at the texel of its value.
+TEST_F(ImageEffectsGLTest, CurvesMapAGreyStepImageThroughTheRamps)
+{
+    const std::pair<const char*, const char*> shaders[] = {{"simpleShader", "CurvesRamp.shader"},
+                                                           {"depthShader", "CurvesRampDepth.shader"},
+                                                           {"selectiveShader", "ColourReplace.shader"}};
+    GameObject& owner = NewGameObject("Camera");
+    MonoBehaviour& effect = AddScript(owner, "CurvesProbe");
+    for (const auto& [field, file] : shaders) {
+        const std::string text = ReadText(std::string(VELTO_IMAGE_EFFECT_SHADER_DIR) + "/" + file);
+        ASSERT_FALSE(text.empty()) << file;
+        Material* holder = Material::CreateFromShaderText(text, 0);
+        m_Materials.push_back(holder);
+        mono_field_set_value(effect.GetInstance(), FindField(effect.GetInstance(), field),
+                             GetManagedTwin(holder->GetShader()));
+    }
+    MonoMethod* useCurves = mono_class_get_method_from_name(mono_object_get_class(effect.GetInstance()), "UseMainCurves", 0);
+    ASSERT_NE(useCurves, nullptr);
+    MonoObject* exception = nullptr;
+    InvokeManagedMethod(useCurves, effect.GetInstance(), nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+
+    constexpr std::array<float, kSize> kSteps = {0, 64, 191, 255};
+    RenderTexture* source = Temporary(kSize, kSize);
+    RenderTexture* destination = Temporary(kSize, kSize);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+    std::vector<std::pair<std::array<int, 4>, Colour>> columns;
+    for (int x = 0; x < kSize; ++x)
+        columns.push_back({{x, 0, 1, kSize}, {kSteps[x], kSteps[x], kSteps[x]}});
+    Fill(*source, columns);
+    Fill(*destination, {{{0, 0, kSize, kSize}, {128, 128, 128}}});
+
+    MonoMethod* render = Testing::MethodOf(Testing::ScriptClass("EffectCalls"), "RenderImage", 3);
+    void* arguments[] = {effect.GetInstance(), GetManagedTwin(source), GetManagedTwin(destination)};
+    InvokeManagedMethod(render, nullptr, arguments, &exception);
+    ASSERT_EQ(exception, nullptr) << "the curves effect threw";
+
+    RenderTexture::SetActive(destination, -1, 0);
+    for (int x = 0; x < kSize; ++x) {
+        const float t = kSteps[x] / 255.0f;
+        const Colour want = {255.0f * (1.0f - t), 255.0f * (0.2f + 0.6f * t), 255.0f * (3.0f * t * t - 2.0f * t * t * t)};
+        for (int y : {0, kSize - 1}) {
+            const std::array<int, 4> pixel = Testing::GlesDeviceTarget::ReadPixel(x, y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel[c], want[c], 2.0f) << "step " << kSteps[x] << " row " << y << " channel " << c;
+        }
+    }
+    RenderTexture::SetActive(nullptr, -1, 0);
+    GetRenderBufferManager().ReleaseTempBuffer(destination);
+    GetRenderBufferManager().ReleaseTempBuffer(source);
 }
 
 } // namespace
