@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -108,10 +109,24 @@ protected:
     void ExpectEffect(const char* probe, const char* shaderPath, const std::function<void(MonoBehaviour&)>& configure,
                       const std::function<Colour(const Colour&)>& expected)
     {
-        const std::string text = ReadText(shaderPath);
-        ASSERT_FALSE(text.empty()) << shaderPath;
-        Material* holder = Material::CreateFromShaderText(text, 0);
-        m_Materials.push_back(holder);
+        ExpectEffect(probe, {{"shader", shaderPath}}, configure, expected);
+    }
+
+    // The same with the effect's shader fields given as (field, path).
+    void ExpectEffect(const char* probe, std::initializer_list<std::pair<const char*, std::string>> shaders,
+                      const std::function<void(MonoBehaviour&)>& configure,
+                      const std::function<Colour(const Colour&)>& expected)
+    {
+        GameObject& owner = NewGameObject("Camera");
+        MonoBehaviour& effect = AddScript(owner, probe);
+        for (const auto& [field, path] : shaders) {
+            const std::string text = ReadText(path);
+            ASSERT_FALSE(text.empty()) << path;
+            Material* holder = Material::CreateFromShaderText(text, 0);
+            m_Materials.push_back(holder);
+            mono_field_set_value(effect.GetInstance(), FindField(effect.GetInstance(), field),
+                                 GetManagedTwin(holder->GetShader()));
+        }
         RenderTexture* source = Temporary(kSize, kSize);
         RenderTexture* destination = Temporary(kSize, kSize);
         ASSERT_NE(source, nullptr);
@@ -120,10 +135,6 @@ protected:
                        {{2, 2, 2, 2}, kSource[3]}});
         Fill(*destination, {{{0, 0, kSize, kSize}, {255, 255, 255}}});
 
-        GameObject& owner = NewGameObject("Camera");
-        MonoBehaviour& effect = AddScript(owner, probe);
-        mono_field_set_value(effect.GetInstance(), FindField(effect.GetInstance(), "shader"),
-                             GetManagedTwin(holder->GetShader()));
         configure(effect);
         MonoMethod* render = Testing::MethodOf(Testing::ScriptClass("EffectCalls"), "RenderImage", 3);
         void* arguments[] = {effect.GetInstance(), GetManagedTwin(source), GetManagedTwin(destination)};
@@ -215,6 +226,48 @@ TEST_F(ImageEffectsGLTest, TexFloatPassBlendsTowardsTheRamp)
                      return out;
                  });
     GetRenderBufferManager().ReleaseTempBuffer(m_Ramp);
+}
+
+// ---- The multi-mode effect ----
+
+std::string MultiModeShader(const char* file)
+{
+    return std::string(VELTO_IMAGE_EFFECT_SHADER_DIR) + "/" + file;
+}
+
+// The modes whose look depends on the pixel alone, each by its shader's
+// formula.
+TEST_F(ImageEffectsGLTest, MultiModeEffectFollowsEachModesFormula)
+{
+    struct Case {
+        int mode;
+        std::function<Colour(const Colour&)> expected;
+    };
+    auto posterize = [](float v) { return std::floor(v / 255.0f * 4.0f + 0.5f) / 4.0f * 255.0f; };
+    const Case cases[] = {
+        {0,
+         [](const Colour& c) {
+             const float l = Luminance(c) * 255.0f;
+             return Colour{std::min(l * 1.1f, 255.0f), l, l * 0.8f};
+         }},
+        {2, [](const Colour& c) { return Colour{255.0f - c[0], 255.0f - c[1], 255.0f - c[2]}; }},
+        {4, [&](const Colour& c) { return Colour{posterize(c[0]), posterize(c[1]), posterize(c[2])}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ExpectEffect("MultiModeProbe",
+                     {{"mode0Shader", MultiModeShader("MultiModeTint.shader")},
+                      {"mode1Shader", MultiModeShader("MultiModeSharpen.shader")},
+                      {"mode2Shader", MultiModeShader("MultiModeInvert.shader")},
+                      {"mode3Shader", MultiModeShader("MultiModeLines.shader")},
+                      {"mode4Shader", MultiModeShader("MultiModePosterize.shader")},
+                      {"mode5Shader", MultiModeShader("MultiModeRelief.shader")}},
+                     [&](MonoBehaviour& effect) {
+                         int32_t mode = c.mode;
+                         mono_field_set_value(effect.GetInstance(), FindField(effect.GetInstance(), "mode"), &mode);
+                     },
+                     c.expected);
+    }
 }
 
 // The curves effect with known curves (red 1 - t, green 0.2 + 0.6 t, blue
