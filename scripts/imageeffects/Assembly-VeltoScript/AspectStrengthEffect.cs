@@ -35,7 +35,7 @@ public class AspectStrengthEffect : ScreenEffectCore
         CreateMaterials();
         if (PassThroughWithout(source, destination, warpMaterial))
             return;
-        warpMaterial.SetVector(EffectPropertyNames.AddIntensity,
+        warpMaterial.SetVector(EffectPropertyNames.AdditiveIntensity,
                                Strength(amountX, amountY, source.width, source.height));
         Graphics.Blit(source, destination, warpMaterial);
     }

@@ -33,6 +33,15 @@ public class CurvesColourCorrectionEffect : ScreenEffectCore
 
     public const int RampWidth = 256;
 
+    // The shaders' properties: the RGB ramp (one name in the simple and the
+    // depth-dependent shader), the depth ramp, the far RGB ramp, and the
+    // selective stage's colours.
+    const string RgbRampName = "_RgbRampTex";
+    const string DepthRampName = "_DepthRampTex";
+    const string DepthRgbRampName = "_FarRgbRampTex";
+    const string FromColourName = "_FromColor";
+    const string ToColourName = "_ToColor";
+
     void CreateMaterials()
     {
         simpleMaterial = CreateEffectMaterial(simpleShader, simpleMaterial);
@@ -132,20 +141,20 @@ public class CurvesColourCorrectionEffect : ScreenEffectCore
         {
             if (!depthDependent)
             {
-                simpleMaterial.SetTexture(EffectPropertyNames.RgbRamp, rgbRamp);
+                simpleMaterial.SetTexture(RgbRampName, rgbRamp);
                 Graphics.Blit(source, target, simpleMaterial);
             }
             else
             {
-                depthMaterial.SetTexture(EffectPropertyNames.RgbRamp, rgbRamp);
-                depthMaterial.SetTexture(EffectPropertyNames.DepthRamp, depthRamp);
-                depthMaterial.SetTexture(EffectPropertyNames.DepthRgbRamp, depthRgbRamp);
+                depthMaterial.SetTexture(RgbRampName, rgbRamp);
+                depthMaterial.SetTexture(DepthRampName, depthRamp);
+                depthMaterial.SetTexture(DepthRgbRampName, depthRgbRamp);
                 Graphics.Blit(source, target, depthMaterial);
             }
             if (selective)
             {
-                selectiveMaterial.SetColor(EffectPropertyNames.FromColour, colourToReplace);
-                selectiveMaterial.SetColor(EffectPropertyNames.ToColour, replacementColour);
+                selectiveMaterial.SetColor(FromColourName, colourToReplace);
+                selectiveMaterial.SetColor(ToColourName, replacementColour);
                 Graphics.Blit(target, destination, selectiveMaterial);
             }
         }

@@ -1,28 +1,22 @@
 // The material property names this module's effects hand to their shaders;
-// every shader of the module declares the names its effect sets.
+// every shader of the module declares the names its effect sets. The names
+// here are shared by several effects; one effect's own names live beside it.
 public static class EffectPropertyNames
 {
     // The image an effect reads (set by the blits, too).
     public const string MainTex = "_MainTex";
 
-    // Colour correction by curves: the three ramp textures (the RGB ramp
-    // under one name in the simple and the depth-dependent shader) and the
-    // colours of the selective stage.
-    public const string RgbRamp = "_RgbRampTex";
-    public const string DepthRamp = "_DepthRampTex";
-    public const string DepthRgbRamp = "_FarRgbRampTex";
-    public const string FromColour = "_FromColor";
-    public const string ToColour = "_ToColor";
-
-    // The multi-mode effect's line pattern (mode 3): strength and count.
-    public const string LineStrength = "_LineStrength";
-    public const string LineCount = "_LineCount";
-
-    // The depth-and-normals edge effect.
-    public const string EdgeSensitivity = "_EdgeSensitivity";
-    public const string SampleDistance = "_SampleDistance";
-    public const string EdgeBackground = "_EdgeBackground";
-
-    // The additive intensity (the aspect-strength effect's strength vector).
-    public const string AddIntensity = "_AddIntensity";
+    // The separable blurs' step, in texture coordinates.
+    public const string Offsets = "_BlurOffsets";
+    // Strength of a blend over the picture (screen blend, bokeh sprites,
+    // blurred overlay).
+    public const string ScreenBlendIntensity = "_Strength";
+    // Strength of an added layer (additive bloom, blur composites, aspect
+    // strengths).
+    public const string AdditiveIntensity = "_AddStrength";
+    // Brightness cut: a vector for the bright passes and bokeh selection, a
+    // float for the blur composite.
+    public const string Threshold = "_BrightCut";
+    // The full picture a pass reads beside its main texture.
+    public const string ColorBuffer = "_PictureTex";
 }

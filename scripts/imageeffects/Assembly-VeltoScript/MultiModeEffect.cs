@@ -24,6 +24,10 @@ public class MultiModeEffect : ScreenEffectCore
     public Shader mode0Shader;
     Material mode0Material;
 
+    // The line pattern's strength and count (mode 3).
+    const string LineStrength = "_LineStrength";
+    const string LineCount = "_LineCount";
+
     void CreateMaterials()
     {
         mode1Material = CreateEffectMaterial(mode1Shader, mode1Material);
@@ -63,8 +67,8 @@ public class MultiModeEffect : ScreenEffectCore
         else if (mode == 3)
         {
             source.anisoLevel = 0;
-            mode3Material.SetFloat(EffectPropertyNames.LineStrength, mode3FirstValue);
-            mode3Material.SetFloat(EffectPropertyNames.LineCount, mode3SecondValue);
+            mode3Material.SetFloat(LineStrength, mode3FirstValue);
+            mode3Material.SetFloat(LineCount, mode3SecondValue);
             Graphics.Blit(source, destination, mode3Material, mode3SecondPass ? 1 : 0);
         }
         else if (mode == 4)

@@ -15,6 +15,10 @@ public class NormalsEdgeEffect : ScreenEffectCore
     public Shader edgeShader;
     Material edgeMaterial;
 
+    const string EdgeSensitivity = "_EdgeSensitivity";
+    const string SampleDistance = "_SampleDistance";
+    const string EdgeBackground = "_EdgeBackground";
+
     void CreateMaterials()
     {
         edgeMaterial = CreateEffectMaterial(edgeShader, edgeMaterial);
@@ -41,10 +45,10 @@ public class NormalsEdgeEffect : ScreenEffectCore
         if (PassThroughWithout(source, destination, edgeMaterial))
             return;
         source.filterMode = FilterMode.Point;
-        edgeMaterial.SetVector(EffectPropertyNames.EdgeSensitivity,
+        edgeMaterial.SetVector(EdgeSensitivity,
                                new Vector4(depthWeight, normalWeight, 1.0f, normalWeight));
-        edgeMaterial.SetFloat(EffectPropertyNames.SampleDistance, sampleSpan);
-        edgeMaterial.SetVector(EffectPropertyNames.EdgeBackground,
+        edgeMaterial.SetFloat(SampleDistance, sampleSpan);
+        edgeMaterial.SetVector(EdgeBackground,
                                new Vector4(backgroundColor.r, backgroundColor.g, backgroundColor.b, backgroundColor.a));
         Graphics.Blit(source, destination, edgeMaterial, mode == 0 ? 0 : 1);
     }

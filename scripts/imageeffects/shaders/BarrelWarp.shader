@@ -1,10 +1,10 @@
 // AspectStrengthEffect: the picture bent outwards from its centre; with
-// d = uv - 0.5 each pixel reads uv - d * |d|^2 * _AddIntensity.xy (texture
+// d = uv - 0.5 each pixel reads uv - d * |d|^2 * _AddStrength.xy (texture
 // coordinates clamp at the border).
 Shader "Velto/ImageEffects/BarrelWarp" {
 Properties {
 	_MainTex ("Base (RGB)", 2D) = "white" {}
-	_AddIntensity ("Strength (x, y, x, y)", Vector) = (0, 0, 0, 0)
+	_AddStrength ("Strength (x, y, x, y)", Vector) = (0, 0, 0, 0)
 }
 SubShader {
 	Pass {
@@ -23,11 +23,11 @@ SubShader {
 				#ifdef FRAGMENT
 				precision mediump float;
 				uniform sampler2D _MainTex;
-				uniform highp vec4 _AddIntensity;
+				uniform highp vec4 _AddStrength;
 				varying highp vec2 uv;
 				void main() {
 					highp vec2 d = uv - 0.5;
-					gl_FragColor = texture2D(_MainTex, uv - d * dot(d, d) * _AddIntensity.xy);
+					gl_FragColor = texture2D(_MainTex, uv - d * dot(d, d) * _AddStrength.xy);
 				}
 				#endif
 				"

@@ -360,7 +360,7 @@ TEST_F(FirstFamilySinglePass, AspectStrengthAt480By320)
     Material* material = ResolveManagedHandle<Material>(managed);
     ASSERT_NE(material, nullptr);
     const auto& vectors = material->GetSavedProperties().m_Colors;
-    const auto it = vectors.find(FastPropertyName::LookupOrRegister("_AddIntensity"));
+    const auto it = vectors.find(FastPropertyName::LookupOrRegister("_AddStrength"));
     ASSERT_NE(it, vectors.end());
     EXPECT_EQ(it->second.r, 0.01171875f);
     EXPECT_EQ(it->second.g, 0.0078125f);
