@@ -3,11 +3,12 @@
 // on the recording device: their ramps baked from the curves, the shaders,
 // passes and values of their blits through the blit trace, the texture
 // settings they leave behind and their device checks at Start.
-#include "EffectTraceTest.h"
+#include "EffectTraceTestSupport.h"
 
 #include "Runtime/Camera/CameraServices.h"
 
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,44 @@ namespace {
 using Testing::ConsoleCapture;
 using Testing::CountPass;
 using Testing::EffectShader;
-using Testing::EffectTraceTest;
 using Testing::ParseTrace;
 using Testing::TracedBlit;
+
+// The traced effects with calls into their probes and frames from a picture
+// the test holds.
+class SinglePassTraceTest : public Testing::EffectTraceTest {
+protected:
+    // A method of the effect (or a base) with the given arguments; null and a
+    // failure when it is missing or threw.
+    static MonoObject* Invoke(MonoBehaviour& effect, const char* name, std::initializer_list<void*> arguments = {})
+    {
+        MonoMethod* method = nullptr;
+        for (MonoClass* klass = mono_object_get_class(effect.GetInstance()); klass != nullptr && method == nullptr;
+             klass = mono_class_get_parent(klass))
+            method = mono_class_get_method_from_name(klass, name, static_cast<int>(arguments.size()));
+        EXPECT_NE(method, nullptr) << name;
+        if (method == nullptr)
+            return nullptr;
+        std::vector<void*> values(arguments);
+        MonoObject* exception = nullptr;
+        MonoObject* result = InvokeManagedMethod(method, effect.GetInstance(), values.data(), &exception);
+        EXPECT_EQ(exception, nullptr) << name << " threw";
+        return result;
+    }
+
+    // One traced frame of the effect from source into the screen; false
+    // when it threw. Every borrowed texture must be back.
+    static bool RenderFrameFrom(MonoBehaviour& effect, RenderTexture& source)
+    {
+        const size_t taken = GetRenderBufferManager().GetTakenCount();
+        void* arguments[] = {GetManagedTwin(&source), nullptr};
+        SetBlitTraceEnabled(true);
+        const bool ran = Call(effect, "OnRenderImage", arguments);
+        SetBlitTraceEnabled(false);
+        EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken) << "borrowed textures left out";
+        return ran;
+    }
+};
 
 const std::initializer_list<std::pair<const char*, const char*>> kCurvesShaders = {
     {"simpleShader", "CurvesRamp.shader"},
@@ -63,7 +99,7 @@ void ExpectDeclared(const std::vector<TracedBlit>& blits,
 
 // ---- Colour correction by curves ----
 
-class CurvesColourCorrection : public EffectTraceTest {
+class CurvesColourCorrection : public SinglePassTraceTest {
 protected:
     int RampValue(MonoBehaviour& effect, const char* ramp, int x, int row)
     {
@@ -198,7 +234,7 @@ TEST_F(CurvesColourCorrection, TheOptionsChooseTheBlits)
 
 // ---- Single-pass effects ----
 
-using FirstFamilySinglePass = EffectTraceTest;
+using FirstFamilySinglePass = SinglePassTraceTest;
 
 const char kMultiModePrefix[] = "Velto/ImageEffects/MultiMode";
 
@@ -308,7 +344,7 @@ TEST_F(FirstFamilySinglePass, TheSourcesAnisotropyAfterEachMode)
         RenderTexture* source = GetRenderBufferManager().GetTempBuffer(48, 32, 0, 7, false, false);
         source->GetSettings().m_Aniso = 3;
         ConsoleCapture capture;
-        ASSERT_TRUE(RenderFrameFrom(effect, *source, capture)) << capture.Text();
+        ASSERT_TRUE(RenderFrameFrom(effect, *source)) << capture.Text();
         EXPECT_EQ(source->GetAnisoLevel(), c.anisoAfter);
         GetRenderBufferManager().ReleaseTempBuffer(source);
     }
@@ -330,7 +366,7 @@ TEST_F(FirstFamilySinglePass, NormalsEdgeValuesPassAndPointFiltering)
         RenderTexture* source = GetRenderBufferManager().GetTempBuffer(48, 32, 0, 7, false, false);
         source->GetSettings().m_FilterMode = 1;
         ConsoleCapture capture;
-        ASSERT_TRUE(RenderFrameFrom(effect, *source, capture)) << capture.Text();
+        ASSERT_TRUE(RenderFrameFrom(effect, *source)) << capture.Text();
         const std::vector<TracedBlit> blits = ParseTrace(capture);
         ASSERT_EQ(blits.size(), 1u) << capture.Text();
         EXPECT_EQ(blits[0].shader, "Velto/ImageEffects/NormalsEdge");
@@ -373,7 +409,7 @@ TEST_F(FirstFamilySinglePass, AspectStrengthAt480By320)
 // Without the depth format the curves effect switches off at Start even
 // with depthDependent off, and so does the edge effect; the others stay on.
 // The edge effect asks for the depth-and-normals texture when enabled.
-TEST_F(EffectTraceTest, CurvesAndSinglePassDeviceChecksAtStart)
+TEST_F(SinglePassTraceTest, CurvesAndSinglePassDeviceChecksAtStart)
 {
     struct Case {
         const char* className;

@@ -3,10 +3,19 @@
 // clamped and stored back, the sizes, passes and values of their blits
 // through the blit trace, no blit drawing into a texture it reads, and the
 // switch-off on a device without the depth format.
-#include "EffectTraceTest.h"
+#include "BehaviourTestSupport.h"
+#include "EffectTraceTestSupport.h"
 #include "ManagedTestHost.h"
+#include "MonoTestHelpers.h"
 
+#include "External/shadertext/Library/properties.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Shaders/Material.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>

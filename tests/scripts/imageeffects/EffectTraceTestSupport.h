@@ -1,9 +1,10 @@
 #pragma once
-// The first family's image effects in the script host on the recording
-// device, traced: each blit logs its sizes, shader, pass and material values
-// (ParseTrace reads them back and fails any blit that reads its own
-// destination). Shared by the effects' test files.
+// The image effects in the script host on the recording device, traced: a
+// fixture that adds an effect with its shaders to a camera and renders one
+// frame of it with the blit trace on, and the trace parsed into blits (no
+// blit may draw into a texture it reads).
 #include "BehaviourTestSupport.h"
+#include "ManagedTestHost.h"
 #include "MonoTestHelpers.h"
 
 #include "External/shadertext/Library/properties.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -29,15 +31,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace Velto {
-namespace Testing {
+namespace Velto::Testing {
 
 inline std::string EffectShader(const char* file)
 {
@@ -169,43 +169,18 @@ public:
         return exception == nullptr;
     }
 
-    // A method of the effect (or a base) with the given arguments; null and a
-    // failure when it is missing or threw.
-    static MonoObject* Invoke(MonoBehaviour& effect, const char* name, std::initializer_list<void*> arguments = {})
-    {
-        MonoMethod* method = nullptr;
-        for (MonoClass* klass = mono_object_get_class(effect.GetInstance()); klass != nullptr && method == nullptr;
-             klass = mono_class_get_parent(klass))
-            method = mono_class_get_method_from_name(klass, name, static_cast<int>(arguments.size()));
-        EXPECT_NE(method, nullptr) << name;
-        if (method == nullptr)
-            return nullptr;
-        std::vector<void*> values(arguments);
-        MonoObject* exception = nullptr;
-        MonoObject* result = InvokeManagedMethod(method, effect.GetInstance(), values.data(), &exception);
-        EXPECT_EQ(exception, nullptr) << name << " threw";
-        return result;
-    }
-
     // One frame of the effect from a width x height picture into the screen,
     // traced; false when it threw. Every borrowed texture must be back.
     bool RenderFrame(MonoBehaviour& effect, int width, int height, ConsoleCapture& capture)
     {
         RenderTexture* source = GetRenderBufferManager().GetTempBuffer(width, height, 0, 7, false, false);
-        const bool ran = RenderFrameFrom(effect, *source, capture);
-        GetRenderBufferManager().ReleaseTempBuffer(source);
-        return ran;
-    }
-
-    // The same from a picture the test holds.
-    static bool RenderFrameFrom(MonoBehaviour& effect, RenderTexture& source, ConsoleCapture& capture)
-    {
         const size_t taken = GetRenderBufferManager().GetTakenCount();
-        void* arguments[] = {GetManagedTwin(&source), nullptr};
+        void* arguments[] = {GetManagedTwin(source), nullptr};
         SetBlitTraceEnabled(true);
         const bool ran = Call(effect, "OnRenderImage", arguments);
         SetBlitTraceEnabled(false);
         EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), taken) << "borrowed textures left out";
+        GetRenderBufferManager().ReleaseTempBuffer(source);
         (void)capture;
         return ran;
     }
@@ -222,5 +197,4 @@ public:
     GraphicsCaps m_SavedCaps;
 };
 
-} // namespace Testing
-} // namespace Velto
+} // namespace Velto::Testing
