@@ -47,6 +47,12 @@ public class CurvesColourCorrectionEffect : ScreenEffectCore
         simpleMaterial = CreateEffectMaterial(simpleShader, simpleMaterial);
         depthMaterial = CreateEffectMaterial(depthShader, depthMaterial);
         selectiveMaterial = CreateEffectMaterial(selectiveShader, selectiveMaterial);
+        CreateRamps();
+    }
+
+    // The three ramp textures, each made when missing.
+    void CreateRamps()
+    {
         if (rgbRamp == null)
             rgbRamp = new Texture2D(RampWidth, 4, TextureFormat.ARGB32, false);
         if (depthRgbRamp == null)
@@ -76,8 +82,10 @@ public class CurvesColourCorrectionEffect : ScreenEffectCore
             camera.depthTextureMode |= DepthTextureMode.Depth;
     }
 
+    // Also before the first frame has made the ramps.
     public void RebuildRamps()
     {
+        CreateRamps();
         BakeRamps();
     }
 

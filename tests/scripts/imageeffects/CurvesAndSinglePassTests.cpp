@@ -186,6 +186,15 @@ TEST_F(CurvesColourCorrection, TheRampsAreRebuiltOnlyWhenDirty)
     EXPECT_EQ(RampValue(effect, "rgbRamp", 0, 0), 255);
 }
 
+// RebuildRamps before the first frame makes the ramps and bakes them.
+TEST_F(CurvesColourCorrection, RebuildRampsWorksBeforeTheFirstFrame)
+{
+    MonoBehaviour& effect = NewEffect("CurvesProbe", kCurvesShaders);
+    Invoke(effect, "UseAllCurves");
+    Invoke(effect, "RebuildRamps");
+    EXPECT_EQ(EveryRampMismatch(effect, true), "");
+}
+
 // Both options off: one blit through the simple material. The depth variant
 // asks the camera for its depth texture; the selective stage goes through a
 // borrowed texture into the destination.
