@@ -1,8 +1,9 @@
 // The depth-reading image effects' shaders on a headless OpenGL ES 2.0
-// context: every one compiles with the passes its effect uses, and the fog
-// and the light shafts draw what their documented formulas give over a
-// camera's picture and depth texture. The blits run in the camera's image
-// filter with the values the effect scripts hand over.
+// context: every one compiles with the passes its effect uses, and the fog,
+// the light shafts and the depth-and-normals edges draw what their
+// documented formulas give over a camera's picture and depth textures. The
+// blits run in the camera's image filter with the values the effect scripts
+// hand over.
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/DepthSceneTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -67,6 +68,17 @@ TEST_F(EffectShaders, EveryShaderCompilesWithItsPasses)
         {"BokehDepthOfField.shader", 12},
         {"DepthOfFieldBlur.shader", 5},
         {"BokehSprites.shader", 1},
+        {"CurvesRamp.shader", 1},
+        {"CurvesRampDepth.shader", 1},
+        {"ColourReplace.shader", 1},
+        {"MultiModeTint.shader", 1},
+        {"MultiModeSharpen.shader", 1},
+        {"MultiModeInvert.shader", 1},
+        {"MultiModeLines.shader", 2},
+        {"MultiModePosterize.shader", 1},
+        {"MultiModeRelief.shader", 3},
+        {"NormalsEdge.shader", 2},
+        {"BarrelWarp.shader", 1},
     };
     for (const Case& c : cases) {
         Shader* shader = LoadShader(kEffectShaderDir + "/" + c.file);
@@ -222,6 +234,39 @@ TEST_F(EffectShaders, RadialShaftsAreMaskedByOpaqueObjects)
     }));
     const float black[3] = {0, 0, 0};
     ExpectPixel(ReadPixel(kSize / 2, kSize / 2), black, "centre");
+}
+
+// ---- Depth-and-normals edges ----
+
+// The white quad 10 units ahead (pixels 10..21 across) over a black sky,
+// edges sampled one texel away: pass 1 draws black at the quad's border and
+// the background colour elsewhere, pass 0 keeps the picture there.
+TEST_F(EffectShaders, NormalsEdgeOutlinesTheQuad)
+{
+    for (int pass : {0, 1}) {
+        SCOPED_TRACE(pass);
+        Material& edge = EffectMaterial("NormalsEdge.shader");
+        AddQuad(Vector3f(0, 0, 10));
+        ASSERT_TRUE(Render(kDepthTextureModeDepthNormals, [&](RenderTexture* source, RenderTexture* destination) {
+            SetVector(edge, "_EdgeSensitivity", 1, 1, 1, 1);
+            edge.SetFloat(Property("_SampleDistance"), 1.0f);
+            SetVector(edge, "_EdgeBackground", 0, 1, 0, 1);
+            ImageFilters::BlitMaterial(source, destination, edge, pass);
+        }));
+        const int middle = kSize / 2;
+        const float background[3] = {0, 1, 0};
+        const float white[3] = {1, 1, 1};
+        const float black[3] = {0, 0, 0};
+        ExpectPixel(ReadPixel(middle, middle), pass == 1 ? background : white, "inside the quad");
+        ExpectPixel(ReadPixel(3, middle), pass == 1 ? background : black, "sky");
+        // The border column: one side samples sky, the other the quad.
+        const Pixel left = ReadPixel(9, middle);
+        const Pixel right = ReadPixel(10, middle);
+        EXPECT_TRUE(left[1] < 3 || right[1] < 3) << "no outline at the quad's left edge";
+        const Pixel bottom = ReadPixel(middle, 9);
+        const Pixel top = ReadPixel(middle, 10);
+        EXPECT_TRUE(bottom[1] < 3 || top[1] < 3) << "no outline at the quad's bottom edge";
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The single-pass effects on a headless OpenGL ES 2.0 context: each effect
 // reads a known four-colour source and its output is read back against the
-// formula of its shader.
+// formula of its shader; the curves effect maps a grey step image through
+// the ramps it bakes.
 #include "BehaviourTestSupport.h"
 #include "MonoTestHelpers.h"
 
@@ -18,10 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace Velto {
 namespace {
@@ -105,10 +109,24 @@ protected:
     void ExpectEffect(const char* probe, const char* shaderPath, const std::function<void(MonoBehaviour&)>& configure,
                       const std::function<Colour(const Colour&)>& expected)
     {
-        const std::string text = ReadText(shaderPath);
-        ASSERT_FALSE(text.empty()) << shaderPath;
-        Material* holder = Material::CreateFromShaderText(text, 0);
-        m_Materials.push_back(holder);
+        ExpectEffect(probe, {{"shader", shaderPath}}, configure, expected);
+    }
+
+    // The same with the effect's shader fields given as (field, path).
+    void ExpectEffect(const char* probe, std::initializer_list<std::pair<const char*, std::string>> shaders,
+                      const std::function<void(MonoBehaviour&)>& configure,
+                      const std::function<Colour(const Colour&)>& expected)
+    {
+        GameObject& owner = NewGameObject("Camera");
+        MonoBehaviour& effect = AddScript(owner, probe);
+        for (const auto& [field, path] : shaders) {
+            const std::string text = ReadText(path);
+            ASSERT_FALSE(text.empty()) << path;
+            Material* holder = Material::CreateFromShaderText(text, 0);
+            m_Materials.push_back(holder);
+            mono_field_set_value(effect.GetInstance(), FindField(effect.GetInstance(), field),
+                                 GetManagedTwin(holder->GetShader()));
+        }
         RenderTexture* source = Temporary(kSize, kSize);
         RenderTexture* destination = Temporary(kSize, kSize);
         ASSERT_NE(source, nullptr);
@@ -117,10 +135,6 @@ protected:
                        {{2, 2, 2, 2}, kSource[3]}});
         Fill(*destination, {{{0, 0, kSize, kSize}, {255, 255, 255}}});
 
-        GameObject& owner = NewGameObject("Camera");
-        MonoBehaviour& effect = AddScript(owner, probe);
-        mono_field_set_value(effect.GetInstance(), FindField(effect.GetInstance(), "shader"),
-                             GetManagedTwin(holder->GetShader()));
         configure(effect);
         MonoMethod* render = Testing::MethodOf(Testing::ScriptClass("EffectCalls"), "RenderImage", 3);
         void* arguments[] = {effect.GetInstance(), GetManagedTwin(source), GetManagedTwin(destination)};
@@ -212,6 +226,103 @@ TEST_F(ImageEffectsGLTest, TexFloatPassBlendsTowardsTheRamp)
                      return out;
                  });
     GetRenderBufferManager().ReleaseTempBuffer(m_Ramp);
+}
+
+// ---- The multi-mode effect ----
+
+std::string MultiModeShader(const char* file)
+{
+    return std::string(VELTO_IMAGE_EFFECT_SHADER_DIR) + "/" + file;
+}
+
+// The modes whose look depends on the pixel alone, each by its shader's
+// formula.
+TEST_F(ImageEffectsGLTest, MultiModeEffectFollowsEachModesFormula)
+{
+    struct Case {
+        int mode;
+        std::function<Colour(const Colour&)> expected;
+    };
+    auto posterize = [](float v) { return std::floor(v / 255.0f * 4.0f + 0.5f) / 4.0f * 255.0f; };
+    const Case cases[] = {
+        {0,
+         [](const Colour& c) {
+             const float l = Luminance(c) * 255.0f;
+             return Colour{std::min(l * 1.1f, 255.0f), l, l * 0.8f};
+         }},
+        {2, [](const Colour& c) { return Colour{255.0f - c[0], 255.0f - c[1], 255.0f - c[2]}; }},
+        {4, [&](const Colour& c) { return Colour{posterize(c[0]), posterize(c[1]), posterize(c[2])}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ExpectEffect("MultiModeProbe",
+                     {{"mode0Shader", MultiModeShader("MultiModeTint.shader")},
+                      {"mode1Shader", MultiModeShader("MultiModeSharpen.shader")},
+                      {"mode2Shader", MultiModeShader("MultiModeInvert.shader")},
+                      {"mode3Shader", MultiModeShader("MultiModeLines.shader")},
+                      {"mode4Shader", MultiModeShader("MultiModePosterize.shader")},
+                      {"mode5Shader", MultiModeShader("MultiModeRelief.shader")}},
+                     [&](MonoBehaviour& effect) {
+                         int32_t mode = c.mode;
+                         mono_field_set_value(effect.GetInstance(), FindField(effect.GetInstance(), "mode"), &mode);
+                     },
+                     c.expected);
+    }
+}
+
+// The curves effect with known curves (red 1 - t, green 0.2 + 0.6 t, blue
+// eased 3t^2 - 2t^3) maps each step of a grey step image as its ramps say:
+// the shader reads each channel's ramp row at the texel of its value.
+TEST_F(ImageEffectsGLTest, CurvesMapAGreyStepImageThroughTheRamps)
+{
+    const std::pair<const char*, const char*> shaders[] = {{"simpleShader", "CurvesRamp.shader"},
+                                                           {"depthShader", "CurvesRampDepth.shader"},
+                                                           {"selectiveShader", "ColourReplace.shader"}};
+    GameObject& owner = NewGameObject("Camera");
+    MonoBehaviour& effect = AddScript(owner, "CurvesProbe");
+    for (const auto& [field, file] : shaders) {
+        const std::string text = ReadText(std::string(VELTO_IMAGE_EFFECT_SHADER_DIR) + "/" + file);
+        ASSERT_FALSE(text.empty()) << file;
+        Material* holder = Material::CreateFromShaderText(text, 0);
+        m_Materials.push_back(holder);
+        mono_field_set_value(effect.GetInstance(), FindField(effect.GetInstance(), field),
+                             GetManagedTwin(holder->GetShader()));
+    }
+    MonoMethod* useCurves = mono_class_get_method_from_name(mono_object_get_class(effect.GetInstance()), "UseMainCurves", 0);
+    ASSERT_NE(useCurves, nullptr);
+    MonoObject* exception = nullptr;
+    InvokeManagedMethod(useCurves, effect.GetInstance(), nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+
+    constexpr std::array<float, kSize> kSteps = {0, 64, 191, 255};
+    RenderTexture* source = Temporary(kSize, kSize);
+    RenderTexture* destination = Temporary(kSize, kSize);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(destination, nullptr);
+    std::vector<std::pair<std::array<int, 4>, Colour>> columns;
+    for (int x = 0; x < kSize; ++x)
+        columns.push_back({{x, 0, 1, kSize}, {kSteps[x], kSteps[x], kSteps[x]}});
+    Fill(*source, columns);
+    Fill(*destination, {{{0, 0, kSize, kSize}, {128, 128, 128}}});
+
+    MonoMethod* render = Testing::MethodOf(Testing::ScriptClass("EffectCalls"), "RenderImage", 3);
+    void* arguments[] = {effect.GetInstance(), GetManagedTwin(source), GetManagedTwin(destination)};
+    InvokeManagedMethod(render, nullptr, arguments, &exception);
+    ASSERT_EQ(exception, nullptr) << "the curves effect threw";
+
+    RenderTexture::SetActive(destination, -1, 0);
+    for (int x = 0; x < kSize; ++x) {
+        const float t = kSteps[x] / 255.0f;
+        const Colour want = {255.0f * (1.0f - t), 255.0f * (0.2f + 0.6f * t), 255.0f * (3.0f * t * t - 2.0f * t * t * t)};
+        for (int y : {0, kSize - 1}) {
+            const std::array<int, 4> pixel = Testing::GlesDeviceTarget::ReadPixel(x, y);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel[c], want[c], 2.0f) << "step " << kSteps[x] << " row " << y << " channel " << c;
+        }
+    }
+    RenderTexture::SetActive(nullptr, -1, 0);
+    GetRenderBufferManager().ReleaseTempBuffer(destination);
+    GetRenderBufferManager().ReleaseTempBuffer(source);
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // The image-effect scripts of both modules in the script host, drawing on the
-// recording device: device checks, materials, the drawing operations, the
-// single-pass effects (their material values through the blit trace) and
-// timed self-destruction.
+// recording device: device checks, materials, the drawing operations (their
+// corners and a balanced matrix stack), the single-pass effects (their
+// material values through the blit trace) and timed self-destruction.
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
 #include "MonoTestHelpers.h"
 
+#include "External/shadertext/Library/intshader.h"
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -24,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -226,6 +232,154 @@ TEST_F(ImageEffectsTest, PaintFrameOnA4By2Target)
         EXPECT_EQ(coords[0], "ImmediateTexCoordAll(0, 1)") << "v is 1 at y1";
     }
     GetRenderBufferManager().ReleaseTempBuffer(target);
+}
+
+// ---- Drawing operations ----
+
+// A static method of the script-language module (the image of the effect base).
+MonoMethod* ModuleMethod(const char* className, const char* name, int argumentCount)
+{
+    MonoImage* image = mono_class_get_image(mono_class_get_parent(Testing::ScriptClass("CoreEffectProbe")));
+    return Testing::MethodOf(mono_class_from_name(image, "", className), name, argumentCount);
+}
+
+std::array<float, 3> ParseVertex(const std::string& call)
+{
+    std::array<float, 3> v{};
+    EXPECT_EQ(std::sscanf(call.c_str(), "ImmediateVertex(%f, %f, %f)", &v[0], &v[1], &v[2]), 3) << call;
+    return v;
+}
+
+// Each pass draws the quad's corners (x1, y1), (x2, y1), (x2, y2), (x1, y2)
+// with v = 1 at y1.
+void ExpectQuads(const RecordingGfxDevice& device, int passes, float x1, float x2, float y1, float y2, float z)
+{
+    const std::vector<std::string> vertices = device.CallsNamed("ImmediateVertex");
+    const std::vector<std::string> coords = device.CallsNamed("ImmediateTexCoordAll");
+    ASSERT_EQ(vertices.size(), 4u * passes);
+    ASSERT_EQ(coords.size(), 4u * passes);
+    const float corners[4][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    const char* const uvs[4] = {"ImmediateTexCoordAll(0, 1)", "ImmediateTexCoordAll(1, 1)",
+                                "ImmediateTexCoordAll(1, 0)", "ImmediateTexCoordAll(0, 0)"};
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const std::array<float, 3> v = ParseVertex(vertices[i]);
+        EXPECT_NEAR(v[0], corners[i % 4][0], 1e-5f) << vertices[i];
+        EXPECT_NEAR(v[1], corners[i % 4][1], 1e-5f) << vertices[i];
+        EXPECT_NEAR(v[2], z, 1e-5f) << vertices[i];
+        EXPECT_EQ(coords[i], uvs[i % 4]);
+    }
+}
+
+// DrawQuad: one quad per pass at depth 0.1 in the 0..1 space, the source as
+// the material's main texture.
+TEST_F(ImageEffectsTest, DrawQuadDrawsItsCornersWithEveryPass)
+{
+    Material& material = NewMaterial("Shader \"Two\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } "
+                                     "SubShader { Pass { } Pass { } } }");
+    RenderTexture* source = Temporary(4, 4);
+    RenderTexture* target = Temporary(8, 8);
+    float x1 = 0.25f, x2 = 0.75f, y1 = 0.1f, y2 = 0.9f;
+    void* arguments[] = {&x1, &x2, &y1, &y2, GetManagedTwin(source), GetManagedTwin(target), GetManagedTwin(&material)};
+    m_Device->ClearCalls();
+    MonoObject* exception = nullptr;
+    InvokeManagedMethod(ModuleMethod("EffectDrawing", "DrawQuad", 7), nullptr, arguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ExpectQuads(*m_Device, 2, x1, x2, y1, y2, 0.1f);
+    EXPECT_EQ(material.GetTexture(FastPropertyName::LookupOrRegister("_MainTex")), source);
+    GetRenderBufferManager().ReleaseTempBuffer(target);
+    GetRenderBufferManager().ReleaseTempBuffer(source);
+}
+
+// DrawQuadAtDistance fills the camera's view at that distance: x from
+// -aspect to aspect and y from -1 to 1 over cot(fov / 2), times the
+// distance, at z = -distance.
+TEST_F(ImageEffectsTest, DrawQuadAtDistanceFillsTheCamerasView)
+{
+    struct Case {
+        float distance;
+        float fov;
+        float aspect;
+    };
+    const Case cases[] = {{1.0f, 90.0f, 2.0f}, {3.0f, 60.0f, 1.5f}, {0.5f, 120.0f, 0.75f}};
+    Material& material = NewMaterial("Shader \"Two\" { SubShader { Pass { } Pass { } } }");
+    RenderTexture* source = Temporary(4, 4);
+    RenderTexture* target = Temporary(8, 8);
+    GameObject& owner = NewGameObject("Camera");
+    Camera* camera = static_cast<Camera*>(AddComponentByClassName(owner, "Camera"));
+    ASSERT_NE(camera, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fov);
+        camera->SetFov(c.fov);
+        camera->SetAspect(c.aspect);
+        float distance = c.distance;
+        void* arguments[] = {&distance, GetManagedTwin(source), GetManagedTwin(target), GetManagedTwin(&material),
+                             GetManagedTwin(camera)};
+        m_Device->ClearCalls();
+        MonoObject* exception = nullptr;
+        InvokeManagedMethod(ModuleMethod("EffectDrawing", "DrawQuadAtDistance", 5), nullptr, arguments, &exception);
+        ASSERT_EQ(exception, nullptr);
+        const float half = std::tan(c.fov * 0.5f * 0.017453292f) * c.distance;
+        ExpectQuads(*m_Device, 2, -c.aspect * half, c.aspect * half, -half, half, -c.distance);
+    }
+    // Distance 1, field of view 90, aspect 2: x from -2 to 2, y from -1 to 1.
+    camera->SetFov(90.0f);
+    camera->SetAspect(2.0f);
+    float one = 1.0f;
+    void* arguments[] = {&one, GetManagedTwin(source), GetManagedTwin(target), GetManagedTwin(&material),
+                         GetManagedTwin(camera)};
+    m_Device->ClearCalls();
+    MonoObject* exception = nullptr;
+    InvokeManagedMethod(ModuleMethod("EffectDrawing", "DrawQuadAtDistance", 5), nullptr, arguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ExpectQuads(*m_Device, 2, -2.0f, 2.0f, -1.0f, 1.0f, -1.0f);
+    GetRenderBufferManager().ReleaseTempBuffer(target);
+    GetRenderBufferManager().ReleaseTempBuffer(source);
+}
+
+// Every drawing operation pops what it pushes, with passes or with none: a
+// caller's own push and pop around it restore the caller's projection, and
+// nothing reports an empty or full matrix stack.
+TEST_F(ImageEffectsTest, TheDrawingOperationsLeaveTheMatrixStackBalanced)
+{
+    // Every shader the parser builds has a pass (one without gets the
+    // default's): the material's shader is cut to none of its pass.
+    Material& zeroPasses = NewMaterial("Shader \"None\" { SubShader { Pass { } } }");
+    ASSERT_TRUE(zeroPasses.GetShader()->IsSupported());
+    zeroPasses.GetShader()->GetIntShader()->m_SubShaders.front()->m_PassCount = 0;
+    Material& twoPasses = NewMaterial("Shader \"Two\" { SubShader { Pass { } Pass { } } }");
+    ASSERT_EQ(zeroPasses.GetPassCount(), 0);
+    RenderTexture* source = Temporary(4, 4);
+    RenderTexture* target = Temporary(8, 8);
+    GameObject& owner = NewGameObject("Camera");
+    Camera* camera = static_cast<Camera*>(AddComponentByClassName(owner, "Camera"));
+    ASSERT_NE(camera, nullptr);
+    Matrix4x4f outer = Matrix4x4f::identity;
+    outer.Get(0, 0) = 3.0f;
+    outer.Get(1, 1) = 5.0f;
+    Matrix4x4f inner = Matrix4x4f::identity;
+    inner.Get(0, 0) = 7.0f;
+    MonoMethod* draw = Testing::MethodOf(Testing::ScriptClass("EffectCalls"), "DrawInsideOwnPush", 6);
+    ASSERT_NE(draw, nullptr);
+    for (Material* material : {&zeroPasses, &twoPasses}) {
+        for (int32_t operation = 0; operation < 3; ++operation) {
+            SCOPED_TRACE(std::to_string(material->GetPassCount()) + " passes, operation " + std::to_string(operation));
+            GetGfxDevice().SetProjectionMatrix(outer);
+            m_Device->ClearCalls();
+            ConsoleCapture capture;
+            void* arguments[] = {&operation, GetManagedTwin(source), GetManagedTwin(target), GetManagedTwin(material),
+                                 GetManagedTwin(camera), &inner};
+            MonoObject* exception = nullptr;
+            InvokeManagedMethod(draw, nullptr, arguments, &exception);
+            ASSERT_EQ(exception, nullptr);
+            EXPECT_EQ(m_Device->CallsNamed("ImmediateVertex").empty(), material == &zeroPasses);
+            const Matrix4x4f after = GetGfxDevice().GetProjectionMatrix();
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(after.Get(i % 4, i / 4), outer.Get(i % 4, i / 4)) << "element " << i;
+            EXPECT_FALSE(capture.Contains("Matrix stack")) << capture.Text();
+        }
+    }
+    GetRenderBufferManager().ReleaseTempBuffer(target);
+    GetRenderBufferManager().ReleaseTempBuffer(source);
 }
 
 // FloatParamPass hands amount squared to its material.

@@ -31,6 +31,7 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Matrix4x4.h"
@@ -42,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -401,6 +403,57 @@ EFFECT_TEST(TrailBlendPass)
 EFFECT_TEST(GrainPass)
 EFFECT_TEST(DepthShadePass)
 EFFECT_TEST(EffectsWithoutRenderTextures)
+
+// Without render textures an effect switches itself off at Start and the
+// camera's frame equals the one it draws with no effect at all; with them
+// the same effect turns the frame into its negative.
+TEST_F(PostPassEffectTests, WithoutRenderTexturesTheFrameEqualsTheUnfilteredOne)
+{
+    const ColorRGBAf background(51.0f / 255.0f, 77.0f / 255.0f, 128.0f / 255.0f, 1.0f);
+    auto newCamera = [&]() -> GameObject& {
+        GameObject& owner = NewGameObject("Effect Camera");
+        Camera* camera = static_cast<Camera*>(AddComponentByClassName(owner, "Camera"));
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(background);
+        return owner;
+    };
+    // The effect blends fully towards the negative (amount 1).
+    auto addEffect = [&](GameObject& owner) -> MonoBehaviour& {
+        MonoBehaviour& effect = AddScript(owner, "FloatParamPass");
+        MonoObject* shader = EffectTestHooks_LoadShader(CreateManagedString("InvertBlend.shader"));
+        MonoClass* klass = mono_object_get_class(effect.GetInstance());
+        mono_field_set_value(effect.GetInstance(), mono_class_get_field_from_name(klass, "shader"), shader);
+        float amount = 1.0f;
+        mono_field_set_value(effect.GetInstance(), mono_class_get_field_from_name(klass, "amount"), &amount);
+        MonoObject* exception = nullptr;
+        InvokeManagedMethod(Method(effect, "Start"), effect.GetInstance(), nullptr, &exception);
+        EXPECT_EQ(exception, nullptr);
+        return effect;
+    };
+    auto frame = [](GameObject& owner) {
+        owner.QueryComponent<Camera>()->Render(kRenderFlagSetRenderTarget, nullptr, std::string());
+        RenderTexture::SetActive(nullptr, -1, 0);
+        return GlesDeviceTarget::ReadPixel(2, 2);
+    };
+    const std::array<int, 4> unfiltered = frame(newCamera());
+    EXPECT_NEAR(unfiltered[0], 51, 1);
+    EXPECT_NEAR(unfiltered[1], 77, 1);
+    EXPECT_NEAR(unfiltered[2], 128, 1);
+
+    GameObject& filteredCamera = newCamera();
+    EXPECT_TRUE(addEffect(filteredCamera).GetEnabled());
+    const std::array<int, 4> filtered = frame(filteredCamera);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(filtered[c], 255 - unfiltered[c], 2) << "the negative, channel " << c;
+
+    SetRenderTexturesEnabled(false);
+    GameObject& plainCamera = newCamera();
+    EXPECT_FALSE(addEffect(plainCamera).GetEnabled()) << "switched off at Start";
+    const std::array<int, 4> withoutTextures = frame(plainCamera);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(withoutTextures[c], unfiltered[c]) << "channel " << c;
+    SetRenderTexturesEnabled(true);
+}
 
 } // namespace
 } // namespace Velto::Testing

@@ -81,6 +81,24 @@ public static class EffectCalls
         throw new InvalidOperationException(effect.GetType().Name + " has no OnRenderImage");
     }
 
+    // One of the drawing operations (0 DrawQuad, 1 DrawQuadAtDistance, 2
+    // PaintFrame) between a push and a pop of the caller's own, with inner
+    // as the projection inside: an operation whose pushes and pops do not
+    // match leaves another projection behind than the one before the push.
+    public static void DrawInsideOwnPush(int operation, Texture source, RenderTexture target, Material material,
+                                         Camera camera, Matrix4x4 inner)
+    {
+        GL.PushMatrix();
+        GL.LoadProjectionMatrix(inner);
+        if (operation == 0)
+            EffectDrawing.DrawQuad(0.25f, 0.75f, 0.1f, 0.9f, source, target, material);
+        else if (operation == 1)
+            EffectDrawing.DrawQuadAtDistance(1.0f, source, target, material, camera);
+        else
+            EffectDrawing.PaintFrame(target, material);
+        GL.PopMatrix();
+    }
+
     // A material whose shader is made from ShaderText.
     public static Shader ShaderFromText(string text)
     {
