@@ -7,8 +7,9 @@ namespace VeltoEngine
     // controls share (current skin, tint colours, enabled and changed flags,
     // GUI matrix and depth, tooltips) and the basic controls (labels,
     // textures, boxes, buttons and repeat buttons). Every control both draws
-    // (on repaint events) and handles input for its control ID.
-    public static class GUI
+    // (on repaint events) and handles input for its control ID. The other
+    // control families and the in-game windows are in the GUI.*.cs files.
+    public static partial class GUI
     {
         private static GUISkin s_Skin;
         private static Color s_Color = Color.white;
@@ -468,18 +469,6 @@ namespace VeltoEngine
             default:
                 return false;
             }
-        }
-
-        // ---- Windows ----
-
-        // The in-game windows come with GUI windows: the engine's windows pass
-        // and its end do nothing yet.
-        private static void BeginWindows(Event evt, int skinMode, IDList idList, int editorWindowInstanceID)
-        {
-        }
-
-        internal static void EndWindows(IDList idList)
-        {
         }
 
         // ---- Engine calls ----
