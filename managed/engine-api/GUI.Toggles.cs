@@ -46,6 +46,7 @@ namespace VeltoEngine
         // The new value: flipped by a press and a release inside.
         public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
         {
+            GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(toggleHint, FocusKind.Default, position);
             return ToggleCore(position, id, value, content, style);
         }
@@ -53,32 +54,15 @@ namespace VeltoEngine
         internal static bool ToggleCore(Rect position, int id, bool value, GUIContent content, GUIStyle style)
         {
             Event evt = Event.current;
-            switch (evt.TypeForControl(id)) {
-            case EventType.PointerDown:
-                if (position.Contains(evt.mousePosition)) {
-                    GUIUtility.mouseCaptureControl = id;
-                    evt.MarkUsed();
-                }
-                return value;
-            case EventType.PointerUp:
-                if (GUIUtility.mouseCaptureControl != id)
-                    return value;
-                GUIUtility.mouseCaptureControl = 0;
-                evt.MarkUsed();
-                if (!position.Contains(evt.mousePosition))
-                    return value;
-                s_Changed = true;
-                return !value;
-            case EventType.PointerDrag:
-                if (GUIUtility.mouseCaptureControl == id)
-                    evt.MarkUsed();
-                return value;
-            case EventType.Repaint:
+            EventType type = evt.TypeForControl(id);
+            if (type == EventType.Repaint) {
                 style.Draw(position, content, id, value);
                 return value;
-            default:
-                return value;
             }
+            if (!EndsOwnPress(evt, type, id, position) || !position.Contains(evt.mousePosition))
+                return value;
+            s_Changed = true;
+            return !value;
         }
 
         // ---- Toolbars ----

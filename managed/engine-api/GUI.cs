@@ -386,7 +386,20 @@ namespace VeltoEngine
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(buttonHint, FocusKind.Default, position);
             Event evt = Event.current;
-            switch (evt.TypeForControl(id)) {
+            EventType type = evt.TypeForControl(id);
+            if (type == EventType.Repaint) {
+                style.Draw(position, content, id);
+                return false;
+            }
+            return EndsOwnPress(evt, type, id, position) && position.Contains(evt.mousePosition);
+        }
+
+        // The pointer of a button-like control: a press inside takes the mouse
+        // capture, a drag while captured is used, and so is the release of the
+        // capture, for which the result is true.
+        internal static bool EndsOwnPress(Event evt, EventType type, int id, Rect position)
+        {
+            switch (type) {
             case EventType.PointerDown:
                 if (position.Contains(evt.mousePosition)) {
                     GUIUtility.mouseCaptureControl = id;
@@ -398,13 +411,10 @@ namespace VeltoEngine
                     return false;
                 GUIUtility.mouseCaptureControl = 0;
                 evt.MarkUsed();
-                return position.Contains(evt.mousePosition);
+                return true;
             case EventType.PointerDrag:
                 if (GUIUtility.mouseCaptureControl == id)
                     evt.MarkUsed();
-                return false;
-            case EventType.Repaint:
-                style.Draw(position, content, id);
                 return false;
             default:
                 return false;

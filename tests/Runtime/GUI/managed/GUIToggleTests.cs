@@ -7,39 +7,24 @@ using VeltoEngine;
 // and the automatically laid out forms.
 public static class GUIToggleTests
 {
-    private static GUISkin s_Skin;
-
     private static object CallUtility(string method, params object[] arguments)
     {
-        MethodInfo info = typeof(GUIUtility).GetMethod(method, BindingFlags.NonPublic | BindingFlags.Static);
-        return info.Invoke(null, arguments);
+        return GUITestSupport.CallPrivate(typeof(GUIUtility), method, arguments);
     }
 
     private static object CallGUI(string method, params object[] arguments)
     {
-        MethodInfo info = typeof(GUI).GetMethod(method, BindingFlags.NonPublic | BindingFlags.Static);
-        return info.Invoke(null, arguments);
+        return GUITestSupport.CallPrivate(typeof(GUI), method, arguments);
     }
 
     private static GUISkin Skin()
     {
-        if (s_Skin == null)
-        {
-            Application.RegisterLogCallback((c, s, t) => { });
-            s_Skin = new GUISkin();
-            s_Skin.LookUpStyle("button");   // fills the empty style slots
-            Application.RegisterLogCallback(null);
-        }
-        return s_Skin;
+        return GUITestSupport.Skin();
     }
 
     private static Event PointerEvent(EventType type, float x, float y)
     {
-        Event evt = new Event();
-        evt.storedType = type;
-        typeof(Event).GetField("m_MousePosition", BindingFlags.NonPublic | BindingFlags.Instance)
-            .SetValue(evt, new Vector2(x, y));
-        return evt;
+        return GUITestSupport.PointerEvent(type, x, y);
     }
 
     // One pass over the in-game windows' list (with layout when asked); the
@@ -216,11 +201,7 @@ public static class GUIToggleTests
         left.name = "tableft";
         GUIStyle mid = new GUIStyle();
         mid.name = "tabmid";
-        Application.RegisterLogCallback((c, s, t) => { });
-        GUISkin tabs = new GUISkin();
-        Application.RegisterLogCallback(null);
-        typeof(GUISkin).GetField("m_CustomStyles", BindingFlags.NonPublic | BindingFlags.Instance)
-            .SetValue(tabs, new[] { left, mid });
+        GUISkin tabs = GUITestSupport.NewSkin(left, mid);
         found = Pass(new Event(), false, () =>
         {
             GUI.skin = tabs;

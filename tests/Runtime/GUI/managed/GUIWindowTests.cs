@@ -11,34 +11,16 @@ using VeltoEngine;
 // here draws.
 public static class GUIWindowTests
 {
-    private static GUISkin s_Skin;
     private static readonly List<string> s_Ran = new List<string>();
 
     private static object CallPrivate(Type type, string method, params object[] arguments)
     {
-        MethodInfo info = type.GetMethod(method, BindingFlags.NonPublic | BindingFlags.Static);
-        return info.Invoke(null, arguments);
-    }
-
-    private static GUISkin Skin()
-    {
-        if (s_Skin == null)
-        {
-            Application.RegisterLogCallback((c, s, t) => { });
-            s_Skin = new GUISkin();
-            s_Skin.LookUpStyle("button");   // fills the empty style slots
-            Application.RegisterLogCallback(null);
-        }
-        return s_Skin;
+        return GUITestSupport.CallPrivate(type, method, arguments);
     }
 
     private static Event MakeEvent(EventType type, Vector2 at)
     {
-        Event evt = new Event();
-        evt.storedType = type;
-        typeof(Event).GetField("m_MousePosition", BindingFlags.NonPublic | BindingFlags.Instance)
-            .SetValue(evt, at);
-        return evt;
+        return GUITestSupport.PointerEvent(type, at.x, at.y);
     }
 
     private static GUIWindowRecord Record(int id)
@@ -67,7 +49,7 @@ public static class GUIWindowTests
         CallPrivate(typeof(GUIUtility), "BeginGUI", evt, 0, 1, true, list);
         try
         {
-            GUI.skin = Skin();
+            GUI.skin = GUITestSupport.Skin();
             onGUI();
         }
         finally
