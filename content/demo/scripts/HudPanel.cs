@@ -2,7 +2,7 @@ using VeltoEngine;
 
 // A small heads-up panel drawn with the built-in skin: a box, a label and a
 // button that logs its clicks, and a "Settings" window with a toggle that
-// logs when it flips.
+// logs when it flips; the window drags by the rest of its area.
 public class HudPanel : MonoBehaviour
 {
     private Rect m_Settings = new Rect(250, 175, 220, 140);
@@ -24,5 +24,6 @@ public class HudPanel : MonoBehaviour
             m_Toggle = toggle;
             Debug.Log("HudPanel: toggle " + (toggle ? "on" : "off"));
         }
+        GUI.DragWindow();   // the rest of the window drags it
     }
 }
