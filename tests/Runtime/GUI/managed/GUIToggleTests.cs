@@ -214,6 +214,20 @@ public static class GUIToggleTests
         Expect.True(found[2] == mid, "no right style: the middle one");
     }
 
+    // A repaint draws the cells inside a clip of the grid, which it pops
+    // again: the pointer reads in the pass's coordinates afterwards.
+    public static void ARepaintedGridLeavesTheClipStackAsItFoundIt()
+    {
+        GUIUtility.mouseCaptureControl = 0;
+        Vector2 after = Pass(PointerEvent(EventType.Repaint, 150f, 120f), false, () =>
+        {
+            GUI.Toolbar(new Rect(100f, 100f, 300f, 40f), 1, new[] { "one", "two", "three" });
+            GUI.SelectionGrid(new Rect(0f, 0f, 100f, 90f), 4, new[] { "a", "b", "c", "d", "e" }, 2);
+            return Event.current.mousePosition;
+        });
+        Expect.Equal(new Vector2(150f, 120f), after, "the pointer after the grids");
+    }
+
     public static void AGridWithoutContentsTakesNoControlID()
     {
         GUIUtility.mouseCaptureControl = 0;

@@ -270,6 +270,33 @@ public static class GUIWindowTests
         Expect.Equal(1, FocusedWindow(), "the press still focuses it");
     }
 
+    // Every window function runs with the colours, matrix and enabled state
+    // of its declaration, whatever the declaring code set afterwards; on
+    // repaint the frame is drawn and the function runs over it.
+    public static void AWindowRunsWithTheStateOfItsDeclaration()
+    {
+        Reset();
+        List<string> seen = new List<string>();
+        Matrix4x4 scaled = Matrix4x4.TRS(Vector3.zero, Quaternion.identity, new Vector3(2f, 2f, 1f));
+        Action declare = () =>
+        {
+            GUI.color = Color.red;
+            GUI.enabled = false;
+            GUI.matrix = scaled;
+            GUI.Window(4, new Rect(10f, 10f, 100f, 60f), id =>
+            {
+                seen.Add(Event.current.type + " " + GUI.color.Equals(Color.red) + " " + GUI.enabled + " " +
+                         GUI.matrix.Equals(scaled));
+            }, "state");
+            GUI.color = Color.white;
+            GUI.enabled = true;
+            GUI.matrix = Matrix4x4.identity;
+        };
+        Dispatch(EventType.Repaint, new Vector2(30f, 30f), declare);
+        Expect.Equal("Layout True False True, Repaint True False True", string.Join(", ", seen.ToArray()),
+                     "the declaration's state in the layout and the repaint");
+    }
+
     // A window declared through automatic layout takes the size its controls
     // measure.
     public static void ALaidOutWindowFitsItsControls()
