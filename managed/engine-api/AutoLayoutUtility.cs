@@ -43,8 +43,10 @@ namespace VeltoEngine
         public static void Begin(int instanceID)
         {
             AutoLayoutCache cache = SelectCache(instanceID, false);
-            if (Event.current.type != EventType.Layout)
+            if (Event.current.type != EventType.Layout) {
+                cache.topLevel.RewindCursor();
                 return;
+            }
             current.topLevel = cache.topLevel = new AutoLayoutGroup();
             current.groupStack.Clear();
             current.groupStack.Push(current.topLevel);
@@ -54,8 +56,10 @@ namespace VeltoEngine
         public static void BeginWindow(int windowID, GUIStyle style, AutoLayoutOption[] options)
         {
             AutoLayoutCache cache = SelectCache(windowID, true);
-            if (Event.current.type != EventType.Layout)
+            if (Event.current.type != EventType.Layout) {
+                cache.topLevel.RewindCursor();
                 return;
+            }
             current.topLevel = cache.topLevel = new AutoLayoutGroup();
             current.topLevel.style = style;
             current.topLevel.windowID = windowID;

@@ -7,8 +7,9 @@ namespace VeltoEngine
     // controls share (current skin, tint colours, enabled and changed flags,
     // GUI matrix and depth, tooltips) and the basic controls (labels,
     // textures, boxes, buttons and repeat buttons). Every control both draws
-    // (on repaint events) and handles input for its control ID.
-    public static class GUI
+    // (on repaint events) and handles input for its control ID. The other
+    // control families and the in-game windows are in the GUI.*.cs files.
+    public static partial class GUI
     {
         private static GUISkin s_Skin;
         private static Color s_Color = Color.white;
@@ -385,7 +386,20 @@ namespace VeltoEngine
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(buttonHint, FocusKind.Default, position);
             Event evt = Event.current;
-            switch (evt.TypeForControl(id)) {
+            EventType type = evt.TypeForControl(id);
+            if (type == EventType.Repaint) {
+                style.Draw(position, content, id);
+                return false;
+            }
+            return EndsOwnPress(evt, type, id, position) && position.Contains(evt.mousePosition);
+        }
+
+        // The pointer of a button-like control: a press inside takes the mouse
+        // capture, a drag while captured is used, and so is the release of the
+        // capture, for which the result is true.
+        internal static bool EndsOwnPress(Event evt, EventType type, int id, Rect position)
+        {
+            switch (type) {
             case EventType.PointerDown:
                 if (position.Contains(evt.mousePosition)) {
                     GUIUtility.mouseCaptureControl = id;
@@ -397,13 +411,10 @@ namespace VeltoEngine
                     return false;
                 GUIUtility.mouseCaptureControl = 0;
                 evt.MarkUsed();
-                return position.Contains(evt.mousePosition);
+                return true;
             case EventType.PointerDrag:
                 if (GUIUtility.mouseCaptureControl == id)
                     evt.MarkUsed();
-                return false;
-            case EventType.Repaint:
-                style.Draw(position, content, id);
                 return false;
             default:
                 return false;
@@ -468,18 +479,6 @@ namespace VeltoEngine
             default:
                 return false;
             }
-        }
-
-        // ---- Windows ----
-
-        // The in-game windows come with GUI windows: the engine's windows pass
-        // and its end do nothing yet.
-        private static void BeginWindows(Event evt, int skinMode, IDList idList, int editorWindowInstanceID)
-        {
-        }
-
-        internal static void EndWindows(IDList idList)
-        {
         }
 
         // ---- Engine calls ----

@@ -177,12 +177,13 @@ namespace VeltoEngine
             return IDList.PeekStateObject(type, controlID);
         }
 
-        // Makes the list current and, with begin, starts a pass on it (a layout
-        // pass forgets its keyboard-focusable IDs). Layout caches come with
-        // automatic layout.
+        // Makes the list and the layout cache of the behaviour or window
+        // current and, with begin, starts a pass on the list (a layout pass
+        // forgets its keyboard-focusable IDs).
         public static void SelectIDList(IDList idList, int instanceID, bool isWindow, bool isLayout, bool begin)
         {
             s_CurrentIDList = idList;
+            AutoLayoutUtility.SelectCache(instanceID, isWindow);
             if (begin && idList != null)
                 idList.BeginPass(isLayout);
         }

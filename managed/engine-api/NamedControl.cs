@@ -7,11 +7,13 @@ namespace VeltoEngine
         private int m_ControlID;
         private int m_ScriptInstanceID;
 
-        // Named outside any in-game window (windows come with their own GUI pass).
+        // Remembers the in-game window whose function names the control (-1
+        // outside window functions).
         public NamedControl(int controlID)
         {
             m_ScriptInstanceID = GUIUtility.currentScriptInstanceID;
-            m_WindowID = -1;
+            GUIWindowRecord window = GUI.currentWindow;
+            m_WindowID = window != null ? window.windowID : -1;
             m_ControlID = controlID;
         }
 
@@ -25,9 +27,12 @@ namespace VeltoEngine
             get { return m_WindowID; }
         }
 
+        // Focuses the control and its window (-1: no window), also outside a
+        // GUI pass.
         public void Focus()
         {
             GUIUtility.keyboardFocusControl = m_ControlID;
+            GUI.focusedWindow = m_WindowID;
             GUIUtility.SetKeyboardScriptInstanceID(m_ScriptInstanceID);
         }
     }

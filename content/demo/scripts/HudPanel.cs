@@ -1,14 +1,29 @@
 using VeltoEngine;
 
 // A small heads-up panel drawn with the built-in skin: a box, a label and a
-// button that logs its clicks.
+// button that logs its clicks, and a "Settings" window with a toggle that
+// logs when it flips; the window drags by the rest of its area.
 public class HudPanel : MonoBehaviour
 {
+    private Rect m_Settings = new Rect(250, 175, 220, 140);
+    private bool m_Toggle;
+
     void OnGUI()
     {
         GUI.Box(new Rect(10, 170, 200, 100), "Velto");
         GUI.Label(new Rect(20, 240, 180, 24), "Tap the button");
         if (GUI.Button(new Rect(60, 180, 120, 40), "Tap"))
             Debug.Log("HudPanel: button clicked");
+        m_Settings = GUI.Window(1, m_Settings, SettingsWindow, "Settings");
+    }
+
+    void SettingsWindow(int id)
+    {
+        bool toggle = GUI.Toggle(new Rect(20, 90, 180, 30), m_Toggle, "Sound");
+        if (toggle != m_Toggle) {
+            m_Toggle = toggle;
+            Debug.Log("HudPanel: toggle " + (toggle ? "on" : "off"));
+        }
+        GUI.DragWindow();   // the rest of the window drags it
     }
 }

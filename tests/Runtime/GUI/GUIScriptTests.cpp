@@ -141,6 +141,33 @@ TEST_F(GUIScriptTests, AnExceptionInOnGUIIsLoggedAndTheNextPassStartsClean)
     EXPECT_TRUE(GUIClip::GetStack().empty());
 }
 
+// A window declared by a behaviour gets the press on it before the behaviour
+// does, tells the event manager that it used the event, and moves when dragged.
+TEST_F(GUIScriptTests, AWindowTakesThePressOnItAndMovesWhenDragged)
+{
+    GameObject& panel = NewGameObject("P");
+    AddScript(panel, "GuiWindowPanel");
+    GUIFrame({});
+    TakeTrace();
+    GetGUIEventManager()->QueueEvent(Pointer(kEventPointerDown));
+    ProcessQueuedGUIEvents();
+    EXPECT_THAT(TakeTrace(), ElementsAre("P Layout", "window 3 Layout", "window 3 PointerDown"));
+    EXPECT_TRUE(GetGUIEventManager()->GetDidGUIWindowsEatLastEvent());
+    InputEvent drag = Pointer(kEventPointerDrag);
+    drag.mousePosition = Vector2f(130.0f, 240.0f);
+    InputEvent release = Pointer(kEventPointerUp);
+    release.mousePosition = drag.mousePosition;
+    GUIFrame({drag, release});
+    TakeTrace();
+    GUIFrame({});
+    EXPECT_THAT(TakeTrace(), ElementsAre("P Layout", "window 3 Layout", "P Repaint at 80,190", "window 3 Repaint"));
+    InputEvent outside = Pointer(kEventPointerDown);
+    outside.mousePosition = Vector2f(5.0f, 5.0f);
+    GetGUIEventManager()->QueueEvent(outside);
+    ProcessQueuedGUIEvents();
+    EXPECT_FALSE(GetGUIEventManager()->GetDidGUIWindowsEatLastEvent());
+}
+
 TEST_F(GUIScriptTests, ControlIDsAreStableAcrossPassesAndFrames)
 {
     GameObject& controls = NewGameObject("C");
@@ -365,6 +392,8 @@ VELTO_MANAGED_TEST_F(GUIManagedTests, GUIStyleTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUISkinTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIControlTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, AutoLayoutTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIToggleTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIWindowTests)
 
 // Text editing with a process-wide copy buffer of its own.
 class TextEditingManagedTests : public GUIScriptTests {

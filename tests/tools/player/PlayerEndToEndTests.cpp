@@ -262,12 +262,16 @@ TEST(PlayerEndToEndTests, TheDemosCameraTurnsGreyFromFrame70WhereTheShaderRuns)
         Testing::DecodedPng image;
         std::string error;
         ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00080.png", image, error)) << error;
-        // The camera's picture right of the HUD panel: the scripts' GUI draws
-        // after the camera's effects and keeps its colours.
+        // The camera's picture right of the HUD panel and outside the HUD's
+        // window: the scripts' GUI draws after the camera's effects and keeps
+        // its colours.
         constexpr int kRightOfTheHud = 220;
+        const auto inWindow = [](int x, int y) { return x >= 250 && x < 470 && y >= 175 && y < 315; };
         int widestSpread = 0;
         for (int y = 0; y < image.height; ++y) {
             for (int x = kRightOfTheHud; x < image.width; ++x) {
+                if (inWindow(x, y))
+                    continue;
                 const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
                 const auto [low, high] = std::minmax({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]});
                 widestSpread = std::max(widestSpread, static_cast<int>(high) - static_cast<int>(low));
@@ -482,6 +486,28 @@ TEST(PlayerEndToEndTests, TheDemosHudButtonIsDrawnWithTheBuiltinSkinAndClickedBy
     EXPECT_NEAR(image.pixels[at], 64, 3);
     EXPECT_NEAR(image.pixels[at + 1], 96, 3);
     EXPECT_NEAR(image.pixels[at + 2], 160, 3);
+}
+
+TEST(PlayerEndToEndTests, TheDemosSettingsWindowIsDrawnAndItsToggleFlipsOnATap)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "30", "--touch-script", VELTO_DEMO_GUI_TOUCHES, "--output",
+                                     output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_NE(log.find("HudPanel: toggle on"), std::string::npos) << log;
+    EXPECT_EQ(log.find("HudPanel: toggle off"), std::string::npos) << log;
+
+    // The window (250, 175, 220 x 140) draws the skin's dark window frame
+    // over the ground at its title bar.
+    Testing::DecodedPng image;
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00001.png", image, error)) << error;
+    ASSERT_EQ(image.channels, 3);
+    const size_t at = (static_cast<size_t>(185) * static_cast<size_t>(image.width) + 260) * 3;
+    EXPECT_NEAR(image.pixels[at], 57, 3);
+    EXPECT_NEAR(image.pixels[at + 1], 61, 3);
+    EXPECT_NEAR(image.pixels[at + 2], 72, 3);
 }
 
 TEST(PlayerEndToEndTests, StartUpCreatesTheDeviceOfTheContextAndLogsIt)
