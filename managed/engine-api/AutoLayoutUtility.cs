@@ -43,8 +43,11 @@ namespace VeltoEngine
         public static void Begin(int instanceID)
         {
             AutoLayoutCache cache = SelectCache(instanceID, false);
-            if (Event.current.type != EventType.Layout)
+            if (Event.current.type != EventType.Layout) {
+                // The pass takes the placed entries again from the first.
+                cache.topLevel.RewindCursor();
                 return;
+            }
             current.topLevel = cache.topLevel = new AutoLayoutGroup();
             current.groupStack.Clear();
             current.groupStack.Push(current.topLevel);

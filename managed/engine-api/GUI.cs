@@ -8,7 +8,7 @@ namespace VeltoEngine
     // GUI matrix and depth, tooltips) and the basic controls (labels,
     // textures, boxes, buttons and repeat buttons). Every control both draws
     // (on repaint events) and handles input for its control ID.
-    public static class GUI
+    public static partial class GUI
     {
         private static GUISkin s_Skin;
         private static Color s_Color = Color.white;
