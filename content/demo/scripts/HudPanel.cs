@@ -16,11 +16,11 @@ public class HudPanel : MonoBehaviour
             Debug.Log("HudPanel: button clicked");
 
         bool press = Event.current.type == EventType.PointerDown;
-        m_PlayerName = GUI.TextField(new Rect(250, 80, 160, 24), m_PlayerName, 16);
+        m_PlayerName = GUI.TextField(new Rect(10, 80, 180, 24), m_PlayerName, 16);
         bool opened = press && Event.current.type == EventType.Used;
         if (opened)
             Debug.Log("HudPanel: keyboard opened");
-        m_Password = GUI.PasswordField(new Rect(20, 40, 120, 24), m_Password, '*', 16);
+        m_Password = GUI.PasswordField(new Rect(100, 40, 110, 24), m_Password, '*', 16);
         if (press && !opened && Event.current.type == EventType.Used)
             Debug.Log("HudPanel: keyboard opened (secure)");
     }
