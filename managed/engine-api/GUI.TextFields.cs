@@ -136,6 +136,9 @@ namespace VeltoEngine
             state.style = style;
             state.multiline = multiline;
             state.controlID = id;
+            // Other events carry the real password in the state: a script
+            // that reaches the state cannot copy or cut it.
+            state.isPasswordField = secureText != null;
             state.ClampIndices();
             Event evt = Event.current;
             switch (evt.type) {

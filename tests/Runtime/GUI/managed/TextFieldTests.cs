@@ -336,6 +336,23 @@ public static class TextFieldTests
         Expect.True(TextFieldTestHooks.WasLaidOut("******"), "masked afterwards");
     }
 
+    public static void APasswordFieldsStateCannotBeCopied()
+    {
+        Reset();
+        bool changed;
+        Password(Layout(), "hidden", out changed);
+        TextEditingState state = FirstState();
+        Expect.True(state.isPasswordField, "marked as a password");
+        Expect.Equal("hidden", state.content.text, "the layout event carries the password");
+        GUIUtility.systemCopyBuffer = "before";
+        state.SelectAll();
+        state.Copy();
+        Expect.False(state.Cut(), "no cut");
+        Expect.Equal("before", GUIUtility.systemCopyBuffer, "the copy buffer keeps its text");
+        Field(Layout(), "plain");
+        Expect.False(FirstState().isPasswordField, "a text field in its place is no password");
+    }
+
     public static void APasswordFieldKeepsAnEarlierChange()
     {
         Reset();
