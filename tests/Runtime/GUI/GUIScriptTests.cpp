@@ -369,6 +369,20 @@ VELTO_MANAGED_TEST_F(GUIManagedTests, GUISkinTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIControlTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, AutoLayoutTests)
 
+// The tests' process-wide copy buffer, emptied, in place of the platform's.
+std::string& TestCopyBuffer()
+{
+    static std::string buffer;
+    return buffer;
+}
+
+void UseTestCopyBuffer(PlatformModule& platform)
+{
+    platform.getCopyBuffer = [] { return TestCopyBuffer(); };
+    platform.setCopyBuffer = [](const std::string& text) { TestCopyBuffer() = text; };
+    TestCopyBuffer().clear();
+}
+
 // Text editing with a process-wide copy buffer of its own.
 class TextEditingManagedTests : public GUIScriptTests {
 protected:
@@ -377,20 +391,13 @@ protected:
         GUIScriptTests::SetUp();
         m_SavedPlatform = GetEngineModules().platform;
         PlatformModule platform = m_SavedPlatform;
-        platform.getCopyBuffer = [] { return CopyBuffer(); };
-        platform.setCopyBuffer = [](const std::string& text) { CopyBuffer() = text; };
+        UseTestCopyBuffer(platform);
         InstallPlatformModule(platform);
-        CopyBuffer().clear();
     }
     void TearDown() override
     {
         InstallPlatformModule(m_SavedPlatform);
         GUIScriptTests::TearDown();
-    }
-    static std::string& CopyBuffer()
-    {
-        static std::string buffer;
-        return buffer;
     }
     PlatformModule m_SavedPlatform;
 };
@@ -494,10 +501,8 @@ protected:
         };
         platform.getKeyboardText = [] { return g_FakeKeyboard.text; };
         platform.isKeyboardDone = [] { return g_FakeKeyboard.done; };
-        platform.getCopyBuffer = [] { return CopyBuffer(); };
-        platform.setCopyBuffer = [](const std::string& text) { CopyBuffer() = text; };
+        UseTestCopyBuffer(platform);
         InstallPlatformModule(platform);
-        CopyBuffer().clear();
         g_TextFieldFont = CreateObjectOfClass<Font>();
         Testing::FillFixedWidthFont(*g_TextFieldFont, 8.0f, 4.0f, Rectf(0.0f, -2.0f, 8.0f, -12.0f),
                                     Rectf(0.0f, 0.0f, 0.1f, 0.1f), 16.0f);
@@ -512,12 +517,6 @@ protected:
         g_TextFieldFont = nullptr;
         InstallPlatformModule(m_SavedPlatform);
         GUIManagedTests::TearDown();
-    }
-
-    static std::string& CopyBuffer()
-    {
-        static std::string buffer;
-        return buffer;
     }
 
     PlatformModule m_SavedPlatform;

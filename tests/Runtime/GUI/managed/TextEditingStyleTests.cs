@@ -9,19 +9,15 @@ public static class TextEditingStyleTests
 {
     private static TextEditingState Editor(string text, int cursor, int select)
     {
-        TextEditingState state = new TextEditingState();
+        TextEditingState state = TextEditingStateTests.Editor(text, cursor, select);
         state.style = new GUIStyle();
         state.position = new Rect(0f, 0f, 200f, 100f);
-        state.content.text = text;
-        state.cursorIndex = cursor;
-        state.selectIndex = select;
         return state;
     }
 
     private static void ExpectIndices(TextEditingState state, int cursor, int select, string what)
     {
-        Expect.Equal(cursor, state.cursorIndex, what + ": cursor");
-        Expect.Equal(select, state.selectIndex, what + ": selection");
+        TextEditingStateTests.ExpectIndices(state, cursor, select, what);
     }
 
     // A drop cursor away from the indices, so that clearing it shows.

@@ -391,17 +391,9 @@ public static class TextFieldTests
         Expect.True(TextFieldTestHooks.LastOpenedSecure(), "the password form");
     }
 
-    private static GUISkin s_Skin;
-
     private static GUISkin TestSkin()
     {
-        if (s_Skin == null)
-        {
-            Application.RegisterLogCallback((c, s, t) => { });
-            s_Skin = new GUISkin();
-            Application.RegisterLogCallback(null);
-        }
-        return s_Skin;
+        return GUIControlTests.Skin();
     }
 
     // ---- Layout forms ----
