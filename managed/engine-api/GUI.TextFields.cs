@@ -14,56 +14,60 @@ namespace VeltoEngine
 
         public static string TextField(Rect position, string text)
         {
-            return TextField(position, GUIContent.FromSharedText(text), -1, s_Skin.textField);
+            return EditText(position, GUIContent.FromSharedText(text), false, -1, s_Skin.textField);
         }
 
         public static string TextField(Rect position, string text, int maxLength)
         {
-            return TextField(position, GUIContent.FromSharedText(text), maxLength, s_Skin.textField);
+            return EditText(position, GUIContent.FromSharedText(text), false, maxLength, s_Skin.textField);
         }
 
         public static string TextField(Rect position, string text, GUIStyle style)
         {
-            return TextField(position, GUIContent.FromSharedText(text), -1, style);
+            return EditText(position, GUIContent.FromSharedText(text), false, -1, style);
         }
 
         public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
         {
-            return TextField(position, GUIContent.FromSharedText(text), maxLength, style);
+            return EditText(position, GUIContent.FromSharedText(text), false, maxLength, style);
         }
 
         // The content's image is shown but never changed; the edited text is
         // returned.
         public static string TextField(Rect position, GUIContent content, int maxLength, GUIStyle style)
         {
-            GUIContent shown = GUIContent.FromSharedTextAndImage(content.text, content.image);
-            int id = GUIUtility.NextControlID(FocusKind.Keyboard, position);
-            TextFieldCore(position, id, shown, false, maxLength, style, null);
-            return shown.text;
+            return EditText(position, GUIContent.FromSharedTextAndImage(content.text, content.image), false,
+                maxLength, style);
         }
 
         // ---- Multi-line areas ----
 
         public static string TextArea(Rect position, string text)
         {
-            return TextArea(position, text, -1, s_Skin.textArea);
+            return EditText(position, GUIContent.FromSharedText(text), true, -1, s_Skin.textArea);
         }
 
         public static string TextArea(Rect position, string text, int maxLength)
         {
-            return TextArea(position, text, maxLength, s_Skin.textArea);
+            return EditText(position, GUIContent.FromSharedText(text), true, maxLength, s_Skin.textArea);
         }
 
         public static string TextArea(Rect position, string text, GUIStyle style)
         {
-            return TextArea(position, text, -1, style);
+            return EditText(position, GUIContent.FromSharedText(text), true, -1, style);
         }
 
         public static string TextArea(Rect position, string text, int maxLength, GUIStyle style)
         {
-            GUIContent content = GUIContent.FromSharedText(text);
+            return EditText(position, GUIContent.FromSharedText(text), true, maxLength, style);
+        }
+
+        // A field or an area on one of the shared contents; the edited text.
+        private static string EditText(Rect position, GUIContent content, bool multiline, int maxLength,
+            GUIStyle style)
+        {
             int id = GUIUtility.NextControlID(FocusKind.Keyboard, position);
-            TextFieldCore(position, id, content, true, maxLength, style, null);
+            TextFieldCore(position, id, content, multiline, maxLength, style, null);
             return content.text;
         }
 
