@@ -44,6 +44,7 @@ namespace VeltoEngine
         {
             AutoLayoutCache cache = SelectCache(instanceID, false);
             if (Event.current.type != EventType.Layout) {
+                // The pass takes the placed entries again from the first.
                 cache.topLevel.RewindCursor();
                 return;
             }

@@ -8,11 +8,15 @@ namespace VeltoEngine
     // cursor for moving selected text, one level of undo, cut, copy and paste
     // through the process-wide copy buffer, and a table from keyboard events
     // to editing operations. Indices count UTF-16 code units, 0..length. One
-    // object per text field control, kept under its control ID.
+    // object per text field control, kept under its control ID. Moves by
+    // lines, visual line ends, points and drawing measure with the style in
+    // the field's rectangle; the rest needs no style.
     public class TextEditingState : IKeyboardFocusListener
     {
         public object onScreenKeyboard;
         public GUIContent content = new GUIContent();
+        // Measures and draws the text; the field sets it every pass.
+        public GUIStyle style = GUIStyle.GetEmptyStyle();
         public string backupText;
         public int cursorIndex;
         public int selectIndex;
@@ -330,6 +334,36 @@ namespace VeltoEngine
                 SetBoth(FindPreviousWordEnd(cursorIndex));
         }
 
+        public void CursorUp()
+        {
+            SetBoth(Larger);
+            UpdateGraphicalCursor();
+            graphicalCursorPos.y -= 1f;
+            SetBoth(StringIndexAt(graphicalCursorPos));
+            if (cursorIndex <= 0)
+                ClearDropIndex();
+        }
+
+        public void CursorDown()
+        {
+            SetBoth(Smaller);
+            UpdateGraphicalCursor();
+            graphicalCursorPos.y += style.lineHeight + 5f;
+            SetBoth(StringIndexAt(graphicalCursorPos));
+            if (cursorIndex == Length)
+                ClearDropIndex();
+        }
+
+        public void CursorVisualLineStart()
+        {
+            SetBoth(VisualLineStartIndex(Smaller));
+        }
+
+        public void CursorVisualLineEnd()
+        {
+            SetBoth(VisualLineEndIndex(Larger));
+        }
+
         // ---- Selection changes ----
 
         public void ExtendLeft()
@@ -353,6 +387,58 @@ namespace VeltoEngine
             int t = cursorIndex;
             cursorIndex = selectIndex;
             selectIndex = t;
+        }
+
+        public void ExtendUp()
+        {
+            UpdateGraphicalCursor();
+            graphicalCursorPos.y -= 1f;
+            cursorIndex = StringIndexAt(graphicalCursorPos);
+        }
+
+        public void ExtendDown()
+        {
+            UpdateGraphicalCursor();
+            graphicalCursorPos.y += style.lineHeight + 5f;
+            cursorIndex = StringIndexAt(graphicalCursorPos);
+        }
+
+        // The selection grows to the visual line start of its first end.
+        public void ExpandVisualLineStart()
+        {
+            ClearDropIndex();
+            if (cursorIndex < selectIndex) {
+                cursorIndex = VisualLineStartIndex(cursorIndex);
+            } else {
+                int t = cursorIndex;
+                cursorIndex = VisualLineStartIndex(selectIndex);
+                selectIndex = t;
+            }
+        }
+
+        // The selection grows to the visual line end of its last end.
+        public void ExpandVisualLineEnd()
+        {
+            ClearDropIndex();
+            if (cursorIndex > selectIndex) {
+                cursorIndex = VisualLineEndIndex(cursorIndex);
+            } else {
+                int t = cursorIndex;
+                cursorIndex = VisualLineEndIndex(selectIndex);
+                selectIndex = t;
+            }
+        }
+
+        public void ExtendVisualLineStart()
+        {
+            ClearDropIndex();
+            cursorIndex = VisualLineStartIndex(cursorIndex);
+        }
+
+        public void ExtendVisualLineEnd()
+        {
+            ClearDropIndex();
+            cursorIndex = VisualLineEndIndex(cursorIndex);
         }
 
         public void ExtendTextStart()
@@ -447,7 +533,70 @@ namespace VeltoEngine
             ClearDropIndex();
         }
 
+        // ---- Measuring with the style ----
+
+        // The string index under a point of the field's rectangle.
+        private int StringIndexAt(Vector2 point)
+        {
+            return style.GetCursorStringIndex(position, content, point);
+        }
+
+        private Vector2 PixelPositionOf(int index)
+        {
+            return style.GetCursorPixelPosition(position, content, index);
+        }
+
+        public int VisualLineStartIndex(int index)
+        {
+            Vector2 at = PixelPositionOf(index);
+            at.x = 0f;
+            return StringIndexAt(at);
+        }
+
+        public int VisualLineEndIndex(int index)
+        {
+            Vector2 at = PixelPositionOf(index);
+            at.x += 5000f;
+            return StringIndexAt(at);
+        }
+
+        // Both pixel positions are measured again at every call.
+        public void UpdateGraphicalCursor()
+        {
+            graphicalCursorPos = PixelPositionOf(cursorIndex);
+            graphicalSelectCursorPos = PixelPositionOf(selectIndex);
+        }
+
         // ---- Mouse selection ----
+
+        // Points are field-relative pixels; the scroll offset is added first.
+        public void PlaceCursorAt(Vector2 point)
+        {
+            selectIndex = StringIndexAt(point + scrollOffset);
+            Event evt = Event.current;
+            bool shift = evt != null && ((int)evt.modifiers & 1) != 0;
+            if (!shift)
+                cursorIndex = selectIndex;
+            ClampIndices();
+        }
+
+        public void PlaceDropIndexAt(Vector2 point)
+        {
+            m_DropIndex = StringIndexAt(point + scrollOffset);
+            ClampIndices();
+        }
+
+        // True strictly inside the selection.
+        public bool PointOverSelection(Vector2 point)
+        {
+            int index = StringIndexAt(point + scrollOffset);
+            return Smaller < index && index < Larger;
+        }
+
+        public void ExtendSelectionTo(Vector2 point)
+        {
+            ExtendSelectionToIndex(StringIndexAt(point + scrollOffset));
+        }
 
         public void BeginSnappedDrag(bool snap)
         {
@@ -685,6 +834,69 @@ namespace VeltoEngine
             ClearDropIndex();
         }
 
+        // ---- Drawing ----
+
+        // Draws the text with the selection (or the input method's
+        // composition in its place), scrolled so that the cursor stays inside
+        // the padded area, and the drop cursor; the content's text is left as
+        // it was before the call.
+        public void DrawWithCursor(string shownText)
+        {
+            string saved = content.text;
+            string composition = Input.compositionString;
+            if (!string.IsNullOrEmpty(composition))
+                content.text = shownText.Substring(0, cursorIndex) + composition + shownText.Substring(selectIndex);
+            else
+                content.text = shownText;
+            graphicalCursorPos = style.GetCursorPixelPosition(new Rect(0f, 0f, position.width, position.height),
+                content, cursorIndex);
+            float lineHeight = style.lineHeight;
+            Input.compositionCursorPos = graphicalCursorPos + new Vector2(position.x, position.y + lineHeight);
+            ScrollToCursor(lineHeight);
+            style.contentOffset = -scrollOffset;
+            style.clipOffset = scrollOffset;
+            if (!string.IsNullOrEmpty(composition))
+                style.DrawWithTextSelection(position, content, controlID, cursorIndex,
+                    cursorIndex + composition.Length, true);
+            else
+                style.DrawWithTextSelection(position, content, controlID, cursorIndex, selectIndex);
+            if (m_DropIndex != -1)
+                style.DrawCursor(position, content, controlID, m_DropIndex);
+            style.contentOffset = new Vector2(0f, 0f);
+            style.clipOffset = new Vector2(0f, 0f);
+            content.text = saved;
+        }
+
+        // Scrolls the least that shows the cursor inside the padded area; a
+        // text that fits is not scrolled in that direction.
+        private void ScrollToCursor(float lineHeight)
+        {
+            EdgeOffsets padding = style.padding;
+            Rect inner = padding.Remove(position);
+            Vector2 size = style.CalcSize(content);
+            Vector2 cursor = graphicalCursorPos;
+            if (size.x < inner.width) {
+                scrollOffset.x = 0f;
+            } else {
+                if (scrollOffset.x + inner.width < cursor.x + 1f)
+                    scrollOffset.x = cursor.x - inner.width;
+                if (cursor.x < scrollOffset.x + padding.left)
+                    scrollOffset.x = cursor.x - padding.left;
+            }
+            if (size.y < inner.height) {
+                scrollOffset.y = 0f;
+            } else {
+                if (scrollOffset.y + inner.height + padding.top < cursor.y + lineHeight)
+                    scrollOffset.y = cursor.y - inner.height - padding.top + lineHeight;
+                if (cursor.y < scrollOffset.y + padding.top)
+                    scrollOffset.y = cursor.y - padding.top;
+            }
+            if (scrollOffset.y > 0f && size.y - scrollOffset.y < inner.height)
+                scrollOffset.y = size.y - inner.height - padding.top - padding.bottom;
+            if (scrollOffset.y < 0f)
+                scrollOffset.y = 0f;
+        }
+
         // ---- Keyboard focus ----
 
         public void OnGainedKeyboardFocus()
@@ -721,6 +933,16 @@ namespace VeltoEngine
             switch (op) {
             case TextEditOperation.CursorLeft: CursorLeft(); break;
             case TextEditOperation.CursorRight: CursorRight(); break;
+            case TextEditOperation.CursorUp: CursorUp(); break;
+            case TextEditOperation.CursorDown: CursorDown(); break;
+            case TextEditOperation.CursorVisualLineStart: CursorVisualLineStart(); break;
+            case TextEditOperation.CursorVisualLineEnd: CursorVisualLineEnd(); break;
+            case TextEditOperation.ExtendUp: ExtendUp(); break;
+            case TextEditOperation.ExtendDown: ExtendDown(); break;
+            case TextEditOperation.ExpandVisualLineStart: ExpandVisualLineStart(); break;
+            case TextEditOperation.ExpandVisualLineEnd: ExpandVisualLineEnd(); break;
+            case TextEditOperation.ExtendVisualLineStart: ExtendVisualLineStart(); break;
+            case TextEditOperation.ExtendVisualLineEnd: ExtendVisualLineEnd(); break;
             case TextEditOperation.CursorLineStart: CursorLineStart(); break;
             case TextEditOperation.CursorLineEnd: CursorLineEnd(); break;
             case TextEditOperation.CursorTextStart: CursorTextStart(); break;

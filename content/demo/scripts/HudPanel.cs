@@ -1,12 +1,16 @@
 using VeltoEngine;
 
 // A small heads-up panel drawn with the built-in skin: a box, a label and a
-// button that logs its clicks, and a "Settings" window with a toggle that
-// logs when it flips; the window drags by the rest of its area.
+// button that logs its clicks, a name field and a password field (a press on
+// a field opens the on-screen keyboard, which it logs), and a "Settings"
+// window with a toggle that logs when it flips; the window drags by the rest
+// of its area.
 public class HudPanel : MonoBehaviour
 {
     private Rect m_Settings = new Rect(250, 175, 220, 140);
     private bool m_Toggle;
+    private string m_PlayerName = "Pilot";
+    private string m_Password = "velto";
 
     void OnGUI()
     {
@@ -14,6 +18,15 @@ public class HudPanel : MonoBehaviour
         GUI.Label(new Rect(20, 240, 180, 24), "Tap the button");
         if (GUI.Button(new Rect(60, 180, 120, 40), "Tap"))
             Debug.Log("HudPanel: button clicked");
+
+        bool press = Event.current.type == EventType.PointerDown;
+        m_PlayerName = GUI.TextField(new Rect(10, 80, 180, 24), m_PlayerName, 16);
+        bool opened = press && Event.current.type == EventType.Used;
+        if (opened)
+            Debug.Log("HudPanel: keyboard opened");
+        m_Password = GUI.PasswordField(new Rect(100, 40, 110, 24), m_Password, '*', 16);
+        if (press && !opened && Event.current.type == EventType.Used)
+            Debug.Log("HudPanel: keyboard opened (secure)");
         m_Settings = GUI.Window(1, m_Settings, SettingsWindow, "Settings");
     }
 

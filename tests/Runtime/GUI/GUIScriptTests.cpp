@@ -7,10 +7,12 @@
 
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/InputEvent.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/FieldStreamTestSupport.h"
+#include "Support/TextTestFont.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -395,6 +398,20 @@ VELTO_MANAGED_TEST_F(GUIManagedTests, AutoLayoutTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIToggleTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIWindowTests)
 
+// The tests' process-wide copy buffer, emptied, in place of the platform's.
+std::string& TestCopyBuffer()
+{
+    static std::string buffer;
+    return buffer;
+}
+
+void UseTestCopyBuffer(PlatformModule& platform)
+{
+    platform.getCopyBuffer = [] { return TestCopyBuffer(); };
+    platform.setCopyBuffer = [](const std::string& text) { TestCopyBuffer() = text; };
+    TestCopyBuffer().clear();
+}
+
 // Text editing with a process-wide copy buffer of its own.
 class TextEditingManagedTests : public GUIScriptTests {
 protected:
@@ -403,25 +420,139 @@ protected:
         GUIScriptTests::SetUp();
         m_SavedPlatform = GetEngineModules().platform;
         PlatformModule platform = m_SavedPlatform;
-        platform.getCopyBuffer = [] { return CopyBuffer(); };
-        platform.setCopyBuffer = [](const std::string& text) { CopyBuffer() = text; };
+        UseTestCopyBuffer(platform);
         InstallPlatformModule(platform);
-        CopyBuffer().clear();
     }
     void TearDown() override
     {
         InstallPlatformModule(m_SavedPlatform);
         GUIScriptTests::TearDown();
     }
-    static std::string& CopyBuffer()
-    {
-        static std::string buffer;
-        return buffer;
-    }
     PlatformModule m_SavedPlatform;
 };
 
 VELTO_MANAGED_TEST_F(TextEditingManagedTests, TextEditingStateTests)
+
+// ---- Text fields: a fake on-screen keyboard and a fixed-width font ----
+
+// What the text fields opened last and what the keyboard holds now.
+struct FakeKeyboard {
+    int opens = 0;
+    std::string openedText;
+    bool multiline = false;
+    bool secure = false;
+    std::string text;
+    bool done = false;
+};
+
+FakeKeyboard g_FakeKeyboard;
+Font* g_TextFieldFont = nullptr;
+
+void TextFieldTestHooks_SetKeyboard(MonoString* text, ScriptingBool done)
+{
+    g_FakeKeyboard.text = ManagedStringToString(text);
+    g_FakeKeyboard.done = done != 0;
+}
+
+int32_t TextFieldTestHooks_KeyboardOpens()
+{
+    return g_FakeKeyboard.opens;
+}
+
+MonoString* TextFieldTestHooks_LastOpenedText()
+{
+    return CreateManagedString(g_FakeKeyboard.openedText);
+}
+
+ScriptingBool TextFieldTestHooks_LastOpenedSecure()
+{
+    return g_FakeKeyboard.secure ? 1 : 0;
+}
+
+ScriptingBool TextFieldTestHooks_LastOpenedMultiline()
+{
+    return g_FakeKeyboard.multiline ? 1 : 0;
+}
+
+void TextFieldTestHooks_ForgetLaidOutTexts()
+{
+    TextMeshGenerator2::ClearCache();
+}
+
+// True when a style laid the text out (to draw or measure it) since the last
+// forget: looking it up again then finds it in the cache.
+ScriptingBool TextFieldTestHooks_WasLaidOut(MonoString* text)
+{
+    UTF16String view;
+    int32_t length = 0;
+    view.text = GetManagedStringChars(text, length);
+    view.length = length;
+    const size_t before = TextMeshGenerator2::GetCacheSize();
+    TextMeshGenerator2::Get(view, g_TextFieldFont, TextMeshGenerator2::kAnyAlignment, 0.0f, 16.0f, 0, 0);
+    return TextMeshGenerator2::GetCacheSize() == before ? 1 : 0;
+}
+
+// The managed GUI's text fields and the style-measured text editing, with a
+// fake keyboard, a copy buffer and a font whose letters advance 8 pixels, the
+// space 4, in lines 16 high.
+class TextFieldManagedTests : public GUIManagedTests {
+protected:
+    static void SetUpTestSuite()
+    {
+        GUIManagedTests::SetUpTestSuite();
+        static const InternalCall kCalls[] = {
+            {"TextFieldTestHooks::SetKeyboard", &TextFieldTestHooks_SetKeyboard},
+            {"TextFieldTestHooks::KeyboardOpens", &TextFieldTestHooks_KeyboardOpens},
+            {"TextFieldTestHooks::LastOpenedText", &TextFieldTestHooks_LastOpenedText},
+            {"TextFieldTestHooks::LastOpenedSecure", &TextFieldTestHooks_LastOpenedSecure},
+            {"TextFieldTestHooks::LastOpenedMultiline", &TextFieldTestHooks_LastOpenedMultiline},
+            {"TextFieldTestHooks::ForgetLaidOutTexts", &TextFieldTestHooks_ForgetLaidOutTexts},
+            {"TextFieldTestHooks::WasLaidOut", &TextFieldTestHooks_WasLaidOut},
+        };
+        static const bool registered = (RegisterInternalCalls(kCalls), true);
+        (void)registered;
+    }
+
+    void SetUp() override
+    {
+        GUIManagedTests::SetUp();
+        g_FakeKeyboard = FakeKeyboard();
+        m_SavedPlatform = GetEngineModules().platform;
+        PlatformModule platform = m_SavedPlatform;
+        platform.openKeyboard = [](int, bool, bool multiline, bool secure, bool, const std::string& text,
+                                   const std::string&) {
+            ++g_FakeKeyboard.opens;
+            g_FakeKeyboard.openedText = text;
+            g_FakeKeyboard.multiline = multiline;
+            g_FakeKeyboard.secure = secure;
+            g_FakeKeyboard.text = text;
+            g_FakeKeyboard.done = false;
+        };
+        platform.getKeyboardText = [] { return g_FakeKeyboard.text; };
+        platform.isKeyboardDone = [] { return g_FakeKeyboard.done; };
+        UseTestCopyBuffer(platform);
+        InstallPlatformModule(platform);
+        g_TextFieldFont = CreateObjectOfClass<Font>();
+        Testing::FillFixedWidthFont(*g_TextFieldFont, 8.0f, 4.0f, Rectf(0.0f, -2.0f, 8.0f, -12.0f),
+                                    Rectf(0.0f, 0.0f, 0.1f, 0.1f), 16.0f);
+        SetBuiltinFontLookup([](const char*) { return g_TextFieldFont; });
+    }
+
+    void TearDown() override
+    {
+        TextMeshGenerator2::ClearCache();
+        SetBuiltinFontLookup(nullptr);
+        DestroyObjectImmediately(g_TextFieldFont);
+        g_TextFieldFont = nullptr;
+        InstallPlatformModule(m_SavedPlatform);
+        GUIManagedTests::TearDown();
+    }
+
+    PlatformModule m_SavedPlatform;
+};
+
+VELTO_MANAGED_TEST_F(TextFieldManagedTests, TextFieldTests)
+VELTO_MANAGED_TEST_F(TextFieldManagedTests, TextEditingStyleTests)
 
 } // namespace
 } // namespace Velto::Testing

@@ -475,6 +475,8 @@ TEST(PlayerEndToEndTests, TheDemosHudButtonIsDrawnWithTheBuiltinSkinAndClickedBy
         ++clicks;
     EXPECT_EQ(clicks, 2u) << log;
     EXPECT_EQ(log.find("Unable to find style"), std::string::npos) << log;
+    // The two-finger drag begins over the password field.
+    EXPECT_NE(log.find("HudPanel: keyboard opened (secure)"), std::string::npos) << log;
 
     // The button (60, 180, 120 x 40 in GUI coordinates from the top left)
     // shows the skin's button image's colour around (120, 200).

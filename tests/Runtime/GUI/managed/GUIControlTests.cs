@@ -37,7 +37,7 @@ public static class GUIControlTests
 
     private static GUISkin s_Skin;
 
-    private static GUISkin Skin()
+    internal static GUISkin Skin()
     {
         if (s_Skin == null)
         {

@@ -4,7 +4,7 @@ using VeltoEngine;
 // operations, editing, the copy buffer, snapped drags and the key table.
 public static class TextEditingStateTests
 {
-    private static TextEditingState Editor(string text, int cursor, int select)
+    internal static TextEditingState Editor(string text, int cursor, int select)
     {
         TextEditingState state = new TextEditingState();
         state.content.text = text;
@@ -13,7 +13,7 @@ public static class TextEditingStateTests
         return state;
     }
 
-    private static void ExpectIndices(TextEditingState state, int cursor, int select, string what)
+    internal static void ExpectIndices(TextEditingState state, int cursor, int select, string what)
     {
         Expect.Equal(cursor, state.cursorIndex, what + ": cursor");
         Expect.Equal(select, state.selectIndex, what + ": selection");
