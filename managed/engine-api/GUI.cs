@@ -8,7 +8,7 @@ namespace VeltoEngine
     // GUI matrix and depth, tooltips) and the basic controls (labels,
     // textures, boxes, buttons and repeat buttons). Every control both draws
     // (on repaint events) and handles input for its control ID.
-    public static class GUI
+    public static partial class GUI
     {
         private static GUISkin s_Skin;
         private static Color s_Color = Color.white;
@@ -34,7 +34,7 @@ namespace VeltoEngine
         // The repeating scrollbar buttons' timing (used by the scrollbars).
         internal static float scrollStepSize = 10f;
         internal static int scrollControlID;
-        private static DateTime s_NextScrollStepTime = DateTime.Now;
+        private static DateTime s_NextScrollStepTime = WallClock.now;
         private static int s_ScrollTroughSide;
         // The text field that opened the on-screen keyboard last.
         internal static int hotTextField = -1;

@@ -365,6 +365,8 @@ VELTO_MANAGED_TEST_F(GUIManagedTests, GUIStyleTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUISkinTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIControlTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, AutoLayoutTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUISliderTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIScrollAreaTests)
 
 // Text editing with a process-wide copy buffer of its own.
 class TextEditingManagedTests : public GUIScriptTests {

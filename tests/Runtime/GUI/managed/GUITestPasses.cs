@@ -1,0 +1,91 @@
+using System;
+using System.Reflection;
+using VeltoEngine;
+
+// GUI passes framed as the engine frames them, events made by hand and a
+// wall clock the tests step themselves, for the control tests.
+public static class GUITestPasses
+{
+    private static DateTime s_Now = new DateTime(2026, 1, 1, 12, 0, 0);
+
+    public static object CallPrivate(Type type, string method, params object[] arguments)
+    {
+        MethodInfo info = type.GetMethod(method, BindingFlags.NonPublic | BindingFlags.Static);
+        return info.Invoke(null, arguments);
+    }
+
+    public static object GetInternal(Type type, string property)
+    {
+        return type.GetProperty(property, BindingFlags.NonPublic | BindingFlags.Static).GetValue(null, null);
+    }
+
+    public static Event MakeEvent(EventType type, float x, float y)
+    {
+        Event evt = new Event();
+        evt.storedType = type;
+        typeof(Event).GetField("m_MousePosition", BindingFlags.NonPublic | BindingFlags.Instance)
+            .SetValue(evt, new Vector2(x, y));
+        return evt;
+    }
+
+    public static Event ScrollEvent(float x, float y, Vector2 delta)
+    {
+        Event evt = MakeEvent(EventType.Scroll, x, y);
+        typeof(Event).GetField("m_Delta", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(evt, delta);
+        return evt;
+    }
+
+    // One pass over the in-game windows' list with the event and the skin;
+    // the body runs inside it.
+    public static T Pass<T>(Event evt, GUISkin skin, Func<T> body)
+    {
+        IDList list = GUIUtility.GetInGameWindowsIDList();
+        CallPrivate(typeof(GUIUtility), "BeginGUI", evt, 0, 0, false, list);
+        try
+        {
+            GUI.skin = skin;
+            return body();
+        }
+        finally
+        {
+            CallPrivate(typeof(GUIUtility), "EndGUI", false, false, list);
+        }
+    }
+
+    // A skin made without messages, its twenty slots filled.
+    public static GUISkin NewSkin()
+    {
+        Application.RegisterLogCallback((c, s, t) => { });
+        GUISkin skin = new GUISkin();
+        Application.RegisterLogCallback(null);
+        skin.LookUpStyle("box");
+        return skin;
+    }
+
+    // ---- The fake clock ----
+
+    public static DateTime now
+    {
+        get { return s_Now; }
+    }
+
+    public static void Advance(double milliseconds)
+    {
+        s_Now = s_Now.AddMilliseconds(milliseconds);
+    }
+
+    // Runs the body with the GUI reading the fake clock.
+    public static void WithFakeClock(Action body)
+    {
+        PropertyInfo source = typeof(WallClock).GetProperty("source", BindingFlags.NonPublic | BindingFlags.Static);
+        source.SetValue(null, (Func<DateTime>)(() => s_Now), null);
+        try
+        {
+            body();
+        }
+        finally
+        {
+            source.SetValue(null, null, null);
+        }
+    }
+}
