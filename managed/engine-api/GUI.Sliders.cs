@@ -74,12 +74,8 @@ namespace VeltoEngine
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
                                                 float rightValue, GUIStyle style)
         {
-            GUIUtility.RequireGUIPass();
-            GUISkin skin = s_Skin;
-            return ScrollbarCore(position, value, size, leftValue, rightValue, style,
-                                 ScrollbarPart(skin, style, kThumbSuffix),
-                                 ScrollbarPart(skin, style, kLeftButtonSuffix),
-                                 ScrollbarPart(skin, style, kRightButtonSuffix), true);
+            return StyledScrollbar(position, value, size, leftValue, rightValue, style, kLeftButtonSuffix,
+                                   kRightButtonSuffix, true);
         }
 
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue,
@@ -94,12 +90,20 @@ namespace VeltoEngine
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue,
                                               float bottomValue, GUIStyle style)
         {
+            return StyledScrollbar(position, value, size, topValue, bottomValue, style, kUpButtonSuffix,
+                                   kDownButtonSuffix, false);
+        }
+
+        // A scrollbar whose thumb and buttons are the current skin's styles
+        // named after its style plus the part's suffix.
+        private static float StyledScrollbar(Rect position, float value, float size, float start, float end,
+                                             GUIStyle style, string firstSuffix, string secondSuffix, bool horizontal)
+        {
             GUIUtility.RequireGUIPass();
             GUISkin skin = s_Skin;
-            return ScrollbarCore(position, value, size, topValue, bottomValue, style,
-                                 ScrollbarPart(skin, style, kThumbSuffix),
-                                 ScrollbarPart(skin, style, kUpButtonSuffix),
-                                 ScrollbarPart(skin, style, kDownButtonSuffix), false);
+            return ScrollbarCore(position, value, size, start, end, style, ScrollbarPart(skin, style, kThumbSuffix),
+                                 ScrollbarPart(skin, style, firstSuffix), ScrollbarPart(skin, style, secondSuffix),
+                                 horizontal);
         }
 
         // The skin's style named after the scrollbar's style plus a suffix; a

@@ -141,6 +141,26 @@ TEST_F(GUIScriptTests, AnExceptionInOnGUIIsLoggedAndTheNextPassStartsClean)
     EXPECT_TRUE(GUIClip::GetStack().empty());
 }
 
+TEST_F(GUIScriptTests, ScrollViewsLeftOpenByAnExceptionEveryFrameAreNotKept)
+{
+    GameObject& thrower = NewGameObject("S");
+    AddScript(thrower, "GuiScrollThrower");
+    MonoClass* klass = MonoTestEnvironment::Get().ScriptClass("GuiScrollThrower");
+    ASSERT_NE(klass, nullptr);
+    MonoMethod* openAreas = mono_class_get_method_from_name(klass, "OpenScrollAreas", 0);
+    ASSERT_NE(openAreas, nullptr);
+    ConsoleCapture console;
+    for (int frame = 0; frame < 100; ++frame) {
+        GUIFrame({Pointer(kEventPointerDown)});
+        MonoObject* exception = nullptr;
+        MonoObject* open = InvokeManagedMethod(openAreas, nullptr, nullptr, &exception);
+        ASSERT_EQ(exception, nullptr);
+        ASSERT_EQ(*static_cast<int32_t*>(mono_object_unbox(open)), 0) << "frame " << frame;
+    }
+    ASSERT_FALSE(console.Reports().empty());
+    EXPECT_EQ(console.Reports()[0].message, "InvalidOperationException: thrown inside a scroll view");
+}
+
 TEST_F(GUIScriptTests, ControlIDsAreStableAcrossPassesAndFrames)
 {
     GameObject& controls = NewGameObject("C");

@@ -16,11 +16,7 @@ public static class GUIControlTests
 
     private static Event PointerEvent(EventType type, float x, float y)
     {
-        Event evt = new Event();
-        evt.storedType = type;
-        typeof(Event).GetField("m_MousePosition", BindingFlags.NonPublic | BindingFlags.Instance)
-            .SetValue(evt, new Vector2(x, y));
-        return evt;
+        return GUITestPasses.MakeEvent(type, x, y);
     }
 
     // One pass over the in-game windows' list with the event; the body runs
