@@ -43,8 +43,10 @@ namespace VeltoEngine
         public static void Begin(int instanceID)
         {
             AutoLayoutCache cache = SelectCache(instanceID, false);
-            if (Event.current.type != EventType.Layout)
+            if (Event.current.type != EventType.Layout) {
+                Rewind(cache);
                 return;
+            }
             current.topLevel = cache.topLevel = new AutoLayoutGroup();
             current.groupStack.Clear();
             current.groupStack.Push(current.topLevel);
@@ -54,8 +56,10 @@ namespace VeltoEngine
         public static void BeginWindow(int windowID, GUIStyle style, AutoLayoutOption[] options)
         {
             AutoLayoutCache cache = SelectCache(windowID, true);
-            if (Event.current.type != EventType.Layout)
+            if (Event.current.type != EventType.Layout) {
+                Rewind(cache);
                 return;
+            }
             current.topLevel = cache.topLevel = new AutoLayoutGroup();
             current.topLevel.style = style;
             current.topLevel.windowID = windowID;
@@ -64,6 +68,15 @@ namespace VeltoEngine
             current.groupStack.Clear();
             current.groupStack.Push(current.topLevel);
             current.windows = cache.windows = new AutoLayoutGroup();
+        }
+
+        // Events after the layout event read the tree again from its start:
+        // only the top-level group is open and its entries come first.
+        private static void Rewind(AutoLayoutCache cache)
+        {
+            cache.groupStack.Clear();
+            cache.groupStack.Push(cache.topLevel);
+            cache.topLevel.RewindCursor();
         }
 
         public static void Layout()

@@ -387,6 +387,7 @@ VELTO_MANAGED_TEST_F(GUIManagedTests, GUIControlTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, AutoLayoutTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUISliderTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIScrollAreaTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUILayoutSliderTests)
 
 // Text editing with a process-wide copy buffer of its own.
 class TextEditingManagedTests : public GUIScriptTests {

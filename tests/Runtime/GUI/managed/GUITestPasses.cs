@@ -39,8 +39,15 @@ public static class GUITestPasses
     // the body runs inside it.
     public static T Pass<T>(Event evt, GUISkin skin, Func<T> body)
     {
+        return Pass(evt, skin, false, body);
+    }
+
+    // The same with automatic layout: the layout event's tree is laid out at
+    // its end and used by the events after it.
+    public static T Pass<T>(Event evt, GUISkin skin, bool useLayout, Func<T> body)
+    {
         IDList list = GUIUtility.GetInGameWindowsIDList();
-        CallPrivate(typeof(GUIUtility), "BeginGUI", evt, 0, 0, false, list);
+        CallPrivate(typeof(GUIUtility), "BeginGUI", evt, 0, 0, useLayout, list);
         try
         {
             GUI.skin = skin;
@@ -48,7 +55,7 @@ public static class GUITestPasses
         }
         finally
         {
-            CallPrivate(typeof(GUIUtility), "EndGUI", false, false, list);
+            CallPrivate(typeof(GUIUtility), "EndGUI", useLayout, false, list);
         }
     }
 
