@@ -20,13 +20,7 @@ public static class GUILayoutSliderTests
     private static GUISkin Skin()
     {
         if (s_Skin == null)
-        {
-            s_Skin = GUITestPasses.NewSkin();
-            s_Skin.horizontalScrollbar.fixedHeight = 12f;
-            s_Skin.horizontalScrollbar.margin.top = 1;
-            s_Skin.verticalScrollbar.fixedWidth = 12f;
-            s_Skin.verticalScrollbar.margin.left = 1;
-        }
+            s_Skin = GUITestPasses.NewScrollSkin();
         return s_Skin;
     }
 

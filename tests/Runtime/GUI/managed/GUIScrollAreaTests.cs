@@ -6,7 +6,7 @@ using VeltoEngine;
 // open areas through exceptions.
 public static class GUIScrollAreaTests
 {
-    // Bars 12 wide with a margin of 1 towards the content: each takes 13.
+    // The skin's bars each take 13 (GUITestPasses.NewScrollSkin).
     private static readonly Rect s_Area = new Rect(10f, 20f, 100f, 80f);
     private static GUISkin s_Skin;
     private static Vector2 s_Origin;
@@ -14,13 +14,7 @@ public static class GUIScrollAreaTests
     private static GUISkin Skin()
     {
         if (s_Skin == null)
-        {
-            s_Skin = GUITestPasses.NewSkin();
-            s_Skin.horizontalScrollbar.fixedHeight = 12f;
-            s_Skin.horizontalScrollbar.margin.top = 1;
-            s_Skin.verticalScrollbar.fixedWidth = 12f;
-            s_Skin.verticalScrollbar.margin.left = 1;
-        }
+            s_Skin = GUITestPasses.NewScrollSkin();
         return s_Skin;
     }
 

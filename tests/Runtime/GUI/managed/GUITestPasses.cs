@@ -69,6 +69,18 @@ public static class GUITestPasses
         return skin;
     }
 
+    // A skin whose scrollbars are 12 wide with a margin of 1 towards the
+    // content: each bar takes 13.
+    public static GUISkin NewScrollSkin()
+    {
+        GUISkin skin = NewSkin();
+        skin.horizontalScrollbar.fixedHeight = 12f;
+        skin.horizontalScrollbar.margin.top = 1;
+        skin.verticalScrollbar.fixedWidth = 12f;
+        skin.verticalScrollbar.margin.left = 1;
+        return skin;
+    }
+
     // ---- The fake clock ----
 
     public static DateTime now
