@@ -44,7 +44,7 @@ namespace VeltoEngine
         {
             AutoLayoutCache cache = SelectCache(instanceID, false);
             if (Event.current.type != EventType.Layout) {
-                Rewind(cache);
+                cache.topLevel.RewindCursor();
                 return;
             }
             current.topLevel = cache.topLevel = new AutoLayoutGroup();
@@ -57,7 +57,7 @@ namespace VeltoEngine
         {
             AutoLayoutCache cache = SelectCache(windowID, true);
             if (Event.current.type != EventType.Layout) {
-                Rewind(cache);
+                cache.topLevel.RewindCursor();
                 return;
             }
             current.topLevel = cache.topLevel = new AutoLayoutGroup();
@@ -68,15 +68,6 @@ namespace VeltoEngine
             current.groupStack.Clear();
             current.groupStack.Push(current.topLevel);
             current.windows = cache.windows = new AutoLayoutGroup();
-        }
-
-        // Events after the layout event read the tree again from its start:
-        // only the top-level group is open and its entries come first.
-        private static void Rewind(AutoLayoutCache cache)
-        {
-            cache.groupStack.Clear();
-            cache.groupStack.Push(cache.topLevel);
-            cache.topLevel.RewindCursor();
         }
 
         public static void Layout()

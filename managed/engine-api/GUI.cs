@@ -7,7 +7,8 @@ namespace VeltoEngine
     // controls share (current skin, tint colours, enabled and changed flags,
     // GUI matrix and depth, tooltips) and the basic controls (labels,
     // textures, boxes, buttons and repeat buttons). Every control both draws
-    // (on repaint events) and handles input for its control ID.
+    // (on repaint events) and handles input for its control ID. The other
+    // control families and the in-game windows are in the GUI.*.cs files.
     public static partial class GUI
     {
         private static GUISkin s_Skin;

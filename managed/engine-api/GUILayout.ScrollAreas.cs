@@ -1,3 +1,5 @@
+using System;
+
 namespace VeltoEngine
 {
     // Scroll areas placed by the automatic layout: a scroll group measures the
@@ -36,7 +38,7 @@ namespace VeltoEngine
                                               params AutoLayoutOption[] options)
         {
             GUIUtility.RequireGUIPass();
-            AutoLayoutScrollGroup group = (AutoLayoutScrollGroup)BeginLayoutGroup(true, background, options);
+            AutoLayoutScrollGroup group = BeginScrollGroup(background, options);
             if (Event.current.type == EventType.Layout) {
                 group.horizontalScrollbar = horizontalScrollbar;
                 group.verticalScrollbar = verticalScrollbar;
@@ -50,8 +52,32 @@ namespace VeltoEngine
 
         public static void EndScrollView()
         {
-            EndLayoutGroup();
+            AutoLayoutUtility.current.groupStack.Pop();
             GUI.EndScrollView();
+        }
+
+        // Opens a scroll group: made and added to the open group on a layout
+        // event, taken back with its cursor rewound on the others.
+        private static AutoLayoutScrollGroup BeginScrollGroup(GUIStyle style, AutoLayoutOption[] options)
+        {
+            AutoLayoutCache current = AutoLayoutUtility.current;
+            AutoLayoutGroup parent = current.groupStack.Peek();
+            AutoLayoutScrollGroup group;
+            if (Event.current.type == EventType.Layout) {
+                group = new AutoLayoutScrollGroup();
+                group.style = style ?? GUIStyle.GetEmptyStyle();
+                if (options != null)
+                    group.ApplyLayoutOptions(options);
+                parent.children.Add(group);
+            } else {
+                group = parent.GetNext() as AutoLayoutScrollGroup;
+                if (group == null)
+                    throw new ArgumentException("GUI layout groups differ from those of the layout event: a " +
+                                                "scroll view must be begun and ended on every event.");
+                group.RewindCursor();
+            }
+            current.groupStack.Push(group);
+            return group;
         }
     }
 }

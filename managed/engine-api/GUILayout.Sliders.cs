@@ -66,12 +66,11 @@ namespace VeltoEngine
         private static Rect TrackRect(GUIStyle track, GUIStyle thumb, bool horizontal, AutoLayoutOption[] options)
         {
             GUIUtility.RequireGUIPass();
-            if (horizontal) {
-                float height = track.fixedHeight != 0f ? track.fixedHeight : thumb.fixedHeight;
-                return NextEntryRect(track.fixedWidth, track.fixedWidth, height, height, track, options);
-            }
-            float width = track.fixedWidth != 0f ? track.fixedWidth : thumb.fixedWidth;
-            return NextEntryRect(width, width, track.fixedHeight, track.fixedHeight, track, options);
+            if (horizontal)
+                return GetRect(track.fixedWidth, track.fixedHeight != 0f ? track.fixedHeight : thumb.fixedHeight,
+                               track, options);
+            return GetRect(track.fixedWidth != 0f ? track.fixedWidth : thumb.fixedWidth, track.fixedHeight, track,
+                           options);
         }
     }
 }

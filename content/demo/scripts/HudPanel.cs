@@ -12,7 +12,7 @@ public class HudPanel : MonoBehaviour
         GUI.Label(new Rect(20, 240, 180, 24), "Tap the button");
         if (GUI.Button(new Rect(60, 180, 120, 40), "Tap"))
             Debug.Log("HudPanel: button clicked");
-        DrawSlider(new Rect(250, 60, 200, 12));
+        DrawSlider(new Rect(270, 225, 180, 12));
     }
 
     // A slider from 0 to 1 that logs its value when the user changes it.

@@ -16,7 +16,7 @@ public static class GUIControlTests
 
     private static Event PointerEvent(EventType type, float x, float y)
     {
-        return GUITestPasses.MakeEvent(type, x, y);
+        return GUITestSupport.PointerEvent(type, x, y);
     }
 
     // One pass over the in-game windows' list with the event; the body runs

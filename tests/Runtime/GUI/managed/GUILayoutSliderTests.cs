@@ -27,7 +27,7 @@ public static class GUILayoutSliderTests
     // The layout event, then the event itself, each running the body.
     private static T LaidOut<T>(Event evt, Func<T> body)
     {
-        GUITestPasses.Pass(GUITestPasses.MakeEvent(EventType.Layout, 0f, 0f), Skin(), true, body);
+        GUITestPasses.Pass(GUITestSupport.PointerEvent(EventType.Layout, 0f, 0f), Skin(), true, body);
         return GUITestPasses.Pass(evt, Skin(), true, body);
     }
 
@@ -43,7 +43,7 @@ public static class GUILayoutSliderTests
         {
             GUIUtility.mouseCaptureControl = 0;
             float second = 0f;
-            float first = LaidOut(GUITestPasses.MakeEvent(EventType.PointerDown, c.at.x, c.at.y), () =>
+            float first = LaidOut(GUITestSupport.PointerEvent(EventType.PointerDown, c.at.x, c.at.y), () =>
             {
                 float a = GUILayout.HorizontalSlider(50f, 0f, 100f, s_Track, s_Thumb, AutoLayout.FixedWidth(210f));
                 second = GUILayout.HorizontalSlider(50f, 0f, 100f, s_Track, s_Thumb, AutoLayout.FixedWidth(210f));
@@ -51,7 +51,7 @@ public static class GUILayoutSliderTests
             });
             Expect.Same(c.first, first, c.what + ": first");
             Expect.Same(c.second, second, c.what + ": second");
-            GUITestPasses.Pass(GUITestPasses.MakeEvent(EventType.PointerUp, c.at.x, c.at.y), Skin(), () => 0);
+            GUITestPasses.Pass(GUITestSupport.PointerEvent(EventType.PointerUp, c.at.x, c.at.y), Skin(), () => 0);
             GUIUtility.mouseCaptureControl = 0;
         }
     }
@@ -70,7 +70,7 @@ public static class GUILayoutSliderTests
         {
             GUIUtility.mouseCaptureControl = 0;
             float value = 0f;
-            Vector2 returned = LaidOut(GUITestPasses.MakeEvent(EventType.PointerDown, c.x, 5f), () =>
+            Vector2 returned = LaidOut(GUITestSupport.PointerEvent(EventType.PointerDown, c.x, 5f), () =>
             {
                 Vector2 scroll = GUILayout.BeginScrollView(c.scroll, false, false, Skin().horizontalScrollbar,
                     Skin().verticalScrollbar, GUIStyle.GetEmptyStyle(), AutoLayout.FixedWidth(100f),
@@ -82,16 +82,16 @@ public static class GUILayoutSliderTests
             Expect.Same(c.returned, returned, c.what + ": scroll position");
             if (c.returned == c.scroll)
                 Expect.Same(c.value, value, c.what + ": the slider under the pointer");
-            GUITestPasses.Pass(GUITestPasses.MakeEvent(EventType.PointerUp, c.x, 5f), Skin(), () => 0);
+            GUITestPasses.Pass(GUITestSupport.PointerEvent(EventType.PointerUp, c.x, 5f), Skin(), () => 0);
             GUIUtility.mouseCaptureControl = 0;
         }
     }
 
     public static void MoreControlsThanTheLayoutEventHadIsAnError()
     {
-        GUITestPasses.Pass(GUITestPasses.MakeEvent(EventType.Layout, 0f, 0f), Skin(), true, () =>
+        GUITestPasses.Pass(GUITestSupport.PointerEvent(EventType.Layout, 0f, 0f), Skin(), true, () =>
             GUILayout.HorizontalSlider(0f, 0f, 1f, s_Track, s_Thumb));
-        GUITestPasses.Pass(GUITestPasses.MakeEvent(EventType.PointerMove, 0f, 0f), Skin(), true, () =>
+        GUITestPasses.Pass(GUITestSupport.PointerEvent(EventType.PointerMove, 0f, 0f), Skin(), true, () =>
         {
             GUILayout.HorizontalSlider(0f, 0f, 1f, s_Track, s_Thumb);
             Expect.Throws<ArgumentException>(() => GUILayout.HorizontalSlider(0f, 0f, 1f, s_Track, s_Thumb),

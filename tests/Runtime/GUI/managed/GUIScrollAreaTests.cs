@@ -37,7 +37,7 @@ public static class GUIScrollAreaTests
 
     private static Event Move()
     {
-        return GUITestPasses.MakeEvent(EventType.PointerMove, 0f, 0f);
+        return GUITestSupport.PointerEvent(EventType.PointerMove, 0f, 0f);
     }
 
     private static int OpenAreas()
@@ -47,7 +47,7 @@ public static class GUIScrollAreaTests
 
     private static object TopState()
     {
-        return GUITestPasses.CallPrivate(typeof(GUI), "GetTopScrollAreaState");
+        return GUITestSupport.CallPrivate(typeof(GUI), "GetTopScrollAreaState");
     }
 
     // A scroll position far out of range comes back clamped by each bar to
@@ -76,8 +76,8 @@ public static class GUIScrollAreaTests
     {
         Vector2 far = new Vector2(1000f, 1000f);
         Rect view = new Rect(0f, 0f, 300f, 300f);
-        Expect.Same(far, Area(GUITestPasses.MakeEvent(EventType.Layout, 0f, 0f), far, view), "layout");
-        Expect.Same(far, Area(GUITestPasses.MakeEvent(EventType.Used, 0f, 0f), far, view), "used");
+        Expect.Same(far, Area(GUITestSupport.PointerEvent(EventType.Layout, 0f, 0f), far, view), "layout");
+        Expect.Same(far, Area(GUITestSupport.PointerEvent(EventType.Used, 0f, 0f), far, view), "used");
         Expect.Same(new Vector2(0f, 0f), Area(Move(), new Vector2(5f, 5f), new Rect(0f, 0f, 50f, 50f)),
                     "no bars: 0 whatever the caller passed");
     }
@@ -91,7 +91,7 @@ public static class GUIScrollAreaTests
         };
         foreach (var c in cases)
         {
-            Event layout = GUITestPasses.MakeEvent(EventType.Layout, 0f, 0f);
+            Event layout = GUITestSupport.PointerEvent(EventType.Layout, 0f, 0f);
             Expect.Same(c.scroll, Area(layout, c.scroll, new Rect(c.viewX, 0f, 300f, 300f)), c.scroll + ": returned");
             Expect.Same(new Vector2(10f + c.offset.x, 20f + c.offset.y), s_Origin, c.scroll + " from " + c.viewX);
         }
@@ -110,7 +110,7 @@ public static class GUIScrollAreaTests
         int first = 0;
         foreach (var c in cases)
         {
-            int id = GUITestPasses.Pass(GUITestPasses.MakeEvent(c.type, 0f, 0f), Skin(), () =>
+            int id = GUITestPasses.Pass(GUITestSupport.PointerEvent(c.type, 0f, 0f), Skin(), () =>
             {
                 GUI.BeginScrollView(s_Area, Vector2.zero, c.view);
                 GUI.EndScrollView();
@@ -171,9 +171,9 @@ public static class GUIScrollAreaTests
             GUI.EndScrollView();
             return true;
         };
-        GUITestPasses.Pass(GUITestPasses.MakeEvent(EventType.Layout, 0f, 0f), Skin(), body);
+        GUITestPasses.Pass(GUITestSupport.PointerEvent(EventType.Layout, 0f, 0f), Skin(), body);
         GUIUtility.keyboardFocusControl = ids[0];
-        GUITestPasses.Pass(GUITestPasses.MakeEvent(EventType.KeyDown, 0f, 0f), Skin(), () =>
+        GUITestPasses.Pass(GUITestSupport.PointerEvent(EventType.KeyDown, 0f, 0f), Skin(), () =>
         {
             body();
             GUIUtility.MoveKeyboardFocusAndReveal(true);
@@ -194,7 +194,7 @@ public static class GUIScrollAreaTests
         for (int frame = 0; frame < 100; ++frame)
         {
             Exception thrown = null;
-            GUITestPasses.CallPrivate(typeof(GUIUtility), "BeginGUI", Move(), 0, 0, false, list);
+            GUITestSupport.CallPrivate(typeof(GUIUtility), "BeginGUI", Move(), 0, 0, false, list);
             try
             {
                 GUI.skin = Skin();
@@ -208,7 +208,7 @@ public static class GUIScrollAreaTests
             {
                 thrown = e;
             }
-            bool quiet = (bool)GUITestPasses.CallPrivate(typeof(GUIUtility), "EndGUIFromException", thrown);
+            bool quiet = (bool)GUITestSupport.CallPrivate(typeof(GUIUtility), "EndGUIFromException", thrown);
             Expect.Equal(frame % 2 != 0, quiet, "frame " + frame + ": an exit ends quietly");
             Expect.Equal(0, OpenAreas(), "frame " + frame + ": no area left open");
         }

@@ -29,7 +29,7 @@ public static class GUISliderTests
     {
         if (s_Skin == null)
         {
-            s_Skin = GUITestPasses.NewSkin();
+            s_Skin = GUITestSupport.NewSkin();
             s_Skin.horizontalScrollbarLeftButton.fixedWidth = 15f;
             s_Skin.horizontalScrollbarRightButton.fixedWidth = 15f;
         }
@@ -39,7 +39,7 @@ public static class GUISliderTests
     private static float Slider(EventType type, float offset, float value, float start, float end,
                                 GUIStyle track, GUIStyle thumb)
     {
-        Event evt = GUITestPasses.MakeEvent(type, s_Track.x + offset, 40f);
+        Event evt = GUITestSupport.PointerEvent(type, s_Track.x + offset, 40f);
         return GUITestPasses.Pass(evt, Skin(), () =>
         {
             float result = GUI.HorizontalSlider(s_Track, value, start, end, track, thumb);
@@ -55,7 +55,7 @@ public static class GUISliderTests
 
     private static float Scrollbar(EventType type, float x, float value, float start, float end)
     {
-        return GUITestPasses.Pass(GUITestPasses.MakeEvent(type, x, 6f), Skin(), () =>
+        return GUITestPasses.Pass(GUITestSupport.PointerEvent(type, x, 6f), Skin(), () =>
         {
             float result = GUI.HorizontalScrollbar(s_Scrollbar, value, 10f, start, end);
             s_Changed = GUI.changed;

@@ -2,35 +2,21 @@ using System;
 using System.Reflection;
 using VeltoEngine;
 
-// GUI passes framed as the engine frames them, events made by hand and a
-// wall clock the tests step themselves, for the control tests.
+// GUI passes framed as the engine frames them (with or without automatic
+// layout), wheel events, a skin with sized scrollbars and a wall clock the
+// tests step themselves, for the slider and scroll-area tests.
 public static class GUITestPasses
 {
     private static DateTime s_Now = new DateTime(2026, 1, 1, 12, 0, 0);
-
-    public static object CallPrivate(Type type, string method, params object[] arguments)
-    {
-        MethodInfo info = type.GetMethod(method, BindingFlags.NonPublic | BindingFlags.Static);
-        return info.Invoke(null, arguments);
-    }
 
     public static object GetInternal(Type type, string property)
     {
         return type.GetProperty(property, BindingFlags.NonPublic | BindingFlags.Static).GetValue(null, null);
     }
 
-    public static Event MakeEvent(EventType type, float x, float y)
-    {
-        Event evt = new Event();
-        evt.storedType = type;
-        typeof(Event).GetField("m_MousePosition", BindingFlags.NonPublic | BindingFlags.Instance)
-            .SetValue(evt, new Vector2(x, y));
-        return evt;
-    }
-
     public static Event ScrollEvent(float x, float y, Vector2 delta)
     {
-        Event evt = MakeEvent(EventType.Scroll, x, y);
+        Event evt = GUITestSupport.PointerEvent(EventType.Scroll, x, y);
         typeof(Event).GetField("m_Delta", BindingFlags.NonPublic | BindingFlags.Instance).SetValue(evt, delta);
         return evt;
     }
@@ -47,7 +33,7 @@ public static class GUITestPasses
     public static T Pass<T>(Event evt, GUISkin skin, bool useLayout, Func<T> body)
     {
         IDList list = GUIUtility.GetInGameWindowsIDList();
-        CallPrivate(typeof(GUIUtility), "BeginGUI", evt, 0, 0, useLayout, list);
+        GUITestSupport.CallPrivate(typeof(GUIUtility), "BeginGUI", evt, 0, 0, useLayout, list);
         try
         {
             GUI.skin = skin;
@@ -55,25 +41,15 @@ public static class GUITestPasses
         }
         finally
         {
-            CallPrivate(typeof(GUIUtility), "EndGUI", useLayout, false, list);
+            GUITestSupport.CallPrivate(typeof(GUIUtility), "EndGUI", useLayout, false, list);
         }
-    }
-
-    // A skin made without messages, its twenty slots filled.
-    public static GUISkin NewSkin()
-    {
-        Application.RegisterLogCallback((c, s, t) => { });
-        GUISkin skin = new GUISkin();
-        Application.RegisterLogCallback(null);
-        skin.LookUpStyle("box");
-        return skin;
     }
 
     // A skin whose scrollbars are 12 wide with a margin of 1 towards the
     // content: each bar takes 13.
     public static GUISkin NewScrollSkin()
     {
-        GUISkin skin = NewSkin();
+        GUISkin skin = GUITestSupport.NewSkin();
         skin.horizontalScrollbar.fixedHeight = 12f;
         skin.horizontalScrollbar.margin.top = 1;
         skin.verticalScrollbar.fixedWidth = 12f;
