@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -262,12 +263,16 @@ TEST(PlayerEndToEndTests, TheDemosCameraTurnsGreyFromFrame70WhereTheShaderRuns)
         Testing::DecodedPng image;
         std::string error;
         ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00080.png", image, error)) << error;
-        // The camera's picture right of the HUD panel: the scripts' GUI draws
-        // after the camera's effects and keeps its colours.
+        // The camera's picture right of the HUD panel and outside the HUD's
+        // window: the scripts' GUI draws after the camera's effects and keeps
+        // its colours.
         constexpr int kRightOfTheHud = 220;
+        const auto inWindow = [](int x, int y) { return x >= 250 && x < 470 && y >= 175 && y < 315; };
         int widestSpread = 0;
         for (int y = 0; y < image.height; ++y) {
             for (int x = kRightOfTheHud; x < image.width; ++x) {
+                if (inWindow(x, y))
+                    continue;
                 const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
                 const auto [low, high] = std::minmax({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]});
                 widestSpread = std::max(widestSpread, static_cast<int>(high) - static_cast<int>(low));
@@ -357,6 +362,23 @@ TEST(PlayerEndToEndTests, ATapOnTheFrameCounterIsAHitOfItsGUIText)
                                         elsewhere.Path(), VELTO_DEMO_BUNDLE});
     ASSERT_EQ(missed.status, 0) << missed.output;
     EXPECT_EQ(ReadText(elsewhere / "player.log").find("FrameCounter: hit"), std::string::npos);
+}
+
+TEST(PlayerEndToEndTests, APressOnTheDemosSliderTrackJumpsItToThePressedValue)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "30", "--touch-script", VELTO_DEMO_GUI_TOUCHES, "--output",
+                                     output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    // The press lands at 75 % of the track; the thumb's middle goes under it.
+    const std::string line = "HudPanel: slider ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    const double value = std::atof(log.c_str() + at + line.size());
+    EXPECT_GE(value, 0.70) << log;
+    EXPECT_LE(value, 0.80) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "one change only: " << log;
 }
 
 TEST(PlayerEndToEndTests, TheDemosScreenshotIsAPngOfTheWholeScreen)
