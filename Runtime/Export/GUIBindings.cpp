@@ -36,6 +36,17 @@ void GUI_set_depth(int32_t depth)
         manager->SetDepth(depth);
 }
 
+// A press on a scrollbar's track pages towards the pointer on this platform.
+ScriptingBool GUI_get_usePageScrollbars()
+{
+    return 1;
+}
+
+// The player repaints every frame: a held GUI control needs no extra repaint.
+void GUI_InternalRepaintEditorWindow()
+{
+}
+
 ScriptingBool GUIUtility_get_textFieldInput()
 {
     const InputManager* input = GetInputManager();
@@ -260,6 +271,8 @@ void RegisterGUIBindings()
     static const InternalCall kCalls[] = {
         {"VeltoEngine.GUI::get_depth", &GUI_get_depth},
         {"VeltoEngine.GUI::set_depth", &GUI_set_depth},
+        {"VeltoEngine.GUI::get_usePageScrollbars", &GUI_get_usePageScrollbars},
+        {"VeltoEngine.GUI::InternalRepaintEditorWindow", &GUI_InternalRepaintEditorWindow},
         {"VeltoEngine.GUIUtility::get_textFieldInput", &GUIUtility_get_textFieldInput},
         {"VeltoEngine.GUIUtility::set_textFieldInput", &GUIUtility_set_textFieldInput},
         {"VeltoEngine.GUIUtility::GetMouseUsed", &GUIUtility_GetMouseUsed},

@@ -35,7 +35,7 @@ namespace VeltoEngine
         // The repeating scrollbar buttons' timing (used by the scrollbars).
         internal static float scrollStepSize = 10f;
         internal static int scrollControlID;
-        private static DateTime s_NextScrollStepTime = DateTime.Now;
+        private static DateTime s_NextScrollStepTime = WallClock.now;
         private static int s_ScrollTroughSide;
         // The text field that opened the on-screen keyboard last.
         internal static int hotTextField = -1;

@@ -14,9 +14,9 @@ namespace VeltoEngine
         // Passed as the position of control ID requests that have none.
         private static readonly Rect s_NoPosition = new Rect(0f, 0f, 1f, 1f);
         // The innermost scroll area around the keyboard focus control, recorded
-        // with the control positions (scroll areas come with the layout groups).
-#pragma warning disable 414 // read by scroll areas and skins, which come later
-        private static object s_RecordedScrollView;
+        // with the control positions.
+#pragma warning disable 414 // read by skins, which come later
+        private static GUIScrollAreaState s_RecordedScrollView;
         private static Dictionary<int, Rect> s_ControlPositions = new Dictionary<int, Rect>();
         private static TabSearchState s_TabSearchState;
         private static int s_FirstCandidate;
@@ -47,6 +47,7 @@ namespace VeltoEngine
             s_PassRunning = true;
             s_SkinIndex = skinIndex;
             s_CurrentScriptInstanceID = instanceID;
+            GUI.ClearScrollAreas();
             GUI.SetCurrentSkin(null);
             Event.current = evt;
             GUI.ClearLastHoverTooltip();
@@ -78,9 +79,11 @@ namespace VeltoEngine
         }
 
         // True when the exception only ends the pass (an exit); the clip stack
-        // is reset then. Anything else is left to the caller to report.
+        // is reset then. Anything else is left to the caller to report. Either
+        // way the scroll areas the exception left open are forgotten.
         private static bool EndGUIFromException(Exception exception)
         {
+            GUI.ClearScrollAreas();
             if (exception == null)
                 return false;
             if (!(exception is GUIExitException) && !(exception.InnerException is GUIExitException))
@@ -293,7 +296,7 @@ namespace VeltoEngine
             if (position == s_NoPosition)
                 return;
             if (id == s_KeyboardFocusControl)
-                s_RecordedScrollView = null;   // no scroll area is open without layout groups
+                s_RecordedScrollView = GUI.GetTopScrollAreaState();
             s_ControlPositions[id] = position;
         }
 
@@ -336,10 +339,16 @@ namespace VeltoEngine
                 MoveKeyboardFocus(s_KeyboardFocusControl, !evt.shiftHeld, false);
         }
 
-        // Scrolling the new focus into view comes with scroll areas.
+        // Moves focus on within the list and, when it moved to a control whose
+        // position was recorded, scrolls the recorded scroll area to show it.
         public static void MoveKeyboardFocusAndReveal(bool forward)
         {
-            MoveKeyboardFocus(s_KeyboardFocusControl, forward, true);
+            int old = s_KeyboardFocusControl;
+            MoveKeyboardFocus(old, forward, true);
+            Rect position;
+            if (s_KeyboardFocusControl != old && s_RecordedScrollView != null &&
+                s_ControlPositions.TryGetValue(s_KeyboardFocusControl, out position))
+                s_RecordedScrollView.Reveal(position);
         }
 
         // ---- Pass services ----

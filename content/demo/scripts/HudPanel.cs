@@ -3,12 +3,13 @@ using VeltoEngine;
 // A small heads-up panel drawn with the built-in skin: a box, a label and a
 // button that logs its clicks, a name field and a password field (a press on
 // a field opens the on-screen keyboard, which it logs), and a "Settings"
-// window with a toggle that logs when it flips; the window drags by the rest
-// of its area.
+// window with a toggle that logs when it flips and a slider that logs its new
+// value; the window drags by the rest of its area.
 public class HudPanel : MonoBehaviour
 {
     private Rect m_Settings = new Rect(250, 175, 220, 140);
     private bool m_Toggle;
+    private float m_Slider = 0.25f;
     private string m_PlayerName = "Pilot";
     private string m_Password = "velto";
 
@@ -37,6 +38,17 @@ public class HudPanel : MonoBehaviour
             m_Toggle = toggle;
             Debug.Log("HudPanel: toggle " + (toggle ? "on" : "off"));
         }
+        DrawSlider(new Rect(20, 50, 180, 12));
         GUI.DragWindow();   // the rest of the window drags it
+    }
+
+    // A slider from 0 to 1 that logs its value when the user changes it.
+    void DrawSlider(Rect track)
+    {
+        float value = GUI.HorizontalSlider(track, m_Slider, 0f, 1f);
+        if (value == m_Slider)
+            return;
+        m_Slider = value;
+        Debug.Log("HudPanel: slider " + value.ToString("0.00"));
     }
 }

@@ -171,6 +171,26 @@ TEST_F(GUIScriptTests, AWindowTakesThePressOnItAndMovesWhenDragged)
     EXPECT_FALSE(GetGUIEventManager()->GetDidGUIWindowsEatLastEvent());
 }
 
+TEST_F(GUIScriptTests, ScrollViewsLeftOpenByAnExceptionEveryFrameAreNotKept)
+{
+    GameObject& thrower = NewGameObject("S");
+    AddScript(thrower, "GuiScrollThrower");
+    MonoClass* klass = MonoTestEnvironment::Get().ScriptClass("GuiScrollThrower");
+    ASSERT_NE(klass, nullptr);
+    MonoMethod* openAreas = mono_class_get_method_from_name(klass, "OpenScrollAreas", 0);
+    ASSERT_NE(openAreas, nullptr);
+    ConsoleCapture console;
+    for (int frame = 0; frame < 100; ++frame) {
+        GUIFrame({Pointer(kEventPointerDown)});
+        MonoObject* exception = nullptr;
+        MonoObject* open = InvokeManagedMethod(openAreas, nullptr, nullptr, &exception);
+        ASSERT_EQ(exception, nullptr);
+        ASSERT_EQ(*static_cast<int32_t*>(mono_object_unbox(open)), 0) << "frame " << frame;
+    }
+    ASSERT_FALSE(console.Reports().empty());
+    EXPECT_EQ(console.Reports()[0].message, "InvalidOperationException: thrown inside a scroll view");
+}
+
 TEST_F(GUIScriptTests, ControlIDsAreStableAcrossPassesAndFrames)
 {
     GameObject& controls = NewGameObject("C");
@@ -397,6 +417,9 @@ VELTO_MANAGED_TEST_F(GUIManagedTests, GUIControlTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, AutoLayoutTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIToggleTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIWindowTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUISliderTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUIScrollAreaTests)
+VELTO_MANAGED_TEST_F(GUIManagedTests, GUILayoutSliderTests)
 
 // The tests' process-wide copy buffer, emptied, in place of the platform's.
 std::string& TestCopyBuffer()

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -361,6 +362,23 @@ TEST(PlayerEndToEndTests, ATapOnTheFrameCounterIsAHitOfItsGUIText)
                                         elsewhere.Path(), VELTO_DEMO_BUNDLE});
     ASSERT_EQ(missed.status, 0) << missed.output;
     EXPECT_EQ(ReadText(elsewhere / "player.log").find("FrameCounter: hit"), std::string::npos);
+}
+
+TEST(PlayerEndToEndTests, APressOnTheDemosSliderTrackJumpsItToThePressedValue)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "30", "--touch-script", VELTO_DEMO_GUI_TOUCHES, "--output",
+                                     output.Path(), VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    // The press lands at 75 % of the track; the thumb's middle goes under it.
+    const std::string line = "HudPanel: slider ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    const double value = std::atof(log.c_str() + at + line.size());
+    EXPECT_GE(value, 0.70) << log;
+    EXPECT_LE(value, 0.80) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "one change only: " << log;
 }
 
 TEST(PlayerEndToEndTests, TheDemosScreenshotIsAPngOfTheWholeScreen)
