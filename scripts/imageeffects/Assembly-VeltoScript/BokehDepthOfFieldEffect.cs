@@ -163,7 +163,7 @@ public class BokehDepthOfFieldEffect : ScreenEffectCore
             bool bokehBack = bokehEnabled && (bokehLayers & BokehBackground) != 0;
             if (bokehBack)
             {
-                dofMaterial.SetVector(DepthEffectPropertyNames.Threshold, new Vector4(bokehContrastCut, bokehLumaCut, 0.95f, 0.0f));
+                dofMaterial.SetVector(EffectPropertyNames.Threshold, new Vector4(bokehContrastCut, bokehLumaCut, 0.95f, 0.0f));
                 Graphics.Blit(mediumTexture, bokehSource2, dofMaterial, 11);
                 Graphics.Blit(mediumTexture, lowTexture, dofMaterial, 10);
                 BlurPasses(lowTexture, lowTexture, blurIterations, 0, spreadLimit * multiplier);
@@ -195,7 +195,7 @@ public class BokehDepthOfFieldEffect : ScreenEffectCore
                 bool bokehFront = bokehEnabled && (bokehLayers & BokehForeground) != 0;
                 if (bokehFront)
                 {
-                    dofMaterial.SetVector(DepthEffectPropertyNames.Threshold,
+                    dofMaterial.SetVector(EffectPropertyNames.Threshold,
                                           new Vector4(bokehContrastCut * 0.5f, bokehLumaCut, 0.0f, 0.0f));
                     Graphics.Blit(mediumTexture, bokehSource2, dofMaterial, 11);
                     Graphics.Blit(mediumTexture, lowTexture, dofMaterial, 10);
@@ -272,9 +272,9 @@ public class BokehDepthOfFieldEffect : ScreenEffectCore
         {
             if (iterations < 2)
             {
-                blurMaterial.SetVector(DepthEffectPropertyNames.Offsets, new Vector4(0.0f, spread * baseTexel, 0.0f, 0.0f));
+                blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(0.0f, spread * baseTexel, 0.0f, 0.0f));
                 Graphics.Blit(from, tmp, blurMaterial, pass);
-                blurMaterial.SetVector(DepthEffectPropertyNames.Offsets,
+                blurMaterial.SetVector(EffectPropertyNames.Offsets,
                                        new Vector4(spread / aspectRatio * baseTexel, 0.0f, 0.0f, 0.0f));
                 Graphics.Blit(tmp, to, blurMaterial, pass);
             }
@@ -283,9 +283,9 @@ public class BokehDepthOfFieldEffect : ScreenEffectCore
                 BlurFourWay(from, to, pass, spread, tmp);
                 if (iterations > 2)
                 {
-                    blurMaterial.SetVector(DepthEffectPropertyNames.Offsets, new Vector4(0.0f, spread * baseTexel, 0.0f, 0.0f));
+                    blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(0.0f, spread * baseTexel, 0.0f, 0.0f));
                     Graphics.Blit(to, tmp, blurMaterial, pass);
-                    blurMaterial.SetVector(DepthEffectPropertyNames.Offsets,
+                    blurMaterial.SetVector(EffectPropertyNames.Offsets,
                                            new Vector4(spread / aspectRatio * baseTexel, 0.0f, 0.0f, 0.0f));
                     Graphics.Blit(tmp, to, blurMaterial, pass);
                 }
@@ -325,13 +325,13 @@ public class BokehDepthOfFieldEffect : ScreenEffectCore
     void BlurFourWay(RenderTexture from, RenderTexture to, int pass, float spread, RenderTexture tmp)
     {
         float s = spread * baseTexel;
-        blurMaterial.SetVector(DepthEffectPropertyNames.Offsets, new Vector4(0.0f, s, 0.0f, 0.0f));
+        blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(0.0f, s, 0.0f, 0.0f));
         Graphics.Blit(from, tmp, blurMaterial, pass);
-        blurMaterial.SetVector(DepthEffectPropertyNames.Offsets, new Vector4(s / aspectRatio, 0.0f, 0.0f, 0.0f));
+        blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(s / aspectRatio, 0.0f, 0.0f, 0.0f));
         Graphics.Blit(tmp, to, blurMaterial, pass);
-        blurMaterial.SetVector(DepthEffectPropertyNames.Offsets, new Vector4(s / aspectRatio, s, 0.0f, 0.0f));
+        blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(s / aspectRatio, s, 0.0f, 0.0f));
         Graphics.Blit(to, tmp, blurMaterial, pass);
-        blurMaterial.SetVector(DepthEffectPropertyNames.Offsets, new Vector4(s / aspectRatio, -s, 0.0f, 0.0f));
+        blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(s / aspectRatio, -s, 0.0f, 0.0f));
         Graphics.Blit(tmp, to, blurMaterial, pass);
     }
 
@@ -350,7 +350,7 @@ public class BokehDepthOfFieldEffect : ScreenEffectCore
         bokehMaterial.SetTexture(DepthEffectPropertyNames.BokehSource, bokehInfo);
         bokehMaterial.SetTexture(EffectPropertyNames.MainTex, bokehTexture);
         bokehMaterial.SetVector(DepthEffectPropertyNames.BokehScale, new Vector4(sc, sc * arW, 0.5f, 0.5f * arW));
-        bokehMaterial.SetFloat(DepthEffectPropertyNames.Intensity, bokehStrength);
+        bokehMaterial.SetFloat(EffectPropertyNames.ScreenBlendIntensity, bokehStrength);
         bokehMaterial.SetPass(0);
         for (int i = 0; i < meshes.Length; i++)
         {

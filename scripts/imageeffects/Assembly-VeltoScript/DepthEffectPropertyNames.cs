@@ -1,14 +1,8 @@
 // The material property names the depth-reading effects (depth of field,
-// light shafts, fog) hand to their shaders. The names marked shared are the
-// ones the module's other blur and composite effects use as well.
+// light shafts, fog) hand to their shaders; the names they share with the
+// module's other effects are in EffectPropertyNames.
 public static class DepthEffectPropertyNames
 {
-    // Shared: blur offsets, intensity, brightness threshold, the picture.
-    public const string Offsets = "_BlurOffsets";
-    public const string Intensity = "_Strength";
-    public const string Threshold = "_BrightCut";
-    public const string ColorBuffer = "_PictureTex";
-
     // Depth of field with bokeh.
     public const string ForegroundExtrude = "_FrontGrow";
     public const string CurveParams = "_FocusCurve";

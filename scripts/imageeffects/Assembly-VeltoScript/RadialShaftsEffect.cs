@@ -77,7 +77,7 @@ public class RadialShaftsEffect : ScreenEffectCore
         {
             // Last frame's textures are back in the pool: none may be read
             // while it is drawn into.
-            shaftsMaterial.SetTexture(DepthEffectPropertyNames.ColorBuffer, null);
+            shaftsMaterial.SetTexture(EffectPropertyNames.ColorBuffer, null);
             shaftsMaterial.SetTexture(DepthEffectPropertyNames.SkyboxTex, null);
             Vector4 lightPosition = new Vector4(v.x, v.y, v.z, radiusLimit);
             shaftsMaterial.SetVector(DepthEffectPropertyNames.BlurRadius, new Vector4(1.0f, 1.0f, 0.0f, 0.0f) * radialRadius);
@@ -123,7 +123,7 @@ public class RadialShaftsEffect : ScreenEffectCore
             }
 
             shaftsMaterial.SetVector(DepthEffectPropertyNames.ShaftColor, ShaftTint(v, shaftColor, shaftStrength));
-            shaftsMaterial.SetTexture(DepthEffectPropertyNames.ColorBuffer, mask);
+            shaftsMaterial.SetTexture(EffectPropertyNames.ColorBuffer, mask);
             Graphics.Blit(source, destination, shaftsMaterial, compositeMode == 0 ? 0 : 4);
         }
         finally

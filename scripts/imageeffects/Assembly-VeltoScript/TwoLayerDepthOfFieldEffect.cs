@@ -86,10 +86,10 @@ public class TwoLayerDepthOfFieldEffect : ScreenEffectCore
                 Graphics.Blit(front, low);
                 for (int i = 0; i < frontBlurRounds; i++)
                 {
-                    dofMaterial.SetVector(DepthEffectPropertyNames.Offsets,
+                    dofMaterial.SetVector(EffectPropertyNames.Offsets,
                                           new Vector4(0.0f, blurSpread * 0.75f * BaseTexel, 0.0f, 0.0f));
                     Graphics.Blit(low, low2, dofMaterial, 3);
-                    dofMaterial.SetVector(DepthEffectPropertyNames.Offsets,
+                    dofMaterial.SetVector(EffectPropertyNames.Offsets,
                                           new Vector4(blurSpread * 0.75f / aspect * BaseTexel, 0.0f, 0.0f, 0.0f));
                     Graphics.Blit(low2, low, dofMaterial, 3);
                 }
@@ -109,9 +109,9 @@ public class TwoLayerDepthOfFieldEffect : ScreenEffectCore
             Graphics.Blit(source, low2);
             for (int i = 0; i < blurIterations; i++)
             {
-                dofMaterial.SetVector(DepthEffectPropertyNames.Offsets, new Vector4(0.0f, blurSpread * BaseTexel, 0.0f, 0.0f));
+                dofMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(0.0f, blurSpread * BaseTexel, 0.0f, 0.0f));
                 Graphics.Blit(low2, low, dofMaterial, 6);
-                dofMaterial.SetVector(DepthEffectPropertyNames.Offsets,
+                dofMaterial.SetVector(EffectPropertyNames.Offsets,
                                       new Vector4(blurSpread / aspect * BaseTexel, 0.0f, 0.0f, 0.0f));
                 Graphics.Blit(low, low2, dofMaterial, 6);
             }
