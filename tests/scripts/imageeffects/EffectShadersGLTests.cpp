@@ -1,7 +1,7 @@
-// The depth-reading image effects' shaders on a headless OpenGL ES 2.0
-// context: every one compiles with the passes its effect uses, and the fog
-// and the light shafts draw what their documented formulas give over a
-// camera's picture and depth texture. The blits run in the camera's image
+// The image effects' shaders on a headless OpenGL ES 2.0 context: the
+// depth-reading ones, the bloom's and the blur composites' compile with the
+// passes their effects use, and the fog and the light shafts draw what their
+// documented formulas give over a camera's picture and depth texture. The blits run in the camera's image
 // filter with the values the effect scripts hand over.
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/DepthSceneTestSupport.h"
@@ -67,6 +67,18 @@ TEST_F(EffectShaders, EveryShaderCompilesWithItsPasses)
         {"BokehDepthOfField.shader", 12},
         {"DepthOfFieldBlur.shader", 5},
         {"BokehSprites.shader", 1},
+        {"GlowScreenBlend.shader", 3},
+        {"GlowBrightPass.shader", 1},
+        {"SeparableBlur.shader", 1},
+        {"GlowAdd.shader", 1},
+        {"LensFlareGhosts.shader", 1},
+        {"EdgeDarken.shader", 1},
+        {"AnamorphicFlare.shader", 4},
+        {"BlurComposite.shader", 1},
+        {"DepthBlurPrepass.shader", 1},
+        {"DepthBlurCombine.shader", 1},
+        {"OverlayComposite.shader", 1},
+        {"OverlayPrepare.shader", 2},
     };
     for (const Case& c : cases) {
         Shader* shader = LoadShader(kEffectShaderDir + "/" + c.file);
