@@ -37,6 +37,8 @@ public class BlurOverlayEffect : ScreenEffectCore
         CreateMaterials();
         if (PassThroughWithout(source, destination, compositeMaterial, blurMaterial, prepareMaterial))
             return;
+        if (PassThroughWhenSmallerThan(source, destination, 4))
+            return;
         int w = source.width;
         int h = source.height;
         float woh = (w * 1.0f) / (h * 1.0f);

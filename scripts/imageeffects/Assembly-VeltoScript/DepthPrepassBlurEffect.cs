@@ -42,6 +42,8 @@ public class DepthPrepassBlurEffect : ScreenEffectCore
         CreateMaterials();
         if (PassThroughWithout(source, destination, blurMaterial, prepassMaterial, combineMaterial))
             return;
+        if (PassThroughWhenSmallerThan(source, destination, 2))
+            return;
         int w = source.width;
         int h = source.height;
         float woh = (w * 1.0f) / (h * 1.0f);

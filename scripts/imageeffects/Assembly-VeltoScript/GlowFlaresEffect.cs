@@ -110,6 +110,8 @@ public class GlowFlaresEffect : ScreenEffectCore
         if (PassThroughWithout(source, destination, screenBlendMaterial, lensFlareMaterial, vignetteMaterial,
                                blurMaterial, addMaterial, anamorphicMaterial, brightPassMaterial))
             return;
+        if (PassThroughWhenSmallerThan(source, destination, 4))
+            return;
         if (glowThreshold > MaxThreshold)
             glowThreshold = MaxThreshold;
         if (flareThreshold > MaxThreshold)

@@ -30,6 +30,8 @@ public class QuarterBlurCompositeEffect : ScreenEffectCore
         CreateMaterials();
         if (PassThroughWithout(source, destination, compositeMaterial, blurMaterial))
             return;
+        if (PassThroughWhenSmallerThan(source, destination, 4))
+            return;
         int w = source.width;
         int h = source.height;
         RenderTexture half = RenderTexture.GetTemporary((int)(w / 2.0), (int)(h / 2.0), 0);

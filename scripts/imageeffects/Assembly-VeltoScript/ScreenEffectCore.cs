@@ -117,6 +117,18 @@ public class ScreenEffectCore : MonoBehaviour
         return false;
     }
 
+    // In OnRenderImage before borrowing: when the picture is too small for
+    // its size divided by divider to keep a texel in each direction (no
+    // temporary texture could be had), copies source to destination so that
+    // the frame still arrives, and answers true.
+    protected bool PassThroughWhenSmallerThan(RenderTexture source, RenderTexture destination, int divider)
+    {
+        if (source.width / divider >= 1 && source.height / divider >= 1)
+            return false;
+        Graphics.Blit(source, destination);
+        return true;
+    }
+
     static Material NewEffectMaterial(Shader shader)
     {
         Material made = new Material(shader);

@@ -331,6 +331,35 @@ TEST_F(BlurCompositeEffects, OnlyTheDepthPrepassNeedsTheDepthFormat)
     }
 }
 
+// A picture too small for the quarter (or, for the depth pre-pass, the half)
+// textures gets no temporary texture: each effect copies it through instead
+// of drawing its steps into the screen or throwing.
+TEST_F(GlowBlurTraceTest, PicturesTooSmallForTheirTexturesAreCopiedThrough)
+{
+    struct Case {
+        const char* className;
+        ShaderFields shaders;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"GlowFlaresProbe", kGlowShaders, 3, 8},
+        {"QuarterBlurProbe", kQuarterShaders, 8, 3},
+        {"BlurOverlayProbe", kOverlayShaders, 3, 3},
+        {"DepthPrepassProbe", kDepthPrepassShaders, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        MonoBehaviour& effect = NewEffect(c.className, c.shaders);
+        ConsoleCapture capture;
+        ASSERT_TRUE(RenderFrame(effect, c.width, c.height, capture)) << capture.Text();
+        const std::vector<TracedBlit> blits = ParseTrace(capture);
+        ASSERT_EQ(blits.size(), 1u) << capture.Text();
+        EXPECT_EQ(blits[0].shader, kCopy);
+        EXPECT_EQ(blits[0].destination, "screen");
+    }
+}
+
 // Every path, two frames each (last frame's textures come back from the
 // pool): no blit reads its own destination.
 TEST_F(GlowBlurTraceTest, GlowAndBlurCompositesNeverReadTheirDestination)
