@@ -5,6 +5,7 @@
 // script, the temporary texture pool, the materials' property sheets and the
 // blits' set-up cost per frame.
 #include "benchmarks/Mono/BenchmarkScriptHost.h"
+#include "benchmarks/scripts/imageeffects/RawEffectProgram.h"
 
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -123,37 +124,6 @@ void BM_GlowFlaresFromScript(benchmark::State& state)
 }
 BENCHMARK(BM_GlowFlaresFromScript)->Unit(benchmark::kMicrosecond);
 
-// The GLSL halves of the pass-th "!!GLES" program of a shader.
-std::string ProgramHalf(const std::string& text, int pass, const char* define)
-{
-    size_t start = text.find("\"!!GLES");
-    for (int i = 0; i < pass; ++i)
-        start = text.find("\"!!GLES", start + 1);
-    const size_t end = text.find('"', start + 1);
-    return std::string("#define ") + define + "\n" + text.substr(start + 7, end - start - 7);
-}
-
-GLuint CompileProgram(const std::string& shaderText, int pass)
-{
-    const std::string halves[2] = {ProgramHalf(shaderText, pass, "VERTEX"), ProgramHalf(shaderText, pass, "FRAGMENT")};
-    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    GLuint program = glCreateProgram();
-    for (int i = 0; i < 2; ++i) {
-        GLuint shader = glCreateShader(kinds[i]);
-        const char* source = halves[i].c_str();
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glBindAttribLocation(program, 0, "_glesVertex");
-    glBindAttribLocation(program, 1, "_glesMultiTexCoord0");
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked ? program : 0;
-}
-
 // A colour texture of the size with a framebuffer drawing into it.
 struct RawTarget {
     GLuint texture = 0;
@@ -186,10 +156,10 @@ struct RawTarget {
 void BM_RawGles20GlowFrame(benchmark::State& state)
 {
     GlowWorld& world = World();
-    const GLuint downsample = CompileProgram(world.shaderTexts["GlowScreenBlend.shader"], 2);
-    const GLuint screenBlend = CompileProgram(world.shaderTexts["GlowScreenBlend.shader"], 0);
-    const GLuint bright = CompileProgram(world.shaderTexts["GlowBrightPass.shader"], 0);
-    const GLuint blur = CompileProgram(world.shaderTexts["SeparableBlur.shader"], 0);
+    const GLuint downsample = Benchmarking::CompileRawProgram(world.shaderTexts["GlowScreenBlend.shader"], 2);
+    const GLuint screenBlend = Benchmarking::CompileRawProgram(world.shaderTexts["GlowScreenBlend.shader"], 0);
+    const GLuint bright = Benchmarking::CompileRawProgram(world.shaderTexts["GlowBrightPass.shader"], 0);
+    const GLuint blur = Benchmarking::CompileRawProgram(world.shaderTexts["SeparableBlur.shader"], 0);
     if (downsample == 0 || screenBlend == 0 || bright == 0 || blur == 0) {
         state.SkipWithError("a program did not link");
         return;

@@ -17,7 +17,7 @@ public class BlurOverlayEffect : ScreenEffectCore
     Material prepareMaterial;
 
     const float BaseTexel = 1.0f / 512.0f;
-    const int BlurRounds = 2;
+    const int Rounds = 2;
 
     void CreateMaterials()
     {
@@ -50,13 +50,8 @@ public class BlurOverlayEffect : ScreenEffectCore
         {
             Graphics.Blit(source, half, prepareMaterial, 0);
             Graphics.Blit(half, quarter1);
-            for (int i = 0; i < BlurRounds; i++)
-            {
-                blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(0.0f, spread * BaseTexel, 0.0f, 0.0f));
-                Graphics.Blit(quarter1, quarter2, blurMaterial);
-                blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(spread * BaseTexel / woh, 0.0f, 0.0f, 0.0f));
-                Graphics.Blit(quarter2, quarter1, blurMaterial);
-            }
+            BlurRounds(blurMaterial, quarter1, quarter2, Rounds, new Vector4(0.0f, spread * BaseTexel, 0.0f, 0.0f),
+                       new Vector4(spread * BaseTexel / woh, 0.0f, 0.0f, 0.0f));
 
             compositeMaterial.SetFloat(EffectPropertyNames.ScreenBlendIntensity, strength);
             compositeMaterial.SetFloat(BlurCompositeNames.OverlayAmount, overlayAmount);

@@ -54,13 +54,8 @@ public class DepthPrepassBlurEffect : ScreenEffectCore
         {
             Graphics.Blit(source, full, prepassMaterial);
             Graphics.Blit(full, half1);
-            for (int i = 0; i < blurRounds; i++)
-            {
-                blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(0.0f, spread * BaseTexel, 0.0f, 0.0f));
-                Graphics.Blit(half1, half2, blurMaterial);
-                blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(spread * BaseTexel / woh, 0.0f, 0.0f, 0.0f));
-                Graphics.Blit(half2, half1, blurMaterial);
-            }
+            BlurRounds(blurMaterial, half1, half2, blurRounds, new Vector4(0.0f, spread * BaseTexel, 0.0f, 0.0f),
+                       new Vector4(spread * BaseTexel / woh, 0.0f, 0.0f, 0.0f));
 
             combineMaterial.SetTexture(BlurCompositeNames.FullTex, full);
             combineMaterial.SetTexture(BlurCompositeNames.BlurredTex, half1);

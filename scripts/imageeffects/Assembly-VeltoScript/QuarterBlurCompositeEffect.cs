@@ -41,10 +41,8 @@ public class QuarterBlurCompositeEffect : ScreenEffectCore
         {
             Graphics.Blit(source, half);
             Graphics.Blit(half, quarter1);
-            blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(0.0f, spread / quarter1.height, 0.0f, 0.0f));
-            Graphics.Blit(quarter1, quarter2, blurMaterial);
-            blurMaterial.SetVector(EffectPropertyNames.Offsets, new Vector4(spread / quarter1.width, 0.0f, 0.0f, 0.0f));
-            Graphics.Blit(quarter2, quarter1, blurMaterial);
+            BlurRounds(blurMaterial, quarter1, quarter2, 1, new Vector4(0.0f, spread / quarter1.height, 0.0f, 0.0f),
+                       new Vector4(spread / quarter1.width, 0.0f, 0.0f, 0.0f));
 
             compositeMaterial.SetTexture(BlurCompositeNames.BlurredTex, quarter1);
             compositeMaterial.SetFloat(EffectPropertyNames.AdditiveIntensity, strength);

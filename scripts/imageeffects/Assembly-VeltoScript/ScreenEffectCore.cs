@@ -129,6 +129,20 @@ public class ScreenEffectCore : MonoBehaviour
         return true;
     }
 
+    // rounds rounds of a separable blur of target through every pass of
+    // blur: vertically into scratch, then horizontally back into target.
+    protected static void BlurRounds(Material blur, RenderTexture target, RenderTexture scratch, int rounds,
+                                     Vector4 vertical, Vector4 horizontal)
+    {
+        for (int i = 0; i < rounds; i++)
+        {
+            blur.SetVector(EffectPropertyNames.Offsets, vertical);
+            Graphics.Blit(target, scratch, blur);
+            blur.SetVector(EffectPropertyNames.Offsets, horizontal);
+            Graphics.Blit(scratch, target, blur);
+        }
+    }
+
     static Material NewEffectMaterial(Shader shader)
     {
         Material made = new Material(shader);
