@@ -5,6 +5,7 @@
 // script call, the blit's matrices and pass set-up and the immediate-mode
 // quad cost per blit.
 #include "benchmarks/Mono/BenchmarkScriptHost.h"
+#include "benchmarks/scripts/imageeffects/RawEffectProgram.h"
 
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -92,41 +93,12 @@ void BM_BlitFromScript(benchmark::State& state)
 }
 BENCHMARK(BM_BlitFromScript)->Unit(benchmark::kMicrosecond);
 
-// The GLSL halves of the shader's "!!GLES" program.
-std::string ProgramHalf(const std::string& text, const char* define)
-{
-    const size_t start = text.find("\"!!GLES");
-    const size_t end = text.find('"', start + 1);
-    return std::string("#define ") + define + "\n" + text.substr(start + 7, end - start - 7);
-}
-
-GLuint CompileProgram(const std::string& shaderText)
-{
-    const std::string halves[2] = {ProgramHalf(shaderText, "VERTEX"), ProgramHalf(shaderText, "FRAGMENT")};
-    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    GLuint program = glCreateProgram();
-    for (int i = 0; i < 2; ++i) {
-        GLuint shader = glCreateShader(kinds[i]);
-        const char* source = halves[i].c_str();
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glBindAttribLocation(program, 0, "_glesVertex");
-    glBindAttribLocation(program, 1, "_glesMultiTexCoord0");
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked ? program : 0;
-}
-
 // The floor: the same program, an 8 x 8 texture and target, one quad per blit
 // (orthographic matrix, texture and program bound, four vertices drawn).
 void BM_RawGles20Blit(benchmark::State& state)
 {
     BlitWorld& world = World();
-    const GLuint program = CompileProgram(world.shaderText);
+    const GLuint program = Benchmarking::CompileRawProgram(world.shaderText, 0);
     if (program == 0) {
         state.SkipWithError("the program did not link");
         return;

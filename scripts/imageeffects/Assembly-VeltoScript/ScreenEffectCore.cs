@@ -117,6 +117,32 @@ public class ScreenEffectCore : MonoBehaviour
         return false;
     }
 
+    // In OnRenderImage before borrowing: when the picture is too small for
+    // its size divided by divider to keep a texel in each direction (no
+    // temporary texture could be had), copies source to destination so that
+    // the frame still arrives, and answers true.
+    protected bool PassThroughWhenSmallerThan(RenderTexture source, RenderTexture destination, int divider)
+    {
+        if (source.width / divider >= 1 && source.height / divider >= 1)
+            return false;
+        Graphics.Blit(source, destination);
+        return true;
+    }
+
+    // rounds rounds of a separable blur of target through every pass of
+    // blur: vertically into scratch, then horizontally back into target.
+    protected static void BlurRounds(Material blur, RenderTexture target, RenderTexture scratch, int rounds,
+                                     Vector4 vertical, Vector4 horizontal)
+    {
+        for (int i = 0; i < rounds; i++)
+        {
+            blur.SetVector(EffectPropertyNames.Offsets, vertical);
+            Graphics.Blit(target, scratch, blur);
+            blur.SetVector(EffectPropertyNames.Offsets, horizontal);
+            Graphics.Blit(scratch, target, blur);
+        }
+    }
+
     static Material NewEffectMaterial(Shader shader)
     {
         Material made = new Material(shader);

@@ -1,9 +1,9 @@
-// The depth-reading image effects' shaders on a headless OpenGL ES 2.0
-// context: every one compiles with the passes its effect uses, and the fog,
-// the light shafts and the depth-and-normals edges draw what their
-// documented formulas give over a camera's picture and depth textures. The
-// blits run in the camera's image filter with the values the effect scripts
-// hand over.
+// The image effects' shaders on a headless OpenGL ES 2.0 context: the
+// depth-reading ones, the curves and single-pass ones, the bloom's and the
+// blur composites' compile with the passes their effects use, and the fog,
+// the light shafts and the depth-and-normals edges draw what their documented
+// formulas give over a camera's picture and depth textures. The blits run in
+// the camera's image filter with the values the effect scripts hand over.
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/DepthSceneTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -79,6 +79,18 @@ TEST_F(EffectShaders, EveryShaderCompilesWithItsPasses)
         {"MultiModeRelief.shader", 3},
         {"NormalsEdge.shader", 2},
         {"BarrelWarp.shader", 1},
+        {"GlowScreenBlend.shader", 3},
+        {"GlowBrightPass.shader", 1},
+        {"SeparableBlur.shader", 1},
+        {"GlowAdd.shader", 1},
+        {"LensFlareGhosts.shader", 1},
+        {"EdgeDarken.shader", 1},
+        {"AnamorphicFlare.shader", 4},
+        {"BlurComposite.shader", 1},
+        {"DepthBlurPrepass.shader", 1},
+        {"DepthBlurCombine.shader", 1},
+        {"OverlayComposite.shader", 1},
+        {"OverlayPrepare.shader", 2},
     };
     for (const Case& c : cases) {
         Shader* shader = LoadShader(kEffectShaderDir + "/" + c.file);
