@@ -21,6 +21,10 @@ public static class GUIStyleTestHooks
     // Content offset x, y, clip offset x, y, fixed width, fixed height.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern float[] NativeFloats(GUIStyle style);
+
+    // A font whose letters advance 8 pixels and the space 4; lines 15.6 high.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern Font FixedWidthFont();
 }
 
 public static class GUIStyleTests
@@ -143,6 +147,72 @@ public static class GUIStyleTests
         size = style.CalcSize(GUIContent.none);
         Expect.Same(20f, size.y, "fixed height");
         Expect.Same(5f, size.x, "width still measured");
+    }
+
+    private static GUIStyle PaddedStyleWithFont()
+    {
+        GUIStyle style = new GUIStyle();
+        style.font = GUIStyleTestHooks.FixedWidthFont();
+        SetOffsets(style.padding, 1, 2, 3, 4);
+        style.Apply();
+        return style;
+    }
+
+    private static GUIContent TextAndImage(string text, Texture image)
+    {
+        GUIContent content = new GUIContent(text);
+        content.image = image;
+        return content;
+    }
+
+    public static void TextAndImagesMeasureByImagePosition()
+    {
+        GUIStyle style = PaddedStyleWithFont();
+        Texture2D image = new Texture2D(64, 32);
+        Vector2 size = style.CalcSize(new GUIContent("AB"));
+        Expect.Same(19f, size.x, "two letters and the padding");
+        Expect.Same(23f, size.y, "one line and the padding");
+        size = style.CalcSize(TextAndImage("AB", image));
+        Expect.Same(83f, size.x, "image left of the text");
+        Expect.Same(39f, size.y, "the image is the higher");
+        style.imagePosition = 1;
+        style.Apply();
+        size = style.CalcSize(TextAndImage("AB", image));
+        Expect.Same(67f, size.x, "image above: the wider");
+        Expect.Same(55f, size.y, "image above: both heights");
+        style.imagePosition = 2;
+        style.Apply();
+        size = style.CalcSize(TextAndImage("AB", image));
+        Expect.Same(67f, size.x, "image only");
+        Expect.Same(39f, size.y, "image only");
+        style.imagePosition = 3;
+        style.Apply();
+        size = style.CalcSize(TextAndImage("AB\nC", image));
+        Expect.Same(19f, size.x, "text only");
+        Expect.Same(39f, size.y, "text only, two lines");
+        VeltoEngine.Object.DestroyImmediate(image);
+    }
+
+    public static void CursorPositionsAndIndicesMeetAtEachCharacter()
+    {
+        GUIStyle style = PaddedStyleWithFont();
+        Rect position = new Rect(10f, 20f, 100f, 50f);
+        GUIContent content = new GUIContent("AB\nC");
+        Vector2 start = style.GetCursorPixelPosition(position, content, 0);
+        Expect.Same(11f, start.x, "start x: the position and the left padding");
+        Expect.Same(23f, start.y, "start y: the position and the top padding");
+        Vector2 afterB = style.GetCursorPixelPosition(position, content, 2);
+        Expect.Same(27f, afterB.x, "two letters on");
+        Vector2 lineTwo = style.GetCursorPixelPosition(position, content, 3);
+        Expect.Same(11f, lineTwo.x, "second line start");
+        Expect.Same(39f, lineTwo.y, "one line down");
+        for (int index = 0; index <= 4; ++index) {
+            Vector2 at = style.GetCursorPixelPosition(position, content, index);
+            Expect.Same(index, style.GetCursorStringIndex(position, content, at + new Vector2(0f, 1f)),
+                "index " + index + " found at its own position");
+        }
+        Expect.Same(2, style.GetCursorStringIndex(position, content, new Vector2(200f, 25f)), "right of line one");
+        Expect.Same(4, style.GetCursorStringIndex(position, content, new Vector2(0f, 200f)), "below the text");
     }
 
     public static void TheEmptyStyleIsOneObject()
