@@ -151,6 +151,17 @@ protected:
                                                     << actual[0] << " " << actual[1] << " " << actual[2];
     }
 
+    struct PixelCheck {
+        int x;
+        int y;
+        Pixel expected;
+    };
+    static void ExpectPixels(std::initializer_list<PixelCheck> checks)
+    {
+        for (const PixelCheck& check : checks)
+            ExpectNear(check.x, check.y, check.expected);
+    }
+
     static UTF16String View(const std::u16string& text)
     {
         return UTF16String{reinterpret_cast<const uint16_t*>(text.data()), static_cast<int>(text.size())};
@@ -399,13 +410,10 @@ public:
                                     ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1));
         // From "B" to the area's right edge, then the start of line two to
         // one past "C"; no middle line.
-        ExpectNear(10, 4, {0, 255, 0, 255});
-        ExpectNear(29, 4, {0, 255, 0, 255});
-        ExpectNear(9, 4, {0, 0, 255, 255});
-        ExpectNear(2, 16, {0, 255, 0, 255});
-        ExpectNear(10, 16, {0, 255, 0, 255});
-        ExpectNear(11, 16, {0, 0, 255, 255});
-        ExpectNear(2, 27, {0, 0, 255, 255});
+        const Pixel green{0, 255, 0, 255};
+        const Pixel blue{0, 0, 255, 255};
+        ExpectPixels({{10, 4, green}, {29, 4, green}, {9, 4, blue}, {2, 16, green}, {10, 16, green}, {11, 16, blue},
+                      {2, 27, blue}});
     }
 
     void ACursorAtTheEndOfAFullLineStaysInside()
@@ -428,12 +436,10 @@ public:
         // as it is.
         DrawGUITexture(Rectf(3.0f, 5.0f, 10.0f, 7.0f), m_Ring, Rectf(0.0f, 0.0f, 1.0f, 1.0f), GUITextureBorders{},
                        ColorRGBA32(128, 128, 128, 255), nullptr);
-        ExpectNear(3, 5, {255, 0, 0, 255});
-        ExpectNear(7, 8, {0, 255, 0, 255});
-        ExpectNear(12, 11, {255, 0, 0, 255});
-        ExpectNear(2, 8, {0, 0, 255, 255});
-        ExpectNear(13, 8, {0, 0, 255, 255});
-        ExpectNear(7, 12, {0, 0, 255, 255});
+        const Pixel red{255, 0, 0, 255};
+        const Pixel blue{0, 0, 255, 255};
+        ExpectPixels({{3, 5, red}, {7, 8, {0, 255, 0, 255}}, {12, 11, red}, {2, 8, blue}, {13, 8, blue},
+                      {7, 12, blue}});
         // The blend material, as the GUI draws its textures: clipped by the
         // pushed group; a source rectangle picks the ring's inner texels.
         GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);

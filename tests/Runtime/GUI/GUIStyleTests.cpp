@@ -44,6 +44,17 @@ protected:
         SetManagerByIndex(kTimeManagerSlot, nullptr);
     }
 
+    // Padding left 4 and top 6 and a content offset (1, 2): the text's
+    // content area starts at (14, 26) of the position.
+    void UseOffsets(const Vector2f& clipOffset)
+    {
+        m_Style.m_Padding = RectOffset{4, 0, 6, 0};
+        m_Style.m_ContentOffset = Vector2f(1.0f, 2.0f);
+        m_Style.m_ClipOffset = clipOffset;
+    }
+    const Rectf m_Position{10.0f, 20.0f, 100.0f, 50.0f};
+    const std::u16string m_TwoLines = u"AB\nC";
+
     Testing::ObjectModelReady m_ObjectModel;
     Testing::ScopedObject<TimeManager> m_Time = Testing::ScopedObject<TimeManager>::Create();
     Testing::ScopedObject<Font> m_Font = Testing::ScopedObject<Font>::Create();
@@ -112,10 +123,9 @@ TEST_F(GUIStyleTests, CalcSizeWithTheDefaultFont)
 
 TEST_F(GUIStyleTests, CursorPixelPositionsOfIndices)
 {
-    m_Style.m_Padding = RectOffset{4, 0, 6, 0};
-    m_Style.m_ContentOffset = Vector2f(1.0f, 2.0f);
-    const Rectf position(10.0f, 20.0f, 100.0f, 50.0f);
-    const std::u16string text = u"AB\nC";
+    UseOffsets(Vector2f(0.0f, 0.0f));
+    const Rectf& position = m_Position;
+    const std::u16string& text = m_TwoLines;
     struct Case {
         const char* name;
         int index;
@@ -148,11 +158,9 @@ TEST_F(GUIStyleTests, CursorPixelPositionsOfIndices)
 
 TEST_F(GUIStyleTests, CursorStringIndexUnderAPoint)
 {
-    m_Style.m_Padding = RectOffset{4, 0, 6, 0};
-    m_Style.m_ContentOffset = Vector2f(1.0f, 2.0f);
-    m_Style.m_ClipOffset = Vector2f(2.0f, 0.0f);
-    const Rectf position(10.0f, 20.0f, 100.0f, 50.0f);
-    const std::u16string text = u"AB\nC";
+    UseOffsets(Vector2f(2.0f, 0.0f));
+    const Rectf& position = m_Position;
+    const std::u16string& text = m_TwoLines;
     // The letters start at x 17 (area 14 + offsets 3), lines at y 28 and 44.
     struct Case {
         const char* name;

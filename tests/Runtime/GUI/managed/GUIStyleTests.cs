@@ -165,31 +165,26 @@ public static class GUIStyleTests
         return content;
     }
 
+    private static void ExpectSize(GUIStyle style, int imagePosition, GUIContent content, float x, float y,
+        string what)
+    {
+        style.imagePosition = imagePosition;
+        style.Apply();
+        Vector2 size = style.CalcSize(content);
+        Expect.Same(x, size.x, what + ": width");
+        Expect.Same(y, size.y, what + ": height");
+    }
+
     public static void TextAndImagesMeasureByImagePosition()
     {
+        // Padding 3 across and 7 down; letters 8 wide, lines 16 high.
         GUIStyle style = PaddedStyleWithFont();
         Texture2D image = new Texture2D(64, 32);
-        Vector2 size = style.CalcSize(new GUIContent("AB"));
-        Expect.Same(19f, size.x, "two letters and the padding");
-        Expect.Same(23f, size.y, "one line and the padding");
-        size = style.CalcSize(TextAndImage("AB", image));
-        Expect.Same(83f, size.x, "image left of the text");
-        Expect.Same(39f, size.y, "the image is the higher");
-        style.imagePosition = 1;
-        style.Apply();
-        size = style.CalcSize(TextAndImage("AB", image));
-        Expect.Same(67f, size.x, "image above: the wider");
-        Expect.Same(55f, size.y, "image above: both heights");
-        style.imagePosition = 2;
-        style.Apply();
-        size = style.CalcSize(TextAndImage("AB", image));
-        Expect.Same(67f, size.x, "image only");
-        Expect.Same(39f, size.y, "image only");
-        style.imagePosition = 3;
-        style.Apply();
-        size = style.CalcSize(TextAndImage("AB\nC", image));
-        Expect.Same(19f, size.x, "text only");
-        Expect.Same(39f, size.y, "text only, two lines");
+        ExpectSize(style, 0, new GUIContent("AB"), 19f, 23f, "two letters");
+        ExpectSize(style, 0, TextAndImage("AB", image), 83f, 39f, "image left of the text");
+        ExpectSize(style, 1, TextAndImage("AB", image), 67f, 55f, "image above the text");
+        ExpectSize(style, 2, TextAndImage("AB", image), 67f, 39f, "image only");
+        ExpectSize(style, 3, TextAndImage("AB\nC", image), 19f, 39f, "text only, two lines");
         VeltoEngine.Object.DestroyImmediate(image);
     }
 
