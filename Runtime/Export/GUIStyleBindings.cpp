@@ -5,6 +5,7 @@
 // Texts arrive as views of the managed strings' characters; images resolve
 // to textures, a null or dead handle meaning no image.
 #include "Runtime/Camera/RenderLayers/Font.h"
+#include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
@@ -196,6 +197,11 @@ MonoObject* GUI_get_blitMaterial()
     return GetManagedTwin(GetGUIBlitMaterial());
 }
 
+void GUI_InitializeGUIClipTexture()
+{
+    SetupGUIClipTexture();
+}
+
 } // namespace
 
 void RegisterGUIStyleBindings()
@@ -219,6 +225,7 @@ void RegisterGUIStyleBindings()
         {"VeltoEngine.GUI::Internal_SetEnabled", &GUI_Internal_SetEnabled},
         {"VeltoEngine.GUI::get_blendMaterial", &GUI_get_blendMaterial},
         {"VeltoEngine.GUI::get_blitMaterial", &GUI_get_blitMaterial},
+        {"VeltoEngine.GUI::InitializeGUIClipTexture", &GUI_InitializeGUIClipTexture},
     };
     RegisterInternalCalls(kCalls);
 }

@@ -1,10 +1,17 @@
 #include "Runtime/GUI/GUIClip.h"
 
+#include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/texenv.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -22,6 +29,7 @@ constexpr Vector2f kRootScroll(10000.0f, 10000.0f);
 // The clip texture's opaque interior: texels 1..14 of 16.
 constexpr float kClipTextureScale = 0.875f;
 constexpr float kClipTextureBorder = 0.0625f;
+constexpr int kClipTextureSize = 16;
 
 struct GUIClipState {
     std::vector<GUIClipEntry> stack;
@@ -34,6 +42,17 @@ struct GUIClipState {
 };
 
 GUIClipState g_Clip;
+
+// The clip texture lives as long as the built-in textures; only its
+// reference is kept here.
+PPtr<Texture2D> g_ClipTexture;
+
+// Opaque inside, a transparent ring of one texel.
+void WriteClipTexel(uint8_t* pixel, int x, int y, int, int width, int height)
+{
+    const bool ring = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+    pixel[0] = ring ? 0 : 255;
+}
 
 void WindowScreenSize(int& outWidth, int& outHeight)
 {
@@ -154,6 +173,41 @@ void SetGUIClipTextureMatrix(const Rectf& visibleRect)
     m.Get(2, 3) = 1.0f;
     m.Get(3, 3) = 1.0f;
     GetGfxDevice().GetBuiltinParamValues().SetMatrixParam(kShaderMatGUIClipTextureMatrix, m);
+}
+
+void SetupGUIClipTexture()
+{
+    if (!IsGfxDeviceCreated())
+        return;
+    Texture2D* texture = g_ClipTexture;
+    if (texture == nullptr) {
+        texture = CreateBuiltinTexture(kClipTextureSize, kClipTextureSize, kTexFormatAlpha8, &WriteClipTexel, false,
+                                       kTexWrapClamp);
+        if (texture == nullptr)
+            return;
+        texture->SetFilterMode(kTexFilterPoint);
+        g_ClipTexture = texture;
+    }
+    // The global sheet and the name registry start again with the shader
+    // system: publish once per sheet.
+    ShaderText::ShaderPropertySheet* globals = ShaderText::g_GlobalProperties;
+    if (globals == nullptr)
+        return;
+    const FastPropertyName name = FastPropertyName::LookupOrRegister("_GUIClipTexture");
+    if (const ShaderText::TexEnv* published = globals->FindTexEnv(name);
+        published != nullptr && published->GetAssignedTextureID() == texture->GetTextureID()
+        && published->GetTexGen() == kTexGenEyeLinear)
+        return;
+    ShaderText::TexEnv* env = globals->SetTexture(name, texture);
+    if (env == nullptr)
+        return;
+    env->SetMatrixProperty(FastPropertyName::LookupOrRegister("_GUIClipTextureMatrix"));
+    env->SetTexGen(kTexGenEyeLinear);
+}
+
+Texture2D* GetGUIClipTexture()
+{
+    return g_ClipTexture;
 }
 
 void SetGUIScreenSizeQuery(GUIScreenSizeQuery query)

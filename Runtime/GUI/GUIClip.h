@@ -16,6 +16,7 @@
 namespace Velto {
 
 struct InputEvent;
+class Texture2D;
 
 // One level of the stack.
 struct GUIClipEntry {
@@ -59,6 +60,17 @@ int GUIClipNearest(float value);
 // rect onto the opaque interior of the 16-texel clip texture. An empty axis
 // maps onto the transparent ring, so everything is clipped.
 void SetGUIClipTextureMatrix(const Rectf& visibleRect);
+
+// Makes the GUI clip texture once: 16 x 16 alpha texels, a transparent outer
+// ring around an opaque interior, nearest filtering, clamped. Publishes it as
+// the global shader texture "_GUIClipTexture" whose coordinates are generated
+// from eye-space positions through "_GUIClipTextureMatrix", so the GUI
+// shaders that multiply by its alpha show only the visible rect loaded by
+// SetGUIClipTextureMatrix. Later calls only publish it again when the shader
+// system started again since. Main thread, with the device created.
+void SetupGUIClipTexture();
+// The clip texture, or null before SetupGUIClipTexture made it.
+Texture2D* GetGUIClipTexture();
 
 // Engine start-up and shutdown.
 void InitGUIClip();

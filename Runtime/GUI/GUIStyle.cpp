@@ -108,6 +108,7 @@ Material* GetOrCreateGUIMaterial(InstanceID& cached, bool& reported, const char*
     }
     Material* material = Material::CreateWithShader(shader, kGUIMaterialHideFlags);
     cached = material != nullptr ? material->GetInstanceID() : 0;
+    SetupGUIClipTexture();
     return material;
 }
 
@@ -308,6 +309,10 @@ TextMeshGenerator2* GUIStyle::GetGenerator(const Rectf& position, const UTF16Str
             wrapWidth -= Snap(imageSize.x * s);
         }
     }
+    // No width to wrap in (measuring with an empty position, or padding
+    // and image wider than the control): the text stays unwrapped rather
+    // than breaking after every letter.
+    wrapWidth = std::max(wrapWidth, 0.0f);
     const bool ownFont = ResolveFont(m_Font) != nullptr;
     return TextMeshGenerator2::Get(text, font, m_Alignment, wrapWidth, kTabSize, ownFont ? m_FontSize : 0,
                                    ownFont ? m_FontStyle : 0);

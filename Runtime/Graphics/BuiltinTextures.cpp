@@ -92,23 +92,6 @@ template <class T> T* NewBuiltin(T* texture)
     return texture;
 }
 
-Texture2D* CreateBuiltinTexture(int width, int height, int format, BuiltinTexelWriter writer, bool mipMap,
-                                int wrapMode = 0)
-{
-    Texture2D* texture = NewBuiltin(CreateObjectOfClass<Texture2D>());
-    if (texture == nullptr || !texture->InitTexture(width, height, format, mipMap ? kTextureInitMipMap : 0, 1))
-        return texture;
-    texture->GetSettings().m_Aniso = 0;
-    texture->GetSettings().m_WrapMode = wrapMode;
-    FillTexels(*texture, writer);
-    if (mipMap)
-        texture->ApplyWithMipRebuild();
-    else
-        texture->ApplyWithoutMipRebuild();
-    texture->ApplySettings();
-    return texture;
-}
-
 int CreateBuiltinCubemap(int size, int format, BuiltinTexelWriter writer)
 {
     Cubemap* cubemap = NewBuiltin(CreateObjectOfClass<Cubemap>());
@@ -147,6 +130,23 @@ void BindBuiltinTexEnv(int index, Texture* texture)
 }
 
 } // namespace
+
+Texture2D* CreateBuiltinTexture(int width, int height, int format, BuiltinTexelWriter writer, bool mipMap,
+                                int wrapMode)
+{
+    Texture2D* texture = NewBuiltin(CreateObjectOfClass<Texture2D>());
+    if (texture == nullptr || !texture->InitTexture(width, height, format, mipMap ? kTextureInitMipMap : 0, 1))
+        return texture;
+    texture->GetSettings().m_Aniso = 0;
+    texture->GetSettings().m_WrapMode = wrapMode;
+    FillTexels(*texture, writer);
+    if (mipMap)
+        texture->ApplyWithMipRebuild();
+    else
+        texture->ApplyWithoutMipRebuild();
+    texture->ApplySettings();
+    return texture;
+}
 
 float LightAttenuationFalloff(float t)
 {

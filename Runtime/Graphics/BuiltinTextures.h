@@ -9,6 +9,13 @@ class Texture2D;
 // 3D textures; for cube faces the face index instead of z).
 using BuiltinTexelWriter = void (*)(uint8_t* pixel, int x, int y, int z, int width, int height);
 
+// A hidden, unsaved texture without anisotropy whose texels the writer
+// fills (format: a TextureFormat), uploaded with or without a mip chain
+// (null only when no texture object can be made). Main thread, with the
+// device created.
+Texture2D* CreateBuiltinTexture(int width, int height, int format, BuiltinTexelWriter writer, bool mipMap,
+                                int wrapMode = 0);
+
 // Makes the engine's small procedural textures once per run (later calls only
 // bind the shaders' built-in texture environments to them again, for a
 // shader system started again since): flat normal, white, black, red, grey,

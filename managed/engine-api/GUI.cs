@@ -506,6 +506,11 @@ namespace VeltoEngine
             get;
         }
 
+        // Makes the texture that clips GUI drawing to the innermost clip
+        // rectangle (once; the GUI materials make it on first use too).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void InitializeGUIClipTexture();
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_SetEnabled(bool enabled);
 

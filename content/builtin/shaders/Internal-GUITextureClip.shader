@@ -1,7 +1,6 @@
 Shader "Hidden/Internal-GUITextureClip" {
 Properties {
 	_MainTex ("Texture", any) = "" {}
-	_GUIClipTexture ("Clip Texture", 2D) = "white" {}
 }
 SubShader {
 	Tags { "ForceSupported" = "True" }

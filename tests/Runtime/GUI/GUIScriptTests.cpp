@@ -298,6 +298,18 @@ MonoArray* GUIStyleTestHooks_NativeFloats(MonoObject* style)
     return CreateManagedArrayFromBuffer(values, 6, mono_get_single_class());
 }
 
+// A glyph-table font whose letters advance 8 pixels and the space 4, with
+// lines 15.6 high; made once for the run.
+MonoObject* GUIStyleTestHooks_FixedWidthFont()
+{
+    static const InstanceID font = [] {
+        Font* made = CreateObjectOfClass<Font>();
+        FillFixedWidthFont(*made, 8.0f, 4.0f, Rectf(0.0f, 0.0f, 8.0f, -12.0f), Rectf(0.0f, 0.0f, 0.1f, 0.1f), 15.6f);
+        return made->GetInstanceID();
+    }();
+    return GetManagedTwin(PPtrToObject(font));
+}
+
 // A style read from data (no skin around it) gets its native record refreshed
 // from the fields read: the second managed offsets, padding, reach padding.
 TEST_F(GUIScriptTests, AStyleReadFromDataRefreshesItsNativeRecord)
@@ -334,6 +346,7 @@ protected:
             {"GUIStyleTestHooks::NativeSettings", &GUIStyleTestHooks_NativeSettings},
             {"GUIStyleTestHooks::NativeTextColor", &GUIStyleTestHooks_NativeTextColor},
             {"GUIStyleTestHooks::NativeFloats", &GUIStyleTestHooks_NativeFloats},
+            {"GUIStyleTestHooks::FixedWidthFont", &GUIStyleTestHooks_FixedWidthFont},
         };
         static const bool registered = (RegisterInternalCalls(kCalls), true);
         (void)registered;

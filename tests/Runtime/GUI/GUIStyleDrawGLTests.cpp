@@ -1,7 +1,10 @@
 // A styled record drawn during a repaint on a headless OpenGL ES context of
 // each API, read back as pixels: the nine-sliced background, an image placed
-// by alignment and a text in its state's colour.
+// by alignment and a text in its state's colour; content clipped at its area
+// and at a pushed clip rectangle by the clip texture; selections and cursors;
+// screen-space textures drawn with no camera rendering.
 #include "External/shadertext/Library/properties.h"
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
@@ -22,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -146,6 +151,17 @@ protected:
                                                     << actual[0] << " " << actual[1] << " " << actual[2];
     }
 
+    struct PixelCheck {
+        int x;
+        int y;
+        Pixel expected;
+    };
+    static void ExpectPixels(std::initializer_list<PixelCheck> checks)
+    {
+        for (const PixelCheck& check : checks)
+            ExpectNear(check.x, check.y, check.expected);
+    }
+
     static UTF16String View(const std::u16string& text)
     {
         return UTF16String{reinterpret_cast<const uint16_t*>(text.data()), static_cast<int>(text.size())};
@@ -256,7 +272,242 @@ public:
         // Magenta at half alpha over blue.
         ExpectNear(8, 8, {128, 0, 255, 255});
     }
+
+
+    // The GUI pixels of the colour, as a box; empty when there are none.
+    static Rectf ColouredBox(const Pixel& colour)
+    {
+        int left = kSize, top = kSize, right = -1, bottom = -1;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const Pixel p = At(x, y);
+                if (std::abs(p[0] - colour[0]) > 40 || std::abs(p[1] - colour[1]) > 40 ||
+                    std::abs(p[2] - colour[2]) > 40)
+                    continue;
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (right < 0)
+            return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+        return Rectf(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left + 1),
+                     static_cast<float>(bottom - top + 1));
+    }
+
+    static void ExpectBox(const Pixel& colour, const Rectf& expected)
+    {
+        const Rectf box = ColouredBox(colour);
+        EXPECT_EQ(box.x, expected.x);
+        EXPECT_EQ(box.y, expected.y);
+        EXPECT_EQ(box.width, expected.width);
+        EXPECT_EQ(box.height, expected.height);
+    }
+
+    GUIStyle TextStyle() const
+    {
+        GUIStyle style;
+        style.m_Font = m_Font->GetInstanceID();
+        style.m_States[kStyleNormal].textColor = ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f);
+        return style;
+    }
+
+    void TextWiderThanItsAreaIsClippedAtTheArea()
+    {
+        GUIStyle style = TextStyle();
+        const std::u16string text = u"ABCD";   // 32 wide
+        style.Draw(Rectf(4.0f, 4.0f, 12.0f, 20.0f), View(text), nullptr, false, false, false, false);
+        const Rectf box = ColouredBox({255, 255, 0, 255});
+        EXPECT_EQ(box.x, 4.0f);
+        EXPECT_EQ(box.x + box.width, 16.0f);
+        EXPECT_GE(box.height, 10.0f);
+        ExpectNear(16, 8, {0, 0, 255, 255});
+        ExpectNear(24, 8, {0, 0, 255, 255});
+    }
+
+    void TextOfAStyleWithoutClippingOverflows()
+    {
+        GUIStyle style = TextStyle();
+        style.m_Clipping = 0;
+        const std::u16string text = u"ABCD";
+        style.Draw(Rectf(4.0f, 4.0f, 12.0f, 20.0f), View(text), nullptr, false, false, false, false);
+        const Rectf box = ColouredBox({255, 255, 0, 255});
+        EXPECT_EQ(box.x, 4.0f);
+        EXPECT_EQ(box.x + box.width, 32.0f);   // the target's edge
+    }
+
+    void ImageAndBackgroundInAGroupAreClippedAtTheGroup()
+    {
+        GUIClip::Push(m_Event, kEventRepaint, Rectf(8.0f, 6.0f, 16.0f, 12.0f), Vector2f(0.0f, 0.0f),
+                      Vector2f(0.0f, 0.0f), false);
+        // The 8 x 8 image centred at group (4, 6): its lower part lies below
+        // the group.
+        GUIStyle style;
+        style.m_ImagePosition = kImageOnly;
+        style.m_Alignment = 4;
+        style.Draw(Rectf(-8.0f, -6.0f, 32.0f, 32.0f), UTF16String{}, m_Magenta, false, false, false, false);
+        ExpectBox({255, 0, 255, 255}, Rectf(12.0f, 12.0f, 8.0f, 6.0f));
+        GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        GUIStyle box;
+        box.m_States[kStyleNormal].background = m_Magenta->GetInstanceID();
+        box.Draw(Rectf(4.0f, -20.0f, 40.0f, 40.0f), UTF16String{}, nullptr, false, false, false, false);
+        ExpectBox({255, 0, 255, 255}, Rectf(12.0f, 6.0f, 12.0f, 12.0f));
+        GUIClip::Pop(m_Event, kEventRepaint);
+        // The root again: nothing clipped on screen.
+        GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        box.Draw(Rectf(-4.0f, -4.0f, 40.0f, 40.0f), UTF16String{}, nullptr, false, false, false, false);
+        ExpectBox({255, 0, 255, 255}, Rectf(0.0f, 0.0f, 32.0f, 32.0f));
+    }
+
+    void ScrolledTextInAGroupIsClippedAtTheGroupAndItsArea()
+    {
+        // A group at (4, 4) scrolled 6 left: content x 0 lands on screen x -2.
+        GUIClip::Push(m_Event, kEventRepaint, Rectf(4.0f, 4.0f, 24.0f, 24.0f), Vector2f(-6.0f, 0.0f),
+                      Vector2f(0.0f, 0.0f), false);
+        GUIStyle style = TextStyle();
+        const std::u16string text = u"ABCDE";   // 40 wide in a 30 wide area
+        style.Draw(Rectf(0.0f, 2.0f, 30.0f, 16.0f), View(text), nullptr, false, false, false, false);
+        const Rectf box = ColouredBox({255, 255, 0, 255});
+        EXPECT_EQ(box.x, 4.0f);                // the group's left edge
+        EXPECT_EQ(box.x + box.width, 28.0f);   // the area ends at 30 - 2 = 28, the group too
+        EXPECT_EQ(box.y, 6.0f);
+        GUIClip::Pop(m_Event, kEventRepaint);
+    }
+
+    void ASelectionOnOneLineIsOnePixelWiderThanItsCursors()
+    {
+        GUIStyle style = TextStyle();
+        style.m_States[kStyleNormal].textColor = ColorRGBAf(1.0f, 1.0f, 0.0f, 0.0f);   // invisible text
+        const std::u16string text = u"ABC";
+        const Rectf position(2.0f, 4.0f, 28.0f, 20.0f);
+        const Vector2f from = style.GetCursorPixelPosition(position, View(text), nullptr, 1);
+        const Vector2f to = style.GetCursorPixelPosition(position, View(text), nullptr, 3);
+        ASSERT_EQ(from.x, 10.0f);
+        ASSERT_EQ(to.x, 26.0f);
+        style.DrawWithTextSelection(position, View(text), nullptr, false, false, false, true, false, 1, 3,
+                                    ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1));
+        ExpectBox({0, 255, 0, 255}, Rectf(10.0f, 4.0f, 17.0f, 12.0f));
+        // The GUI colour tints it; without keyboard focus there is none.
+        GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        SetGUIColor(ColorRGBAf(1.0f, 0.5f, 1.0f, 1.0f));
+        style.DrawWithTextSelection(position, View(text), nullptr, false, false, false, true, false, 3, 1,
+                                    ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 1, 0, 1));
+        ExpectBox({255, 128, 0, 255}, Rectf(10.0f, 4.0f, 17.0f, 12.0f));
+        GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        style.DrawWithTextSelection(position, View(text), nullptr, false, false, false, false, false, 1, 3,
+                                    ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1));
+        ExpectNear(16, 8, {0, 0, 255, 255});
+    }
+
+    void ASelectionOverLinesIsThreeRectangles()
+    {
+        GUIStyle style = TextStyle();
+        style.m_States[kStyleNormal].textColor = ColorRGBAf(1.0f, 1.0f, 0.0f, 0.0f);
+        const std::u16string text = u"AB\nC";   // lines 12 high
+        const Rectf position(2.0f, 2.0f, 28.0f, 28.0f);
+        style.DrawWithTextSelection(position, View(text), nullptr, false, false, false, true, false, 1, 4,
+                                    ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1));
+        // From "B" to the area's right edge, then the start of line two to
+        // one past "C"; no middle line.
+        const Pixel green{0, 255, 0, 255};
+        const Pixel blue{0, 0, 255, 255};
+        ExpectPixels({{10, 4, green}, {29, 4, green}, {9, 4, blue}, {2, 16, green}, {10, 16, green}, {11, 16, blue},
+                      {2, 27, blue}});
+    }
+
+    void ACursorAtTheEndOfAFullLineStaysInside()
+    {
+        GUIStyle style = TextStyle();
+        style.m_States[kStyleNormal].textColor = ColorRGBAf(1.0f, 1.0f, 0.0f, 0.0f);
+        const std::u16string text = u"ABC";   // 24 wide: fills the position
+        const Rectf position(2.0f, 4.0f, 24.0f, 20.0f);
+        style.DrawWithTextSelection(position, View(text), nullptr, false, false, false, true, false, 3, 3,
+                                    ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1));
+        ExpectBox({255, 0, 0, 255}, Rectf(25.0f, 4.0f, 1.0f, 12.0f));
+        GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        style.DrawCursor(position, View(text), nullptr, 3, ColorRGBAf(1, 0, 0, 1));
+        ExpectBox({255, 0, 0, 255}, Rectf(26.0f, 4.0f, 1.0f, 12.0f));
+    }
+
+    void AScreenTextureIsDrawnInARepaintWithNoCamera()
+    {
+        // The GUI texture material: colour doubled, so grey draws the texture
+        // as it is.
+        DrawGUITexture(Rectf(3.0f, 5.0f, 10.0f, 7.0f), m_Ring, Rectf(0.0f, 0.0f, 1.0f, 1.0f), GUITextureBorders{},
+                       ColorRGBA32(128, 128, 128, 255), nullptr);
+        const Pixel red{255, 0, 0, 255};
+        const Pixel blue{0, 0, 255, 255};
+        ExpectPixels({{3, 5, red}, {7, 8, {0, 255, 0, 255}}, {12, 11, red}, {2, 8, blue}, {13, 8, blue},
+                      {7, 12, blue}});
+        // The blend material, as the GUI draws its textures: clipped by the
+        // pushed group; a source rectangle picks the ring's inner texels.
+        GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        GUIClip::Push(m_Event, kEventRepaint, Rectf(16.0f, 0.0f, 16.0f, 32.0f), Vector2f(0.0f, 0.0f),
+                      Vector2f(0.0f, 0.0f), false);
+        DrawGUITexture(Rectf(-8.0f, 4.0f, 16.0f, 8.0f), m_Ring, Rectf(0.25f, 0.25f, 0.5f, 0.5f), GUITextureBorders{},
+                       ColorRGBA32(255, 255, 255, 255), GetGUIBlendMaterial());
+        GUIClip::Pop(m_Event, kEventRepaint);
+        ExpectBox({0, 255, 0, 255}, Rectf(16.0f, 4.0f, 8.0f, 8.0f));
+    }
 };
+
+TEST_P(GUIStyleDrawScenarios, TheClipTextureIsMadeOnceAndPublishedAsAGlobalTexture)
+{
+    SetupGUIClipTexture();
+    Texture2D* clip = GetGUIClipTexture();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetDataWidth(), 16);
+    EXPECT_EQ(clip->GetDataHeight(), 16);
+    EXPECT_EQ(clip->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_FALSE(clip->HasMipMap());
+    EXPECT_EQ(clip->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(clip->GetSettings().m_WrapMode, 1);
+    EXPECT_EQ(clip->GetHideFlags(), 13);
+    const uint8_t* texels = clip->GetImageData();
+    ASSERT_NE(texels, nullptr);
+    int opaque = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const bool ring = x == 0 || y == 0 || x == 15 || y == 15;
+            EXPECT_EQ(texels[y * 16 + x], ring ? 0 : 255) << x << ", " << y;
+            opaque += texels[y * 16 + x] == 255 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(opaque, 14 * 14);
+
+    const ShaderText::TexEnv* env =
+        ShaderText::g_GlobalProperties->FindTexEnv(FastPropertyName::LookupOrRegister("_GUIClipTexture"));
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetAssignedTextureID(), clip->GetTextureID());
+    EXPECT_EQ(env->GetTexGen(), 3);
+    EXPECT_EQ(env->GetMatrixProperty(), FastPropertyName::LookupOrRegister("_GUIClipTextureMatrix"));
+
+    // Later calls keep the texture; the materials make it too.
+    SetupGUIClipTexture();
+    GetGUIBlendMaterial();
+    EXPECT_EQ(GetGUIClipTexture(), clip);
+}
+
+TEST_P(GUIStyleDrawScenarios, ContentIsClippedByTheClipTexture)
+{
+    Scenario(&GUIStyleDrawScenarios::TextWiderThanItsAreaIsClippedAtTheArea);
+    Scenario(&GUIStyleDrawScenarios::TextOfAStyleWithoutClippingOverflows);
+    Scenario(&GUIStyleDrawScenarios::ImageAndBackgroundInAGroupAreClippedAtTheGroup);
+    Scenario(&GUIStyleDrawScenarios::ScrolledTextInAGroupIsClippedAtTheGroupAndItsArea);
+}
+
+TEST_P(GUIStyleDrawScenarios, SelectionsAndCursorsMatchTheGoldenPixels)
+{
+    Scenario(&GUIStyleDrawScenarios::ASelectionOnOneLineIsOnePixelWiderThanItsCursors);
+    Scenario(&GUIStyleDrawScenarios::ASelectionOverLinesIsThreeRectangles);
+    Scenario(&GUIStyleDrawScenarios::ACursorAtTheEndOfAFullLineStaysInside);
+}
+
+TEST_P(GUIStyleDrawScenarios, ScreenTexturesDrawOutsideACameraRender)
+{
+    Scenario(&GUIStyleDrawScenarios::AScreenTextureIsDrawnInARepaintWithNoCamera);
+}
 
 TEST_P(GUIStyleDrawScenarios, BackgroundsImagesAndTextsMatchTheGoldenPixels)
 {

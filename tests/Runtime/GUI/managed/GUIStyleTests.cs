@@ -21,6 +21,10 @@ public static class GUIStyleTestHooks
     // Content offset x, y, clip offset x, y, fixed width, fixed height.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern float[] NativeFloats(GUIStyle style);
+
+    // A font whose letters advance 8 pixels and the space 4; lines 15.6 high.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern Font FixedWidthFont();
 }
 
 public static class GUIStyleTests
@@ -143,6 +147,67 @@ public static class GUIStyleTests
         size = style.CalcSize(GUIContent.none);
         Expect.Same(20f, size.y, "fixed height");
         Expect.Same(5f, size.x, "width still measured");
+    }
+
+    private static GUIStyle PaddedStyleWithFont()
+    {
+        GUIStyle style = new GUIStyle();
+        style.font = GUIStyleTestHooks.FixedWidthFont();
+        SetOffsets(style.padding, 1, 2, 3, 4);
+        style.Apply();
+        return style;
+    }
+
+    private static GUIContent TextAndImage(string text, Texture image)
+    {
+        GUIContent content = new GUIContent(text);
+        content.image = image;
+        return content;
+    }
+
+    private static void ExpectSize(GUIStyle style, int imagePosition, GUIContent content, float x, float y,
+        string what)
+    {
+        style.imagePosition = imagePosition;
+        style.Apply();
+        Vector2 size = style.CalcSize(content);
+        Expect.Same(x, size.x, what + ": width");
+        Expect.Same(y, size.y, what + ": height");
+    }
+
+    public static void TextAndImagesMeasureByImagePosition()
+    {
+        // Padding 3 across and 7 down; letters 8 wide, lines 16 high.
+        GUIStyle style = PaddedStyleWithFont();
+        Texture2D image = new Texture2D(64, 32);
+        ExpectSize(style, 0, new GUIContent("AB"), 19f, 23f, "two letters");
+        ExpectSize(style, 0, TextAndImage("AB", image), 83f, 39f, "image left of the text");
+        ExpectSize(style, 1, TextAndImage("AB", image), 67f, 55f, "image above the text");
+        ExpectSize(style, 2, TextAndImage("AB", image), 67f, 39f, "image only");
+        ExpectSize(style, 3, TextAndImage("AB\nC", image), 19f, 39f, "text only, two lines");
+        VeltoEngine.Object.DestroyImmediate(image);
+    }
+
+    public static void CursorPositionsAndIndicesMeetAtEachCharacter()
+    {
+        GUIStyle style = PaddedStyleWithFont();
+        Rect position = new Rect(10f, 20f, 100f, 50f);
+        GUIContent content = new GUIContent("AB\nC");
+        Vector2 start = style.GetCursorPixelPosition(position, content, 0);
+        Expect.Same(11f, start.x, "start x: the position and the left padding");
+        Expect.Same(23f, start.y, "start y: the position and the top padding");
+        Vector2 afterB = style.GetCursorPixelPosition(position, content, 2);
+        Expect.Same(27f, afterB.x, "two letters on");
+        Vector2 lineTwo = style.GetCursorPixelPosition(position, content, 3);
+        Expect.Same(11f, lineTwo.x, "second line start");
+        Expect.Same(39f, lineTwo.y, "one line down");
+        for (int index = 0; index <= 4; ++index) {
+            Vector2 at = style.GetCursorPixelPosition(position, content, index);
+            Expect.Same(index, style.GetCursorStringIndex(position, content, at + new Vector2(0f, 1f)),
+                "index " + index + " found at its own position");
+        }
+        Expect.Same(2, style.GetCursorStringIndex(position, content, new Vector2(200f, 25f)), "right of line one");
+        Expect.Same(4, style.GetCursorStringIndex(position, content, new Vector2(0f, 200f)), "below the text");
     }
 
     public static void TheEmptyStyleIsOneObject()
