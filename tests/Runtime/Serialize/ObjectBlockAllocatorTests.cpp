@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELTO_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTO_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(VELTO_TEST_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -92,6 +103,27 @@ TEST(ObjectBlockAllocatorTests, BlocksAreRewoundWhenEveryObjectIsGoneAndTheFileS
         EXPECT_EQ(file->GetBlockCount(), 1u);
     }
 }
+
+#if defined(VELTO_TEST_ADDRESS_SANITIZER)
+// A freed slot cannot be read until it is given out again.
+TEST(ObjectBlockAllocatorTests, FreedSlotsAreMarkedForTheAddressSanitizer)
+{
+    FileReference file;
+    void* const kept = file->Allocate(48);
+    void* const freed = file->Allocate(48);
+    file->Deallocate(freed);
+    EXPECT_NE(__asan_address_is_poisoned(freed), 0);
+    EXPECT_EQ(__asan_address_is_poisoned(kept), 0);
+    EXPECT_EQ(file->Allocate(48), freed);
+    EXPECT_EQ(__asan_address_is_poisoned(freed), 0);
+    file->Deallocate(freed);
+    file->Deallocate(kept);
+    // Rewound: the next object is readable where the freed ones were.
+    void* const again = file->Allocate(48);
+    EXPECT_EQ(__asan_address_is_poisoned(again), 0);
+    file->Deallocate(again);
+}
+#endif
 
 struct ReleaseOrderCase {
     const char* name;
