@@ -32,11 +32,6 @@ void Component::Transfer(TransferFunction& transfer)
         MarkTransformListenersChanged();
 }
 
-GameObject* Component::GetGameObjectPtr() const
-{
-    return DynamicObjectCast<GameObject>(m_GameObject.Resolve());
-}
-
 void Component::SetGameObjectInternal(GameObject* gameObject)
 {
     m_GameObject.SetObject(gameObject);

@@ -68,7 +68,16 @@ public:
 
     // ---- Owner ----
     // The owning game object (resolved on first use), or null while detached.
-    GameObject* GetGameObjectPtr() const;
+    // Inline: every message, transform change and script call asks for it.
+    // (A game object's Object base is its first and only base, so the cast
+    // below needs no adjustment while GameObject is incomplete here.)
+    GameObject* GetGameObjectPtr() const
+    {
+        Object* const object = m_GameObject.Resolve();
+        return object != nullptr && IsDerivedFromClassID(object->GetClassID(), ClassIDs::GameObject)
+                   ? reinterpret_cast<GameObject*>(object)
+                   : nullptr;
+    }
     GameObject& GetGameObject() const { return *GetGameObjectPtr(); }
     // The owner word as stored (resolved or not); its instance ID without loading.
     const TaggedObjectPointer& GetGameObjectReference() const { return m_GameObject; }

@@ -421,10 +421,8 @@ Quaternionf Transform::ComputeWorldRotation()
 Transform* Transform::ResolveAndCheckFather() const
 {
     Transform* const father = m_Father.Get();
-    if (father != nullptr) {
+    if (father != nullptr)
         m_CheckedFatherWord = m_Father.GetWord();
-        m_CheckedFather = father;
-    }
     return father;
 }
 
@@ -856,6 +854,10 @@ void Transform::RemoveFromFatherChildren()
 void Transform::SendTransformChanged(int32_t mask)
 {
     const uint64_t epoch = GetTransformListenerEpoch();
+    // Found silent before and nothing changed since: every cache below is
+    // invalid already and nobody here listens.
+    if (m_SilentEpoch == epoch)
+        return;
     m_CacheValid = 0;
     bool silent = true;
     if (GameObject* const gameObject = GetGameObjectPtr()) {

@@ -135,7 +135,10 @@ public:
     // ---- Hierarchy ----
     Transform* GetParent() const
     {
-        return m_Father.GetWord() == m_CheckedFatherWord ? m_CheckedFather : ResolveAndCheckFather();
+        // A checked word is a resolved pointer to a transform (or 0).
+        const uintptr_t word = m_Father.GetWord();
+        return word == m_CheckedFatherWord ? static_cast<Transform*>(reinterpret_cast<Object*>(word))
+                                          : ResolveAndCheckFather();
     }
     int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
     Transform* GetChild(int index) const { return m_Children[static_cast<size_t>(index)].Get(); }
@@ -188,40 +191,41 @@ private:
     void SetWorldPositionInternal(const Vector3f& position);
     void SetWorldRotationInternal(const Quaternionf& rotation);
 
+    // The pose, the cache flags and the father come first: a change and a
+    // walk over the fathers read little more than one cache line per transform.
     Quaternionf m_LocalRotation {0.0f, 0.0f, 0.0f, 1.0f};
     Vector3f m_LocalPosition {0.0f, 0.0f, 0.0f};
     Vector3f m_LocalScale {1.0f, 1.0f, 1.0f};
     uint32_t m_ScaleKind = kNoScaleTransform;
-    // GetParent's path when the father word changed since its last check.
-    Transform* ResolveAndCheckFather() const;
-
-    // Reference words resolve (and cache the pointer) on first use, also in const reads.
-    mutable ChildContainer m_Children;
-    mutable TaggedPPtr<Transform> m_Father;
-    // The father word last found to point to a transform, and that transform
-    // (0 and null: no father). A word equal to it needs no class check; any
-    // change of m_Father changes its word.
-    mutable uintptr_t m_CheckedFatherWord = 0;
-    mutable Transform* m_CheckedFather = nullptr;
-    // The cache: world matrix and chain flags as last computed; valid until
-    // this transform or an ancestor changes.
-    Matrix4x4f m_CachedLocalToWorld = Matrix4x4f::identity;
-    uint32_t m_CachedChainFlags = kNoScaleTransform;
     uint8_t m_CacheValid = 0;
     // 0 from a read until RepairHierarchyLinks has run: the links then are
     // exactly as the file gave them. Transforms made at run time start checked.
     uint8_t m_LinksChecked = 1;
     // Set on a child while its father's repair looks for repeated entries.
     uint8_t m_ListedMark = 0;
-    // Where ListsChild starts looking: one past the entry it last found.
-    // Children load in list order, so the next one is usually there.
-    mutable uint32_t m_ChildSearchStart = 0;
     // The listener epoch (GetTransformListenerEpoch) at which a change walk
     // found this subtree silent: every cache in it invalid and no game object
     // in it listening. While the epoch has not moved, a change walk has
     // nothing to do here. 0: no such note; filling a cache clears the notes
     // of the transform and its ancestors.
     uint64_t m_SilentEpoch = 0;
+    // The father word last found to point to a transform (0: no father). A
+    // word equal to it needs no class check; any change of m_Father changes
+    // its word.
+    mutable uintptr_t m_CheckedFatherWord = 0;
+    // Reference words resolve (and cache the pointer) on first use, also in const reads.
+    mutable TaggedPPtr<Transform> m_Father;
+    mutable ChildContainer m_Children;
+    // GetParent's path when the father word changed since its last check.
+    Transform* ResolveAndCheckFather() const;
+
+    // The cache: world matrix and chain flags as last computed; valid until
+    // this transform or an ancestor changes.
+    Matrix4x4f m_CachedLocalToWorld = Matrix4x4f::identity;
+    uint32_t m_CachedChainFlags = kNoScaleTransform;
+    // Where ListsChild starts looking: one past the entry it last found.
+    // Children load in list order, so the next one is usually there.
+    mutable uint32_t m_ChildSearchStart = 0;
 };
 
 // The transform at a '/'-separated path of game object names below from

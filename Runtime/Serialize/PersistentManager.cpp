@@ -519,7 +519,7 @@ PersistentManager::IntegrationRecord& PersistentManager::ReadObjectForIntegratio
     Object* object = nullptr;
     if (file.IsAvailable(localID)) {
         const ClassID classID = file.GetClassIDOfPathID(localID);
-        object = CreateObjectOfClass(classID, instanceID, AllocatorLabel(), kCreateObjectOnLoadingThread);
+        object = CreateObjectOfClass(classID, instanceID, file.GetObjectAllocatorLabel(), kCreateObjectOnLoadingThread);
         if (object == nullptr) {
             VELTO_ERROR("Could not produce class with ID %i", static_cast<int>(classID));
         } else {

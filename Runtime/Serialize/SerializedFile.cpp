@@ -5,6 +5,7 @@
 #include "Runtime/Serialize/CacheWrap.h"
 #include "Runtime/Serialize/FileCache.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/ObjectBlockAllocator.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Utilities/BitUtility.h"
@@ -70,7 +71,18 @@ private:
 
 SerializedFile::SerializedFile() = default;
 
-SerializedFile::~SerializedFile() = default;
+SerializedFile::~SerializedFile()
+{
+    if (m_ObjectAllocator != nullptr)
+        m_ObjectAllocator->ReleaseFileReference();
+}
+
+AllocatorLabel SerializedFile::GetObjectAllocatorLabel()
+{
+    if (m_ObjectAllocator == nullptr)
+        m_ObjectAllocator = ObjectBlockAllocator::Create();
+    return AllocatorLabel(m_ObjectAllocator);
+}
 
 std::string SerializedFile::GetPathName() const
 {
@@ -359,7 +371,7 @@ void SerializedFile::ReadObjectByPathID(int32_t pathID, InstanceID instanceID, O
     if (entry == nullptr || entry->destroyed != 0)
         return;
     if (object == nullptr) {
-        object = CreateObjectOfClass(entry->classID, instanceID, AllocatorLabel(), mode);
+        object = CreateObjectOfClass(entry->classID, instanceID, GetObjectAllocatorLabel(), mode);
         if (object == nullptr) {
             VELTO_ERROR("Could not produce class with ID %i", static_cast<int>(entry->classID));
             return;

@@ -8,8 +8,10 @@
 
 namespace Velto {
 
+class AllocatorLabel;
 class CacheBase;
 class Object;
+class ObjectBlockAllocator;
 class ResourceImage;
 
 // Names another serialized file from inside a serialized file: its path name
@@ -86,6 +88,10 @@ public:
     void ReadObjectByPathID(int32_t pathID, InstanceID instanceID, ObjectCreationMode mode, bool persistent,
                             Object*& object);
 
+    // The label of the memory the file's objects are made in: blocks shared
+    // by the file's objects, freed when the last of them and the file are gone.
+    AllocatorLabel GetObjectAllocatorLabel();
+
     // An entry exists and is not destroyed.
     bool IsAvailable(int32_t pathID) const;
     // -1 without an entry.
@@ -131,6 +137,8 @@ private:
     std::unique_ptr<CacheBase> m_Cache;
     std::unique_ptr<ResourceImage> m_ResourceImages[3];
     std::vector<uint8_t*> m_MemoryBlockPointers;   // for OpenFromMemory
+    // Made on the first object read; holds one reference for the file.
+    ObjectBlockAllocator* m_ObjectAllocator = nullptr;
 };
 
 } // namespace Velto

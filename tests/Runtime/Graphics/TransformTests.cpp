@@ -512,6 +512,49 @@ TEST_F(TransformTests, FieldsRoundTripAsUnresolvedReferences)
     EXPECT_EQ(FindTypeTreeNodeByPath(root, "m_Father")->metaFlags & 0x10081u, 0x10081u);
 }
 
+// A second move finds the caches below invalid already; whoever listens
+// there still hears it. The listener sits on the child or the grandchild, and
+// joins before the first move or between the two.
+TEST_F(TransformTests, ListenersBelowHearASecondMoveOverInvalidCaches)
+{
+    struct Case {
+        const char* name;
+        bool onGrandChild;
+        bool joinsBetweenMoves;
+    };
+    const Case cases[] = {
+        {"child, from the start", false, false},
+        {"grandchild, from the start", true, false},
+        {"child, between the moves", false, true},
+        {"grandchild, between the moves", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform& root = NewTransform("Root");
+        ScopedGameObject owner(root.GetGameObject());
+        Transform& child = NewTransform("Child", &root);
+        Transform& grandChild = NewTransform("GrandChild", &child);
+        Transform& listened = c.onGrandChild ? grandChild : child;
+        TransformListener* listener = c.joinsBetweenMoves ? nullptr : &Listen(listened);
+        if (listener != nullptr)
+            listener->masks.clear();
+
+        root.SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        EXPECT_FALSE(grandChild.HasValidCache());
+        if (listener != nullptr) {
+            EXPECT_THAT(listener->masks, ElementsAre(kPositionChanged));
+        } else {
+            listener = &Listen(listened);
+        }
+        listener->masks.clear();
+        root.SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
+        root.SetLocalRotation(Quaternionf::identity);
+        EXPECT_FALSE(grandChild.HasValidCache());
+        EXPECT_THAT(listener->masks, ElementsAre(kPositionChanged, kPositionChanged | kRotationChanged));
+        ExpectNear(grandChild.ComputeWorldPosition(), Vector3f(2.0f, 0.0f, 0.0f));
+    }
+}
+
 // Change walks skip subtrees they found silent before (every cache invalid,
 // nobody listening). Against a plain model, over a long random mix of moves,
 // cache fills (deep chains included), new listeners and re-parenting: after

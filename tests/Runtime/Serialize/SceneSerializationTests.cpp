@@ -5,11 +5,15 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/File.h"
+#include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SceneFileBytes.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace Velto {
 namespace {
@@ -115,6 +119,51 @@ TEST_F(SceneSerializationTests, HierarchyWithAParentInASecondFileRoundTrips)
 
     DestroyObjectImmediately(&anchorTransform->GetGameObject());
     DestroyObjectImmediately(&anchor);
+}
+
+// The objects read from one file share blocks of memory. An object destroyed
+// alone leaves the others intact, whether the file is closed before, between
+// or after the destructions (the address sanitizer sees every byte freed once).
+TEST_F(SceneSerializationTests, ObjectsOfAFileAreDestroyedAloneOrTogetherInAnyOrder)
+{
+    struct Case {
+        const char* name;
+        bool closeFileFirst;
+    };
+    const Case cases[] = {{"file open while destroying", false}, {"file closed first", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Object*> written;
+        GameObject& writtenRoot = CreateGameObjectWithComponents("Root", {"Transform"});
+        written.push_back(&writtenRoot);
+        written.push_back(writtenRoot.GetTransformPtr());
+        for (int i = 0; i < 4; ++i) {
+            GameObject& child = CreateGameObjectWithComponents(("Child" + std::to_string(i)).c_str(), {"Transform"});
+            child.GetTransformPtr()->ReparentTransform(writtenRoot.GetTransformPtr(), false);
+            child.GetTransformPtr()->SetLocalPosition(Vector3f(static_cast<float>(i), 0.0f, 0.0f));
+            written.push_back(&child);
+            written.push_back(child.GetTransformPtr());
+        }
+        const std::string path = m_Directory / (std::string("blocks-") + (c.closeFileFirst ? "closed" : "open"));
+        ASSERT_TRUE(WriteSerializedFile(path, written));
+        DestroyObjectImmediately(&writtenRoot);
+
+        GameObject* const root = LoadGameObject(path, 1);
+        ASSERT_NE(root, nullptr);
+        Transform* const rootTransform = root->GetTransformPtr();
+        ASSERT_NE(rootTransform, nullptr);
+        ASSERT_EQ(rootTransform->GetChildrenCount(), 4);
+        if (c.closeFileFirst) {
+            Testing::ConsoleCapture quiet;
+            m_Manager.CloseUnusedSerializedFiles();
+        }
+        // One child alone, then its brothers keep their data.
+        DestroyObjectImmediately(&rootTransform->GetChild(1)->GetGameObject());
+        ASSERT_EQ(rootTransform->GetChildrenCount(), 3);
+        EXPECT_STREQ(rootTransform->GetChild(1)->GetGameObject().GetName(), "Child2");
+        EXPECT_EQ(rootTransform->GetChild(2)->GetLocalPosition(), Vector3f(3.0f, 0.0f, 0.0f));
+        DestroyObjectImmediately(root);
+    }
 }
 
 } // namespace
