@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Image.h"
 #include "Runtime/GfxDevice/TextureDecompression.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Color.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <bit>
@@ -45,6 +47,13 @@ int SparePixelBytes(int format)
 }
 
 } // namespace
+
+int GetMaxLoadableTextureSize()
+{
+    if (!IsGfxDeviceCreated())
+        return kMaxTextureDimension;
+    return std::clamp(GetGraphicsCaps().maxTextureSize, 1, kMaxTextureDimension);
+}
 
 // An image handed to the device: data and size of image 0 (all images follow
 // each other, imageSize bytes apart).
@@ -89,18 +98,14 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
     transfer.Transfer(lightmapFormat, "m_LightmapFormat");
     SetLightmapFormat(lightmapFormat);
 
-    const int64_t dataSize = static_cast<int64_t>(m_CompleteImageSize) * m_ImageCount;
     if constexpr (TransferFunction::kIsReading) {
         ReleaseTextureAndData();
         std::vector<uint8_t> bytes;
         transfer.TransferTypeless(bytes, "image data");
-        const bool validShape = m_Width >= 0 && m_Width <= kMaxTextureDimension && m_Height >= 0 &&
-                                m_Height <= kMaxTextureDimension && IsValidTextureFormat(m_TextureFormat) &&
-                                m_ImageCount >= 1 && m_CompleteImageSize >= 0;
-        if (!validShape || static_cast<int64_t>(bytes.size()) != dataSize) {
-            if (!bytes.empty() || dataSize != 0)
-                VELTO_ERROR_OBJECT(GetInstanceID(), "Texture '%s' has an invalid size, format or image data; it is left without data",
-                                   GetName());
+        const std::string problem = CheckStoredImage(bytes.size());
+        if (!problem.empty()) {
+            VELTO_ERROR_OBJECT(GetInstanceID(), "Texture '%s' is refused: %s; it is left without data", GetName(),
+                               problem.c_str());
             m_CompleteImageSize = 0;
             return;
         }
@@ -108,10 +113,36 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         m_ImageData = std::move(bytes);
         UpdateSizes();
     } else if constexpr (TransferFunction::kIsWriting || TransferFunction::kIsBuildingTypeTree) {
+        const int64_t dataSize = static_cast<int64_t>(m_CompleteImageSize) * m_ImageCount;
         const size_t written = std::min(static_cast<size_t>(std::max<int64_t>(dataSize, 0)), m_ImageData.size());
         std::vector<uint8_t> bytes(m_ImageData.begin(), m_ImageData.begin() + static_cast<ptrdiff_t>(written));
         transfer.TransferTypeless(bytes, "image data");
     }
+}
+
+// Everything that reads the buffer (uploads, ExtractImage, pixel access)
+// walks it by width, height, format and mip chain: the bytes must be exactly
+// what those need.
+std::string Texture2D::CheckStoredImage(size_t byteCount) const
+{
+    const int maxSize = GetMaxLoadableTextureSize();
+    if (m_Width < 1 || m_Height < 1 || m_Width > maxSize || m_Height > maxSize)
+        return FormatString("its size %d x %d is outside 1..%d", m_Width, m_Height, maxSize);
+    if (!IsValidTextureFormat(m_TextureFormat))
+        return FormatString("its format %d is not a texture format", m_TextureFormat);
+    if (m_ImageCount < 1)
+        return FormatString("its image count %d is below 1", m_ImageCount);
+    // Sizes within 10000 keep every format's image with its mip chain below 2^31 bytes.
+    const int needed = m_MipMap ? CalculateImageSizeWithMipMaps(m_Width, m_Height, m_TextureFormat)
+                                : CalculateImageSize(m_Width, m_Height, m_TextureFormat);
+    if (m_CompleteImageSize != needed)
+        return FormatString("its image size %d is not the %d bytes of %d x %d in format %d%s", m_CompleteImageSize,
+                            needed, m_Width, m_Height, m_TextureFormat, m_MipMap ? " with mipmaps" : "");
+    const int64_t total = static_cast<int64_t>(needed) * m_ImageCount;
+    if (static_cast<int64_t>(byteCount) != total)
+        return FormatString("its image data holds %zu bytes, not the %lld of %d images of %d bytes", byteCount,
+                            static_cast<long long>(total), m_ImageCount, needed);
+    return std::string();
 }
 
 void Texture2D::UpdateSizes()

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Velto {
@@ -115,6 +116,9 @@ private:
     int GetBestMipLevel(int destinationWidth, int destinationHeight) const;
     // Readable, with the level and image in range (logged otherwise).
     bool CheckPixelLevel(int mipLevel, int imageIndex) const;
+    // Why the fields just read and byteCount image bytes cannot be used;
+    // empty when they can.
+    std::string CheckStoredImage(size_t byteCount) const;
     void UpdateSizes();
 
     std::vector<uint8_t> m_ImageData;   // images, then one spare pixel (uncompressed formats)
@@ -135,6 +139,11 @@ private:
     bool m_IsUnscaledUploaded = false;
     bool m_SkipReload = false;
 };
+
+// The largest width and height a texture read from a file may have: the
+// device's maximum texture size, within the engine's 10000 (10000 when there
+// is no device: tools). Any thread once the device exists.
+int GetMaxLoadableTextureSize();
 
 // Uploads the textures the loading thread queued (main thread): each preload
 // step and each level integration. Keeps the queue's lock during the uploads

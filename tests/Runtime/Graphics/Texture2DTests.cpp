@@ -6,9 +6,11 @@
 #include "Runtime/GfxDevice/Image.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Color.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/StoredTexturePatch.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 using namespace Velto;
 using Velto::Testing::ConsoleCapture;
 using Velto::Testing::ScopedObject;
+using Velto::Testing::StoredTextureField;
 
 namespace {
 
@@ -185,6 +188,97 @@ TEST_F(Texture2DTest, ExtractImageStretchesOrPads)
     ASSERT_TRUE(texture->ExtractImage(&padded, false, 0));
     EXPECT_EQ(padded.GetRowPtr(0)[12], 30);   // column 3 repeats column 2
     EXPECT_EQ(padded.GetRowPtr(1)[4], 20);    // row 1 repeats row 0
+}
+
+// The stored bytes of a 4 x 4 RGBA32 texture named "Damaged" with a mip
+// chain (4 x 4, 2 x 2, 1 x 1: 84 bytes).
+std::vector<uint8_t> StoredDamagedTexture()
+{
+    ScopedObject<Texture2D> texture = ScopedObject<Texture2D>::Create();
+    texture->SetName("Damaged");
+    EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, kTextureInitMipMap, 1));
+    MemoryWriteSink sink;
+    {
+        StreamWriteTransfer writer(sink, 0);
+        texture->TransferWrite(writer);
+    }
+    return std::vector<uint8_t>(sink.GetBytes().begin(), sink.GetBytes().end());
+}
+
+TEST_F(Texture2DTest, ReadingRefusesImageDataThatItsFieldsDoNotDescribe)
+{
+    GetGraphicsCaps().maxTextureSize = 256;
+    struct Patch {
+        StoredTextureField field;
+        int32_t value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Patch> patches;
+        const char* reason;   // null: read as stored
+    };
+    const Case cases[] = {
+        {"as written", {}, nullptr},
+        {"64 x 64 over 4 x 4 (the damaged bundle)", {{StoredTextureField::Width, 64}, {StoredTextureField::Height, 64}},
+         "its image size 84 is not the 21844 bytes of 64 x 64 in format 4 with mipmaps"},
+        {"height 0", {{StoredTextureField::Height, 0}}, "its size 4 x 0 is outside 1..256"},
+        {"negative width", {{StoredTextureField::Width, -4}}, "its size -4 x 4 is outside 1..256"},
+        {"wider than the device takes", {{StoredTextureField::Width, 257}}, "its size 257 x 4 is outside 1..256"},
+        {"an invalid format", {{StoredTextureField::Format, 21}}, "its format 21 is not a texture format"},
+        {"another format of the same size", {{StoredTextureField::Format, kTexFormatARGB32}}, nullptr},
+        {"a format of another size", {{StoredTextureField::Format, kTexFormatRGB24}},
+         "its image size 84 is not the 63 bytes of 4 x 4 in format 3 with mipmaps"},
+        {"no mip chain", {{StoredTextureField::MipMap, 0}},
+         "its image size 84 is not the 64 bytes of 4 x 4 in format 4"},
+        {"a size that the data also lacks", {{StoredTextureField::CompleteImageSize, 80}},
+         "its image size 80 is not the 84 bytes"},
+        {"no images", {{StoredTextureField::ImageCount, 0}}, "its image count 0 is below 1"},
+        {"two images in the bytes of one", {{StoredTextureField::ImageCount, 2}},
+         "its image data holds 84 bytes, not the 168 of 2 images of 84 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = StoredDamagedTexture();
+        for (const Patch& patch : c.patches)
+            ASSERT_TRUE(Testing::PatchStoredTextureField(bytes, "Damaged", patch.field, patch.value));
+        ScopedObject<Texture2D> texture = ScopedObject<Texture2D>::Create();
+        ConsoleCapture console;
+        MemoryReadSource memory(bytes);
+        StreamReadTransfer reader(memory, 0);
+        texture->TransferRead(reader);
+        EXPECT_FALSE(reader.IsPastEnd());
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(texture->HasImageData());
+            EXPECT_EQ(texture->GetCompleteImageSize(), 84);
+            EXPECT_FALSE(console.Contains("is refused"));
+            continue;
+        }
+        EXPECT_TRUE(console.Contains(std::string("Texture 'Damaged' is refused: ") + c.reason)) << console.Text();
+        EXPECT_EQ(console.Text().find("is refused", console.Text().find("is refused") + 1), std::string::npos)
+            << "one error";
+        EXPECT_FALSE(texture->HasImageData());
+        EXPECT_EQ(texture->GetCompleteImageSize(), 0);
+        // Nothing reads the missing image: each use reports it instead.
+        m_Device->ClearCalls();
+        texture->UploadToDevice(false);
+        EXPECT_EQ(m_Device->CountCalls("UploadTexture2D"), 0);
+        Image destination(8, 8, kTexFormatRGBA32);
+        EXPECT_FALSE(texture->ExtractImage(&destination, true, 0));
+        ColorRGBAf color;
+        EXPECT_FALSE(texture->GetPixels(0, 0, 1, 1, 0, &color));
+        EXPECT_FALSE(texture->SetPixel(0, 0, 0, color));
+    }
+}
+
+TEST_F(Texture2DTest, TheLoadableSizeIsTheDevicesWithinTenThousand)
+{
+    GetGraphicsCaps().maxTextureSize = 2048;
+    EXPECT_EQ(GetMaxLoadableTextureSize(), 2048);
+    GetGraphicsCaps().maxTextureSize = 16384;
+    EXPECT_EQ(GetMaxLoadableTextureSize(), 10000);
+    DestroyGfxDevice();
+    GetGraphicsCaps().maxTextureSize = 2048;
+    EXPECT_EQ(GetMaxLoadableTextureSize(), 10000) << "tools read without a device";
 }
 
 // ---- Cubemap ----

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/PngDecoder.h"
+#include "Support/StoredTexturePatch.h"
 #include "Support/TemporaryDirectory.h"
 #include "tools/player/PlayerRun.h"
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -612,6 +614,42 @@ TEST(PlayerEndToEndTests, StartUpFailuresPrintTheirLinesAndExitWithStatusOne)
         EXPECT_NE(run.output.find(c.lines), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("applicationWillTerminate"), std::string::npos) << run.output;
     }
+}
+
+// Eight changed bytes in level 0's file ("mainData"): the demo's Checker
+// texture, 64 x 64, claims 2048 x 2048 over the same image bytes. The player
+// refuses the texture with one error naming it and runs to the end; the
+// badge that shows it is drawn without it.
+TEST(PlayerEndToEndTests, ATextureWhoseSizeDisagreesWithItsImageIsRefusedAndTheRunGoesOn)
+{
+    Testing::TemporaryDirectory folder;
+    const std::string bundle = folder / "bundle";
+    fs::copy(VELTO_DEMO_BUNDLE, bundle, fs::copy_options::recursive);
+    const std::string level = bundle + "/Data/mainData";
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream file(level, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    const size_t width = Testing::FindStoredTextureField(bytes, "Checker", Testing::StoredTextureField::Width);
+    ASSERT_NE(width, std::string::npos);
+    ASSERT_EQ(std::vector<uint8_t>(bytes.begin() + width, bytes.begin() + width + 8),
+              (std::vector<uint8_t> {64, 0, 0, 0, 64, 0, 0, 0}));
+    ASSERT_TRUE(Testing::PatchStoredTextureField(bytes, "Checker", Testing::StoredTextureField::Width, 2048));
+    ASSERT_TRUE(Testing::PatchStoredTextureField(bytes, "Checker", Testing::StoredTextureField::Height, 2048));
+    std::ofstream(level, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--frames", "20", "--output", output.Path(), bundle});
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_NE(log.find("-> player finished after 20 frames"), std::string::npos) << log;
+    const std::string refusal = "Texture 'Checker' is refused: its image size 16383 is not the 16777215 bytes of 2048 "
+                                "x 2048 in format 3 with mipmaps; it is left without data";
+    const size_t first = log.find(refusal);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("Checker'", first + refusal.size()), std::string::npos) << "one error names it:\n" << log;
 }
 
 TEST(PlayerEndToEndTests, AGameAssemblyThatCannotBeLoadedIsNamedWithTheReasonBeforeTheScriptErrors)
