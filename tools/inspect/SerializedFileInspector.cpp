@@ -1,10 +1,13 @@
 #include "SerializedFileInspector.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/StreamByteSource.h"
+#include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/TransferMetaFlags.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeNode.h"
@@ -229,6 +232,62 @@ std::string ClassLabel(ClassID classID)
     return FormatString("%s (%d)", name.empty() ? "unknown class" : name.c_str(), classID);
 }
 
+// The first error reported while it lives, newlines folded into spaces. An
+// inner capture takes the reports until it ends; the outer one then has them again.
+class FirstErrorCapture {
+public:
+    FirstErrorCapture() : m_Outer(s_Current)
+    {
+        s_Current = this;
+        SetLogMessageCallback(&FirstErrorCapture::OnLog, true);
+    }
+    ~FirstErrorCapture()
+    {
+        s_Current = m_Outer;
+        if (m_Outer == nullptr)
+            SetLogMessageCallback(nullptr, false);
+    }
+    FirstErrorCapture(const FirstErrorCapture&) = delete;
+    FirstErrorCapture& operator=(const FirstErrorCapture&) = delete;
+
+    const std::string& Message() const { return m_Message; }
+
+private:
+    static void OnLog(const std::string& message, const std::string&, LogType type)
+    {
+        if (s_Current == nullptr || type != kLogTypeError || !s_Current->m_Message.empty())
+            return;
+        std::string line = message;
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        s_Current->m_Message = line;
+    }
+
+    FirstErrorCapture* m_Outer;
+    std::string m_Message;
+    static inline FirstErrorCapture* s_Current = nullptr;
+};
+
+// What the engine says when it reads the bytes of a texture it refuses
+// (empty when it takes them, and for every other class).
+std::string TextureRefusal(ClassID classID, const std::vector<uint8_t>& bytes, size_t objectPosition)
+{
+    if (!IsDerivedFromClassID(classID, ClassIDs::Texture2D))
+        return std::string();
+    Object* const object = CreateObjectOfClass(classID);
+    if (object == nullptr)
+        return std::string();
+    FirstErrorCapture capture;
+    {
+        MemoryReadSource source(bytes.data(), bytes.size(), objectPosition);
+        StreamReadTransfer transfer(source, 0);
+        object->TransferRead(transfer);
+    }
+    DeleteObjectInstance(object);
+    return capture.Message();
+}
+
 } // namespace
 
 void InitializeObjectModelForTools()
@@ -285,47 +344,12 @@ std::string DescribeSerializedFile(const SerializedFile& file)
             continue;
         }
         text += DescribeObjectFields(root, bytes, entry.byteStart);
+        const std::string refusal = TextureRefusal(entry.classID, bytes, entry.byteStart);
+        if (!refusal.empty())
+            text += "  (refused when loaded: " + refusal + ")\n";
     }
     return text;
 }
-
-namespace {
-
-// The first error reported while it lives, newlines folded into spaces.
-class FirstErrorCapture {
-public:
-    FirstErrorCapture()
-    {
-        s_Current = this;
-        SetLogMessageCallback(&FirstErrorCapture::OnLog, true);
-    }
-    ~FirstErrorCapture()
-    {
-        SetLogMessageCallback(nullptr, false);
-        s_Current = nullptr;
-    }
-    FirstErrorCapture(const FirstErrorCapture&) = delete;
-    FirstErrorCapture& operator=(const FirstErrorCapture&) = delete;
-
-    const std::string& Message() const { return m_Message; }
-
-private:
-    static void OnLog(const std::string& message, const std::string&, LogType type)
-    {
-        if (s_Current == nullptr || type != kLogTypeError || !s_Current->m_Message.empty())
-            return;
-        std::string line = message;
-        while (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        s_Current->m_Message = line;
-    }
-
-    std::string m_Message;
-    static inline FirstErrorCapture* s_Current = nullptr;
-};
-
-} // namespace
 
 bool InspectSerializedFile(const std::string& path, std::string& outText, std::string& outError)
 {

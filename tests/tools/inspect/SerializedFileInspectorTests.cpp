@@ -1,5 +1,7 @@
 #include "SerializedFileInspector.h"
 
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Utilities/File.h"
@@ -7,6 +9,7 @@
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
 #include "Runtime/Serialize/TransferTestClasses.h"
+#include "Support/StoredTexturePatch.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,37 @@ TEST_F(SerializedFileInspectorTests, RefusedAndMissingFilesGiveOneLine)
     EXPECT_FALSE(InspectSerializedFile(path, text, error));
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_NE(error.find("fewer than the 20-byte header"), std::string::npos) << error;
+}
+
+// A texture whose fields do not describe its image bytes is flagged with the
+// error the player logs when it refuses it; a sound one is not.
+TEST_F(SerializedFileInspectorTests, FlagsATextureThePlayerRefuses)
+{
+    ScopedObject<Texture2D> sound = ScopedObject<Texture2D>::Create();
+    sound->SetName("Sound");
+    ASSERT_TRUE(sound->InitTexture(4, 4, kTexFormatRGBA32, kTextureInitMipMap, 1));
+    ScopedObject<Texture2D> damaged = ScopedObject<Texture2D>::Create();
+    damaged->SetName("Checker");
+    ASSERT_TRUE(damaged->InitTexture(4, 4, kTexFormatRGB24, 0, 1));
+    const std::string path = m_Directory / "textures.assets";
+    ASSERT_TRUE(WriteSerializedFile(path, {sound.Get(), damaged.Get()}));
+    std::string file;
+    ASSERT_TRUE(ReadFileToString(file, path));
+    std::vector<uint8_t> bytes(file.begin(), file.end());
+    ASSERT_TRUE(Testing::PatchStoredTextureField(bytes, "Checker", Testing::StoredTextureField::Width, 2048));
+    ASSERT_TRUE(Testing::PatchStoredTextureField(bytes, "Checker", Testing::StoredTextureField::Height, 2048));
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+
+    std::string text;
+    std::string error;
+    ASSERT_TRUE(InspectSerializedFile(path, text, error)) << error;
+    const size_t checker = text.find("m_Name (string) = \"Checker\"");
+    ASSERT_NE(checker, std::string::npos) << text;
+    EXPECT_NE(text.find("  m_Width (int) = 2048\n", checker), std::string::npos) << text;
+    const char* const flag = "  (refused when loaded: Texture 'Checker' is refused: its image size 48 is not the "
+                             "12582912 bytes of 2048 x 2048 in format 3; it is left without data)\n";
+    EXPECT_NE(text.find(flag, checker), std::string::npos) << text;
+    EXPECT_EQ(text.find("(refused"), text.find(flag) + 2) << "the sound texture is not flagged";
 }
 
 TEST_F(SerializedFileInspectorTests, CountsThatDoNotFitStopTheWalk)
