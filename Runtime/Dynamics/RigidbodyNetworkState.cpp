@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -36,8 +37,8 @@ bool SerializeRigidbodyState(Component& observed, StatePacker& packer, InstanceI
         return packer.IsOk();
     if (!IsFiniteNetworkVector(position) || !IsUsableNetworkRotation(rotation) || !IsFiniteNetworkVector(velocity) ||
         !IsFiniteNetworkVector(angularVelocity)) {
-        VELTO_ERROR_OBJECT(context, "Refused a state update for a rigidbody: it holds a value that is not a finite "
-                                    "number or a zero rotation");
+        LogBadNetworkMessage(context, "Refused a state update for a rigidbody: it holds a value that is not a finite "
+                                      "number or a zero rotation");
         return false;
     }
     body.SetPosition(position);

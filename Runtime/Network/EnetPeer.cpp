@@ -442,6 +442,8 @@ void NetworkPeer::Impl::HandleEvent(const ENetEvent& event)
             const size_t size = event.packet->dataLength;
             if (event.channelID == kControlChannel) {
                 HandleControlFrame(event.peer, state, data, size);
+            } else if (state.finished) {
+                // Closed here: what it sent after that is dropped unread.
             } else if (!state.accepted) {
                 ReportBadFrame(state, "a message before the handshake");
             } else if (IsPluginPacket(data, size) ||

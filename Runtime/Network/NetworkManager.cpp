@@ -41,6 +41,9 @@ constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
 constexpr uint8_t kChannel = 0;
 
+// The manager whose HandlePacket is running, for LogBadNetworkMessage.
+NetworkManager* g_HandlingManager = nullptr;
+
 bool QuitRequested()
 {
     const InputManager* input = GetInputManager();
@@ -159,6 +162,75 @@ void NetworkManager::LogFull(InstanceID context, const char* format, ...) const
     va_end(args);
 }
 
+// ---- Refused messages ----
+
+void NetworkManager::LogBadMessage(InstanceID context, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatStringV(format, args);
+    va_end(args);
+    ReportBadMessage(context, text);
+}
+
+void NetworkManager::ReportBadMessage(InstanceID context, const std::string& text)
+{
+    if (m_HandlingDepth == 0) {
+        LogError(context, "%s", text.c_str());
+        return;
+    }
+    const double now = RealTimeSinceStartup();
+    const BadMessageLimiter::Verdict verdict = m_BadMessages.Refuse(m_HandledSender, now);
+    LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(now));
+    if (verdict == BadMessageLimiter::Verdict::Log)
+        LogError(context, "%s", text.c_str());
+    else if (verdict == BadMessageLimiter::Verdict::Disconnect)
+        m_BadPeersToDisconnect.push_back(m_HandledSender);
+}
+
+void NetworkManager::LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const
+{
+    for (const BadMessageLimiter::Summary& summary : summaries)
+        LogError(0, "%d more bad messages from %s were refused without a line each (%d in %.0f seconds)",
+                 summary.unlogged, AddressToString(summary.peer).c_str(), summary.refusals, summary.seconds);
+}
+
+void NetworkManager::DisconnectBadPeers()
+{
+    std::vector<SystemAddress> peers;
+    peers.swap(m_BadPeersToDisconnect);
+    const BadMessageLimiter::Limits& limits = m_BadMessages.GetLimits();
+    for (const SystemAddress& peer : peers) {
+        if (IsServiceAddress(peer) || !m_Peer->IsConnected(peer))
+            continue;
+        VELTO_ERROR("Disconnecting %s: it sent more than %d bad messages within %.0f seconds",
+                    AddressToString(peer).c_str(), limits.budgetPerPeriod, limits.periodSeconds);
+        m_Peer->CloseConnection(peer, true);
+        if (IsServer() && FindPlayerByAddress(peer) != nullptr)
+            OnPlayerDisconnected(peer);
+        else if (IsClient() && peer == m_ServerAddress)
+            OnServerDisconnected(kIDDisconnectionNotification);
+    }
+}
+
+bool NetworkManager::IsServiceAddress(const SystemAddress& address) const
+{
+    const auto is = [&](const SystemAddress& service) { return service.host != 0 && service == address; };
+    return is(m_FacilitatorAddress) || is(m_ProxyAddress) || is(m_TesterAddress);
+}
+
+void LogBadNetworkMessage(InstanceID context, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatStringV(format, args);
+    va_end(args);
+    if (g_HandlingManager != nullptr)
+        g_HandlingManager->ReportBadMessage(context, text);
+    else
+        LogMessageString(text, 0, __FILE__, __LINE__, kLogModeError, context);
+}
+
 // ---- Starting and ending ----
 
 bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, const std::string& bindHost,
@@ -238,6 +310,8 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
         masterServer->Disconnect();
     }
     m_Peer->Shutdown(blockMs);
+    LogBadMessageSummaries(m_BadMessages.EndAllPeriods(RealTimeSinceStartup()));
+    m_BadPeersToDisconnect.clear();
     if (m_PeerType == kNetworkPeerServer || m_PeerType == kNetworkPeerClient)
         SendNetworkMessageToAll(kOnDisconnectedFromServer, kIDDisconnectionNotification);
     if (resetPassword)
@@ -321,6 +395,8 @@ void NetworkManager::NetworkUpdate()
         HandlePacket(*packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     }
+    if (m_BadMessages.GetTrackedPeerCount() != 0)
+        LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(RealTimeSinceStartup()));
     if (m_Peer->IsActive())
         SendPeriodicState();
 }
@@ -363,7 +439,18 @@ void NetworkManager::HandlePacket(const NetworkPacket& packet)
         masterServer->ProcessPacket(packet);
         return;
     }
+    // Refusals while the packet is handled count against its sender.
+    const SystemAddress outerSender = m_HandledSender;
+    NetworkManager* const outerManager = g_HandlingManager;
+    m_HandledSender = packet.sender;
+    g_HandlingManager = this;
+    ++m_HandlingDepth;
     ProcessPacket(identifier, packet);
+    --m_HandlingDepth;
+    g_HandlingManager = outerManager;
+    m_HandledSender = outerSender;
+    if (m_HandlingDepth == 0)
+        DisconnectBadPeers();
 }
 
 void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& packet)
@@ -390,7 +477,7 @@ void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& pack
     case kIDRPC: {
         std::string error;
         if (!m_Peer->HandleRPCPacket(packet.data.data(), packet.data.size(), packet.sender, error))
-            LogError(0, "%s", error.c_str());
+            LogBadMessage(0, "%s", error.c_str());
         return;
     }
     case kIDConnectionRequestAccepted:
@@ -438,13 +525,14 @@ void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& pack
         OnRemoveRPCs(packet);
         return;
     default:
-        LogError(0, "Unhandled message %d from %s", identifier, AddressToString(packet.sender).c_str());
+        LogBadMessage(0, "Unhandled message %d from %s", identifier, AddressToString(packet.sender).c_str());
         return;
     }
 }
 
 void NetworkManager::OnConnectionAccepted(const NetworkPacket& packet)
 {
+    LogBadMessageSummaries(m_BadMessages.EndPeriodOf(packet.sender, RealTimeSinceStartup()));
     if (OnServiceConnectionAccepted(packet))
         return;
     SendClientInitialization(packet.sender);
@@ -475,6 +563,7 @@ void NetworkManager::SendClientInitialization(const SystemAddress& server)
 
 void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
 {
+    LogBadMessageSummaries(m_BadMessages.EndPeriodOf(packet.sender, RealTimeSinceStartup()));
     if (m_ConnectionTester != nullptr && FromTesterServer(packet)) {
         m_TestStatus = 2;
         m_ConnectionTester->OnConnectedBack();
@@ -552,27 +641,27 @@ void NetworkManager::OnClientInitialization(const NetworkPacket& packet, size_t 
     const SystemAddress client = proxied ? relay : packet.sender;
     const std::string sender = AddressToString(client);
     if (!IsServer()) {
-        VELTO_ERROR("Ignored a client initialisation from %s: this peer is not a server", sender.c_str());
+        LogBadMessage(0, "Ignored a client initialisation from %s: this peer is not a server", sender.c_str());
         return;
     }
     if (FindPlayerByAddress(client) != nullptr) {
-        VELTO_ERROR("Ignored a second client initialisation from %s: it is already player %d", sender.c_str(),
-                    GetPlayerID(client));
+        LogBadMessage(0, "Ignored a second client initialisation from %s: it is already player %d", sender.c_str(),
+                      GetPlayerID(client));
         return;
     }
     m_Stream = BitStream(packet.data.data() + offset, packet.data.size() - offset, true);
     int32_t version = 0;
     if (!m_Stream.IgnoreBits(8) || (proxied && !m_Stream.ReadInt32(version))) {
-        LogError(0, "Ignored a relayed client initialisation from %s: it is truncated", sender.c_str());
+        LogBadMessage(0, "Ignored a relayed client initialisation from %s: it is truncated", sender.c_str());
         return;
     }
     if (proxied)
         LogFull(0, "Proxy version %d", version);
     if (!m_Stream.ReadInt32(version) || version != kProtocolVersion) {
         if (proxied)
-            LogError(0, "Ignored a relayed client initialisation from %s: it does not carry network protocol "
-                        "version 1",
-                     sender.c_str());
+            LogBadMessage(0, "Ignored a relayed client initialisation from %s: it does not carry network protocol "
+                             "version 1",
+                          sender.c_str());
         else
             EndConnection(packet.sender, "its client initialisation does not carry network protocol version 1");
         return;
@@ -637,7 +726,7 @@ void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
 {
     const std::string sender = AddressToString(packet.sender);
     if (IsServer() || !m_Connecting || m_PeerType != kNetworkPeerNone || !(packet.sender == m_ConnectTarget)) {
-        VELTO_ERROR("Ignored a server initialisation from %s: this peer is not connecting to it", sender.c_str());
+        LogBadMessage(0, "Ignored a server initialisation from %s: this peer is not connecting to it", sender.c_str());
         return;
     }
     m_Stream = BitStream(packet.data.data(), packet.data.size(), true);
@@ -729,6 +818,14 @@ bool NetworkManager::IsReceivingGroup(const SystemAddress& address, int32_t grou
         if (record.address == address)
             return (record.receiveGroupMask & (1u << group)) != 0;
     }
+    return false;
+}
+
+bool NetworkManager::IsFromPlayer(const SystemAddress& address, const char* what)
+{
+    if (!IsServer() || GetPlayerID(address) >= 0)
+        return true;
+    LogBadMessage(0, "Ignored %s from %s: it is not a connected player", what, AddressToString(address).c_str());
     return false;
 }
 
@@ -876,10 +973,13 @@ void NetworkManager::OnStateUpdate(const uint8_t* data, size_t size, const Syste
     viewID.Read(m_Stream);
     info.sender = GetPlayerID(sender);
     info.viewID = viewID;
-    NetworkView* view = ViewIDToNetworkView(viewID);
+    if (!IsFromPlayer(sender, "a state update"))
+        return;
+    // FindView: the refusal below is the one line about a missing view.
+    NetworkView* view = FindView(viewID);
     if (view == nullptr) {
-        LogError(0, "Received state update for view id' %s' but the NetworkView doesn't exist",
-                 viewID.ToString().c_str());
+        LogBadMessage(0, "Received state update for view id' %s' but the NetworkView doesn't exist",
+                      viewID.ToString().c_str());
         return;
     }
     if (!IsReceivingGroup(sender, view->GetGroup())) {
@@ -891,22 +991,23 @@ void NetworkManager::OnStateUpdate(const uint8_t* data, size_t size, const Syste
     if (IsServer()) {
         // Only the owner drives a view; scene views belong to the server.
         if (m_Allocator.FindOwner(viewID) != info.sender || info.sender < 0) {
-            LogError(view->GetInstanceID(),
-                     "State update for view '%s' was received from player %d, who does not own it. Packet was "
-                     "ignored.",
-                     viewID.ToString().c_str(), info.sender);
+            LogBadMessage(view->GetInstanceID(),
+                          "State update for view '%s' was received from player %d, who does not own it. Packet was "
+                          "ignored.",
+                          viewID.ToString().c_str(), info.sender);
             return;
         }
     } else {
         if (view->GetOwnerAddress().host != 0) {
-            LogError(view->GetInstanceID(),
-                     "State update for an object this players owns has been received. Packet was ignored.");
+            LogBadMessage(view->GetInstanceID(),
+                          "State update for an object this players owns has been received. Packet was ignored.");
             return;
         }
         if (!(sender == m_ServerAddress)) {
-            LogError(view->GetInstanceID(),
-                     "State update was received from someone else than the server. Packet was ignored. Sender was %s",
-                     AddressToString(sender).c_str());
+            LogBadMessage(view->GetInstanceID(),
+                          "State update was received from someone else than the server. Packet was ignored. Sender "
+                          "was %s",
+                          AddressToString(sender).c_str());
             return;
         }
     }
@@ -929,13 +1030,13 @@ void NetworkManager::GrantViewIDBatch(const SystemAddress& sender)
 {
     const NetworkPlayerRecord* player = IsServer() ? FindPlayerByAddress(sender) : nullptr;
     if (player == nullptr) {
-        VELTO_ERROR("Failed to send RPC batch to because he is not in the player list!");
+        LogBadMessage(0, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
     const int32_t playerID = player->playerID;
     const int32_t held = m_Allocator.CountBatchesOf(playerID);
     if (held >= kMaxBatchesPerPlayer) {
-        VELTO_ERROR("Refused a view ID batch to player %d: it already holds %d batches", playerID, held);
+        LogBadMessage(0, "Refused a view ID batch to player %d: it already holds %d batches", playerID, held);
         return;
     }
     const int32_t batch = m_Allocator.AllocateBatch(playerID);
@@ -956,7 +1057,7 @@ void NetworkManager::ReceiveViewIDBatch(const RPCParameters& parameters)
     uint32_t batch = 0;
     if (!IsClient() || !stream.ReadUInt32(batch) || !(parameters.sender == m_ServerAddress) ||
         !m_Allocator.FeedAvailableBatch(batch)) {
-        VELTO_ERROR("Failed receiving RPC batch index");
+        LogBadMessage(0, "Failed receiving RPC batch index");
         return;
     }
     if (m_Allocator.GetOutstandingRequests() > 0)

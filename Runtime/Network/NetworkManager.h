@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Network/BadMessageLimiter.h"
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkTypes.h"
@@ -191,6 +192,11 @@ public:
     NetworkPlayerRecord* FindPlayer(int32_t playerID);
     NetworkPlayerRecord* FindPlayerByAddress(const SystemAddress& address);
     bool IsReceivingGroup(const SystemAddress& address, int32_t group) const;
+    // On a server, true for a connected player's address, and otherwise the
+    // message named by what is refused as a bad message (the group masks of
+    // the later checks are a player's). Always true on a client, whose
+    // messages each check against its server.
+    bool IsFromPlayer(const SystemAddress& address, const char* what);
     bool IsSendingGroup(const SystemAddress& address, int32_t group) const;
     // The lowest free slot (appending one when all are in use).
     int32_t AllocatePlayerSlot();
@@ -282,6 +288,19 @@ public:
     void LogInfo(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void LogFull(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
+    // ---- Refused messages ----
+    // Logs, as LogError does, that something the packet being handled
+    // carried is refused. The refusal counts against the packet's sender:
+    // past the first few of a period only one summary line per period is
+    // logged, and a sender past its budget is disconnected, with one line
+    // saying why, once the packet is handled (BadMessageLimiter; the relay
+    // proxy and the other services are never disconnected). Outside packet
+    // handling it is LogError.
+    void LogBadMessage(InstanceID context, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void ReportBadMessage(InstanceID context, const std::string& text);
+    void SetBadMessageLimits(const BadMessageLimiter::Limits& limits) { m_BadMessages.SetLimits(limits); }
+    const BadMessageLimiter& GetBadMessageLimiter() const { return m_BadMessages; }
+
 protected:
     ~NetworkManager() override;
 
@@ -320,6 +339,11 @@ private:
     void ResetServices();
 
     void EndConnection(const SystemAddress& address, const char* reason);
+    // ---- Refused messages ----
+    void LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const;
+    // Ends the connections of the senders that spent their budget.
+    void DisconnectBadPeers();
+    bool IsServiceAddress(const SystemAddress& address) const;
     void SendPeriodicState();
     // Messages 127 and 128.
     void OnStateUpdate(const uint8_t* data, size_t size, const SystemAddress& sender);
@@ -337,9 +361,9 @@ private:
     void OnRemoveRPCs(const NetworkPacket& packet);
     void RegisterInternalRPCs();
     // False (logged) when the server may not take a buffered call from the sender.
-    bool HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID) const;
-    bool IsFromServer(const RPCParameters& parameters, const char* what) const;
-    bool CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID) const;
+    bool HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID);
+    bool IsFromServer(const RPCParameters& parameters, const char* what);
+    bool CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID);
 
     static void OnRequestViewIDBatch(const RPCParameters& parameters, void* manager);
     static void OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager);
@@ -378,6 +402,13 @@ private:
     int32_t m_MaxConnections = 0;
     uint32_t m_SendGroupMask = 0;
     bool m_MessageQueueRunning = true;
+    // Refusals of received messages per sender; the sender of the packet
+    // being handled (while m_HandlingDepth > 0) and the senders to disconnect
+    // once it is handled.
+    BadMessageLimiter m_BadMessages;
+    SystemAddress m_HandledSender;
+    int32_t m_HandlingDepth = 0;
+    std::vector<SystemAddress> m_BadPeersToDisconnect;
     bool m_Connecting = false;         // between ConnectToServer and message 129
     bool m_InternalConnectPending = false;
 
@@ -409,6 +440,11 @@ private:
 
 // The manager of slot 15, or null.
 NetworkManager* GetNetworkManager();
+
+// NetworkManager::LogBadMessage of the manager that is handling a packet
+// right now; a plain error when none is. For the refusals of received
+// state and RPCs made outside the manager (views, RPC invocation).
+void LogBadNetworkMessage(InstanceID context, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Registers the networking classes with the class registry.
 void RegisterNetworkClasses();

@@ -201,7 +201,7 @@ void NetworkManager::ReceiveScriptRPC(const RPCParameters& parameters)
     NetworkViewID viewID;
     uint32_t modeField = 0;
     if (!viewID.Read(stream) || !stream.ReadBitsRightAligned(modeField, 3)) {
-        LogError(0, "Dropped RPC '%s' from %s: its view ID or mode is truncated", name, sender.c_str());
+        LogBadMessage(0, "Dropped RPC '%s' from %s: its view ID or mode is truncated", name, sender.c_str());
         return;
     }
     const int32_t mode = static_cast<int32_t>(modeField);
@@ -209,13 +209,15 @@ void NetworkManager::ReceiveScriptRPC(const RPCParameters& parameters)
     bool toOnePlayer = false;
     int32_t target = -1;
     if ((mode & 3) == 3 && (!stream.ReadBit(toOnePlayer) || (toOnePlayer && !stream.ReadInt32(target)))) {
-        LogError(0, "Dropped RPC '%s' from %s: its target player is truncated", name, sender.c_str());
+        LogBadMessage(0, "Dropped RPC '%s' from %s: its target player is truncated", name, sender.c_str());
         return;
     }
+    if (!IsFromPlayer(parameters.sender, "an RPC"))
+        return;
     NetworkView* view = FindView(viewID);
     if (view == nullptr) {
-        LogError(0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
-                 viewID.ToString().c_str());
+        LogBadMessage(0, "Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name,
+                      viewID.ToString().c_str());
         return;
     }
     if (!IsReceivingGroup(parameters.sender, view->GetGroup())) {
@@ -248,7 +250,7 @@ void NetworkManager::ReceiveScriptRPC(const RPCParameters& parameters)
     InvokeRPCOnGameObject(*gameObject, name, stream, context);
 }
 
-bool NetworkManager::HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID) const
+bool NetworkManager::HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID)
 {
     if (!IsServer() || (modeField & kBufferedBit) == 0)
         return true;
@@ -256,8 +258,8 @@ bool NetworkManager::HasRoomInRPCBuffer(const char* name, int32_t modeField, int
                                     [&](const BufferedRPC& entry) { return entry.playerID == playerID; });
     if (held < m_MaxBufferedRPCsPerPlayer)
         return true;
-    LogError(0, "Refused buffered RPC '%s' from player %d: it already holds %d buffered RPCs", name, playerID,
-             static_cast<int32_t>(held));
+    LogBadMessage(0, "Refused buffered RPC '%s' from player %d: it already holds %d buffered RPCs", name, playerID,
+                  static_cast<int32_t>(held));
     return false;
 }
 
@@ -296,7 +298,7 @@ void NetworkManager::RelayRPCToPlayer(const char* name, const BitStream& stream,
 {
     const NetworkPlayerRecord* player = FindPlayer(playerID);
     if (player == nullptr) {
-        LogError(0, "Couldn't relay RPC call '%s' because the player %d is not connected", name, playerID);
+        LogBadMessage(0, "Couldn't relay RPC call '%s' because the player %d is not connected", name, playerID);
         return;
     }
     const uint64_t now = NetworkPeer::GetTime();
@@ -384,8 +386,8 @@ void NetworkManager::OnRemoveRPCs(const NetworkPacket& packet)
     const std::string sender = AddressToString(packet.sender);
     const int32_t senderPlayerID = GetPlayerID(packet.sender);
     if (!IsServer() || senderPlayerID < 0) {
-        LogError(0, "Ignored a remove-RPCs message from %s: only a server takes it, from a connected player",
-                 sender.c_str());
+        LogBadMessage(0, "Ignored a remove-RPCs message from %s: only a server takes it, from a connected player",
+                      sender.c_str());
         return;
     }
     m_Stream = BitStream(packet.data.data(), packet.data.size(), true);
@@ -396,7 +398,7 @@ void NetworkManager::OnRemoveRPCs(const NetworkPacket& packet)
     const uint32_t header = packet.data[0] == kIDTimestamp ? static_cast<uint32_t>(kTimestampedIDOffset + 1) * 8 : 8;
     if (!m_Stream.IgnoreBits(header) || !m_Stream.ReadInt32(playerID) || !viewID.Read(m_Stream) ||
         !m_Stream.ReadUInt32(groupMask)) {
-        LogError(0, "Ignored a remove-RPCs message from %s: it is truncated", sender.c_str());
+        LogBadMessage(0, "Ignored a remove-RPCs message from %s: it is truncated", sender.c_str());
         return;
     }
     if (playerID != senderPlayerID)
@@ -407,17 +409,18 @@ void NetworkManager::OnRemoveRPCs(const NetworkPacket& packet)
 
 // ---- Network instantiate and destroy ----
 
-bool NetworkManager::IsFromServer(const RPCParameters& parameters, const char* what) const
+bool NetworkManager::IsFromServer(const RPCParameters& parameters, const char* what)
 {
     if (IsServer() || (IsClient() && parameters.sender == m_ServerAddress))
         return true;
-    LogError(0, "Ignored %s from %s: only the server may send it", what, AddressToString(parameters.sender).c_str());
+    LogBadMessage(0, "Ignored %s from %s: only the server may send it", what,
+                  AddressToString(parameters.sender).c_str());
     return false;
 }
 
 // The server takes an instantiate only with view IDs from the sender's own
 // batches, none zero, repeated or held by a live view, and a finite pose.
-bool NetworkManager::CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID) const
+bool NetworkManager::CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID)
 {
     InstantiatePayload payload;
     const PayloadResult read = ReadInstantiatePayload(stream, payload);
@@ -444,7 +447,7 @@ bool NetworkManager::CheckInstantiateRights(BitStream& stream, int32_t senderPla
     }
     if (refusal == nullptr)
         return true;
-    LogError(0, "Refused Network.Instantiate from player %d: %s", senderPlayerID, refusal);
+    LogBadMessage(0, "Refused Network.Instantiate from player %d: %s", senderPlayerID, refusal);
     return false;
 }
 
@@ -453,11 +456,11 @@ void NetworkManager::ReceiveNetworkInstantiate(const RPCParameters& parameters)
     BitStream stream = StreamOn(parameters);
     int32_t group = 0;
     if (!stream.ReadInt32(group)) {
-        LogError(0, "Ignored Network.Instantiate from %s: its payload is truncated",
-                 AddressToString(parameters.sender).c_str());
+        LogBadMessage(0, "Ignored Network.Instantiate from %s: its payload is truncated",
+                      AddressToString(parameters.sender).c_str());
         return;
     }
-    if (!IsFromServer(parameters, "Network.Instantiate"))
+    if (!IsFromServer(parameters, "Network.Instantiate") || !IsFromPlayer(parameters.sender, "Network.Instantiate"))
         return;
     if (!IsReceivingGroup(parameters.sender, group)) {
         LogInfo(0, "Network.Instantiate was ignored since the group of the network view is disabled.");
@@ -482,30 +485,30 @@ GameObject* NetworkManager::InstantiateFromMessage(BitStream& stream, int32_t se
     InstantiatePayload payload;
     const PayloadResult read = ReadInstantiatePayload(stream, payload);
     if (read != PayloadResult::Ok) {
-        LogError(0, "Network.Instantiate failed: %s",
-                 read == PayloadResult::BadCount ? "its view ID count does not fit the payload"
-                                                 : "its payload is truncated");
+        LogBadMessage(0, "Network.Instantiate failed: %s",
+                      read == PayloadResult::BadCount ? "its view ID count does not fit the payload"
+                                                      : "its payload is truncated");
         return nullptr;
     }
     if (!IsFiniteNetworkVector(payload.position) || !IsUsableNetworkRotation(payload.rotation)) {
-        LogError(0, "Network.Instantiate failed: its position or rotation is not finite or the rotation is zero");
+        LogBadMessage(0, "Network.Instantiate failed: its position or rotation is not finite or the rotation is zero");
         return nullptr;
     }
     const auto entry = m_AssetToPrefab.find(payload.asset);
     if (entry == m_AssetToPrefab.end()) {
-        LogError(0, "Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
-                    "project");
+        LogBadMessage(0, "Network.Instantiate on the receiving client failed because the asset couldn't be found in "
+                         "the project");
         return nullptr;
     }
     GameObject* prefab = entry->second;
     if (prefab == nullptr) {
-        LogError(0, "Network.Instantiate sent component but found asset is not a prefab.");
+        LogBadMessage(0, "Network.Instantiate sent component but found asset is not a prefab.");
         return nullptr;
     }
     Object* source = prefab;
     if (payload.componentIndex != kWholePrefab) {
         if (payload.componentIndex >= prefab->GetComponentCount()) {
-            LogError(0, "Network.Instantiate component index is out of bounds.");
+            LogBadMessage(0, "Network.Instantiate component index is out of bounds.");
             return nullptr;
         }
         source = prefab->GetComponentPtrAtIndex(payload.componentIndex);
@@ -524,7 +527,7 @@ GameObject* NetworkManager::InstantiateFromMessage(BitStream& stream, int32_t se
     int32_t remaining = payload.viewIDCount;
     AssignInstantiatedViewIDs(*transform, payload.viewIDs, cursor, remaining);
     if (remaining != 0)
-        LogError(0, "Network.Instantiate received non-matching number of view id's as contained in prefab");
+        LogBadMessage(0, "Network.Instantiate received non-matching number of view id's as contained in prefab");
     AwakeClonedObjects(cloneMap);
     BitStream empty;
     RPCCallContext context;
@@ -539,8 +542,8 @@ void NetworkManager::ReceiveNetworkDestroy(const RPCParameters& parameters)
     BitStream stream = StreamOn(parameters);
     NetworkViewID viewID;
     if (!viewID.Read(stream)) {
-        LogError(0, "Ignored Network.Destroy from %s: its view ID is truncated",
-                 AddressToString(parameters.sender).c_str());
+        LogBadMessage(0, "Ignored Network.Destroy from %s: its view ID is truncated",
+                      AddressToString(parameters.sender).c_str());
         return;
     }
     LogFull(0, "Network destroying view ID '%s'", viewID.ToString().c_str());
@@ -548,8 +551,8 @@ void NetworkManager::ReceiveNetworkDestroy(const RPCParameters& parameters)
         return;
     const int32_t senderPlayerID = GetPlayerID(parameters.sender);
     if (IsServer() && (senderPlayerID < 0 || m_Allocator.FindOwner(viewID) != senderPlayerID)) {
-        LogError(0, "Refused Network.Destroy of view '%s' from player %d: the view ID is not theirs",
-                 viewID.ToString().c_str(), senderPlayerID);
+        LogBadMessage(0, "Refused Network.Destroy of view '%s' from player %d: the view ID is not theirs",
+                      viewID.ToString().c_str(), senderPlayerID);
         return;
     }
     int32_t group = 0;
@@ -558,8 +561,8 @@ void NetworkManager::ReceiveNetworkDestroy(const RPCParameters& parameters)
         if (GameObject* gameObject = view->GetGameObjectPtr())
             GetEngineModules().scripting.destroyObjectFromScript(gameObject->GetInstanceID(), -1.0f);
     } else {
-        LogError(0, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
-                 viewID.ToString().c_str());
+        LogBadMessage(0, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+                      viewID.ToString().c_str());
     }
     if (IsServer()) {
         stream.ResetReadPointer();

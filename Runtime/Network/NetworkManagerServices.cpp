@@ -260,8 +260,8 @@ void NetworkManager::OnInvalidPassword(const NetworkPacket& packet)
     // proxy passes one on, from the server it relays to.
     if (m_Peer->IsConnected(packet.sender)) {
         if (!(m_UseProxy && FromProxy(packet) && wasConnecting && !IsServer() && !IsClient())) {
-            LogError(0, "Ignored a password refusal from %s: only the relay proxy relays one while connecting",
-                     AddressToString(packet.sender).c_str());
+            LogBadMessage(0, "Ignored a password refusal from %s: only the relay proxy relays one while connecting",
+                          AddressToString(packet.sender).c_str());
             return;
         }
         VELTO_ERROR("The remote system is using a password and has refused our connection because we did not set "
@@ -283,13 +283,13 @@ void NetworkManager::OnInvalidPassword(const NetworkPacket& packet)
 void NetworkManager::OnFacilitatorMessage(const NetworkPacket& packet)
 {
     if (!m_UseNat || !FromFacilitator(packet)) {
-        LogError(0, "Ignored a NAT punch-through message from %s: it is not this peer's facilitator",
-                 AddressToString(packet.sender).c_str());
+        LogBadMessage(0, "Ignored a NAT punch-through message from %s: it is not this peer's facilitator",
+                      AddressToString(packet.sender).c_str());
         return;
     }
     if (!m_NatClient->HandleFacilitatorPacket(*m_Peer, packet, RealTimeSinceStartup()))
-        LogError(0, "Ignored a malformed or unexpected NAT punch-through message from %s",
-                 AddressToString(packet.sender).c_str());
+        LogBadMessage(0, "Ignored a malformed or unexpected NAT punch-through message from %s",
+                      AddressToString(packet.sender).c_str());
 }
 
 void NetworkManager::OnNatPunchthroughResult(uint8_t identifier, const NetworkPacket& packet)
@@ -300,9 +300,9 @@ void NetworkManager::OnNatPunchthroughResult(uint8_t identifier, const NetworkPa
         if (!m_UseNat || !FromFacilitator(packet) || !DecodeNatGuidFrame(packet.data.data(), packet.data.size(),
                                                                          identifier, guid) ||
             !m_NatClient->HandleFacilitatorPacket(*m_Peer, packet, RealTimeSinceStartup())) {
-            LogError(0, "Ignored NAT punch-through result %d from %s: it is not this peer's facilitator, is "
-                        "malformed or names no attempt",
-                     identifier, sender.c_str());
+            LogBadMessage(0, "Ignored NAT punch-through result %d from %s: it is not this peer's facilitator, is "
+                             "malformed or names no attempt",
+                          identifier, sender.c_str());
             return;
         }
         m_Connecting = false;
@@ -350,13 +350,13 @@ void NetworkManager::OnProxyInitReply(const NetworkPacket& packet)
 {
     const std::string sender = AddressToString(packet.sender);
     if (!IsServer() || !m_UseProxy || !FromProxy(packet)) {
-        LogError(0, "Ignored a proxy registration reply from %s: it is not this server's relay proxy",
-                 sender.c_str());
+        LogBadMessage(0, "Ignored a proxy registration reply from %s: it is not this server's relay proxy",
+                      sender.c_str());
         return;
     }
     ProxyRegistrationReply reply;
     if (!ReadProxyRegistrationReply(packet.data.data(), packet.data.size(), reply)) {
-        LogError(0, "Dropped a truncated proxy registration reply from %s", sender.c_str());
+        LogBadMessage(0, "Dropped a truncated proxy registration reply from %s", sender.c_str());
         return;
     }
     LogFull(0, "Proxy version %d", static_cast<int32_t>(reply.version));
@@ -374,8 +374,8 @@ void NetworkManager::OnProxyRelayedMessage(const NetworkPacket& packet)
 {
     const std::string sender = AddressToString(packet.sender);
     if (!IsServer() || !m_UseProxy || !FromProxy(packet)) {
-        LogError(0, "Ignored a relayed message from %s: only this server's relay proxy relays messages",
-                 sender.c_str());
+        LogBadMessage(0, "Ignored a relayed message from %s: only this server's relay proxy relays messages",
+                      sender.c_str());
         return;
     }
     const uint8_t* data = packet.data.data();
@@ -384,8 +384,8 @@ void NetworkManager::OnProxyRelayedMessage(const NetworkPacket& packet)
     uint8_t identifier = 0;
     if (!ReadRelayHeader(data, size, kIDProxyRelayed, client) || !RelayedMessageIdentifier(data, size, identifier) ||
         client.host == 0) {
-        LogError(0, "Dropped a relayed message of %zu bytes from %s: it is too short or names no client", size,
-                 sender.c_str());
+        LogBadMessage(0, "Dropped a relayed message of %zu bytes from %s: it is too short or names no client", size,
+                      sender.c_str());
         return;
     }
     const std::string clientText = AddressToString(client);
@@ -393,8 +393,8 @@ void NetworkManager::OnProxyRelayedMessage(const NetworkPacket& packet)
     const bool proxiedPlayer = player != nullptr && player->proxied;
     if (identifier == kIDClientInitialization) {
         if (player != nullptr) {
-            LogError(0, "Ignored a relayed client initialisation for %s: it is already player %d", clientText.c_str(),
-                     player->playerID);
+            LogBadMessage(0, "Ignored a relayed client initialisation for %s: it is already player %d",
+                          clientText.c_str(), player->playerID);
             return;
         }
         OnClientInitialization(packet, kRelayHeaderSize, client);
@@ -403,18 +403,19 @@ void NetworkManager::OnProxyRelayedMessage(const NetworkPacket& packet)
     const bool known = identifier == kIDRPC || identifier == kIDDisconnectionNotification ||
                        identifier == kIDStateUpdate || identifier == kIDStateInitial;
     if (!known) {
-        LogError(0, "Unhandled relayed message %d from %s", identifier, clientText.c_str());
+        LogBadMessage(0, "Unhandled relayed message %d from %s", identifier, clientText.c_str());
         return;
     }
     if (!proxiedPlayer) {
-        LogError(0, "Ignored relayed message %d for %s: it is not a proxied player", identifier, clientText.c_str());
+        LogBadMessage(0, "Ignored relayed message %d for %s: it is not a proxied player", identifier,
+                      clientText.c_str());
         return;
     }
     switch (identifier) {
     case kIDRPC: {
         std::string error;
         if (!m_Peer->HandleRPCPacket(data + kRelayHeaderSize, size - kRelayHeaderSize, client, error))
-            LogError(0, "Error receiving proxy RPC: %s", error.c_str());
+            LogBadMessage(0, "Error receiving proxy RPC: %s", error.c_str());
         return;
     }
     case kIDDisconnectionNotification:
@@ -438,8 +439,8 @@ bool NetworkManager::HasPlayerPassword(const SystemAddress& relay, BitStream& st
         hasPassword = false;   // no block, or a broken one: no password
     if (expected.empty() || (hasPassword && ConstantTimeEquals(password, expected)))
         return true;
-    VELTO_ERROR("Refused the proxied client %s: it did not give this server's password",
-                AddressToString(relay).c_str());
+    LogBadMessage(0, "Refused the proxied client %s: it did not give this server's password",
+                  AddressToString(relay).c_str());
     std::vector<uint8_t> refusal;
     AppendRelayHeader(kIDProxyRelay, relay, refusal);
     refusal.push_back(kIDInvalidPassword);

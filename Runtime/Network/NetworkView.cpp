@@ -49,8 +49,8 @@ bool SerializeTransformState(Transform& transform, StatePacker& packer, Instance
     if (!packer.IsReading() || !packer.IsOk())
         return packer.IsOk();
     if (!IsFiniteNetworkVector(position) || !IsFiniteNetworkVector(scale) || !IsUsableNetworkRotation(rotation)) {
-        VELTO_ERROR_OBJECT(context, "Refused a state update for a transform: it holds a value that is not a finite "
-                                    "number or a zero rotation");
+        LogBadNetworkMessage(context, "Refused a state update for a transform: it holds a value that is not a finite "
+                                      "number or a zero rotation");
         return false;
     }
     transform.SetLocalRotationPositionScale(rotation, position, scale);
@@ -82,8 +82,8 @@ bool SerializeAnimationState(Animation& animation, StatePacker& packer, Instance
         return packer.IsOk();
     for (const Values& v : values) {
         if (!std::isfinite(v.weight) || !std::isfinite(v.time)) {
-            VELTO_ERROR_OBJECT(context, "Refused a state update for an animation: it holds a value that is not a "
-                                        "finite number");
+            LogBadNetworkMessage(context, "Refused a state update for an animation: it holds a value that is not a "
+                                          "finite number");
             return false;
         }
     }
@@ -449,10 +449,10 @@ void NetworkView::UnpackState(BitStream& stream, const NetworkMessageInfo& info,
 {
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
     if (identifier == kIDStateUpdate && delta && !m_ReceivedInitialState) {
-        VELTO_ERROR_OBJECT(GetInstanceID(),
-                           "Received state update for view ID %s but no initial state has ever been sent. Ignoring "
-                           "message.",
-                           m_ViewID.ToString().c_str());
+        LogBadNetworkMessage(GetInstanceID(),
+                             "Received state update for view ID %s but no initial state has ever been sent. Ignoring "
+                             "message.",
+                             m_ViewID.ToString().c_str());
         return;
     }
     // An initial state is read against nothing.

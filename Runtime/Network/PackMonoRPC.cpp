@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/BlockArena.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -162,10 +163,10 @@ RPCMethodLookup FindRPCMethod(Component& component, const char* name, const Netw
         return RPCMethodLookup::Failed;
     }
     if (!IsRPCMethod(method)) {
-        VELTO_ERROR_OBJECT(ContextOf(view),
-                           "RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You "
-                           "need to add the RPC attribute in front of the function declaration",
-                           name, script->GetScriptClassName().c_str());
+        LogBadNetworkMessage(ContextOf(view),
+                             "RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You "
+                             "need to add the RPC attribute in front of the function declaration",
+                             name, script->GetScriptClassName().c_str());
         return RPCMethodLookup::Failed;
     }
     outMethod = method;
@@ -179,10 +180,10 @@ bool InvokeRPCMethod(MonoBehaviour& script, MonoMethod* method, BitStream& strea
     BlockArena arena(kArenaBlockSize);
     std::vector<RPCArgument> arguments;
     if (!UnpackRPCArguments(stream, kinds, context, arena, arguments)) {
-        VELTO_ERROR_OBJECT(ContextOf(context.view),
-                           "Failed to invoke arriving RPC method because the parameters didn't match the function "
-                           "declaration. '%s' of '%s'.",
-                           GetManagedMethodName(method), script.GetScriptClassName().c_str());
+        LogBadNetworkMessage(ContextOf(context.view),
+                             "Failed to invoke arriving RPC method because the parameters didn't match the function "
+                             "declaration. '%s' of '%s'.",
+                             GetManagedMethodName(method), script.GetScriptClassName().c_str());
         return false;
     }
     const bool succeeded = InvokeScriptRPC(script, method, arguments);
@@ -210,9 +211,9 @@ bool InvokeRPCOnGameObject(GameObject& gameObject, const char* name, BitStream& 
             return true;
     }
     if (!found)
-        VELTO_ERROR_OBJECT(ContextOf(context.view),
-                           "RPC call failed because the function '%s' does not exist in any script attached to'%s'",
-                           name, gameObject.GetName());
+        LogBadNetworkMessage(ContextOf(context.view),
+                             "RPC call failed because the function '%s' does not exist in any script attached to'%s'",
+                             name, gameObject.GetName());
     return found;
 }
 

@@ -112,6 +112,15 @@ std::unique_ptr<NetworkPacket> NextPacket(NetworkPeer& peer, uint32_t deadlineMs
     return nullptr;
 }
 
+// The lines of the log that hold the text.
+int CountLines(const std::string& log, const std::string& text)
+{
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
 bool Near(const Vector3f& a, const Vector3f& b)
 {
     return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f && std::fabs(a.z - b.z) < 1e-6f;
@@ -123,6 +132,9 @@ protected:
     void SetUp() override
     {
         SetManagerByIndex(kNetworkManagerSlot, m_Manager.Get());
+        // Deliver's marker is a message the manager refuses: every one must
+        // be logged.
+        m_Manager->SetBadMessageLimits({1000, 1000, 10.0});
         m_Drone = &CreateGameObjectWithComponents("Drone", {"Transform", "NetworkView"});
         m_View = m_Drone->QueryComponent<NetworkView>();
         m_View->SetObserved(m_Drone->GetTransformPtr());
@@ -462,6 +474,72 @@ TEST_F(StateSyncTest, UpdatesBeforeTheInitialStateAreRefused)
     Deliver(StateMessage(kIDStateUpdate, kSceneView, {{1.0f, 2.0f, 3.0f}}));
     EXPECT_TRUE(m_Console.Contains("but no initial state has ever been sent"));
     EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(0.0f, 0.0f, 0.0f)));
+}
+
+// ---- Floods ----
+
+// A player that floods the server with messages it refuses is disconnected
+// once past its budget, with a few lines in the log; the other player stays
+// connected and its view in step.
+TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
+{
+    StartServerWithClient();
+    m_Manager->SetBadMessageLimits(BadMessageLimiter::Limits {});
+    DroneTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    std::unique_ptr<NetworkPacket> initial = SendPeriod();
+    ASSERT_NE(initial, nullptr);
+    std::vector<uint8_t> base = ParseStateMessage(*initial, true, {}).newState;
+
+    NetworkPeer flooder;
+    ASSERT_TRUE(flooder.Startup(1, 0, kLoopback));
+    ASSERT_TRUE(flooder.Connect(kLoopback, m_Manager->GetPort(), ""));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return flooder.IsConnected(ManagerAddress()); }));
+    const std::vector<uint8_t> hello = Int32Message(kIDClientInitialization, {1});
+    ASSERT_TRUE(flooder.Send(hello.data(), hello.size(), PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                             ManagerAddress(), false));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 2; }));
+    const std::string flooderText = AddressToString({kLoopbackHost, flooder.GetOwnAddress().port});
+
+    // Unknown messages, and state for the server's own view: 1000 of each.
+    const size_t before = m_Console.Text().size();
+    const std::vector<uint8_t> bad[] = {{200}, StateMessage(kIDStateUpdate, kSceneView, {{9.0f, 9.0f, 9.0f}})};
+    for (int round = 0; round < 1000; ++round) {
+        for (const std::vector<uint8_t>& bytes : bad)
+            ASSERT_TRUE(flooder.Send(bytes.data(), bytes.size(), PacketPriority::High,
+                                     PacketReliability::ReliableOrdered, 0, ManagerAddress(), false));
+    }
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 1; }));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return !flooder.IsConnected(ManagerAddress()); }));
+    // The rest of the period's refusals come to one summary when it ends.
+    m_Clock.now += 10.0;
+    m_Manager->NetworkUpdate();
+    const std::string log = m_Console.Text().substr(before);
+    EXPECT_EQ(CountLines(log, "Unhandled message 200 from " + flooderText) +
+                  CountLines(log, "was received from player 2, who does not own it"),
+              10)
+        << log;
+    EXPECT_EQ(CountLines(log, "Disconnecting " + flooderText + ": it sent more than 100 bad messages within 10 "
+                              "seconds"),
+              1)
+        << log;
+    EXPECT_EQ(CountLines(log, "more bad messages from " + flooderText + " were refused without a line each"), 1)
+        << log;
+    EXPECT_LT(log.size(), 4096u) << log;
+
+    // Player 1 is still connected and receives the drone's next move.
+    ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
+    EXPECT_EQ(m_Manager->GetPlayers()[0].playerID, 1);
+    EXPECT_TRUE(m_Peer->IsConnected(ManagerAddress()));
+    DroneTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
+    std::unique_ptr<NetworkPacket> update;
+    for (int period = 0; period < 5 && update == nullptr; ++period)
+        update = SendPeriod();
+    ASSERT_NE(update, nullptr);
+    const ReadMessage message = ParseStateMessage(*update, true, base);
+    ASSERT_TRUE(message.ok);
+    EXPECT_EQ(message.identifier, kIDStateUpdate);
+    EXPECT_TRUE(Near(message.state.position, Vector3f(2.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(2.0f, 0.0f, 0.0f))) << "the flood moved nothing";
 }
 
 // ---- View IDs ----

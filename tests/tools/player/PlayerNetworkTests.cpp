@@ -91,6 +91,7 @@ struct ScriptedClient {
     int32_t playerID = -1;
     int32_t batch = -1;
     int32_t batchSize = 0;
+    int stateMessages = 0;   // state updates and initial states received
 
     static void Record(const RPCParameters& parameters, void* client)
     {
@@ -103,6 +104,8 @@ struct ScriptedClient {
                 SendInitialization();
             if (identifier == kIDServerInitialization)
                 ReadInitialization(packet);
+            if (identifier == kIDStateUpdate || identifier == kIDStateInitial)
+                ++stateMessages;
         });
     }
     void SendInitialization()
@@ -145,11 +148,15 @@ struct ScriptedClient {
         }
         return false;
     }
-    bool SendRPC(const char* name, const BitStream& payload)
+    bool SendRPC(const char* name, const BitStream& payload,
+                 PacketReliability reliability = PacketReliability::ReliableOrdered)
     {
         const uint64_t stamp = NetworkPeer::GetTime();
-        return peer->RPC(
-            name, &payload, PacketPriority::High, PacketReliability::ReliableOrdered, 0, server, false, &stamp);
+        return peer->RPC(name, &payload, PacketPriority::High, reliability, 0, server, false, &stamp);
+    }
+    bool Send(const BitStream& message, PacketReliability reliability)
+    {
+        return peer->Send(message, PacketPriority::High, reliability, 0, server, false);
     }
 };
 
@@ -162,6 +169,28 @@ uint16_t ListeningPort(const std::string& outputFile)
     if (at == std::string::npos || std::sscanf(text.c_str() + at, "Network: server listening on port %u", &port) != 1)
         return 0;
     return static_cast<uint16_t>(port);
+}
+
+// Starts velto-player as a server on the demo bundle; its port, or 0 when it
+// did not start listening in time.
+uint16_t StartServer(std::unique_ptr<PlayerProcess>& outServer, const Testing::TemporaryDirectory& scratch)
+{
+    const std::string output = scratch / "server-output";
+    outServer = std::make_unique<PlayerProcess>(
+        std::vector<std::string> {"--server", "0", "--output", scratch.Path(), VELTO_DEMO_BUNDLE}, output);
+    uint16_t port = 0;
+    const uint64_t end = NetworkPeer::GetTime() + kDeadlineMs;
+    while ((port = ListeningPort(output)) == 0 && NetworkPeer::GetTime() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return port;
+}
+
+int CountOf(const std::string& text, const std::string& needle)
+{
+    int count = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+        ++count;
+    return count;
 }
 
 TEST(PlayerNetworkTests, ALaterClientGetsTheInstantiatedDroneAndItsBufferedRPC)
@@ -220,6 +249,74 @@ TEST(PlayerNetworkTests, ALaterClientGetsTheInstantiatedDroneAndItsBufferedRPC)
     const std::string log = ReadText(scratch / "player.log");
     EXPECT_NE(log.find("Spawned drone instantiated by player 1 at (0.0, 5.0, 0.0)"), std::string::npos) << log;
     EXPECT_NE(log.find("Spawned drone got signal 7 from player 1"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace Velto
+
+namespace Velto {
+namespace {
+
+// One player floods the server with messages it refuses (unknown messages,
+// RPCs to a view that does not exist, state for the server's own Net Drone)
+// for half a second; it is disconnected once past its budget and the server's
+// log stays small. The other player stays connected and keeps receiving the
+// Net Drone's state.
+TEST(PlayerNetworkTests, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
+{
+    constexpr uint64_t kFloodMs = 500;
+    Testing::TemporaryDirectory scratch;
+    std::unique_ptr<PlayerProcess> server;
+    const uint16_t port = StartServer(server, scratch);
+    ASSERT_NE(port, 0) << ReadText(scratch / "server-output");
+    ScriptedClient good;
+    ASSERT_TRUE(good.Join(port)) << ReadText(scratch / "server-output");
+    ScriptedClient flooder;
+    ASSERT_TRUE(flooder.Join(port)) << ReadText(scratch / "server-output");
+    ASSERT_TRUE(good.Until([&] { return good.stateMessages > 0; }));
+
+    BitStream unknown;
+    unknown.WriteUInt8(200);
+    const NetworkViewID netDrone {0, 1, NetworkViewID::kTypeScene};
+    BitStream rpcToNoView;
+    NetworkViewID {0, 999, NetworkViewID::kTypeScene}.Write(rpcToNoView);
+    rpcToNoView.WriteBitsRightAligned(0, 3);
+    rpcToNoView.WriteInt32(1);
+    BitStream foreignState;
+    foreignState.WriteUInt8(kIDStateUpdate);
+    netDrone.Write(foreignState);
+    foreignState.WriteUInt32(0);
+    int sent = 0;
+    const uint64_t end = NetworkPeer::GetTime() + kFloodMs;
+    while (NetworkPeer::GetTime() < end) {
+        sent += flooder.Send(unknown, PacketReliability::UnreliableSequenced) ? 1 : 0;
+        sent += flooder.SendRPC("Signal", rpcToNoView, PacketReliability::UnreliableSequenced) ? 1 : 0;
+        sent += flooder.Send(foreignState, PacketReliability::UnreliableSequenced) ? 1 : 0;
+        flooder.Poll();
+    }
+    EXPECT_GT(sent, 101);
+    EXPECT_TRUE(flooder.Until([&] { return !flooder.peer->IsConnected(flooder.server); }));
+    const int stateBefore = good.stateMessages;
+    EXPECT_TRUE(good.Until([&] { return good.stateMessages > stateBefore; })) << "the other player stays in step";
+    EXPECT_TRUE(good.peer->IsConnected(good.server));
+
+    const std::string flooderAddress = "127.0.0.1:" + std::to_string(flooder.peer->GetOwnAddress().port);
+    good.peer->Shutdown(100);
+    flooder.peer->Shutdown(100);
+    EXPECT_EQ(server->Wait(kDeadlineMs), 0);
+    const std::string log = ReadText(scratch / "player.log");
+    EXPECT_EQ(CountOf(log, "Disconnecting " + flooderAddress + ": it sent more than 100 bad messages within 10 "
+                           "seconds"),
+              1)
+        << log;
+    EXPECT_EQ(CountOf(log, "Unhandled message 200 from " + flooderAddress) +
+                  CountOf(log, "Could't invoke RPC function 'Signal' because the networkView 'SceneID: 999") +
+                  CountOf(log, "from player 2, who does not own it") +
+                  CountOf(log, "but the NetworkView doesn't exist"),
+              10)
+        << log;
+    EXPECT_LT(log.size(), 64u * 1024u) << log;
+    EXPECT_LT(ReadText(scratch / "server-output").size(), 64u * 1024u);
 }
 
 } // namespace
