@@ -3,6 +3,7 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +29,15 @@ Vector3f DecodeUnitXY(float x, float y, bool positiveZ)
     if (!positiveZ)
         v.z = -v.z;
     return v;
+}
+
+// A weight in 31sts, truncated. Weights outside 0..1 (and not-a-number, as
+// 0) are clamped first: the product of a damaged weight need not fit the
+// integer.
+uint32_t QuantizeWeight(float weight)
+{
+    const float clamped = weight > 0.0f ? std::min(weight, 1.0f) : 0.0f;
+    return static_cast<uint32_t>(clamped * kWeightSum);
 }
 
 void ReportDropped(const Mesh& mesh, const char* part)
@@ -94,7 +104,7 @@ void CompressedMesh::Compress(Mesh& mesh, int level)
             uint32_t sum = 0;
             int j = 0;
             for (; j <= 2 && j <= last && sum <= kWeightSum - 1; ++j) {
-                const uint32_t w = static_cast<uint32_t>(std::max(0.0f, influence.weight[j]) * kWeightSum);
+                const uint32_t w = QuantizeWeight(influence.weight[j]);
                 weights.push_back(w);
                 bones.push_back(static_cast<uint32_t>(influence.boneIndex[j]));
                 sum += w;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <cstring>
 #include <vector>
@@ -219,6 +220,46 @@ TEST_F(MeshFormatTest, CompressionBitSizes)
     EXPECT_THAT(console.Text(), HasSubstr("only have a UV1 channel but no UV0 channel. UVs will be dropped."));
 }
 
+// Weights outside 0..1 (a damaged or hand-made mesh) are clamped before they
+// are quantised: a vertex's stored weights still add up to 31.
+TEST_F(MeshFormatTest, CompressionClampsWeightsOutsideZeroToOne)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        float first;
+        float second;
+        std::vector<uint32_t> stored;
+    };
+    const Case cases[] = {
+        {"1.6e10 (times 31 is past any integer)", 1.6e10f, 0.0f, {31}},
+        {"infinite", infinity, 0.0f, {31}},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), 0.0f, {31}},
+        {"negative, then a half", -5.0f, 0.5f, {0, 31}},
+        {"one and a half, then a half", 1.5f, 0.5f, {31}},
+        {"negative infinity", -infinity, 0.0f, {31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedObject<Mesh> mesh = ScopedObject<Mesh>::Create();
+        MakeQuad(*mesh.Get());
+        const BoneInfluence weights[] = {
+            {{c.first, c.second, 0, 0}, {0, 1, 0, 0}},
+            {{1, 0, 0, 0}, {0, 0, 0, 0}},
+            {{1, 0, 0, 0}, {0, 0, 0, 0}},
+            {{1, 0, 0, 0}, {0, 0, 0, 0}},
+        };
+        mesh->SetBoneWeights(weights, 4);
+        CompressedMesh compressed;
+        compressed.Compress(*mesh.Get(), 1);
+        EXPECT_EQ(compressed.m_Weights.m_BitSize, 5);
+        std::vector<uint32_t> stored(compressed.m_Weights.m_NumItems);
+        ASSERT_TRUE(compressed.m_Weights.UnpackInts(stored.data()));
+        stored.resize(c.stored.size());
+        EXPECT_EQ(stored, c.stored);
+    }
+}
+
 TEST(PackedBitVectorTests, GrowthClampsBitSizesAndEqualValuesDecodeToTheStart)
 {
     struct Case {
@@ -405,4 +446,26 @@ TEST_F(MeshFormatTest, RandomlyDamagedStreamsLeaveConsistentMeshes)
             }
         }
     }
+}
+
+// The mesh fuzzer's regression input: a skinned triangle whose first weight
+// is 1.6e10. It reads as stored, and compressing it, as the fuzzer does,
+// stores that weight as the whole 31 (times 31 it fits no integer).
+TEST_F(MeshFormatTest, TheFuzzersHugeBoneWeightCompressesAsTheWholeWeight)
+{
+    std::ifstream file(std::string(VELTO_MESH_CORPUS_DIR) + "/huge-bone-weight", std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ScopedObject<Mesh> mesh = ScopedObject<Mesh>::Create();
+    ASSERT_TRUE(ReadFields(*mesh.Get(), bytes));
+    ASSERT_EQ(mesh->GetBoneWeights().size(), 3u);
+    EXPECT_EQ(mesh->GetBoneWeights()[0].weight[0], 1.6e10f);
+    CompressedMesh compressed;
+    compressed.Compress(*mesh.Get(), 1);
+    std::vector<uint32_t> stored(compressed.m_Weights.m_NumItems);
+    ASSERT_TRUE(compressed.m_Weights.UnpackInts(stored.data()));
+    EXPECT_THAT(stored, ElementsAre(31, 31, 31));
+    ScopedObject<Mesh> copy = ScopedObject<Mesh>::Create();
+    ASSERT_TRUE(compressed.Decompress(*copy.Get()));
+    ASSERT_EQ(copy->GetBoneWeights().size(), 3u);
+    EXPECT_EQ(copy->GetBoneWeights()[0].weight[0], 1.0f);
 }
