@@ -60,6 +60,7 @@
 #include "Runtime/Utilities/MathUtility.h"
 #include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -333,7 +334,13 @@ bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& o
     return ok;
 }
 
+// The largest texture width and height every device the player targets
+// takes (the earliest of them stop at 2048): a larger image would be left
+// out of the upload there, after costing the tool minutes and gigabytes.
+constexpr png_uint_32 kMaxDeviceTextureSize = 2048;
+
 // Reads a PNG as RGBA32 with the bottom row first (the engine's row order).
+// The size is checked from the header, before any pixel is decoded.
 bool ReadPNGBottomUp(const std::string& path, Image& outImage, std::string& outError)
 {
     png_image png{};
@@ -343,9 +350,14 @@ bool ReadPNGBottomUp(const std::string& path, Image& outImage, std::string& outE
         return false;
     }
     png.format = PNG_FORMAT_RGBA;
-    if (png.width == 0 || png.height == 0 || png.width > 10000 || png.height > 10000) {
+    if (png.width == 0 || png.height == 0 || png.width > kMaxDeviceTextureSize ||
+        png.height > kMaxDeviceTextureSize) {
+        outError = FormatString("the image is %u x %u pixels; a texture may measure at most %u x %u, the largest "
+                                "the devices take",
+                                static_cast<unsigned>(png.width), static_cast<unsigned>(png.height),
+                                static_cast<unsigned>(kMaxDeviceTextureSize),
+                                static_cast<unsigned>(kMaxDeviceTextureSize));
         png_image_free(&png);
-        outError = "size outside 1..10000";
         return false;
     }
     outImage = Image(static_cast<int>(png.width), static_cast<int>(png.height), kTexFormatRGBA32);

@@ -11,6 +11,8 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/GfxDevice/Image.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -980,6 +982,37 @@ TEST_F(ContentToolTests, ScriptFieldsNameShadersAndTextures)
         Testing::ConsoleCapture capture;
         EXPECT_TRUE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
         EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+}
+
+// An image larger than the devices take is refused from its header, before
+// its pixels are decoded, with the scene line that names it.
+TEST_F(ContentToolTests, ImagesLargerThanTheDevicesTakeAreRefusedWithTheirSceneLine)
+{
+    Testing::TemporaryDirectory images;
+    struct Case {
+        int width;
+        int height;
+        bool accepted;
+    };
+    const Case cases[] = {{2049, 1, false}, {1, 9000, false}, {2048, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::string path = images / (std::to_string(c.width) + "x" + std::to_string(c.height) + ".png");
+        ASSERT_TRUE(SaveImageToPNGFile(Image(c.width, c.height, kTexFormatRGBA32), path));
+        const BundleSource bundle = OneSceneBundle("object A\ntexture Big " + path + "\n");
+        std::vector<std::string> errors;
+        Testing::TemporaryDirectory output;
+        Testing::ConsoleCapture capture;
+        EXPECT_EQ(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors), c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            continue;
+        }
+        const std::string expected = "level.scene:2: " + path + ": the image is " + std::to_string(c.width) + " x " +
+                                     std::to_string(c.height) +
+                                     " pixels; a texture may measure at most 2048 x 2048, the largest the devices take";
+        EXPECT_EQ(errors, std::vector<std::string>{expected});
     }
 }
 
