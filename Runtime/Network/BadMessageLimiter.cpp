@@ -19,14 +19,42 @@ BadMessageLimiter::Verdict BadMessageLimiter::Refuse(const SystemAddress& peer, 
     }
     PeerPeriod& period = *found;
     ++period.refusals;
-    if (period.refusals > m_Limits.budgetPerPeriod && !period.disconnected) {
-        period.disconnected = true;
-        return Verdict::Disconnect;
+    if (period.refusals > m_Limits.budgetPerPeriod && !period.connectionEnded) {
+        period.connectionEnded = true;
+        ++period.disconnections;
+        return period.disconnections == 1 ? Verdict::Disconnect : Verdict::DisconnectQuietly;
     }
     if (period.refusals <= m_Limits.loggedPerPeriod)
         return Verdict::Log;
     ++period.unlogged;
     return Verdict::Count;
+}
+
+void BadMessageLimiter::Connected(const SystemAddress& peer)
+{
+    if (PeerPeriod* period = Find(peer)) {
+        period->connectionEnded = false;
+        period->disconnected = false;
+    }
+}
+
+void BadMessageLimiter::Disconnected(const SystemAddress& peer)
+{
+    if (PeerPeriod* period = Find(peer))
+        period->disconnected = true;
+}
+
+bool BadMessageLimiter::IsDisconnected(const SystemAddress& peer) const
+{
+    return std::any_of(m_Peers.begin(), m_Peers.end(),
+                       [&](const PeerPeriod& period) { return period.peer == peer && period.disconnected; });
+}
+
+BadMessageLimiter::PeerPeriod* BadMessageLimiter::Find(const SystemAddress& peer)
+{
+    const auto found = std::find_if(m_Peers.begin(), m_Peers.end(),
+                                    [&](const PeerPeriod& period) { return period.peer == peer; });
+    return found != m_Peers.end() ? &*found : nullptr;
 }
 
 std::vector<BadMessageLimiter::Summary> BadMessageLimiter::TakeEndedPeriods(double now)
@@ -42,17 +70,6 @@ std::vector<BadMessageLimiter::Summary> BadMessageLimiter::TakeEndedPeriods(doub
     return TakeSummaries();
 }
 
-std::vector<BadMessageLimiter::Summary> BadMessageLimiter::EndPeriodOf(const SystemAddress& peer, double now)
-{
-    const auto found = std::find_if(m_Peers.begin(), m_Peers.end(),
-                                    [&](const PeerPeriod& period) { return period.peer == peer; });
-    if (found != m_Peers.end()) {
-        EndPeriod(*found, now);
-        m_Peers.erase(found);
-    }
-    return TakeSummaries();
-}
-
 std::vector<BadMessageLimiter::Summary> BadMessageLimiter::EndAllPeriods(double now)
 {
     for (const PeerPeriod& period : m_Peers)
@@ -63,10 +80,11 @@ std::vector<BadMessageLimiter::Summary> BadMessageLimiter::EndAllPeriods(double 
 
 void BadMessageLimiter::EndPeriod(const PeerPeriod& period, double now)
 {
-    if (period.unlogged == 0)
+    if (period.unlogged == 0 && period.disconnections <= 1)
         return;
     const double end = std::min(now, period.start + m_Limits.periodSeconds);
-    m_Ended.push_back(Summary {period.peer, period.unlogged, period.refusals, std::max(end - period.start, 0.0)});
+    m_Ended.push_back(Summary {period.peer, period.unlogged, period.refusals, period.disconnections,
+                               std::max(end - period.start, 0.0)});
 }
 
 std::vector<BadMessageLimiter::Summary> BadMessageLimiter::TakeSummaries()

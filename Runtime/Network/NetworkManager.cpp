@@ -185,27 +185,37 @@ void NetworkManager::ReportBadMessage(InstanceID context, const std::string& tex
     if (verdict == BadMessageLimiter::Verdict::Log)
         LogError(context, "%s", text.c_str());
     else if (verdict == BadMessageLimiter::Verdict::Disconnect)
-        m_BadPeersToDisconnect.push_back(m_HandledSender);
+        m_BadPeersToDisconnect.push_back({m_HandledSender, false});
+    else if (verdict == BadMessageLimiter::Verdict::DisconnectQuietly)
+        m_BadPeersToDisconnect.push_back({m_HandledSender, true});
 }
 
 void NetworkManager::LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const
 {
-    for (const BadMessageLimiter::Summary& summary : summaries)
-        LogError(0, "%d more bad messages from %s were refused without a line each (%d in %.0f seconds)",
-                 summary.unlogged, AddressToString(summary.peer).c_str(), summary.refusals, summary.seconds);
+    for (const BadMessageLimiter::Summary& summary : summaries) {
+        const std::string again = summary.disconnections > 1
+            ? FormatString("; it was disconnected %d times", summary.disconnections)
+            : std::string();
+        LogError(0, "%d more bad messages from %s were refused without a line each (%d in %.0f seconds)%s",
+                 summary.unlogged, AddressToString(summary.peer).c_str(), summary.refusals, summary.seconds,
+                 again.c_str());
+    }
 }
 
 void NetworkManager::DisconnectBadPeers()
 {
-    std::vector<SystemAddress> peers;
-    peers.swap(m_BadPeersToDisconnect);
+    std::vector<BadPeerDisconnection> disconnections;
+    disconnections.swap(m_BadPeersToDisconnect);
     const BadMessageLimiter::Limits& limits = m_BadMessages.GetLimits();
-    for (const SystemAddress& peer : peers) {
+    for (const BadPeerDisconnection& disconnection : disconnections) {
+        const SystemAddress& peer = disconnection.peer;
         if (IsServiceAddress(peer) || !m_Peer->IsConnected(peer))
             continue;
-        VELTO_ERROR("Disconnecting %s: it sent more than %d bad messages within %.0f seconds",
-                    AddressToString(peer).c_str(), limits.budgetPerPeriod, limits.periodSeconds);
+        if (!disconnection.quietly)
+            VELTO_ERROR("Disconnecting %s: it sent more than %d bad messages within %.0f seconds",
+                        AddressToString(peer).c_str(), limits.budgetPerPeriod, limits.periodSeconds);
         m_Peer->CloseConnection(peer, true);
+        m_BadMessages.Disconnected(peer);
         if (IsServer() && FindPlayerByAddress(peer) != nullptr)
             OnPlayerDisconnected(peer);
         else if (IsClient() && peer == m_ServerAddress)
@@ -439,6 +449,11 @@ void NetworkManager::HandlePacket(const NetworkPacket& packet)
         masterServer->ProcessPacket(packet);
         return;
     }
+    // What a peer disconnected for its bad messages sent before it knew is
+    // dropped unread (its client initialisation would make a player of it).
+    if (identifier != kIDConnectionRequestAccepted && identifier != kIDNewIncomingConnection &&
+        m_BadMessages.IsDisconnected(packet.sender))
+        return;
     // Refusals while the packet is handled count against its sender.
     const SystemAddress outerSender = m_HandledSender;
     NetworkManager* const outerManager = g_HandlingManager;
@@ -532,7 +547,7 @@ void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& pack
 
 void NetworkManager::OnConnectionAccepted(const NetworkPacket& packet)
 {
-    LogBadMessageSummaries(m_BadMessages.EndPeriodOf(packet.sender, RealTimeSinceStartup()));
+    m_BadMessages.Connected(packet.sender);
     if (OnServiceConnectionAccepted(packet))
         return;
     SendClientInitialization(packet.sender);
@@ -563,7 +578,7 @@ void NetworkManager::SendClientInitialization(const SystemAddress& server)
 
 void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
 {
-    LogBadMessageSummaries(m_BadMessages.EndPeriodOf(packet.sender, RealTimeSinceStartup()));
+    m_BadMessages.Connected(packet.sender);
     if (m_ConnectionTester != nullptr && FromTesterServer(packet)) {
         m_TestStatus = 2;
         m_ConnectionTester->OnConnectedBack();

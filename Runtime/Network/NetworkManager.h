@@ -405,10 +405,14 @@ private:
     // Refusals of received messages per sender; the sender of the packet
     // being handled (while m_HandlingDepth > 0) and the senders to disconnect
     // once it is handled.
+    struct BadPeerDisconnection {
+        SystemAddress peer;
+        bool quietly = false;   // not the first of the period: no line of its own
+    };
     BadMessageLimiter m_BadMessages;
     SystemAddress m_HandledSender;
     int32_t m_HandlingDepth = 0;
-    std::vector<SystemAddress> m_BadPeersToDisconnect;
+    std::vector<BadPeerDisconnection> m_BadPeersToDisconnect;
     bool m_Connecting = false;         // between ConnectToServer and message 129
     bool m_InternalConnectPending = false;
 

@@ -20,42 +20,69 @@ BadMessageLimiter SmallLimiter()
     return limiter;
 }
 
-TEST(BadMessageLimiterTests, RefusalsAreLoggedThenCountedAndTheBudgetDisconnectsOnce)
+TEST(BadMessageLimiterTests, RefusalsAreLoggedThenCountedAndTheBudgetDisconnects)
 {
     struct Step {
         const char* name;
         double time;
         SystemAddress peer;
+        bool connects;   // a new connection from the peer instead of a refusal
         Verdict verdict;
     };
     const Step kSteps[] = {
-        {"A's first", 0.0, kA, Verdict::Log},
-        {"A's second", 1.0, kA, Verdict::Log},
-        {"B's first: each peer has its own count", 1.5, kB, Verdict::Log},
-        {"A's third", 2.0, kA, Verdict::Count},
-        {"A's fourth: the last within the budget", 3.0, kA, Verdict::Count},
-        {"A's fifth: past the budget", 4.0, kA, Verdict::Disconnect},
-        {"A's sixth: already disconnected", 5.0, kA, Verdict::Count},
-        {"A's first of a new period", 10.0, kA, Verdict::Log},
-        {"B's second, still in its period", 11.0, kB, Verdict::Log},
+        {"A's first", 0.0, kA, false, Verdict::Log},
+        {"A's second", 1.0, kA, false, Verdict::Log},
+        {"B's first: each peer has its own count", 1.5, kB, false, Verdict::Log},
+        {"A's third", 2.0, kA, false, Verdict::Count},
+        {"A's fourth: the last within the budget", 3.0, kA, false, Verdict::Count},
+        {"A's fifth: past the budget", 4.0, kA, false, Verdict::Disconnect},
+        {"A's sixth: already being disconnected", 5.0, kA, false, Verdict::Count},
+        {"A connects again", 6.0, kA, true, Verdict::Log},
+        {"A's seventh: disconnected again, without a line", 7.0, kA, false, Verdict::DisconnectQuietly},
+        {"A's eighth", 8.0, kA, false, Verdict::Count},
+        {"A's first of a new period", 10.0, kA, false, Verdict::Log},
+        {"B's second, still in its period", 11.0, kB, false, Verdict::Log},
     };
     BadMessageLimiter limiter = SmallLimiter();
     for (const Step& step : kSteps) {
         SCOPED_TRACE(step.name);
-        EXPECT_EQ(limiter.Refuse(step.peer, step.time), step.verdict);
+        if (step.connects)
+            limiter.Connected(step.peer);
+        else
+            EXPECT_EQ(limiter.Refuse(step.peer, step.time), step.verdict);
     }
     // A's first period ended with its new refusal: its summary waits to be
     // taken. B logged both of its refusals and has none.
     const std::vector<BadMessageLimiter::Summary> summaries = limiter.TakeEndedPeriods(11.0);
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0].peer, kA);
-    EXPECT_EQ(summaries[0].unlogged, 3);
-    EXPECT_EQ(summaries[0].refusals, 6);
+    EXPECT_EQ(summaries[0].unlogged, 4);
+    EXPECT_EQ(summaries[0].refusals, 8);
+    EXPECT_EQ(summaries[0].disconnections, 2);
     EXPECT_DOUBLE_EQ(summaries[0].seconds, 10.0);
     EXPECT_EQ(limiter.GetTrackedPeerCount(), 2u);
 }
 
-TEST(BadMessageLimiterTests, PeriodsEndByTimeByPeerOrAllTogether)
+// The manager tells which peers it disconnected: they stay so until they
+// connect again or their period ends.
+TEST(BadMessageLimiterTests, ADisconnectedPeerIsKnownUntilItConnectsAgain)
+{
+    BadMessageLimiter limiter = SmallLimiter();
+    for (int i = 0; i < 4; ++i)
+        limiter.Refuse(kA, 0.0);
+    ASSERT_EQ(limiter.Refuse(kA, 0.0), Verdict::Disconnect);
+    EXPECT_FALSE(limiter.IsDisconnected(kA)) << "only once the manager has done it";
+    limiter.Disconnected(kA);
+    EXPECT_TRUE(limiter.IsDisconnected(kA));
+    EXPECT_FALSE(limiter.IsDisconnected(kB));
+    limiter.Connected(kA);
+    EXPECT_FALSE(limiter.IsDisconnected(kA));
+    limiter.Disconnected(kA);
+    limiter.TakeEndedPeriods(10.0);
+    EXPECT_FALSE(limiter.IsDisconnected(kA));
+}
+
+TEST(BadMessageLimiterTests, PeriodsEndByTimeOrAllTogether)
 {
     struct Case {
         const char* name;
@@ -65,11 +92,8 @@ TEST(BadMessageLimiterTests, PeriodsEndByTimeByPeerOrAllTogether)
     };
     const Case kCases[] = {
         {"before the period is over", [](BadMessageLimiter& l) { return l.TakeEndedPeriods(9.9); }, {}, 2},
-        {"once A's period is over", [](BadMessageLimiter& l) { return l.TakeEndedPeriods(10.0); }, {kA}, 1},
-        {"A's period ended by a new connection", [](BadMessageLimiter& l) { return l.EndPeriodOf(kA, 5.0); },
-         {kA}, 1},
-        {"a new connection of B, whose lines were all logged",
-         [](BadMessageLimiter& l) { return l.EndPeriodOf(kB, 5.0); }, {}, 1},
+        {"once A's period is over (B logged all of its lines)",
+         [](BadMessageLimiter& l) { return l.TakeEndedPeriods(11.0); }, {kA}, 0},
         {"every period at once", [](BadMessageLimiter& l) { return l.EndAllPeriods(5.0); }, {kA}, 0},
     };
     for (const Case& c : kCases) {

@@ -503,13 +503,28 @@ TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
     // Unknown messages, and state for the server's own view: 1000 of each.
     const size_t before = m_Console.Text().size();
     const std::vector<uint8_t> bad[] = {{200}, StateMessage(kIDStateUpdate, kSceneView, {{9.0f, 9.0f, 9.0f}})};
-    for (int round = 0; round < 1000; ++round) {
-        for (const std::vector<uint8_t>& bytes : bad)
-            ASSERT_TRUE(flooder.Send(bytes.data(), bytes.size(), PacketPriority::High,
-                                     PacketReliability::ReliableOrdered, 0, ManagerAddress(), false));
-    }
+    const auto flood = [&] {
+        for (int round = 0; round < 1000; ++round) {
+            for (const std::vector<uint8_t>& bytes : bad)
+                ASSERT_TRUE(flooder.Send(bytes.data(), bytes.size(), PacketPriority::High,
+                                         PacketReliability::ReliableOrdered, 0, ManagerAddress(), false));
+        }
+    };
+    flood();
     ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 1; }));
     ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return !flooder.IsConnected(ManagerAddress()); }));
+    // Connected again from the same address, the flooder is disconnected at
+    // its first refusal, without another line; what it sent after that
+    // refusal is dropped unread (its client initialisation makes no player).
+    ASSERT_TRUE(flooder.Connect(kLoopback, m_Manager->GetPort(), ""));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return flooder.IsConnected(ManagerAddress()); }));
+    ASSERT_TRUE(flooder.Send(bad[0].data(), bad[0].size(), PacketPriority::High, PacketReliability::ReliableOrdered,
+                             0, ManagerAddress(), false));
+    ASSERT_TRUE(flooder.Send(hello.data(), hello.size(), PacketPriority::High, PacketReliability::ReliableOrdered, 0,
+                             ManagerAddress(), false));
+    flood();
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return !flooder.IsConnected(ManagerAddress()); }));
+    EXPECT_FALSE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() != 1; }, 200));
     // The rest of the period's refusals come to one summary when it ends.
     m_Clock.now += 10.0;
     m_Manager->NetworkUpdate();
@@ -524,6 +539,7 @@ TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
         << log;
     EXPECT_EQ(CountLines(log, "more bad messages from " + flooderText + " were refused without a line each"), 1)
         << log;
+    EXPECT_EQ(CountLines(log, "; it was disconnected 2 times"), 1) << log;
     EXPECT_LT(log.size(), 4096u) << log;
 
     // Player 1 is still connected and receives the drone's next move.
