@@ -346,6 +346,12 @@ void PadImageEdges(const ImageReference& image, int sourceWidth, int sourceHeigh
 void PadCompressedImage(int format, const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,
                         int destinationWidth, int destinationHeight, bool zeroFill)
 {
+    if (format >= kTexFormatPVRTCRGB2 && format <= kTexFormatPVRTCRGBA4) {
+        if (zeroFill)
+            std::memset(destination, 0,
+                        static_cast<size_t>(CalculateImageSize(destinationWidth, destinationHeight, format)));
+        return;
+    }
     int tileWidth = 4;
     int tileHeight = 4;
     int tileBytes = (format == kTexFormatDXT1 || format == kTexFormatETC1RGB || format == kTexFormatATCRGB) ? 8 : 16;

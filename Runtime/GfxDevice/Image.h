@@ -100,6 +100,7 @@ int WrapImageIndex(int value, int size, int wrapMode);
 void PadImageEdges(const ImageReference& image, int sourceWidth, int sourceHeight);
 // Copies the block rows of a compressed level to the start of the wider block
 // rows of the destination; with zeroFill the rest of the destination is 0.
+// PVRTC data is twiddled, not stored in block rows: nothing of it is copied.
 void PadCompressedImage(int format, const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,
                         int destinationWidth, int destinationHeight, bool zeroFill);
 // Fills levels 1.. of a mip chain stored level after level (level 0 first)

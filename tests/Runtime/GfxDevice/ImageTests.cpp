@@ -209,6 +209,20 @@ TEST(ImageBlit, PadCompressedImageCopiesBlockRows)
               std::vector<uint8_t>(source.begin() + 8, source.end()));
 }
 
+// PVRTC levels are twiddled, and its blocks are not those of the block
+// formats: nothing is copied (reading them as 16-byte rows read past the
+// source), and the destination is only zero-filled.
+TEST(ImageBlit, PadCompressedImageOnlyZeroFillsPVRTC)
+{
+    const std::vector<uint8_t> source(32, 0x5A);   // 8 x 8 at 4 bits per pixel
+    std::vector<uint8_t> destination(128, 0xEE);   // 16 x 16
+    PadCompressedImage(kTexFormatPVRTCRGBA4, source.data(), 8, 8, destination.data(), 16, 16, true);
+    EXPECT_EQ(destination, std::vector<uint8_t>(128, 0));
+    std::vector<uint8_t> untouched(128, 0xEE);
+    PadCompressedImage(kTexFormatPVRTCRGB2, source.data(), 16, 8, untouched.data(), 32, 16, false);
+    EXPECT_EQ(untouched, std::vector<uint8_t>(128, 0xEE));
+}
+
 TEST(ImageBlit, CreateMipMapsAveragesEachLevel)
 {
     // 2 x 2 Alpha8 then its 1 x 1 level.

@@ -178,6 +178,23 @@ TEST_F(Texture2DTest, ReloadReuploadsExceptSkipped)
     EXPECT_EQ(m_Device->CountCalls("UploadTexture2D"), 1);
 }
 
+// A PVRTC texture whose sizes are not powers of two cannot be decoded, and
+// its padded copy is not made of block rows: the upload sends both copies
+// without reading past the 72 bytes of its image (the address sanitizer saw
+// the padding read 144).
+TEST_F(Texture2DTest, ANonPowerOfTwoPVRTCTextureUploadsWithinItsImage)
+{
+    ScopedObject<Texture2D> texture = ScopedObject<Texture2D>::Create();
+    texture->SetName("Odd");
+    ASSERT_TRUE(texture->InitTexture(12, 12, kTexFormatPVRTCRGBA4, 0, 1));
+    ASSERT_EQ(texture->GetCompleteImageSize(), 72);
+    ConsoleCapture console;
+    m_Device->ClearCalls();
+    texture->UploadToDevice(false);
+    EXPECT_EQ(m_Device->CountCalls("UploadTexture2D"), 2);
+    EXPECT_TRUE(console.Contains("Texture 'Odd' of format 33 could not be decompressed"));
+}
+
 TEST_F(Texture2DTest, ExtractImageStretchesOrPads)
 {
     ScopedObject<Texture2D> texture = ScopedObject<Texture2D>::Create();
