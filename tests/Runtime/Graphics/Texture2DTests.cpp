@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -296,6 +299,29 @@ TEST_F(Texture2DTest, TheLoadableSizeIsTheDevicesWithinTenThousand)
     DestroyGfxDevice();
     GetGraphicsCaps().maxTextureSize = 2048;
     EXPECT_EQ(GetMaxLoadableTextureSize(), 10000) << "tools read without a device";
+}
+
+// The texture fuzzer's seeds are textures the reader takes whole, one of
+// each kind of upload: power-of-two and not, with and without mip chain,
+// uncompressed and in each decoded family.
+TEST_F(Texture2DTest, FuzzerSeedsAreValidTextures)
+{
+    GetGraphicsCaps().maxTextureSize = 2048;
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VELTO_TEXTURE_CORPUS_DIR)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ScopedObject<Texture2D> texture = ScopedObject<Texture2D>::Create();
+        ConsoleCapture console;
+        MemoryReadSource memory(bytes);
+        StreamReadTransfer reader(memory, 0);
+        texture->TransferRead(reader);
+        EXPECT_FALSE(reader.IsPastEnd());
+        EXPECT_TRUE(texture->HasImageData()) << console.Text();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 9);
 }
 
 // ---- Cubemap ----
