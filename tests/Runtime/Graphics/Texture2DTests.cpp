@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Color.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/FieldStreamTestSupport.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/StoredTexturePatch.h"
 
@@ -217,12 +218,7 @@ std::vector<uint8_t> StoredDamagedTexture()
     ScopedObject<Texture2D> texture = ScopedObject<Texture2D>::Create();
     texture->SetName("Damaged");
     EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, kTextureInitMipMap, 1));
-    MemoryWriteSink sink;
-    {
-        StreamWriteTransfer writer(sink, 0);
-        texture->TransferWrite(writer);
-    }
-    return std::vector<uint8_t>(sink.GetBytes().begin(), sink.GetBytes().end());
+    return Testing::WriteFields(*texture.Get());
 }
 
 TEST_F(Texture2DTest, ReadingRefusesImageDataThatItsFieldsDoNotDescribe)
@@ -263,10 +259,7 @@ TEST_F(Texture2DTest, ReadingRefusesImageDataThatItsFieldsDoNotDescribe)
             ASSERT_TRUE(Testing::PatchStoredTextureField(bytes, "Damaged", patch.field, patch.value));
         ScopedObject<Texture2D> texture = ScopedObject<Texture2D>::Create();
         ConsoleCapture console;
-        MemoryReadSource memory(bytes);
-        StreamReadTransfer reader(memory, 0);
-        texture->TransferRead(reader);
-        EXPECT_FALSE(reader.IsPastEnd());
+        EXPECT_TRUE(Testing::ReadFields(*texture.Get(), bytes));
         if (c.reason == nullptr) {
             EXPECT_TRUE(texture->HasImageData());
             EXPECT_EQ(texture->GetCompleteImageSize(), 84);
@@ -314,10 +307,7 @@ TEST_F(Texture2DTest, FuzzerSeedsAreValidTextures)
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         ScopedObject<Texture2D> texture = ScopedObject<Texture2D>::Create();
         ConsoleCapture console;
-        MemoryReadSource memory(bytes);
-        StreamReadTransfer reader(memory, 0);
-        texture->TransferRead(reader);
-        EXPECT_FALSE(reader.IsPastEnd());
+        EXPECT_TRUE(Testing::ReadFields(*texture.Get(), bytes));
         EXPECT_TRUE(texture->HasImageData()) << console.Text();
         ++seeds;
     }

@@ -205,14 +205,6 @@ struct RawPlayer {
     }
 };
 
-int CountFrom(const std::string& text, const std::string& needle, size_t from)
-{
-    int count = 0;
-    for (size_t at = text.find(needle, from); at != std::string::npos; at = text.find(needle, at + 1))
-        ++count;
-    return count;
-}
-
 // ---- Notifications and destruction ----
 
 std::vector<std::string> g_Events;
@@ -690,7 +682,7 @@ TEST_F(RPCTest, TheBufferIsCappedPerPlayer)
     EXPECT_EQ(m_Manager->FindView(fields.viewIDs[0]), nullptr);
     EXPECT_EQ(m_Manager->GetBufferedRPCs().size(), 2u);
     // Not run either: only the marker's call reached the (script-less) game object.
-    EXPECT_EQ(CountFrom(m_Console.Text(), "does not exist in any script", consoleBefore), 1);
+    EXPECT_EQ(CountOf(m_Console.Text(), "does not exist in any script", consoleBefore), 1);
     // Another player still has room.
     ASSERT_TRUE(m_B.SendRPC(*m_Manager, kPing, ScriptPayload(kSceneView, 1 + 4)));
     Settle();

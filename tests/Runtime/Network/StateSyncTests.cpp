@@ -112,15 +112,6 @@ std::unique_ptr<NetworkPacket> NextPacket(NetworkPeer& peer, uint32_t deadlineMs
     return nullptr;
 }
 
-// The lines of the log that hold the text.
-int CountLines(const std::string& log, const std::string& text)
-{
-    int count = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-        ++count;
-    return count;
-}
-
 bool Near(const Vector3f& a, const Vector3f& b)
 {
     return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f && std::fabs(a.z - b.z) < 1e-6f;
@@ -529,17 +520,17 @@ TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
     m_Clock.now += 10.0;
     m_Manager->NetworkUpdate();
     const std::string log = m_Console.Text().substr(before);
-    EXPECT_EQ(CountLines(log, "Unhandled message 200 from " + flooderText) +
-                  CountLines(log, "was received from player 2, who does not own it"),
+    EXPECT_EQ(CountOf(log, "Unhandled message 200 from " + flooderText) +
+                  CountOf(log, "was received from player 2, who does not own it"),
               10)
         << log;
-    EXPECT_EQ(CountLines(log, "Disconnecting " + flooderText + ": it sent more than 100 bad messages within 10 "
+    EXPECT_EQ(CountOf(log, "Disconnecting " + flooderText + ": it sent more than 100 bad messages within 10 "
                               "seconds"),
               1)
         << log;
-    EXPECT_EQ(CountLines(log, "more bad messages from " + flooderText + " were refused without a line each"), 1)
+    EXPECT_EQ(CountOf(log, "more bad messages from " + flooderText + " were refused without a line each"), 1)
         << log;
-    EXPECT_EQ(CountLines(log, "; it was disconnected 2 times"), 1) << log;
+    EXPECT_EQ(CountOf(log, "; it was disconnected 2 times"), 1) << log;
     EXPECT_LT(log.size(), 4096u) << log;
 
     // Player 1 is still connected and receives the drone's next move.

@@ -31,6 +31,7 @@
 namespace Velto {
 namespace {
 
+using Testing::CountOf;
 using Testing::PollPeer;
 
 constexpr const char* kLoopback = "127.0.0.1";
@@ -185,23 +186,12 @@ uint16_t StartServer(std::unique_ptr<PlayerProcess>& outServer, const Testing::T
     return port;
 }
 
-int CountOf(const std::string& text, const std::string& needle)
-{
-    int count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
-        ++count;
-    return count;
-}
-
 TEST(PlayerNetworkTests, ALaterClientGetsTheInstantiatedDroneAndItsBufferedRPC)
 {
     Testing::TemporaryDirectory scratch;
     const std::string output = scratch / "server-output";
-    PlayerProcess server({"--server", "0", "--output", scratch.Path(), VELTO_DEMO_BUNDLE}, output);
-    uint16_t port = 0;
-    const uint64_t end = NetworkPeer::GetTime() + kDeadlineMs;
-    while ((port = ListeningPort(output)) == 0 && NetworkPeer::GetTime() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::unique_ptr<PlayerProcess> server;
+    const uint16_t port = StartServer(server, scratch);
     ASSERT_NE(port, 0) << ReadText(output);
 
     ScriptedClient first;
@@ -245,17 +235,11 @@ TEST(PlayerNetworkTests, ALaterClientGetsTheInstantiatedDroneAndItsBufferedRPC)
     first.peer->Shutdown(100);
     later.peer->Shutdown(100);
     // The demo's Drone ends the server's run after 90 frames.
-    EXPECT_EQ(server.Wait(kDeadlineMs), 0);
+    EXPECT_EQ(server->Wait(kDeadlineMs), 0);
     const std::string log = ReadText(scratch / "player.log");
     EXPECT_NE(log.find("Spawned drone instantiated by player 1 at (0.0, 5.0, 0.0)"), std::string::npos) << log;
     EXPECT_NE(log.find("Spawned drone got signal 7 from player 1"), std::string::npos) << log;
 }
-
-} // namespace
-} // namespace Velto
-
-namespace Velto {
-namespace {
 
 // One player floods the server with messages it refuses (unknown messages,
 // RPCs to a view that does not exist, state for the server's own Net Drone)
