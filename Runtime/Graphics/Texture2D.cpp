@@ -102,6 +102,9 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         ReleaseTextureAndData();
         std::vector<uint8_t> bytes;
         transfer.TransferTypeless(bytes, "image data");
+        // A texture stored without an image (0 x 0, no bytes) has nothing to refuse.
+        if (m_Width == 0 && m_Height == 0 && m_CompleteImageSize == 0 && bytes.empty())
+            return;
         const std::string problem = CheckStoredImage(bytes.size());
         if (!problem.empty()) {
             VELTO_ERROR_OBJECT(GetInstanceID(), "Texture '%s' is refused: %s; it is left without data", GetName(),

@@ -283,6 +283,19 @@ TEST_F(Texture2DTest, ReadingRefusesImageDataThatItsFieldsDoNotDescribe)
     }
 }
 
+// A texture stored without an image (as made, before InitTexture) reads
+// without one, and without a refusal: there is nothing damaged.
+TEST_F(Texture2DTest, ATextureStoredWithoutAnImageReadsWithoutOne)
+{
+    ScopedObject<Texture2D> empty = ScopedObject<Texture2D>::Create();
+    const std::vector<uint8_t> bytes = Testing::WriteFields(*empty.Get());
+    ScopedObject<Texture2D> texture = ScopedObject<Texture2D>::Create();
+    ConsoleCapture console;
+    EXPECT_TRUE(Testing::ReadFields(*texture.Get(), bytes));
+    EXPECT_FALSE(texture->HasImageData());
+    EXPECT_EQ(console.Text(), "");
+}
+
 TEST_F(Texture2DTest, TheLoadableSizeIsTheDevicesWithinTenThousand)
 {
     GetGraphicsCaps().maxTextureSize = 2048;
