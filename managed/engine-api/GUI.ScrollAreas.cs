@@ -187,15 +187,15 @@ namespace VeltoEngine
             if (evt.type == EventType.Repaint && background != null && !ReferenceEquals(background, empty))
                 background.Draw(position, position.Contains(evt.mousePosition), false, needH && needV, false);
             if (needH && !ReferenceEquals(h, empty)) {
-                scroll.x = DrawHorizontalScrollbar(new Rect(position.x, position.yMax - h.fixedHeight, clip.width,
-                                                        h.fixedHeight), scroll.x, clip.width, 0f, viewRect.width, h);
+                Rect bar = new Rect(position.x, position.yMax - h.fixedHeight, clip.width, h.fixedHeight);
+                scroll.x = DrawHorizontalScrollbar(bar, scroll.x, clip.width, 0f, viewRect.width, h);
             } else {
                 TakeScrollbarIDs();
                 scroll.x = 0f;
             }
             if (needV) {
-                scroll.y = DrawVerticalScrollbar(new Rect(clip.xMax + v.margin.left, clip.y, v.fixedWidth, clip.height),
-                                             scroll.y, clip.height, 0f, viewRect.height, v);
+                Rect bar = new Rect(clip.xMax + v.margin.left, clip.y, v.fixedWidth, clip.height);
+                scroll.y = DrawVerticalScrollbar(bar, scroll.y, clip.height, 0f, viewRect.height, v);
             } else {
                 scroll.y = 0f;
                 TakeScrollbarIDs();

@@ -26,11 +26,11 @@ namespace VeltoEngine
         {
             GUIUtility.RequireGUIPass();
             return DrawHorizontalSlider(position, value, leftValue, rightValue, s_Skin.horizontalSliderStyle,
-                                    s_Skin.horizontalSliderThumbStyle);
+                                        s_Skin.horizontalSliderThumbStyle);
         }
 
         public static float DrawHorizontalSlider(Rect position, float value, float leftValue, float rightValue,
-                                             GUIStyle slider, GUIStyle thumb)
+                                                 GUIStyle slider, GUIStyle thumb)
         {
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(sliderHint, FocusKind.Default, position);
@@ -41,11 +41,11 @@ namespace VeltoEngine
         {
             GUIUtility.RequireGUIPass();
             return DrawVerticalSlider(position, value, topValue, bottomValue, s_Skin.verticalSliderStyle,
-                                  s_Skin.verticalSliderThumbStyle);
+                                      s_Skin.verticalSliderThumbStyle);
         }
 
         public static float DrawVerticalSlider(Rect position, float value, float topValue, float bottomValue,
-                                           GUIStyle slider, GUIStyle thumb)
+                                               GUIStyle slider, GUIStyle thumb)
         {
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(sliderHint, FocusKind.Default, position);
@@ -63,7 +63,7 @@ namespace VeltoEngine
         // ---- Scrollbars ----
 
         public static float DrawHorizontalScrollbar(Rect position, float value, float size, float leftValue,
-                                                float rightValue)
+                                                    float rightValue)
         {
             GUIUtility.RequireGUIPass();
             return ScrollbarCore(position, value, size, leftValue, rightValue, s_Skin.horizontalScrollbarStyle,
@@ -72,14 +72,14 @@ namespace VeltoEngine
         }
 
         public static float DrawHorizontalScrollbar(Rect position, float value, float size, float leftValue,
-                                                float rightValue, GUIStyle style)
+                                                    float rightValue, GUIStyle style)
         {
             return StyledScrollbar(position, value, size, leftValue, rightValue, style, kLeftButtonSuffix,
                                    kRightButtonSuffix, true);
         }
 
         public static float DrawVerticalScrollbar(Rect position, float value, float size, float topValue,
-                                              float bottomValue)
+                                                  float bottomValue)
         {
             GUIUtility.RequireGUIPass();
             return ScrollbarCore(position, value, size, topValue, bottomValue, s_Skin.verticalScrollbarStyle,
@@ -88,7 +88,7 @@ namespace VeltoEngine
         }
 
         public static float DrawVerticalScrollbar(Rect position, float value, float size, float topValue,
-                                              float bottomValue, GUIStyle style)
+                                                  float bottomValue, GUIStyle style)
         {
             return StyledScrollbar(position, value, size, topValue, bottomValue, style, kUpButtonSuffix,
                                    kDownButtonSuffix, false);

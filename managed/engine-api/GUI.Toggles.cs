@@ -131,7 +131,7 @@ namespace VeltoEngine
         // Cells in rows of the given number of columns, all in one style (the
         // skin's button style when none is given).
         public static int DrawSelectionGrid(Rect position, int selected, GUIContent[] contents, int columns,
-                                        GUIStyle style)
+                                            GUIStyle style)
         {
             if (style == null)
                 style = s_Skin.buttonStyle;

@@ -77,7 +77,7 @@ namespace VeltoEngine
         }
 
         public static Rect DrawWindow(int id, Rect clientRect, GUIWindowCallback func, GUIContent content,
-                                  GUIStyle style)
+                                      GUIStyle style)
         {
             return DeclareWindow(id, clientRect, func, content, style, true);
         }

@@ -696,3 +696,11 @@ public static class FrontEndGUICalls
         text.pixelOffset = Vector2.zero;
     }
 }
+
+// Every script derives from the behaviour base and calls its constructor.
+public class ScriptCallSurfaceBehaviour : MonoBehaviour
+{
+    public ScriptCallSurfaceBehaviour() : base()
+    {
+    }
+}

@@ -231,7 +231,7 @@ public static class GUIWindowTests
     {
         Reset();
         Action declare = () => GUI.DrawWindow(6, new Rect(0f, 0f, 100f, 100f), id => GUI.DragWindowArea(), "drag",
-                                          GUIStyle.GetEmptyStyle());
+                                              GUIStyle.GetEmptyStyle());
         Dispatch(EventType.PointerDown, new Vector2(10f, 10f), declare);
         int handle = GUIUtility.mouseCaptureControl;
         Expect.True(handle != 0, "the handle holds the mouse");
