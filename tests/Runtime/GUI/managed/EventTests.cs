@@ -1,4 +1,5 @@
 using System;
+using System.Reflection;
 using VeltoEngine;
 
 public static class EventTests
@@ -35,13 +36,13 @@ public static class EventTests
 
     public static void MarkUsedMakesTheEventUsed()
     {
-        Event previous = Event.current;
-        bool enabled = GUI.enabled;
+        Event previous = Event.currentEvent;
+        bool enabled = GUI.GetEnabled();
         try
         {
             Event e = Event.ParseKeyString("a");
-            Event.current = e;
-            GUI.enabled = false;
+            Event.currentEvent = e;
+            GUI.SetEnabled(false);
             Expect.Equal((int)EventType.Ignore, (int)e.type, "a key event reads as ignored while the GUI is disabled");
             e.MarkUsed();
             Expect.Equal((int)EventType.Used, (int)e.type, "used whatever the enabled flag");
@@ -50,8 +51,8 @@ public static class EventTests
         }
         finally
         {
-            GUI.enabled = enabled;
-            Event.current = previous;
+            GUI.SetEnabled(enabled);
+            Event.currentEvent = previous;
         }
     }
 
@@ -79,7 +80,8 @@ public static class EventTests
         Event e = new Event();
         Expect.Equal((int)EventType.PointerDown, (int)e.storedType, "type 0");
         Expect.Same(Vector2.zero, e.mousePosition, "no position");
-        Expect.Equal(0, e.button, "button 0");
+        FieldInfo button = typeof(Event).GetField("m_Button", BindingFlags.NonPublic | BindingFlags.Instance);
+        Expect.Equal(0, (int)button.GetValue(e), "button 0");
         Expect.True(e.isPointerEvent, "a pointer event");
         Expect.False(e.isKeyEvent, "not a key event");
     }

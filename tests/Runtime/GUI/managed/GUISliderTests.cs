@@ -20,8 +20,8 @@ public static class GUISliderTests
     private static GUIStyle Thumb(float length)
     {
         GUIStyle style = new GUIStyle();
-        style.fixedWidth = length;
-        style.fixedHeight = length;
+        GUITestSupport.SetStyleField(style, "m_FixedWidth", length);
+        GUITestSupport.SetStyleField(style, "m_FixedHeight", length);
         return style;
     }
 
@@ -30,8 +30,8 @@ public static class GUISliderTests
         if (s_Skin == null)
         {
             s_Skin = GUITestSupport.NewSkin();
-            s_Skin.horizontalScrollbarLeftButton.fixedWidth = 15f;
-            s_Skin.horizontalScrollbarRightButton.fixedWidth = 15f;
+            GUITestSupport.SetStyleField(s_Skin.horizontalScrollbarLeftButtonStyle, "m_FixedWidth", 15f);
+            GUITestSupport.SetStyleField(s_Skin.horizontalScrollbarRightButtonStyle, "m_FixedWidth", 15f);
         }
         return s_Skin;
     }
@@ -42,8 +42,8 @@ public static class GUISliderTests
         Event evt = GUITestSupport.PointerEvent(type, s_Track.x + offset, 40f);
         return GUITestPasses.Pass(evt, Skin(), () =>
         {
-            float result = GUI.HorizontalSlider(s_Track, value, start, end, track, thumb);
-            s_Changed = GUI.changed;
+            float result = GUI.DrawHorizontalSlider(s_Track, value, start, end, track, thumb);
+            s_Changed = GUI.GetChanged();
             return result;
         });
     }
@@ -57,8 +57,8 @@ public static class GUISliderTests
     {
         return GUITestPasses.Pass(GUITestSupport.PointerEvent(type, x, 6f), Skin(), () =>
         {
-            float result = GUI.HorizontalScrollbar(s_Scrollbar, value, 10f, start, end);
-            s_Changed = GUI.changed;
+            float result = GUI.DrawHorizontalScrollbar(s_Scrollbar, value, 10f, start, end);
+            s_Changed = GUI.GetChanged();
             return result;
         });
     }
@@ -244,7 +244,7 @@ public static class GUISliderTests
         GUIStyle hud = new GUIStyle();
         hud.name = "hud";
         var cases = new[] {
-            new { what = "the skin's scrollbar", style = skin.horizontalScrollbar, warnings = 0 },
+            new { what = "the skin's scrollbar", style = skin.horizontalScrollbarStyle, warnings = 0 },
             new { what = "a style without parts", style = hud, warnings = 3 },
         };
         foreach (var c in cases)
@@ -258,7 +258,7 @@ public static class GUISliderTests
             try
             {
                 GUITestPasses.Pass(new Event(), skin, () =>
-                    GUI.HorizontalScrollbar(s_Scrollbar, 0f, 10f, 0f, 100f, c.style));
+                    GUI.DrawHorizontalScrollbar(s_Scrollbar, 0f, 10f, 0f, 100f, c.style));
             }
             finally
             {

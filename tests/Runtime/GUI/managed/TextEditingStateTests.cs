@@ -162,7 +162,7 @@ public static class TextEditingStateTests
                         TextEditingState s = Editor(text, anchor, anchor);
                         s.BeginSnappedDrag(true);
                         s.dragSnapUnit = (DragSnapUnit)unit;
-                        s.ExtendSelectionToIndex(index);
+                        GUITestSupport.CallPrivate(s, "ExtendSelectionToIndex", index);
                         string what = "'" + text + "' anchor " + anchor + " unit " + unit + " to " + index;
                         Expect.True(s.cursorIndex >= 0 && s.cursorIndex <= text.Length, what + ": cursor in range");
                         Expect.True(s.selectIndex >= 0 && s.selectIndex <= text.Length, what + ": selection in range");
@@ -173,16 +173,16 @@ public static class TextEditingStateTests
         TextEditingState words = Editor("ab cd", 0, 0);
         words.BeginSnappedDrag(true);
         words.dragSnapUnit = DragSnapUnit.Words;
-        words.ExtendSelectionToIndex(4);
+        GUITestSupport.CallPrivate(words, "ExtendSelectionToIndex", 4);
         ExpectIndices(words, 5, 0, "a word drag from 0 selects from the start");
         TextEditingState lines = Editor("ab\ncd", 5, 5);
         lines.BeginSnappedDrag(true);
         lines.dragSnapUnit = DragSnapUnit.Lines;
-        lines.ExtendSelectionToIndex(1);
+        GUITestSupport.CallPrivate(lines, "ExtendSelectionToIndex", 1);
         ExpectIndices(lines, 0, 2, "a line drag back from the end");
         TextEditingState plain = Editor("ab cd", 1, 1);
         plain.BeginSnappedDrag(false);
-        plain.ExtendSelectionToIndex(4);
+        GUITestSupport.CallPrivate(plain, "ExtendSelectionToIndex", 4);
         ExpectIndices(plain, 4, 1, "without snapping only the cursor moves");
     }
 
