@@ -268,8 +268,11 @@ class MeshBuilder:
         for bone, position in self.bones:
             pose = translate(-position[0], -position[1], -position[2])
             lines.append('bone "%s" %s' % (bone, " ".join(number(pose[r][c]) for r in range(4) for c in range(4))))
+        # Every vertex is white: the particle shaders of the glowing parts
+        # multiply by the vertex colour, and a batched draw leaves a
+        # missing colour channel at zero.
         for position, normal, uv, bone in self.vertices:
-            words = ["vertex"] + [number(v) for v in position + normal + tuple(uv)]
+            words = ["vertex"] + [number(v) for v in position + normal + tuple(uv)] + ["color", "1", "1", "1", "1"]
             if self.bones:
                 words += ["weights", str(self.bone_index(bone)), "1"]
             lines.append(" ".join(words))
@@ -1083,8 +1086,8 @@ def write_preview(ghoul, ghoul_mesh, gun, rifle, blaster, pickups, props):
              "2 2 2"),
             ("Impact Grenade Prop", "Impact Grenade", props["impact-grenade"].materials(), "-0.05 0.15 -0.5", "0 0 0",
              "2 2 2"),
-            ("Bullet Prop", "Bullet", props["bullet"].materials(), "-0.3 1.3 0.6", "0 -60 0", "2 2 2"),
-            ("Alt Bullet Prop", "Alt Bullet", props["alt-bullet"].materials(), "-0.9 1.6 1.2", "0 -50 0", "2 2 2"),
+            ("Bullet Prop", "Bullet", props["bullet"].materials(), "-1.0 1.0 0.5", "0 -60 0", "2 2 2"),
+            ("Alt Bullet Prop", "Alt Bullet", props["alt-bullet"].materials(), "-1.3 1.35 1.1", "0 -50 0", "2 2 2"),
             ("Debris Prop", "Debris", props["debris"].materials(), "0.35 0.12 -0.4", "10 40 0", "1.2 1.2 1.2"),
             ("Splat Decal", "Decal", "Splat", "0.9 0.01 1.8", "0 20 0", "1.4 1 1.4")):
         lines += ['object "%s"' % name, "    position %s" % position, "    rotation %s" % rotate,
