@@ -39,11 +39,11 @@ void SetAudioRate(benchmark::State& state)
         static_cast<double>(state.iterations()) * kBlockFrames / kSampleRate, benchmark::Counter::kIsRate);
 }
 
-void BM_MixVoices3DResampled(benchmark::State& state)
+// Plays kVoices looping 3D voices of a sine at spread rates around the
+// listener; each voice's channel is handed to onVoice.
+template<class OnVoice>
+void PlayVoices(SoftwareSystem& system, const std::vector<uint8_t>& wave, OnVoice&& onVoice)
 {
-    SoftwareSystem system(std::make_unique<NullSink>(false));
-    system.init(kVoices, 0, nullptr);
-    const std::vector<uint8_t> wave = SineWave(kSampleRate, 440.0f);
     CreateSoundExInfo info {};
     info.length = static_cast<uint32_t>(wave.size());
     Sound* sound = nullptr;
@@ -56,7 +56,12 @@ void BM_MixVoices3DResampled(benchmark::State& state)
         const Vector3f position {std::cos(0.3f * i) * 10.0f, 0.0f, std::sin(0.3f * i) * 10.0f};
         const Vector3f velocity {0.0f, 0.0f, 1.0f};
         channel.set3DAttributes(&position, &velocity);
+        onVoice(i, channel);
     }
+}
+
+void MixBlocks(benchmark::State& state, SoftwareSystem& system)
+{
     std::vector<float> out(kBlockFrames * 2);
     Mixer& mixer = system.GetMixer();
     for (auto _ : state) {
@@ -64,6 +69,15 @@ void BM_MixVoices3DResampled(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     SetAudioRate(state);
+}
+
+void BM_MixVoices3DResampled(benchmark::State& state)
+{
+    SoftwareSystem system(std::make_unique<NullSink>(false));
+    system.init(kVoices, 0, nullptr);
+    const std::vector<uint8_t> wave = SineWave(kSampleRate, 440.0f);
+    PlayVoices(system, wave, [](int, Channel&) {});
+    MixBlocks(state, system);
 }
 BENCHMARK(BM_MixVoices3DResampled);
 
@@ -75,18 +89,7 @@ void BM_MixVoices3DWithEffectsAndReverb(benchmark::State& state)
     SoftwareSystem system(std::make_unique<NullSink>(false));
     system.init(kVoices, 0, nullptr);
     const std::vector<uint8_t> wave = SineWave(kSampleRate, 440.0f);
-    CreateSoundExInfo info {};
-    info.length = static_cast<uint32_t>(wave.size());
-    Sound* sound = nullptr;
-    system.createSound(reinterpret_cast<const char*>(wave.data()), kModeOpenMemory | kModeLoopNormal | kMode3D,
-                       &info, &sound);
-    for (int i = 0; i < kVoices; ++i) {
-        Channel channel;
-        system.playSound(-1, sound, false, &channel);
-        channel.setFrequency(kSampleRate * (0.8f + 0.4f * static_cast<float>(i) / kVoices));
-        const Vector3f position {std::cos(0.3f * i) * 10.0f, 0.0f, std::sin(0.3f * i) * 10.0f};
-        const Vector3f velocity {0.0f, 0.0f, 1.0f};
-        channel.set3DAttributes(&position, &velocity);
+    PlayVoices(system, wave, [&system](int i, Channel& channel) {
         ChannelGroup* group = nullptr;
         system.createChannelGroup("Wet Group", &group);
         DSP* lowPass = nullptr;
@@ -94,7 +97,7 @@ void BM_MixVoices3DWithEffectsAndReverb(benchmark::State& state)
         lowPass->setParameter(kLowPassCutoff, 2000.0f + 100.0f * static_cast<float>(i));
         group->addDSP(lowPass);
         channel.setChannelGroup(group);
-    }
+    });
     ChannelGroup* master = nullptr;
     system.getMasterChannelGroup(&master);
     DSP* distortion = nullptr;
@@ -116,13 +119,7 @@ void BM_MixVoices3DWithEffectsAndReverb(benchmark::State& state)
     reverb->setProperties(&hall);
     reverb->set3DAttributes(&Vector3f::zero, 20.0f, 40.0f);
     reverb->setActive(true);
-    std::vector<float> out(kBlockFrames * 2);
-    Mixer& mixer = system.GetMixer();
-    for (auto _ : state) {
-        mixer.Mix(out.data(), kBlockFrames);
-        benchmark::DoNotOptimize(out.data());
-    }
-    SetAudioRate(state);
+    MixBlocks(state, system);
 }
 BENCHMARK(BM_MixVoices3DWithEffectsAndReverb);
 

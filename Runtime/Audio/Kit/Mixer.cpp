@@ -544,6 +544,8 @@ ChannelGroup* Mixer::CreateGroup(const char* name)
 {
     ChannelGroup* group = new ChannelGroup(*this, name);
     group->m_Parent = m_Master;
+    Mutex::AutoLock lock(m_Lock);
+    m_Chains.reserve(m_Groups.size() + 1);   // so that the mixer never grows it
     return Adopt(m_Groups, group);
 }
 

@@ -284,12 +284,8 @@ TEST(EffectChainTests, AGroupsUnitsActOnItsVoicesAndTheGroupsBelowItOnly)
     const std::vector<float> left = SideOf(kit.Sink().GetSamples(), 0, 4410, 32768);
     for (const Voice& voice : voices) {
         SCOPED_TRACE(voice.name);
-        const double level = Testing::Decibels(ToneAmplitude(left, voice.tone, kRate) / (0.2 * kCentreGain));
-        if (voice.cut) {
-            EXPECT_LT(level, -24.0);
-        } else {
-            EXPECT_NEAR(level, 0.0, 0.5);
-        }
+        Testing::ExpectCutOrWhole(Testing::Decibels(ToneAmplitude(left, voice.tone, kRate) / (0.2 * kCentreGain)),
+                                  voice.cut);
     }
 }
 
@@ -318,13 +314,8 @@ TEST(EffectChainTests, ABypassedOrDetachedUnitLeavesTheSoundAlone)
             ASSERT_EQ(lowPass->remove(), kOK);
         }
         const std::vector<int16_t> mix = Render(kit, Testing::Sine(6000.0, 0.2f, 44100, kRate), nullptr, 44100);
-        const double level =
-            Testing::Decibels(ToneAmplitude(SideOf(mix, 1, 4410, 32768), 6000.0, kRate) / (0.2 * kCentreGain));
-        if (c.cut) {
-            EXPECT_LT(level, -24.0);
-        } else {
-            EXPECT_NEAR(level, 0.0, 0.5);
-        }
+        Testing::ExpectCutOrWhole(
+            Testing::Decibels(ToneAmplitude(SideOf(mix, 1, 4410, 32768), 6000.0, kRate) / (0.2 * kCentreGain)), c.cut);
     }
 }
 

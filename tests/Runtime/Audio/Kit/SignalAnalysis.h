@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -53,6 +55,17 @@ inline double ToneAmplitude(std::span<const float> samples, double frequency, do
 inline double Decibels(double ratio)
 {
     return 20.0 * std::log10(std::max(ratio, 1e-12));
+}
+
+// A tone heard through a filter: below -minCut dB when it should be cut,
+// else within half a decibel of whole.
+inline void ExpectCutOrWhole(double levelDecibels, bool cut, double minCut = 24.0)
+{
+    if (cut) {
+        EXPECT_LT(levelDecibels, -minCut);
+    } else {
+        EXPECT_NEAR(levelDecibels, 0.0, 0.5);
+    }
 }
 
 // A second-order band-pass (constant 0 dB peak gain) around center.
