@@ -133,6 +133,16 @@ public:
     std::vector<std::string>& GetLog() { return m_Log; }
     // The indices of the last DrawCustomIndexed.
     std::vector<uint16_t> lastCustomIndices;
+    // The log lines that start with the prefix, in order.
+    std::vector<std::string> LinesStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_Log) {
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    }
     int CountLog(const std::string& prefix) const
     {
         int count = 0;

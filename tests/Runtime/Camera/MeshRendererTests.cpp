@@ -89,13 +89,13 @@ protected:
         gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(m_Mesh);
         return *gameObject.QueryComponent<MeshRenderer>();
     }
-    std::vector<std::string> Draws() const
+    // The draws of the device's log (those starting with the prefix), each up
+    // to its first comma.
+    std::vector<std::string> Draws(const char* prefix = "DrawVBO") const
     {
-        std::vector<std::string> draws;
-        for (const std::string& line : m_Device->GetLog()) {
-            if (line.rfind("DrawVBO", 0) == 0)
-                draws.push_back(line.substr(0, line.find(',')));
-        }
+        std::vector<std::string> draws = m_Device->LinesStartingWith(prefix);
+        for (std::string& line : draws)
+            line = line.substr(0, line.find(','));
         return draws;
     }
 
@@ -359,16 +359,6 @@ protected:
         }
         return channels;
     }
-    // The draws the device saw, each up to its first comma.
-    std::vector<std::string> DrawLines() const
-    {
-        std::vector<std::string> draws;
-        for (const std::string& line : m_Device->GetLog()) {
-            if (line.rfind("Draw", 0) == 0)
-                draws.push_back(line.substr(0, line.find(',')));
-        }
-        return draws;
-    }
 
     std::map<std::string, MeshRenderer*> m_Named;
     std::vector<Mesh*> m_Meshes;
@@ -420,7 +410,7 @@ TEST_F(MeshRendererBatchTest, QueuedDrawsAreMergedInRuns)
         }
         m_Device->GetLog().clear();
         batcher.Flush();
-        EXPECT_EQ(DrawLines(), c.draws);
+        EXPECT_EQ(Draws("Draw"), c.draws);
     }
 }
 
@@ -436,7 +426,7 @@ TEST_F(MeshRendererBatchTest, AStaticRunDrawsItsJoinedIndicesOnce)
     m_Device->GetLog().clear();
     m_Device->ClearCalls();
     batcher.Flush();
-    EXPECT_THAT(DrawLines(), ElementsAre("DrawCustomIndexed(indices=12"));
+    EXPECT_THAT(Draws("Draw"), ElementsAre("DrawCustomIndexed(indices=12"));
     EXPECT_THAT(m_Device->GetLog(), testing::Contains("DrawCustomIndexed(indices=12, topology=0, triangles=4, "
                                                       "firstVertex=4, vertices=8, missing=0)"));
     EXPECT_THAT(m_Device->lastCustomIndices, ElementsAre(4, 5, 6, 6, 5, 7, 12, 13, 14, 14, 13, 15));

@@ -55,16 +55,6 @@ ChannelAssigns PositionAndNormal()
 
 class DynamicBatcherTest : public MeshTest {};
 
-// The draws of the device's log.
-std::vector<std::string> Draws(Testing::MeshTestDevice& device)
-{
-    std::vector<std::string> draws;
-    for (const std::string& line : device.GetLog()) {
-        if (line.rfind("Draw", 0) == 0)
-            draws.push_back(line);
-    }
-    return draws;
-}
 
 } // namespace
 
@@ -85,7 +75,7 @@ TEST_F(DynamicBatcherTest, SmallMeshesOfOnePassBecomeOneDraw)
     batcher.Flush();
     // The mesh's own VBO is brought up to date first (the batch draw asks it
     // for the missing channels); the three quads are drawn as one.
-    EXPECT_THAT(Draws(*m_Device), ElementsAre("DrawChunk(mask=3, vertices=12, indices=18, primitive=0, triangles=6)"));
+    EXPECT_THAT(m_Device->LinesStartingWith("Draw"), ElementsAre("DrawChunk(mask=3, vertices=12, indices=18, primitive=0, triangles=6)"));
     const Testing::MeshTestDevice::TestDynamicVBO& chunk = m_Device->GetTestDynamicVBO();
     EXPECT_THAT(std::vector<uint16_t>(chunk.lastIndices.begin() + 6, chunk.lastIndices.begin() + 12),
         ElementsAre(4, 5, 6, 6, 5, 7));
@@ -131,7 +121,7 @@ TEST_F(DynamicBatcherTest, DifferentTopologyOrTransformTypeStartANewBatch)
     m_Device->GetLog().clear();
     batcher.Flush();
     // Two strips of 4: 4 + 2 (join) + 4, counted by their submeshes' triangles.
-    EXPECT_THAT(Draws(*m_Device), ElementsAre("DrawChunk(mask=3, vertices=8, indices=12, primitive=0, triangles=4)",
+    EXPECT_THAT(m_Device->LinesStartingWith("Draw"), ElementsAre("DrawChunk(mask=3, vertices=8, indices=12, primitive=0, triangles=4)",
                                       "DrawChunk(mask=3, vertices=8, indices=10, primitive=3, triangles=4)"));
 
     // Alone in their runs, each draws its submesh from its own VBO.
