@@ -62,7 +62,6 @@ private:
     bool m_SmoothSphereCollisions = false;   // serialized as "m_SmoothSphereCollisions"
     bool m_Convex = false;                   // serialized as "m_Convex"
     bool m_UsesSharedCookedMesh = false;
-    bool m_ReportedConcaveOnBody = false;
     PPtr<Mesh> m_Mesh;                       // serialized as "m_Mesh"
     InstanceID m_MeshInUse = 0;
     Mesh* m_LinkedMesh = nullptr;            // in its user list while a shape built from it exists
