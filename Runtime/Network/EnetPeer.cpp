@@ -657,9 +657,8 @@ std::unique_ptr<NetworkPacket> NetworkPeer::Receive()
 
 // ---- Send queues ----
 
-// A message of high priority goes ahead of the low ones; one that must keep
-// its place in an ordered stream (its reliability and channel) takes the
-// low messages queued before it on that stream along.
+// A reliable message of high priority goes ahead of the low ones; an
+// ordered one takes the low messages queued before it on its channel along.
 void NetworkPeer::Impl::Enqueue(PeerState& state, QueuedMessage message, PacketPriority priority)
 {
     std::deque<QueuedMessage>& high = state.queues[static_cast<size_t>(PacketPriority::High)];
@@ -668,12 +667,9 @@ void NetworkPeer::Impl::Enqueue(PeerState& state, QueuedMessage message, PacketP
         low.push_back(std::move(message));
         return;
     }
-    if (message.reliability != PacketReliability::Reliable) {
-        const auto sameStream = [&](const QueuedMessage& queued) {
-            return queued.reliability == message.reliability && queued.channel == message.channel;
-        };
+    if (message.reliability == PacketReliability::ReliableOrdered) {
         const auto moved = std::stable_partition(low.begin(), low.end(), [&](const QueuedMessage& queued) {
-            return !sameStream(queued);
+            return queued.reliability != message.reliability || queued.channel != message.channel;
         });
         std::move(moved, low.end(), std::back_inserter(high));
         low.erase(moved, low.end());
@@ -760,12 +756,18 @@ bool NetworkPeer::Impl::SendLocked(const uint8_t* data, size_t size, PacketPrior
     if (packet == nullptr)
         return false;
     const HeldPacket held(packet);   // the queues hold it from here; the last holder frees it
+    const size_t unreliableChannel = EnetChannel(reliability, channel);
     int recipients = 0;
     for (auto& [peer, state] : peers) {
         if (!state.accepted || (state.address == target) == broadcast)
             continue;
         ++recipients;
-        Enqueue(state, {HeldPacket(packet), reliability, channel}, priority);
+        // The send window does not hold unreliable messages back: the
+        // transport sends them at once, so they have nothing to wait for.
+        if (reliability == PacketReliability::UnreliableSequenced)
+            enet_peer_send(peer, static_cast<enet_uint8>(unreliableChannel), packet);
+        else
+            Enqueue(state, {HeldPacket(packet), reliability, channel}, priority);
     }
     PumpLocked();
     return broadcast || recipients != 0;

@@ -11,10 +11,11 @@ namespace Velto {
 
 class BitStream;
 
-// Messages wait in a queue per peer until the transport's send window has
-// room: a high-priority message goes ahead of every low-priority one still
-// waiting, except that it never overtakes a message sent before it on its own
-// ordered or sequenced channel (those go ahead with it).
+// Reliable messages wait in a queue per peer until the transport's send
+// window has room: a high-priority message goes ahead of every low-priority
+// one still waiting, except that it never overtakes a message sent before it
+// on its own ordered channel (those go ahead with it). Unreliable messages
+// are not held back by the window: they go at once, whatever their priority.
 enum class PacketPriority : uint8_t { High, Low };
 
 // Each reliability travels on channels of its own, so an unreliable packet

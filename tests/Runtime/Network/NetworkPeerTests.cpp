@@ -436,14 +436,20 @@ private:
 struct PriorityCase {
     const char* name;
     PacketPriority priority;
-    uint8_t channel;    // the bulk goes on channel 1
+    PacketReliability reliability;
+    uint8_t channel;    // the bulk goes on channel 1, reliable ordered
     bool goesAhead;     // else it arrives after the whole bulk
 };
 
 constexpr PriorityCase kPriorityCases[] = {
-    {"a high message on another channel goes ahead of waiting low ones", PacketPriority::High, 2, true},
-    {"a low one waits its turn", PacketPriority::Low, 2, false},
-    {"a high one keeps its place on the bulk's own ordered channel", PacketPriority::High, 1, false},
+    {"a high message on another channel goes ahead of waiting low ones", PacketPriority::High,
+     PacketReliability::ReliableOrdered, 2, true},
+    {"so does a high unordered one", PacketPriority::High, PacketReliability::Reliable, 1, true},
+    {"a low one waits its turn", PacketPriority::Low, PacketReliability::ReliableOrdered, 2, false},
+    {"a high one keeps its place on the bulk's own ordered channel", PacketPriority::High,
+     PacketReliability::ReliableOrdered, 1, false},
+    {"an unreliable one never waits for the send window, even low", PacketPriority::Low,
+     PacketReliability::UnreliableSequenced, 1, true},
 };
 
 TEST(NetworkPeer, HighPriorityGoesAheadOfWaitingLowPriorityMessages)
@@ -467,8 +473,8 @@ TEST(NetworkPeer, HighPriorityGoesAheadOfWaitingLowPriorityMessages)
                                      PacketReliability::ReliableOrdered, 1, serverAddress, false));
         }
         const std::vector<uint8_t> marker = Numbered(kMarkerID, 0, 16);
-        ASSERT_TRUE(client->Send(marker.data(), marker.size(), c.priority, PacketReliability::ReliableOrdered,
-                                 c.channel, serverAddress, false));
+        ASSERT_TRUE(client->Send(marker.data(), marker.size(), c.priority, c.reliability, c.channel, serverAddress,
+                                 false));
         relay.Hold(false);
         const std::vector<std::vector<uint8_t>> received = ReceiveMessages(*server, kBulk + 1);
         ASSERT_EQ(received.size(), kBulk + 1u);
