@@ -113,8 +113,8 @@ public static class EventTests
             new { what = "key, GUI disabled, for the focus control", type = 4, inside = true, capture = 5, enabled = false, control = 7, effective = 11, forControl = 11 },
             new { what = "repaint outside, for another control", type = 7, inside = false, capture = 5, enabled = true, control = 9, effective = 7, forControl = 7 },
         };
-        Event previous = Event.current;
-        bool enabled = GUI.enabled;
+        Event previous = Event.currentEvent;
+        bool enabled = GUI.GetEnabled();
         int focus = GUIUtility.keyboardFocusControl;
         try
         {
@@ -127,12 +127,12 @@ public static class EventTests
                 GUIClip.Push(e, EventType.PointerDown, c.inside ? new Rect(0f, 0f, 100f, 100f) : new Rect(50f, 60f, 100f, 100f),
                              Vector2.zero, Vector2.zero, false);
                 e.storedType = (EventType)c.type;
-                Event.current = e;
-                GUI.enabled = c.enabled;
+                Event.currentEvent = e;
+                GUI.SetEnabled(c.enabled);
                 GUIUtility.mouseCaptureControl = c.capture;
                 Expect.Equal(c.effective, (int)e.type, c.what + ": effective type");
                 Expect.Equal(c.forControl, (int)e.TypeForControl(c.control), c.what + ": type for the control");
-                GUI.enabled = true;
+                GUI.SetEnabled(true);
                 GUIUtility.mouseCaptureControl = 0;
                 GUIClip.Pop(e, EventType.PointerDown);
                 GUIClip.End(EventType.PointerDown);
@@ -140,10 +140,10 @@ public static class EventTests
         }
         finally
         {
-            GUI.enabled = enabled;
+            GUI.SetEnabled(enabled);
             GUIUtility.mouseCaptureControl = 0;
             GUIUtility.keyboardFocusControl = focus;
-            Event.current = previous;
+            Event.currentEvent = previous;
         }
     }
 
