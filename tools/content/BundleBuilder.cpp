@@ -3,6 +3,7 @@
 #include "ComponentFields.h"
 #include "FontBaker.h"
 #include "ContentSource.h"
+#include "MeshSource.h"
 #include "PrimitiveMeshes.h"
 
 #include "Runtime/Animation/Animation.h"
@@ -743,15 +744,15 @@ struct FieldReferenceTargets {
     const std::vector<GameObject*>& objects;
     const std::vector<Material*>& materials;
     const std::vector<Texture2D*>& textures;
-    const std::vector<Mesh*>& sceneMeshes;   // the scene's skinned meshes
+    const std::vector<Mesh*>& sceneMeshes;   // the scene's skinned-cylinder and mesh lines' meshes
     const BuiltinMeshes& builtinMeshes;
     const BuiltinMaterials& builtinMaterials;
     const BuiltinFonts& builtinFonts;
 };
 
 // What a reference word of a set line names: a material of the scene, a
-// built-in material ("Default-Diffuse.mat"), a texture of the scene, a skinned
-// mesh of the scene, a built-in mesh ("Cube.fbx"), a built-in font
+// built-in material ("Default-Diffuse.mat"), a texture of the scene, a mesh of
+// the scene's skinned-cylinder or mesh lines, a built-in mesh ("Cube.fbx"), a built-in font
 // ("Arial.ttf"), or an object of the scene (for a component reference, its
 // component of that class).
 InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName,
@@ -923,6 +924,30 @@ std::vector<Mesh*> MakeSkinnedMeshes(const SceneSource& scene, BuiltObjects& bui
         meshes.push_back(mesh);
     }
     return meshes;
+}
+
+// Appends the meshes of the scene's mesh lines, read from their files;
+// false (reported with the scene line) when a file cannot be read or parsed.
+bool MakeFileMeshes(const SceneSource& scene, BuiltObjects& built, std::vector<Mesh*>& outMeshes,
+                    std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    for (const SceneMeshFileSource& source : scene.meshFiles) {
+        MeshSource geometry;
+        std::vector<std::string> errors;
+        if (!LoadMeshSource(AppendPathComponent(scene.folder, source.file), geometry, errors)) {
+            for (const std::string& error : errors)
+                outErrors.push_back(scene.path + ":" + std::to_string(source.line) + ": mesh '" + source.name +
+                                    "': " + error);
+            ok = false;
+            continue;
+        }
+        Mesh* const mesh = built.Create<Mesh>(ClassIDs::Mesh);
+        mesh->SetName(source.name.c_str());
+        BuildMeshFromSource(geometry, *mesh);
+        outMeshes.push_back(mesh);
+    }
+    return ok;
 }
 
 // ---- Shaders and materials ----
@@ -1445,9 +1470,10 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         ok = MakeSceneMaterials(source.levels[level], shaders, textures, built, materials, outErrors) && ok;
         AddAudioComponents(source.levels[level], gameObjects, audioClips);
         ok = AddPhysicsComponents(source.levels[level], gameObjects, builtinMeshes, outErrors) && ok;
-        const std::vector<Mesh*> skinnedMeshes = MakeSkinnedMeshes(source.levels[level], built);
+        std::vector<Mesh*> sceneMeshes = MakeSkinnedMeshes(source.levels[level], built);
+        ok = MakeFileMeshes(source.levels[level], built, sceneMeshes, outErrors) && ok;
         const FieldReferenceTargets targets{source.levels[level], gameObjects,   materials,     textures,
-                                            skinnedMeshes,        builtinMeshes, builtinMaterials,
+                                            sceneMeshes,          builtinMeshes, builtinMaterials,
                                             builtinFonts};
         ok = AddSceneComponents(source.levels[level], gameObjects, targets, outErrors) && ok;
         ok = ApplyLevelSettings(source.levels[level], levelManagers, targets, outErrors) && ok;
@@ -1504,7 +1530,7 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
             sharedAssets.insert(material->GetInstanceID());
             levelObjects.push_back(material);
         }
-        for (Mesh* mesh : skinnedMeshes) {
+        for (Mesh* mesh : sceneMeshes) {
             writer.AddObject(sharedPath, *mesh);
             sharedAssets.insert(mesh->GetInstanceID());
         }
