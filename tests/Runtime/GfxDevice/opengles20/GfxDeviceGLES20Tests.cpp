@@ -35,19 +35,45 @@ namespace {
 std::atomic<bool> g_CountAllocations {false};
 std::atomic<int> g_Allocations {0};
 
-} // namespace
-
-void* operator new(std::size_t size)
+void* CountedAllocation(std::size_t size) noexcept
 {
     if (g_CountAllocations)
         ++g_Allocations;
-    if (void* memory = std::malloc(size != 0 ? size : 1))
+    return std::malloc(size != 0 ? size : 1);
+}
+
+} // namespace
+
+// Every plain, array and nothrow form of new takes its memory from malloc and
+// every form of delete gives it back to free: the driver allocates and frees
+// through all of them, and a form left to the library would pair its
+// allocation with the wrong release (the address sanitizer reports the
+// mismatch). The aligned forms stay the library's, as pairs.
+void* operator new(std::size_t size)
+{
+    if (void* memory = CountedAllocation(size))
         return memory;
     throw std::bad_alloc();
 }
 
-// The replaced operator new takes its memory from malloc, so free is the
-// matching release (the compiler cannot see that pairing).
+void* operator new[](std::size_t size)
+{
+    if (void* memory = CountedAllocation(size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return CountedAllocation(size);
+}
+
+// The compiler cannot see the malloc and free pairing.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept
@@ -55,7 +81,27 @@ void operator delete(void* memory) noexcept
     std::free(memory);
 }
 
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
 void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
