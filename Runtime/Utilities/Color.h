@@ -40,6 +40,9 @@ struct ColorRGBA32 {
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 };
 
+// What a mesh gives for a vertex colour it does not have.
+inline constexpr ColorRGBA32 kOpaqueWhite32(255, 255, 255, 255);
+
 // Each byte divided by 255.
 ColorRGBAf ConvertColor32ToColor(const ColorRGBA32& color);
 // Each channel clamped to 0..1 (NaN to 0), times 255, plus 0.5, truncated.

@@ -31,6 +31,13 @@ void CopyChannel(uint8_t* out, int stride, const T* source, uint32_t count)
         std::memcpy(out + static_cast<size_t>(i) * stride, source + i, sizeof(T));
 }
 
+template<class T>
+void FillChannel(uint8_t* out, int stride, const T& value, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        std::memcpy(out + static_cast<size_t>(i) * stride, &value, sizeof(T));
+}
+
 // Until the mesh renderers install their batch draw: every draw alone.
 void NullBatchDraw(DynamicBatcher&, const BatchedDraw* draws, size_t count, const ChannelAssigns& channels)
 {
@@ -156,8 +163,10 @@ void DynamicBatcher::AppendMesh(uint8_t*& vertexCursor, uint16_t*& indexCursor, 
     indexCount += static_cast<uint32_t>(out - indexCursor);
     indexCursor = out;
 
-    // Vertices: every requested channel at its place in the record; a
-    // channel the mesh lacks is reported and left zero.
+    // Vertices: every requested channel at its place in the record. A mesh
+    // without colours gives opaque white ones, as its own vertex data does for
+    // a draw of it alone; any other channel the mesh lacks is reported and
+    // left zero.
     uint8_t* vertices = vertexCursor;
     const uint32_t available = mesh.GetAvailableChannels();
     if ((requestedChannels & available) != requestedChannels)
@@ -166,11 +175,14 @@ void DynamicBatcher::AppendMesh(uint8_t*& vertexCursor, uint16_t*& indexCursor, 
         const uint32_t bit = 1u << c;
         if (!(requestedChannels & bit))
             continue;
+        uint8_t* field = vertices + ChannelOffset(requestedChannels, c);
         if (!(available & bit)) {
-            ConsolePrintf("chns: %d req: %d\n", static_cast<int>(bit), static_cast<int>(requestedChannels));
+            if (c == kVertexChannelColor)
+                FillChannel(field, vertexStride, kOpaqueWhite32, count);
+            else
+                ConsolePrintf("chns: %d req: %d\n", static_cast<int>(bit), static_cast<int>(requestedChannels));
             continue;
         }
-        uint8_t* field = vertices + ChannelOffset(requestedChannels, c);
         switch (c) {
         case kVertexChannelPosition:
             TransformPoints3Strided(mesh.GetVertices().data() + first, count, matrix, field, static_cast<uint32_t>(vertexStride));

@@ -27,8 +27,6 @@ VELTO_IMPLEMENT_TRANSFER(Mesh)
 
 namespace {
 
-constexpr ColorRGBA32 kOpaqueWhite(255, 255, 255, 255);
-
 // Min/max box of the points, as centre and extent; the zero box for none.
 template<class IndexFunction>
 AABB BoundsOf(const std::vector<Vector3f>& vertices, size_t count, IndexFunction indexAt)
@@ -324,7 +322,7 @@ bool Mesh::SetVertices(const Vector3f* points, int count)
     const size_t n = static_cast<size_t>(count);
     ResizeChannel(m_UV, n, Vector2f(0.0f, 0.0f));
     ResizeChannel(m_UV1, n, Vector2f(0.0f, 0.0f));
-    ResizeChannel(m_Colors, n, kOpaqueWhite);
+    ResizeChannel(m_Colors, n, kOpaqueWhite32);
     ResizeChannelWithLast(m_Skin, n);
     ResizeChannelWithLast(m_Tangents, n);
     ResizeChannelWithLast(m_Normals, n);
@@ -757,7 +755,7 @@ void Mesh::BuildVertexBufferData(VertexBufferData& out, VertexChannelMask mask, 
     out.indexCount = static_cast<int32_t>(m_IndexBuffer.size() / static_cast<size_t>(GetIndexSize()));
     out.meshWords[kVertexChannelColor] = 7;
     if ((mask & (1u << kVertexChannelColor)) && m_Colors.empty() && !m_Vertices.empty())
-        m_Colors.assign(m_Vertices.size(), kOpaqueWhite);
+        m_Colors.assign(m_Vertices.size(), kOpaqueWhite32);
     const std::vector<Vector2f>& uv1 = m_UV1.empty() ? m_UV : m_UV1;
     void* sources[kVertexChannelCount] = {
         m_Vertices.empty() ? nullptr : m_Vertices.data(),

@@ -191,7 +191,7 @@ void CombineMeshes(std::span<const CombineInstance> instances, Mesh& output, boo
         }
         CopyOrFill(output.m_UV, vertexOffset, mesh.GetUv(), n, Vector2f(0.0f, 0.0f));
         CopyOrFill(output.m_UV1, vertexOffset, mesh.GetUv1(), n, Vector2f(0.0f, 0.0f));
-        CopyOrFill(output.m_Colors, vertexOffset, mesh.GetColors(), n, ColorRGBA32(255, 255, 255, 255));
+        CopyOrFill(output.m_Colors, vertexOffset, mesh.GetColors(), n, kOpaqueWhite32);
         if (s.skinned) {
             const bool hasSkin = mesh.GetBoneWeights().size() == n && !mesh.GetBindPoses().empty();
             for (size_t i = 0; i < n; ++i) {

@@ -192,6 +192,92 @@ TEST_F(DynamicBatcherTest, MissingChannelIsReportedAndTheRecordKeepsItsLayout)
     EXPECT_EQ(uv[1], 1.0f);
 }
 
+// A requested channel the mesh lacks, per channel: colours come out opaque
+// white, the same as the mesh's own vertex data gives an unbatched draw of it;
+// the other channels are reported and left zero.
+TEST_F(DynamicBatcherTest, MissingChannelsAreFilledAsTheMeshsOwnVertexDataGivesThem)
+{
+    struct Case {
+        const char* name;
+        int dropped;            // the channel taken off the quad
+        uint32_t requested;     // position plus the dropped channel
+        const char* report;     // the line printed, or null
+    };
+    const Case cases[] = {
+        {"no colours: opaque white", kVertexChannelColor, 1 | 4, nullptr},
+        {"no normals: zero", kVertexChannelNormal, 1 | 2, "chns: 2 req: 3\n"},
+        {"no uv: zero", kVertexChannelTexCoord0, 1 | 8, "chns: 8 req: 9\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedObject<Mesh> mesh = ScopedObject<Mesh>::Create();
+        MakeQuad(*mesh.Get());
+        if (c.dropped == kVertexChannelNormal)
+            mesh->SetNormals(nullptr, 0);
+        if (c.dropped == kVertexChannelTexCoord0)
+            mesh->SetUv(nullptr, 0);
+        ASSERT_EQ(mesh->GetAvailableChannels() & c.requested, 1u);
+        const int size = GetVertexChannelSize(c.dropped);
+        const int stride = 12 + size;
+        std::vector<uint8_t> vertices(4 * static_cast<size_t>(stride), 0xEE);
+        std::vector<uint16_t> indices(6);
+        uint8_t* vertexCursor = vertices.data();
+        uint16_t* indexCursor = indices.data();
+        uint32_t base = 0, count = 0;
+        ConsoleCapture console;
+        DynamicBatcher::AppendMesh(vertexCursor, indexCursor, base, count, Matrix4x4f().SetIdentity(), *mesh.Get(),
+            mesh->GetSubMesh(0), c.requested, stride);
+        if (c.report != nullptr)
+            EXPECT_THAT(console.Text(), HasSubstr(c.report));
+        else
+            EXPECT_EQ(console.Text(), "");
+
+        // The unbatched draw's data for the same channel: the mesh's own.
+        VertexBufferData own;
+        VertexChannelMask missing = 0;
+        mesh->BuildVertexBufferData(own, c.requested, missing);
+        for (size_t vertex = 0; vertex < 4; ++vertex) {
+            SCOPED_TRACE(vertex);
+            std::vector<uint8_t> expected(static_cast<size_t>(size), 0);
+            if (own.channels[c.dropped] != nullptr)
+                std::memcpy(expected.data(), static_cast<const uint8_t*>(own.channels[c.dropped]) + vertex * size, size);
+            const uint8_t* field = vertices.data() + vertex * stride + 12;
+            EXPECT_EQ(std::vector<uint8_t>(field, field + size), expected);
+        }
+    }
+}
+
+// A colourless mesh batched with a coloured one: white beside the other's colours.
+TEST_F(DynamicBatcherTest, ABatchedMeshWithoutColoursIsWhite)
+{
+    ScopedObject<Mesh> plain = ScopedObject<Mesh>::Create(), coloured = ScopedObject<Mesh>::Create();
+    MakeQuad(*plain.Get());
+    MakeQuad(*coloured.Get(), 2.0f);
+    const ColorRGBA32 red(200, 10, 20, 255);
+    const std::vector<ColorRGBA32> colours(4, red);
+    coloured->SetColors(colours.data(), 4);
+    plain->SetColors(nullptr, 0);
+    ASSERT_EQ(plain->GetAvailableChannels() & (1u << kVertexChannelColor), 0u);
+    TestRenderer a(plain.Get(), *m_Device), b(coloured.Get(), *m_Device);
+    ChannelAssigns pass;
+    pass.Bind(kVertexChannelPosition, kVertexTargetPosition);
+    pass.Bind(kVertexChannelColor, kVertexTargetColor);
+    DynamicBatcher batcher;
+    batcher.Add(a, 0, &pass, Matrix4x4f().SetIdentity(), 1);
+    batcher.Add(b, 0, &pass, Matrix4x4f().SetIdentity(), 1);
+    m_Device->GetLog().clear();
+    batcher.Flush();
+    ASSERT_EQ(m_Device->CountLog("DrawChunk"), 1);
+    const std::vector<uint8_t>& chunk = m_Device->GetTestDynamicVBO().lastVertices;
+    ASSERT_GE(chunk.size(), 8u * 16);
+    for (size_t vertex = 0; vertex < 8; ++vertex) {
+        SCOPED_TRACE(vertex);
+        ColorRGBA32 colour;
+        std::memcpy(&colour, chunk.data() + vertex * 16 + 12, sizeof(colour));
+        EXPECT_EQ(colour, vertex < 4 ? kOpaqueWhite32 : red);
+    }
+}
+
 // ---- Drawing ----
 
 TEST_F(DynamicBatcherTest, DrawMeshNowClampsTheSubMeshAndRestoresMatrices)
