@@ -346,6 +346,62 @@ TEST_F(SkinnedMeshRendererTest, TheFramesRenderersAreSkinnedOnTheJobScheduler)
     DestroyJobScheduler();
 }
 
+// Many renderers of one mesh (more jobs than the job list first holds, more
+// than the workers), each with its own placement, bones and blend weights,
+// skinned together frame after frame: every VBO holds exactly its own bones'
+// pose in its renderer's rotation-and-position frame, whatever the order the
+// jobs ran in.
+TEST_F(SkinnedMeshRendererTest, ManyRenderersOfOneMeshEachGetTheirOwnPoseEveryFrame)
+{
+    CreateJobScheduler();
+    constexpr int kRenderers = 24;
+    const int qualities[] = {1, 2, 4};
+    struct Figure {
+        SkinnedMeshRenderer* renderer;
+        std::vector<Transform*> bones;
+        Vector3f position;
+        float turn;   // radians about y
+    };
+    std::vector<Figure> figures;
+    for (int i = 0; i < kRenderers; ++i) {
+        Figure figure {&NewRenderer(), m_Bones, Vector3f(3.0f * static_cast<float>(i), 0, -2), 0.5f * static_cast<float>(i % 4)};
+        figure.renderer->SetQuality(qualities[i % 3]);
+        Transform& root = *figure.renderer->GetTransformPtr();
+        root.SetLocalPosition(figure.position);
+        root.SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), figure.turn));
+        figure.renderer->BecameVisible();
+        figure.renderer->Render(0, PositionAndNormal());
+        figures.push_back(figure);
+    }
+    for (int frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int i = 0; i < kRenderers; ++i) {
+            const Figure& figure = figures[static_cast<size_t>(i)];
+            figure.bones[0]->SetLocalPosition(figure.position + Vector3f(0, static_cast<float>(frame), 0));
+            figure.bones[1]->SetLocalPosition(figure.position + Vector3f(0, 0, static_cast<float>(i + frame)));
+        }
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
+        for (int i = 0; i < kRenderers; ++i) {
+            SCOPED_TRACE(i);
+            const Figure& figure = figures[static_cast<size_t>(i)];
+            // Back through the renderer's turn: the bones' offsets from it.
+            const Quaternionf undo = AxisAngleToQuaternion(Vector3f(0, 1, 0), -figure.turn);
+            const std::vector<Vector3f> positions = VBOPositions(*figure.renderer);
+            ASSERT_EQ(positions.size(), 10u);
+            for (size_t v = 0; v < positions.size(); ++v) {
+                const Vector3f& rest = m_Mesh->GetVertices()[v];
+                const Vector3f offset = rest.y < 1.0f ? Vector3f(0, static_cast<float>(frame), 0)
+                                                      : Vector3f(0, 0, static_cast<float>(i + frame));
+                const Vector3f expected = RotateVectorByQuat(undo, rest + offset);
+                EXPECT_NEAR(positions[v].x, expected.x, 1e-4f) << "vertex " << v;
+                EXPECT_NEAR(positions[v].y, expected.y, 1e-4f) << "vertex " << v;
+                EXPECT_NEAR(positions[v].z, expected.z, 1e-4f) << "vertex " << v;
+            }
+        }
+    }
+    DestroyJobScheduler();
+}
+
 // ---- Drawing matrix and serialization ----
 
 TEST_F(SkinnedMeshRendererTest, TheDrawMatrixCarriesNoScaleAndNormalsAreNormalisedWhenBlended)
