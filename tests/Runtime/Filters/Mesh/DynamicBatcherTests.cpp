@@ -55,6 +55,20 @@ ChannelAssigns PositionAndNormal()
 
 class DynamicBatcherTest : public MeshTest {};
 
+// The vertex records AppendMesh writes for the first submesh of a four-vertex
+// mesh, over a buffer filled with 0xEE beforehand.
+std::vector<uint8_t> AppendQuadVertices(const Mesh& mesh, uint32_t requested, int stride)
+{
+    std::vector<uint8_t> vertices(4 * static_cast<size_t>(stride), 0xEE);
+    std::vector<uint16_t> indices(6);
+    uint8_t* vertexCursor = vertices.data();
+    uint16_t* indexCursor = indices.data();
+    uint32_t base = 0, count = 0;
+    DynamicBatcher::AppendMesh(vertexCursor, indexCursor, base, count, Matrix4x4f().SetIdentity(), mesh,
+        mesh.GetSubMesh(0), requested, stride);
+    return vertices;
+}
+
 
 } // namespace
 
@@ -177,14 +191,8 @@ TEST_F(DynamicBatcherTest, MissingChannelIsReportedAndTheRecordKeepsItsLayout)
     MakeQuad(*mesh.Get());
     mesh->SetNormals(nullptr, 0);
     // Position, normal and uv0: 32 bytes a vertex.
-    std::vector<uint8_t> vertices(4 * 32, 0xEE);
-    std::vector<uint16_t> indices(6);
-    uint8_t* vertexCursor = vertices.data();
-    uint16_t* indexCursor = indices.data();
-    uint32_t base = 0, count = 0;
     ConsoleCapture console;
-    DynamicBatcher::AppendMesh(vertexCursor, indexCursor, base, count, Matrix4x4f().SetIdentity(), *mesh.Get(),
-        mesh->GetSubMesh(0), 1 | 2 | 8, 32);
+    const std::vector<uint8_t> vertices = AppendQuadVertices(*mesh.Get(), 1 | 2 | 8, 32);
     EXPECT_THAT(console.Text(), HasSubstr("chns: 2 req: 11\n"));
     float uv[2];
     std::memcpy(uv, vertices.data() + 3 * 32 + 24, sizeof(uv));
@@ -219,14 +227,8 @@ TEST_F(DynamicBatcherTest, MissingChannelsAreFilledAsTheMeshsOwnVertexDataGivesT
         ASSERT_EQ(mesh->GetAvailableChannels() & c.requested, 1u);
         const int size = GetVertexChannelSize(c.dropped);
         const int stride = 12 + size;
-        std::vector<uint8_t> vertices(4 * static_cast<size_t>(stride), 0xEE);
-        std::vector<uint16_t> indices(6);
-        uint8_t* vertexCursor = vertices.data();
-        uint16_t* indexCursor = indices.data();
-        uint32_t base = 0, count = 0;
         ConsoleCapture console;
-        DynamicBatcher::AppendMesh(vertexCursor, indexCursor, base, count, Matrix4x4f().SetIdentity(), *mesh.Get(),
-            mesh->GetSubMesh(0), c.requested, stride);
+        const std::vector<uint8_t> vertices = AppendQuadVertices(*mesh.Get(), c.requested, stride);
         if (c.report != nullptr)
             EXPECT_THAT(console.Text(), HasSubstr(c.report));
         else
