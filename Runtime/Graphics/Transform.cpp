@@ -749,11 +749,6 @@ bool ComputeWorldScaleMatrixIf(Transform& transform, Matrix4x4f& matrix, uint32_
     localToWorld[13] = 0.0f;
     localToWorld[14] = 0.0f;
     MultiplyMatrices4x4(transform.ComputeWorldToLocalNoScale(), localToWorld, matrix);
-    // The inverse placement undoes the world position too; the scale matrix
-    // keeps none, or a scaled mesh would be drawn at the world's origin.
-    matrix[12] = 0.0f;
-    matrix[13] = 0.0f;
-    matrix[14] = 0.0f;
     return true;
 }
 

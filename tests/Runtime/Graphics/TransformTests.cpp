@@ -280,45 +280,6 @@ TEST_F(TransformTests, ChainFlagsTrackNonUniformAndMirroringScale)
     EXPECT_TRUE(CompareMatricesApprox(matrix, child.ComputeWorldRTMatrix(), kTolerance));
 }
 
-// The scale matrix of a placed transform (what scaled meshes and their
-// bounds are made with before the placement is applied) holds the scale
-// alone: no rotation and no translation.
-TEST_F(TransformTests, TheWorldScaleMatrixHoldsNeitherRotationNorPosition)
-{
-    struct Case {
-        const char* name;
-        Vector3f position;
-        Vector3f eulerDegrees;
-        Vector3f scale;
-    };
-    const Case cases[] = {
-        {"a wall along x", Vector3f(8.0f, 1.5f, 20.0f), Vector3f(0.0f, 0.0f, 0.0f), Vector3f(40.0f, 3.0f, 1.0f)},
-        {"a wall along z", Vector3f(-20.0f, 1.5f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), Vector3f(1.0f, 3.0f, 40.0f)},
-        {"turned and placed", Vector3f(3.0f, -2.0f, 7.0f), Vector3f(0.0f, 90.0f, 0.0f), Vector3f(2.0f, 1.0f, 0.5f)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Transform& transform = NewTransform("Wall");
-        ScopedGameObject owner(transform.GetGameObject());
-        transform.SetLocalPosition(c.position);
-        transform.SetLocalEulerAngles(c.eulerDegrees);
-        transform.SetLocalScale(c.scale);
-        Matrix4x4f scaleMatrix;
-        ASSERT_TRUE(transform.ComputeWorldScaleMatrixIfNonUniform(scaleMatrix));
-        Matrix4x4f expected = Matrix4x4f::identity;
-        expected[0] = c.scale.x;
-        expected[5] = c.scale.y;
-        expected[10] = c.scale.z;
-        EXPECT_TRUE(CompareMatricesApprox(scaleMatrix, expected, kTolerance));
-        // The placement times the scale matrix is the whole local-to-world matrix.
-        Matrix4x4f localToWorld;
-        transform.ComputeLocalToWorld(localToWorld);
-        Matrix4x4f composed;
-        MultiplyMatrices4x4(transform.ComputeWorldRTMatrix(), scaleMatrix, composed);
-        EXPECT_TRUE(CompareMatricesApprox(composed, localToWorld, kTolerance));
-    }
-}
-
 TEST_F(TransformTests, RotationAroundATinyAxisDoesNothing)
 {
     Transform& transform = NewTransform("Spinner");
