@@ -730,9 +730,11 @@ bool AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject
     return ok;
 }
 
-// The network manager lives in level 0's file, so its prefabs are objects of level 0.
-bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*>& levelZero,
-                       NetworkManager* manager, std::vector<std::string>& outErrors)
+// The network manager lives in level 0's file, so its prefabs are objects of
+// level 0: objects of the scene first, then the roots of its prefabs.
+bool SetNetworkPrefabs(const BundleSource& source, const SceneSource& scene,
+                       const std::vector<GameObject*>& levelZero, NetworkManager* manager,
+                       std::vector<std::string>& outErrors)
 {
     if (manager == nullptr || source.networkPrefabs.empty())
         return true;
@@ -741,14 +743,18 @@ bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*
     for (const std::pair<GUID, std::string>& prefab : source.networkPrefabs) {
         const GUID& guid = prefab.first;
         const std::string& name = prefab.second;
-        const auto found = std::find_if(levelZero.begin(), levelZero.end(),
-                                        [&](const GameObject* object) { return name == object->GetName(); });
-        if (found == levelZero.end()) {
+        GameObject* found = nullptr;
+        for (size_t i = 0; i < levelZero.size() && found == nullptr; ++i) {
+            const SceneObjectSource& object = scene.objects[i];
+            if (object.name == name && (object.prefab < 0 || object.parent.empty()))
+                found = levelZero[i];
+        }
+        if (found == nullptr) {
             outErrors.push_back("network-prefab " + GUIDToString(guid) + ": level 0 has no object '" + name + "'");
             ok = false;
             continue;
         }
-        prefabs[guid] = PPtr<GameObject>(*found);
+        prefabs[guid] = PPtr<GameObject>(found);
     }
     manager->SetAssetToPrefab(prefabs);
     return ok;
@@ -1715,7 +1721,7 @@ bool BuildLevel(const BundleSource& source, size_t levelIndex, BundleBuildState&
     ok = AddSceneScripts(scene, gameObjects, names, built, scripts, outErrors) && ok;
     AddNetworkViews(scene, gameObjects, state.nextViewID);
     if (levelIndex == 0)
-        ok = SetNetworkPrefabs(source, gameObjects, state.networkManager, outErrors) && ok;
+        ok = SetNetworkPrefabs(source, scene, gameObjects, state.networkManager, outErrors) && ok;
     ok = AddAnimationComponents(scene, gameObjects, level.clips, outErrors) && ok;
     ok = AddLevelResources(scene, names, state, outErrors) && ok;
     return WriteLevel(scene, index, gameObjects, level, scripts, *preload, levelObjects, state, outErrors) && ok;

@@ -62,23 +62,7 @@ int OrientationFromName(const std::string& name)
 template<class Handler>
 bool ForEachLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors, Handler handler)
 {
-    const size_t errorsBefore = outErrors.size();
-    int lineNumber = 0;
-    size_t start = 0;
-    std::vector<std::string> words;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        ++lineNumber;
-        std::string error;
-        if (SplitSourceWords(text.substr(start, end - start), words, error) && !words.empty())
-            error = handler(words, lineNumber);
-        if (!error.empty())
-            outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
-        start = end + 1;
-    }
-    return outErrors.size() == errorsBefore;
+    return ForEachWordLine(text, name, outErrors, handler);
 }
 
 // level FILE [as NAME] [param KEY VALUE]...
@@ -873,6 +857,9 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         return ParseSettingsLine(words, line, scene);
     if (key == "set" && SetBelongsToSettings(scene))
         return ParseSetLine(words, line, scene.settings.back());
+    // Asset lines stand anywhere, also between a clip's lines.
+    if (key == "skin" || key == "font" || key == "resource")
+        return ParseGuiAssetOrResourceLine(words, line, scene);
     // Texture lines stand anywhere, also between a clip's lines.
     if (key == "texture")
         return ParseTextureLine(words, line, scene);
@@ -880,8 +867,6 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         return ParseAudioClipLine(words, line, scene);
     if (key == "skinned-cylinder")
         return ParseSkinnedCylinderLine(words, line, scene);
-    if (key == "skin" || key == "font" || key == "resource")
-        return ParseGuiAssetOrResourceLine(words, line, scene);
     if (key == "clip") {
         if (words.size() != 2 || words[1].empty())
             return "a clip needs one name";

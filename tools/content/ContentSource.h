@@ -40,8 +40,9 @@ namespace Velto {
 //   network-prefab GUID OBJECT     what network instantiation clones for the
 //                                  asset GUID (32 hexadecimal digits, as the
 //                                  engine prints GUIDs): the first object of
-//                                  that name in level 0; repeat the line for
-//                                  more prefabs
+//                                  that name in level 0, else its prefab of
+//                                  that name; repeat the line for more
+//                                  prefabs
 //   assembly FILE                  an entry of the managed assemblies, in
 //                                  order: the engine's first, then one the
 //                                  player never loads, then the game's

@@ -87,28 +87,23 @@ void SceneLineReader::ReadText(std::string_view text, const std::string& name, i
 {
     m_OpenFiles.push_back(name);
     m_Spans.push_back({m_NextKey, name, 1});
-    int lineNumber = 0;
-    size_t start = 0;
-    std::vector<std::string> words;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        ++lineNumber;
-        const int key = m_NextKey++;
-        std::string error;
-        if (SplitSourceWords(text.substr(start, end - start), words, error) && !words.empty()) {
-            const int keyAfter = m_NextKey;
-            error = HandleLine(words, key, name, depth, outErrors);
-            // An include took keys of its own: the rest of this file goes on
-            // in a span of its own.
-            if (m_NextKey != keyAfter)
-                m_Spans.push_back({m_NextKey, name, lineNumber + 1});
+    // Keys count physical lines from the span's first key; an include takes
+    // keys of its own, and the rest of this file goes on in a span of its own.
+    int firstKey = m_NextKey;
+    int firstLine = 1;
+    ForEachWordLine(text, name, outErrors, [&](std::vector<std::string>& words, int lineNumber) {
+        const int key = firstKey + lineNumber - firstLine;
+        m_NextKey = key + 1;
+        std::string error = HandleLine(words, key, name, depth, outErrors);
+        if (m_NextKey != key + 1) {
+            firstKey = m_NextKey;
+            firstLine = lineNumber + 1;
+            m_Spans.push_back({firstKey, name, firstLine});
         }
-        if (!error.empty())
-            outErrors.push_back(name + ":" + std::to_string(lineNumber) + ": " + error);
-        start = end + 1;
-    }
+        return error;
+    });
+    const int lineCount = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    m_NextKey = firstKey + lineCount - firstLine + 1;
     m_OpenFiles.pop_back();
 }
 

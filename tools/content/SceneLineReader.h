@@ -12,6 +12,33 @@ namespace Velto {
 // reason for an unterminated quote.
 bool SplitSourceWords(std::string_view line, std::vector<std::string>& outWords, std::string& outError);
 
+// Splits each line of a text into words and hands every line that has some
+// to the handler with its number (from 1): handler(words, number) answers an
+// error text, empty when the line is good. Errors, and unterminated quotes,
+// go to outErrors as "NAME:LINE: error"; false when there was any.
+template<class Handler>
+bool ForEachWordLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors,
+                     Handler handler)
+{
+    const size_t errorsBefore = outErrors.size();
+    int lineNumber = 0;
+    size_t start = 0;
+    std::vector<std::string> words;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        ++lineNumber;
+        std::string error;
+        if (SplitSourceWords(text.substr(start, end - start), words, error) && !words.empty())
+            error = handler(words, lineNumber);
+        if (!error.empty())
+            outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
+        start = end + 1;
+    }
+    return outErrors.size() == errorsBefore;
+}
+
 // Where the lines of a scene come from: from key firstKey on, consecutive
 // keys are consecutive lines of the file from firstLine on (until the next
 // span).

@@ -3,6 +3,7 @@
 #include "SceneLineReader.h"
 
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Utilities/GUID.h"
 #include "SerializedFileInspector.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
@@ -372,6 +373,32 @@ TEST_F(ContentLinesTests, PrefabReferencesStayInsideThePrefab)
     }
 }
 
+// Network instantiation may clone a prefab of level 0 (not an object inside one).
+TEST_F(ContentLinesTests, NetworkPrefabsNameLevelZerosPrefabs)
+{
+    struct Case {
+        const char* name;
+        const char* object;
+        bool builds;
+    };
+    const Case cases[] = {{"a prefab", "Drone", true}, {"an object of a prefab", "Rotor", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        BundleSource bundle = OneLevel("prefab Drone\nobject Rotor\n  parent Drone\nend-prefab\n", errors);
+        ASSERT_TRUE(errors.empty()) << errors[0];
+        GUID guid;
+        ASSERT_TRUE(StringToGUID("0d7e0e5d000000000000000000000002", guid));
+        bundle.networkPrefabs = {{guid, c.object}};
+        Testing::TemporaryDirectory output;
+        Testing::ConsoleCapture capture;
+        EXPECT_EQ(BuildBundle(bundle, output / "Data", VELTO_CONTENT_LINES_BUNDLE "/Data", errors), c.builds);
+        if (!c.builds)
+            EXPECT_EQ(errors, std::vector<std::string>{"network-prefab 0d7e0e5d000000000000000000000002: level 0 "
+                                                       "has no object 'Rotor'"});
+    }
+}
+
 // Each new line, written by the build of prefab-bundle/ and read back by the
 // inspector (what velto-inspect shows).
 TEST_F(ContentLinesTests, EveryLineIsWrittenAndReadBack)
@@ -434,6 +461,7 @@ TEST_F(ContentLinesTests, ThePlayerClonesPrefabsAndFindsTagsAndResources)
         EXPECT_THAT(log, HasSubstr(spawner + "prefab Enemy active False"));
         EXPECT_THAT(log, HasSubstr(spawner + "clone Enemy(Clone) active True tag Enemy layer 9 at -2"));
         EXPECT_THAT(log, HasSubstr(spawner + "clone Enemy(Clone) active True tag Enemy layer 9 at 2"));
+        EXPECT_THAT(log, HasSubstr(spawner + "Template(Clone) active True, its template active False"));
         EXPECT_THAT(log, HasSubstr(spawner + "2 objects tagged Enemy, the first Enemy(Clone), CompareTag True"));
         EXPECT_THAT(log, HasSubstr(spawner + "1 tagged Stun, 1 tagged Enemy"));
         EXPECT_THAT(log, HasSubstr(spawner + "resource explosion/smoke is Texture2D Smoke"));
@@ -453,6 +481,10 @@ TEST_F(ContentLinesTests, ThePlayerClonesPrefabsAndFindsTagsAndResources)
     EXPECT_EQ(count("EnemyProbe: Awake Enemy(Clone)\n"), 4u) << log;
     EXPECT_EQ(count("EnemyProbe: Start Enemy(Clone) eye Eye child of Enemy(Clone) clip Bob\n"), 4u) << log;
     EXPECT_EQ(count("EnemyProbe: Awake Enemy\n"), 0u);
+    // So did the clone of an inactive object of the scene, and not the object.
+    EXPECT_EQ(count("EnemyProbe: Awake Template(Clone)\n"), 2u) << log;
+    EXPECT_EQ(count("EnemyProbe: Start Template(Clone) eye null child of nothing clip null\n"), 2u) << log;
+    EXPECT_EQ(count("EnemyProbe: Awake Template\n"), 0u);
     EXPECT_THAT(log, HasSubstr("AssetFields: clip Beep, clips 2 Beep, material Red, materials Red Default-Diffuse, "
                                "texture Smoke, textures 1, skin Hud font Big, clip Bob, mesh Cube, font Big, "
                                "prefab Enemy active False, body of Enemy"));

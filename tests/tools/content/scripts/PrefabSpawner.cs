@@ -6,6 +6,7 @@ using VeltoEngine;
 public class PrefabSpawner : MonoBehaviour
 {
     public GameObject enemy;
+    public GameObject template;
     public string label = "";
     public string nextLevel = "";
     public int framesToStay = 5;
@@ -21,6 +22,9 @@ public class PrefabSpawner : MonoBehaviour
             Debug.Log("PrefabSpawner " + label + ": clone " + clone.name + " active " + clone.active + " tag " +
                       clone.tag + " layer " + clone.layer + " at " + clone.transform.position.x);
         }
+        GameObject copy = (GameObject)Instantiate(template, Vector3.zero, Quaternion.identity);
+        Debug.Log("PrefabSpawner " + label + ": " + copy.name + " active " + copy.active + ", its template active " +
+                  template.active);
         Debug.Log("PrefabSpawner " + label + ": " + GameObject.FindGameObjectsWithTag("Enemy").Length +
                   " objects tagged Enemy, the first " + GameObject.FindWithTag("Enemy").name +
                   ", CompareTag " + left.CompareTag("Enemy"));
