@@ -1,18 +1,14 @@
-# Builds a libFuzzer target in the clang build folder of the sanitizers and
-# runs it for a bounded time. Run with cmake -P and:
-#   -DSOURCE_DIR=<repository> -DBUILD_DIR=<fuzz build folder> -DTARGET=<target>
-#   -DCORPUS=<seed folder> -DSECONDS=<run time> -DBINARY=<target's path below the build folder>
-foreach(variable SOURCE_DIR BUILD_DIR TARGET CORPUS SECONDS BINARY)
+# Runs a libFuzzer target of the sanitizer build (BuildSanitizerTree.cmake
+# builds it) for a bounded time. Run with cmake -P and:
+#   -DBUILD_DIR=<sanitizer build folder> -DTARGET=<target> -DCORPUS=<seed folder>
+#   -DSECONDS=<run time> -DBINARY=<target's path below the build folder>
+foreach(variable BUILD_DIR TARGET CORPUS SECONDS BINARY)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "RunFuzzer.cmake needs -D${variable}=...")
     endif()
 endforeach()
-
-include(${CMAKE_CURRENT_LIST_DIR}/SanitizerBuild.cmake)
-velto_configure_sanitizer_build(${SOURCE_DIR} ${BUILD_DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET} -j ${VELTO_BUILD_JOBS} RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "building ${TARGET} failed")
+if(NOT EXISTS ${BUILD_DIR}/${BINARY})
+    message(FATAL_ERROR "${BUILD_DIR}/${BINARY} is not built (the test SanitizerBuild builds it)")
 endif()
 
 # The fuzzer adds what it finds to the working corpus, never to the seeds.

@@ -1,4 +1,5 @@
-# Shared by RunFuzzer.cmake and RunSanitizerPass.cmake (cmake -P scripts):
+# Shared by the cmake -P scripts of the sanitizer build (BuildSanitizerTree,
+# RunSanitizerPass, RunSanitizedTest):
 # configures the clang build folder whose code is checked by the address and
 # undefined-behaviour sanitizers (and instrumented for the fuzzers), with the
 # tests, so that the fuzz test and the sanitizer pass share one build.
@@ -6,10 +7,14 @@
 # VELTO_BUILD_JOBS is set to the parallel jobs a build may use: the JOBS
 # environment variable (tools/run-tests sets it), else the processor count.
 #
-# The sanitizer pass runs the tests of these labels; the build makes only
-# their test programs by default. It is optimised with -O1 and keeps line
-# tables only (file and line in reports): half the compile time of -O2 -g.
-set(VELTO_SANITIZER_LABELS "^(core|serialize|player|script|mesh|physics|gui)$")
+# The sanitizer pass runs the tests of these labels: every label whose tests
+# read outside input (files, bundles, shaders, assemblies, network packets,
+# script arguments), the GL tests on llvmpipe among them; only the windowed
+# test (its own X server) is left out. The build makes only their test
+# programs by default. It is optimised with -O1 and keeps line tables only
+# (file and line in reports): half the compile time of -O2 -g.
+set(VELTO_SANITIZER_LABELS
+    "^(core|serialize|player|script|mesh|physics|gui|network|webstream|shader|render|animation|audio|imageeffects|gfx)$")
 function(velto_configure_sanitizer_build source build)
     find_program(CLANG_CXX NAMES clang++-14 clang++ REQUIRED)
     find_program(CLANG_C NAMES clang-14 clang REQUIRED)

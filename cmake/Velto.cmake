@@ -15,8 +15,8 @@ function(velto_add_test)
         set(platform)
     else()
         # Every other test program runs on the Linux platform services, as the player does.
-        add_executable(${ARG_NAME} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/Support/LinuxPlatformForTests.cpp)
-        set(platform velto_linuxplayer)
+        add_executable(${ARG_NAME} ${ARG_SOURCES})
+        set(platform velto_test_platform velto_linuxplayer)
     endif()
     # The sanitizer build makes by default only the tests its pass runs.
     if(DEFINED VELTO_SANITIZER_BUILD_LABELS AND NOT ARG_LABEL MATCHES "${VELTO_SANITIZER_BUILD_LABELS}")
@@ -24,6 +24,17 @@ function(velto_add_test)
     endif()
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} ${platform} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    # The test framework and the standard library come precompiled, made once
+    # for every test program (tests/CMakeLists.txt).
+    # Mono's flags define _REENTRANT, and GCC uses a precompiled header only
+    # where the macros agree: every test program defines it (glibc ignores it).
+    target_precompile_headers(${ARG_NAME} REUSE_FROM velto_test_pch_host)
+    target_compile_definitions(${ARG_NAME} PRIVATE _REENTRANT)
+    # With the precompiled header, GCC 12 reports out-of-bounds copies inside
+    # the standard library's string concatenation that do not happen (none
+    # without it, none from clang): those two warnings are off for tests.
+    target_compile_options(${ARG_NAME} PRIVATE
+        "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})

@@ -352,13 +352,15 @@ bool AppController::Repaint()
     const bool quit = LinuxPlayerLoopTick();
     if (const TimeManager* time = GetTimeManager())
         m_LastGameTime = time->GetCurTime();
-    // A recording holds one frame period of sound per frame run.
+    // A recording holds one frame period of sound per frame run, the frame
+    // in which a script quit too: the clean-up below closes the recording.
     m_AudioOutput->AdvanceFrame(m_FramePeriod);
     if (!m_ReportedFirstFrame && GetPresentedFrameCount() > 0) {
         m_ReportedFirstFrame = true;
         ConsolePrintf("-> first frame presented %.3f s after launch\n", Now() - m_LaunchTime);
     }
     if (quit) {
+        LinuxCleanupApplication();
         m_Quit = true;
         return false;
     }
@@ -473,8 +475,10 @@ void AppController::ApplyPendingOrientation()
             m_InputTranslator->SetViewSize(m_View->GetBoundsWidth(), m_View->GetBoundsHeight());
         m_PresentationSuppressed = true;
         for (int i = 0; i < 2 && !m_Quit; ++i) {
-            if (LinuxPlayerLoopTick())
+            if (LinuxPlayerLoopTick()) {
+                LinuxCleanupApplication();
                 m_Quit = true;
+            }
         }
         m_PresentationSuppressed = false;
         if (!m_Quit) {

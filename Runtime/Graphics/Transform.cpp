@@ -745,10 +745,17 @@ bool ComputeWorldScaleMatrixIf(Transform& transform, Matrix4x4f& matrix, uint32_
         matrix = Matrix4x4f::identity;
         return false;
     }
+    // Rotation x scale times the inverse rotation: the scale in the object's
+    // own axes, without any translation (drawers put the scaled vertices
+    // through the rotation and translation after it).
     localToWorld[12] = 0.0f;
     localToWorld[13] = 0.0f;
     localToWorld[14] = 0.0f;
-    MultiplyMatrices4x4(transform.ComputeWorldToLocalNoScale(), localToWorld, matrix);
+    Matrix4x4f inverseRotation = transform.ComputeWorldToLocalNoScale();
+    inverseRotation[12] = 0.0f;
+    inverseRotation[13] = 0.0f;
+    inverseRotation[14] = 0.0f;
+    MultiplyMatrices4x4(inverseRotation, localToWorld, matrix);
     return true;
 }
 

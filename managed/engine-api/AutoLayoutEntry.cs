@@ -18,7 +18,7 @@ namespace VeltoEngine
         public int stretchHeight;
 
         // Indentation depth of the debugging text form.
-        protected static int indent;
+        internal static int indent;
 
         public AutoLayoutEntry(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style)
         {

@@ -37,18 +37,6 @@ namespace VeltoEngine
             cursor = 0;
         }
 
-        // The next child, in the order the latest layout event added them: the
-        // placed entry of the control that asks now. Raises ArgumentException
-        // when the pass asks for more controls than that layout event had.
-        public AutoLayoutEntry GetNext()
-        {
-            if (cursor >= children.Count)
-                throw new ArgumentException("Getting the position of control " + cursor + " in a group of only " +
-                                            children.Count + " controls during " + Event.current.type +
-                                            ": the controls must be the same as in the layout event");
-            return children[cursor++];
-        }
-
         public override void ApplyLayoutOptions(AutoLayoutOption[] options)
         {
             base.ApplyLayoutOptions(options);

@@ -43,7 +43,7 @@ namespace VeltoEngine
         public static void Begin(int instanceID)
         {
             AutoLayoutCache cache = SelectCache(instanceID, false);
-            if (Event.current.type != EventType.Layout) {
+            if (Event.currentEvent.type != EventType.Layout) {
                 // The pass takes the placed entries again from the first.
                 cache.topLevel.RewindCursor();
                 return;
@@ -57,7 +57,7 @@ namespace VeltoEngine
         public static void BeginWindow(int windowID, GUIStyle style, AutoLayoutOption[] options)
         {
             AutoLayoutCache cache = SelectCache(windowID, true);
-            if (Event.current.type != EventType.Layout) {
+            if (Event.currentEvent.type != EventType.Layout) {
                 cache.topLevel.RewindCursor();
                 return;
             }
@@ -73,7 +73,7 @@ namespace VeltoEngine
 
         public static void Layout()
         {
-            if (Event.current.type == EventType.Layout)
+            if (Event.currentEvent.type == EventType.Layout)
                 LayoutCurrent();
         }
 

@@ -12,7 +12,7 @@ namespace VeltoEngine
     [StructLayout(LayoutKind.Sequential)]
     public sealed class Event
     {
-#pragma warning disable 169, 649 // pressure, click count and command name are filled by the engine
+#pragma warning disable 169, 649 // button, pressure, click count and command name are filled by the engine
         private EventType m_Type;
         private Vector2 m_MousePosition;
         private Vector2 m_Delta;
@@ -29,7 +29,7 @@ namespace VeltoEngine
         private static Dictionary<string, int> s_KeyNames;
 
         // The event of the GUI pass that runs; null outside one.
-        public static Event current
+        public static Event currentEvent
         {
             get { return s_Current; }
             set { s_Current = value; }
@@ -51,7 +51,7 @@ namespace VeltoEngine
             {
                 if (s_Current != this)
                     return m_Type;
-                if (!GUI.enabled)
+                if (!GUI.GetEnabled())
                     return IsPassEvent(m_Type) ? m_Type : EventType.Ignore;
                 if (GUIClip.enabled)
                     return m_Type;
@@ -69,7 +69,7 @@ namespace VeltoEngine
             int stored = (int)m_Type;
             if (stored >= (int)EventType.Repaint)
                 return m_Type;
-            if (!GUI.enabled)
+            if (!GUI.GetEnabled())
                 return EventType.Ignore;
             if (GUIClip.enabled || controlID == GUIUtility.mouseCaptureControl)
                 return m_Type;
@@ -86,12 +86,6 @@ namespace VeltoEngine
         public Vector2 delta
         {
             get { return m_Delta; }
-        }
-
-        // The pointer button: 0 primary, 1 secondary.
-        public int button
-        {
-            get { return m_Button; }
         }
 
         public ModifierBits modifiers
@@ -167,10 +161,14 @@ namespace VeltoEngine
                 if (evt.m_Modifiers != 0)
                     evt.m_Character = (char)0;
             } else {
+                // A number beyond the enumeration's range overflows the parse:
+                // it names no key either.
                 try {
                     evt.m_KeyCode = (short)(KeyCodes)Enum.Parse(typeof(KeyCodes), name, true);
                 } catch (ArgumentException) {
-                    Debug.LogError("Unable to find key name that matches '" + name + "'");
+                    LogUnknownKeyName(name);
+                } catch (OverflowException) {
+                    LogUnknownKeyName(name);
                 }
             }
             return evt;
@@ -226,6 +224,11 @@ namespace VeltoEngine
         {
             int value = (int)t;
             return value == 0 || value == 1 || value == 9 || value == 10;
+        }
+
+        private static void LogUnknownKeyName(string name)
+        {
+            Debug.LogError("Unable to find key name that matches '" + name + "'");
         }
 
         private static int ModifierOfPrefix(char c)

@@ -5,14 +5,8 @@ namespace VeltoEngine
     // Immediate-mode drawing on the graphics device, for render callbacks and
     // image effects: primitives vertex by vertex, the device's matrices and
     // clearing the render target.
-    public sealed class GL
+    public static class GL
     {
-        // Primitive modes of Begin; any other mode raises VeltoException.
-        public const int LINES = 1;
-        public const int TRIANGLES = 4;
-        public const int TRIANGLE_STRIP = 5;
-        public const int QUADS = 7;
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Vertex3(float x, float y, float z);
 
@@ -23,6 +17,8 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void MultiTexCoord2(int unit, float x, float y);
 
+        // Starts a primitive: 1 lines, 4 triangles, 5 triangle strip, 7 quads;
+        // any other mode raises VeltoException.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Begin(int mode);
 

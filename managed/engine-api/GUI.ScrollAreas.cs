@@ -19,50 +19,50 @@ namespace VeltoEngine
 
         // ---- Clip groups ----
 
-        public static void BeginGroup(Rect position)
+        public static void BeginClipGroup(Rect position)
         {
-            BeginGroup(position, GUIContent.blankContent, GUIStyle.GetEmptyStyle());
+            BeginClipGroup(position, GUIContent.blankContent, GUIStyle.GetEmptyStyle());
         }
 
-        public static void BeginGroup(Rect position, string text)
+        public static void BeginClipGroup(Rect position, string text)
         {
-            BeginGroup(position, GUIContent.FromSharedText(text), GUIStyle.GetEmptyStyle());
+            BeginClipGroup(position, GUIContent.FromSharedText(text), GUIStyle.GetEmptyStyle());
         }
 
-        public static void BeginGroup(Rect position, Texture image)
+        public static void BeginClipGroup(Rect position, Texture image)
         {
-            BeginGroup(position, GUIContent.FromSharedImage(image), GUIStyle.GetEmptyStyle());
+            BeginClipGroup(position, GUIContent.FromSharedImage(image), GUIStyle.GetEmptyStyle());
         }
 
-        public static void BeginGroup(Rect position, GUIContent content)
+        public static void BeginClipGroup(Rect position, GUIContent content)
         {
-            BeginGroup(position, content, GUIStyle.GetEmptyStyle());
+            BeginClipGroup(position, content, GUIStyle.GetEmptyStyle());
         }
 
-        public static void BeginGroup(Rect position, GUIStyle style)
+        public static void BeginClipGroup(Rect position, GUIStyle style)
         {
-            BeginGroup(position, GUIContent.blankContent, style);
+            BeginClipGroup(position, GUIContent.blankContent, style);
         }
 
-        public static void BeginGroup(Rect position, string text, GUIStyle style)
+        public static void BeginClipGroup(Rect position, string text, GUIStyle style)
         {
-            BeginGroup(position, GUIContent.FromSharedText(text), style);
+            BeginClipGroup(position, GUIContent.FromSharedText(text), style);
         }
 
-        public static void BeginGroup(Rect position, Texture image, GUIStyle style)
+        public static void BeginClipGroup(Rect position, Texture image, GUIStyle style)
         {
-            BeginGroup(position, GUIContent.FromSharedImage(image), style);
+            BeginClipGroup(position, GUIContent.FromSharedImage(image), style);
         }
 
         // A group with content or a style draws it on repaint; a group with
         // neither draws nothing.
-        public static void BeginGroup(Rect position, GUIContent content, GUIStyle style)
+        public static void BeginClipGroup(Rect position, GUIContent content, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(groupHint, FocusKind.Passive);
             if (!ReferenceEquals(content, GUIContent.blankContent) ||
                 !ReferenceEquals(style, GUIStyle.GetEmptyStyle())) {
-                Event evt = Event.current;
+                Event evt = Event.currentEvent;
                 if (evt.type == EventType.Repaint)
                     style.Draw(position, content, id);
                 else if (position.Contains(evt.mousePosition))
@@ -71,53 +71,64 @@ namespace VeltoEngine
             GUIClip.Push(position);
         }
 
-        public static void EndGroup()
+        public static void EndClipGroup()
         {
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             GUIClip.Pop(evt, evt.type);
         }
 
         // ---- Scroll areas ----
 
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
+        public static Vector2 BeginScrollArea(Rect position, Vector2 scrollPosition, Rect viewRect)
         {
-            GUISkin skin = GUI.skin;
-            return BeginScrollView(position, scrollPosition, viewRect, false, false, skin.horizontalScrollbar,
-                                   skin.verticalScrollbar, skin.scrollView);
+            GUISkin skin = GetCurrentSkin();
+            return BeginScrollAreaImpl(position, scrollPosition, viewRect, false, false,
+                                       skin.horizontalScrollbarStyle, skin.verticalScrollbarStyle,
+                                       skin.scrollViewStyle);
         }
 
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+        public static Vector2 BeginScrollArea(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               bool alwaysShowHorizontal, bool alwaysShowVertical)
         {
-            GUISkin skin = GUI.skin;
-            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical,
-                                   skin.horizontalScrollbar, skin.verticalScrollbar, skin.scrollView);
+            GUISkin skin = GetCurrentSkin();
+            return BeginScrollAreaImpl(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical,
+                                       skin.horizontalScrollbarStyle, skin.verticalScrollbarStyle,
+                                       skin.scrollViewStyle);
         }
 
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+        public static Vector2 BeginScrollArea(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
         {
-            GUISkin skin = GUI.skin;
-            return BeginScrollView(position, scrollPosition, viewRect, false, false, horizontalScrollbar,
-                                   verticalScrollbar, skin.scrollView);
+            GUISkin skin = GetCurrentSkin();
+            return BeginScrollAreaImpl(position, scrollPosition, viewRect, false, false, horizontalScrollbar,
+                                       verticalScrollbar, skin.scrollViewStyle);
         }
 
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+        public static Vector2 BeginScrollArea(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               bool alwaysShowHorizontal, bool alwaysShowVertical,
                                               GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
         {
-            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical,
-                                   horizontalScrollbar, verticalScrollbar, null);
+            return BeginScrollAreaImpl(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical,
+                                       horizontalScrollbar, verticalScrollbar, null);
+        }
+
+        public static Vector2 BeginScrollArea(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                              bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
+                                              GUIStyle background)
+        {
+            return BeginScrollAreaImpl(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical,
+                                       horizontalScrollbar, verticalScrollbar, background);
         }
 
         // Returns the scroll position to draw the content with. A bar shows when
         // its flag says so or the view is strictly larger than the space left;
         // the space the other bar takes is counted once. A missing background
         // counts as the empty style.
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
-                                              bool alwaysShowHorizontal, bool alwaysShowVertical,
-                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
-                                              GUIStyle background)
+        internal static Vector2 BeginScrollAreaImpl(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                                    bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                                    GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
+                                                    GUIStyle background)
         {
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(scrollAreaHint, FocusKind.Passive);
@@ -136,7 +147,7 @@ namespace VeltoEngine
             s_ScrollAreas.Push(state);
 
             Rect clip = position;
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             EventType type = evt.type;
             if (type == EventType.Layout) {
                 TakeScrollbarIDs();
@@ -171,20 +182,20 @@ namespace VeltoEngine
                     needH = true;
                 }
             }
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             GUIStyle empty = GUIStyle.GetEmptyStyle();
             if (evt.type == EventType.Repaint && background != null && !ReferenceEquals(background, empty))
                 background.Draw(position, position.Contains(evt.mousePosition), false, needH && needV, false);
             if (needH && !ReferenceEquals(h, empty)) {
-                scroll.x = HorizontalScrollbar(new Rect(position.x, position.yMax - h.fixedHeight, clip.width,
-                                                        h.fixedHeight), scroll.x, clip.width, 0f, viewRect.width, h);
+                Rect bar = new Rect(position.x, position.yMax - h.fixedHeight, clip.width, h.fixedHeight);
+                scroll.x = DrawHorizontalScrollbar(bar, scroll.x, clip.width, 0f, viewRect.width, h);
             } else {
                 TakeScrollbarIDs();
                 scroll.x = 0f;
             }
             if (needV) {
-                scroll.y = VerticalScrollbar(new Rect(clip.xMax + v.margin.left, clip.y, v.fixedWidth, clip.height),
-                                             scroll.y, clip.height, 0f, viewRect.height, v);
+                Rect bar = new Rect(clip.xMax + v.margin.left, clip.y, v.fixedWidth, clip.height);
+                scroll.y = DrawVerticalScrollbar(bar, scroll.y, clip.height, 0f, viewRect.height, v);
             } else {
                 scroll.y = 0f;
                 TakeScrollbarIDs();
@@ -203,13 +214,13 @@ namespace VeltoEngine
 
         // Closes the innermost scroll area; a wheel event over it scrolls it by
         // 20 units a step (the next begin call's scrollbars clamp the result).
-        public static void EndScrollView()
+        public static void EndScrollArea()
         {
             if (s_ScrollAreas.Count == 0)
-                throw new InvalidOperationException("EndScrollView was called with no scroll view open.");
+                throw new InvalidOperationException("EndScrollArea was called with no scroll area open.");
             GUIScrollAreaState state = s_ScrollAreas.Peek();
             GUIUtility.RequireGUIPass();
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             GUIClip.Pop(evt, evt.type);
             s_ScrollAreas.Pop();
             if (evt.type == EventType.Scroll && state.position.Contains(evt.mousePosition)) {

@@ -22,30 +22,30 @@ namespace VeltoEngine
 
         // ---- Sliders ----
 
-        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
+        public static float DrawHorizontalSlider(Rect position, float value, float leftValue, float rightValue)
         {
             GUIUtility.RequireGUIPass();
-            return HorizontalSlider(position, value, leftValue, rightValue, s_Skin.horizontalSlider,
-                                    s_Skin.horizontalSliderThumb);
+            return DrawHorizontalSlider(position, value, leftValue, rightValue, s_Skin.horizontalSliderStyle,
+                                        s_Skin.horizontalSliderThumbStyle);
         }
 
-        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue,
-                                             GUIStyle slider, GUIStyle thumb)
+        public static float DrawHorizontalSlider(Rect position, float value, float leftValue, float rightValue,
+                                                 GUIStyle slider, GUIStyle thumb)
         {
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(sliderHint, FocusKind.Default, position);
             return SliderCore(position, value, 0f, leftValue, rightValue, slider, thumb, true, id);
         }
 
-        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue)
+        public static float DrawVerticalSlider(Rect position, float value, float topValue, float bottomValue)
         {
             GUIUtility.RequireGUIPass();
-            return VerticalSlider(position, value, topValue, bottomValue, s_Skin.verticalSlider,
-                                  s_Skin.verticalSliderThumb);
+            return DrawVerticalSlider(position, value, topValue, bottomValue, s_Skin.verticalSliderStyle,
+                                      s_Skin.verticalSliderThumbStyle);
         }
 
-        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue,
-                                           GUIStyle slider, GUIStyle thumb)
+        public static float DrawVerticalSlider(Rect position, float value, float topValue, float bottomValue,
+                                               GUIStyle slider, GUIStyle thumb)
         {
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(sliderHint, FocusKind.Default, position);
@@ -62,33 +62,33 @@ namespace VeltoEngine
 
         // ---- Scrollbars ----
 
-        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
-                                                float rightValue)
+        public static float DrawHorizontalScrollbar(Rect position, float value, float size, float leftValue,
+                                                    float rightValue)
         {
             GUIUtility.RequireGUIPass();
-            return ScrollbarCore(position, value, size, leftValue, rightValue, s_Skin.horizontalScrollbar,
-                                 s_Skin.horizontalScrollbarThumb, s_Skin.horizontalScrollbarLeftButton,
-                                 s_Skin.horizontalScrollbarRightButton, true);
+            return ScrollbarCore(position, value, size, leftValue, rightValue, s_Skin.horizontalScrollbarStyle,
+                                 s_Skin.horizontalScrollbarThumbStyle, s_Skin.horizontalScrollbarLeftButtonStyle,
+                                 s_Skin.horizontalScrollbarRightButtonStyle, true);
         }
 
-        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
-                                                float rightValue, GUIStyle style)
+        public static float DrawHorizontalScrollbar(Rect position, float value, float size, float leftValue,
+                                                    float rightValue, GUIStyle style)
         {
             return StyledScrollbar(position, value, size, leftValue, rightValue, style, kLeftButtonSuffix,
                                    kRightButtonSuffix, true);
         }
 
-        public static float VerticalScrollbar(Rect position, float value, float size, float topValue,
-                                              float bottomValue)
+        public static float DrawVerticalScrollbar(Rect position, float value, float size, float topValue,
+                                                  float bottomValue)
         {
             GUIUtility.RequireGUIPass();
-            return ScrollbarCore(position, value, size, topValue, bottomValue, s_Skin.verticalScrollbar,
-                                 s_Skin.verticalScrollbarThumb, s_Skin.verticalScrollbarUpButton,
-                                 s_Skin.verticalScrollbarDownButton, false);
+            return ScrollbarCore(position, value, size, topValue, bottomValue, s_Skin.verticalScrollbarStyle,
+                                 s_Skin.verticalScrollbarThumbStyle, s_Skin.verticalScrollbarUpButtonStyle,
+                                 s_Skin.verticalScrollbarDownButtonStyle, false);
         }
 
-        public static float VerticalScrollbar(Rect position, float value, float size, float topValue,
-                                              float bottomValue, GUIStyle style)
+        public static float DrawVerticalScrollbar(Rect position, float value, float size, float topValue,
+                                                  float bottomValue, GUIStyle style)
         {
             return StyledScrollbar(position, value, size, topValue, bottomValue, style, kUpButtonSuffix,
                                    kDownButtonSuffix, false);
@@ -139,13 +139,13 @@ namespace VeltoEngine
                 second = new Rect(position.x, position.y + position.height - b, position.width, b);
             }
             value = SliderCore(track, value, size, start, end, slider, thumb, horizontal, id);
-            bool wasPointerUp = Event.current.type == EventType.PointerUp;
+            bool wasPointerUp = Event.currentEvent.type == EventType.PointerUp;
             float direction = start < end ? 1f : -1f;
             if (ScrollButtonStep(id, first, firstButton))
                 value -= scrollStepSize * direction;
             if (ScrollButtonStep(id, second, secondButton))
                 value += scrollStepSize * direction;
-            if (wasPointerUp && Event.current.type == EventType.Used)
+            if (wasPointerUp && Event.currentEvent.type == EventType.Used)
                 scrollControlID = 0;
             // A thumb larger than the range (a view smaller than its scroll
             // area) keeps the value at the low end rather than below it.
@@ -173,7 +173,7 @@ namespace VeltoEngine
             }
             if (result)
                 s_Changed = true;
-            if (Event.current.type == EventType.Repaint)
+            if (Event.currentEvent.type == EventType.Repaint)
                 InternalRepaintEditorWindow();
             return result;
         }

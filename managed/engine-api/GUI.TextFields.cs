@@ -12,29 +12,29 @@ namespace VeltoEngine
 
         // ---- Single-line fields ----
 
-        public static string TextField(Rect position, string text)
+        public static string EditTextField(Rect position, string text)
         {
-            return EditText(position, GUIContent.FromSharedText(text), false, -1, s_Skin.textField);
+            return EditText(position, GUIContent.FromSharedText(text), false, -1, s_Skin.textFieldStyle);
         }
 
-        public static string TextField(Rect position, string text, int maxLength)
+        public static string EditTextField(Rect position, string text, int maxLength)
         {
-            return EditText(position, GUIContent.FromSharedText(text), false, maxLength, s_Skin.textField);
+            return EditText(position, GUIContent.FromSharedText(text), false, maxLength, s_Skin.textFieldStyle);
         }
 
-        public static string TextField(Rect position, string text, GUIStyle style)
+        public static string EditTextField(Rect position, string text, GUIStyle style)
         {
             return EditText(position, GUIContent.FromSharedText(text), false, -1, style);
         }
 
-        public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
+        public static string EditTextField(Rect position, string text, int maxLength, GUIStyle style)
         {
             return EditText(position, GUIContent.FromSharedText(text), false, maxLength, style);
         }
 
         // The content's image is shown but never changed; the edited text is
         // returned.
-        public static string TextField(Rect position, GUIContent content, int maxLength, GUIStyle style)
+        public static string EditTextField(Rect position, GUIContent content, int maxLength, GUIStyle style)
         {
             return EditText(position, GUIContent.FromSharedTextAndImage(content.text, content.image), false,
                 maxLength, style);
@@ -42,22 +42,22 @@ namespace VeltoEngine
 
         // ---- Multi-line areas ----
 
-        public static string TextArea(Rect position, string text)
+        public static string EditTextArea(Rect position, string text)
         {
-            return EditText(position, GUIContent.FromSharedText(text), true, -1, s_Skin.textArea);
+            return EditText(position, GUIContent.FromSharedText(text), true, -1, s_Skin.textAreaStyle);
         }
 
-        public static string TextArea(Rect position, string text, int maxLength)
+        public static string EditTextArea(Rect position, string text, int maxLength)
         {
-            return EditText(position, GUIContent.FromSharedText(text), true, maxLength, s_Skin.textArea);
+            return EditText(position, GUIContent.FromSharedText(text), true, maxLength, s_Skin.textAreaStyle);
         }
 
-        public static string TextArea(Rect position, string text, GUIStyle style)
+        public static string EditTextArea(Rect position, string text, GUIStyle style)
         {
             return EditText(position, GUIContent.FromSharedText(text), true, -1, style);
         }
 
-        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style)
+        public static string EditTextArea(Rect position, string text, int maxLength, GUIStyle style)
         {
             return EditText(position, GUIContent.FromSharedText(text), true, maxLength, style);
         }
@@ -73,25 +73,25 @@ namespace VeltoEngine
 
         // ---- Password fields ----
 
-        public static string PasswordField(Rect position, string password, char maskChar)
+        public static string EditPasswordField(Rect position, string password, char maskChar)
         {
-            return PasswordField(position, password, maskChar, -1, s_Skin.textField);
+            return EditPasswordField(position, password, maskChar, -1, s_Skin.textFieldStyle);
         }
 
-        public static string PasswordField(Rect position, string password, char maskChar, int maxLength)
+        public static string EditPasswordField(Rect position, string password, char maskChar, int maxLength)
         {
-            return PasswordField(position, password, maskChar, maxLength, s_Skin.textField);
+            return EditPasswordField(position, password, maskChar, maxLength, s_Skin.textFieldStyle);
         }
 
-        public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style)
+        public static string EditPasswordField(Rect position, string password, char maskChar, GUIStyle style)
         {
-            return PasswordField(position, password, maskChar, -1, style);
+            return EditPasswordField(position, password, maskChar, -1, style);
         }
 
         // Returns the typed password once, on the repaint in which the
         // keyboard reports done; on every other call the password given. The
         // keyboard starts with the password and is opened secure.
-        public static string PasswordField(Rect position, string password, char maskChar, int maxLength,
+        public static string EditPasswordField(Rect position, string password, char maskChar, int maxLength,
             GUIStyle style)
         {
             GUIContent content = GUIContent.FromSharedText(MaskedPasswordText(password, maskChar));
@@ -108,7 +108,7 @@ namespace VeltoEngine
         // the password; on other events the password itself.
         internal static string MaskedPasswordText(string password, char maskChar)
         {
-            EventType type = Event.current.type;
+            EventType type = Event.currentEvent.type;
             if (type == EventType.Repaint || type == EventType.PointerDown)
                 return new string(maskChar, password.Length);
             return password;
@@ -144,7 +144,7 @@ namespace VeltoEngine
             // that reaches the state cannot copy or cut it.
             state.isPasswordField = secureText != null;
             state.ClampIndices();
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             switch (evt.type) {
             case EventType.PointerDown:
                 if (position.Contains(evt.mousePosition))
@@ -182,7 +182,7 @@ namespace VeltoEngine
                 GUIUtility.keyboardFocusControl = id;
             state.onScreenKeyboard = iPhoneKeyboard.Open(secureText ?? content.text, iPhoneKeyboardType.Default, true,
                 multiline, secureText != null);
-            Event.current.MarkUsed();
+            Event.currentEvent.MarkUsed();
         }
 
         // While the field's keyboard is open: its text goes into the field,

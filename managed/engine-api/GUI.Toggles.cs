@@ -18,33 +18,33 @@ namespace VeltoEngine
 
         // ---- Toggles ----
 
-        public static bool Toggle(Rect position, bool value, string text)
+        public static bool DrawToggle(Rect position, bool value, string text)
         {
-            return Toggle(position, value, GUIContent.FromSharedText(text), s_Skin.toggle);
+            return DrawToggle(position, value, GUIContent.FromSharedText(text), s_Skin.toggleStyle);
         }
 
-        public static bool Toggle(Rect position, bool value, Texture image)
+        public static bool DrawToggle(Rect position, bool value, Texture image)
         {
-            return Toggle(position, value, GUIContent.FromSharedImage(image), s_Skin.toggle);
+            return DrawToggle(position, value, GUIContent.FromSharedImage(image), s_Skin.toggleStyle);
         }
 
-        public static bool Toggle(Rect position, bool value, GUIContent content)
+        public static bool DrawToggle(Rect position, bool value, GUIContent content)
         {
-            return Toggle(position, value, content, s_Skin.toggle);
+            return DrawToggle(position, value, content, s_Skin.toggleStyle);
         }
 
-        public static bool Toggle(Rect position, bool value, string text, GUIStyle style)
+        public static bool DrawToggle(Rect position, bool value, string text, GUIStyle style)
         {
-            return Toggle(position, value, GUIContent.FromSharedText(text), style);
+            return DrawToggle(position, value, GUIContent.FromSharedText(text), style);
         }
 
-        public static bool Toggle(Rect position, bool value, Texture image, GUIStyle style)
+        public static bool DrawToggle(Rect position, bool value, Texture image, GUIStyle style)
         {
-            return Toggle(position, value, GUIContent.FromSharedImage(image), style);
+            return DrawToggle(position, value, GUIContent.FromSharedImage(image), style);
         }
 
         // The new value: flipped by a press and a release inside.
-        public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
+        public static bool DrawToggle(Rect position, bool value, GUIContent content, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(toggleHint, FocusKind.Default, position);
@@ -53,7 +53,7 @@ namespace VeltoEngine
 
         internal static bool ToggleCore(Rect position, int id, bool value, GUIContent content, GUIStyle style)
         {
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             EventType type = evt.TypeForControl(id);
             if (type == EventType.Repaint) {
                 style.Draw(position, content, id, value);
@@ -67,33 +67,33 @@ namespace VeltoEngine
 
         // ---- Toolbars ----
 
-        public static int Toolbar(Rect position, int selected, string[] texts)
+        public static int DrawToolbar(Rect position, int selected, string[] texts)
         {
-            return Toolbar(position, selected, GUIContent.ArrayFromTexts(texts), s_Skin.button);
+            return DrawToolbar(position, selected, GUIContent.ArrayFromTexts(texts), s_Skin.buttonStyle);
         }
 
-        public static int Toolbar(Rect position, int selected, Texture[] images)
+        public static int DrawToolbar(Rect position, int selected, Texture[] images)
         {
-            return Toolbar(position, selected, GUIContent.ArrayFromImages(images), s_Skin.button);
+            return DrawToolbar(position, selected, GUIContent.ArrayFromImages(images), s_Skin.buttonStyle);
         }
 
-        public static int Toolbar(Rect position, int selected, GUIContent[] contents)
+        public static int DrawToolbar(Rect position, int selected, GUIContent[] contents)
         {
-            return Toolbar(position, selected, contents, s_Skin.button);
+            return DrawToolbar(position, selected, contents, s_Skin.buttonStyle);
         }
 
-        public static int Toolbar(Rect position, int selected, string[] texts, GUIStyle style)
+        public static int DrawToolbar(Rect position, int selected, string[] texts, GUIStyle style)
         {
-            return Toolbar(position, selected, GUIContent.ArrayFromTexts(texts), style);
+            return DrawToolbar(position, selected, GUIContent.ArrayFromTexts(texts), style);
         }
 
-        public static int Toolbar(Rect position, int selected, Texture[] images, GUIStyle style)
+        public static int DrawToolbar(Rect position, int selected, Texture[] images, GUIStyle style)
         {
-            return Toolbar(position, selected, GUIContent.ArrayFromImages(images), style);
+            return DrawToolbar(position, selected, GUIContent.ArrayFromImages(images), style);
         }
 
         // One row of cells; the selected index, replaced by a release on the row.
-        public static int Toolbar(Rect position, int selected, GUIContent[] contents, GUIStyle style)
+        public static int DrawToolbar(Rect position, int selected, GUIContent[] contents, GUIStyle style)
         {
             GUIStyle first, middle, last;
             FindButtonGridStyles(ref style, out first, out middle, out last, kFirstButtonSuffix,
@@ -103,38 +103,38 @@ namespace VeltoEngine
 
         // ---- Selection grids ----
 
-        public static int SelectionGrid(Rect position, int selected, string[] texts, int columns)
+        public static int DrawSelectionGrid(Rect position, int selected, string[] texts, int columns)
         {
-            return SelectionGrid(position, selected, GUIContent.ArrayFromTexts(texts), columns, null);
+            return DrawSelectionGrid(position, selected, GUIContent.ArrayFromTexts(texts), columns, null);
         }
 
-        public static int SelectionGrid(Rect position, int selected, Texture[] images, int columns)
+        public static int DrawSelectionGrid(Rect position, int selected, Texture[] images, int columns)
         {
-            return SelectionGrid(position, selected, GUIContent.ArrayFromImages(images), columns, null);
+            return DrawSelectionGrid(position, selected, GUIContent.ArrayFromImages(images), columns, null);
         }
 
-        public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int columns)
+        public static int DrawSelectionGrid(Rect position, int selected, GUIContent[] contents, int columns)
         {
-            return SelectionGrid(position, selected, contents, columns, null);
+            return DrawSelectionGrid(position, selected, contents, columns, null);
         }
 
-        public static int SelectionGrid(Rect position, int selected, string[] texts, int columns, GUIStyle style)
+        public static int DrawSelectionGrid(Rect position, int selected, string[] texts, int columns, GUIStyle style)
         {
-            return SelectionGrid(position, selected, GUIContent.ArrayFromTexts(texts), columns, style);
+            return DrawSelectionGrid(position, selected, GUIContent.ArrayFromTexts(texts), columns, style);
         }
 
-        public static int SelectionGrid(Rect position, int selected, Texture[] images, int columns, GUIStyle style)
+        public static int DrawSelectionGrid(Rect position, int selected, Texture[] images, int columns, GUIStyle style)
         {
-            return SelectionGrid(position, selected, GUIContent.ArrayFromImages(images), columns, style);
+            return DrawSelectionGrid(position, selected, GUIContent.ArrayFromImages(images), columns, style);
         }
 
         // Cells in rows of the given number of columns, all in one style (the
         // skin's button style when none is given).
-        public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int columns,
-                                        GUIStyle style)
+        public static int DrawSelectionGrid(Rect position, int selected, GUIContent[] contents, int columns,
+                                            GUIStyle style)
         {
             if (style == null)
-                style = s_Skin.button;
+                style = s_Skin.buttonStyle;
             return ButtonGridCore(position, selected, contents, columns, style, style, style, style);
         }
 
@@ -148,7 +148,7 @@ namespace VeltoEngine
                                                   string lastSuffix)
         {
             if (style == null)
-                style = s_Skin.button;
+                style = s_Skin.buttonStyle;
             string baseName = style.name;
             middle = s_Skin.LookUpStyle(baseName + middleSuffix) ?? style;
             first = s_Skin.LookUpStyle(baseName + firstSuffix) ?? middle;
@@ -175,7 +175,7 @@ namespace VeltoEngine
             if (style.fixedHeight != 0f)
                 cellHeight = style.fixedHeight;
 
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             switch (evt.TypeForControl(id)) {
             case EventType.PointerDown:
                 if (position.Contains(evt.mousePosition)) {
@@ -218,7 +218,7 @@ namespace VeltoEngine
             int count = contents.Length;
             GUIClip.Push(position);
             try {
-                Event evt = Event.current;
+                Event evt = Event.currentEvent;
                 Rect local = new Rect(0f, 0f, position.width, position.height);
                 Rect[] rects = CalcButtonGridRects(local, count, columns, cellWidth, cellHeight, style, first, middle,
                                                    last);
@@ -246,7 +246,7 @@ namespace VeltoEngine
                     selectedStyle.Draw(rects[selected], contents[selected], hover, active, true, false);
                 }
             } finally {
-                Event evt = Event.current;
+                Event evt = Event.currentEvent;
                 GUIClip.Pop(evt, evt.type);
             }
         }

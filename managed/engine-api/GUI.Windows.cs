@@ -51,33 +51,33 @@ namespace VeltoEngine
 
         // ---- Declarations ----
 
-        public static Rect Window(int id, Rect clientRect, GUIWindowCallback func, string text)
+        public static Rect DrawWindow(int id, Rect clientRect, GUIWindowCallback func, string text)
         {
-            return DeclareWindow(id, clientRect, func, GUIContent.FromSharedText(text), s_Skin.window, true);
+            return DeclareWindow(id, clientRect, func, GUIContent.FromSharedText(text), s_Skin.windowStyle, true);
         }
 
-        public static Rect Window(int id, Rect clientRect, GUIWindowCallback func, Texture image)
+        public static Rect DrawWindow(int id, Rect clientRect, GUIWindowCallback func, Texture image)
         {
-            return DeclareWindow(id, clientRect, func, GUIContent.FromSharedImage(image), s_Skin.window, true);
+            return DeclareWindow(id, clientRect, func, GUIContent.FromSharedImage(image), s_Skin.windowStyle, true);
         }
 
-        public static Rect Window(int id, Rect clientRect, GUIWindowCallback func, GUIContent content)
+        public static Rect DrawWindow(int id, Rect clientRect, GUIWindowCallback func, GUIContent content)
         {
-            return DeclareWindow(id, clientRect, func, content, s_Skin.window, true);
+            return DeclareWindow(id, clientRect, func, content, s_Skin.windowStyle, true);
         }
 
-        public static Rect Window(int id, Rect clientRect, GUIWindowCallback func, string text, GUIStyle style)
+        public static Rect DrawWindow(int id, Rect clientRect, GUIWindowCallback func, string text, GUIStyle style)
         {
             return DeclareWindow(id, clientRect, func, GUIContent.FromSharedText(text), style, true);
         }
 
-        public static Rect Window(int id, Rect clientRect, GUIWindowCallback func, Texture image, GUIStyle style)
+        public static Rect DrawWindow(int id, Rect clientRect, GUIWindowCallback func, Texture image, GUIStyle style)
         {
             return DeclareWindow(id, clientRect, func, GUIContent.FromSharedImage(image), style, true);
         }
 
-        public static Rect Window(int id, Rect clientRect, GUIWindowCallback func, GUIContent content,
-                                  GUIStyle style)
+        public static Rect DrawWindow(int id, Rect clientRect, GUIWindowCallback func, GUIContent content,
+                                      GUIStyle style)
         {
             return DeclareWindow(id, clientRect, func, content, style, true);
         }
@@ -104,12 +104,12 @@ namespace VeltoEngine
             record.title.tooltip = content.tooltip;
             record.SetFunction(func);
             record.used = true;
-            record.enabled = enabled;
-            record.color = color;
-            record.backgroundColor = backgroundColor;
-            record.matrix = matrix;
-            record.skin = skin;
-            record.contentColor = contentColor;
+            record.enabled = GetEnabled();
+            record.color = GetColor();
+            record.backgroundColor = GetBackgroundColor();
+            record.matrix = GetMatrix();
+            record.skin = GetCurrentSkin();
+            record.contentColor = GetContentColor();
             record.forceRect = forceRect;
             return record.rect;
         }
@@ -117,25 +117,25 @@ namespace VeltoEngine
         // ---- Window operations ----
 
         // Inside a window function: the whole window drags it.
-        public static void DragWindow()
+        public static void DragWindowArea()
         {
-            DragWindow(s_WholeWindow);
+            DragWindowArea(s_WholeWindow);
         }
 
         // Inside a window function: the rectangle (in the window's coordinates)
         // is a handle that drags the window. The window moves by the pointer's
         // movement taken back through the window's GUI matrix.
-        public static void DragWindow(Rect position)
+        public static void DragWindowArea(Rect position)
         {
             GUIUtility.RequireGUIPass();
             GUIWindowRecord window = s_CurrentWindow;
             if (window == null) {
-                Debug.LogError("GUI.DragWindow can only be called inside a window function.");
+                Debug.LogError("GUI.DragWindowArea can only be called inside a window function.");
                 return;
             }
             int id = GUIUtility.NextControlID(FocusKind.Passive);
             GUIWindowDragState drag = DragStateFor(id);
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             switch (evt.TypeForControl(id)) {
             case EventType.PointerDown:
                 if (position.Contains(evt.mousePosition) && GUIUtility.mouseCaptureControl == 0) {
@@ -175,7 +175,7 @@ namespace VeltoEngine
         }
 
         // Puts the window in front of all others.
-        public static void BringWindowToFront(int windowID)
+        public static void RaiseWindow(int windowID)
         {
             GUIUtility.RequireGUIPass();
             GUIWindowRecord record = s_WindowRegistry.FindWindow(windowID);
@@ -189,7 +189,7 @@ namespace VeltoEngine
         }
 
         // Puts the window behind all others.
-        public static void BringWindowToBack(int windowID)
+        public static void LowerWindow(int windowID)
         {
             GUIUtility.RequireGUIPass();
             GUIWindowRecord record = s_WindowRegistry.FindWindow(windowID);
@@ -203,13 +203,13 @@ namespace VeltoEngine
         }
 
         // Focuses the window of the ID (whether or not it exists).
-        public static void FocusWindow(int windowID)
+        public static void FocusWindowByID(int windowID)
         {
             GUIUtility.RequireGUIPass();
             s_FocusedWindow = windowID;
         }
 
-        public static void UnfocusWindow()
+        public static void ClearWindowFocus()
         {
             GUIUtility.RequireGUIPass();
             s_FocusedWindow = -1;
@@ -237,8 +237,8 @@ namespace VeltoEngine
         internal static GUIWindowRecord FindWindowUnderMouse()
         {
             foreach (GUIWindowRecord record in GetWindowsByDepth()) {
-                matrix = record.matrix;
-                if (record.rect.Contains(Event.current.mousePosition))
+                SetMatrix(record.matrix);
+                if (record.rect.Contains(Event.currentEvent.mousePosition))
                     return record;
             }
             return null;
@@ -273,8 +273,8 @@ namespace VeltoEngine
             Stack<AutoLayoutGroup> savedStack = layout.groupStack;
             AutoLayoutGroup savedWindows = layout.windows;
             s_WindowRegistry = SelectWindowRegistry(registryKey);
-            Matrix4x4 savedMatrix = matrix;
-            Event current = Event.current;
+            Matrix4x4 savedMatrix = GetMatrix();
+            Event current = Event.currentEvent;
             GUIWindowRecord target = null;
             int type = (int)current.type;
             switch (current.type) {
@@ -312,7 +312,7 @@ namespace VeltoEngine
                 }
                 GUIUtility.SetDidGUIWindowsEatLastEvent(target != null && current.storedType == EventType.Used);
             } finally {
-                matrix = savedMatrix;
+                SetMatrix(savedMatrix);
                 layout.topLevel = savedTop;
                 layout.groupStack = savedStack;
                 layout.windows = savedWindows;
@@ -327,8 +327,8 @@ namespace VeltoEngine
             s_FocusedWindow = -1;
             GUIWindowRecord hit = null;
             foreach (GUIWindowRecord record in GetWindowsByDepth()) {
-                matrix = record.matrix;
-                if (record.rect.Contains(Event.current.mousePosition)) {
+                SetMatrix(record.matrix);
+                if (record.rect.Contains(Event.currentEvent.mousePosition)) {
                     s_FocusedWindow = record.windowID;
                     record.depth = -1;
                     hit = record;
@@ -355,7 +355,7 @@ namespace VeltoEngine
             AutoLayoutGroup savedWindows = layout.windows;
             ResetGUIState();
             try {
-                switch (Event.current.type) {
+                switch (Event.currentEvent.type) {
                 case EventType.Layout:
                     LayOutWindows(idList);
                     break;
@@ -383,35 +383,14 @@ namespace VeltoEngine
                                       AutoLayout.FixedHeight(record.rect.height) };
                 AutoLayoutUtility.BeginWindow(record.windowID, record.style, options);
                 record.ApplyGUIState();
-                GUIUtility.SelectIDList(idList, record.windowID, true, Event.current.type == EventType.Layout, true);
+                bool isLayout = Event.currentEvent.type == EventType.Layout;
+                GUIUtility.SelectIDList(idList, record.windowID, true, isLayout, true);
                 record.RunFunction();
-                if (record.forceRect)
-                    AutoLayoutUtility.LayoutCurrent();
-                else
-                    FitWindowToContent(record);
+                AutoLayoutUtility.LayoutCurrent();
                 declared[record.windowID] = record;
             }
-            GUIUtility.SelectIDList(remembered, 0, false, Event.current.type == EventType.Layout, false);
+            GUIUtility.SelectIDList(remembered, 0, false, Event.currentEvent.type == EventType.Layout, false);
             s_WindowRegistry.Replace(declared);
-        }
-
-        // A window declared without a fixed size: its tree is placed at the
-        // window's corner with the window's size clamped to what the tree
-        // measures, and a size that changes is kept like a drag's.
-        private static void FitWindowToContent(GUIWindowRecord record)
-        {
-            AutoLayoutGroup top = AutoLayoutUtility.current.topLevel;
-            top.MeasureWidth();
-            float width = Mathf.Clamp(record.rect.width, top.minWidth, top.maxWidth);
-            top.PlaceHorizontal(0f, width);
-            top.MeasureHeight();
-            float height = Mathf.Clamp(record.rect.height, top.minHeight, top.maxHeight);
-            top.PlaceVertical(0f, height);
-            AutoLayoutUtility.PlaceFreeGroup(AutoLayoutUtility.current.windows);
-            if (width != record.rect.width || height != record.rect.height) {
-                record.rect = new Rect(record.rect.x, record.rect.y, width, height);
-                record.moved = true;
-            }
         }
 
         private static void DrawWindows(IDList idList)
@@ -421,16 +400,17 @@ namespace VeltoEngine
             IDList remembered = GUIUtility.currentIDList;
             foreach (GUIWindowRecord record in windows) {
                 record.ApplyGUIState();
-                bool over = record.rect.Contains(Event.current.mousePosition);
+                bool over = record.rect.Contains(Event.currentEvent.mousePosition);
                 if (record.style != GUIStyle.GetEmptyStyle())
                     record.style.Draw(record.rect, record.title, over, false, s_FocusedWindow == record.windowID,
                                       false);
                 if (over)
                     GUIUtility.mouseUsed = true;
-                GUIUtility.SelectIDList(idList, record.windowID, true, Event.current.type == EventType.Layout, true);
+                bool isLayout = Event.currentEvent.type == EventType.Layout;
+                GUIUtility.SelectIDList(idList, record.windowID, true, isLayout, true);
                 record.RunFunction();
             }
-            GUIUtility.SelectIDList(remembered, 0, false, Event.current.type == EventType.Layout, false);
+            GUIUtility.SelectIDList(remembered, 0, false, Event.currentEvent.type == EventType.Layout, false);
         }
     }
 }

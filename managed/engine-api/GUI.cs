@@ -43,22 +43,14 @@ namespace VeltoEngine
         // ---- Shared state ----
 
         // The skin whose styles the controls without a style argument use.
-        public static GUISkin skin
+        public static GUISkin GetCurrentSkin()
         {
-            get
-            {
-                GUIUtility.RequireGUIPass();
-                return s_Skin;
-            }
-            set
-            {
-                GUIUtility.RequireGUIPass();
-                SetCurrentSkin(value);
-            }
+            GUIUtility.RequireGUIPass();
+            return s_Skin;
         }
 
         // A null or destroyed skin selects the built-in one.
-        internal static void SetCurrentSkin(GUISkin newSkin)
+        public static void SetCurrentSkin(GUISkin newSkin)
         {
             GUIUtility.RequireGUIPass();
             if (!newSkin)
@@ -69,113 +61,127 @@ namespace VeltoEngine
         }
 
         // The global tint of everything the GUI draws.
-        public static Color color
+        public static Color GetColor()
         {
-            get { return s_Color; }
-            set
-            {
-                s_Color = value;
-                UpdateColors();
-            }
+            return s_Color;
+        }
+
+        public static void SetColor(Color color)
+        {
+            s_Color = color;
+            UpdateColors();
         }
 
         // The tint of style backgrounds.
-        public static Color backgroundColor
+        public static Color GetBackgroundColor()
         {
-            get { return s_BackgroundColor; }
-            set
-            {
-                s_BackgroundColor = value;
-                UpdateColors();
-            }
+            return s_BackgroundColor;
+        }
+
+        public static void SetBackgroundColor(Color color)
+        {
+            s_BackgroundColor = color;
+            UpdateColors();
         }
 
         // The tint of style contents (text and images).
-        public static Color contentColor
+        public static Color GetContentColor()
         {
-            get { return s_ContentColor; }
-            set
-            {
-                s_ContentColor = value;
-                UpdateColors();
-            }
+            return s_ContentColor;
+        }
+
+        public static void SetContentColor(Color color)
+        {
+            s_ContentColor = color;
+            UpdateColors();
         }
 
         // While false, controls ignore input and draw as disabled.
-        public static bool enabled
+        public static bool GetEnabled()
         {
-            get { return s_Enabled; }
-            set
-            {
-                s_Enabled = value;
-                Internal_SetEnabled(value);
-            }
+            return s_Enabled;
+        }
+
+        public static void SetEnabled(bool enabled)
+        {
+            s_Enabled = enabled;
+            Internal_SetEnabled(enabled);
         }
 
         // Set when the user changed a control's value during the pass.
-        public static bool changed
+        public static bool GetChanged()
         {
-            get { return s_Changed; }
-            set { s_Changed = value; }
+            return s_Changed;
+        }
+
+        public static void SetChanged(bool changed)
+        {
+            s_Changed = changed;
         }
 
         // The GUI matrix of the running pass (identity at its start).
-        public static Matrix4x4 matrix
+        public static Matrix4x4 GetMatrix()
         {
-            get { return GUIClip.GetMatrix(); }
-            set
-            {
-                Event evt = Event.current;
-                GUIClip.SetMatrix(evt, evt.type, value);
-            }
+            return GUIClip.GetMatrix();
+        }
+
+        public static void SetMatrix(Matrix4x4 matrix)
+        {
+            Event evt = Event.currentEvent;
+            GUIClip.SetMatrix(evt, evt.type, matrix);
         }
 
         // The tooltip of the control under the pointer, or the one set.
-        public static string tooltip
+        public static string GetTooltip()
         {
-            get
-            {
-                if (s_HoverTooltip.Length != 0)
-                    return s_HoverTooltip;
-                if (s_AssignedTooltip.Length != 0)
-                    return s_AssignedTooltip;
-                return s_LastHoverTooltip;
-            }
-            set
-            {
-                string text = value ?? "";
-                s_LastHoverTooltip = text;
-                s_AssignedTooltip = text;
-                s_HoverTooltip = text;
-            }
+            if (s_HoverTooltip.Length != 0)
+                return s_HoverTooltip;
+            if (s_AssignedTooltip.Length != 0)
+                return s_AssignedTooltip;
+            return s_LastHoverTooltip;
         }
 
-        internal static string hoverTooltip
+        public static void SetTooltip(string tooltip)
         {
-            get { return s_HoverTooltip; }
+            string text = tooltip ?? "";
+            s_LastHoverTooltip = text;
+            s_AssignedTooltip = text;
+            s_HoverTooltip = text;
         }
 
-        internal static Rect tooltipRect
+        public static string GetHoverTooltip()
         {
-            get { return s_TooltipRect; }
-            set { s_TooltipRect = value; }
+            return s_HoverTooltip;
         }
 
-        internal static DateTime nextScrollStepTime
+        public static Rect GetTooltipRect()
         {
-            get { return s_NextScrollStepTime; }
-            set { s_NextScrollStepTime = value; }
+            return s_TooltipRect;
         }
 
-        internal static int scrollTroughSide
+        public static void SetTooltipRect(Rect rect)
         {
-            get { return s_ScrollTroughSide; }
-            set { s_ScrollTroughSide = value; }
+            s_TooltipRect = rect;
         }
 
-        internal static void SetChanged(bool changed)
+        public static DateTime GetNextScrollStepTime()
         {
-            s_Changed = changed;
+            return s_NextScrollStepTime;
+        }
+
+        public static void SetNextScrollStepTime(DateTime time)
+        {
+            s_NextScrollStepTime = time;
+        }
+
+        public static int GetScrollTroughSide()
+        {
+            return s_ScrollTroughSide;
+        }
+
+        public static void SetScrollTroughSide(int side)
+        {
+            s_ScrollTroughSide = side;
         }
 
         internal static void ClearLastHoverTooltip()
@@ -190,7 +196,7 @@ namespace VeltoEngine
             s_Color = Color.white;
             s_BackgroundColor = Color.white;
             s_ContentColor = Color.white;
-            enabled = true;
+            SetEnabled(true);
             s_AssignedTooltip = "";
             s_HoverTooltip = "";
             UpdateColors();
@@ -203,37 +209,37 @@ namespace VeltoEngine
 
         // ---- Labels ----
 
-        public static void Label(Rect position, string text)
+        public static void DrawLabel(Rect position, string text)
         {
-            Label(position, GUIContent.FromSharedText(text), s_Skin.label);
+            DrawLabel(position, GUIContent.FromSharedText(text), s_Skin.labelStyle);
         }
 
-        public static void Label(Rect position, Texture image)
+        public static void DrawLabel(Rect position, Texture image)
         {
-            Label(position, GUIContent.FromSharedImage(image), s_Skin.label);
+            DrawLabel(position, GUIContent.FromSharedImage(image), s_Skin.labelStyle);
         }
 
-        public static void Label(Rect position, GUIContent content)
+        public static void DrawLabel(Rect position, GUIContent content)
         {
-            Label(position, content, s_Skin.label);
+            DrawLabel(position, content, s_Skin.labelStyle);
         }
 
-        public static void Label(Rect position, string text, GUIStyle style)
+        public static void DrawLabel(Rect position, string text, GUIStyle style)
         {
-            Label(position, GUIContent.FromSharedText(text), style);
+            DrawLabel(position, GUIContent.FromSharedText(text), style);
         }
 
-        public static void Label(Rect position, Texture image, GUIStyle style)
+        public static void DrawLabel(Rect position, Texture image, GUIStyle style)
         {
-            Label(position, GUIContent.FromSharedImage(image), style);
+            DrawLabel(position, GUIContent.FromSharedImage(image), style);
         }
 
         // Draws on repaint only; records the content's tooltip when the pointer
         // is over the label. Takes no control ID and uses no event.
-        public static void Label(Rect position, GUIContent content, GUIStyle style)
+        public static void DrawLabel(Rect position, GUIContent content, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             if (evt.type != EventType.Repaint)
                 return;
             style.Draw(position, content, false, false, false, false);
@@ -248,27 +254,27 @@ namespace VeltoEngine
 
         // ---- Textures ----
 
-        public static void DrawTexture(Rect position, Texture image)
+        public static void DrawTextureInRect(Rect position, Texture image)
         {
-            DrawTexture(position, image, TextureFit.Stretch, true, 0f);
+            DrawTextureInRect(position, image, TextureFit.Stretch, true, 0f);
         }
 
-        public static void DrawTexture(Rect position, Texture image, TextureFit scaleMode)
+        public static void DrawTextureInRect(Rect position, Texture image, TextureFit scaleMode)
         {
-            DrawTexture(position, image, scaleMode, true, 0f);
+            DrawTextureInRect(position, image, scaleMode, true, 0f);
         }
 
-        public static void DrawTexture(Rect position, Texture image, TextureFit scaleMode, bool alphaBlend)
+        public static void DrawTextureInRect(Rect position, Texture image, TextureFit scaleMode, bool alphaBlend)
         {
-            DrawTexture(position, image, scaleMode, alphaBlend, 0f);
+            DrawTextureInRect(position, image, scaleMode, alphaBlend, 0f);
         }
 
         // Draws on repaint only, fitted by the scale mode; an image aspect of 0
         // takes the texture's own.
-        public static void DrawTexture(Rect position, Texture image, TextureFit scaleMode, bool alphaBlend,
+        public static void DrawTextureInRect(Rect position, Texture image, TextureFit scaleMode, bool alphaBlend,
             float imageAspect)
         {
-            if (Event.current.type != EventType.Repaint)
+            if (Event.currentEvent.type != EventType.Repaint)
                 return;
             if (imageAspect == 0f)
                 imageAspect = (float)image.width / image.height;
@@ -319,73 +325,73 @@ namespace VeltoEngine
 
         // ---- Boxes ----
 
-        public static void Box(Rect position, string text)
+        public static void DrawBox(Rect position, string text)
         {
-            Box(position, GUIContent.FromSharedText(text), s_Skin.box);
+            DrawBox(position, GUIContent.FromSharedText(text), s_Skin.boxStyle);
         }
 
-        public static void Box(Rect position, Texture image)
+        public static void DrawBox(Rect position, Texture image)
         {
-            Box(position, GUIContent.FromSharedImage(image), s_Skin.box);
+            DrawBox(position, GUIContent.FromSharedImage(image), s_Skin.boxStyle);
         }
 
-        public static void Box(Rect position, GUIContent content)
+        public static void DrawBox(Rect position, GUIContent content)
         {
-            Box(position, content, s_Skin.box);
+            DrawBox(position, content, s_Skin.boxStyle);
         }
 
-        public static void Box(Rect position, string text, GUIStyle style)
+        public static void DrawBox(Rect position, string text, GUIStyle style)
         {
-            Box(position, GUIContent.FromSharedText(text), style);
+            DrawBox(position, GUIContent.FromSharedText(text), style);
         }
 
-        public static void Box(Rect position, Texture image, GUIStyle style)
+        public static void DrawBox(Rect position, Texture image, GUIStyle style)
         {
-            Box(position, GUIContent.FromSharedImage(image), style);
+            DrawBox(position, GUIContent.FromSharedImage(image), style);
         }
 
-        public static void Box(Rect position, GUIContent content, GUIStyle style)
+        public static void DrawBox(Rect position, GUIContent content, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(boxHint, FocusKind.Passive);
-            if (Event.current.type == EventType.Repaint)
+            if (Event.currentEvent.type == EventType.Repaint)
                 style.Draw(position, content, id);
         }
 
         // ---- Buttons ----
 
-        public static bool Button(Rect position, string text)
+        public static bool DrawButton(Rect position, string text)
         {
-            return Button(position, GUIContent.FromSharedText(text), s_Skin.button);
+            return DrawButton(position, GUIContent.FromSharedText(text), s_Skin.buttonStyle);
         }
 
-        public static bool Button(Rect position, Texture image)
+        public static bool DrawButton(Rect position, Texture image)
         {
-            return Button(position, GUIContent.FromSharedImage(image), s_Skin.button);
+            return DrawButton(position, GUIContent.FromSharedImage(image), s_Skin.buttonStyle);
         }
 
-        public static bool Button(Rect position, GUIContent content)
+        public static bool DrawButton(Rect position, GUIContent content)
         {
-            return Button(position, content, s_Skin.button);
+            return DrawButton(position, content, s_Skin.buttonStyle);
         }
 
-        public static bool Button(Rect position, string text, GUIStyle style)
+        public static bool DrawButton(Rect position, string text, GUIStyle style)
         {
-            return Button(position, GUIContent.FromSharedText(text), style);
+            return DrawButton(position, GUIContent.FromSharedText(text), style);
         }
 
-        public static bool Button(Rect position, Texture image, GUIStyle style)
+        public static bool DrawButton(Rect position, Texture image, GUIStyle style)
         {
-            return Button(position, GUIContent.FromSharedImage(image), style);
+            return DrawButton(position, GUIContent.FromSharedImage(image), style);
         }
 
         // True once, on the release that ends a press which started inside
         // the button, when the release is inside too.
-        public static bool Button(Rect position, GUIContent content, GUIStyle style)
+        public static bool DrawButton(Rect position, GUIContent content, GUIStyle style)
         {
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(buttonHint, FocusKind.Default, position);
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             EventType type = evt.TypeForControl(id);
             if (type == EventType.Repaint) {
                 style.Draw(position, content, id);
@@ -423,32 +429,32 @@ namespace VeltoEngine
 
         // ---- Repeat buttons ----
 
-        public static bool RepeatButton(Rect position, string text)
+        public static bool DrawRepeatButton(Rect position, string text)
         {
-            return RepeatButtonCore(position, GUIContent.FromSharedText(text), s_Skin.button, FocusKind.Default);
+            return RepeatButtonCore(position, GUIContent.FromSharedText(text), s_Skin.buttonStyle, FocusKind.Default);
         }
 
-        public static bool RepeatButton(Rect position, Texture image)
+        public static bool DrawRepeatButton(Rect position, Texture image)
         {
-            return RepeatButtonCore(position, GUIContent.FromSharedImage(image), s_Skin.button, FocusKind.Default);
+            return RepeatButtonCore(position, GUIContent.FromSharedImage(image), s_Skin.buttonStyle, FocusKind.Default);
         }
 
-        public static bool RepeatButton(Rect position, GUIContent content)
+        public static bool DrawRepeatButton(Rect position, GUIContent content)
         {
-            return RepeatButtonCore(position, content, s_Skin.button, FocusKind.Default);
+            return RepeatButtonCore(position, content, s_Skin.buttonStyle, FocusKind.Default);
         }
 
-        public static bool RepeatButton(Rect position, string text, GUIStyle style)
+        public static bool DrawRepeatButton(Rect position, string text, GUIStyle style)
         {
             return RepeatButtonCore(position, GUIContent.FromSharedText(text), style, FocusKind.Default);
         }
 
-        public static bool RepeatButton(Rect position, Texture image, GUIStyle style)
+        public static bool DrawRepeatButton(Rect position, Texture image, GUIStyle style)
         {
             return RepeatButtonCore(position, GUIContent.FromSharedImage(image), style, FocusKind.Default);
         }
 
-        public static bool RepeatButton(Rect position, GUIContent content, GUIStyle style)
+        public static bool DrawRepeatButton(Rect position, GUIContent content, GUIStyle style)
         {
             return RepeatButtonCore(position, content, style, FocusKind.Default);
         }
@@ -459,7 +465,7 @@ namespace VeltoEngine
         {
             GUIUtility.RequireGUIPass();
             int id = GUIUtility.NextControlID(repeatButtonHint, focus, position);
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             switch (evt.TypeForControl(id)) {
             case EventType.PointerDown:
                 if (position.Contains(evt.mousePosition)) {

@@ -14,7 +14,7 @@ namespace VeltoEngine
 
         public static void Push(Rect screenRect, Vector2 scrollOffset)
         {
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             Push(evt, evt.type, screenRect, scrollOffset, Vector2.zero, false);
         }
 

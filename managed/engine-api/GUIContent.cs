@@ -11,6 +11,8 @@ namespace VeltoEngine
 
         // The content that shows nothing; groups recognise it by identity.
         internal static readonly GUIContent blankContent = new GUIContent("");
+        // The same content for scripts: empty text, no image.
+        public static readonly GUIContent none = blankContent;
         private static readonly GUIContent s_SharedTextContent = new GUIContent();
         private static readonly GUIContent s_SharedImageContent = new GUIContent();
         private static readonly GUIContent s_SharedTextImageContent = new GUIContent();
@@ -29,10 +31,6 @@ namespace VeltoEngine
             m_Image = image;
         }
 
-        public static GUIContent none
-        {
-            get { return blankContent; }
-        }
 
         public string text
         {

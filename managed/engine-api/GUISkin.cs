@@ -63,10 +63,8 @@ namespace VeltoEngine
         private static readonly GUIStyle s_Error = new GUIStyle();
         private static GUISkin s_Current;
 
-        public delegate void SkinChangedDelegate();
-
         // Called after a skin became the active one; set by no engine code.
-        internal static SkinChangedDelegate m_SkinChanged;
+        internal static Action m_SkinChanged;
 
         public GUISkin()
         {
@@ -78,26 +76,26 @@ namespace VeltoEngine
             get { return m_Font; }
         }
 
-        public GUIStyle box { get { return m_Box; } }
-        public GUIStyle button { get { return m_Button; } }
-        public GUIStyle toggle { get { return m_Toggle; } }
-        public GUIStyle label { get { return m_Label; } }
-        public GUIStyle textField { get { return m_TextField; } }
-        public GUIStyle textArea { get { return m_TextArea; } }
-        public GUIStyle window { get { return m_Window; } }
-        public GUIStyle horizontalSlider { get { return m_HorizontalSlider; } }
-        public GUIStyle horizontalSliderThumb { get { return m_HorizontalSliderThumb; } }
-        public GUIStyle verticalSlider { get { return m_VerticalSlider; } }
-        public GUIStyle verticalSliderThumb { get { return m_VerticalSliderThumb; } }
-        public GUIStyle horizontalScrollbar { get { return m_HorizontalScrollbar; } }
-        public GUIStyle horizontalScrollbarThumb { get { return m_HorizontalScrollbarThumb; } }
-        public GUIStyle horizontalScrollbarLeftButton { get { return m_HorizontalScrollbarLeftButton; } }
-        public GUIStyle horizontalScrollbarRightButton { get { return m_HorizontalScrollbarRightButton; } }
-        public GUIStyle verticalScrollbar { get { return m_VerticalScrollbar; } }
-        public GUIStyle verticalScrollbarThumb { get { return m_VerticalScrollbarThumb; } }
-        public GUIStyle verticalScrollbarUpButton { get { return m_VerticalScrollbarUpButton; } }
-        public GUIStyle verticalScrollbarDownButton { get { return m_VerticalScrollbarDownButton; } }
-        public GUIStyle scrollView { get { return m_ScrollView; } }
+        public GUIStyle boxStyle { get { return m_Box; } }
+        public GUIStyle buttonStyle { get { return m_Button; } }
+        public GUIStyle toggleStyle { get { return m_Toggle; } }
+        public GUIStyle labelStyle { get { return m_Label; } }
+        public GUIStyle textFieldStyle { get { return m_TextField; } }
+        public GUIStyle textAreaStyle { get { return m_TextArea; } }
+        public GUIStyle windowStyle { get { return m_Window; } }
+        public GUIStyle horizontalSliderStyle { get { return m_HorizontalSlider; } }
+        public GUIStyle horizontalSliderThumbStyle { get { return m_HorizontalSliderThumb; } }
+        public GUIStyle verticalSliderStyle { get { return m_VerticalSlider; } }
+        public GUIStyle verticalSliderThumbStyle { get { return m_VerticalSliderThumb; } }
+        public GUIStyle horizontalScrollbarStyle { get { return m_HorizontalScrollbar; } }
+        public GUIStyle horizontalScrollbarThumbStyle { get { return m_HorizontalScrollbarThumb; } }
+        public GUIStyle horizontalScrollbarLeftButtonStyle { get { return m_HorizontalScrollbarLeftButton; } }
+        public GUIStyle horizontalScrollbarRightButtonStyle { get { return m_HorizontalScrollbarRightButton; } }
+        public GUIStyle verticalScrollbarStyle { get { return m_VerticalScrollbar; } }
+        public GUIStyle verticalScrollbarThumbStyle { get { return m_VerticalScrollbarThumb; } }
+        public GUIStyle verticalScrollbarUpButtonStyle { get { return m_VerticalScrollbarUpButton; } }
+        public GUIStyle verticalScrollbarDownButtonStyle { get { return m_VerticalScrollbarDownButton; } }
+        public GUIStyle scrollViewStyle { get { return m_ScrollView; } }
 
         public GUIStyle[] customStyles
         {
@@ -110,12 +108,7 @@ namespace VeltoEngine
         }
 
         // What failed warning lookups return: a style drawing its text in red.
-        public static GUIStyle error
-        {
-            get { return s_Error; }
-        }
-
-        internal static GUIStyle GetErrorStyle()
+        public static GUIStyle GetErrorStyle()
         {
             return s_Error;
         }
@@ -141,7 +134,7 @@ namespace VeltoEngine
             GUIStyle style = LookUpStyle(styleName);
             if (style != null)
                 return style;
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             string skinName = this != null ? name : "";
             Debug.LogWarning("Unable to find style '" + styleName + "' in skin '" + skinName + "' " +
                 (evt != null ? evt.type.ToString() : "outside a GUI pass"));

@@ -16,8 +16,10 @@ namespace VeltoEngine
     {
         [NonSerialized]
         internal IntPtr m_Ptr;   // the native style
-        public string name = "";
-        public StyleState normal = new StyleState();
+        [SerializeField]
+        private string m_Name = "";
+        [SerializeField]
+        private StyleState m_Normal = new StyleState();
         public StyleState hover = new StyleState();
         public StyleState active = new StyleState();
         public StyleState focused = new StyleState();
@@ -26,8 +28,10 @@ namespace VeltoEngine
         public StyleState onActive = new StyleState();
         public StyleState onFocused = new StyleState();
         public EdgeOffsets border = new EdgeOffsets();
-        public EdgeOffsets padding = new EdgeOffsets();
-        public EdgeOffsets margin = new EdgeOffsets();
+        [SerializeField]
+        private EdgeOffsets m_Padding = new EdgeOffsets();
+        [SerializeField]
+        private EdgeOffsets m_Margin = new EdgeOffsets();
         public EdgeOffsets overflow = new EdgeOffsets();
         public Font font;
         // 0 image left of the text, 1 image above it, 2 image only, 3 text only.
@@ -41,8 +45,10 @@ namespace VeltoEngine
         private Vector2 m_ContentOffset;
         [SerializeField]
         private Vector2 m_ClipOffset;
-        public float fixedWidth;    // 0: not fixed
-        public float fixedHeight;
+        [SerializeField]
+        private float m_FixedWidth;    // 0: not fixed
+        [SerializeField]
+        private float m_FixedHeight;
         public int fontSize;        // 0: the font's own size
         public int fontStyle;
         // Read by the automatic layout only; the native copy has no such fields.
@@ -73,9 +79,40 @@ namespace VeltoEngine
             return s_None;
         }
 
+        public string name
+        {
+            get { return m_Name; }
+            set { m_Name = value; }
+        }
+
+        public StyleState normal
+        {
+            get { return m_Normal; }
+        }
+
+        public EdgeOffsets padding
+        {
+            get { return m_Padding; }
+        }
+
+        public EdgeOffsets margin
+        {
+            get { return m_Margin; }
+        }
+
+        public float fixedWidth
+        {
+            get { return m_FixedWidth; }
+        }
+
+        public float fixedHeight
+        {
+            get { return m_FixedHeight; }
+        }
+
         public Vector2 contentOffset
         {
-            get { return m_ContentOffset; }
+            internal get { return m_ContentOffset; }
             set
             {
                 m_ContentOffset = value;
@@ -85,7 +122,7 @@ namespace VeltoEngine
 
         public Vector2 clipOffset
         {
-            get { return m_ClipOffset; }
+            internal get { return m_ClipOffset; }
             set
             {
                 m_ClipOffset = value;
@@ -123,12 +160,12 @@ namespace VeltoEngine
         // setters refresh this style's native copy.
         public void ClaimParts()
         {
-            StyleState[] states = { normal, hover, active, focused, onNormal, onHover, onActive, onFocused };
+            StyleState[] states = { m_Normal, hover, active, focused, onNormal, onHover, onActive, onFocused };
             foreach (StyleState state in states) {
                 if (state != null)
                     state.owner = this;
             }
-            EdgeOffsets[] offsets = { border, padding, margin, overflow };
+            EdgeOffsets[] offsets = { border, m_Padding, m_Margin, overflow };
             foreach (EdgeOffsets offset in offsets) {
                 if (offset != null)
                     offset.m_SourceStyle = this;
@@ -177,15 +214,16 @@ namespace VeltoEngine
         // the mouse capture control and the keyboard focus control.
         public void Draw(Rect position, GUIContent content, int controlID, bool on)
         {
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             bool inside = evt != null && position.Contains(evt.mousePosition);
             bool shown = inside && GUIClip.enabled;
             int captured = GUIUtility.mouseCaptureControl;
             bool isHover = shown && (captured == controlID || captured == 0);
             if (shown)
                 GUIUtility.mouseUsed = true;
-            bool isActive = controlID == captured && GUI.enabled && inside;
-            bool hasKeyboardFocus = controlID == GUIUtility.keyboardFocusControl && GUI.enabled && keyboardFocusVisible;
+            bool isActive = controlID == captured && GUI.GetEnabled() && inside;
+            bool hasKeyboardFocus =
+                controlID == GUIUtility.keyboardFocusControl && GUI.GetEnabled() && keyboardFocusVisible;
             DrawPacked(m_Ptr, position, content.text, content.image, isHover, isActive, on, hasKeyboardFocus);
         }
 
@@ -203,7 +241,7 @@ namespace VeltoEngine
         // Draws the blinking text cursor (repaint events only).
         public void DrawCursor(Rect position, GUIContent content, int controlID, int characterIndex)
         {
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             if (evt == null || evt.type != EventType.Repaint)
                 return;
             ApplyToNativeCache();
@@ -234,7 +272,7 @@ namespace VeltoEngine
             Color selectionColor;
             GetCursorSettings(out flashSpeed, out cursorColor, out selectionColor);
             arguments.selectionColor = selectionColor;
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             bool isHover = evt != null && position.Contains(evt.mousePosition);
             bool isActive = controlID == GUIUtility.mouseCaptureControl;
             bool hasKeyboardFocus = controlID == GUIUtility.keyboardFocusControl && keyboardFocusVisible;

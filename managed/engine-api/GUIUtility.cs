@@ -49,7 +49,7 @@ namespace VeltoEngine
             s_CurrentScriptInstanceID = instanceID;
             GUI.ClearScrollAreas();
             GUI.SetCurrentSkin(null);
-            Event.current = evt;
+            Event.currentEvent = evt;
             GUI.ClearLastHoverTooltip();
             GUI.ResetGUIState();
             GUIClip.Begin(evt, evt.type);
@@ -63,7 +63,7 @@ namespace VeltoEngine
         {
             s_CurrentIDList = idList;
             try {
-                Event evt = Event.current;
+                Event evt = Event.currentEvent;
                 if (layoutFlag && evt.type == EventType.Layout)
                     AutoLayoutUtility.Layout();
                 if (endWindows)
@@ -71,7 +71,7 @@ namespace VeltoEngine
                 SelectIDList(idList, s_CurrentScriptInstanceID, false, false, true);
                 GUIClip.End(evt.type);
             } finally {
-                Event.current = null;
+                Event.currentEvent = null;
                 Internal_ExitGUI();
                 s_PassRunning = false;
                 s_CurrentIDList = null;
@@ -165,7 +165,7 @@ namespace VeltoEngine
         }
 
         // The list control IDs come from; null outside a pass.
-        public static IDList currentIDList
+        internal static IDList currentIDList
         {
             get { return s_CurrentIDList; }
         }
@@ -301,7 +301,7 @@ namespace VeltoEngine
         }
 
         // The recorded screen rectangle of a control (key-down passes only).
-        public static bool TryGetControlPosition(int controlID, out Rect position)
+        internal static bool TryGetControlPosition(int controlID, out Rect position)
         {
             return s_ControlPositions.TryGetValue(controlID, out position);
         }
@@ -332,7 +332,7 @@ namespace VeltoEngine
 
         public static void HandleTabKeyInList()
         {
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             if (evt.type != EventType.KeyDown || evt.keyCode != KeyCodes.Tab)
                 return;
             if (s_CurrentIDList.keyboardFocusableIDs.Contains(s_KeyboardFocusControl))
@@ -390,20 +390,21 @@ namespace VeltoEngine
 
         public static void RotateGUIAboutPoint(float angle, Vector2 pivotPoint)
         {
-            Matrix4x4 m = GUI.matrix;
-            GUI.matrix = Matrix4x4.identity;
+            Matrix4x4 m = GUI.GetMatrix();
+            GUI.SetMatrix(Matrix4x4.identity);
             Vector2 p = GUIClip.Unclip(pivotPoint);
-            GUI.matrix = Matrix4x4.TRS(new Vector3(p.x, p.y, 0f), Quaternion.FromEulerAngles(0f, 0f, angle),
+            GUI.SetMatrix(Matrix4x4.TRS(new Vector3(p.x, p.y, 0f), Quaternion.FromEulerAngles(0f, 0f, angle),
                                        Vector3.one) *
-                         Matrix4x4.TRS(new Vector3(-p.x, -p.y, 0f), Quaternion.identity, Vector3.one) * m;
+                         Matrix4x4.TRS(new Vector3(-p.x, -p.y, 0f), Quaternion.identity, Vector3.one) * m);
         }
 
         public static void ScaleGUIAboutPoint(Vector2 scale, Vector2 pivotPoint)
         {
-            Matrix4x4 m = GUI.matrix;
+            Matrix4x4 m = GUI.GetMatrix();
             Vector2 p = GUIClip.Unclip(pivotPoint);
-            GUI.matrix = Matrix4x4.TRS(new Vector3(p.x, p.y, 0f), Quaternion.identity, new Vector3(scale.x, scale.y, 1f)) *
-                         Matrix4x4.TRS(new Vector3(-p.x, -p.y, 0f), Quaternion.identity, Vector3.one) * m;
+            Matrix4x4 scaling = Matrix4x4.TRS(new Vector3(p.x, p.y, 0f), Quaternion.identity,
+                                              new Vector3(scale.x, scale.y, 1f));
+            GUI.SetMatrix(scaling * Matrix4x4.TRS(new Vector3(-p.x, -p.y, 0f), Quaternion.identity, Vector3.one) * m);
         }
 
         public static bool mouseUsed

@@ -28,7 +28,7 @@ namespace VeltoEngine
         // Set once a missing function has been reported, until one is given.
         private bool m_ReportedNoFunction;
 
-        public GUIWindowRecord(int windowID, int depth)
+        internal GUIWindowRecord(int windowID, int depth)
         {
             this.windowID = windowID;
             this.depth = depth;
@@ -38,12 +38,12 @@ namespace VeltoEngine
         // Back to the GUI state of the declaration.
         public void ApplyGUIState()
         {
-            GUI.color = color;
-            GUI.backgroundColor = backgroundColor;
-            GUI.contentColor = contentColor;
-            GUI.matrix = matrix;
+            GUI.SetColor(color);
+            GUI.SetBackgroundColor(backgroundColor);
+            GUI.SetContentColor(contentColor);
+            GUI.SetMatrix(matrix);
             GUI.SetCurrentSkin(skin);
-            GUI.enabled = enabled;
+            GUI.SetEnabled(enabled);
         }
 
         // Runs the function inside a clip of the window's rectangle, so that
@@ -65,7 +65,7 @@ namespace VeltoEngine
                 }
             } finally {
                 GUIStyle.keyboardFocusVisible = true;
-                Event evt = Event.current;
+                Event evt = Event.currentEvent;
                 GUIClip.Pop(evt, evt.type);
                 GUI.currentWindow = null;
             }

@@ -13,7 +13,7 @@ namespace VeltoEngine
         }
 
         // The records in the table's order.
-        public IEnumerable<GUIWindowRecord> records
+        internal IEnumerable<GUIWindowRecord> records
         {
             get { return m_Windows.Values; }
         }

@@ -54,7 +54,7 @@ namespace VeltoEngine
         // navigation.
         public int NextControlID(int hint, FocusKind focus, Rect position)
         {
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             if (evt != null && evt.type == EventType.Used)
                 return -1;
             int id = CalculateNextFromHintList(m_Ptr, hint);
@@ -62,7 +62,7 @@ namespace VeltoEngine
                 s_NamedControls[s_PendingControlName] = new NamedControl(id);
                 s_PendingControlName = null;
             }
-            if (evt == null || evt.type == EventType.Layout || evt.storedType != EventType.KeyDown || !GUI.enabled)
+            if (evt == null || evt.type == EventType.Layout || evt.storedType != EventType.KeyDown || !GUI.GetEnabled())
                 return id;
             if (GUIUtility.IsKeyboardFocusable(focus)) {
                 m_KeyboardFocusableIDs.Add(id);

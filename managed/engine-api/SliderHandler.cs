@@ -47,7 +47,7 @@ namespace VeltoEngine
         {
             if (slider == null || thumb == null)
                 return currentValue;
-            switch (Event.current.TypeForControl(controlID)) {
+            switch (Event.currentEvent.TypeForControl(controlID)) {
             case EventType.PointerDown:
                 return HandlePress();
             case EventType.PointerDrag:
@@ -65,21 +65,21 @@ namespace VeltoEngine
 
         private float HandlePress()
         {
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             if (!position.Contains(evt.mousePosition) || HasEmptyRange())
                 return currentValue;
-            GUI.scrollTroughSide = 0;
+            GUI.SetScrollTroughSide(0);
             GUIUtility.mouseCaptureControl = controlID;
             evt.MarkUsed();
             if (ThumbHitRect().Contains(evt.mousePosition)) {
                 BeginDrag(ClampedValue());
                 return currentValue;
             }
-            GUI.changed = true;
+            GUI.SetChanged(true);
             if (PagesOnTroughPress()) {
                 DragState().dragging = false;
-                GUI.nextScrollStepTime = WallClock.now.AddMilliseconds(GUI.kScrollRepeatDelayMs);
-                GUI.scrollTroughSide = PointerSideOfThumb();
+                GUI.SetNextScrollStepTime(WallClock.now.AddMilliseconds(GUI.kScrollRepeatDelayMs));
+                GUI.SetScrollTroughSide(PointerSideOfThumb());
                 return PagedValue();
             }
             float v = ValueAtPointer();
@@ -96,8 +96,8 @@ namespace VeltoEngine
             SliderDragState state = DragState();
             if (!state.dragging)
                 return currentValue;
-            GUI.changed = true;
-            Event.current.MarkUsed();
+            GUI.SetChanged(true);
+            Event.currentEvent.MarkUsed();
             return ClampValue(state.dragStartValue + (PointerOffset() - state.dragStartPosition) / PixelsPerValue());
         }
 
@@ -105,7 +105,7 @@ namespace VeltoEngine
         private float HandleRelease()
         {
             if (GUIUtility.mouseCaptureControl == controlID) {
-                Event.current.MarkUsed();
+                Event.currentEvent.MarkUsed();
                 GUIUtility.mouseCaptureControl = 0;
             }
             return currentValue;
@@ -117,25 +117,25 @@ namespace VeltoEngine
         {
             slider.Draw(position, GUIContent.blankContent, controlID);
             thumb.Draw(ThumbRect(), GUIContent.blankContent, controlID);
-            Vector2 pointer = Event.current.mousePosition;
+            Vector2 pointer = Event.currentEvent.mousePosition;
             if (GUIUtility.mouseCaptureControl != controlID || !position.Contains(pointer) || HasEmptyRange())
                 return currentValue;
             if (ThumbRect().Contains(pointer)) {
-                if (GUI.scrollTroughSide != 0)
+                if (GUI.GetScrollTroughSide() != 0)
                     GUIUtility.mouseCaptureControl = 0;
                 return currentValue;
             }
             GUI.InternalRepaintEditorWindow();
             DateTime now = WallClock.now;
-            if (now < GUI.nextScrollStepTime)
+            if (now < GUI.GetNextScrollStepTime())
                 return currentValue;
-            if (PointerSideOfThumb() != GUI.scrollTroughSide)
+            if (PointerSideOfThumb() != GUI.GetScrollTroughSide())
                 return currentValue;
-            GUI.nextScrollStepTime = now.AddMilliseconds(GUI.kScrollRepeatIntervalMs);
+            GUI.SetNextScrollStepTime(now.AddMilliseconds(GUI.kScrollRepeatIntervalMs));
             if (!PagesOnTroughPress())
                 return ClampedValue();
             DragState().dragging = false;
-            GUI.changed = true;
+            GUI.SetChanged(true);
             return PagedValue();
         }
 
@@ -149,7 +149,7 @@ namespace VeltoEngine
         // The pointer along the track, from the track's left or top edge.
         private float PointerOffset()
         {
-            Vector2 pointer = Event.current.mousePosition;
+            Vector2 pointer = Event.currentEvent.mousePosition;
             return horizontal ? pointer.x - position.x : pointer.y - position.y;
         }
 
@@ -252,7 +252,7 @@ namespace VeltoEngine
 
         private int PointerSideOfThumb()
         {
-            Vector2 pointer = Event.current.mousePosition;
+            Vector2 pointer = Event.currentEvent.mousePosition;
             Rect r = ThumbRect();
             return (horizontal ? pointer.x > r.x : pointer.y > r.y) ? 1 : -1;
         }

@@ -573,7 +573,7 @@ namespace VeltoEngine
         public void PlaceCursorAt(Vector2 point)
         {
             selectIndex = StringIndexAt(point + scrollOffset);
-            Event evt = Event.current;
+            Event evt = Event.currentEvent;
             bool shift = evt != null && ((int)evt.modifiers & 1) != 0;
             if (!shift)
                 cursorIndex = selectIndex;
@@ -607,7 +607,7 @@ namespace VeltoEngine
         // The drag selection for the string index under the mouse: the plain
         // cursor, or whole words or lines from the drag's anchor. Both ends
         // stay within the text, also for a drag from its first or last index.
-        public void ExtendSelectionToIndex(int index)
+        internal void ExtendSelectionToIndex(int index)
         {
             int length = Length;
             if (!m_DragSnaps) {

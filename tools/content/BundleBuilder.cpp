@@ -4,6 +4,7 @@
 #include "FontBaker.h"
 #include "ContentSource.h"
 #include "LevelAssetNames.h"
+#include "MeshSource.h"
 #include "PrimitiveMeshes.h"
 
 #include "Runtime/Animation/Animation.h"
@@ -933,6 +934,29 @@ std::vector<Mesh*> MakeSkinnedMeshes(const SceneSource& scene, BuiltObjects& bui
     return meshes;
 }
 
+// Appends the meshes of the scene's mesh lines, read from their files;
+// false (reported with the scene line) when a file cannot be read or parsed.
+bool MakeFileMeshes(const SceneSource& scene, BuiltObjects& built, std::vector<Mesh*>& outMeshes,
+                    std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    for (const SceneMeshFileSource& source : scene.meshFiles) {
+        MeshSource geometry;
+        std::vector<std::string> errors;
+        if (!LoadMeshSource(ResolveSceneFile(scene, source.line, source.file), geometry, errors)) {
+            for (const std::string& error : errors)
+                outErrors.push_back(SceneLocation(scene, source.line) + ": mesh '" + source.name + "': " + error);
+            ok = false;
+            continue;
+        }
+        Mesh* const mesh = built.Create<Mesh>(ClassIDs::Mesh);
+        mesh->SetName(source.name.c_str());
+        BuildMeshFromSource(geometry, *mesh);
+        outMeshes.push_back(mesh);
+    }
+    return ok;
+}
+
 // ---- Shaders and materials ----
 
 struct BuiltShader {
@@ -1536,7 +1560,7 @@ struct LevelAssets {
     std::vector<Material*> materials;
     std::map<std::string, AudioClip*> audioClips;
     std::vector<AnimationClip*> clips;
-    std::vector<Mesh*> skinnedMeshes;
+    std::vector<Mesh*> meshes;   // of the skinned-cylinder and mesh lines
     std::vector<SceneFont> fonts;
     std::vector<MonoBehaviour*> skins;
 };
@@ -1552,7 +1576,7 @@ void AddLevelAssetNames(const SceneSource& scene, const std::vector<GameObject*>
         outNames.Add(name, *clip);
     for (AnimationClip* clip : level.clips)
         outNames.Add(clip->GetName(), *clip);
-    for (Mesh* mesh : level.skinnedMeshes)
+    for (Mesh* mesh : level.meshes)
         outNames.Add(mesh->GetName(), *mesh);
     for (const SceneFont& font : level.fonts)
         outNames.Add(font.font->GetName(), *font.font);
@@ -1658,7 +1682,7 @@ bool WriteLevel(const SceneSource& scene, int index, const std::vector<GameObjec
         share(*material);
         levelObjects.push_back(material);
     }
-    for (Mesh* mesh : level.skinnedMeshes)
+    for (Mesh* mesh : level.meshes)
         share(*mesh);
     for (size_t i = 0; i < gameObjects.size(); ++i) {
         if (scene.objects[i].prefab >= 0)
@@ -1706,7 +1730,8 @@ bool BuildLevel(const BundleSource& source, size_t levelIndex, BundleBuildState&
     ok = MakeSceneMaterials(scene, state.shaders, level.textures, built, level.materials, outErrors) && ok;
     AddAudioComponents(scene, gameObjects, level.audioClips);
     ok = AddPhysicsComponents(scene, gameObjects, state.builtinMeshes, outErrors) && ok;
-    level.skinnedMeshes = MakeSkinnedMeshes(scene, built);
+    level.meshes = MakeSkinnedMeshes(scene, built);
+    ok = MakeFileMeshes(scene, built, level.meshes, outErrors) && ok;
     ok = MakeSceneClips(scene, built, level.clips, outErrors) && ok;
     ok = MakeSceneFonts(scene, state.shaders, state.builtinFonts, built, level.fonts, outErrors) && ok;
     LevelAssetNames names;

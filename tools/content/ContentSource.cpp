@@ -57,14 +57,6 @@ int OrientationFromName(const std::string& name)
     return -1;
 }
 
-// Walks the lines, handing each non-empty one to the handler, which answers
-// an error text (empty when the line is good).
-template<class Handler>
-bool ForEachLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors, Handler handler)
-{
-    return ForEachWordLine(text, name, outErrors, handler);
-}
-
 // level FILE [as NAME] [param KEY VALUE]...
 std::string ParseLevelLine(const std::vector<std::string>& words, BundleSource& bundle)
 {
@@ -275,6 +267,15 @@ std::string ParseTextureLine(const std::vector<std::string>& words, int line, Sc
     return std::string();
 }
 
+// Whether a skinned-cylinder or mesh line of the scene has the name.
+bool SceneHasMeshNamed(const SceneSource& scene, const std::string& name)
+{
+    return std::any_of(scene.skinnedMeshes.begin(), scene.skinnedMeshes.end(),
+                       [&](const SceneSkinnedMeshSource& mesh) { return mesh.name == name; }) ||
+           std::any_of(scene.meshFiles.begin(), scene.meshFiles.end(),
+                       [&](const SceneMeshFileSource& mesh) { return mesh.name == name; });
+}
+
 // skinned-cylinder "NAME" RADIUS HEIGHT SEGMENTS BONES
 std::string ParseSkinnedCylinderLine(const std::vector<std::string>& words, int line, SceneSource& scene)
 {
@@ -283,13 +284,22 @@ std::string ParseSkinnedCylinderLine(const std::vector<std::string>& words, int 
         !ParsePositiveFloat(words[3], mesh.height) || !ParseInt(words[4], 3, 256, mesh.segments) ||
         !ParseInt(words[5], 1, 64, mesh.bones))
         return "a skinned cylinder needs a name, a radius and a height above 0, 3 to 256 segments and 1 to 64 bones";
-    for (const SceneSkinnedMeshSource& other : scene.skinnedMeshes) {
-        if (other.name == words[1])
-            return "skinned mesh '" + words[1] + "' is named twice";
-    }
+    if (SceneHasMeshNamed(scene, words[1]))
+        return "skinned mesh '" + words[1] + "' is named twice";
     mesh.name = words[1];
     mesh.line = line;
     scene.skinnedMeshes.push_back(std::move(mesh));
+    return std::string();
+}
+
+// mesh "NAME" FILE (the file is read when the bundle is built)
+std::string ParseMeshFileLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    if (words.size() != 3 || words[1].empty() || words[2].empty())
+        return "a mesh needs a name and a file";
+    if (SceneHasMeshNamed(scene, words[1]))
+        return "mesh '" + words[1] + "' is named twice";
+    scene.meshFiles.push_back(SceneMeshFileSource {words[1], words[2], line});
     return std::string();
 }
 
@@ -867,6 +877,8 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         return ParseAudioClipLine(words, line, scene);
     if (key == "skinned-cylinder")
         return ParseSkinnedCylinderLine(words, line, scene);
+    if (key == "mesh")
+        return ParseMeshFileLine(words, line, scene);
     if (key == "clip") {
         if (words.size() != 2 || words[1].empty())
             return "a clip needs one name";
@@ -979,10 +991,16 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
 
 } // namespace
 
+bool ForEachSourceLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors,
+                       const SourceLineHandler& handler)
+{
+    return ForEachWordLine(text, name, outErrors, handler);
+}
+
 bool ParseBundleSource(std::string_view text, std::string_view name, BundleSource& outBundle,
                        std::vector<std::string>& outErrors)
 {
-    bool ok = ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) {
+    bool ok = ForEachWordLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) {
         return ParseBundleLine(words, line, outBundle);
     });
     if (outBundle.levels.empty()) {
@@ -1076,7 +1094,7 @@ std::string ResolveSceneFile(const SceneSource& scene, int line, const std::stri
 bool ParseSkinSource(std::string_view text, std::string_view name, BundleSkinSource& outSkin,
                      std::vector<std::string>& outErrors)
 {
-    return ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) -> std::string {
+    return ForEachWordLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) -> std::string {
         if (words[0] != "field" || words.size() < 2 || words[1].empty())
             return "cannot read '" + words[0] + "' with " + std::to_string(words.size() - 1) + " value(s) here";
         outSkin.fields.push_back(FieldOfLine(words, line));

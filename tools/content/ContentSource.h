@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/Vector3.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -239,6 +240,15 @@ namespace Velto {
 //                                  "set m_Mesh NAME" names it and "set m_Bones
 //                                  A B ..." names one object of the scene per
 //                                  bone (their Transforms), root first
+//   mesh "NAME" FILE               a mesh of the level's shared assets read
+//                                  from a text mesh file (relative to the scene
+//                                  file; the format is described in
+//                                  MeshSource.h): vertices with normals, uvs
+//                                  and optional colours, one or more submeshes,
+//                                  optional bone weights with bind poses
+//                                  (allowed anywhere in the file); named like
+//                                  a skinned cylinder by a MeshFilter's or
+//                                  SkinnedMeshRenderer's "set m_Mesh NAME"
 //   component CLASS                adds a native component of the class (after
 //                                  the physics components, before the scripts)
 //   set FIELD VALUE...             a serialized field of the object's last
@@ -250,7 +260,8 @@ namespace Velto {
 //                                  name of an object of the scene, a material
 //                                  of the scene, a built-in material
 //                                  ("Default-Diffuse.mat"), a texture of the
-//                                  scene or a built-in mesh ("Cube.fbx"),
+//                                  scene, a mesh of a skinned-cylinder or mesh
+//                                  line or a built-in mesh ("Cube.fbx"),
 //                                  one word per element for an array
 //
 // and prefabs, written into the level's shared-assets file (allowed
@@ -502,6 +513,13 @@ struct SceneSkinnedMeshSource {
     int line = 0;
 };
 
+// A mesh of a mesh line, read from its file when the bundle is built.
+struct SceneMeshFileSource {
+    std::string name;
+    std::string file;   // relative to the folder of its line's file
+    int line = 0;
+};
+
 // A prefab block: its objects, the root (named as the prefab) first.
 struct ScenePrefabSource {
     std::string name;
@@ -543,6 +561,7 @@ struct SceneSource {
     std::vector<SceneMaterialSource> materials;   // in file order
     std::vector<SceneComponentSource> settings;   // level managers of settings lines
     std::vector<SceneSkinnedMeshSource> skinnedMeshes;   // in file order
+    std::vector<SceneMeshFileSource> meshFiles;          // in file order
     std::vector<ScenePrefabSource> prefabs;         // in file order
     std::vector<SceneSkinSource> skins;             // in file order
     std::vector<SceneFontSource> fonts;             // in file order
@@ -619,6 +638,13 @@ bool ParseSceneSource(std::string_view text, std::string_view name, SceneSource&
                       std::vector<std::string>& outErrors);
 bool ParseSkinSource(std::string_view text, std::string_view name, BundleSkinSource& outSkin,
                      std::vector<std::string>& outErrors);
+
+// Hands each non-empty line of a source text, split into words as described
+// above, to the handler, which answers an error text (empty when the line is
+// good); false when any line had one ("NAME:LINE: error" in outErrors).
+using SourceLineHandler = std::function<std::string(const std::vector<std::string>& words, int line)>;
+bool ForEachSourceLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors,
+                       const SourceLineHandler& handler);
 
 // Reads the bundle file, every scene file it names (with the files they
 // include) and the skin files of their skin lines; false with the reasons.

@@ -1,10 +1,13 @@
 #include "PrimitiveMeshes.h"
 
+#include "MeshSource.h"
+
 #include "Runtime/Filters/Mesh/LodMesh.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace Velto {
@@ -170,15 +173,15 @@ void BuildPlane(Geometry& g)
 
 namespace {
 
-void StoreGeometry(const Geometry& g, Mesh& mesh)
+// The geometry as the source of a mesh of one submesh.
+MeshSource ToMeshSource(Geometry g)
 {
-    const int count = static_cast<int>(g.positions.size());
-    mesh.Clear();
-    mesh.SetVertices(g.positions.data(), count);
-    mesh.SetNormals(g.normals.data(), count);
-    mesh.SetUv(g.uv.data(), count);
-    mesh.SetTrianglesOrStrip(g.triangles.data(), static_cast<int>(g.triangles.size()), 0, false);
-    mesh.RecalculateBounds();
+    MeshSource source;
+    source.positions = std::move(g.positions);
+    source.normals = std::move(g.normals);
+    source.uv = std::move(g.uv);
+    source.subMeshes.push_back(std::move(g.triangles));
+    return source;
 }
 
 // Two-bone weights of a point at height y: bone i sits at i x spacing; a
@@ -210,16 +213,14 @@ void BuildSkinnedCylinder(Mesh& mesh, float radius, float height, int segments, 
     }
     Geometry g;
     Lathe(profile, segments, g);
-    StoreGeometry(g, mesh);
+    MeshSource source = ToMeshSource(std::move(g));
     const float spacing = height / static_cast<float>(bones);
-    std::vector<BoneInfluence> influences;
-    for (const Vector3f& position : g.positions)
-        influences.push_back(CylinderInfluence(position.y, spacing, bones));
-    mesh.SetBoneWeights(influences.data(), static_cast<int>(influences.size()));
-    std::vector<Matrix4x4f> bindPoses(static_cast<size_t>(bones));
+    for (const Vector3f& position : source.positions)
+        source.weights.push_back(CylinderInfluence(position.y, spacing, bones));
+    source.bindPoses.resize(static_cast<size_t>(bones));
     for (int i = 0; i < bones; ++i)
-        bindPoses[static_cast<size_t>(i)].SetTranslate(Vector3f(0.0f, -spacing * static_cast<float>(i), 0.0f));
-    mesh.SetBindPoses(bindPoses.data(), bones);
+        source.bindPoses[static_cast<size_t>(i)].SetTranslate(Vector3f(0.0f, -spacing * static_cast<float>(i), 0.0f));
+    BuildMeshFromSource(source, mesh);
 }
 
 void BuildPrimitiveMesh(PrimitiveShape shape, Mesh& mesh)
@@ -232,7 +233,7 @@ void BuildPrimitiveMesh(PrimitiveShape shape, Mesh& mesh)
     case PrimitiveShape::Capsule: BuildCapsule(g); break;
     case PrimitiveShape::Plane: BuildPlane(g); break;
     }
-    StoreGeometry(g, mesh);
+    BuildMeshFromSource(ToMeshSource(std::move(g)), mesh);
 }
 
 } // namespace Velto

@@ -8,9 +8,9 @@ differ in lightness (hover lighter, active darker, on states greener), so
 every image is distinct. Run it again after changing a colour below.
 """
 import os
-import struct
 import sys
-import zlib
+
+import gamekit
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILTIN = os.path.join(HERE, "..", "..", "content", "builtin")
@@ -66,19 +66,9 @@ def particle_pixel(size, x, y):
     return (255, 255, 255, int(round(255 * fall * fall)))
 
 
-def png(size, colour):
-    """A size x size RGBA PNG; colour(x, y) gives each pixel."""
-    rows = b"".join(
-        b"\x00" + b"".join(bytes(colour(x, y)) for x in range(size))
-        for y in range(size))
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) +
-            chunk(b"IEND", b""))
+def save_png(path, size, colour):
+    """Writes a size x size RGBA PNG; colour(x, y) gives each pixel."""
+    gamekit.write_png(path, size, size, b"".join(bytes(colour(x, y)) for y in range(size) for x in range(size)))
 
 
 PARTICLE_SIZE = 64
@@ -89,10 +79,9 @@ def main():
     skin = os.path.join(out, "GameSkin")
     os.makedirs(skin, exist_ok=True)
     for name, (size, outline, body, mark) in IMAGES.items():
-        with open(os.path.join(skin, name), "wb") as file:
-            file.write(png(size, lambda x, y: pixel(size, x, y, outline, body, mark)))
-    with open(os.path.join(out, "Default-Particle.png"), "wb") as file:
-        file.write(png(PARTICLE_SIZE, lambda x, y: particle_pixel(PARTICLE_SIZE, x, y)))
+        save_png(os.path.join(skin, name), size, lambda x, y: pixel(size, x, y, outline, body, mark))
+    save_png(os.path.join(out, "Default-Particle.png"), PARTICLE_SIZE,
+             lambda x, y: particle_pixel(PARTICLE_SIZE, x, y))
     return 0
 
 

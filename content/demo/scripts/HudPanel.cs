@@ -15,37 +15,37 @@ public class HudPanel : MonoBehaviour
 
     void OnGUI()
     {
-        GUI.Box(new Rect(10, 170, 200, 100), "Velto");
-        GUI.Label(new Rect(20, 240, 180, 24), "Tap the button");
-        if (GUI.Button(new Rect(60, 180, 120, 40), "Tap"))
+        GUI.DrawBox(new Rect(10, 170, 200, 100), "Velto");
+        GUI.DrawLabel(new Rect(20, 240, 180, 24), "Tap the button");
+        if (GUI.DrawButton(new Rect(60, 180, 120, 40), "Tap"))
             Debug.Log("HudPanel: button clicked");
 
-        bool press = Event.current.type == EventType.PointerDown;
-        m_PlayerName = GUI.TextField(new Rect(10, 80, 180, 24), m_PlayerName, 16);
-        bool opened = press && Event.current.type == EventType.Used;
+        bool press = Event.currentEvent.type == EventType.PointerDown;
+        m_PlayerName = GUI.EditTextField(new Rect(10, 80, 180, 24), m_PlayerName, 16);
+        bool opened = press && Event.currentEvent.type == EventType.Used;
         if (opened)
             Debug.Log("HudPanel: keyboard opened");
-        m_Password = GUI.PasswordField(new Rect(100, 40, 110, 24), m_Password, '*', 16);
-        if (press && !opened && Event.current.type == EventType.Used)
+        m_Password = GUI.EditPasswordField(new Rect(100, 40, 110, 24), m_Password, '*', 16);
+        if (press && !opened && Event.currentEvent.type == EventType.Used)
             Debug.Log("HudPanel: keyboard opened (secure)");
-        m_Settings = GUI.Window(1, m_Settings, SettingsWindow, "Settings");
+        m_Settings = GUI.DrawWindow(1, m_Settings, SettingsWindow, "Settings");
     }
 
     void SettingsWindow(int id)
     {
-        bool toggle = GUI.Toggle(new Rect(20, 90, 180, 30), m_Toggle, "Sound");
+        bool toggle = GUI.DrawToggle(new Rect(20, 90, 180, 30), m_Toggle, "Sound");
         if (toggle != m_Toggle) {
             m_Toggle = toggle;
             Debug.Log("HudPanel: toggle " + (toggle ? "on" : "off"));
         }
         DrawSlider(new Rect(20, 50, 180, 12));
-        GUI.DragWindow();   // the rest of the window drags it
+        GUI.DragWindowArea();   // the rest of the window drags it
     }
 
     // A slider from 0 to 1 that logs its value when the user changes it.
     void DrawSlider(Rect track)
     {
-        float value = GUI.HorizontalSlider(track, m_Slider, 0f, 1f);
+        float value = GUI.DrawHorizontalSlider(track, m_Slider, 0f, 1f);
         if (value == m_Slider)
             return;
         m_Slider = value;

@@ -105,7 +105,7 @@ public class DepthFogEffect : ScreenEffectCore
         GL.PushMatrix();
         GL.LoadOrtho();
         material.SetPass(pass);
-        GL.Begin(GL.QUADS);
+        GL.Begin(7);   // quads
         GL.MultiTexCoord2(0, 0.0f, 0.0f);
         GL.Vertex3(0.0f, 0.0f, 3.0f);
         GL.MultiTexCoord2(0, 1.0f, 0.0f);

@@ -16,7 +16,7 @@ public class EffectDrawing : MonoBehaviour
         for (int pass = 0; pass < material.passCount; pass++)
         {
             material.SetPass(pass);
-            GL.Begin(GL.QUADS);
+            GL.Begin(7);   // quads
             EffectQuads.Quad(x1, x2, y1, y2, EffectQuads.Depth);
             GL.End();
         }
@@ -43,7 +43,7 @@ public class EffectDrawing : MonoBehaviour
         for (int pass = 0; pass < material.passCount; pass++)
         {
             material.SetPass(pass);
-            GL.Begin(GL.QUADS);
+            GL.Begin(7);   // quads
             EffectQuads.Quad(x1, x2, y1, y2, -distance);
             GL.End();
         }

@@ -32,7 +32,7 @@ public static class EffectQuads
         for (int pass = 0; pass < material.passCount; pass++)
         {
             material.SetPass(pass);
-            GL.Begin(GL.QUADS);
+            GL.Begin(7);   // quads
             Quad(0.0f, texelX, 0.0f, 1.0f, Depth);
             Quad(1.0f - texelX, 1.0f, 0.0f, 1.0f, Depth);
             Quad(0.0f, 1.0f, 0.0f, texelY, Depth);

@@ -393,12 +393,12 @@ TEST_F(GUIManagedTests, ASkinReadFromDataHasNativeRecordsEqualToItsFields)
         std::vector<std::string> words;
     } fields[] = {
         {"m_Button.border", {"6", "6", "4", "4"}},
-        {"m_Button.padding", {"1", "2", "3", "5"}},
-        {"m_Button.normal.m_TextColor", {"0.25", "0.5", "0.75", "1"}},
+        {"m_Button.m_Padding", {"1", "2", "3", "5"}},
+        {"m_Button.m_Normal.m_TextColor", {"0.25", "0.5", "0.75", "1"}},
         {"m_Button.alignment", {"4"}},
-        {"m_Button.fixedHeight", {"30"}},
-        {"m_CustomStyles.1.name", {"hud"}},
-        {"m_CustomStyles.1.margin", {"7", "8", "9", "10"}},
+        {"m_Button.m_FixedHeight", {"30"}},
+        {"m_CustomStyles.1.m_Name", {"hud"}},
+        {"m_CustomStyles.1.m_Margin", {"7", "8", "9", "10"}},
     };
     for (const auto& field : fields) {
         std::string error;
@@ -432,7 +432,6 @@ VELTO_MANAGED_TEST_F(GUIManagedTests, GUIToggleTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIWindowTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUISliderTests)
 VELTO_MANAGED_TEST_F(GUIManagedTests, GUIScrollAreaTests)
-VELTO_MANAGED_TEST_F(GUIManagedTests, GUILayoutSliderTests)
 
 // The tests' process-wide copy buffer, emptied, in place of the platform's.
 std::string& TestCopyBuffer()

@@ -280,6 +280,42 @@ TEST_F(TransformTests, ChainFlagsTrackNonUniformAndMirroringScale)
     EXPECT_TRUE(CompareMatricesApprox(matrix, child.ComputeWorldRTMatrix(), kTolerance));
 }
 
+// A scaled renderer draws its vertices put through the scale matrix with the
+// rotation and translation alone: together they must give the whole
+// local-to-world matrix, wherever the object stands.
+TEST_F(TransformTests, TheWorldScaleMatrixCarriesNoTranslation)
+{
+    struct Case {
+        const char* name;
+        Vector3f position, degrees, scale;
+    };
+    const Case cases[] = {
+        {"at the origin", {0, 0, 0}, {-90, 0, 0}, {1.2f, 1.0f, 0.6f}},
+        {"moved and turned", {0, 3, 6}, {-90, 0, 0}, {1.2f, 1.0f, 0.6f}},
+        {"moved, turned about two axes", {-2, 1, 4}, {30, 45, 0}, {1.0f, 2.0f, 1.0f}},
+        {"moved, uniformly scaled", {5, -1, 2}, {0, 90, 10}, {2.0f, 2.0f, 2.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform& transform = NewTransform("Wall");
+        ScopedGameObject owner(transform.GetGameObject());
+        transform.SetLocalPosition(c.position);
+        transform.SetLocalEulerAngles(c.degrees);
+        transform.SetLocalScale(c.scale);
+        Matrix4x4f scale;
+        ASSERT_TRUE(transform.ComputeWorldScaleMatrixIfScaled(scale));
+        EXPECT_EQ(scale[12], 0.0f);
+        EXPECT_EQ(scale[13], 0.0f);
+        EXPECT_EQ(scale[14], 0.0f);
+        Matrix4x4f localToWorld;
+        transform.ComputeLocalToWorld(localToWorld);
+        const Matrix4x4f rotationAndTranslation = transform.ComputeWorldRTMatrix();
+        for (const Vector3f& point : {Vector3f(0, 0, 0), Vector3f(1, 2, 3), Vector3f(-5, 0, 5)})
+            ExpectNear(rotationAndTranslation.MultiplyPoint3(scale.MultiplyPoint3(point)),
+                       localToWorld.MultiplyPoint3(point));
+    }
+}
+
 TEST_F(TransformTests, RotationAroundATinyAxisDoesNothing)
 {
     Transform& transform = NewTransform("Spinner");

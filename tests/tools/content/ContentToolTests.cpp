@@ -163,6 +163,12 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
          "scene:1: a skinned cylinder needs a name, a radius and a height above 0, 3 to 256 segments and 1 to 64 bones"},
         {"skinned cylinder named twice", "skinned-cylinder Arm 1 2 12 2\nskinned-cylinder Arm 1 2 12 3\n",
          "scene:2: skinned mesh 'Arm' is named twice"},
+        {"mesh without a file", "mesh Tri\n", "scene:1: a mesh needs a name and a file"},
+        {"mesh named twice", "mesh Tri a.mesh\nmesh Tri b.mesh\n", "scene:2: mesh 'Tri' is named twice"},
+        {"mesh named as a skinned cylinder", "skinned-cylinder Arm 1 2 12 2\nmesh Arm a.mesh\n",
+         "scene:2: mesh 'Arm' is named twice"},
+        {"skinned cylinder named as a mesh", "mesh Arm a.mesh\nskinned-cylinder Arm 1 2 12 2\n",
+         "scene:2: skinned mesh 'Arm' is named twice"},
         {"unknown texture format", "texture T t.png format DXT1\n", "scene:1: cannot read texture option 'format DXT1'"},
         {"bad wrap", "texture T t.png wrap mirror\n", "scene:1: cannot read texture option 'wrap mirror'"},
         {"unknown clip", "object A\naudio-source Ping\n",
@@ -818,6 +824,77 @@ TEST_F(ContentToolTests, SettingsLinesReachTheLevelsManagers)
                         ": RenderSettings (104)");
     for (const char* expected : {"g (float) = 0.5", "b (float) = 0.75", "m_FogDensity (float) = 1"}) {
         EXPECT_NE(text.object.find(expected), std::string::npos) << expected << "\n" << text.object;
+    }
+}
+
+// A two-submesh quad with colours: the mesh of the mesh-line tests.
+constexpr const char* kColouredQuadMesh = R"(velto-mesh 1
+vertex 0 0 0  0 1 0  0 0  color 1 0 0 1
+vertex 1 0 0  0 1 0  1 0  color 0 1 0 1
+vertex 1 0 1  0 1 0  1 1  color 0 0 1 1
+vertex 0 0 1  0 1 0  0 1  color 1 1 1 1
+triangle 0 3 2
+submesh
+triangle 0 2 1
+)";
+
+TEST_F(ContentToolTests, AMeshLinesMeshGoesToTheSharedAssetsWhole)
+{
+    Testing::TemporaryDirectory folder;
+    std::ofstream(folder / "quad.mesh") << kColouredQuadMesh;
+    const std::string scene = "mesh \"Coloured Quad\" \"" + (folder / "quad.mesh") +
+                              "\"\nobject A\ncomponent MeshFilter\nset m_Mesh \"Coloured Quad\"\n";
+    std::vector<std::string> errors;
+    Testing::TemporaryDirectory output;
+    {
+        Testing::ConsoleCapture capture;
+        ASSERT_TRUE(BuildBundle(OneSceneBundle(scene), output / "Data", VELTO_DEMO_BUNDLE "/Data", errors))
+            << (errors.empty() ? "" : errors[0]);
+    }
+    std::string level;
+    std::string shared;
+    std::string error;
+    ASSERT_TRUE(InspectSerializedFile(output / "Data/mainData", level, error)) << error;
+    ASSERT_TRUE(InspectSerializedFile(output / "Data/sharedassets0.assets", shared, error)) << error;
+    // The filter names the mesh in the shared assets (the level's second external file).
+    EXPECT_NE(level.find("file ID 2: \"sharedassets0.assets\""), std::string::npos) << level;
+    const size_t filter = level.find(": MeshFilter (33), ", level.find("\nObject "));
+    ASSERT_NE(filter, std::string::npos);
+    EXPECT_NE(level.find("m_Mesh (PPtr<Mesh>) = file 2, path 2", filter), std::string::npos) << level;
+    const size_t mesh = shared.find("Object 2: Mesh (43)");
+    ASSERT_NE(mesh, std::string::npos) << shared;
+    const std::string fields = shared.substr(mesh);
+    EXPECT_NE(fields.find("m_Name (string) = \"Coloured Quad\""), std::string::npos) << fields;
+    EXPECT_NE(fields.find("m_SubMeshes (vector)\n    Array (Array) = 2 elements"), std::string::npos) << fields;
+    // Both submeshes' triangles, 16-bit, in file order.
+    EXPECT_NE(fields.find("Array (Array) = 12 bytes: 00 00 03 00 02 00 00 00 02 00 01 00"), std::string::npos)
+        << fields;
+    EXPECT_NE(fields.find("m_Colors (vector)\n    Array (Array) = 4 elements"), std::string::npos) << fields;
+}
+
+TEST_F(ContentToolTests, AMeshFileErrorNamesTheSceneLineAndTheFileLine)
+{
+    Testing::TemporaryDirectory folder;
+    std::ofstream(folder / "bad.mesh") << "velto-mesh 1\nvertex 0 0 0 0 1 0 0 0\ntriangle 0 0 1\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"missing file", "/nonexistent/quad.mesh", "level.scene:2: mesh 'Quad': /nonexistent/quad.mesh: cannot be read"},
+        {"bad triangle", folder / "bad.mesh",
+         "level.scene:2: mesh 'Quad': " + (folder / "bad.mesh") + ":3: '1' is not an earlier vertex (0 to 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        Testing::TemporaryDirectory output;
+        Testing::ConsoleCapture capture;
+        EXPECT_FALSE(BuildBundle(OneSceneBundle("object A\nmesh Quad \"" + c.file + "\"\n"), output / "Data",
+                                 VELTO_DEMO_BUNDLE "/Data", errors));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0], c.error);
     }
 }
 

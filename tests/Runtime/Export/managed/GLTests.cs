@@ -62,7 +62,7 @@ public static class GLTests
 
     public static void BeginTakesTheFourModesOnly()
     {
-        int[] modes = { GL.TRIANGLES, GL.TRIANGLE_STRIP, GL.QUADS, GL.LINES };
+        int[] modes = { 4, 5, 7, 1 };   // triangles, triangle strip, quads, lines
         int[] primitives = { 0, 1, 2, 3 };
         for (int i = 0; i < modes.Length; ++i)
         {
@@ -85,7 +85,7 @@ public static class GLTests
     public static void VerticesAndTextureCoordinatesReachTheDevice()
     {
         GraphicsTestHooks.TakeDeviceCalls();
-        GL.Begin(GL.QUADS);
+        GL.Begin(7);   // quads
         GL.TexCoord2(0.5f, 1f);
         GL.MultiTexCoord2(1, 0.25f, 0f);
         GL.Vertex3(1f, 2f, 3f);

@@ -96,7 +96,7 @@ public static class AutoLayoutTests
         style.padding.right = 4;
         style.padding.top = 5;
         style.padding.bottom = 6;
-        style.fixedWidth = 100f;
+        GUITestSupport.SetStyleField(style, "m_FixedWidth", 100f);
         AutoLayoutGroup group = new AutoLayoutGroup();
         group.style = style;
         int stretch = group.stretchWidth;
@@ -206,10 +206,10 @@ public static class AutoLayoutTests
 
     public static void WindowTreesTakeTheSizeOfTheirOptions()
     {
-        Event previous = Event.current;
+        Event previous = Event.currentEvent;
         Event layout = new Event();
         layout.storedType = EventType.Layout;
-        Event.current = layout;
+        Event.currentEvent = layout;
         try
         {
             AutoLayoutUtility.BeginWindow(7001, GUIStyle.GetEmptyStyle(), null);
@@ -234,7 +234,7 @@ public static class AutoLayoutTests
         }
         finally
         {
-            Event.current = previous;
+            Event.currentEvent = previous;
         }
     }
 

@@ -52,8 +52,8 @@ public static class GUIControlTests
     {
         return Pass(evt, () =>
         {
-            GUI.skin = Skin();
-            return GUI.Button(s_Button, "Tap");
+            GUI.SetCurrentSkin(Skin());
+            return GUI.DrawButton(s_Button, "Tap");
         });
     }
 
@@ -80,9 +80,9 @@ public static class GUIControlTests
         GUIUtility.mouseCaptureControl = 0;
         bool clicked = Pass(PointerEvent(EventType.PointerDown, 100f, 200f), () =>
         {
-            GUI.skin = Skin();
-            GUI.enabled = false;
-            return GUI.Button(s_Button, "Tap");
+            GUI.SetCurrentSkin(Skin());
+            GUI.SetEnabled(false);
+            return GUI.DrawButton(s_Button, "Tap");
         });
         Expect.True(!clicked, "no click");
         Expect.Equal(0, GUIUtility.mouseCaptureControl, "no capture while disabled");
@@ -92,9 +92,9 @@ public static class GUIControlTests
     {
         GUISkin skin = Pass(new Event(), () =>
         {
-            GUI.skin = Skin();
-            GUI.skin = null;
-            return GUI.skin;
+            GUI.SetCurrentSkin(Skin());
+            GUI.SetCurrentSkin(null);
+            return GUI.GetCurrentSkin();
         });
         // The test host has no built-in resources: the built-in skin is none.
         Expect.True(skin == null, "the built-in skin of the pass");
@@ -105,20 +105,20 @@ public static class GUIControlTests
     {
         Pass(new Event(), () =>
         {
-            GUI.color = Color.red;
-            GUI.backgroundColor = new Color(0f, 1f, 0f, 1f);
-            GUI.contentColor = new Color(0f, 0f, 1f, 0.5f);
-            GUI.enabled = false;
-            GUI.tooltip = "set";
+            GUI.SetColor(Color.red);
+            GUI.SetBackgroundColor(new Color(0f, 1f, 0f, 1f));
+            GUI.SetContentColor(new Color(0f, 0f, 1f, 0.5f));
+            GUI.SetEnabled(false);
+            GUI.SetTooltip("set");
             return 0;
         });
         Pass(new Event(), () =>
         {
-            Expect.Equal(Color.white, GUI.color, "colour");
-            Expect.Equal(Color.white, GUI.backgroundColor, "background colour");
-            Expect.Equal(Color.white, GUI.contentColor, "content colour");
-            Expect.True(GUI.enabled, "enabled");
-            Expect.Equal("", GUI.tooltip, "no tooltip");
+            Expect.Equal(Color.white, GUI.GetColor(), "colour");
+            Expect.Equal(Color.white, GUI.GetBackgroundColor(), "background colour");
+            Expect.Equal(Color.white, GUI.GetContentColor(), "content colour");
+            Expect.True(GUI.GetEnabled(), "enabled");
+            Expect.Equal("", GUI.GetTooltip(), "no tooltip");
             return 0;
         });
     }
@@ -128,7 +128,7 @@ public static class GUIControlTests
         string raised = "nothing";
         try
         {
-            GUISkin skin = GUI.skin;
+            GUI.GetCurrentSkin();
         }
         catch (ArgumentException)
         {

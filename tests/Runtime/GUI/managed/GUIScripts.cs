@@ -9,7 +9,7 @@ public class GuiRecorder : MonoBehaviour
 
     void OnGUI()
     {
-        Event evt = Event.current;
+        Event evt = Event.currentEvent;
         Trace.Add(name + " " + evt.type + " at " + evt.mousePosition.x + "," + evt.mousePosition.y);
         if (evt.type.ToString() == useOn)
             evt.MarkUsed();
@@ -25,7 +25,7 @@ public class GuiNoLayout : MonoBehaviour
 
     void OnGUI()
     {
-        Trace.Add(name + " " + Event.current.type);
+        Trace.Add(name + " " + Event.currentEvent.type);
     }
 }
 
@@ -51,8 +51,8 @@ public class GuiDestroyer : MonoBehaviour
 
     void OnGUI()
     {
-        Trace.Add(name + " " + Event.current.type);
-        if (victim != null && Event.current.type.ToString() == destroyOn)
+        Trace.Add(name + " " + Event.currentEvent.type);
+        if (victim != null && Event.currentEvent.type.ToString() == destroyOn)
         {
             DestroyImmediate(victim);
             victim = null;
@@ -70,7 +70,7 @@ public class GuiControls : MonoBehaviour
         int a = GUIUtility.NextControlID(1, FocusKind.Default);
         int x = extra == "yes" ? GUIUtility.NextControlID(99, FocusKind.Default) : 0;
         int b = GUIUtility.NextControlID(2, FocusKind.Keyboard);
-        Trace.Add("ids " + Event.current.type + " " + a + " " + x + " " + b);
+        Trace.Add("ids " + Event.currentEvent.type + " " + a + " " + x + " " + b);
     }
 }
 
@@ -85,14 +85,14 @@ public class StyledPanel : MonoBehaviour
     {
         GUIStyle style = panel.style;
         style.border = new EdgeOffsets();
-        style.padding = new EdgeOffsets();
-        style.margin = new EdgeOffsets();
+        GUITestSupport.SetStyleField(style, "m_Padding", new EdgeOffsets());
+        GUITestSupport.SetStyleField(style, "m_Margin", new EdgeOffsets());
         SetOffsets(style.border, 9, 8, 7, 6);
         SetOffsets(style.padding, 1, 2, 3, 4);
         SetOffsets(style.margin, 5, 6, 7, 8);
         style.alignment = 4;
         style.clipping = 0;
-        style.fixedHeight = 20;
+        GUITestSupport.SetStyleField(style, "m_FixedHeight", 20f);
         style.name = "panel";
     }
 

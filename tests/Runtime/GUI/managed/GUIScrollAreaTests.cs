@@ -23,9 +23,9 @@ public static class GUIScrollAreaTests
     {
         return GUITestPasses.Pass(evt, Skin(), () =>
         {
-            Vector2 result = GUI.BeginScrollView(s_Area, scroll, view, alwaysH, alwaysV);
+            Vector2 result = GUI.BeginScrollArea(s_Area, scroll, view, alwaysH, alwaysV);
             s_Origin = GUIClip.Unclip(Vector2.zero);
-            GUI.EndScrollView();
+            GUI.EndScrollArea();
             return result;
         });
     }
@@ -112,8 +112,8 @@ public static class GUIScrollAreaTests
         {
             int id = GUITestPasses.Pass(GUITestSupport.PointerEvent(c.type, 0f, 0f), Skin(), () =>
             {
-                GUI.BeginScrollView(s_Area, Vector2.zero, c.view);
-                GUI.EndScrollView();
+                GUI.BeginScrollArea(s_Area, Vector2.zero, c.view);
+                GUI.EndScrollArea();
                 return GUIUtility.NextControlID(4242, FocusKind.Passive);
             });
             if (first == 0)
@@ -165,10 +165,10 @@ public static class GUIScrollAreaTests
         int[] ids = new int[2];
         Func<bool> body = () =>
         {
-            GUI.BeginScrollView(s_Area, Vector2.zero, view);
+            GUI.BeginScrollArea(s_Area, Vector2.zero, view);
             ids[0] = GUIUtility.NextControlID(0, FocusKind.Keyboard, new Rect(0f, 0f, 80f, 20f));
             ids[1] = GUIUtility.NextControlID(0, FocusKind.Keyboard, new Rect(0f, 200f, 80f, 20f));
-            GUI.EndScrollView();
+            GUI.EndScrollArea();
             return true;
         };
         GUITestPasses.Pass(GUITestSupport.PointerEvent(EventType.Layout, 0f, 0f), Skin(), body);
@@ -197,9 +197,9 @@ public static class GUIScrollAreaTests
             GUITestSupport.CallPrivate(typeof(GUIUtility), "BeginGUI", Move(), 0, 0, false, list);
             try
             {
-                GUI.skin = Skin();
-                GUI.BeginScrollView(s_Area, Vector2.zero, view);
-                GUI.BeginScrollView(s_Area, Vector2.zero, view);
+                GUI.SetCurrentSkin(Skin());
+                GUI.BeginScrollArea(s_Area, Vector2.zero, view);
+                GUI.BeginScrollArea(s_Area, Vector2.zero, view);
                 if (frame % 2 == 0)
                     throw new InvalidOperationException("leaving OnGUI");
                 GUIUtility.ExitGUI();
@@ -214,16 +214,16 @@ public static class GUIScrollAreaTests
         }
         GUITestPasses.Pass(Move(), Skin(), () =>
         {
-            GUI.BeginScrollView(s_Area, Vector2.zero, view);
+            GUI.BeginScrollArea(s_Area, Vector2.zero, view);
             object outer = TopState();
-            GUI.BeginScrollView(new Rect(0f, 0f, 50f, 50f), Vector2.zero, view);
+            GUI.BeginScrollArea(new Rect(0f, 0f, 50f, 50f), Vector2.zero, view);
             object inner = TopState();
             Expect.True(!ReferenceEquals(outer, inner), "each area has its state");
-            GUI.EndScrollView();
+            GUI.EndScrollArea();
             Expect.True(ReferenceEquals(outer, TopState()), "the inner end pops the inner area");
-            GUI.EndScrollView();
+            GUI.EndScrollArea();
             Expect.True(TopState() == null, "none open");
-            Expect.Throws<InvalidOperationException>(() => GUI.EndScrollView(), "an end with none open");
+            Expect.Throws<InvalidOperationException>(() => GUI.EndScrollArea(), "an end with none open");
             return true;
         });
     }
@@ -232,12 +232,12 @@ public static class GUIScrollAreaTests
     {
         GUITestPasses.Pass(Move(), Skin(), () =>
         {
-            GUI.BeginGroup(new Rect(30f, 40f, 50f, 50f));
+            GUI.BeginClipGroup(new Rect(30f, 40f, 50f, 50f));
             Expect.Same(new Vector2(30f, 40f), GUIClip.Unclip(Vector2.zero), "inside");
-            GUI.BeginGroup(new Rect(5f, 6f, 10f, 10f), "titled");
+            GUI.BeginClipGroup(new Rect(5f, 6f, 10f, 10f), "titled");
             Expect.Same(new Vector2(35f, 46f), GUIClip.Unclip(Vector2.zero), "nested");
-            GUI.EndGroup();
-            GUI.EndGroup();
+            GUI.EndClipGroup();
+            GUI.EndClipGroup();
             Expect.Same(Vector2.zero, GUIClip.Unclip(Vector2.zero), "after");
             return true;
         });

@@ -13,8 +13,8 @@ public class GuiScrollThrower : MonoBehaviour
     {
         Rect area = new Rect(10f, 10f, 100f, 80f);
         Rect view = new Rect(0f, 0f, 50f, 50f);
-        GUI.BeginScrollView(area, Vector2.zero, view, false, false, s_Bar, s_Bar);
-        GUI.BeginScrollView(area, Vector2.zero, view, false, false, s_Bar, s_Bar);
+        GUI.BeginScrollArea(area, Vector2.zero, view, false, false, s_Bar, s_Bar);
+        GUI.BeginScrollArea(area, Vector2.zero, view, false, false, s_Bar, s_Bar);
         throw new InvalidOperationException("thrown inside a scroll view");
     }
 

@@ -62,7 +62,7 @@ public static class GUISkinTests
         GUISkin skin = NewSkin();
         Expect.Equal(1, skin.customStyles.Length, "one custom style");
         Expect.True(skin.customStyles[0] == null, "an empty one");
-        Expect.True(skin.button == null, "slots are filled by the first lookup");
+        Expect.True(skin.buttonStyle == null, "slots are filled by the first lookup");
         Expect.True(skin.settings != null, "settings");
         Expect.True(skin.settings.wordOnDoubleClick && skin.settings.lineOnTripleClick, "click selections");
         Expect.Equal(Color.white, skin.settings.cursorColor, "cursor colour");
@@ -73,16 +73,17 @@ public static class GUISkinTests
     {
         GUISkin skin = NewSkin();
         GUIStyle button = skin.LookUpStyle("button");
-        Expect.True(button != null && button == skin.button, "the button slot");
-        Expect.Equal("button", skin.button.name, "the slot's name");
+        Expect.True(button != null && button == skin.buttonStyle, "the button slot");
+        Expect.Equal("button", skin.buttonStyle.name, "the slot's name");
         foreach (string name in new string[] { "BUTTON", "Button", "bUtToN" })
             Expect.True(skin.LookUpStyle(name) == button, name);
         GUIStyle[] slots = {
-            skin.box, skin.button, skin.toggle, skin.label, skin.textField, skin.textArea, skin.window,
-            skin.horizontalSlider, skin.horizontalSliderThumb, skin.verticalSlider, skin.verticalSliderThumb,
-            skin.horizontalScrollbar, skin.horizontalScrollbarThumb, skin.horizontalScrollbarLeftButton,
-            skin.horizontalScrollbarRightButton, skin.verticalScrollbar, skin.verticalScrollbarThumb,
-            skin.verticalScrollbarUpButton, skin.verticalScrollbarDownButton, skin.scrollView };
+            skin.boxStyle, skin.buttonStyle, skin.toggleStyle, skin.labelStyle, skin.textFieldStyle,
+            skin.textAreaStyle, skin.windowStyle, skin.horizontalSliderStyle, skin.horizontalSliderThumbStyle,
+            skin.verticalSliderStyle, skin.verticalSliderThumbStyle,
+            skin.horizontalScrollbarStyle, skin.horizontalScrollbarThumbStyle, skin.horizontalScrollbarLeftButtonStyle,
+            skin.horizontalScrollbarRightButtonStyle, skin.verticalScrollbarStyle, skin.verticalScrollbarThumbStyle,
+            skin.verticalScrollbarUpButtonStyle, skin.verticalScrollbarDownButtonStyle, skin.scrollViewStyle };
         HashSet<string> names = new HashSet<string>(StringComparer.OrdinalIgnoreCase);
         foreach (GUIStyle slot in slots)
         {
@@ -91,14 +92,14 @@ public static class GUISkinTests
             Expect.True(skin.LookUpStyle(slot.name.ToUpperInvariant()) == slot, "found by name " + slot.name);
         }
         // The scrollbars' companions are their bar's name and a suffix.
-        string h = skin.horizontalScrollbar.name;
-        string v = skin.verticalScrollbar.name;
-        Expect.True(skin.LookUpStyle(h + "thumb") == skin.horizontalScrollbarThumb, "h thumb");
-        Expect.True(skin.LookUpStyle(h + "leftbutton") == skin.horizontalScrollbarLeftButton, "left button");
-        Expect.True(skin.LookUpStyle(h + "rightbutton") == skin.horizontalScrollbarRightButton, "right button");
-        Expect.True(skin.LookUpStyle(v + "thumb") == skin.verticalScrollbarThumb, "v thumb");
-        Expect.True(skin.LookUpStyle(v + "upbutton") == skin.verticalScrollbarUpButton, "up button");
-        Expect.True(skin.LookUpStyle(v + "downbutton") == skin.verticalScrollbarDownButton, "down button");
+        string h = skin.horizontalScrollbarStyle.name;
+        string v = skin.verticalScrollbarStyle.name;
+        Expect.True(skin.LookUpStyle(h + "thumb") == skin.horizontalScrollbarThumbStyle, "h thumb");
+        Expect.True(skin.LookUpStyle(h + "leftbutton") == skin.horizontalScrollbarLeftButtonStyle, "left button");
+        Expect.True(skin.LookUpStyle(h + "rightbutton") == skin.horizontalScrollbarRightButtonStyle, "right button");
+        Expect.True(skin.LookUpStyle(v + "thumb") == skin.verticalScrollbarThumbStyle, "v thumb");
+        Expect.True(skin.LookUpStyle(v + "upbutton") == skin.verticalScrollbarUpButtonStyle, "up button");
+        Expect.True(skin.LookUpStyle(v + "downbutton") == skin.verticalScrollbarDownButtonStyle, "down button");
     }
 
     public static void AMissGivesTheErrorStyleWithOneWarning()
@@ -110,11 +111,11 @@ public static class GUISkinTests
         Expect.True(found == null, "no style");
         Expect.Equal(0, warnings.Count, "silent lookup");
         Logged(() => found = skin.FindStyleByName("nothing"), out warnings, out errors);
-        Expect.True(found == GUISkin.error, "the error style");
+        Expect.True(found == GUISkin.GetErrorStyle(), "the error style");
         Expect.Equal(1, warnings.Count, "one warning");
         Expect.True(warnings.Count == 1 && warnings[0].Contains("'nothing'"), "naming the style");
-        Expect.Equal(Color.red, GUISkin.error.normal.textColor, "red text");
-        Expect.True(GUISkin.error.stretchHeight, "stretches in height");
+        Expect.Equal(Color.red, GUISkin.GetErrorStyle().normal.textColor, "red text");
+        Expect.True(GUISkin.GetErrorStyle().stretchHeight, "stretches in height");
     }
 
     public static void CustomStylesAreFoundAndNullNamesAreSkipped()
@@ -135,7 +136,8 @@ public static class GUISkinTests
         Logged(() => found = skin.LookUpStyle(null), out warnings, out errors);
         Expect.True(found == null && warnings.Count == 0, "a null name finds nothing");
         Logged(() => found = skin.FindStyleByName(null), out warnings, out errors);
-        Expect.True(found == GUISkin.error && warnings.Count == 1, "error style and a warning for a null name");
+        Expect.True(found == GUISkin.GetErrorStyle() && warnings.Count == 1,
+                    "error style and a warning for a null name");
     }
 
     public static void TheTableIsBuiltOnce()
@@ -156,7 +158,7 @@ public static class GUISkinTests
         Expect.True(found == null, "none");
         Expect.Equal(1, errors.Count, "an error");
         Logged(() => found = skin.FindStyleByName("box"), out warnings, out errors);
-        Expect.True(found == GUISkin.error, "the error style, no exception");
+        Expect.True(found == GUISkin.GetErrorStyle(), "the error style, no exception");
         Expect.True(warnings.Count == 1 && warnings[0].Contains("in skin ''"), "an empty skin name");
     }
 
@@ -177,7 +179,7 @@ public static class GUISkinTests
         GUISkin skin = NewSkin();
         int calls = 0;
         FieldInfo callback = typeof(GUISkin).GetField("m_SkinChanged", BindingFlags.NonPublic | BindingFlags.Static);
-        callback.SetValue(null, (GUISkin.SkinChangedDelegate)(() => ++calls));
+        callback.SetValue(null, (Action)(() => ++calls));
         try
         {
             typeof(GUISkin).GetMethod("Activate", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(skin, null);

@@ -20,8 +20,8 @@ public static class GUISliderTests
     private static GUIStyle Thumb(float length)
     {
         GUIStyle style = new GUIStyle();
-        style.fixedWidth = length;
-        style.fixedHeight = length;
+        GUITestSupport.SetStyleField(style, "m_FixedWidth", length);
+        GUITestSupport.SetStyleField(style, "m_FixedHeight", length);
         return style;
     }
 
@@ -30,8 +30,8 @@ public static class GUISliderTests
         if (s_Skin == null)
         {
             s_Skin = GUITestSupport.NewSkin();
-            s_Skin.horizontalScrollbarLeftButton.fixedWidth = 15f;
-            s_Skin.horizontalScrollbarRightButton.fixedWidth = 15f;
+            GUITestSupport.SetStyleField(s_Skin.horizontalScrollbarLeftButtonStyle, "m_FixedWidth", 15f);
+            GUITestSupport.SetStyleField(s_Skin.horizontalScrollbarRightButtonStyle, "m_FixedWidth", 15f);
         }
         return s_Skin;
     }
@@ -42,8 +42,8 @@ public static class GUISliderTests
         Event evt = GUITestSupport.PointerEvent(type, s_Track.x + offset, 40f);
         return GUITestPasses.Pass(evt, Skin(), () =>
         {
-            float result = GUI.HorizontalSlider(s_Track, value, start, end, track, thumb);
-            s_Changed = GUI.changed;
+            float result = GUI.DrawHorizontalSlider(s_Track, value, start, end, track, thumb);
+            s_Changed = GUI.GetChanged();
             return result;
         });
     }
@@ -57,8 +57,8 @@ public static class GUISliderTests
     {
         return GUITestPasses.Pass(GUITestSupport.PointerEvent(type, x, 6f), Skin(), () =>
         {
-            float result = GUI.HorizontalScrollbar(s_Scrollbar, value, 10f, start, end);
-            s_Changed = GUI.changed;
+            float result = GUI.DrawHorizontalScrollbar(s_Scrollbar, value, 10f, start, end);
+            s_Changed = GUI.GetChanged();
             return result;
         });
     }
@@ -169,6 +169,29 @@ public static class GUISliderTests
         });
     }
 
+    // With the scrollbar at 60 the thumb covers 135..155 (2 units per value):
+    // a track press pages towards the side of the pointer, and a press exactly
+    // on the thumb's far edge (not on the thumb, not beyond its edge) pages back.
+    public static void ATrackPressPagesTowardsThePointer()
+    {
+        var cases = new[] {
+            new { what = "beyond the far edge", x = 156f, start = 0f, end = 100f, paged = 69f },
+            new { what = "exactly on the far edge", x = 155f, start = 0f, end = 100f, paged = 51f },
+            new { what = "before the thumb", x = 120f, start = 0f, end = 100f, paged = 51f },
+            new { what = "on the thumb", x = 140f, start = 0f, end = 100f, paged = 60f },
+            new { what = "reversed, beyond the far edge", x = 170f, start = 100f, end = 0f, paged = 51f },
+        };
+        foreach (var c in cases)
+        {
+            GUITestPasses.WithFakeClock(() =>
+            {
+                GUIUtility.mouseCaptureControl = 0;
+                Expect.Same(c.paged, Scrollbar(EventType.PointerDown, c.x, 60f, c.start, c.end), c.what);
+                Scrollbar(EventType.PointerUp, c.x, c.paged, c.start, c.end);
+            });
+        }
+    }
+
     public static void PagingStopsWhenTheThumbReachesThePointer()
     {
         GUITestPasses.WithFakeClock(() =>
@@ -244,7 +267,7 @@ public static class GUISliderTests
         GUIStyle hud = new GUIStyle();
         hud.name = "hud";
         var cases = new[] {
-            new { what = "the skin's scrollbar", style = skin.horizontalScrollbar, warnings = 0 },
+            new { what = "the skin's scrollbar", style = skin.horizontalScrollbarStyle, warnings = 0 },
             new { what = "a style without parts", style = hud, warnings = 3 },
         };
         foreach (var c in cases)
@@ -258,7 +281,7 @@ public static class GUISliderTests
             try
             {
                 GUITestPasses.Pass(new Event(), skin, () =>
-                    GUI.HorizontalScrollbar(s_Scrollbar, 0f, 10f, 0f, 100f, c.style));
+                    GUI.DrawHorizontalScrollbar(s_Scrollbar, 0f, 10f, 0f, 100f, c.style));
             }
             finally
             {

@@ -113,7 +113,7 @@ public static class GUIStyleTests
     {
         GUIStyle first = new GUIStyle();
         GUIStyle second = new GUIStyle();
-        second.padding = first.padding;
+        GUITestSupport.SetStyleField(second, "m_Padding", first.padding);
         second.ClaimParts();
         first.padding.left = 12;
         ExpectOffsets(second, "padding", 12, 0, 0, 0);
@@ -127,7 +127,7 @@ public static class GUIStyleTests
         EdgeOffsets replaced = new EdgeOffsets();
         replaced.left = 4;
         style.border = replaced;
-        style.fixedHeight = 20;
+        GUITestSupport.SetStyleField(style, "m_FixedHeight", 20f);
         style.Apply();
         ExpectOffsets(style, "border", 4, 0, 0, 0);
         Expect.Same(20f, GUIStyleTestHooks.NativeFloats(style)[5], "fixed height");
@@ -142,7 +142,7 @@ public static class GUIStyleTests
         Vector2 size = style.CalcSize(GUIContent.none);
         Expect.Same(5f, size.x, "padding only across");
         Expect.Same(style.lineHeight + 9f, size.y, "a line plus the vertical padding");
-        style.fixedHeight = 20;
+        GUITestSupport.SetStyleField(style, "m_FixedHeight", 20f);
         style.Apply();
         size = style.CalcSize(GUIContent.none);
         Expect.Same(20f, size.y, "fixed height");

@@ -36,7 +36,7 @@ public static class GUITestPasses
         GUITestSupport.CallPrivate(typeof(GUIUtility), "BeginGUI", evt, 0, 0, useLayout, list);
         try
         {
-            GUI.skin = skin;
+            GUI.SetCurrentSkin(skin);
             return body();
         }
         finally
@@ -50,10 +50,10 @@ public static class GUITestPasses
     public static GUISkin NewScrollSkin()
     {
         GUISkin skin = GUITestSupport.NewSkin();
-        skin.horizontalScrollbar.fixedHeight = 12f;
-        skin.horizontalScrollbar.margin.top = 1;
-        skin.verticalScrollbar.fixedWidth = 12f;
-        skin.verticalScrollbar.margin.left = 1;
+        GUITestSupport.SetStyleField(skin.horizontalScrollbarStyle, "m_FixedHeight", 12f);
+        skin.horizontalScrollbarStyle.margin.top = 1;
+        GUITestSupport.SetStyleField(skin.verticalScrollbarStyle, "m_FixedWidth", 12f);
+        skin.verticalScrollbarStyle.margin.left = 1;
         return skin;
     }
 

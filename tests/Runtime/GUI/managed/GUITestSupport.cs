@@ -14,6 +14,24 @@ public static class GUITestSupport
         return info.Invoke(null, arguments);
     }
 
+    public static object CallPrivate(object target, string method, params object[] arguments)
+    {
+        MethodInfo info = target.GetType().GetMethod(method, BindingFlags.NonPublic | BindingFlags.Instance);
+        return info.Invoke(target, arguments);
+    }
+
+    // Sets a style field that scripts can only read, the way skin data fills
+    // it (the native record is not refreshed).
+    public static void SetStyleField(GUIStyle style, string field, object value)
+    {
+        typeof(GUIStyle).GetField(field, BindingFlags.NonPublic | BindingFlags.Instance).SetValue(style, value);
+    }
+
+    public static object GetStyleField(GUIStyle style, string field)
+    {
+        return typeof(GUIStyle).GetField(field, BindingFlags.NonPublic | BindingFlags.Instance).GetValue(style);
+    }
+
     public static Event PointerEvent(EventType type, float x, float y)
     {
         Event evt = new Event();

@@ -35,7 +35,7 @@ public static class GUIToggleTests
         CallUtility("BeginGUI", evt, 0, 0, useLayout, list);
         try
         {
-            GUI.skin = Skin();
+            GUI.SetCurrentSkin(Skin());
             return body();
         }
         finally
@@ -65,14 +65,14 @@ public static class GUIToggleTests
         {
             GUIUtility.mouseCaptureControl = 0;
             bool afterPress = Pass(PointerEvent(EventType.PointerDown, 50f, 30f), false,
-                                   () => GUI.Toggle(position, true, "sound"));
+                                   () => GUI.DrawToggle(position, true, "sound"));
             Expect.True(afterPress, c.what + ": a press keeps the value");
             Expect.True(GUIUtility.mouseCaptureControl != 0, c.what + ": the press captures the mouse");
             bool changed = false;
             bool value = Pass(PointerEvent(EventType.PointerUp, c.up.x, c.up.y), false, () =>
             {
-                bool result = GUI.Toggle(position, true, "sound");
-                changed = GUI.changed;
+                bool result = GUI.DrawToggle(position, true, "sound");
+                changed = GUI.GetChanged();
                 return result;
             });
             Expect.Equal(c.value, value, c.what + ": value");
@@ -151,12 +151,12 @@ public static class GUIToggleTests
         string[] texts = { "one", "two", "three" };
         GUIUtility.mouseCaptureControl = 0;
         Pass(PointerEvent(EventType.PointerDown, down.x, down.y), false,
-             () => GUI.Toolbar(position, selected, texts));
+             () => GUI.DrawToolbar(position, selected, texts));
         bool flag = false;
         int result = Pass(PointerEvent(EventType.PointerUp, up.x, up.y), false, () =>
         {
-            int r = GUI.Toolbar(position, selected, texts);
-            flag = GUI.changed;
+            int r = GUI.DrawToolbar(position, selected, texts);
+            flag = GUI.GetChanged();
             return r;
         });
         changed = flag;
@@ -204,7 +204,7 @@ public static class GUIToggleTests
         GUISkin tabs = GUITestSupport.NewSkin(left, mid);
         found = Pass(new Event(), false, () =>
         {
-            GUI.skin = tabs;
+            GUI.SetCurrentSkin(tabs);
             object[] arguments = { named, null, null, null, "left", "mid", "right" };
             CallGUI("FindButtonGridStyles", arguments);
             return new[] { (GUIStyle)arguments[1], (GUIStyle)arguments[2], (GUIStyle)arguments[3] };
@@ -221,9 +221,9 @@ public static class GUIToggleTests
         GUIUtility.mouseCaptureControl = 0;
         Vector2 after = Pass(PointerEvent(EventType.Repaint, 150f, 120f), false, () =>
         {
-            GUI.Toolbar(new Rect(100f, 100f, 300f, 40f), 1, new[] { "one", "two", "three" });
-            GUI.SelectionGrid(new Rect(0f, 0f, 100f, 90f), 4, new[] { "a", "b", "c", "d", "e" }, 2);
-            return Event.current.mousePosition;
+            GUI.DrawToolbar(new Rect(100f, 100f, 300f, 40f), 1, new[] { "one", "two", "three" });
+            GUI.DrawSelectionGrid(new Rect(0f, 0f, 100f, 90f), 4, new[] { "a", "b", "c", "d", "e" }, 2);
+            return Event.currentEvent.mousePosition;
         });
         Expect.Equal(new Vector2(150f, 120f), after, "the pointer after the grids");
     }
@@ -232,32 +232,8 @@ public static class GUIToggleTests
     {
         GUIUtility.mouseCaptureControl = 0;
         int selected = Pass(PointerEvent(EventType.PointerDown, 10f, 10f), false,
-                            () => GUI.SelectionGrid(new Rect(0f, 0f, 100f, 100f), 3, new string[0], 2));
+                            () => GUI.DrawSelectionGrid(new Rect(0f, 0f, 100f, 100f), 3, new string[0], 2));
         Expect.Equal(3, selected, "the selection comes back");
         Expect.Equal(0, GUIUtility.mouseCaptureControl, "nothing captured");
-    }
-
-    // A laid out toggle 120 x 30 at the top left: a tap on it flips it, a tap
-    // beside it does not.
-    public static void ALaidOutToggleIsWhereTheLayoutPutIt()
-    {
-        AutoLayoutOption[] size = { AutoLayout.FixedWidth(120f), AutoLayout.FixedHeight(30f) };
-        var cases = new[] {
-            new { what = "on the toggle", at = new Vector2(60f, 15f), value = true },
-            new { what = "beside the toggle", at = new Vector2(200f, 15f), value = false },
-        };
-        foreach (var c in cases)
-        {
-            GUIUtility.mouseCaptureControl = 0;
-            bool value = false;
-            foreach (EventType type in new[] { EventType.PointerDown, EventType.PointerUp })
-            {
-                Pass(PointerEvent(EventType.Layout, c.at.x, c.at.y), true,
-                     () => GUILayout.Toggle(value, "music", size));
-                bool v = value;
-                value = Pass(PointerEvent(type, c.at.x, c.at.y), true, () => GUILayout.Toggle(v, "music", size));
-            }
-            Expect.Equal(c.value, value, c.what);
-        }
     }
 }

@@ -35,8 +35,8 @@ public static class GUIUtilityTests
     public static void TheSameHintsGiveTheSameIDsInEveryPass()
     {
         IDList list = Windows();
-        Event previous = Event.current;
-        Event.current = null;
+        Event previous = Event.currentEvent;
+        Event.currentEvent = null;
         list.BeginPass(true);
         int a = list.NextControlID(1, FocusKind.Default);
         int b = list.NextControlID(2, FocusKind.Default);
@@ -55,9 +55,9 @@ public static class GUIUtilityTests
 
         Event used = new Event();
         used.MarkUsed();
-        Event.current = used;
+        Event.currentEvent = used;
         Expect.Equal(-1, list.NextControlID(1, FocusKind.Default), "-1 once the event is used");
-        Event.current = previous;
+        Event.currentEvent = previous;
     }
 
     public static void AListWhoseBehaviourWentRaises()
@@ -120,8 +120,8 @@ public static class GUIUtilityTests
     public static void APendingNameRegistersTheNextControl()
     {
         IDList list = Windows();
-        Event previous = Event.current;
-        Event.current = null;
+        Event previous = Event.currentEvent;
+        Event.currentEvent = null;
         list.BeginPass(true);
         GUIUtility.SetNameOfNextControl("field");
         int id = list.NextControlID(77, FocusKind.Keyboard);
@@ -131,7 +131,7 @@ public static class GUIUtilityTests
         Expect.Equal("", GUIUtility.FocusedControlName(), "nothing focused");
         GUIUtility.FocusControlByName("field");
         Expect.Equal(id, GUIUtility.keyboardFocusControl, "focused by name");
-        Event.current = previous;
+        Event.currentEvent = previous;
     }
 
     // One key-down pass over three keyboard controls and one default one.
@@ -158,8 +158,8 @@ public static class GUIUtilityTests
     public static void TheTabSearchMovesFocusAndWraps()
     {
         IDList list = Windows();
-        Event previous = Event.current;
-        Event.current = Event.ParseKeyString("tab");
+        Event previous = Event.currentEvent;
+        Event.currentEvent = Event.ParseKeyString("tab");
         int[] ids = TabPass(list);
         Expect.Equal(ids[0], Tab(list, 0, 1), "tab with nothing focused: the first");
         Expect.Equal(ids[1], Tab(list, ids[0], 1), "tab: the next");
@@ -171,14 +171,14 @@ public static class GUIUtilityTests
         Expect.True(list.keyboardFocusableIDs.Count > 0, "key-down passes collect keyboard-focusable IDs");
         list.BeginPass(true);
         Expect.Equal(0, list.keyboardFocusableIDs.Count, "a layout pass forgets them");
-        Event.current = previous;
+        Event.currentEvent = previous;
     }
 
     public static void MoveKeyboardFocusWalksTheList()
     {
         IDList list = Windows();
-        Event previous = Event.current;
-        Event.current = Event.ParseKeyString("a");
+        Event previous = Event.currentEvent;
+        Event.currentEvent = Event.ParseKeyString("a");
         list.BeginPass(true);
         int[] ids = TabPass(list);
         GUIUtility.SelectIDList(list, 0, false, false, false);
@@ -193,7 +193,7 @@ public static class GUIUtilityTests
         Expect.Equal(1, GUIUtility.GetKeyboardDirection(), "forward with hand-over only sets the direction");
         Expect.Equal(ids[2], GUIUtility.keyboardFocusControl, "focus unchanged");
         GUIUtility.SelectIDList(null, 0, false, false, false);
-        Event.current = previous;
+        Event.currentEvent = previous;
     }
 
     public static void TheCopyBufferKeepsWhatWasSet()

@@ -8,17 +8,17 @@ public class GuiWindowPanel : MonoBehaviour
 
     void OnGUI()
     {
-        Event evt = Event.current;
+        Event evt = Event.currentEvent;
         if (evt.type == EventType.Repaint)
             Trace.Add(name + " Repaint at " + m_Rect.x + "," + m_Rect.y);
         else
             Trace.Add(name + " " + evt.type);
-        m_Rect = GUI.Window(3, m_Rect, Contents, "panel", GUIStyle.GetEmptyStyle());
+        m_Rect = GUI.DrawWindow(3, m_Rect, Contents, "panel", GUIStyle.GetEmptyStyle());
     }
 
     private void Contents(int id)
     {
-        Trace.Add("window " + id + " " + Event.current.type);
-        GUI.DragWindow();
+        Trace.Add("window " + id + " " + Event.currentEvent.type);
+        GUI.DragWindowArea();
     }
 }

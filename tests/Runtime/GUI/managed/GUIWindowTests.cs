@@ -49,7 +49,7 @@ public static class GUIWindowTests
         CallPrivate(typeof(GUIUtility), "BeginGUI", evt, 0, 1, true, list);
         try
         {
-            GUI.skin = GUITestSupport.Skin();
+            GUI.SetCurrentSkin(GUITestSupport.Skin());
             onGUI();
         }
         finally
@@ -67,19 +67,19 @@ public static class GUIWindowTests
 
     private static GUIWindowCallback Function(string name)
     {
-        return id => s_Ran.Add(name + " " + Event.current.type);
+        return id => s_Ran.Add(name + " " + Event.currentEvent.type);
     }
 
     private static Rect Declare(int id, Rect rect, GUIWindowCallback function)
     {
-        return GUI.Window(id, rect, function, "w" + id, GUIStyle.GetEmptyStyle());
+        return GUI.DrawWindow(id, rect, function, "w" + id, GUIStyle.GetEmptyStyle());
     }
 
     // Forgets every window: a layout in which none is declared.
     private static void Reset()
     {
         GUIUtility.mouseCaptureControl = 0;
-        Run(EventType.Layout, Vector2.zero, () => GUI.UnfocusWindow());
+        Run(EventType.Layout, Vector2.zero, () => GUI.ClearWindowFocus());
         s_Ran.Clear();
     }
 
@@ -130,14 +130,14 @@ public static class GUIWindowTests
             Run(EventType.Layout, Vector2.zero, () =>
             {
                 declare();
-                GUI.BringWindowToBack(1);
+                GUI.LowerWindow(1);
             });
             Expect.Equal(3, Record(1).depth, "lowered behind 0, 1, 2");
             Run(EventType.Layout, Vector2.zero, () =>
             {
                 declare();
-                GUI.BringWindowToFront(3);
-                GUI.BringWindowToFront(99);
+                GUI.RaiseWindow(3);
+                GUI.RaiseWindow(99);
             });
             Expect.Equal(-1, Record(3).depth, "raised in front of every depth of 0 or more");
             Expect.Equal(1, Record(2).depth, "the other keeps its depth");
@@ -167,7 +167,7 @@ public static class GUIWindowTests
         Run(EventType.Layout, Vector2.zero, () =>
         {
             declare();
-            GUI.FocusWindow(7);
+            GUI.FocusWindowByID(7);
         });
         s_Ran.Clear();
         Dispatch(EventType.KeyDown, new Vector2(120f, 10f), declare);
@@ -210,8 +210,8 @@ public static class GUIWindowTests
             float scale = c.scale;
             Action declare = () =>
             {
-                GUI.matrix = Matrix4x4.TRS(Vector3.zero, Quaternion.identity, new Vector3(scale, scale, 1f));
-                returned = GUI.Window(5, given, id => GUI.DragWindow(), "drag", GUIStyle.GetEmptyStyle());
+                GUI.SetMatrix(Matrix4x4.TRS(Vector3.zero, Quaternion.identity, new Vector3(scale, scale, 1f)));
+                returned = GUI.DrawWindow(5, given, id => GUI.DragWindowArea(), "drag", GUIStyle.GetEmptyStyle());
             };
             Dispatch(EventType.PointerDown, c.press, declare);
             Expect.True(GUIUtility.mouseCaptureControl != 0, c.what + ": the press grabs the window");
@@ -230,8 +230,8 @@ public static class GUIWindowTests
     public static void ADragLeavesTheStateOfAControlAHundredIDsLater()
     {
         Reset();
-        Action declare = () => GUI.Window(6, new Rect(0f, 0f, 100f, 100f), id => GUI.DragWindow(), "drag",
-                                          GUIStyle.GetEmptyStyle());
+        Action declare = () => GUI.DrawWindow(6, new Rect(0f, 0f, 100f, 100f), id => GUI.DragWindowArea(), "drag",
+                                              GUIStyle.GetEmptyStyle());
         Dispatch(EventType.PointerDown, new Vector2(10f, 10f), declare);
         int handle = GUIUtility.mouseCaptureControl;
         Expect.True(handle != 0, "the handle holds the mouse");
@@ -280,43 +280,20 @@ public static class GUIWindowTests
         Matrix4x4 scaled = Matrix4x4.TRS(Vector3.zero, Quaternion.identity, new Vector3(2f, 2f, 1f));
         Action declare = () =>
         {
-            GUI.color = Color.red;
-            GUI.enabled = false;
-            GUI.matrix = scaled;
-            GUI.Window(4, new Rect(10f, 10f, 100f, 60f), id =>
+            GUI.SetColor(Color.red);
+            GUI.SetEnabled(false);
+            GUI.SetMatrix(scaled);
+            GUI.DrawWindow(4, new Rect(10f, 10f, 100f, 60f), id =>
             {
-                seen.Add(Event.current.type + " " + GUI.color.Equals(Color.red) + " " + GUI.enabled + " " +
-                         GUI.matrix.Equals(scaled));
+                seen.Add(Event.currentEvent.type + " " + GUI.GetColor().Equals(Color.red) + " " + GUI.GetEnabled() +
+                         " " + GUI.GetMatrix().Equals(scaled));
             }, "state");
-            GUI.color = Color.white;
-            GUI.enabled = true;
-            GUI.matrix = Matrix4x4.identity;
+            GUI.SetColor(Color.white);
+            GUI.SetEnabled(true);
+            GUI.SetMatrix(Matrix4x4.identity);
         };
         Dispatch(EventType.Repaint, new Vector2(30f, 30f), declare);
         Expect.Equal("Layout True False True, Repaint True False True", string.Join(", ", seen.ToArray()),
                      "the declaration's state in the layout and the repaint");
-    }
-
-    // A window declared through automatic layout takes the size its controls
-    // measure.
-    public static void ALaidOutWindowFitsItsControls()
-    {
-        Reset();
-        Rect returned = new Rect();
-        AutoLayoutOption[] size = { AutoLayout.FixedWidth(120f), AutoLayout.FixedHeight(30f) };
-        bool value = false;
-        Action declare = () =>
-        {
-            returned = GUILayout.Window(9, new Rect(40f, 50f, 300f, 200f), id =>
-            {
-                value = GUILayout.Toggle(value, "inside", size);
-            }, "fitted", GUIStyle.GetEmptyStyle());
-        };
-        Run(EventType.Layout, Vector2.zero, declare);
-        Run(EventType.Layout, Vector2.zero, declare);
-        Expect.Equal(new Rect(40f, 50f, 120f, 30f), returned, "fitted to the toggle");
-        Dispatch(EventType.PointerDown, new Vector2(60f, 60f), declare);
-        Dispatch(EventType.PointerUp, new Vector2(60f, 60f), declare);
-        Expect.True(value, "the toggle inside the window flips");
     }
 }

@@ -35,9 +35,18 @@ public static class TextEditingStateTests
         int[,] nextWordStart = { { 0, 3 }, { 2, 3 }, { 3, 5 }, { 5, 5 } };
         for (int i = 0; i < nextWordStart.GetLength(0); ++i)
             Expect.Equal(nextWordStart[i, 1], s.FindNextWordStart(nextWordStart[i, 0]), "next word start from " + nextWordStart[i, 0]);
-        int[,] previousWordEnd = { { 5, 3 }, { 3, 0 }, { 0, 0 } };
-        for (int i = 0; i < previousWordEnd.GetLength(0); ++i)
-            Expect.Equal(previousWordEnd[i, 1], s.FindPreviousWordEnd(previousWordEnd[i, 0]), "previous word end from " + previousWordEnd[i, 0]);
+        // Only spaces (32) are skipped before the class run: other white space stops the search.
+        var previousWordEnd = new[] {
+            new { text = "ab cd", from = 5, end = 3 },
+            new { text = "ab cd", from = 3, end = 0 },
+            new { text = "ab cd", from = 0, end = 0 },
+            new { text = "ab  cd", from = 4, end = 0 },
+            new { text = "ab\tcd", from = 3, end = 2 },
+            new { text = "ab \ncd", from = 4, end = 3 },
+            new { text = "a.\t  b", from = 5, end = 2 },
+        };
+        foreach (var c in previousWordEnd)
+            Expect.Equal(c.end, Editor(c.text, 0, 0).FindPreviousWordEnd(c.from), "previous word end in '" + c.text + "' from " + c.from);
         Expect.Equal(2, Editor("a\tb", 0, 0).FindNextWordStart(1), "after a tab");
         Expect.Equal(2, Editor("a\nb", 0, 0).FindNextWordStart(1), "after a line feed");
         Expect.Equal(5, Editor("don't go", 0, 0).FindWordBoundaryForward(0), "the apostrophe is part of a word");
@@ -162,7 +171,7 @@ public static class TextEditingStateTests
                         TextEditingState s = Editor(text, anchor, anchor);
                         s.BeginSnappedDrag(true);
                         s.dragSnapUnit = (DragSnapUnit)unit;
-                        s.ExtendSelectionToIndex(index);
+                        GUITestSupport.CallPrivate(s, "ExtendSelectionToIndex", index);
                         string what = "'" + text + "' anchor " + anchor + " unit " + unit + " to " + index;
                         Expect.True(s.cursorIndex >= 0 && s.cursorIndex <= text.Length, what + ": cursor in range");
                         Expect.True(s.selectIndex >= 0 && s.selectIndex <= text.Length, what + ": selection in range");
@@ -173,16 +182,16 @@ public static class TextEditingStateTests
         TextEditingState words = Editor("ab cd", 0, 0);
         words.BeginSnappedDrag(true);
         words.dragSnapUnit = DragSnapUnit.Words;
-        words.ExtendSelectionToIndex(4);
+        GUITestSupport.CallPrivate(words, "ExtendSelectionToIndex", 4);
         ExpectIndices(words, 5, 0, "a word drag from 0 selects from the start");
         TextEditingState lines = Editor("ab\ncd", 5, 5);
         lines.BeginSnappedDrag(true);
         lines.dragSnapUnit = DragSnapUnit.Lines;
-        lines.ExtendSelectionToIndex(1);
+        GUITestSupport.CallPrivate(lines, "ExtendSelectionToIndex", 1);
         ExpectIndices(lines, 0, 2, "a line drag back from the end");
         TextEditingState plain = Editor("ab cd", 1, 1);
         plain.BeginSnappedDrag(false);
-        plain.ExtendSelectionToIndex(4);
+        GUITestSupport.CallPrivate(plain, "ExtendSelectionToIndex", 4);
         ExpectIndices(plain, 4, 1, "without snapping only the cursor moves");
     }
 

@@ -112,18 +112,18 @@ public static class TextEditingStyleTests
     public static void ShiftKeepsTheCursorWhenPlacing()
     {
         TextEditingState s = Editor("abcdef", 5, 5);
-        Event saved = Event.current;
+        Event saved = Event.currentEvent;
         Event shifted = new Event();
         shifted.storedType = EventType.PointerDown;
         shifted.modifiers = (ModifierBits)1;
-        Event.current = shifted;
+        Event.currentEvent = shifted;
         try
         {
             s.PlaceCursorAt(new Vector2(9f, 5f));
         }
         finally
         {
-            Event.current = saved;
+            Event.currentEvent = saved;
         }
         ExpectIndices(s, 5, 1, "the selection grows to the point");
     }
@@ -172,8 +172,10 @@ public static class TextEditingStyleTests
             Expect.Same(c.scrollX, s.scrollOffset.x, c.what + ": scroll x");
             Expect.Same(0f, s.scrollOffset.y, c.what + ": one line needs no vertical scroll");
             Expect.Equal("kept", s.content.text, c.what + ": the content's text is kept");
-            Expect.Same(new Vector2(0f, 0f), s.style.contentOffset, c.what + ": content offset reset");
-            Expect.Same(new Vector2(0f, 0f), s.style.clipOffset, c.what + ": clip offset reset");
+            Expect.Same(new Vector2(0f, 0f), (Vector2)GUITestSupport.GetStyleField(s.style, "m_ContentOffset"),
+                        c.what + ": content offset reset");
+            Expect.Same(new Vector2(0f, 0f), (Vector2)GUITestSupport.GetStyleField(s.style, "m_ClipOffset"),
+                        c.what + ": clip offset reset");
         }
     }
 

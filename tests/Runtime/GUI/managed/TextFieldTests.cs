@@ -81,7 +81,7 @@ public static class TextFieldTests
     }
 
     // One pass with the event, with or without automatic layout; the body
-    // runs inside it. GUI.changed is read before the pass ends.
+    // runs inside it. GUI.GetChanged() is read before the pass ends.
     private static T Pass<T>(Event evt, bool layout, Func<T> body)
     {
         IDList list = GUIUtility.GetInGameWindowsIDList();
@@ -103,7 +103,7 @@ public static class TextFieldTests
 
     private static string Field(Event evt, string text)
     {
-        return Pass(evt, () => GUI.TextField(s_First, text, s_Style));
+        return Pass(evt, () => GUI.EditTextField(s_First, text, s_Style));
     }
 
     private static string Password(Event evt, string password, out bool changed)
@@ -111,8 +111,8 @@ public static class TextFieldTests
         bool after = false;
         string result = Pass(evt, () =>
         {
-            string typed = GUI.PasswordField(s_First, password, '*', s_Style);
-            after = GUI.changed;
+            string typed = GUI.EditPasswordField(s_First, password, '*', s_Style);
+            after = GUI.GetChanged();
             return typed;
         });
         changed = after;
@@ -159,7 +159,7 @@ public static class TextFieldTests
         };
         foreach (var c in cases)
         {
-            string result = Pass(c.evt, () => GUI.TextField(s_First, "0123456789", c.max, s_Style));
+            string result = Pass(c.evt, () => GUI.EditTextField(s_First, "0123456789", c.max, s_Style));
             Expect.Equal(c.expected, result, c.what);
         }
     }
@@ -170,7 +170,7 @@ public static class TextFieldTests
         string raised = "nothing";
         try
         {
-            GUI.TextField(s_First, "abc", s_Style);
+            GUI.EditTextField(s_First, "abc", s_Style);
         }
         catch (NullReferenceException)
         {
@@ -186,7 +186,7 @@ public static class TextFieldTests
         Event press = Press(s_First);
         int id = Pass(press, () =>
         {
-            GUI.TextField(s_First, "hello", s_Style);
+            GUI.EditTextField(s_First, "hello", s_Style);
             return GUIUtility.keyboardFocusControl;
         });
         Expect.Equal(opens + 1, TextFieldTestHooks.KeyboardOpens(), "the press opens the keyboard");
@@ -212,8 +212,8 @@ public static class TextFieldTests
             bool changed = false;
             value = Pass(s.evt, () =>
             {
-                string typed = GUI.TextField(s_First, value, s_Style);
-                changed = GUI.changed;
+                string typed = GUI.EditTextField(s_First, value, s_Style);
+                changed = GUI.GetChanged();
                 return typed;
             });
             Expect.Equal(s.text, value, s.what);
@@ -225,9 +225,9 @@ public static class TextFieldTests
     public static void TheKeyboardTextIsCutToTheMaximumLength()
     {
         Reset();
-        Pass(Press(s_First), () => GUI.TextField(s_First, "ab", 3, s_Style));
+        Pass(Press(s_First), () => GUI.EditTextField(s_First, "ab", 3, s_Style));
         TextFieldTestHooks.SetKeyboard("abcdef", false);
-        Expect.Equal("abc", Pass(Repaint(), () => GUI.TextField(s_First, "ab", 3, s_Style)), "cut");
+        Expect.Equal("abc", Pass(Repaint(), () => GUI.EditTextField(s_First, "ab", 3, s_Style)), "cut");
     }
 
     public static void APressOutsideLeavesCaptureKeyboardAndEventAlone()
@@ -250,8 +250,8 @@ public static class TextFieldTests
         string second = "two";
         Func<Event, int> frame = evt => Pass(evt, () =>
         {
-            first = GUI.TextField(s_First, first, s_Style);
-            second = GUI.TextField(s_Second, second, s_Style);
+            first = GUI.EditTextField(s_First, first, s_Style);
+            second = GUI.EditTextField(s_Second, second, s_Style);
             return 0;
         });
         frame(Press(s_First));
@@ -269,11 +269,11 @@ public static class TextFieldTests
     public static void ATextAreaOpensAMultiLineKeyboard()
     {
         Reset();
-        Pass(Press(s_First), () => GUI.TextArea(s_First, "line\nnext", s_Style));
+        Pass(Press(s_First), () => GUI.EditTextArea(s_First, "line\nnext", s_Style));
         Expect.True(TextFieldTestHooks.LastOpenedMultiline(), "multi-line");
         Expect.Equal("line\nnext", TextFieldTestHooks.LastOpenedText(), "with the area's text");
         TextFieldTestHooks.SetKeyboard("line\nnext\nthird", true);
-        Expect.Equal("line\nnext\nthird", Pass(Repaint(), () => GUI.TextArea(s_First, "line\nnext", s_Style)),
+        Expect.Equal("line\nnext\nthird", Pass(Repaint(), () => GUI.EditTextArea(s_First, "line\nnext", s_Style)),
             "the area takes the keyboard's text");
     }
 
@@ -281,9 +281,9 @@ public static class TextFieldTests
     {
         Reset();
         GUIContent content = new GUIContent("pic");
-        Pass(Press(s_First), () => GUI.TextField(s_First, content, -1, s_Style));
+        Pass(Press(s_First), () => GUI.EditTextField(s_First, content, -1, s_Style));
         TextFieldTestHooks.SetKeyboard("picture", true);
-        Expect.Equal("picture", Pass(Repaint(), () => GUI.TextField(s_First, content, -1, s_Style)), "edited text");
+        Expect.Equal("picture", Pass(Repaint(), () => GUI.EditTextField(s_First, content, -1, s_Style)), "edited text");
         Expect.Equal("pic", content.text, "the caller's content is not changed");
     }
 
@@ -358,9 +358,9 @@ public static class TextFieldTests
         Reset();
         bool changed = Pass(Layout(), () =>
         {
-            GUI.changed = true;
-            GUI.PasswordField(s_First, "pw", '*', s_Style);
-            return GUI.changed;
+            GUI.SetChanged(true);
+            GUI.EditPasswordField(s_First, "pw", '*', s_Style);
+            return GUI.GetChanged();
         });
         Expect.True(changed, "an earlier control's change stays");
     }
@@ -371,22 +371,22 @@ public static class TextFieldTests
         GUISkin skin = TestSkin();
         Pass(Press(s_First), () =>
         {
-            GUI.skin = skin;
-            return GUI.TextField(s_First, "skinned");
+            GUI.SetCurrentSkin(skin);
+            return GUI.EditTextField(s_First, "skinned");
         });
         Expect.Equal("skinned", TextFieldTestHooks.LastOpenedText(), "the field of the skin's style");
         TextEditingState state = FirstState();
-        Expect.True(object.ReferenceEquals(skin.textField, state.style), "the skin's text field style");
+        Expect.True(object.ReferenceEquals(skin.textFieldStyle, state.style), "the skin's text field style");
         Pass(Press(s_First), () =>
         {
-            GUI.skin = skin;
-            return GUI.TextArea(s_First, "area");
+            GUI.SetCurrentSkin(skin);
+            return GUI.EditTextArea(s_First, "area");
         });
-        Expect.True(object.ReferenceEquals(skin.textArea, FirstState().style), "the skin's text area style");
+        Expect.True(object.ReferenceEquals(skin.textAreaStyle, FirstState().style), "the skin's text area style");
         Pass(Press(s_First), () =>
         {
-            GUI.skin = skin;
-            return GUI.PasswordField(s_First, "pw", '*');
+            GUI.SetCurrentSkin(skin);
+            return GUI.EditPasswordField(s_First, "pw", '*');
         });
         Expect.True(TextFieldTestHooks.LastOpenedSecure(), "the password form");
     }
@@ -394,53 +394,5 @@ public static class TextFieldTests
     private static GUISkin TestSkin()
     {
         return GUIControlTests.Skin();
-    }
-
-    // ---- Layout forms ----
-
-    private static readonly AutoLayoutOption[] s_Wide = { AutoLayout.FixedWidth(100f) };
-
-    private static string[] LayoutFrame(Event evt, string[] texts)
-    {
-        return Pass(evt, true, () =>
-        {
-            GUI.skin = TestSkin();
-            return new[] {
-                GUILayout.TextField(texts[0], s_Style, s_Wide),
-                GUILayout.TextArea(texts[1], s_Style, s_Wide),
-                GUILayout.PasswordField(texts[2], '*', s_Style),
-            };
-        });
-    }
-
-    public static void LayoutFormsStackTheirFieldsAndOpenTheKeyboardOfTheOnePressed()
-    {
-        Reset();
-        string[] texts = { "first", "second", "pw" };
-        LayoutFrame(Layout(), texts);
-        AutoLayoutGroup top = AutoLayoutUtility.current.topLevel;
-        Expect.Equal(3, top.children.Count, "one entry per field");
-        Rect second = top.children[1].rect;
-        Expect.Same(100f, second.width, "the width option");
-        Expect.Same(16f, second.height, "one line of the font");
-        Expect.Same(top.children[0].rect.yMax, second.y, "stacked below the first");
-        Expect.Same(TextWidthOf("**"), top.children[2].minWidth, "the password is measured masked");
-
-        LayoutFrame(Layout(), texts);
-        LayoutFrame(MakeEvent(EventType.PointerDown, second.x + 5f, second.y + 5f), texts);
-        Expect.Equal("second", TextFieldTestHooks.LastOpenedText(), "the area under the press");
-        Expect.True(TextFieldTestHooks.LastOpenedMultiline(), "an area");
-        TextFieldTestHooks.SetKeyboard("second!", false);
-        LayoutFrame(Layout(), texts);
-        string[] shown = LayoutFrame(Repaint(), texts);
-        Expect.Equal("first", shown[0], "the field");
-        Expect.Equal("second!", shown[1], "the area follows the keyboard");
-        Expect.Equal("pw", shown[2], "the password");
-        Expect.Equal(3, AutoLayoutUtility.current.topLevel.cursor, "every entry taken once");
-    }
-
-    private static float TextWidthOf(string text)
-    {
-        return s_Style.CalcSize(new GUIContent(text)).x;
     }
 }
