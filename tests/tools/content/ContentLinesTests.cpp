@@ -347,6 +347,45 @@ TEST_F(ContentLinesTests, UnknownNamesAndWrongKindsAreRefusedWithFileAndLine)
     }
 }
 
+// A mesh line of an included file reads its mesh file beside that file; the
+// mesh is an asset of the level by name (fields, resources), and a file that
+// cannot be read fails the build naming the included file and line.
+TEST_F(ContentLinesTests, MeshLinesOfIncludedFilesReadTheirFilesBesideThem)
+{
+    Testing::TemporaryDirectory folder;
+    WriteText(folder / "parts/card.mesh", "velto-mesh 1\nvertex 0 0 0 0 1 0 0 0\nvertex 1 0 0 0 1 0 1 0\n"
+                                          "vertex 0 0 1 0 1 0 0 1\ntriangle 0 1 2\n");
+    WriteText(folder / "parts/card.scene", "# a card\nmesh Card card.mesh\n");
+    WriteText(folder / "parts/lost.scene", "\nmesh Lost lost.mesh\n");
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"a mesh of an included file", "include parts/card.scene\nobject A\n  script AssetFields\n    field mesh Card\n"
+                                       "resource \"meshes/card\" Card\n", {}},
+        {"a mesh field of another kind", "include parts/card.scene\nobject A\n  script AssetFields\n"
+                                         "    field material Card\n",
+         {folder / "s.scene:4: 'Card' is a Mesh, not a Material"}},
+        {"a mesh file that cannot be read", "include parts/lost.scene\n",
+         {folder / "parts/lost.scene:2: mesh 'Lost': " + (folder / "parts/lost.mesh") + ": cannot be read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BundleSource bundle = LinesSource();
+        bundle.levels.resize(1);
+        bundle.levels[0] = SceneSource();
+        bundle.levels[0].path = "s.scene";
+        std::vector<std::string> errors;
+        ASSERT_TRUE(ParseSceneSource(c.text, folder / "s.scene", bundle.levels[0], errors)) << errors[0];
+        Testing::TemporaryDirectory output;
+        Testing::ConsoleCapture capture;
+        EXPECT_EQ(BuildBundle(bundle, output / "Data", VELTO_CONTENT_LINES_BUNDLE "/Data", errors), c.errors.empty());
+        EXPECT_EQ(errors, c.errors);
+    }
+}
+
 TEST_F(ContentLinesTests, PrefabReferencesStayInsideThePrefab)
 {
     const std::string where = VELTO_CONTENT_LINES_SOURCES "/level.scene:";
