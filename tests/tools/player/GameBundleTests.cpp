@@ -1,5 +1,13 @@
 #include "ContentSource.h"
 
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Support/ConsoleCapture.h"
+#include "Support/ObjectModelTestSupport.h"
+#include "Support/PngDecoder.h"
 #include "Support/TemporaryDirectory.h"
 #include "tools/player/PlayerRun.h"
 
@@ -19,7 +27,8 @@
 #include <vector>
 
 // The game bundle (content/game): its names agree with the scripts' name
-// classes, and the player runs it repeatably.
+// classes, its resources are found by path, and the player runs it
+// repeatably; the arena shows the generated figures (game-arena/).
 namespace Velto {
 namespace {
 
@@ -166,6 +175,111 @@ TEST(GameBundleTests, FixedRateSeededRunsRepeatExactlyAndMatchAPacedRun)
     }
     EXPECT_NEAR(pacedTimes.back(), fastTime, 1.0 / 30.0)
         << "unpaced " << fastTime << " s, paced " << testing::PrintToString(pacedTimes) << " s";
+}
+
+// The built bundle's resource table, as the player reads it from the main
+// data file: each of the explosion's six paths gives its texture of
+// content/game/art/explosion.
+TEST(GameBundleTests, TheResourcePathsGiveTheExplosionsTextures)
+{
+    Testing::InitializeObjectModelForTests();
+    Testing::ConsoleCapture capture;
+    const std::string baseFolder = GetBaseFolderPath();
+    SetBaseFolderPath(VELTO_GAME_BUNDLE "/Data");
+    PathNamePersistentManager persistent(4);
+    std::vector<int32_t> localIDs;
+    {
+        Mutex::AutoLock lock(persistent.GetFileMutex());
+        SerializedFile* file = persistent.GetSerializedFile("mainData");
+        ASSERT_NE(file, nullptr);
+        file->ListLoadableObjects(localIDs);
+    }
+    const ResourceManager* resources = nullptr;
+    for (const int32_t localID : localIDs) {
+        if (persistent.GetClassIDOfLocalObject("mainData", localID) == ClassIDs::ResourceManager)
+            resources = DynamicObjectCast<ResourceManager>(
+                PPtrToObject(persistent.InstanceIDForPathAndLocalID("mainData", localID)));
+    }
+    ASSERT_NE(resources, nullptr);
+    struct Case {
+        const char* path;
+        const char* texture;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"explosion/burst", "Explosion Burst", 256, 128},   {"explosion/smoke", "Explosion Smoke", 256, 128},
+        {"explosion/plume", "Explosion Plume", 128, 128},   {"explosion/fallout", "Explosion Fallout", 32, 32},
+        {"explosion/haze", "Explosion Haze", 128, 128},     {"explosion/distortion", "Explosion Distortion", 128, 128},
+        {"Explosion/SMOKE", "Explosion Smoke", 256, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ResourceManager::Range range = resources->GetPathRange(c.path);
+        ASSERT_EQ(std::distance(range.first, range.second), 1);
+        const Texture2D* texture = DynamicObjectCast<Texture2D>(range.first->second.Get());
+        ASSERT_NE(texture, nullptr);
+        EXPECT_STREQ(texture->GetName(), c.texture);
+        EXPECT_EQ(texture->GetDataWidth(), c.width);
+        EXPECT_EQ(texture->GetDataHeight(), c.height);
+    }
+    EXPECT_EQ(resources->GetPathRange("explosion/none").first, resources->GetPathRange("explosion/none").second);
+    SetBaseFolderPath(baseFolder);
+}
+
+// The empty arena with the generated enemy before the camera, the gun on
+// the camera and the HUD pictures (tests/tools/player/game-arena): each
+// shows where it was placed, in its own colours.
+TEST(GameBundleTests, TheArenaShowsTheGeneratedEnemyGunAndHud)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "10", "--output",
+                                     output.Path(), VELTO_GAME_ARENA_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    // No engine message but the script host's notes on classes the engine
+    // assembly leaves out.
+    const auto count = [&log](const std::string& text) {
+        size_t found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("(Filename: "), count("(Filename: Runtime/Mono/MonoManager.cpp Line: 363)")) << log;
+    Testing::DecodedPng image;
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00010.png", image, error)) << error;
+    ASSERT_EQ(image.width, 480);
+    ASSERT_EQ(image.height, 320);
+    enum Look { kSky, kFloor, kGreen, kRed, kWhite, kDark };
+    struct Spot {
+        const char* what;
+        int x, y;
+        Look look;
+    };
+    const Spot spots[] = {
+        {"the sky over the north wall", 380, 100, kSky},
+        {"the floor", 200, 250, kFloor},
+        {"the enemy's chest", 262, 160, kGreen},
+        {"the enemy's shoulder", 258, 140, kGreen},
+        {"the health bar's cross", 20, 25, kRed},
+        {"the health bar's first segments", 60, 25, kGreen},
+        {"the joystick pad", 60, 255, kWhite},
+        {"the gun's body", 330, 280, kDark},
+    };
+    for (const Spot& spot : spots) {
+        SCOPED_TRACE(spot.what);
+        const uint8_t* rgb =
+            &image.pixels[(static_cast<size_t>(spot.y) * image.width + static_cast<size_t>(spot.x)) * image.channels];
+        const int r = rgb[0], g = rgb[1], b = rgb[2];
+        switch (spot.look) {
+        case kSky: EXPECT_GT(b, r + 60) << r << " " << g << " " << b; break;
+        case kFloor: EXPECT_TRUE(r >= g && g >= b && r > 50 && r < 120) << r << " " << g << " " << b; break;
+        case kGreen: EXPECT_TRUE(g > r && g > b) << r << " " << g << " " << b; break;
+        case kRed: EXPECT_TRUE(r > 200 && g < 100 && b < 100) << r << " " << g << " " << b; break;
+        case kWhite: EXPECT_TRUE(r > 220 && g > 220 && b > 220) << r << " " << g << " " << b; break;
+        case kDark: EXPECT_LT(r + g + b, 90) << r << " " << g << " " << b; break;
+        }
+    }
 }
 
 } // namespace
