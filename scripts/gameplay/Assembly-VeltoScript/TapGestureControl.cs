@@ -219,10 +219,19 @@ public class TapGestureControl : MonoBehaviour
         trackedDownFrames[slot] = Time.frameCount;
     }
 
-    static bool IsHeldOrLifted(Touch touch)
+    // A moved, stationary or ended touch of a tracked finger is that finger's
+    // touch of this frame.
+    void NoteTrackedTouch(Touch touch, ref bool got0, ref Touch first, ref bool got1, ref Touch second)
     {
-        return touch.phase == TouchPhase.Moved || touch.phase == TouchPhase.Stationary
-            || touch.phase == TouchPhase.Ended;
+        if (touch.phase != TouchPhase.Moved && touch.phase != TouchPhase.Stationary && touch.phase != TouchPhase.Ended)
+            return;
+        if (touch.fingerId == trackedFingers[0]) {
+            got0 = true;
+            first = touch;
+        } else if (touch.fingerId == trackedFingers[1]) {
+            got1 = true;
+            second = touch;
+        }
     }
 
     // Both fingers down: a twist when the line between them turned, else a
@@ -248,15 +257,7 @@ public class TapGestureControl : MonoBehaviour
                     second = touch;
                 }
             }
-            if (IsHeldOrLifted(touch)) {
-                if (touch.fingerId == trackedFingers[0]) {
-                    got0 = true;
-                    first = touch;
-                } else if (touch.fingerId == trackedFingers[1]) {
-                    got1 = true;
-                    second = touch;
-                }
-            }
+            NoteTrackedTouch(touch, ref got0, ref first, ref got1, ref second);
         }
         if (!got0) {
             state = TapGestureState.WaitingForRelease;
@@ -279,18 +280,8 @@ public class TapGestureControl : MonoBehaviour
         bool got1 = false;
         Touch first = new Touch();
         Touch second = new Touch();
-        for (int i = 0; i < touches.Length; i++) {
-            Touch touch = touches[i];
-            if (!IsHeldOrLifted(touch))
-                continue;
-            if (touch.fingerId == trackedFingers[0]) {
-                got0 = true;
-                first = touch;
-            } else if (touch.fingerId == trackedFingers[1]) {
-                got1 = true;
-                second = touch;
-            }
-        }
+        for (int i = 0; i < touches.Length; i++)
+            NoteTrackedTouch(touches[i], ref got0, ref first, ref got1, ref second);
         if (!got0)
             state = TapGestureState.WaitingForRelease;
         else if (got1)
