@@ -1,7 +1,5 @@
 #include "PlayerRun.h"
 
-#include "Support/TemporaryDirectory.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,18 +17,13 @@
 namespace Velto {
 namespace {
 
-struct KitRun {
-    PlayerRun run;
-    std::string log;
-};
-
-KitRun RunKitLevel(const char* bundle, const char* touches, Testing::TemporaryDirectory& output)
+// Runs the probe bundle with the touch script (a file of this folder) at a
+// fixed 30 frames a second and a fixed seed, without writing frames; the
+// probe quits when it is done. The output holds the log.
+PlayerRun RunKitLevel(const char* bundle, const char* touches)
 {
-    KitRun kit;
-    kit.run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "900", "--touch-script",
-                         std::string(VELTO_KIT_SOURCES "/") + touches, "--output", output.Path(), bundle});
-    kit.log = ReadText(output / "player.log");
-    return kit;
+    return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "900", "--touch-script",
+                      std::string(VELTO_KIT_SOURCES "/") + touches, bundle});
 }
 
 std::vector<std::string> ProbeLines(const std::string& log, const std::string& prefix)
@@ -97,22 +90,21 @@ const char* const kRollRules[] = {
 
 TEST(KitLevelTests, RollLevelScriptsKeepTheirRules)
 {
-    Testing::TemporaryDirectory output;
-    const KitRun kit = RunKitLevel(VELTO_KIT_ROLL_BUNDLE, "roll-touches.txt", output);
-    ASSERT_EQ(kit.run.status, 0) << kit.run.output;
-    EXPECT_EQ(kit.log.find("Exception"), std::string::npos) << kit.log;
-    for (const std::string& failure : ProbeLines(kit.log, "FAIL "))
+    const PlayerRun run = RunKitLevel(VELTO_KIT_ROLL_BUNDLE, "roll-touches.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    for (const std::string& failure : ProbeLines(run.output, "FAIL "))
         ADD_FAILURE() << failure;
-    const std::vector<std::string> passed = ProbeLines(kit.log, "ok ");
+    const std::vector<std::string> passed = ProbeLines(run.output, "ok ");
     for (const char* rule : kRollRules) {
         SCOPED_TRACE(rule);
         EXPECT_NE(std::find(passed.begin(), passed.end(), rule), passed.end());
     }
-    EXPECT_EQ(ProbeLines(kit.log, "done").size(), 1u) << kit.log;
+    EXPECT_EQ(ProbeLines(run.output, "done").size(), 1u) << run.output;
 
     // Dragging the narrow slider's thumb to the top sets the value to 10.
-    const std::vector<std::string> slider = ProbeLines(kit.log, "slider ");
-    ASSERT_FALSE(slider.empty()) << kit.log;
+    const std::vector<std::string> slider = ProbeLines(run.output, "slider ");
+    ASSERT_FALSE(slider.empty()) << run.output;
     EXPECT_EQ(slider.back().substr(0, 7), "10.0000") << slider.back();
 }
 
@@ -225,12 +217,11 @@ const GestureRow kGestureRows[] = {
 
 TEST(KitLevelTests, TapLevelGesturesFollowTheirTable)
 {
-    Testing::TemporaryDirectory output;
-    const KitRun kit = RunKitLevel(VELTO_KIT_TAP_BUNDLE, "tap-touches.txt", output);
-    ASSERT_EQ(kit.run.status, 0) << kit.run.output;
-    EXPECT_EQ(kit.log.find("Exception"), std::string::npos) << kit.log;
-    const std::map<int, TapFrame> frames = TapFrames(kit.log);
-    ASSERT_GE(frames.size(), 400u) << kit.log;
+    const PlayerRun run = RunKitLevel(VELTO_KIT_TAP_BUNDLE, "tap-touches.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::map<int, TapFrame> frames = TapFrames(run.output);
+    ASSERT_GE(frames.size(), 400u) << run.output;
     const auto at = [&frames](int frame) -> const TapFrame& {
         static const TapFrame missing;
         const auto found = frames.find(frame);

@@ -3,23 +3,36 @@ using VeltoEngine;
 // Logs, once per frame after every script's step, what the tap level's
 // gesture control holds, for the level test's table of touches over frames:
 //   "KitProbe: frame F state S walking W target (x, y, z) at (x, y, z) zoom Z
-//    yaw Y pivot P height H splatters N decals D"
-// and logs "KitProbe: tap hit nothing" when a new tap spawns no splatter.
+//    yaw Y pivot P splatters N decals D fingers A B"
+// Splatters and decals are counted up to countFrames (after that the last
+// counts stand). Quits after frames.
 public class TapProbe : MonoBehaviour
 {
     public TapGestureControl control;
     public Transform pivot;
     public int frames = 400;
+    public int countFrames = 100;
 
-    void LateUpdate()
+    int m_Splatters;
+    int m_Decals;
+
+    void Count()
     {
-        int splatters = Object.FindObjectsOfType(typeof(SplatterSpawner)).Length;
-        int decals = 0;
+        m_Splatters = Object.FindObjectsOfType(typeof(SplatterSpawner)).Length;
+        m_Decals = 0;
         Object[] filters = Object.FindObjectsOfType(typeof(MeshFilter));
         for (int i = 0; i < filters.Length; i++) {
             if (filters[i].name == "Splat Decal(Clone)")
-                decals++;
+                m_Decals++;
         }
+    }
+
+    void LateUpdate()
+    {
+        if (Time.frameCount <= countFrames)
+            Count();
+        int splatters = m_Splatters;
+        int decals = m_Decals;
         KitLog.Line("frame " + Time.frameCount + " state " + control.state + " walking " + control.walking
                     + " target " + KitLog.Vector(control.walkTarget) + " at " + KitLog.Vector(control.transform.position)
                     + " zoom " + KitLog.Number(control.dolly.zoom) + " yaw " + KitLog.Number(control.pivotYawTarget)
