@@ -80,6 +80,7 @@ const char* const kRollRules[] = {
     "emitter off once 10 s have passed",
     "emitter held its times",
     "fountain delays in their ranges",
+    "fountain wears one of its two looks",
     "band offsets follow the frame time",
     "band at the default speed after 10 s",
     "side camera keeps its depth",

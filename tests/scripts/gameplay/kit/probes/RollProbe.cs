@@ -49,6 +49,9 @@ public class RollProbe : MonoBehaviour
         // Every script of the level has started.
         yield return null;
         KitLog.Check("tilt push face up", ball.pushDirection == Vector3.zero, KitLog.Vector(ball.pushDirection));
+        string look = fountain.renderer.material.name;
+        KitLog.Check("fountain wears one of its two looks",
+                     look.StartsWith(fountain.materialA.name) || look.StartsWith(fountain.materialB.name), look);
         IEnumerator rows = TiltRows();
         while (rows.MoveNext())
             yield return rows.Current;
