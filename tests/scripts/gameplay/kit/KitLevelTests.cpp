@@ -122,6 +122,7 @@ struct TapFrame {
     float yaw = 0.0f;
     float pivot = 0.0f;
     int splatters = 0;
+    int newSplatters = 0;
     int decals = 0;
     int fingers[2] = {};
 };
@@ -131,7 +132,7 @@ std::map<int, TapFrame> TapFrames(const std::string& log)
     const std::regex line(
         "frame (\\d+) state (\\w+) walking (\\w+) target \\(([-\\d.]+), ([-\\d.]+), ([-\\d.]+)\\) "
         "at \\(([-\\d.]+), ([-\\d.]+), ([-\\d.]+)\\) zoom ([-\\d.]+) yaw ([-\\d.]+) pivot ([-\\d.]+) "
-        "splatters (\\d+) decals (\\d+) fingers (-?\\d+) (-?\\d+)");
+        "splatters (\\d+) new (\\d+) decals (\\d+) fingers (-?\\d+) (-?\\d+)");
     std::map<int, TapFrame> frames;
     for (const std::string& text : ProbeLines(log, "frame ")) {
         std::smatch match;
@@ -151,9 +152,10 @@ std::map<int, TapFrame> TapFrames(const std::string& log)
         frame.yaw = std::stof(match[11]);
         frame.pivot = std::stof(match[12]);
         frame.splatters = std::stoi(match[13]);
-        frame.decals = std::stoi(match[14]);
-        frame.fingers[0] = std::stoi(match[15]);
-        frame.fingers[1] = std::stoi(match[16]);
+        frame.newSplatters = std::stoi(match[14]);
+        frame.decals = std::stoi(match[15]);
+        frame.fingers[0] = std::stoi(match[16]);
+        frame.fingers[1] = std::stoi(match[17]);
         frames[std::stoi(match[1])] = frame;
     }
     return frames;
@@ -178,42 +180,46 @@ struct GestureRow {
     const char* state;
     int finger0;
     int finger1;
+    // Goo thrown this frame: the emulated mouse button going down (the first
+    // finger of a touch sequence) is a tap for the tap effect, wherever it
+    // lands, unless its ray hits nothing.
+    int goo;
 };
 
 const GestureRow kGestureRows[] = {
-    {12, "no touches", "Idle", -1, -1},
-    {13, "a finger lands at the wall's foot", "FirstFingerDown", 0, -1},
-    {14, "it lifts at once: a tap", "MovingCharacter", 0, -1},
-    {15, "no touches again", "Idle", -1, -1},
-    {83, "a tap on the sky lands", "FirstFingerDown", 0, -1},
-    {84, "and lifts", "MovingCharacter", 0, -1},
-    {85, "no touches", "Idle", -1, -1},
-    {103, "a tap on the ground lands", "FirstFingerDown", 0, -1},
-    {104, "and lifts", "MovingCharacter", 0, -1},
-    {173, "a finger lands to be held", "FirstFingerDown", 0, -1},
-    {180, "held 0.233 s", "FirstFingerDown", 0, -1},
-    {181, "held 0.267 s: past the hold time", "MovingCharacter", 0, -1},
-    {187, "lifted after sliding", "MovingCharacter", 0, -1},
-    {188, "no touches", "Idle", -1, -1},
-    {213, "a tap at the character's feet lands", "FirstFingerDown", 0, -1},
-    {214, "and lifts", "MovingCharacter", 0, -1},
-    {233, "a tap on the jump button lands", "FirstFingerDown", 0, -1},
-    {234, "and lifts", "MovingCharacter", 0, -1},
-    {273, "two fingers land together", "TwoFingersDown", 0, 1},
-    {275, "spread by 20 points: not yet a pinch", "TwoFingersDown", 0, 1},
-    {276, "spread by 30 points", "Pinching", 0, 1},
-    {279, "both lift", "Pinching", 0, 1},
-    {280, "no touches", "Idle", -1, -1},
-    {303, "two fingers land together", "TwoFingersDown", 0, 1},
-    {304, "turned by 4 degrees: not yet a twist", "TwoFingersDown", 0, 1},
-    {305, "turned by 8 degrees", "Twisting", 0, 1},
-    {320, "both lift", "Twisting", 0, 1},
-    {321, "no touches", "Idle", -1, -1},
-    {353, "two fingers land together", "TwoFingersDown", 0, 1},
-    {354, "held still", "TwoFingersDown", 0, 1},
-    {355, "a third finger lands: it takes the second slot, measured from the second's place", "Twisting", 0, 2},
-    {357, "all lift", "Twisting", 0, 2},
-    {358, "no touches", "Idle", -1, -1},
+    {12, "no touches", "Idle", -1, -1, 0},
+    {13, "a finger lands at the wall's foot", "FirstFingerDown", 0, -1, 1},
+    {14, "it lifts at once: a tap", "MovingCharacter", 0, -1, 0},
+    {15, "no touches again", "Idle", -1, -1, 0},
+    {83, "a tap on the sky lands", "FirstFingerDown", 0, -1, 0},
+    {84, "and lifts", "MovingCharacter", 0, -1, 0},
+    {85, "no touches", "Idle", -1, -1, 0},
+    {103, "a tap on the ground lands", "FirstFingerDown", 0, -1, 1},
+    {104, "and lifts", "MovingCharacter", 0, -1, 0},
+    {173, "a finger lands to be held", "FirstFingerDown", 0, -1, 1},
+    {180, "held 0.233 s", "FirstFingerDown", 0, -1, 0},
+    {181, "held 0.267 s: past the hold time", "MovingCharacter", 0, -1, 0},
+    {187, "lifted after sliding", "MovingCharacter", 0, -1, 0},
+    {188, "no touches", "Idle", -1, -1, 0},
+    {213, "a tap at the character's feet lands", "FirstFingerDown", 0, -1, 1},
+    {214, "and lifts", "MovingCharacter", 0, -1, 0},
+    {233, "a tap on the jump button lands", "FirstFingerDown", 0, -1, 1},
+    {234, "and lifts", "MovingCharacter", 0, -1, 0},
+    {273, "two fingers land together", "TwoFingersDown", 0, 1, 1},
+    {275, "spread by 20 points: not yet a pinch", "TwoFingersDown", 0, 1, 0},
+    {276, "spread by 30 points", "Pinching", 0, 1, 0},
+    {279, "both lift", "Pinching", 0, 1, 0},
+    {280, "no touches", "Idle", -1, -1, 0},
+    {303, "two fingers land together", "TwoFingersDown", 0, 1, 1},
+    {304, "turned by 4 degrees: not yet a twist", "TwoFingersDown", 0, 1, 0},
+    {305, "turned by 8 degrees", "Twisting", 0, 1, 0},
+    {320, "both lift", "Twisting", 0, 1, 0},
+    {321, "no touches", "Idle", -1, -1, 0},
+    {353, "two fingers land together", "TwoFingersDown", 0, 1, 1},
+    {354, "held still", "TwoFingersDown", 0, 1, 0},
+    {355, "a third finger lands: it takes the second slot, measured from the second's place", "Twisting", 0, 2, 0},
+    {357, "all lift", "Twisting", 0, 2, 0},
+    {358, "no touches", "Idle", -1, -1, 0},
 };
 
 TEST(KitLevelTests, TapLevelGesturesFollowTheirTable)
@@ -235,6 +241,7 @@ TEST(KitLevelTests, TapLevelGesturesFollowTheirTable)
         EXPECT_EQ(frame.state, row.state);
         EXPECT_EQ(frame.fingers[0], row.finger0);
         EXPECT_EQ(frame.fingers[1], row.finger1);
+        EXPECT_EQ(frame.newSplatters, row.goo);
     }
 
     // The tap at the wall's foot: goo on the wall (a splatter and its decals,
