@@ -6,4 +6,7 @@ public static class LevelNames
     // Level 0, which the engine loads first.
     public const string StartUp = "startup";
     public const string Arena = "arena";
+    // The mobile control kit's levels.
+    public const string KitRoll = "kit-roll";
+    public const string KitTap = "kit-tap";
 }

@@ -118,6 +118,15 @@ TEST(GameBundleTests, TheScriptsNamesAreTheBundlesNames)
     // Preference keys are the scripts' alone: distinct.
     EXPECT_EQ(StringConstants("PreferenceKeys").size(), Constants("PreferenceKeys", "string").size())
         << "two keys share a text";
+
+    // Objects found by name stand in some level.
+    std::set<std::string> objects;
+    for (const SceneSource& level : bundle.levels) {
+        for (const SceneObjectSource& object : level.objects)
+            objects.insert(object.name);
+    }
+    for (const std::string& name : StringConstants("ObjectNames"))
+        EXPECT_EQ(objects.count(name), 1u) << name;
 }
 
 // The game time of the run's last frame, from the player's closing line.
