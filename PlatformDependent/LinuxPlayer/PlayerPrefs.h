@@ -39,4 +39,10 @@ void SetPlayerPrefsPath(const char* path);
 using PlayerPrefsWriteHook = void (*)();
 void SetPlayerPrefsMidWriteHook(PlayerPrefsWriteHook hook);
 
+// While on, every change of the store prints one console line, in the order
+// of the changes: "PlayerPrefs: SetInt \"<key>\" <value>" and
+// "PlayerPrefs: DeleteKey \"<key>\"" (the player's --trace-prefs; the file
+// keeps no order of its own).
+void SetPlayerPrefsTrace(bool on);
+
 } // namespace Velto
