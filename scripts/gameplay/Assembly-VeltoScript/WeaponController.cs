@@ -115,25 +115,26 @@ public class WeaponController : MonoBehaviour
             StartCoroutine_Auto(ReloadAlt());
     }
 
-    // No sound and no timer: the projectile's own script ends it.
     public void LaunchSpecial1()
     {
-        if (GameState.specialAmmo1 == 0)
-            return;
-        GameState.specialAmmo1 -= 1;
-        special1Counter.guiText.text = "" + GameState.specialAmmo1;
-        GameObject projectile = (GameObject)Instantiate(special1Prefab, launchPoint.position, launchPoint.rotation);
-        projectile.rigidbody.AddForce(launchPoint.forward * 300.0f);
+        LaunchSpecial(ref GameState.specialAmmo1, special1Counter, special1Prefab, 300.0f);
     }
 
     public void LaunchSpecial2()
     {
-        if (GameState.specialAmmo2 == 0)
+        LaunchSpecial(ref GameState.specialAmmo2, special2Counter, special2Prefab, 250.0f);
+    }
+
+    // One of the stock, shown on its counter, thrown from the launch point
+    // along it. No sound and no timer: the projectile's own script ends it.
+    private void LaunchSpecial(ref int stock, GameObject counter, GameObject prefab, float force)
+    {
+        if (stock == 0)
             return;
-        GameState.specialAmmo2 -= 1;
-        special2Counter.guiText.text = "" + GameState.specialAmmo2;
-        GameObject projectile = (GameObject)Instantiate(special2Prefab, launchPoint.position, launchPoint.rotation);
-        projectile.rigidbody.AddForce(launchPoint.forward * 250.0f);
+        stock -= 1;
+        counter.guiText.text = "" + stock;
+        GameObject projectile = (GameObject)Instantiate(prefab, launchPoint.position, launchPoint.rotation);
+        projectile.rigidbody.AddForce(launchPoint.forward * force);
     }
 
     // Any time, also with a full clip or during another reload: each one

@@ -6,8 +6,9 @@ using VeltoEngine;
 // Runs the game's rule scenarios (the public static methods of the rule
 // classes that take a GameRig and return an enumerator, in declaration
 // order), one after another, a frame per yield, and quits when all have run:
-//   "RULE <name>" as each starts, "RULE FAIL <name>: ..." per failed check,
-//   "GAME RULES DONE: <rules> rules, <failures> failures" at the end.
+//   "RULE <name>" as each starts, "RULE FAIL <name>: ..." per failed check
+//   (Expect) when it ends, "GAME RULES DONE: <rules> rules, <failures>
+//   failures" at the end.
 // A rule that ends in a level load names the level it waits for
 // (AwaitLevel): the level's own runner, which every level of the rules
 // bundle holds, checks the load and goes on with the next rule; the counters
@@ -29,6 +30,7 @@ public class GameRuleRunner : MonoBehaviour
         { typeof(GameStateRules), typeof(WeaponRules), typeof(VitalsRules), typeof(SequenceRules) };
     private static int s_NextRule = 0;
     private static int s_RulesRun = 0;
+    private static int s_Failures = 0;
     private static string s_AwaitedLevel = null;
     private static float s_AwaitedFrom = 0.0f;
     private static float s_AwaitedDelay = 0.0f;
@@ -46,18 +48,21 @@ public class GameRuleRunner : MonoBehaviour
     {
         if (s_AwaitedLevel != null)
         {
-            Check.Equal(s_AwaitedLevel, Application.loadedLevelName, "the level loaded");
+            Expect.Equal(s_AwaitedLevel, Application.loadedLevelName, "the level loaded");
             // The load completes for the frame after the request.
-            Check.Between(s_AwaitedDelay, s_AwaitedDelay + 3.0f / 32.0f, Time.time - s_AwaitedFrom,
-                "seconds from the start of the sequence to the loaded level");
+            float delay = Time.time - s_AwaitedFrom;
+            Expect.True(delay >= s_AwaitedDelay && delay <= s_AwaitedDelay + 3.0f / 32.0f,
+                "seconds from the start of the sequence to the loaded level: expected " + s_AwaitedDelay +
+                " and up to three frames more, got " + delay.ToString("R"));
             s_AwaitedLevel = null;
+            ReportFailures();
         }
         MethodInfo[] rules = AllRules();
         while (s_NextRule < rules.Length)
         {
             MethodInfo rule = rules[s_NextRule++];
             ++s_RulesRun;
-            Check.Begin(rule.Name);
+            Expect.BeginTest(rule.Name);
             Debug.Log("RULE " + rule.Name);
             GameRig rig = new GameRig(this, !rule.IsDefined(typeof(KeepsProgressAttribute), false));
             IEnumerator steps = null;
@@ -67,7 +72,7 @@ public class GameRuleRunner : MonoBehaviour
             }
             catch (Exception e)
             {
-                Check.Fail("threw " + e);
+                Expect.Fail("threw " + e);
             }
             while (steps != null)
             {
@@ -81,20 +86,33 @@ public class GameRuleRunner : MonoBehaviour
                 }
                 catch (Exception e)
                 {
-                    Check.Fail("threw " + e);
+                    Expect.Fail("threw " + e);
                     steps = null;
                 }
                 if (steps != null)
                     yield return current;
             }
             if (s_AwaitedLevel == null)
+            {
                 rig.Dismantle();
+                ReportFailures();
+            }
             // Wait here for the load, which destroys this runner.
             while (s_AwaitedLevel != null)
                 yield return null;
         }
-        Debug.Log("GAME RULES DONE: " + s_RulesRun + " rules, " + Check.Failures + " failures");
+        Debug.Log("GAME RULES DONE: " + s_RulesRun + " rules, " + s_Failures + " failures");
         Application.Quit();
+    }
+
+    // Logs the failed checks of the rule that ended.
+    private static void ReportFailures()
+    {
+        foreach (string failure in Expect.EndTest())
+        {
+            ++s_Failures;
+            Debug.Log("RULE FAIL " + failure);
+        }
     }
 
     private static MethodInfo[] AllRules()

@@ -43,32 +43,32 @@ public static class GameStateRules
             int[] expected = { 1, 1, 0, 0, c.fireModeBefore, 20, 3, 3, 20 };
             for (int i = 0; i < GameRig.ProgressKeys.Length; ++i)
             {
-                Check.True(PlayerPrefs.HasKey(GameRig.ProgressKeys[i]), row + "key " + GameRig.ProgressKeys[i] + " written");
-                Check.Equal(expected[i], PlayerPrefs.GetInt(GameRig.ProgressKeys[i]), row + "key " + GameRig.ProgressKeys[i]);
+                Expect.True(PlayerPrefs.HasKey(GameRig.ProgressKeys[i]), row + "key " + GameRig.ProgressKeys[i] + " written");
+                Expect.Equal(expected[i], PlayerPrefs.GetInt(GameRig.ProgressKeys[i]), row + "key " + GameRig.ProgressKeys[i]);
             }
-            Check.Equal(1, GameState.stage, row + "stage");
-            Check.Equal(20, GameState.killsToClear, row + "kills to clear");
-            Check.Equal(0, GameState.score, row + "score");
-            Check.Equal(20, GameState.ammo, row + "ammo");
-            Check.Equal(3, GameState.specialAmmo1, row + "special 1");
-            Check.Equal(3, GameState.specialAmmo2, row + "special 2");
-            Check.Equal(c.fireModeBefore, GameState.stickFire, row + "fire mode");
-            Check.Equal(100, GameState.health, row + "health");
-            Check.Equal(0, GameState.stageKills, row + "stage kills");
-            Check.False(GameState.stageCleared, row + "stage cleared");
-            Check.False(GameState.gameOver, row + "game over");
-            Check.Equal("STAGE 1", RuleProbes.Text(rig.stageText), row + "stage text");
-            Check.Equal("KILLS 0 / 20", RuleProbes.Text(rig.killsText), row + "kills text");
-            Check.Equal("SCORE 0", RuleProbes.Text(rig.scoreText), row + "score text");
-            Check.Equal("20", RuleProbes.Text(rig.ammoText), row + "ammo text");
-            Check.Equal("3", RuleProbes.Text(rig.special1Text), row + "special 1 text");
-            Check.Equal("3", RuleProbes.Text(rig.special2Text), row + "special 2 text");
-            Check.Same(rig.healthBar, rig.gameState.healthBar, row + "health bar found");
-            Check.Equal(0, rig.BarEntry(), row + "health bar entry");
-            Check.Equal(c.fireButtonShown, rig.fireButton.active, row + "fire button shown");
+            Expect.Equal(1, GameState.stage, row + "stage");
+            Expect.Equal(20, GameState.killsToClear, row + "kills to clear");
+            Expect.Equal(0, GameState.score, row + "score");
+            Expect.Equal(20, GameState.ammo, row + "ammo");
+            Expect.Equal(3, GameState.specialAmmo1, row + "special 1");
+            Expect.Equal(3, GameState.specialAmmo2, row + "special 2");
+            Expect.Equal(c.fireModeBefore, GameState.stickFire, row + "fire mode");
+            Expect.Equal(100, GameState.health, row + "health");
+            Expect.Equal(0, GameState.stageKills, row + "stage kills");
+            Expect.False(GameState.stageCleared, row + "stage cleared");
+            Expect.False(GameState.gameOver, row + "game over");
+            Expect.Equal("STAGE 1", RuleProbes.Text(rig.stageText), row + "stage text");
+            Expect.Equal("KILLS 0 / 20", RuleProbes.Text(rig.killsText), row + "kills text");
+            Expect.Equal("SCORE 0", RuleProbes.Text(rig.scoreText), row + "score text");
+            Expect.Equal("20", RuleProbes.Text(rig.ammoText), row + "ammo text");
+            Expect.Equal("3", RuleProbes.Text(rig.special1Text), row + "special 1 text");
+            Expect.Equal("3", RuleProbes.Text(rig.special2Text), row + "special 2 text");
+            Expect.True(rig.healthBar == rig.gameState.healthBar, row + "health bar found");
+            Expect.Equal(0, rig.BarEntry(), row + "health bar entry");
+            Expect.Equal(c.fireButtonShown, rig.fireButton.active, row + "fire button shown");
             // The intro starts at once: its title shows.
-            Check.Equal("STAGE 1", RuleProbes.Text(rig.stageTitle), row + "stage title");
-            Check.True(RuleProbes.Enabled(rig.stageTitle), row + "stage title shown");
+            Expect.Equal("STAGE 1", RuleProbes.Text(rig.stageTitle), row + "stage title");
+            Expect.True(RuleProbes.Enabled(rig.stageTitle), row + "stage title shown");
         }
     }
 
@@ -122,7 +122,7 @@ public static class GameStateRules
             int[] loaded = { GameState.stage, GameState.score, GameState.reservedCounter, GameState.ammo,
                 GameState.specialAmmo1, GameState.specialAmmo2, GameState.killsToClear, GameState.stickFire };
             for (int i = 0; i < loaded.Length; ++i)
-                Check.Equal(c.loaded[i], loaded[i], c.name + ": " + s_LoadKeys[i]);
+                Expect.Equal(c.loaded[i], loaded[i], c.name + ": " + s_LoadKeys[i]);
         }
         yield break;
     }
@@ -137,10 +137,10 @@ public static class GameStateRules
         GameState gameState = rig.NewGameState();
         yield return null;
         gameState.AddScore(5000);
-        Check.Equal(1000005000, GameState.score, "score after a kill");
+        Expect.Equal(1000005000, GameState.score, "score after a kill");
         gameState.AddSpecialAmmo1();
-        Check.Equal(1000001, GameState.specialAmmo1, "special 1 after a pickup");
-        Check.Equal("KILLS 0 / 1000000", RuleProbes.Text(rig.killsText), "kills text");
+        Expect.Equal(1000001, GameState.specialAmmo1, "special 1 after a pickup");
+        Expect.Equal("KILLS 0 / 1000000", RuleProbes.Text(rig.killsText), "kills text");
     }
 
     // A saved target of 0 would clear the stage at Start.
@@ -150,9 +150,9 @@ public static class GameStateRules
         PlayerPrefs.SetInt(PreferenceKeys.KillsTarget, 0);
         rig.NewGameState();
         yield return null;
-        Check.False(GameState.stageCleared, "stage cleared");
-        Check.Equal("KILLS 0 / 1", RuleProbes.Text(rig.killsText), "kills text");
-        Check.Equal("", RuleProbes.Text(rig.messageText), "message");
+        Expect.False(GameState.stageCleared, "stage cleared");
+        Expect.Equal("KILLS 0 / 1", RuleProbes.Text(rig.killsText), "kills text");
+        Expect.Equal("", RuleProbes.Text(rig.messageText), "message");
     }
 
     private struct StageCase
@@ -176,8 +176,8 @@ public static class GameStateRules
         {
             GameState.stage = c.stage;
             gameState.ShowStage();
-            Check.Equal(c.shown, GameState.stage, "stage " + c.stage);
-            Check.Equal("STAGE " + c.shown, RuleProbes.Text(rig.stageText), "stage " + c.stage + " text");
+            Expect.Equal(c.shown, GameState.stage, "stage " + c.stage);
+            Expect.Equal("STAGE " + c.shown, RuleProbes.Text(rig.stageText), "stage " + c.stage + " text");
         }
         yield break;
     }
@@ -210,9 +210,9 @@ public static class GameStateRules
             GameState.killsToClear = c.target;
             gameState.UpdateKills();
             string row = c.kills + " of " + c.target + ": ";
-            Check.Equal("KILLS " + c.kills + " / " + c.target, RuleProbes.Text(rig.killsText), row + "text");
-            Check.Equal(c.cleared, GameState.stageCleared, row + "cleared");
-            Check.Equal(c.cleared ? "STAGE CLEARED" : "", RuleProbes.Text(rig.messageText), row + "message");
+            Expect.Equal("KILLS " + c.kills + " / " + c.target, RuleProbes.Text(rig.killsText), row + "text");
+            Expect.Equal(c.cleared, GameState.stageCleared, row + "cleared");
+            Expect.Equal(c.cleared ? "STAGE CLEARED" : "", RuleProbes.Text(rig.messageText), row + "message");
         }
         yield break;
     }
@@ -223,9 +223,9 @@ public static class GameStateRules
         yield return null;
         GameState.score = 40;
         gameState.AddScore(10);
-        Check.Equal(50, GameState.score, "score");
-        Check.Equal("SCORE 50", RuleProbes.Text(rig.scoreText), "score text");
-        Check.Equal(50, PlayerPrefs.GetInt(PreferenceKeys.Score), "saved score");
+        Expect.Equal(50, GameState.score, "score");
+        Expect.Equal("SCORE 50", RuleProbes.Text(rig.scoreText), "score text");
+        Expect.Equal(50, PlayerPrefs.GetInt(PreferenceKeys.Score), "saved score");
 
         Vector3 place = rig.ammoText.transform.position;
         rig.ammoText.transform.position = new Vector3(0.1f, 0.2f, 3.0f);
@@ -233,28 +233,28 @@ public static class GameStateRules
         GameState.specialAmmo1 = 4;
         GameState.specialAmmo2 = 0;
         gameState.RefreshAmmoHud();
-        Check.Near(0.873f, rig.ammoText.transform.position.x, 1e-6f, "ammo text x");
-        Check.Near(0.42f, rig.ammoText.transform.position.y, 1e-6f, "ammo text y");
-        Check.Near(3.0f, rig.ammoText.transform.position.z, 1e-6f, "ammo text z kept");
-        Check.Equal("17", RuleProbes.Text(rig.ammoText), "ammo text");
-        Check.Equal("4", RuleProbes.Text(rig.special1Text), "special 1 text");
-        Check.Equal("0", RuleProbes.Text(rig.special2Text), "special 2 text");
+        Expect.Near(0.873f, rig.ammoText.transform.position.x, 1e-6f, "ammo text x");
+        Expect.Near(0.42f, rig.ammoText.transform.position.y, 1e-6f, "ammo text y");
+        Expect.Near(3.0f, rig.ammoText.transform.position.z, 1e-6f, "ammo text z kept");
+        Expect.Equal("17", RuleProbes.Text(rig.ammoText), "ammo text");
+        Expect.Equal("4", RuleProbes.Text(rig.special1Text), "special 1 text");
+        Expect.Equal("0", RuleProbes.Text(rig.special2Text), "special 2 text");
         rig.ammoText.transform.position = place;
 
         gameState.UseAmmo();
-        Check.Equal(16, GameState.ammo, "ammo after a shot");
-        Check.Equal("16", RuleProbes.Text(rig.ammoText), "ammo text after a shot");
+        Expect.Equal(16, GameState.ammo, "ammo after a shot");
+        Expect.Equal("16", RuleProbes.Text(rig.ammoText), "ammo text after a shot");
         gameState.AddSpecialAmmo1();
         gameState.AddSpecialAmmo2();
-        Check.Equal("5", RuleProbes.Text(rig.special1Text), "special 1 after a pickup");
-        Check.Equal("1", RuleProbes.Text(rig.special2Text), "special 2 after a pickup");
+        Expect.Equal("5", RuleProbes.Text(rig.special1Text), "special 1 after a pickup");
+        Expect.Equal("1", RuleProbes.Text(rig.special2Text), "special 2 after a pickup");
 
         GameState.health = 30;
         gameState.ShowHealth();
-        Check.Equal(7, rig.BarEntry(), "bar at 30");
+        Expect.Equal(7, rig.BarEntry(), "bar at 30");
         gameState.RestoreHealth();
-        Check.Equal(100, GameState.health, "health restored");
-        Check.Equal(0, rig.BarEntry(), "bar restored");
+        Expect.Equal(100, GameState.health, "health restored");
+        Expect.Equal(0, rig.BarEntry(), "bar restored");
 
         int[] modes = { 1, 0, 2, 1 };
         foreach (int mode in modes)
@@ -262,7 +262,7 @@ public static class GameStateRules
             rig.fireButton.active = true;
             GameState.stickFire = mode;
             gameState.ApplyFireMode();
-            Check.Equal(mode != 1, rig.fireButton.active, "fire button with mode " + mode);
+            Expect.Equal(mode != 1, rig.fireButton.active, "fire button with mode " + mode);
         }
     }
 
@@ -289,11 +289,11 @@ public static class GameStateRules
 
     public static IEnumerator TheHealthBarShowsTenthsOfTheHealth(GameRig rig)
     {
-        Check.Equal(11, rig.healthBar.healthTextures.Length, "pictures");
+        Expect.Equal(11, rig.healthBar.healthTextures.Length, "pictures");
         foreach (BarCase c in s_BarCases)
         {
             rig.healthBar.SetHealth(c.health);
-            Check.Equal(c.entry, rig.BarEntry(), "health " + c.health);
+            Expect.Equal(c.entry, rig.BarEntry(), "health " + c.health);
         }
         yield break;
     }
@@ -330,15 +330,15 @@ public static class GameStateRules
             GameRig.RemoveClones();
             gameState.SpawnWave(c.target);
             GameObject[] enemies = GameObject.FindGameObjectsWithTag(GameTags.Enemy);
-            Check.Equal(c.enemies, enemies.Length, "target " + c.target);
+            Expect.Equal(c.enemies, enemies.Length, "target " + c.target);
             foreach (GameObject enemy in enemies)
             {
                 Vector3 toPlayer = (player - enemy.transform.position).normalized;
-                Check.Near(1.0f, Vector3.Dot(toPlayer, enemy.transform.forward), 1e-4f, "enemy faces the player");
+                Expect.Near(1.0f, Vector3.Dot(toPlayer, enemy.transform.forward), 1e-4f, "enemy faces the player");
                 bool atAPoint = false;
                 foreach (Transform point in rig.spawnRoot.GetComponentsInChildren<Transform>())
                     atAPoint = atAPoint || (point.position - enemy.transform.position).magnitude < 1e-4f;
-                Check.True(atAPoint, "enemy at a spawn point");
+                Expect.True(atAPoint, "enemy at a spawn point");
             }
         }
         yield break;
@@ -352,17 +352,17 @@ public static class GameStateRules
         yield return null;
         gameState.StartCoroutine_Auto(gameState.ShowMessage("FIRST"));
         float shown = Time.time;
-        Check.Equal("FIRST", RuleProbes.Text(rig.messageText), "first shown at once");
+        Expect.Equal("FIRST", RuleProbes.Text(rig.messageText), "first shown at once");
         while (Time.time < shown + 0.5f)
             yield return null;
         gameState.StartCoroutine_Auto(gameState.ShowMessage("SECOND"));
-        Check.Equal("SECOND", RuleProbes.Text(rig.messageText), "second shown at once");
+        Expect.Equal("SECOND", RuleProbes.Text(rig.messageText), "second shown at once");
         while (Time.time < shown + 1.5f - kFrame)
             yield return null;
-        Check.Equal("SECOND", RuleProbes.Text(rig.messageText), "a frame before the first one's 1.5 s");
+        Expect.Equal("SECOND", RuleProbes.Text(rig.messageText), "a frame before the first one's 1.5 s");
         while (Time.time < shown + 1.5f + kFrame)
             yield return null;
-        Check.Equal("", RuleProbes.Text(rig.messageText), "a frame after the first one's 1.5 s");
+        Expect.Equal("", RuleProbes.Text(rig.messageText), "a frame after the first one's 1.5 s");
     }
 
     // Title for 1.5 s, then 1 s without, the start message, and 1 s later
@@ -372,25 +372,25 @@ public static class GameStateRules
         rig.NewGameState();
         yield return null;
         float start = Time.time;
-        Check.True(RuleProbes.Enabled(rig.stageTitle), "title at start");
-        Check.Equal("STAGE 1", RuleProbes.Text(rig.stageTitle), "title text");
+        Expect.True(RuleProbes.Enabled(rig.stageTitle), "title at start");
+        Expect.Equal("STAGE 1", RuleProbes.Text(rig.stageTitle), "title text");
         while (Time.time < start + 1.5f - kFrame)
             yield return null;
-        Check.True(RuleProbes.Enabled(rig.stageTitle), "title a frame before 1.5 s");
+        Expect.True(RuleProbes.Enabled(rig.stageTitle), "title a frame before 1.5 s");
         while (Time.time < start + 1.5f + kFrame)
             yield return null;
-        Check.False(RuleProbes.Enabled(rig.stageTitle), "title a frame after 1.5 s");
+        Expect.False(RuleProbes.Enabled(rig.stageTitle), "title a frame after 1.5 s");
         while (Time.time < start + 2.5f - kFrame)
             yield return null;
-        Check.Equal("", RuleProbes.Text(rig.messageText), "message a frame before 2.5 s");
+        Expect.Equal("", RuleProbes.Text(rig.messageText), "message a frame before 2.5 s");
         while (Time.time < start + 2.5f + kFrame)
             yield return null;
-        Check.Equal("GET READY", RuleProbes.Text(rig.messageText), "message a frame after 2.5 s");
+        Expect.Equal("GET READY", RuleProbes.Text(rig.messageText), "message a frame after 2.5 s");
         while (Time.time < start + 3.5f - kFrame)
             yield return null;
-        Check.Equal(0, GameRig.Count(GameTags.Enemy), "enemies a frame before 3.5 s");
+        Expect.Equal(0, GameRig.Count(GameTags.Enemy), "enemies a frame before 3.5 s");
         while (Time.time < start + 3.5f + kFrame)
             yield return null;
-        Check.Equal(4, GameRig.Count(GameTags.Enemy), "enemies a frame after 3.5 s");
+        Expect.Equal(4, GameRig.Count(GameTags.Enemy), "enemies a frame after 3.5 s");
     }
 }

@@ -26,26 +26,26 @@ public static class SequenceRules
         GameState.stageKills += 1;
         gameState.UpdateKills();
         float cleared = Time.time;
-        Check.True(GameState.stageCleared, "cleared");
-        Check.Equal("STAGE CLEARED", RuleProbes.Text(rig.messageText), "message");
+        Expect.True(GameState.stageCleared, "cleared");
+        Expect.Equal("STAGE CLEARED", RuleProbes.Text(rig.messageText), "message");
         GameState.stageKills += 1;
         gameState.UpdateKills();
         while (Time.time < cleared + 3.5f - kFrame)
             yield return null;
-        Check.False(RuleProbes.Enabled(rig.stageClearScreen), "screen a frame before 3.5 s");
-        Check.Equal(1, PlayerPrefs.GetInt(PreferenceKeys.Stage), "saved stage a frame before 3.5 s");
+        Expect.False(RuleProbes.Enabled(rig.stageClearScreen), "screen a frame before 3.5 s");
+        Expect.Equal(1, PlayerPrefs.GetInt(PreferenceKeys.Stage), "saved stage a frame before 3.5 s");
         while (Time.time < cleared + 3.5f + kFrame)
             yield return null;
-        Check.True(RuleProbes.Enabled(rig.stageClearScreen), "screen a frame after 3.5 s");
-        Check.Equal(2, GameState.stage, "stage");
-        Check.Equal(22, GameState.killsToClear, "target");
-        Check.Equal(2, PlayerPrefs.GetInt(PreferenceKeys.Stage), "saved stage");
-        Check.Equal(22, PlayerPrefs.GetInt(PreferenceKeys.KillsTarget), "saved target");
-        Check.Equal(1, PlayerPrefs.GetInt(PreferenceKeys.Special1), "saved special 1");
-        Check.Equal(4, PlayerPrefs.GetInt(PreferenceKeys.Special2), "saved special 2");
-        Check.Equal(70, PlayerPrefs.GetInt(PreferenceKeys.Score), "saved score");
-        Check.Equal(20, PlayerPrefs.GetInt(PreferenceKeys.Ammo), "saved ammo");
-        Check.Equal(LevelNames.StartUp, Application.loadedLevelName, "still this level");
+        Expect.True(RuleProbes.Enabled(rig.stageClearScreen), "screen a frame after 3.5 s");
+        Expect.Equal(2, GameState.stage, "stage");
+        Expect.Equal(22, GameState.killsToClear, "target");
+        Expect.Equal(2, PlayerPrefs.GetInt(PreferenceKeys.Stage), "saved stage");
+        Expect.Equal(22, PlayerPrefs.GetInt(PreferenceKeys.KillsTarget), "saved target");
+        Expect.Equal(1, PlayerPrefs.GetInt(PreferenceKeys.Special1), "saved special 1");
+        Expect.Equal(4, PlayerPrefs.GetInt(PreferenceKeys.Special2), "saved special 2");
+        Expect.Equal(70, PlayerPrefs.GetInt(PreferenceKeys.Score), "saved score");
+        Expect.Equal(20, PlayerPrefs.GetInt(PreferenceKeys.Ammo), "saved ammo");
+        Expect.Equal(LevelNames.StartUp, Application.loadedLevelName, "still this level");
         GameRuleRunner.AwaitLevel(LevelNames.Arena, cleared, 6.0f);
     }
 
@@ -57,20 +57,20 @@ public static class SequenceRules
         rig.NewGameState();
         yield return null;
         float start = Time.time;
-        Check.Equal(2, GameState.stage, "stage");
-        Check.Equal(22, GameState.killsToClear, "target");
-        Check.Equal(70, GameState.score, "score");
-        Check.Equal(20, GameState.ammo, "ammo");
-        Check.Equal(1, GameState.specialAmmo1, "special 1");
-        Check.Equal(4, GameState.specialAmmo2, "special 2");
-        Check.Equal(0, GameState.stageKills, "stage kills");
-        Check.False(GameState.stageCleared, "stage cleared");
-        Check.Equal("STAGE 2", RuleProbes.Text(rig.stageText), "stage text");
-        Check.Equal("KILLS 0 / 22", RuleProbes.Text(rig.killsText), "kills text");
-        Check.Equal("SCORE 70", RuleProbes.Text(rig.scoreText), "score text");
+        Expect.Equal(2, GameState.stage, "stage");
+        Expect.Equal(22, GameState.killsToClear, "target");
+        Expect.Equal(70, GameState.score, "score");
+        Expect.Equal(20, GameState.ammo, "ammo");
+        Expect.Equal(1, GameState.specialAmmo1, "special 1");
+        Expect.Equal(4, GameState.specialAmmo2, "special 2");
+        Expect.Equal(0, GameState.stageKills, "stage kills");
+        Expect.False(GameState.stageCleared, "stage cleared");
+        Expect.Equal("STAGE 2", RuleProbes.Text(rig.stageText), "stage text");
+        Expect.Equal("KILLS 0 / 22", RuleProbes.Text(rig.killsText), "kills text");
+        Expect.Equal("SCORE 70", RuleProbes.Text(rig.scoreText), "score text");
         while (Time.time < start + 3.5f + kFrame)
             yield return null;
-        Check.Equal(5, GameRig.Count(GameTags.Enemy), "the first wave");
+        Expect.Equal(5, GameRig.Count(GameTags.Enemy), "the first wave");
     }
 
     // A fatal hit: the game over's screen 2.5 s later, its level 2.5 s after
@@ -84,16 +84,16 @@ public static class SequenceRules
         rig.vitals.TakeDamage(30);
         rig.vitals.TakeDamage(30);
         float died = Time.time;
-        Check.Equal(0, GameState.health, "health");
-        Check.Equal(10, rig.BarEntry(), "bar");
-        Check.False(RuleProbes.Enabled(rig.playerControl), "control");
+        Expect.Equal(0, GameState.health, "health");
+        Expect.Equal(10, rig.BarEntry(), "bar");
+        Expect.False(RuleProbes.Enabled(rig.playerControl), "control");
         while (Time.time < died + 2.5f - kFrame)
             yield return null;
-        Check.False(RuleProbes.Enabled(rig.gameOverScreen), "screen a frame before 2.5 s");
+        Expect.False(RuleProbes.Enabled(rig.gameOverScreen), "screen a frame before 2.5 s");
         while (Time.time < died + 2.5f + kFrame)
             yield return null;
-        Check.True(RuleProbes.Enabled(rig.gameOverScreen), "screen a frame after 2.5 s");
-        Check.Equal(0, GameState.health, "health later");
+        Expect.True(RuleProbes.Enabled(rig.gameOverScreen), "screen a frame after 2.5 s");
+        Expect.Equal(0, GameState.health, "health later");
         GameRuleRunner.AwaitLevel(LevelNames.GameOver, died, 5.0f);
     }
 }

@@ -49,17 +49,17 @@ public static class VitalsRules
             string row = c.damage + " at " + c.health + ": ";
             GameState.health = c.health;
             rig.vitals.TakeDamage(c.damage);
-            Check.Equal(c.after, GameState.health, row + "health");
-            Check.Equal(c.barEntry, rig.BarEntry(), row + "bar");
-            Check.Equal(c.dead, GameState.gameOver, row + "game over");
-            Check.Equal(!c.dead, RuleProbes.Enabled(rig.playerControl), row + "control");
-            Check.True(RuleProbes.Enabled(rig.hurtOverlay), row + "overlay");
+            Expect.Equal(c.after, GameState.health, row + "health");
+            Expect.Equal(c.barEntry, rig.BarEntry(), row + "bar");
+            Expect.Equal(c.dead, GameState.gameOver, row + "game over");
+            Expect.Equal(!c.dead, RuleProbes.Enabled(rig.playerControl), row + "control");
+            Expect.True(RuleProbes.Enabled(rig.hurtOverlay), row + "overlay");
             Animation model = rig.playerModel.animation;
             if (c.dead)
-                Check.True(model.IsPlaying(AnimationNames.PlayerDeath1) || model.IsPlaying(AnimationNames.PlayerDeath2),
+                Expect.True(model.IsPlaying(AnimationNames.PlayerDeath1) || model.IsPlaying(AnimationNames.PlayerDeath2),
                     row + "a death clip plays");
             else
-                Check.True(model.IsPlaying(AnimationNames.PlayerHurt), row + "the hurt clip plays");
+                Expect.True(model.IsPlaying(AnimationNames.PlayerHurt), row + "the hurt clip plays");
         }
     }
 
@@ -74,10 +74,10 @@ public static class VitalsRules
         GameState.health = 40;
         rig.vitals.TakeDamage(10);
         rig.vitals.TakeDamage(100);
-        Check.Equal(40, GameState.health, "health");
-        Check.False(RuleProbes.Enabled(rig.hurtOverlay), "overlay");
-        Check.True(RuleProbes.Enabled(rig.playerControl), "control");
-        Check.False(rig.playerModel.animation.IsPlaying(AnimationNames.PlayerHurt), "hurt clip");
+        Expect.Equal(40, GameState.health, "health");
+        Expect.False(RuleProbes.Enabled(rig.hurtOverlay), "overlay");
+        Expect.True(RuleProbes.Enabled(rig.playerControl), "control");
+        Expect.False(rig.playerModel.animation.IsPlaying(AnimationNames.PlayerHurt), "hurt clip");
     }
 
     // Two hits in one frame, the first fatal: the second is ignored, because
@@ -89,11 +89,11 @@ public static class VitalsRules
             yield return alive.Current;
         GameState.health = 20;
         rig.vitals.TakeDamage(30);
-        Check.True(GameState.gameOver, "game over after the first");
+        Expect.True(GameState.gameOver, "game over after the first");
         // Whatever the second did would show in a health it could lower.
         GameState.health = 40;
         rig.vitals.TakeDamage(30);
-        Check.Equal(40, GameState.health, "the second hit");
+        Expect.Equal(40, GameState.health, "the second hit");
         GameState.health = 0;
     }
 
@@ -106,9 +106,9 @@ public static class VitalsRules
             yield return alive.Current;
         rig.vitals.hurtSounds = new AudioClip[0];
         PlayerVitals vitals = rig.vitals;
-        Check.Throws<IndexOutOfRangeException>(() => vitals.TakeDamage(10), "hit");
-        Check.Equal(100, GameState.health, "health");
-        Check.False(GameState.gameOver, "game over");
+        Expect.Throws<IndexOutOfRangeException>(() => vitals.TakeDamage(10), "hit");
+        Expect.Equal(100, GameState.health, "health");
+        Expect.False(GameState.gameOver, "game over");
     }
 
     // The overlay flashes for 0.15 s.
@@ -119,13 +119,13 @@ public static class VitalsRules
             yield return alive.Current;
         rig.vitals.TakeDamage(5);
         float hit = Time.time;
-        Check.True(RuleProbes.Enabled(rig.hurtOverlay), "at the hit");
+        Expect.True(RuleProbes.Enabled(rig.hurtOverlay), "at the hit");
         while (Time.time < hit + 0.15f - kFrame)
             yield return null;
-        Check.True(RuleProbes.Enabled(rig.hurtOverlay), "a frame before 0.15 s");
+        Expect.True(RuleProbes.Enabled(rig.hurtOverlay), "a frame before 0.15 s");
         while (Time.time < hit + 0.15f + kFrame)
             yield return null;
-        Check.False(RuleProbes.Enabled(rig.hurtOverlay), "a frame after 0.15 s");
+        Expect.False(RuleProbes.Enabled(rig.hurtOverlay), "a frame after 0.15 s");
     }
 
     // The target's object is switched off when the scene starts.
@@ -135,10 +135,10 @@ public static class VitalsRules
         GameObject holder = new GameObject("Layout Switch");
         DeactivateOnStart switcher = (DeactivateOnStart)holder.AddComponent(typeof(DeactivateOnStart));
         switcher.target = target.transform;
-        Check.True(target.active, "before the start");
+        Expect.True(target.active, "before the start");
         yield return null;
-        Check.False(target.active, "after the start");
-        Check.True(holder.active, "the switch itself stays");
+        Expect.False(target.active, "after the start");
+        Expect.True(holder.active, "the switch itself stays");
         DestroyNow(target);
         DestroyNow(holder);
     }

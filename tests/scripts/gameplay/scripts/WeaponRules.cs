@@ -54,7 +54,7 @@ public static class WeaponRules
             GameState.firing = c.firing;
             for (int i = 0; i < c.frames; ++i)
                 yield return null;
-            Check.Equal(c.shots, c.ammo - GameState.ammo, c.name + ": shots");
+            Expect.Equal(c.shots, c.ammo - GameState.ammo, c.name + ": shots");
         }
     }
 
@@ -68,26 +68,26 @@ public static class WeaponRules
         rig.gun.transform.eulerAngles = new Vector3(0.0f, 30.0f, 0.0f);
         rig.weapon.FireOneShot();
         GameObject[] bullets = GameObject.FindGameObjectsWithTag(GameTags.Bullet);
-        Check.Equal(1, bullets.Length, "bullets");
-        Check.Equal(19, GameState.ammo, "ammo");
-        Check.Equal("19", RuleProbes.Text(rig.ammoText), "ammo text");
+        Expect.Equal(1, bullets.Length, "bullets");
+        Expect.Equal(19, GameState.ammo, "ammo");
+        Expect.Equal("19", RuleProbes.Text(rig.ammoText), "ammo text");
         if (bullets.Length != 1)
             yield break;
         GameObject bullet = bullets[0];
         // Gravity would bend the path: the push alone.
         bullet.rigidbody.useGravity = false;
-        Check.Near(0.0f, (bullet.transform.position - rig.gun.transform.position).magnitude, 1e-5f, "at the muzzle");
+        Expect.Near(0.0f, (bullet.transform.position - rig.gun.transform.position).magnitude, 1e-5f, "at the muzzle");
         float fired = Time.time;
         yield return null;
         Vector3 velocity = bullet.rigidbody.velocity;
-        Check.True(velocity.magnitude > 1.0f, "moving");
-        Check.Near(1.0f, Vector3.Dot(velocity.normalized, rig.gun.transform.forward), 1e-3f, "along the muzzle");
+        Expect.True(velocity.magnitude > 1.0f, "moving");
+        Expect.Near(1.0f, Vector3.Dot(velocity.normalized, rig.gun.transform.forward), 1e-3f, "along the muzzle");
         while (Time.time < fired + 0.4f - kFrame)
             yield return null;
-        Check.True(bullet != null, "there a frame before 0.4 s");
+        Expect.True(bullet != null, "there a frame before 0.4 s");
         while (Time.time < fired + 0.4f + kFrame)
             yield return null;
-        Check.True(bullet == null, "gone a frame after 0.4 s");
+        Expect.True(bullet == null, "gone a frame after 0.4 s");
     }
 
     // The shot that empties the clip releases the trigger and reloads: the
@@ -103,24 +103,24 @@ public static class WeaponRules
         GameState.firing = true;
         yield return null;
         float emptied = Time.time;
-        Check.Equal(0, GameState.ammo, "ammo after the last shot");
-        Check.False(GameState.firing, "trigger released");
-        Check.True(GameState.reloading, "reloading");
-        Check.Equal("RELOADING", RuleProbes.Text(rig.messageText), "message");
+        Expect.Equal(0, GameState.ammo, "ammo after the last shot");
+        Expect.False(GameState.firing, "trigger released");
+        Expect.True(GameState.reloading, "reloading");
+        Expect.Equal("RELOADING", RuleProbes.Text(rig.messageText), "message");
         GameState.firing = true;
         WeaponController.autoFireTimer = 0.07f;
         int bullets = GameRig.Count(GameTags.Bullet);
         while (Time.time < emptied + 1.5f - kFrame)
             yield return null;
-        Check.Equal(0, GameState.ammo, "ammo a frame before 1.5 s");
-        Check.True(GameState.reloading, "reloading a frame before 1.5 s");
-        Check.True(GameRig.Count(GameTags.Bullet) <= bullets, "nothing fired during the reload");
+        Expect.Equal(0, GameState.ammo, "ammo a frame before 1.5 s");
+        Expect.True(GameState.reloading, "reloading a frame before 1.5 s");
+        Expect.True(GameRig.Count(GameTags.Bullet) <= bullets, "nothing fired during the reload");
         GameState.firing = false;
         while (Time.time < emptied + 1.5f + kFrame)
             yield return null;
-        Check.Equal(20, GameState.ammo, "ammo a frame after 1.5 s");
-        Check.Equal("20", RuleProbes.Text(rig.ammoText), "ammo text");
-        Check.False(GameState.reloading, "reloading done");
+        Expect.Equal(20, GameState.ammo, "ammo a frame after 1.5 s");
+        Expect.Equal("20", RuleProbes.Text(rig.ammoText), "ammo text");
+        Expect.False(GameState.reloading, "reloading done");
     }
 
     // Two reloads 0.5 s apart: the first to end clears the flag while the
@@ -139,13 +139,13 @@ public static class WeaponRules
         float second = Time.time;
         while (Time.time < first + 1.5f + kFrame)
             yield return null;
-        Check.Equal(20, GameState.ammo, "the first fills");
-        Check.False(GameState.reloading, "the first clears the flag");
+        Expect.Equal(20, GameState.ammo, "the first fills");
+        Expect.False(GameState.reloading, "the first clears the flag");
         GameState.ammo = 3;
         while (Time.time < second + 1.5f + kFrame)
             yield return null;
-        Check.Equal(20, GameState.ammo, "the second fills");
-        Check.False(GameState.reloading, "not reloading");
+        Expect.Equal(20, GameState.ammo, "the second fills");
+        Expect.False(GameState.reloading, "not reloading");
     }
 
     // Fire catches up on the shots due, but after a pause at most a frame's
@@ -160,21 +160,21 @@ public static class WeaponRules
         ControlProbe fireSwitch = (ControlProbe)rig.weapon.fireSwitchOff;
         fireSwitch.enabled = true;
         rig.weapon.Fire();
-        Check.Equal(19, GameState.ammo, "one shot after a pause");
-        Check.False(RuleProbes.Enabled(fireSwitch), "fire switch off");
+        Expect.Equal(19, GameState.ammo, "one shot after a pause");
+        Expect.False(RuleProbes.Enabled(fireSwitch), "fire switch off");
         rig.weapon.Fire();
-        Check.Equal(19, GameState.ammo, "no second shot in the same frame");
+        Expect.Equal(19, GameState.ammo, "no second shot in the same frame");
         for (int i = 0; i < 5; ++i)
             yield return null;
         rig.weapon.Fire();
-        Check.Equal(18, GameState.ammo, "one more after fireRate");
+        Expect.Equal(18, GameState.ammo, "one more after fireRate");
         GameState.ammo = 0;
         fireSwitch.enabled = true;
         for (int i = 0; i < 8; ++i)
             yield return null;
         rig.weapon.Fire();
-        Check.Equal(0, GameState.ammo, "nothing from an empty clip");
-        Check.False(RuleProbes.Enabled(fireSwitch), "fire switch off also when empty");
+        Expect.Equal(0, GameState.ammo, "nothing from an empty clip");
+        Expect.False(RuleProbes.Enabled(fireSwitch), "fire switch off also when empty");
     }
 
     private struct AltCase
@@ -206,17 +206,17 @@ public static class WeaponRules
             GameState.altAmmo = c.altAmmo;
             rig.ammoText.text = "before";
             rig.weapon.FireAlt();
-            Check.Equal(c.after, GameState.altAmmo, row + "ammo");
-            Check.Equal(c.bullets, GameRig.Count(GameTags.Bullet), row + "bullets");
-            Check.Equal(c.bullets == 0 ? "before" : "" + c.after, RuleProbes.Text(rig.ammoText), row + "counter");
-            Check.Equal(20, GameState.ammo, row + "primary ammo");
+            Expect.Equal(c.after, GameState.altAmmo, row + "ammo");
+            Expect.Equal(c.bullets, GameRig.Count(GameTags.Bullet), row + "bullets");
+            Expect.Equal(c.bullets == 0 ? "before" : "" + c.after, RuleProbes.Text(rig.ammoText), row + "counter");
+            Expect.Equal(20, GameState.ammo, row + "primary ammo");
             float shot = Time.time;
             while (Time.time < shot + 1.5f + kFrame)
                 yield return null;
-            Check.Equal(c.reloads ? 10 : c.after, GameState.altAmmo, row + "ammo 1.5 s later");
-            Check.False(GameState.reloading, row + "primary reloading flag");
+            Expect.Equal(c.reloads ? 10 : c.after, GameState.altAmmo, row + "ammo 1.5 s later");
+            Expect.False(GameState.reloading, row + "primary reloading flag");
             if (c.reloads)
-                Check.Equal("10", RuleProbes.Text(rig.ammoText), row + "counter after the reload");
+                Expect.Equal("10", RuleProbes.Text(rig.ammoText), row + "counter after the reload");
         }
     }
 
@@ -260,21 +260,21 @@ public static class WeaponRules
                 GameState.specialAmmo2 = c.count;
                 rig.weapon.LaunchSpecial2();
             }
-            Check.Equal(c.after, c.which == 1 ? GameState.specialAmmo1 : GameState.specialAmmo2, row + "stock");
+            Expect.Equal(c.after, c.which == 1 ? GameState.specialAmmo1 : GameState.specialAmmo2, row + "stock");
             GameObject[] launched = GameObject.FindGameObjectsWithTag(GameTags.Bullet);
-            Check.Equal(c.count == 0 ? 0 : 1, launched.Length, row + "projectiles");
-            Check.Equal(c.count == 0 ? "before" : "" + c.after, RuleProbes.Text(counter), row + "counter");
+            Expect.Equal(c.count == 0 ? 0 : 1, launched.Length, row + "projectiles");
+            Expect.Equal(c.count == 0 ? "before" : "" + c.after, RuleProbes.Text(counter), row + "counter");
             if (launched.Length != 1)
                 continue;
             launched[0].rigidbody.useGravity = false;
-            Check.Near(0.0f, (launched[0].transform.position - rig.launchPoint.position).magnitude, 1e-5f,
+            Expect.Near(0.0f, (launched[0].transform.position - rig.launchPoint.position).magnitude, 1e-5f,
                 row + "at the launch point");
             yield return null;
             Vector3 velocity = launched[0].rigidbody.velocity;
-            Check.Near(1.0f, Vector3.Dot(velocity.normalized, rig.launchPoint.forward), 1e-3f, row + "along the launch point");
+            Expect.Near(1.0f, Vector3.Dot(velocity.normalized, rig.launchPoint.forward), 1e-3f, row + "along the launch point");
             speeds[c.which] = velocity.magnitude;
         }
-        Check.Near(300.0f / 250.0f, speeds[1] / speeds[2], 1e-3f, "the first's push over the second's");
+        Expect.Near(300.0f / 250.0f, speeds[1] / speeds[2], 1e-3f, "the first's push over the second's");
     }
 
     // A flash shows the renderer and the light for flashDuration, turned at
@@ -284,26 +284,26 @@ public static class WeaponRules
         IEnumerator armed = Armed(rig);
         while (armed.MoveNext())
             yield return armed.Current;
-        Check.False(RuleProbes.Enabled(rig.muzzleFlash), "flash off after start");
-        Check.False(RuleProbes.Enabled(rig.muzzleLight), "light off after start");
+        Expect.False(RuleProbes.Enabled(rig.muzzleFlash), "flash off after start");
+        Expect.False(RuleProbes.Enabled(rig.muzzleLight), "light off after start");
         Transform flash = rig.muzzleFlash.transform;
         for (int i = 0; i < 8; ++i)
         {
             rig.weapon.StartCoroutine_Auto(rig.weapon.MuzzleFlash());
             float start = Time.time;
-            Check.True(RuleProbes.Enabled(rig.muzzleFlash), "flash on");
-            Check.True(RuleProbes.Enabled(rig.muzzleLight), "light on");
-            Check.Between(0.75f, 1.25f, flash.localScale.x, "width");
-            Check.Near(1.0f, flash.localScale.y, 1e-6f, "height kept");
-            Check.Near(1.0f, flash.localScale.z, 1e-6f, "depth kept");
-            Check.Between(0.0f, 360.0f, flash.eulerAngles.z, "roll");
+            Expect.True(RuleProbes.Enabled(rig.muzzleFlash), "flash on");
+            Expect.True(RuleProbes.Enabled(rig.muzzleLight), "light on");
+            Expect.True(flash.localScale.x >= 0.75f && flash.localScale.x <= 1.25f, "width " + flash.localScale.x);
+            Expect.Near(1.0f, flash.localScale.y, 1e-6f, "height kept");
+            Expect.Near(1.0f, flash.localScale.z, 1e-6f, "depth kept");
+            Expect.True(flash.eulerAngles.z >= 0.0f && flash.eulerAngles.z <= 360.0f, "roll " + flash.eulerAngles.z);
             while (Time.time < start + 0.1f - kFrame)
                 yield return null;
-            Check.True(RuleProbes.Enabled(rig.muzzleFlash), "flash a frame before its end");
+            Expect.True(RuleProbes.Enabled(rig.muzzleFlash), "flash a frame before its end");
             while (Time.time < start + 0.1f + kFrame)
                 yield return null;
-            Check.False(RuleProbes.Enabled(rig.muzzleFlash), "flash a frame after its end");
-            Check.False(RuleProbes.Enabled(rig.muzzleLight), "light a frame after its end");
+            Expect.False(RuleProbes.Enabled(rig.muzzleFlash), "flash a frame after its end");
+            Expect.False(RuleProbes.Enabled(rig.muzzleLight), "light a frame after its end");
         }
     }
 }
