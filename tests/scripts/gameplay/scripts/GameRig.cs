@@ -59,6 +59,14 @@ public class GameRig
         muzzleFlash = GameObject.Find("Muzzle Flash").renderer;
         muzzleLight = (Behaviour)GameObject.Find("Muzzle Flash").GetComponent(typeof(Light));
         launchPoint = GameObject.Find("Launch Point").transform;
+        Prepare(startAfresh);
+    }
+
+    // Back to the start of a rule: the scripts' statics and the preferences
+    // (when afresh), the screens, flags, texts and clips the scripts change,
+    // and no clones.
+    private void Prepare(bool startAfresh)
+    {
         if (startAfresh)
         {
             ResetStatics();
@@ -70,14 +78,19 @@ public class GameRig
         playerControl.enabled = true;
         muzzleFlash.enabled = false;
         muzzleLight.enabled = false;
+        stageTitle.enabled = false;
+        foreach (GUIText text in new GUIText[] { killsText, stageText, scoreText, stageTitle, ammoText, special1Text,
+            special2Text, messageText })
+            text.text = "";
+        playerModel.animation.Stop();
         RemoveClones();
     }
 
-    // A new rig for the next row of a rule: this one's scripts removed.
-    public GameRig Fresh()
+    // The next row of a rule starts afresh: this rig's scripts removed.
+    public void Fresh()
     {
         Dismantle();
-        return new GameRig(runner, true);
+        Prepare(true);
     }
 
     // The entry of the bar's pictures it shows (-1 for none of them).
@@ -215,6 +228,9 @@ public class GameRig
             Object.DestroyImmediate(weapon);
         if (vitals != null)
             Object.DestroyImmediate(vitals);
+        gameState = null;
+        weapon = null;
+        vitals = null;
         fireButton.active = true;
         RemoveClones();
     }

@@ -29,7 +29,7 @@ public static class GameStateRules
     {
         foreach (ResetCase c in s_ResetCases)
         {
-            rig = rig.Fresh();
+            rig.Fresh();
             GameState.stickFire = c.fireModeBefore;
             GameState.stage = 5;
             GameState.score = 99;
@@ -111,7 +111,7 @@ public static class GameStateRules
     {
         foreach (LoadCase c in s_LoadCases)
         {
-            rig = rig.Fresh();
+            rig.Fresh();
             PlayerPrefs.SetInt(PreferenceKeys.ProgressFlag, 1);
             for (int i = 0; i < s_LoadKeys.Length; ++i)
             {
@@ -204,7 +204,7 @@ public static class GameStateRules
     {
         foreach (KillsCase c in s_KillsCases)
         {
-            rig = rig.Fresh();
+            rig.Fresh();
             GameState gameState = rig.NewGameState();
             GameState.stageKills = c.kills;
             GameState.killsToClear = c.target;

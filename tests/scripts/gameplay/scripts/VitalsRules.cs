@@ -42,7 +42,7 @@ public static class VitalsRules
     {
         foreach (HitCase c in s_HitCases)
         {
-            rig = rig.Fresh();
+            rig.Fresh();
             IEnumerator alive = Alive(rig);
             while (alive.MoveNext())
                 yield return alive.Current;

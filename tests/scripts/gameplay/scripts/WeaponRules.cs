@@ -45,7 +45,7 @@ public static class WeaponRules
     {
         foreach (CadenceCase c in s_CadenceCases)
         {
-            rig = rig.Fresh();
+            rig.Fresh();
             IEnumerator armed = Armed(rig);
             while (armed.MoveNext())
                 yield return armed.Current;
@@ -198,7 +198,7 @@ public static class WeaponRules
     {
         foreach (AltCase c in s_AltCases)
         {
-            rig = rig.Fresh();
+            rig.Fresh();
             IEnumerator armed = Armed(rig);
             while (armed.MoveNext())
                 yield return armed.Current;
@@ -243,7 +243,7 @@ public static class WeaponRules
         float[] speeds = new float[3];
         foreach (SpecialCase c in s_SpecialCases)
         {
-            rig = rig.Fresh();
+            rig.Fresh();
             IEnumerator armed = Armed(rig);
             while (armed.MoveNext())
                 yield return armed.Current;
