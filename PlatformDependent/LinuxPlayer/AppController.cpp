@@ -161,9 +161,6 @@ bool AppController::StartVelto()
     InstallHooks();
     if (!LinuxInitApplication(m_Options.bundlePath) || !StartNetworking())
         return false;
-    // The orientation the settings ask for holds from level 0's first frame,
-    // whose Start calls measure the screen (the touch buttons' rectangles).
-    ApplyPendingOrientation();
     ProbeFramebufferExtensions();
     m_TouchTracker = std::make_unique<TouchTracker>();
     if (m_Window != nullptr) {
