@@ -49,6 +49,7 @@ struct PrefsStore {
     bool keepUnreadFile = false;
     std::optional<std::string> pathOverride;
     PlayerPrefsWriteHook midWriteHook = nullptr;
+    bool trace = false;
 };
 
 PrefsStore& Store()
@@ -357,6 +358,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& text, Pla
 
 bool PlayerPrefs::SetInt(const std::string& key, int value)
 {
+    if (Store().trace)
+        ConsolePrintf("PlayerPrefs: SetInt \"%s\" %d\n", key.c_str(), value);
     LoadedValues()[key] = PrefValue(static_cast<int64_t>(value));
     Store().dirty = true;
     return true;
@@ -381,6 +384,8 @@ bool PlayerPrefs::HasKey(const std::string& key)
 
 void PlayerPrefs::DeleteKey(const std::string& key)
 {
+    if (Store().trace)
+        ConsolePrintf("PlayerPrefs: DeleteKey \"%s\"\n", key.c_str());
     if (LoadedValues().erase(key) != 0)
         Store().dirty = true;
 }
@@ -442,6 +447,11 @@ void SetPlayerPrefsPath(const char* path)
 void SetPlayerPrefsMidWriteHook(PlayerPrefsWriteHook hook)
 {
     Store().midWriteHook = hook;
+}
+
+void SetPlayerPrefsTrace(bool on)
+{
+    Store().trace = on;
 }
 
 } // namespace Velto

@@ -39,4 +39,10 @@ void SetPlayerPrefsPath(const char* path);
 using PlayerPrefsWriteHook = void (*)();
 void SetPlayerPrefsMidWriteHook(PlayerPrefsWriteHook hook);
 
+// While on, every change of the store prints one console line, in the order
+// of the changes: "PlayerPrefs: SetInt \"<key>\" <value>" and
+// "PlayerPrefs: DeleteKey \"<key>\"": the order of the changes, which the
+// file (kept in key order) does not show. For tests of the scripts' writes.
+void SetPlayerPrefsTrace(bool on);
+
 } // namespace Velto

@@ -6,6 +6,8 @@ public static class LevelNames
     // Level 0, which the engine loads first.
     public const string StartUp = "startup";
     public const string Arena = "arena";
+    // Where the game goes when the player has died.
+    public const string GameOver = "gameover";
     // The mobile control kit's levels.
     public const string KitRoll = "kit-roll";
     public const string KitTap = "kit-tap";

@@ -1,7 +1,17 @@
-// The names of objects the game's scripts find by name (GameObject.Find). Each
-// is the name of an object in the game bundle's levels.
+// The names of the scene objects the game's scripts find by name
+// (GameObject.Find). The game-state object is named after its script and is
+// found by ScriptNames.GameState. A test holds each name to an object of the
+// game bundle's playing levels.
 public static class ObjectNames
 {
+    // The GUI texture showing the player's health as a picture.
+    public const string HealthBar = "Health Bar";
+    // The on-screen fire button, hidden while the stick fires.
+    public const string FireButton = "Fire Button";
+    // The HUD texts of the weapon's counters.
+    public const string AmmoCounter = "Ammo Counter";
+    public const string Special1Counter = "Special1 Counter";
+    public const string Special2Counter = "Special2 Counter";
     // Where a character of the control kit starts (the tap and stick control
     // schemes move their character there at start).
     public const string StartPoint = "Start Point";

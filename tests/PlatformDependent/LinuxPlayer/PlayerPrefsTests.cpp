@@ -46,6 +46,26 @@ TEST_F(PlayerPrefsTests, IntegersAreStoredReadAndDeleted)
     PlayerPrefs::DeleteKey("never stored");
 }
 
+// The trace prints each change as it happens, in order (the file is kept in
+// key order); reads print nothing, and nothing prints once it is off.
+TEST_F(PlayerPrefsTests, TheTracePrintsEveryChangeInOrder)
+{
+    Testing::ConsoleCapture console;
+    SetPlayerPrefsTrace(true);
+    PlayerPrefs::SetInt("zebra", 1);
+    PlayerPrefs::SetInt("apple", -2);
+    PlayerPrefs::GetInt("zebra", 0);
+    PlayerPrefs::HasKey("apple");
+    PlayerPrefs::DeleteKey("zebra");
+    PlayerPrefs::SetInt("with space", 3);
+    SetPlayerPrefsTrace(false);
+    PlayerPrefs::SetInt("untraced", 4);
+    EXPECT_EQ(console.Text(), "PlayerPrefs: SetInt \"zebra\" 1\n"
+                              "PlayerPrefs: SetInt \"apple\" -2\n"
+                              "PlayerPrefs: DeleteKey \"zebra\"\n"
+                              "PlayerPrefs: SetInt \"with space\" 3\n");
+}
+
 TEST_F(PlayerPrefsTests, SavedValuesSurviveARereadWithAnyKey)
 {
     const std::pair<std::string, int> values[] = {

@@ -1,0 +1,274 @@
+using System.Collections;
+using VeltoEngine;
+
+// The stage game's global state: the run-wide counters and flags in static
+// fields (they outlive level loads), the saved progress in the preferences
+// store, the HUD texts of one playing level, the first wave of enemies and
+// the level's timed sequences (stage intro, stage clear, game over). The
+// object carrying it is named after the class; other scripts find it by that
+// name and start this script's coroutines on it, so they outlive the caller.
+public class GameState : MonoBehaviour
+{
+    public static int stage = 1;
+    public static int stageKills = 0;
+    public static int killsToClear = 0;
+    public static int score = 0;
+    public static int health = 100;
+    public static int reservedCounter = 0;
+    public static float soundVolume = 0.7f;
+    public static float hitDamage = 10.0f;
+    public static float heavyHitDamage = 20.0f;
+    public static bool firing = false;
+    public static bool reloading = false;
+    public static int ammo = 20;
+    public static int altAmmo = 10;
+    public static int specialAmmo1 = 3;
+    public static int specialAmmo2 = 3;
+    public static int clipSize = 20;
+    public static int altClipSize = 10;
+    public static int weaponIndex = 0;
+    public static bool stageCleared = false;
+    public static bool gameOver = false;
+    // 1: the primary weapon fires while the right-hand stick is held and the
+    // fire button is hidden; any other value shows the fire button.
+    public static int stickFire = 0;
+
+    // Bounds of the saved values: whatever the store holds, a loaded value
+    // lies in its range, so a corrupt or edited store cannot clear a stage at
+    // once, fire without end or overflow the counters' checked arithmetic.
+    // Stages past 9 are ordinary play, hence the generous cap.
+    private const int kMaxSavedStage = 1000000;
+    private const int kMaxSavedKillsTarget = 1000000;
+    private const int kMaxSavedScore = 1000000000;
+    private const int kMaxSavedCount = 1000000;
+
+    // What ResetProgress writes.
+    private const int kResetStage = 1;
+    private const int kResetScore = 0;
+    private const int kResetReserved = 0;
+    private const int kResetAmmo = 20;
+    private const int kResetSpecialAmmo = 3;
+    private const int kResetKillsTarget = 20;
+
+    public GameObject[] enemyPrefabs;
+    // Its own transform and those of all its descendants are the spawn points.
+    public GameObject spawnRoot;
+    public GUIText killsText;
+    public GUIText stageText;
+    public GUIText scoreText;
+    public Behaviour stageClearScreen;
+    public Behaviour gameOverScreen;
+    public GUIText stageTitle;
+    public GUIText ammoText;
+    public GUIText special1Text;
+    public GUIText special2Text;
+    public GUIText messageText;
+    // Found at start.
+    public HealthBar healthBar;
+
+    public void Start()
+    {
+        if (PlayerPrefs.HasKey(PreferenceKeys.ProgressFlag))
+            LoadProgress();
+        else
+            ResetProgress();
+        health = 100;
+        stageKills = 0;
+        stageCleared = false;
+        gameOver = false;
+        healthBar = (HealthBar)GameObject.Find(ObjectNames.HealthBar).GetComponent(ScriptNames.HealthBar);
+        ShowStage();
+        UpdateKills();
+        AddScore(0);
+        RefreshAmmoHud();
+        ShowHealth();
+        ApplyFireMode();
+        StartCoroutine_Auto(StageIntro());
+    }
+
+    public void LoadProgress()
+    {
+        ReadProgress();
+        stickFire = PlayerPrefs.GetInt(PreferenceKeys.FireMode);
+    }
+
+    // Keeps the fire mode: it is written back with its current value.
+    public void ResetProgress()
+    {
+        PlayerPrefs.SetInt(PreferenceKeys.ProgressFlag, 1);
+        PlayerPrefs.SetInt(PreferenceKeys.Stage, kResetStage);
+        PlayerPrefs.SetInt(PreferenceKeys.Score, kResetScore);
+        PlayerPrefs.SetInt(PreferenceKeys.Reserved, kResetReserved);
+        PlayerPrefs.SetInt(PreferenceKeys.FireMode, stickFire);
+        PlayerPrefs.SetInt(PreferenceKeys.Ammo, kResetAmmo);
+        PlayerPrefs.SetInt(PreferenceKeys.Special1, kResetSpecialAmmo);
+        PlayerPrefs.SetInt(PreferenceKeys.Special2, kResetSpecialAmmo);
+        PlayerPrefs.SetInt(PreferenceKeys.KillsTarget, kResetKillsTarget);
+        ReadProgress();
+    }
+
+    // Every saved value but the fire mode. A missing key reads as 0 and is
+    // then brought into its range like any other value (the reserved counter
+    // takes any value).
+    private void ReadProgress()
+    {
+        stage = ReadSaved(PreferenceKeys.Stage, 1, kMaxSavedStage);
+        score = ReadSaved(PreferenceKeys.Score, 0, kMaxSavedScore);
+        reservedCounter = PlayerPrefs.GetInt(PreferenceKeys.Reserved);
+        ammo = ReadSaved(PreferenceKeys.Ammo, 0, kMaxSavedCount);
+        specialAmmo1 = ReadSaved(PreferenceKeys.Special1, 0, kMaxSavedCount);
+        specialAmmo2 = ReadSaved(PreferenceKeys.Special2, 0, kMaxSavedCount);
+        killsToClear = ReadSaved(PreferenceKeys.KillsTarget, 1, kMaxSavedKillsTarget);
+    }
+
+    // The saved integer under the key, clamped to [least, most].
+    private static int ReadSaved(string key, int least, int most)
+    {
+        int value = PlayerPrefs.GetInt(key);
+        if (value < least)
+            return least;
+        if (value > most)
+            return most;
+        return value;
+    }
+
+    public void ShowStage()
+    {
+        if (stage == 0)
+            stage = 1;
+        stageText.text = HudTexts.StagePrefix + stage;
+    }
+
+    // Equality decides the clear: kills past the target start nothing more.
+    public void UpdateKills()
+    {
+        killsText.text = HudTexts.KillsPrefix + stageKills + HudTexts.KillsSeparator + killsToClear;
+        if (stageKills == killsToClear)
+        {
+            stageCleared = true;
+            StartCoroutine_Auto(StageClear());
+        }
+    }
+
+    public void AddScore(int points)
+    {
+        score += points;
+        scoreText.text = HudTexts.ScorePrefix + score;
+        PlayerPrefs.SetInt(PreferenceKeys.Score, score);
+    }
+
+    public void RefreshAmmoHud()
+    {
+        Vector3 place = ammoText.transform.position;
+        place.x = 0.873f;
+        ammoText.transform.position = place;
+        place = ammoText.transform.position;
+        place.y = 0.42f;
+        ammoText.transform.position = place;
+        ammoText.text = "" + ammo;
+        special1Text.text = "" + specialAmmo1;
+        special2Text.text = "" + specialAmmo2;
+    }
+
+    public void UseAmmo()
+    {
+        ammo -= 1;
+        ammoText.text = "" + ammo;
+    }
+
+    public void ShowHealth()
+    {
+        healthBar.SetHealth(health);
+    }
+
+    public void RestoreHealth()
+    {
+        health = 100;
+        ShowHealth();
+    }
+
+    public void AddSpecialAmmo1()
+    {
+        specialAmmo1 += 1;
+        RefreshAmmoHud();
+    }
+
+    public void AddSpecialAmmo2()
+    {
+        specialAmmo2 += 1;
+        RefreshAmmoHud();
+    }
+
+    public void ApplyFireMode()
+    {
+        GameObject fireButton = GameObject.Find(ObjectNames.FireButton);
+        fireButton.active = stickFire != 1;
+    }
+
+    // The first wave: k x 0.2 enemies (a fraction counts as one more), at
+    // most 10, each at a random spawn point, facing the player.
+    public void SpawnWave(int killCount)
+    {
+        Transform[] points = spawnRoot.GetComponentsInChildren<Transform>();
+        float count = (float)(killCount * (double)0.2f);
+        if (count >= 10.0f)
+            count = 10.0f;
+        for (int i = 0; i < count; i++)
+        {
+            Transform point = points[Random.Range(0, points.Length)];
+            GameObject prefab = enemyPrefabs[Random.Range(0, enemyPrefabs.Length)];
+            GameObject enemy = (GameObject)Instantiate(prefab, point.position, point.rotation);
+            GameObject player = GameObject.FindWithTag(GameTags.Player);
+            enemy.transform.LookAt(player.transform);
+        }
+    }
+
+    // Clears the line 1.5 s after it showed the text, also when a later
+    // message has replaced it meanwhile.
+    public IEnumerator ShowMessage(string text)
+    {
+        messageText.text = text;
+        yield return new WaitForSeconds(1.5f);
+        messageText.text = "";
+    }
+
+    public IEnumerator StageIntro()
+    {
+        stageTitle.text = HudTexts.StagePrefix + stage;
+        stageTitle.enabled = true;
+        yield return new WaitForSeconds(1.5f);
+        stageTitle.enabled = false;
+        yield return new WaitForSeconds(1.0f);
+        StartCoroutine_Auto(ShowMessage(HudTexts.StageStartMessage));
+        yield return new WaitForSeconds(1.0f);
+        SpawnWave(killsToClear);
+    }
+
+    // Saves the next stage, its target and the special counts (the score is
+    // saved as it changes; the ammunition is not saved), then loads the arena
+    // again for the next stage, which starts from the saved values.
+    public IEnumerator StageClear()
+    {
+        stageCleared = true;
+        StartCoroutine_Auto(ShowMessage(HudTexts.StageClearedMessage));
+        yield return new WaitForSeconds(3.5f);
+        stageClearScreen.enabled = true;
+        stage += 1;
+        PlayerPrefs.SetInt(PreferenceKeys.Stage, stage);
+        killsToClear += 2;
+        PlayerPrefs.SetInt(PreferenceKeys.KillsTarget, killsToClear);
+        PlayerPrefs.SetInt(PreferenceKeys.Special1, specialAmmo1);
+        PlayerPrefs.SetInt(PreferenceKeys.Special2, specialAmmo2);
+        yield return new WaitForSeconds(2.5f);
+        Application.LoadLevel(LevelNames.Arena);
+    }
+
+    public IEnumerator GameOver()
+    {
+        gameOver = true;
+        yield return new WaitForSeconds(2.5f);
+        gameOverScreen.enabled = true;
+        yield return new WaitForSeconds(2.5f);
+        Application.LoadLevel(LevelNames.GameOver);
+    }
+}

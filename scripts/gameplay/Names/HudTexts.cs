@@ -1,0 +1,13 @@
+// The texts the game's scripts show on the HUD: the prefixes of the counters
+// and the one-line messages.
+public static class HudTexts
+{
+    public const string StagePrefix = "STAGE ";
+    public const string KillsPrefix = "KILLS ";
+    // Between the kills of the stage and the kills it takes to clear it.
+    public const string KillsSeparator = " / ";
+    public const string ScorePrefix = "SCORE ";
+    public const string StageStartMessage = "GET READY";
+    public const string StageClearedMessage = "STAGE CLEARED";
+    public const string ReloadMessage = "RELOADING";
+}

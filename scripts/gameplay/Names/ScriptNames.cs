@@ -1,0 +1,9 @@
+// The class names by which the game's scripts take components
+// (GetComponent(string)); each equals the name of its script class, which a
+// test holds equal.
+public static class ScriptNames
+{
+    // Also the name of the game-state object, so that one text finds both.
+    public const string GameState = "GameState";
+    public const string HealthBar = "HealthBar";
+}

@@ -1,0 +1,159 @@
+#include "ContentSource.h"
+
+#include "Support/PngDecoder.h"
+#include "Support/TemporaryDirectory.h"
+#include "tools/player/PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+// The arena of the game bundle (content/game): the names the game's scripts
+// find in a playing level are there, the arena-first bundle keeps the game
+// bundle's settings, and a stage plays headless with the trigger held.
+namespace Velto {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The string constants of a name class (scripts/gameplay/Names/CLASS.cs), by
+// constant name.
+std::map<std::string, std::string> StringConstants(const std::string& className)
+{
+    const std::string text = ReadText(VELTO_GAME_NAMES "/" + className + ".cs");
+    EXPECT_FALSE(text.empty()) << className;
+    std::map<std::string, std::string> constants;
+    const std::regex constant("const string (\\w+) = \"([^\"]*)\";");
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), constant); match != std::sregex_iterator();
+         ++match)
+        constants[(*match)[1]] = (*match)[2];
+    EXPECT_FALSE(constants.empty()) << className;
+    return constants;
+}
+
+BundleSource LoadSource(const std::string& file)
+{
+    BundleSource bundle;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(LoadBundleSource(file, bundle, errors)) << (errors.empty() ? "" : errors[0]);
+    return bundle;
+}
+
+const SceneSource* Level(const BundleSource& bundle, const std::string& name)
+{
+    for (const SceneSource& level : bundle.levels) {
+        const std::string levelName =
+            level.levelName.empty() ? fs::path(level.path).stem().string() : level.levelName;
+        if (levelName == name)
+            return &level;
+    }
+    return nullptr;
+}
+
+// The arena (the arena-first bundle's, made of the scene files the game
+// bundle's arena is) holds every object the scripts find by name (the game
+// state's by its script's name, which is also a script of the level), every
+// clip the player's vitals play and the player named as its tag.
+TEST(GameArenaTests, TheArenaHoldsWhatTheScriptsFindByName)
+{
+    const BundleSource bundle = LoadSource(VELTO_GAME_SOURCES "/arena-first.txt");
+    const SceneSource* arena = Level(bundle, StringConstants("LevelNames").at("Arena"));
+    ASSERT_NE(arena, nullptr);
+    std::set<std::string> objects;
+    std::set<std::string> scripts;
+    std::map<std::string, std::string> tags;
+    for (const SceneObjectSource& object : arena->objects) {
+        if (object.prefab >= 0)
+            continue;
+        objects.insert(object.name);
+        tags[object.name] = object.tag;
+        for (const SceneScriptSource& script : object.scripts)
+            scripts.insert(script.className);
+    }
+    std::set<std::string> clips;
+    for (const SceneClipSource& clip : arena->clips)
+        clips.insert(clip.name);
+
+    // Object names are looked up in the level the script runs in: the arena's
+    // HUD and the control kit's start point are each in their own levels.
+    std::set<std::string> levelObjects;
+    for (const SceneSource& level : LoadSource(VELTO_GAME_SOURCES "/bundle.txt").levels)
+        for (const SceneObjectSource& object : level.objects)
+            if (object.prefab < 0)
+                levelObjects.insert(object.name);
+    for (const auto& [constant, name] : StringConstants("ObjectNames"))
+        EXPECT_TRUE(levelObjects.count(name)) << "no object " << name << " (ObjectNames." << constant << ")";
+    for (const auto& [constant, name] : StringConstants("ScriptNames"))
+        EXPECT_TRUE(scripts.count(name)) << "no script " << name << " (ScriptNames." << constant << ")";
+    const std::string gameState = StringConstants("ScriptNames").at("GameState");
+    EXPECT_TRUE(objects.count(gameState)) << "the game state's object is named after its script";
+    for (const auto& [constant, name] : StringConstants("AnimationNames")) {
+        if (constant.rfind("Player", 0) == 0)
+            EXPECT_TRUE(clips.count(name)) << "no clip " << name << " (AnimationNames." << constant << ")";
+    }
+    const std::string player = StringConstants("GameTags").at("Player");
+    ASSERT_TRUE(objects.count(player)) << "the player is named as its tag";
+    EXPECT_EQ(tags[player], player);
+}
+
+// The arena-first bundle is the game bundle with other levels: the same
+// tags, layers, assemblies and settings.
+TEST(GameArenaTests, TheArenaFirstBundleKeepsTheGameBundlesSettings)
+{
+    const BundleSource game = LoadSource(VELTO_GAME_SOURCES "/bundle.txt");
+    const BundleSource arenaFirst = LoadSource(VELTO_GAME_SOURCES "/arena-first.txt");
+    auto names = [](const std::vector<BundleNameSource>& list) {
+        std::map<int, std::string> byNumber;
+        for (const BundleNameSource& entry : list)
+            byNumber[entry.number] = entry.name;
+        return byNumber;
+    };
+    EXPECT_EQ(names(arenaFirst.userTags), names(game.userTags));
+    EXPECT_EQ(names(arenaFirst.userLayers), names(game.userLayers));
+    EXPECT_EQ(arenaFirst.assemblies, game.assemblies);
+    ASSERT_FALSE(arenaFirst.levels.empty());
+    EXPECT_EQ(arenaFirst.levels[0].levelName, StringConstants("LevelNames").at("Arena"));
+}
+
+// The fire button's centre in a frame (the touch script presses it there):
+// dark in its pressed image, light in its normal one.
+bool FireButtonPressed(const std::string& frame)
+{
+    Testing::DecodedPng image;
+    std::string error;
+    EXPECT_TRUE(Testing::DecodePngFile(frame, image, error)) << frame << ": " << error;
+    if (image.width != 480 || image.height != 320 || image.channels != 3)
+        return false;
+    const uint8_t* pixel = &image.pixels[(282 * 480 + 418) * 3];
+    return pixel[0] + pixel[1] + pixel[2] < 300;
+}
+
+// Headless, 30 frames a second and seeded, with the trigger held twice: the
+// stage plays without a script error and the button takes the presses from
+// level 0's first frames on.
+TEST(GameArenaTests, AStagePlaysHeadlessWithTheTriggerHeld)
+{
+    Testing::TemporaryDirectory output;
+    Testing::TemporaryDirectory home;
+    const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "240", "--touch-script",
+                                     VELTO_GAME_SOURCES "/fire-held.touches", "--output", output.Path(),
+                                     VELTO_GAME_ARENA_FIRST_BUNDLE},
+                                    "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(output / "frame-00240.png"));
+    // Pressed at frame 15, released at 130, pressed again at 150.
+    EXPECT_FALSE(FireButtonPressed(output / "frame-00010.png"));
+    EXPECT_TRUE(FireButtonPressed(output / "frame-00020.png"));
+    EXPECT_FALSE(FireButtonPressed(output / "frame-00140.png"));
+    EXPECT_TRUE(FireButtonPressed(output / "frame-00160.png"));
+}
+
+} // namespace
+} // namespace Velto
