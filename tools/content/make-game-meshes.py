@@ -23,6 +23,10 @@ Written files (mesh files in the format of tools/content/MeshSource.h):
   debris.mesh, muzzle-flash.mesh, decal.mesh, props.scene
                               projectiles and effect meshes
   materials.scene             the textures and materials the fragments use
+  walker.scene                the enemy as the model of the waypoint walker's
+                              prefab: ghoul.scene's lines with the model
+                              parented to the prefab's root, Walker, and
+                              walking from the start
 A fragment names its files relative to its own folder. The test bundle
 tests/tools/content/game-art/ shows them all (its level.scene is written
 here too, from the same fragments).
@@ -683,6 +687,12 @@ def ghoul_fragment(rig, mesh, first_clip="intro"):
     return lines
 
 
+def walker_fragment(rig, mesh):
+    lines = ghoul_fragment(rig, mesh, "walk")
+    insert_after(lines, "object Ghoul", ["    parent Walker"])
+    return lines
+
+
 # ---- The first-person weapons ----
 
 GUN_BONES = [
@@ -1031,6 +1041,8 @@ def main():
                             "clips.") + gun_fragment(gun, rifle, blaster),
         "pickups.scene": header("pickups.scene", "The pickups' models and their spin.") + pickups_fragment(pickups),
         "props.scene": header("props.scene", "Projectile and effect meshes.") + props_fragment(props),
+        "walker.scene": header("walker.scene", "The enemy as the model of the waypoint walker: include it in the "
+                               "block of a prefab named Walker.") + walker_fragment(ghoul, ghoul_mesh),
     }
     for name, lines in fragments.items():
         gamekit.write_text(os.path.join(meshes_dir, name), "\n".join(lines).rstrip("\n") + "\n")
