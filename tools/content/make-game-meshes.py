@@ -23,6 +23,8 @@ Written files (mesh files in the format of tools/content/MeshSource.h):
   debris.mesh, muzzle-flash.mesh, decal.mesh, props.scene
                               projectiles and effect meshes
   materials.scene             the textures and materials the fragments use
+  camera-gun.scene            gun.scene's rig riding on the object "Main
+                              Camera", lower right, weapon 1 switched off
   walker.scene                the enemy as the model of the waypoint walker's
                               prefab: ghoul.scene's lines with the model
                               parented to the prefab's root, Walker, and
@@ -687,6 +689,17 @@ def ghoul_fragment(rig, mesh, first_clip="intro"):
     return lines
 
 
+def camera_gun_fragment(gun, rifle, blaster):
+    """The rig riding on the object "Main Camera", lower right, showing weapon 0."""
+    lines = gun_fragment(gun, rifle, blaster)
+    insert_after(lines, 'object "View Model"',
+                 ['    parent "Main Camera"', "    position 0.23 -0.25 0.42", "    rotation 0 -6 0"])
+    at = lines.index("object Blaster")
+    materials = lines.index("        set m_Materials %s" % blaster.materials(), at) + 1
+    lines[materials:materials] = ["        set m_Enabled false"]
+    return lines
+
+
 def walker_fragment(rig, mesh):
     lines = ghoul_fragment(rig, mesh, "walk")
     insert_after(lines, "object Ghoul", ["    parent Walker"])
@@ -1041,6 +1054,8 @@ def main():
                             "clips.") + gun_fragment(gun, rifle, blaster),
         "pickups.scene": header("pickups.scene", "The pickups' models and their spin.") + pickups_fragment(pickups),
         "props.scene": header("props.scene", "Projectile and effect meshes.") + props_fragment(props),
+        "camera-gun.scene": header("camera-gun.scene", "The first-person view rig on the object \"Main Camera\", "
+                                   "lower right, showing weapon 0.") + camera_gun_fragment(gun, rifle, blaster),
         "walker.scene": header("walker.scene", "The enemy as the model of the waypoint walker: include it in the "
                                "block of a prefab named Walker.") + walker_fragment(ghoul, ghoul_mesh),
     }
@@ -1109,14 +1124,7 @@ def write_preview(ghoul, ghoul_mesh, gun, rifle, blaster, pickups, props):
     ghoul_lines = relocate(ghoul_fragment(ghoul, ghoul_mesh, "walk"), prefix)
     insert_after(ghoul_lines, "object Ghoul", ["    position 0.35 0 1.4", "    rotation 0 195 0"])
     lines += ghoul_lines
-    gun_lines = relocate(gun_fragment(gun, rifle, blaster), prefix)
-    # The rig rides on the camera, lower right, showing weapon 0.
-    insert_after(gun_lines, 'object "View Model"',
-                 ['    parent "Main Camera"', "    position 0.23 -0.25 0.42", "    rotation 0 -6 0"])
-    at = gun_lines.index("object Blaster")
-    materials = gun_lines.index("        set m_Materials %s" % blaster.materials(), at) + 1
-    gun_lines[materials:materials] = ["        set m_Enabled false"]
-    lines += gun_lines
+    lines += relocate(camera_gun_fragment(gun, rifle, blaster), prefix)
     lines += [""] + preview_hud() + [""] + preview_sounds()
     gamekit.write_text(os.path.join(PREVIEW, "level.scene"), "\n".join(lines).rstrip("\n") + "\n")
 
