@@ -25,6 +25,11 @@ namespace Velto::Testing {
 // of the harness, in order.
 std::vector<std::string>& BehaviourTrace();
 
+// Destroys every root game object (with its children), or every object of
+// the class, at once.
+void DestroyEveryGameObject();
+void DestroyEveryObjectOfClass(ClassID classID);
+
 // The collector scans native stacks conservatively: stale addresses that
 // deeper calls left in stack memory would keep objects alive. Zeroes the
 // stack below the caller (CollectGarbage does so first).

@@ -61,30 +61,6 @@ std::map<uint64_t, PlatformTouch>& Fingers()
 class FirstPersonScriptTest;
 FirstPersonScriptTest* g_Fixture = nullptr;
 
-void DestroyEveryGameObject()
-{
-    std::vector<Object*> objects;
-    FindObjectsOfClass(ClassIDs::GameObject, &objects, false);
-    std::vector<InstanceID> roots;
-    for (Object* object : objects) {
-        Transform* transform = static_cast<GameObject*>(object)->GetTransformPtr();
-        if (transform == nullptr || transform->GetParent() == nullptr)
-            roots.push_back(object->GetInstanceID());
-    }
-    for (const InstanceID instanceID : roots) {
-        if (GameObject* gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(instanceID)))
-            DestroyObjectImmediately(gameObject);
-    }
-}
-
-void DestroyEveryObjectOfClass(ClassID classID)
-{
-    std::vector<Object*> objects;
-    FindObjectsOfClass(classID, &objects, false);
-    for (Object* object : objects)
-        DestroyObjectImmediately(object);
-}
-
 // ---- Hooks (FirstPersonTestHooks.cs) ----
 
 void Hooks_Frames(int32_t count);
