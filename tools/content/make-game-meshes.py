@@ -31,7 +31,9 @@ Written files (mesh files in the format of tools/content/MeshSource.h):
                               walking from the start
 A fragment names its files relative to its own folder. The test bundle
 tests/tools/content/game-art/ shows them all (its level.scene is written
-here too, from the same fragments).
+here too, from the same fragments), and tests/tools/player/game-arena/ shows
+the enemy, the gun and the HUD in the game's empty arena (its level.scene
+likewise).
 
 Run it again after changing a figure; the output is the same on every run.
 """
@@ -45,6 +47,7 @@ import gamekit
 MESHES = os.path.join(gamekit.GAME, "meshes")
 ART = os.path.join(gamekit.GAME, "art")
 PREVIEW = os.path.join(gamekit.ROOT, "tests", "tools", "content", "game-art")
+ARENA_VIEW = os.path.join(gamekit.ROOT, "tests", "tools", "player", "game-arena")
 
 DIFFUSE, GLOW = 0, 1
 
@@ -1063,6 +1066,7 @@ def main():
         gamekit.write_text(os.path.join(meshes_dir, name), "\n".join(lines).rstrip("\n") + "\n")
     if len(sys.argv) <= 1:
         write_preview(ghoul, ghoul_mesh, gun, rifle, blaster, pickups, props)
+        write_arena_view(ghoul, ghoul_mesh, gun, rifle, blaster)
     return 0
 
 
@@ -1121,12 +1125,38 @@ def write_preview(ghoul, ghoul_mesh, gun, rifle, blaster, pickups, props):
                   "    scale %s" % size, "    component MeshFilter", '        set m_Mesh "%s"' % mesh_name,
                   "    component MeshRenderer", "        set m_Materials %s" % material]
     lines += [""]
-    ghoul_lines = relocate(ghoul_fragment(ghoul, ghoul_mesh, "walk"), prefix)
-    insert_after(ghoul_lines, "object Ghoul", ["    position 0.35 0 1.4", "    rotation 0 195 0"])
-    lines += ghoul_lines
-    lines += relocate(camera_gun_fragment(gun, rifle, blaster), prefix)
+    lines += placed_ghoul(ghoul, ghoul_mesh, prefix, "walk", "0.35 0 1.4", "0 195 0")
+    lines += camera_gun(gun, rifle, blaster, prefix)
     lines += [""] + preview_hud() + [""] + preview_sounds()
     gamekit.write_text(os.path.join(PREVIEW, "level.scene"), "\n".join(lines).rstrip("\n") + "\n")
+
+
+def placed_ghoul(ghoul, ghoul_mesh, prefix, first_clip, position, rotate):
+    """The enemy's fragment standing at a place of the level."""
+    lines = relocate(ghoul_fragment(ghoul, ghoul_mesh, first_clip), prefix)
+    insert_after(lines, "object Ghoul", ["    position %s" % position, "    rotation %s" % rotate])
+    return lines
+
+
+def camera_gun(gun, rifle, blaster, prefix):
+    """The view rig's fragment riding on the level's "Main Camera", lower
+    right, showing weapon 0."""
+    return relocate(camera_gun_fragment(gun, rifle, blaster), prefix)
+
+
+def write_arena_view(ghoul, ghoul_mesh, gun, rifle, blaster):
+    """The level of tests/tools/player/game-arena: the game's empty arena
+    (content/game/arena.scene, included) with the enemy standing before its
+    camera, the first-person rig on the camera and the HUD pictures."""
+    prefix = "../../../../content/game/meshes/"
+    lines = ["# The game's empty arena with the generated enemy, gun and HUD placed in it:",
+             "# written by tools/content/make-game-meshes.py.", "",
+             "include ../../../../content/game/arena.scene", "",
+             "include ../../../../content/game/meshes/materials.scene", ""]
+    lines += placed_ghoul(ghoul, ghoul_mesh, prefix, "walk", "0.6 0 -8", "0 200 0")
+    lines += camera_gun(gun, rifle, blaster, prefix)
+    lines += [""] + preview_hud()
+    gamekit.write_text(os.path.join(ARENA_VIEW, "level.scene"), "\n".join(lines).rstrip("\n") + "\n")
 
 
 # The HUD of the test level on a 480 x 320 screen: (object, picture, viewport

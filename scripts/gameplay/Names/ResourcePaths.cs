@@ -3,4 +3,13 @@
 // test holds the two equal. Paths are lower case.
 public static class ResourcePaths
 {
+    // The explosion effect's textures: sheet 1 (two burst images side by
+    // side), sheet 2 (two smoke clouds), the plume, fallout, haze and
+    // distortion textures.
+    public const string ExplosionBurst = "explosion/burst";
+    public const string ExplosionSmoke = "explosion/smoke";
+    public const string ExplosionPlume = "explosion/plume";
+    public const string ExplosionFallout = "explosion/fallout";
+    public const string ExplosionHaze = "explosion/haze";
+    public const string ExplosionDistortion = "explosion/distortion";
 }
