@@ -6,4 +6,7 @@ public static class LevelNames
     // Level 0, which the engine loads first.
     public const string StartUp = "startup";
     public const string Arena = "arena";
+
+    // The first-person level.
+    public const string FirstPerson = "firstperson";
 }

@@ -91,7 +91,9 @@ TEST(FirstPersonLevelTests, TheScriptsNamesAreTheLevelsNames)
     EXPECT_NE(ReadText(VELTO_GAME_SOURCES "/firstperson.scene").find("include meshes/camera-gun.scene"),
               std::string::npos);
 
+    Testing::InitializeObjectModelForTests();
     Testing::ScopedObject<InputManager> input = Testing::ScopedObject<InputManager>::Create();
+    ASSERT_NE(input.Get(), nullptr);
     input->ResetToDefaults();
     std::set<std::string> axes;
     for (const InputAxis& axis : input->GetAxes())
@@ -107,11 +109,13 @@ TEST(FirstPersonLevelTests, TheScriptsNamesAreTheLevelsNames)
 // Double-tapped and held, the look touch fires every 0.5 s (a shot comes in
 // the first frame past the interval); the seventh pull finds the clip empty
 // and reloads for (6 - 0) x 0.4 = 2.4 s; the walkers come along their
-// routes, waypoint after waypoint, and shots drop some of them.
+// routes, waypoint after waypoint. The player stands on route B's middle
+// line looking down it, so the seeded run's first walker on that route
+// walks into the second clip's shots and drops.
 TEST(FirstPersonLevelTests, TheHeldDoubleTapFiresReloadsAndDropsWalkers)
 {
     Testing::TemporaryDirectory output;
-    const CourseRun course = PlayCourse(VELTO_FIRST_PERSON_TOUCHES, 420, output);
+    const CourseRun course = PlayCourse(VELTO_FIRST_PERSON_TOUCHES, 540, output);
     EXPECT_EQ(course.log.find("Exception"), std::string::npos) << course.log;
 
     const std::vector<ProbeLine> ammo = Lines(course.probe, "ammo ");
