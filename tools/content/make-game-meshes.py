@@ -23,6 +23,12 @@ Written files (mesh files in the format of tools/content/MeshSource.h):
   debris.mesh, muzzle-flash.mesh, decal.mesh, props.scene
                               projectiles and effect meshes
   materials.scene             the textures and materials the fragments use
+  camera-gun.scene            gun.scene's rig riding on the object "Main
+                              Camera", lower right, weapon 1 switched off
+  walker.scene                the enemy as the model of the waypoint walker's
+                              prefab: ghoul.scene's lines with the model
+                              parented to the prefab's root, Walker, and
+                              walking from the start
 A fragment names its files relative to its own folder. The test bundle
 tests/tools/content/game-art/ shows them all (its level.scene is written
 here too, from the same fragments), and tests/tools/player/game-arena/ shows
@@ -686,6 +692,23 @@ def ghoul_fragment(rig, mesh, first_clip="intro"):
     return lines
 
 
+def camera_gun_fragment(gun, rifle, blaster):
+    """The rig riding on the object "Main Camera", lower right, showing weapon 0."""
+    lines = gun_fragment(gun, rifle, blaster)
+    insert_after(lines, 'object "View Model"',
+                 ['    parent "Main Camera"', "    position 0.23 -0.25 0.42", "    rotation 0 -6 0"])
+    at = lines.index("object Blaster")
+    materials = lines.index("        set m_Materials %s" % blaster.materials(), at) + 1
+    lines[materials:materials] = ["        set m_Enabled false"]
+    return lines
+
+
+def walker_fragment(rig, mesh):
+    lines = ghoul_fragment(rig, mesh, "walk")
+    insert_after(lines, "object Ghoul", ["    parent Walker"])
+    return lines
+
+
 # ---- The first-person weapons ----
 
 GUN_BONES = [
@@ -1034,6 +1057,10 @@ def main():
                             "clips.") + gun_fragment(gun, rifle, blaster),
         "pickups.scene": header("pickups.scene", "The pickups' models and their spin.") + pickups_fragment(pickups),
         "props.scene": header("props.scene", "Projectile and effect meshes.") + props_fragment(props),
+        "camera-gun.scene": header("camera-gun.scene", "The first-person view rig on the object \"Main Camera\", "
+                                   "lower right, showing weapon 0.") + camera_gun_fragment(gun, rifle, blaster),
+        "walker.scene": header("walker.scene", "The enemy as the model of the waypoint walker: include it in the "
+                               "block of a prefab named Walker.") + walker_fragment(ghoul, ghoul_mesh),
     }
     for name, lines in fragments.items():
         gamekit.write_text(os.path.join(meshes_dir, name), "\n".join(lines).rstrip("\n") + "\n")
@@ -1114,13 +1141,7 @@ def placed_ghoul(ghoul, ghoul_mesh, prefix, first_clip, position, rotate):
 def camera_gun(gun, rifle, blaster, prefix):
     """The view rig's fragment riding on the level's "Main Camera", lower
     right, showing weapon 0."""
-    lines = relocate(gun_fragment(gun, rifle, blaster), prefix)
-    insert_after(lines, 'object "View Model"',
-                 ['    parent "Main Camera"', "    position 0.23 -0.25 0.42", "    rotation 0 -6 0"])
-    at = lines.index("object Blaster")
-    materials = lines.index("        set m_Materials %s" % blaster.materials(), at) + 1
-    lines[materials:materials] = ["        set m_Enabled false"]
-    return lines
+    return relocate(camera_gun_fragment(gun, rifle, blaster), prefix)
 
 
 def write_arena_view(ghoul, ghoul_mesh, gun, rifle, blaster):

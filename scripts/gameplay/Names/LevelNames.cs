@@ -11,4 +11,6 @@ public static class LevelNames
     // The mobile control kit's levels.
     public const string KitRoll = "kit-roll";
     public const string KitTap = "kit-tap";
+    // The first-person level.
+    public const string FirstPerson = "firstperson";
 }

@@ -23,10 +23,9 @@ namespace Velto::Testing {
 
 namespace {
 
-constexpr float kStep = 0.25f;
-
 ScriptBehaviourTest* g_Current = nullptr;
 void (*g_Integrate)() = nullptr;
+void (*g_FixedStep)() = nullptr;
 
 void Trace_Add(MonoString* entry)
 {
@@ -70,6 +69,30 @@ __attribute__((noinline)) void ClearStackBelow()
         buffer[i] = 0;
 }
 
+void DestroyEveryGameObject()
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClass(ClassIDs::GameObject, &objects, false);
+    std::vector<InstanceID> roots;
+    for (Object* object : objects) {
+        Transform* transform = static_cast<GameObject*>(object)->GetTransformPtr();
+        if (transform == nullptr || transform->GetParent() == nullptr)
+            roots.push_back(object->GetInstanceID());
+    }
+    for (const InstanceID instanceID : roots) {
+        if (GameObject* gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(instanceID)))
+            DestroyObjectImmediately(gameObject);
+    }
+}
+
+void DestroyEveryObjectOfClass(ClassID classID)
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClass(classID, &objects, false);
+    for (Object* object : objects)
+        DestroyObjectImmediately(object);
+}
+
 std::vector<std::string>& BehaviourTrace()
 {
     static std::vector<std::string> trace;
@@ -82,9 +105,10 @@ void ScriptBehaviourTest::SetUp()
     g_Current = this;
     BehaviourTrace().clear();
 
+    m_Step = FrameStep();
     m_TimeManager = CreateObjectOfClass<TimeManager>();
     // "Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale".
-    const float fields[] = {kStep, 1.0f, 1.0f};
+    const float fields[] = {m_Step, 1.0f, 1.0f};
     std::vector<uint8_t> bytes(sizeof(fields));
     std::memcpy(bytes.data(), fields, sizeof(fields));
     ReadFields(*m_TimeManager, bytes);
@@ -96,7 +120,7 @@ void ScriptBehaviourTest::SetUp()
 
     // The first update does not move time and the second takes a fixed step
     // of 0.02 s; the first fixed step happens at once. From here on frames
-    // fall on multiples of 0.25 s, each with one fixed step.
+    // fall on multiples of the step, each with one fixed step.
     m_TimeManager->UpdateFrameTime();
     m_TimeManager->UpdateFrameTime();
     while (m_TimeManager->AdvanceFixedStep()) {
@@ -134,6 +158,7 @@ void ScriptBehaviourTest::DestroyTestObjects()
     m_DelayedCalls = nullptr;
     m_TimeManager = nullptr;
     g_Integrate = nullptr;
+    g_FixedStep = nullptr;
     g_Current = nullptr;
 }
 
@@ -203,7 +228,10 @@ void ScriptBehaviourTest::IntegrateLoaded(GameObject& gameObject)
 void ScriptBehaviourTest::Frame()
 {
     g_Integrate = m_Integrate;
-    m_Clock.now += kStep;
+    g_FixedStep = m_FixedStep;
+    if (m_BeforeFrame != nullptr)
+        m_BeforeFrame();
+    m_Clock.now += m_Step;
     m_TimeManager->UpdateFrameTime();
     PlayerLoopPhaseHooks hooks;
     hooks.integrateLoadedOperations = [] {
@@ -212,7 +240,11 @@ void ScriptBehaviourTest::Frame()
             g_Integrate();
     };
     hooks.fixedStepBeforeScripts = [] { Mark("[fixed]"); };
-    hooks.fixedStepAfterScripts = [] { Mark("[physics]"); };
+    hooks.fixedStepAfterScripts = [] {
+        Mark("[physics]");
+        if (g_FixedStep != nullptr)
+            g_FixedStep();
+    };
     hooks.afterFixedSteps = [] { Mark("[update]"); };
     hooks.afterUpdate = [] { Mark("[late]"); };
     hooks.beforeEndOfFrame = [] { Mark("[end]"); };

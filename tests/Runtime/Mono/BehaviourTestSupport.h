@@ -25,14 +25,20 @@ namespace Velto::Testing {
 // of the harness, in order.
 std::vector<std::string>& BehaviourTrace();
 
+// Destroys every root game object (with its children), or every object of
+// the class, at once.
+void DestroyEveryGameObject();
+void DestroyEveryObjectOfClass(ClassID classID);
+
 // The collector scans native stacks conservatively: stale addresses that
 // deeper calls left in stack memory would keep objects alive. Zeroes the
 // stack below the caller (CollectGarbage does so first).
 void ClearStackBelow();
 
 // A fixture for script behaviours: a time manager whose fixed step and frame
-// are both 0.25 s (exactly one fixed step per frame), a delayed-call manager,
-// script assets made on request and game objects destroyed at the end.
+// are both FrameStep() (0.25 s unless a fixture gives another; exactly one
+// fixed step per frame), a delayed-call manager, script assets made on
+// request and game objects destroyed at the end.
 //
 // Frame() steps one player-loop pass with these markers in the trace:
 //   "[frame]"   before the frame-start delayed calls (loads are integrated here)
@@ -78,11 +84,19 @@ protected:
     // Runs the managed collector and waits for finalizers.
     static void CollectGarbage();
 
+    // The frame's duration and fixed step, read once by SetUp.
+    virtual float FrameStep() const { return 0.25f; }
+
     // The hook run at the frame's integration point (after "[frame]").
     void (*m_Integrate)() = nullptr;
+    // Run before the frame's time update (platform input), and in each fixed
+    // step after "[physics]" (the physics step).
+    void (*m_BeforeFrame)() = nullptr;
+    void (*m_FixedStep)() = nullptr;
 
 private:
     ManualClock m_Clock;
+    float m_Step = 0.25f;
     TimeManager* m_TimeManager = nullptr;
     DelayedCallManager* m_DelayedCalls = nullptr;
     std::map<std::string, MonoScript*> m_Scripts;
