@@ -16,6 +16,29 @@ public static class BlastChildren
         return emitter;
     }
 
+    // A new child (as Create) at the part's offset; turned to the part's axes
+    // or left as parenting leaves it.
+    public static BlastEmitter CreateAtOffset(BlastPart owner, string name, Material material, bool alignToPart)
+    {
+        BlastEmitter emitter = Create(owner, name, material);
+        emitter.transform.localPosition = owner.offset;
+        if (alignToPart)
+            emitter.transform.localRotation = Quaternion.identity;
+        return emitter;
+    }
+
+    // The reset every cloud part shares: on, no start delay, and its size,
+    // duration and colour.
+    public static void Reset(BlastPart part, float size, float duration, Color color)
+    {
+        part.isOn = true;
+        part.size = size;
+        part.duration = duration;
+        part.color = color;
+        part.delayMin = 0.0f;
+        part.delayMax = 0.0f;
+    }
+
     // Before each burst: at the part's offset scaled by its size.
     public static void Place(BlastEmitter emitter, BlastPart owner)
     {

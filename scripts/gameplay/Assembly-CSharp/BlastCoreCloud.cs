@@ -17,23 +17,17 @@ public class BlastCoreCloud : BlastPart
     {
         if (material == null)
             material = GetController().cloudMaterialB;
-        childEmitter = BlastChildren.Create(this, ExplosionNames.CoreCloudChild, material);
+        childEmitter = BlastChildren.CreateAtOffset(this, ExplosionNames.CoreCloudChild, material, false);
         child = childEmitter.gameObject;
-        child.transform.localPosition = offset;
         childEmitter.useCustomColors = true;
     }
 
     public void ResetDefaults()
     {
         material = GetController().cloudMaterialB;
-        isOn = true;
-        size = defaultSize;
-        duration = defaultDuration;
-        color = defaultColor;
+        BlastChildren.Reset(this, defaultSize, defaultDuration, defaultColor);
         velocity = defaultVelocity;
         force = defaultForce;
-        delayMin = 0.0f;
-        delayMax = 0.0f;
     }
 
     public override void Explode()

@@ -24,10 +24,8 @@ public class BlastFallout : BlastPart
         BlastController controller = GetController();
         if (material == null)
             material = controller.falloutMaterial;
-        childEmitter = BlastChildren.Create(this, ExplosionNames.FalloutChild, material);
+        childEmitter = BlastChildren.CreateAtOffset(this, ExplosionNames.FalloutChild, material, true);
         child = childEmitter.gameObject;
-        child.transform.localPosition = offset;
-        child.transform.localRotation = Quaternion.identity;
         childEmitter.force = Physics.gravity / 3.0f;
         childEmitter.useCustomColors = false;
         childEmitter.useWorldSpace = controller.useWorldSpace;
@@ -37,14 +35,9 @@ public class BlastFallout : BlastPart
     public void ResetDefaults()
     {
         material = GetController().falloutMaterial;
-        isOn = true;
-        size = defaultSize;
-        duration = defaultDuration;
-        color = defaultColor;
+        BlastChildren.Reset(this, defaultSize, defaultDuration, defaultColor);
         velocity = defaultVelocity;
         force = defaultForce;
-        delayMin = 0.0f;
-        delayMax = 0.0f;
     }
 
     // The child stays where it was made; the part's own force is not passed on.

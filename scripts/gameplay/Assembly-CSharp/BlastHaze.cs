@@ -16,9 +16,8 @@ public class BlastHaze : BlastPart
         BlastController controller = GetController();
         if (material == null)
             material = controller.hazeMaterial;
-        childEmitter = BlastChildren.Create(this, ExplosionNames.HazeChild, material);
+        childEmitter = BlastChildren.CreateAtOffset(this, ExplosionNames.HazeChild, material, false);
         child = childEmitter.gameObject;
-        child.transform.localPosition = offset;
         childEmitter.animateSize = false;
         childEmitter.useCustomColors = true;
         childEmitter.useWorldSpace = controller.useWorldSpace;
@@ -27,13 +26,8 @@ public class BlastHaze : BlastPart
     public void ResetDefaults()
     {
         material = GetController().hazeMaterial;
-        isOn = true;
-        size = defaultSize;
-        duration = defaultDuration;
-        color = defaultColor;
+        BlastChildren.Reset(this, defaultSize, defaultDuration, defaultColor);
         velocity = defaultVelocity;
-        delayMin = 0.0f;
-        delayMax = 0.0f;
     }
 
     public override void Explode()

@@ -18,10 +18,8 @@ public class BlastPlume : BlastPart
         BlastController controller = GetController();
         if (material == null)
             material = controller.plumeMaterial;
-        childEmitter = BlastChildren.Create(this, ExplosionNames.PlumeChild, material);
+        childEmitter = BlastChildren.CreateAtOffset(this, ExplosionNames.PlumeChild, material, true);
         child = childEmitter.gameObject;
-        child.transform.localPosition = offset;
-        child.transform.localRotation = Quaternion.identity;
         childEmitter.animateSize = false;
         childEmitter.useWorldSpace = controller.useWorldSpace;
     }
@@ -29,13 +27,8 @@ public class BlastPlume : BlastPart
     public void ResetDefaults()
     {
         material = GetController().plumeMaterial;
-        isOn = true;
-        size = defaultSize;
-        duration = defaultDuration;
-        color = defaultColor;
+        BlastChildren.Reset(this, defaultSize, defaultDuration, defaultColor);
         velocity = defaultVelocity;
-        delayMin = 0.0f;
-        delayMax = 0.0f;
     }
 
     // No detail threshold: the plume always fires.

@@ -31,13 +31,8 @@ public class BlastRing : BlastPart
         BlastController controller = GetController();
         materialA = controller.cloudMaterialA;
         materialB = controller.cloudMaterialB;
-        isOn = true;
-        size = 1.0f;
-        duration = 8.0f;
-        color = defaultColor;
+        BlastChildren.Reset(this, 1.0f, 8.0f, defaultColor);
         velocity = new Vector3(3.0f, 3.0f, 3.0f);
-        delayMin = 0.0f;
-        delayMax = 0.0f;
     }
 
     public override void Explode()
@@ -58,9 +53,7 @@ public class BlastRing : BlastPart
 
     private BlastEmitter CreateChild(BlastController controller, string name, Material material)
     {
-        BlastEmitter e = BlastChildren.Create(this, name, material);
-        e.transform.localPosition = offset;
-        e.transform.localRotation = Quaternion.identity;
+        BlastEmitter e = BlastChildren.CreateAtOffset(this, name, material, true);
         e.animateSize = false;
         e.sizeGrow = 0.095f;
         e.useWorldSpace = controller.useWorldSpace;

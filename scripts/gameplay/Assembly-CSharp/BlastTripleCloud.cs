@@ -44,12 +44,7 @@ public class BlastTripleCloud : BlastPart
         materialA = controller.burstMaterialA;
         materialB = controller.burstMaterialB;
         materialC = PickSmokeMaterial(controller);
-        isOn = true;
-        size = defaultSize;
-        duration = defaultDuration;
-        color = defaultColor;
-        delayMin = 0.0f;
-        delayMax = 0.0f;
+        BlastChildren.Reset(this, defaultSize, defaultDuration, defaultColor);
     }
 
     public override void Explode()

@@ -192,14 +192,6 @@ int32_t MaterialTestHooks_MaterialCount()
     return FindObjectsOfClass(ClassIDs::Material, nullptr, false);
 }
 
-void DestroyEveryObjectOfClass(ClassID classID)
-{
-    std::vector<Object*> objects;
-    FindObjectsOfClass(classID, &objects, false);
-    for (Object* object : objects)
-        DestroyObjectImmediately(object);
-}
-
 void DestroyEveryTexture()
 {
     std::vector<Object*> textures;

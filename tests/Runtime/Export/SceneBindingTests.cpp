@@ -106,30 +106,6 @@ void SceneTestHooks_TypeIntoKeyboard(MonoString* text)
         keyboard->InsertText(ManagedStringToString(text));
 }
 
-void DestroyEveryGameObject()
-{
-    std::vector<Object*> objects;
-    FindObjectsOfClass(ClassIDs::GameObject, &objects, false);
-    std::vector<InstanceID> roots;
-    for (Object* object : objects) {
-        Transform* transform = static_cast<GameObject*>(object)->GetTransformPtr();
-        if (transform == nullptr || transform->GetParent() == nullptr)
-            roots.push_back(object->GetInstanceID());
-    }
-    for (const InstanceID instanceID : roots) {
-        if (GameObject* gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(instanceID)))
-            DestroyObjectImmediately(gameObject);
-    }
-}
-
-void DestroyEveryObjectOfClass(ClassID classID)
-{
-    std::vector<Object*> objects;
-    FindObjectsOfClass(classID, &objects, false);
-    for (Object* object : objects)
-        DestroyObjectImmediately(object);
-}
-
 void SceneTestHooks_ClearScene()
 {
     DestroyEveryGameObject();

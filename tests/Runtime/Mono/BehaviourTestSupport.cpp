@@ -70,6 +70,30 @@ __attribute__((noinline)) void ClearStackBelow()
         buffer[i] = 0;
 }
 
+void DestroyEveryGameObject()
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClass(ClassIDs::GameObject, &objects, false);
+    std::vector<InstanceID> roots;
+    for (Object* object : objects) {
+        Transform* transform = static_cast<GameObject*>(object)->GetTransformPtr();
+        if (transform == nullptr || transform->GetParent() == nullptr)
+            roots.push_back(object->GetInstanceID());
+    }
+    for (const InstanceID instanceID : roots) {
+        if (GameObject* gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(instanceID)))
+            DestroyObjectImmediately(gameObject);
+    }
+}
+
+void DestroyEveryObjectOfClass(ClassID classID)
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClass(classID, &objects, false);
+    for (Object* object : objects)
+        DestroyObjectImmediately(object);
+}
+
 std::vector<std::string>& BehaviourTrace()
 {
     static std::vector<std::string> trace;

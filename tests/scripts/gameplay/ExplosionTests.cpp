@@ -80,30 +80,6 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-void DestroyEveryGameObject()
-{
-    std::vector<Object*> objects;
-    FindObjectsOfClass(ClassIDs::GameObject, &objects, false);
-    std::vector<InstanceID> roots;
-    for (Object* object : objects) {
-        Transform* transform = static_cast<GameObject*>(object)->GetTransformPtr();
-        if (transform == nullptr || transform->GetParent() == nullptr)
-            roots.push_back(object->GetInstanceID());
-    }
-    for (const InstanceID instanceID : roots) {
-        if (GameObject* gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(instanceID)))
-            DestroyObjectImmediately(gameObject);
-    }
-}
-
-void DestroyEveryObjectOfClass(ClassID classID)
-{
-    std::vector<Object*> objects;
-    FindObjectsOfClass(classID, &objects, false);
-    for (Object* object : objects)
-        DestroyObjectImmediately(object);
-}
-
 // ---- Hooks (ExplosionTestHooks in managed/ExplosionTestSupport.cs) ----
 
 // One player-loop pass of the scripts, the given seconds after the last:

@@ -247,14 +247,6 @@ MonoString* EffectTestHooks_TakeBlits()
 
 MonoObject* EffectTestHooks_NewEffect(MonoString* className);
 
-void DestroyEveryObjectOfClass(ClassID classID)
-{
-    std::vector<Object*> objects;
-    FindObjectsOfClass(classID, &objects, false);
-    for (Object* object : objects)
-        DestroyObjectImmediately(object);
-}
-
 // The behaviour fixture on a headless ES 2.0 context with the temporary
 // render-texture pool, a 480 x 320 screen and render window, and the test
 // hooks. Skipped where no ES 2.0 context can be had.
