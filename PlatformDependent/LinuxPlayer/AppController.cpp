@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
+#include "PlatformDependent/LinuxPlayer/FrameClock.h"
 #include "PlatformDependent/LinuxPlayer/AudioOutput.h"
 #include "PlatformDependent/LinuxPlayer/FrameTimer.h"
 #include "PlatformDependent/LinuxPlayer/HeadlessView.h"
@@ -17,6 +18,8 @@
 #include "PlatformDependent/LinuxPlayer/TouchScript.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Export/RandomBindings.h"
+#include "Runtime/Filters/Particles/ParticleRandom.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
@@ -27,6 +30,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/XorshiftRandom.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -93,6 +97,8 @@ AppController::AppController(ShellOptions options) : m_Options(std::move(options
 
 AppController::~AppController()
 {
+    if (m_FrameClock != nullptr)
+        SetTimeManagerClock(nullptr);
     SetMainGlesSurface(nullptr, nullptr);
     if (m_LogFile != nullptr) {
         SetConsoleCopyStream(nullptr);
@@ -104,7 +110,8 @@ AppController::~AppController()
 int AppController::Run()
 {
     InstallLinuxPlatformServices();
-    m_LaunchTime = GetElapsedRealTime();
+    InstallClockAndSeeds();
+    m_LaunchTime = Now();
     RegisterAotModules();
     if (!OpenOutputFolder())
         return 1;
@@ -121,7 +128,15 @@ int AppController::Run()
     if (!StartVelto())
         return 1;
     const double start = GetElapsedRealTime();
-    while (!m_Quit) {
+    // When the frame about to run is due. The frames the timer runs count
+    // from 0, due one frame period apart from the start of the second
+    // start-up frame, the first whose time the game clock counts (the first
+    // after a level load only starts it): slow start-up frames are caught up,
+    // so frame N shows the game time an unpaced run's clock gives it.
+    double due = m_StartupFrameTime;
+    for (int64_t timedFrame = 0; !m_Quit; ++timedFrame) {
+        if (m_FrameClock != nullptr)
+            m_FrameClock->SetFrame(timedFrame);
         const double frameStart = GetElapsedRealTime();
         HandleSignals();
         if (m_Quit || !Repaint())
@@ -133,14 +148,36 @@ int AppController::Run()
             break;
         }
         if (!m_Options.asFastAsPossible) {
-            const double rest = FrameTimer::RestAfterFrame(GetElapsedRealTime() - frameStart);
+            const double now = GetElapsedRealTime();
+            due = FrameTimer::DueTimeOfFrame(due, frameStart, now);
+            const double rest = FrameTimer::RestAfterFrame(now - due, m_FramePeriod);
+            due += m_FramePeriod;
             if (rest > 0.0)
                 Thread::Sleep(rest);
         }
     }
-    ConsolePrintf("-> player finished after %lld frames (%lld presented)\n", static_cast<long long>(m_FrameIndex),
-                  static_cast<long long>(GetPresentedFrameCount()));
+    ConsolePrintf("-> player finished after %lld frames (%lld presented) at game time %.4f s\n",
+                  static_cast<long long>(m_FrameIndex), static_cast<long long>(GetPresentedFrameCount()),
+                  m_LastGameTime);
     return 0;
+}
+
+void AppController::InstallClockAndSeeds()
+{
+    m_FramePeriod = 1.0 / m_Options.framesPerSecond;
+    if (m_Options.asFastAsPossible) {
+        m_FrameClock = std::make_unique<FrameClock>(m_FramePeriod);
+        SetTimeManagerClock(m_FrameClock.get());
+    }
+    if (m_Options.seeded) {
+        GetScriptRandomGenerator().Seed(m_Options.seed);
+        SetParticleRandomSeed(m_Options.seed);
+    }
+}
+
+double AppController::Now() const
+{
+    return m_FrameClock != nullptr ? m_FrameClock->GetElapsedRealTime() : GetElapsedRealTime();
 }
 
 bool AppController::OpenAudioOutput()
@@ -179,8 +216,10 @@ bool AppController::StartVelto()
     }
     CreateKeyboardDelegate();
     // Two frames before the timer first fires.
-    for (int i = 0; i < 2 && !m_Quit; ++i)
+    for (int i = 0; i < 2 && !m_Quit; ++i) {
+        m_StartupFrameTime = GetElapsedRealTime();
         Repaint();
+    }
     return true;
 }
 
@@ -311,13 +350,17 @@ bool AppController::Repaint()
     LinuxProcessInputFrame();
     ++m_FrameIndex;
     const bool quit = LinuxPlayerLoopTick();
-    // A recording holds one frame period of sound per frame run.
-    m_AudioOutput->AdvanceFrame(FrameTimer::kFramePeriod);
+    if (const TimeManager* time = GetTimeManager())
+        m_LastGameTime = time->GetCurTime();
+    // A recording holds one frame period of sound per frame run, the frame
+    // in which a script quit too: the clean-up below closes the recording.
+    m_AudioOutput->AdvanceFrame(m_FramePeriod);
     if (!m_ReportedFirstFrame && GetPresentedFrameCount() > 0) {
         m_ReportedFirstFrame = true;
-        ConsolePrintf("-> first frame presented %.3f s after launch\n", GetElapsedRealTime() - m_LaunchTime);
+        ConsolePrintf("-> first frame presented %.3f s after launch\n", Now() - m_LaunchTime);
     }
     if (quit) {
+        LinuxCleanupApplication();
         m_Quit = true;
         return false;
     }
@@ -333,7 +376,7 @@ void AppController::FeedInput()
         // A script's touches happen on the shell's frame clock, not the wall
         // clock: a slow or unpaced (--fast) run sees the same taps, tap counts
         // and touch deltas as a real-time one.
-        const double scriptTime = m_LaunchTime + static_cast<double>(m_FrameIndex) * FrameTimer::kFramePeriod;
+        const double scriptTime = m_LaunchTime + static_cast<double>(m_FrameIndex) * m_FramePeriod;
         m_TouchReplayer->DeliverFrame(static_cast<uint32_t>(m_FrameIndex), scriptTime);
     } else if (m_InputTranslator != nullptr) {
         m_InputTranslator->FeedAcceleration(now);
@@ -432,8 +475,10 @@ void AppController::ApplyPendingOrientation()
             m_InputTranslator->SetViewSize(m_View->GetBoundsWidth(), m_View->GetBoundsHeight());
         m_PresentationSuppressed = true;
         for (int i = 0; i < 2 && !m_Quit; ++i) {
-            if (LinuxPlayerLoopTick())
+            if (LinuxPlayerLoopTick()) {
+                LinuxCleanupApplication();
                 m_Quit = true;
+            }
         }
         m_PresentationSuppressed = false;
         if (!m_Quit) {

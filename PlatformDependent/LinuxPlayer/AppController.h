@@ -9,6 +9,7 @@
 namespace Velto {
 
 class AudioOutput;
+class FrameClock;
 class GlesView;
 class SdlInputTranslator;
 class SdlWindow;
@@ -26,7 +27,10 @@ struct ShellOptions {
     int screenHeight = 480;
     int64_t frameCount = -1;         // frames to run before terminating; negative: no limit
     double duration = -1.0;          // seconds to run before terminating; negative: no limit
-    bool asFastAsPossible = false;   // no frame pacing (tests); else 30 frames per second
+    bool asFastAsPossible = false;   // no frame pacing (tests); time moves on by one frame period a frame
+    int framesPerSecond = 30;        // the frame rate: paced runs keep it, unpaced ones step their clock by it
+    bool seeded = false;             // seed every random sequence with `seed` instead of the calendar time
+    uint32_t seed = 0;
     std::string outputFolder;        // frame PNGs and the log; empty: neither
     std::string touchScriptPath;     // headless touches to replay; empty: none
     std::string audio;               // "null", "sdl" or "wav:FILE"; empty: sdl windowed, else null
@@ -84,6 +88,11 @@ private:
     void ApplyPendingOrientation();
     bool OpenOutputFolder();
     void InstallHooks();
+    // The unpaced run's frame clock and the seeds, before the engine starts.
+    void InstallClockAndSeeds();
+    // Seconds since an arbitrary start: the frame clock in an unpaced run,
+    // else the device clock.
+    double Now() const;
 
     ShellOptions m_Options;
     std::unique_ptr<GlesContext> m_HeadlessContext;
@@ -97,12 +106,16 @@ private:
     std::unique_ptr<TouchScriptReplayer> m_TouchReplayer;
     std::unique_ptr<SdlInputTranslator> m_InputTranslator;
     std::unique_ptr<AudioOutput> m_AudioOutput;
+    std::unique_ptr<FrameClock> m_FrameClock;   // unpaced runs only
+    double m_FramePeriod = 1.0 / 30.0;
     std::string m_FramesFolder;
     std::FILE* m_LogFile = nullptr;
     int64_t m_FrameIndex = 0;
     int64_t m_CapturedFrames = 0;
     int m_CurrentOrientation = 1;
     double m_LaunchTime = 0.0;
+    double m_LastGameTime = 0.0;   // the game time of the last frame run
+    double m_StartupFrameTime = 0.0;   // real time when the last start-up frame began
     bool m_ReportedFirstFrame = false;
     bool m_Resigned = false;
     bool m_SurfaceReady = false;

@@ -153,10 +153,7 @@ bool LinuxPlayerLoopTick()
         return false;
     PlayerLoop(false, true);
     const InputManager* input = GetInputManager();
-    if (input == nullptr || !input->ShouldQuit())
-        return false;
-    LinuxCleanupApplication();
-    return true;
+    return input != nullptr && input->ShouldQuit();
 }
 
 void LinuxPauseApplication(bool pause)

@@ -34,8 +34,9 @@ bool LinuxInitApplication(const std::string& bundlePath);
 std::unique_ptr<GfxDevice> LinuxCreateGfxDevice();
 // Unless paused: the frame's touch flush and mouse emulation.
 void LinuxProcessInputFrame();
-// Unless paused: one pass of the player loop. When a script asked to quit
-// during it, cleans the player up and answers true: the shell then exits
+// Unless paused: one pass of the player loop. Answers true when a script
+// asked to quit during it: the shell then finishes the frame (its recorded
+// sound among it), cleans the player up (LinuxCleanupApplication) and exits
 // with status 0.
 bool LinuxPlayerLoopTick();
 // Pauses (true) or resumes the player, then saves the preferences (also when

@@ -2,6 +2,8 @@
 
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyNames.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -73,8 +75,24 @@ bool ParsePhase(std::string_view field, int32_t& outPhase)
 
 // Reads the fields after the frame of one line into the event; the error
 // text when they do not form an event.
+// "key down|up NAME": the name is the rest of the line, its words one blank apart.
+const char* ParseKeyFields(const std::vector<std::string_view>& fields, TouchScriptEvent& event)
+{
+    if (fields.size() < 4 || (fields[2] != "down" && fields[2] != "up"))
+        return "a key line needs down or up and a key name";
+    std::string name(fields[3]);
+    for (size_t i = 4; i < fields.size(); ++i)
+        name.append(" ").append(fields[i]);
+    event.kind = TouchScriptEvent::kKey;
+    event.keyDown = fields[2] == "down";
+    event.key = GetKeyCode(name);
+    return event.key != 0 ? nullptr : "the key name is not one of the input manager's";
+}
+
 const char* ParseEventFields(const std::vector<std::string_view>& fields, TouchScriptEvent& event)
 {
+    if (fields[1] == "key")
+        return ParseKeyFields(fields, event);
     if (fields[1] == "accel") {
         if (fields.size() != 5)
             return "an accel line needs x, y and z";
@@ -140,7 +158,7 @@ bool ParseTouchScript(std::string_view text, std::string_view name, TouchScript&
         event.line = lineNumber;
         const char* error = nullptr;
         if (fields.size() < 2 || !ParseNumber(fields[0], event.frame))
-            error = "a line starts with a frame number and a finger or accel";
+            error = "a line starts with a frame number and a finger, accel or key";
         else if (event.frame < lastFrame)
             error = "the frame is before the frame of an earlier line";
         if (error == nullptr)
@@ -186,6 +204,11 @@ void TouchScriptReplayer::Deliver(const TouchScriptEvent& event, double timestam
 {
     if (event.kind == TouchScriptEvent::kAcceleration) {
         m_Acceleration = event.acceleration;
+        return;
+    }
+    if (event.kind == TouchScriptEvent::kKey) {
+        if (InputManager* input = GetInputManager())
+            input->SetKeyState(event.key, event.keyDown);
         return;
     }
     const TouchSourceKey source{kScriptTouchDevice, event.finger};

@@ -19,6 +19,11 @@ class TouchTracker;
 //
 //   <frame> <finger> <phase> <x> <y>      a touch event
 //   <frame> accel <x> <y> <z>             the accelerometer reads (x, y, z) from then on
+//   <frame> key down|up <name>            a key of a keyboard goes down or up (the
+//                                         input manager's key names: "a", "left",
+//                                         "left ctrl", "escape" ...), for the input
+//                                         that touches cannot stand in for: keys
+//                                         and the axes they drive ("Horizontal")
 //
 // frame   the player frame (0 = the first frame) before whose input step the
 //         event is delivered; frames never decrease from one line to the next
@@ -39,8 +44,10 @@ class TouchTracker;
 //   4 1 moved 60 50
 //   5 1 ended 70 50
 //   5 accel 0.2 0 -0.98
+//   6 key down left ctrl
+//   9 key up left ctrl
 struct TouchScriptEvent {
-    enum Kind : int { kTouch, kAcceleration };
+    enum Kind : int { kTouch, kAcceleration, kKey };
 
     uint32_t frame = 0;
     Kind kind = kTouch;
@@ -48,6 +55,8 @@ struct TouchScriptEvent {
     int32_t phase = 0;                         // TouchPhase
     Vector2f location{0.0f, 0.0f};             // view points, origin top-left
     Vector3f acceleration{0.0f, 0.0f, 0.0f};
+    int key = 0;                               // key code of a key line
+    bool keyDown = false;                      // down (true) or up
     int line = 0;                              // 1-based line of the text
 };
 
@@ -72,9 +81,9 @@ public:
 
     // Delivers, in order, every event of the frames up to and including this
     // one that has not been delivered, each as one touch event stamped with
-    // the time stamp (seconds); then hands the accelerometer value to the
-    // touch table as this frame's sample. Call once per frame before the
-    // input step.
+    // the time stamp (seconds), a key's to the input manager; then hands the
+    // accelerometer value to the touch table as this frame's sample. Call
+    // once per frame before the input step.
     void DeliverFrame(uint32_t frame, double timestamp);
 
     bool IsFinished() const { return m_Next >= m_Script.events.size(); }

@@ -77,12 +77,53 @@ void AudioClip::Transfer(TransferFunction& transfer)
             return;
         }
     } else if constexpr (TransferFunction::kIsWriting) {
-        // A streamed clip's bytes go to the file's streamed-resource image when it has one.
-        if (m_LoadType == kAudioClipStreamFromDisk && transfer.WriteStreamedResource(m_AudioData))
+        // A clip that holds no bytes of its own (it plays from its streamed
+        // file) is written with the bytes read back from that file.
+        std::vector<uint8_t> streamedBytes;
+        if (!GetBytesToWrite(streamedBytes)) {
+            transfer.ReportFailure();
             return;
+        }
+        std::vector<uint8_t>& bytes = m_AudioData.empty() ? streamedBytes : m_AudioData;
+        // A streamed clip's bytes go to the file's streamed-resource image when it has one.
+        if (m_LoadType == kAudioClipStreamFromDisk && transfer.WriteStreamedResource(bytes))
+            return;
+        transfer.Transfer(bytes, "m_AudioData");
+        transfer.Align();
+        return;
     }
     transfer.Transfer(m_AudioData, "m_AudioData");
     transfer.Align();
+}
+
+bool AudioClip::GetBytesToWrite(std::vector<uint8_t>& outStreamedBytes) const
+{
+    outStreamedBytes.clear();
+    if (!m_AudioData.empty())
+        return true;
+    if (m_StreamedResource.path.empty()) {
+        if (m_Sound == nullptr && m_StreamInstances.empty())
+            return true;   // a clip without sound data
+        VELTO_ERROR("AudioClip '%s': its encoded bytes were freed once its sound was made; the clip cannot be "
+                    "written",
+                    GetName());
+        return false;
+    }
+    const StreamedResource& resource = m_StreamedResource;
+    const int64_t fileLength = RegularFileExists(resource.path) ? GetFileLength(resource.path) : -1;
+    const uint64_t end = static_cast<uint64_t>(resource.offset) + resource.size;
+    File file;
+    if (resource.size > 0 && fileLength >= 0 && end <= static_cast<uint64_t>(fileLength) &&
+        resource.offset <= static_cast<uint32_t>(INT32_MAX) && file.Open(resource.path, kFileRead, kFileOpenSilent)) {
+        outStreamedBytes.resize(resource.size);
+        if (file.Read(static_cast<int32_t>(resource.offset), outStreamedBytes.data(), resource.size) == resource.size)
+            return true;
+    }
+    VELTO_ERROR("AudioClip '%s': its %u streamed bytes at offset %u of '%s' cannot be read back; the clip cannot "
+                "be written",
+                GetName(), resource.size, resource.offset, resource.path.c_str());
+    outStreamedBytes.clear();
+    return false;
 }
 
 // ---- Loading ----

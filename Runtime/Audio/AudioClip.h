@@ -77,6 +77,10 @@ private:
     AudioKit::Sound* CreateSound();
     // Whether the streamed range lies inside its file; logs once when not.
     bool CheckStreamedRange() const;
+    // For a clip without bytes of its own, the streamed-resource range it
+    // plays from. False (logged) when the bytes cannot be had: the range
+    // cannot be read, or the bytes were freed after decoding.
+    bool GetBytesToWrite(std::vector<uint8_t>& outStreamedBytes) const;
     void ReadFormat();
     AudioKit::Channel CreatePooledStreamChannel();
     bool IsStream() const { return (GetKitMode() & AudioKit::kModeCreateStream) != 0; }

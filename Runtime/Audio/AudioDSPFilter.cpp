@@ -23,7 +23,21 @@ void AudioDSPFilter::CreateDSP()
         return;
     }
     dsp->setBypass(!IsFilterEnabled());
+    for (const auto& [index, value] : m_Parameters)
+        dsp->setParameter(index, value);
     m_DSP = dsp;
+}
+
+void AudioDSPFilter::SetDSPParameter(int32_t index, float value)
+{
+    std::erase_if(m_Parameters, [index](const std::pair<int32_t, float>& entry) { return entry.first == index; });
+    m_Parameters.emplace_back(index, value);
+    if (m_DSP == nullptr)
+        return;
+    const Result result = m_DSP->setParameter(index, value);
+    if (result != kOK)
+        VELTO_ERROR("AudioDSPFilter: setting parameter %d of a DSP of type %d failed: %s", index, m_DSPType,
+                    ErrorString(result));
 }
 
 DSP* AudioDSPFilter::GetDSP()

@@ -2,17 +2,21 @@
 #include "Runtime/Audio/Kit/AudioKit.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Velto {
 
 class GameObject;
 
 // What an audio filter component shares with the sources that route it: a
-// kit DSP of its own type, made on first use and bypassed while the
-// component is disabled. A source moves the DSP of every filter on its game
-// object into its wet group, a listener into the master group. No filter
-// component class exists yet, so sources and listeners find none; a filter class derives from its behaviour class and
-// from this. Main thread only.
+// kit DSP of its own type (low-pass, high-pass, echo, distortion, chorus,
+// reverb: KitTypes.h), made on first use with the parameters set so far and
+// bypassed while the component is disabled. A source moves the DSP of every
+// filter on its game object into its wet group, a listener into the master
+// group, where the mixer runs it on the sound. No filter component class is
+// registered, so scenes hold none; a filter class derives from its behaviour
+// class and from this. Main thread only.
 class AudioDSPFilter {
 public:
     explicit AudioDSPFilter(int32_t dspType) : m_DSPType(dspType) {}
@@ -28,6 +32,10 @@ public:
     // Releases the DSP and forgets it.
     void Cleanup();
     int32_t GetDSPType() const { return m_DSPType; }
+    // Sets a parameter of the DSP (an index of its type, KitTypes.h); kept and
+    // given to a DSP made later, such as after a restart of the audio system.
+    // The kit clamps the value to the parameter's range.
+    void SetDSPParameter(int32_t index, float value);
 
 protected:
     // The component's enabled flag.
@@ -36,6 +44,7 @@ protected:
 private:
     int32_t m_DSPType;
     AudioKit::DSP* m_DSP = nullptr;
+    std::vector<std::pair<int32_t, float>> m_Parameters;   // in the order set, the last one of an index wins
 };
 
 // Moves the DSP of every filter component of the game object, in component

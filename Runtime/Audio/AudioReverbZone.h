@@ -37,7 +37,8 @@ const std::array<AudioKit::ReverbProperties, kReverbPresetCount>& GetAudioReverb
 
 // A spherical region in which the kit applies a 3D reverb: one kit reverb at
 // the zone's position with inner and outer radii, given a preset or user
-// values. The class is not in the class registry, so no scene makes one;
+// values. The listener hears it fully within the inner radius, fading out
+// towards the outer one. The class is not in the class registry, so no scene makes one;
 // code that does adds it to the audio manager, which initialises it when the
 // audio system restarts and cleans it up at shutdown. Main thread only.
 class AudioReverbZone {

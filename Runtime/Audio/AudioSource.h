@@ -87,8 +87,9 @@ public:
     // ---- Channel groups ----
     bool SetupChannelGroups(AudioKit::Channel channel);
     // Moves the DSP of every filter component of the game object into the
-    // wet group (nothing without one). No filter component class exists yet,
-    // so the wet group stays empty.
+    // wet group (nothing without one), where the mixer runs it on the
+    // source's voices. No filter component class is registered, so a scene
+    // gives its sources none; code that adds one is heard through it.
     void ApplyFilters();
     // "OnDidAddComponent": a filter added to a playing source is routed.
     void OnAddComponent(Component* added);

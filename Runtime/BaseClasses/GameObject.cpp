@@ -248,6 +248,11 @@ void GameObject::Activate()
 {
     if (m_IsActive)
         return;
+    // A game object read from an asset file is a prefab: only its clones play.
+    if (IsPersistent()) {
+        VELTO_ERROR("Prefab GameObject's can not be made active! (%s)", GetName());
+        return;
+    }
     m_IsActive = true;
     const GameObjectWatch watch(*this);
     for (int i = 0; i < GetComponentCount(); ++i) {

@@ -89,7 +89,8 @@ public:
     void SetActiveFlag(bool active) { m_IsActive = active; }
     // Sets the game object active, gives every component (also those attached
     // meanwhile) its after-load activation with mode 8 and links the game
-    // object into its active list. Nothing when already active.
+    // object into its active list. Nothing when already active; a prefab (a
+    // game object of an asset file, persistent) is refused with an error.
     void Activate();
     // Clears the active flag, tells every component, and unlinks the game
     // object from its active list. Nothing when not active.

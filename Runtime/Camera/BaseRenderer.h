@@ -108,7 +108,7 @@ public:
     virtual int GetMaterialCount() const = 0;
     virtual PPtr<Material> GetMaterial(int index) const = 0;
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
-    virtual int GetStaticBatchMeshID() const { return 0; }
+    int GetStaticBatchMeshID() const override { return 0; }
 
     // ---- The dynamic batcher's view ----
     int GetBatchableKind() const override { return m_RendererKind; }

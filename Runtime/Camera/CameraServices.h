@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-// What cameras ask of the layers above them: the quality level and player
-// settings, the skybox, the GUI layer and shaders and built-in textures found by name or file.
-// Every answer has a named null default (no anti-aliasing, no soft
-// particles, forward rendering, no skybox, no GUI layer, no
-// shader), so cameras render before those layers exist; the player installs
-// the real answers at start-up. Main thread.
+// What cameras ask of the layers above them: the quality level, the player
+// and build settings, the skybox, the GUI layer and shaders and built-in
+// textures found by name or file. Every answer has a named null default (no
+// anti-aliasing, no soft particles, dynamic batching on, forward rendering,
+// no skybox, no GUI layer, no shader), so cameras render before those layers
+// exist; the player installs the real answers at start-up. Main thread.
 namespace Velto {
 
 class Camera;
@@ -27,6 +27,8 @@ struct CameraServices {
     int (*getBlendWeights)() = [] { return 2; };
     // The current quality level's "pixelLightCount".
     int (*getPixelLightCount)() = [] { return 0; };
+    // The build settings' "enableDynamicBatching" (its default, on, without them).
+    bool (*getDynamicBatching)() = [] { return true; };
     // The player settings' default rendering path (cameras whose own is -1).
     int (*getDefaultRenderingPath)() = [] { return 1; };
     // The render settings' skybox material, or null.

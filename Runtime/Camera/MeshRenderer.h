@@ -41,6 +41,18 @@ public:
     int GetStaticBatchMeshID() const override;
     Mesh* GetBatchMesh() const override;
 
+    // ---- Batches ----
+    // The dynamic batcher's batch draw (installed when the class registers):
+    // draws two or more queued draws of one pass in runs. Consecutive draws of
+    // one static batch (same combined mesh, VBO, topology, transform type and
+    // missing channels) become one draw of their joined indices; other small
+    // meshes with every requested channel, while the build settings allow
+    // dynamic batching, are transformed into one chunk of the device's dynamic
+    // vertex buffer (at most 900 channel-vertices a mesh, 32000 indices a
+    // batch); everything else is drawn one by one.
+    static void RenderBatch(DynamicBatcher& batcher, const BatchedDraw* instances, size_t count,
+        const ChannelAssigns& channels);
+
     // ---- Message handlers ----
     void OnTransformChanged(int32_t mask);
     void OnDidModifyMeshBounds() { RefreshSceneBounds(); }

@@ -1,7 +1,6 @@
 #include "Runtime/Camera/RenderSettings.h"
 
 #include "External/shadertext/Library/pass.h"
-#include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
@@ -12,6 +11,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
@@ -39,12 +39,6 @@ void RenderSettingsPostInit()
     ShaderText::SetGlobalFogModeQuery(&RenderSettings::GetGlobalFogMode);
     if (IsGfxDeviceCreated())
         CreateBuiltinTextures();
-}
-
-void SetGlobalTexture(const char* name, Texture* texture)
-{
-    if (ShaderText::g_GlobalProperties != nullptr)
-        ShaderText::g_GlobalProperties->SetTexture(FastPropertyName::LookupOrRegister(name), texture);
 }
 
 Vector4f AllLanes(float value)
@@ -81,7 +75,7 @@ void RenderSettings::Transfer(TransferFunction& transfer)
 void RenderSettings::ActivateAfterLoad(int loadMode)
 {
     Super::ActivateAfterLoad(loadMode);
-    SetGlobalTexture("_LightTextureB0", GetBuiltinAttenuationTexture());
+    SetGlobalShaderTexture(FastPropertyName::LookupOrRegister("_LightTextureB0"), GetBuiltinAttenuationTexture());
     ApplyFog();
     ApplyHaloTexture();
     if (IsGfxDeviceCreated())
@@ -147,7 +141,8 @@ void RenderSettings::ApplyFog() const
 void RenderSettings::ApplyHaloTexture() const
 {
     Texture2D* halo = m_HaloTexture;
-    SetGlobalTexture("_HaloFalloff", halo != nullptr ? halo : GetBuiltinAlpha64Texture());
+    SetGlobalShaderTexture(FastPropertyName::LookupOrRegister("_HaloFalloff"),
+                           halo != nullptr ? halo : GetBuiltinAlpha64Texture());
 }
 
 float RenderSettings::CalculateFogFactor(float distance) const

@@ -72,11 +72,12 @@ MonoObject* Camera_get_main()
 // ---- Culling and depth textures ----
 
 // The array is checked before the camera, so its errors win over a null
-// camera; a refused array leaves the distances as they were.
+// camera: a null array is the argument-null error, not a null object. A
+// refused array leaves the distances as they were.
 void Camera_set_layerCullDistances(MonoObject* self, MonoArray* distances)
 {
     if (distances == nullptr) {
-        RaiseNullException();
+        RaiseCorlibException("ArgumentNullException", "layerCullDistances");
         return;
     }
     if (GetManagedArrayLength(distances) != kCullingLayerCount) {

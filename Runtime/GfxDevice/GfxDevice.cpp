@@ -89,6 +89,16 @@ void GfxDevice::AddDrawStats(int triangles, int vertices, int64_t submitTime, in
     draws.primitives += primitives > 0 ? primitives : triangles;
 }
 
+void GfxDevice::AddBatchStats(int draws, int primitives, int vertices, int64_t time)
+{
+    GfxDeviceStats::DrawStats& stats = m_Stats.draws;
+    ++stats.batches;
+    stats.batchedDraws += draws;
+    stats.batchedPrimitives += primitives;
+    stats.batchedVertices += vertices;
+    stats.batchTime += time;
+}
+
 // ---- The global device ----
 
 GfxDevice& GetGfxDevice()

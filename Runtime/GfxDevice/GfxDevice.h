@@ -246,6 +246,9 @@ public:
     // Adds one draw to the frame statistics; primitives 0 or less counts the
     // triangles.
     void AddDrawStats(int triangles, int vertices, int64_t submitTime, int primitives);
+    // Adds one batch that merged draws queued draws into one (its draw itself
+    // is counted by AddDrawStats).
+    void AddBatchStats(int draws, int primitives, int vertices, int64_t time);
 
 protected:
     GfxDevice(int renderer, bool usesOpenGLTextureCoords, bool usesHalfTexelOffset);

@@ -300,6 +300,13 @@ struct GfxDeviceStats {
         int32_t vertices = 0;
         int32_t primitives = 0;
         int64_t submitTime = 0;   // clock ticks spent issuing draws
+        // Merged draws (the mesh renderers' batches): how many batches, the
+        // queued draws they merged, their primitives, vertices and time.
+        int32_t batches = 0;
+        int32_t batchedDraws = 0;
+        int32_t batchedPrimitives = 0;
+        int32_t batchedVertices = 0;
+        int64_t batchTime = 0;
     };
     // Estimated on-screen memory.
     struct ScreenStats {

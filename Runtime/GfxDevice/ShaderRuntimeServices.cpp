@@ -32,6 +32,7 @@ void SetShaderRuntimeServices(const ShaderRuntimeServices& services)
     KeepOrReplace(merged.prepareStageBinding, services.prepareStageBinding);
     KeepOrReplace(merged.getStageTextureDimension, services.getStageTextureDimension);
     KeepOrReplace(merged.isTextureDimensionSupported, services.isTextureDimensionSupported);
+    KeepOrReplace(merged.setGlobalTexture, services.setGlobalTexture);
     KeepOrReplace(merged.setBuiltinTexture, services.setBuiltinTexture);
     g_Services = merged;
 }

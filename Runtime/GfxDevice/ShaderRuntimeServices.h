@@ -55,6 +55,9 @@ struct ShaderRuntimeServices {
         const ShaderText::ShaderPropertySheet* sheet) =
         [](const ShaderText::TextureStage&, const ShaderText::ShaderPropertySheet*) { return 0; };
     bool (*isTextureDimensionSupported)(int dimension) = [](int) { return true; };
+    // Assigns the texture (null clears) to the global sheet's property with
+    // an identity transform and no texture-coordinate generation.
+    void (*setGlobalTexture)(FastPropertyName name, Texture* texture) = [](FastPropertyName, Texture*) {};
     // Assigns a texture to the device's built-in environment of that index
     // and gives its texel width, texel height, pixel width and pixel height.
     void (*setBuiltinTexture)(int index, Texture* texture, float outTexelInfo[4]) =

@@ -178,11 +178,12 @@ void CreateBuiltinTextures()
     Texture2D* red = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<255, 0, 0, 0>, true);
     Texture2D* grey = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, &WriteSolid<127, 127, 127, 127>, false);
     Texture2D* ramp = CreateBuiltinTexture(256, 2, kTexFormatRGBA32, &WriteRamp, false, 1);
-    // The device's built-in texture environments; the lightmap ones are
-    // installed by the lightmap settings.
+    // The device's built-in texture environments. The lightmap ones start
+    // black; the render loops bind a lightmapped renderer's lightmaps there.
     const std::pair<int, Texture*> environments[] = {{kShaderTexWhite, white}, {kShaderTexBlack, black},
         {kShaderTexRed, red}, {kShaderTexGray, grey}, {kShaderTexGrey, grey}, {kShaderTexGrayscaleRamp, ramp},
-        {kShaderTexGreyscaleRamp, ramp}, {kShaderTexBump, bump}};
+        {kShaderTexGreyscaleRamp, ramp}, {kShaderTexBump, bump}, {kShaderTexLightmap, black},
+        {kShaderTexVeltoLightmap, black}, {kShaderTexVeltoLightmapInd, black}};
     for (const auto& [index, texture] : environments) {
         BindBuiltinTexEnv(index, texture);
         g_Builtins.environments.emplace_back(index, PPtr<Texture>(texture));

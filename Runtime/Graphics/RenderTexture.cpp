@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -346,6 +347,11 @@ void ReleaseAllRenderTextures()
 size_t GetRenderTextureCount()
 {
     return GetRenderTextureList().CountList();
+}
+
+void SetGlobalShaderTexture(FastPropertyName name, Texture* texture)
+{
+    GetShaderRuntimeServices().setGlobalTexture(name, texture);
 }
 
 } // namespace Velto

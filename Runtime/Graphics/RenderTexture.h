@@ -1,4 +1,5 @@
 #pragma once
+#include "External/shadertext/Library/FastPropertyName.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -106,5 +107,10 @@ private:
 void ReleaseAllRenderTextures();
 // Render textures currently listed (tests).
 size_t GetRenderTextureCount();
+
+// Publishes the texture (null clears) under the property of the global shader
+// property sheet, with an identity texture transform and no texture-coordinate
+// generation: grab passes and the render settings' global textures.
+void SetGlobalShaderTexture(FastPropertyName name, Texture* texture);
 
 } // namespace Velto

@@ -145,6 +145,10 @@ void InstallCameraServices()
         const PlayerSettings* settings = GetPlayerSettings();
         return settings != nullptr ? static_cast<int>(settings->m_RenderingPath) : 1;
     };
+    services.getDynamicBatching = [] {
+        const BuildSettings* settings = GetBuildSettings();
+        return settings == nullptr || settings->enableDynamicBatching;
+    };
     services.renderGUILayer = &RenderCameraGUILayer;
     services.findShader = [](const char* name) -> Shader* {
         ScriptMapper* mapper = GetScriptMapperNoCheck();

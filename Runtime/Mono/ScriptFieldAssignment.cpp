@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoExportUtility.h"
@@ -45,32 +46,72 @@ bool ParseEnum(MonoClass* enumClass, const std::string& word, int64_t minimum, i
     return true;
 }
 
-// Fields that name assets only, never scene objects.
-bool IsAssetClass(ClassID classID)
+// Fields of scene object classes (game objects, components and the
+// VeltoEngine.Object base) name objects of the scene first; every other
+// engine class is an asset kind, named among the assets only. A script
+// object class (a ScriptableObject such as GUISkin) is an asset too, though
+// it shares the script behaviours' class ID.
+bool IsAssetClass(MonoClass* klass)
 {
-    return classID == ClassIDs::Shader || IsDerivedFromClassID(classID, ClassIDs::Texture);
+    const ClassID classID = ManagedClassToClassID(klass);
+    if (classID == ClassIDs::MonoBehaviour) {
+        MonoClass* behaviour = GetRequiredMonoManager().GetCommonClasses().monoBehaviour;
+        return behaviour == nullptr || !mono_class_is_subclass_of(klass, behaviour, 0);
+    }
+    return classID > 0 && classID != ClassIDs::GameObject && !IsDerivedFromClassID(classID, ClassIDs::Component);
 }
 
-// The managed twin of the named asset when it is of the class.
-MonoObject* FindAssetTarget(MonoClass* klass, const std::string& name, const ReferenceFinder& finder)
+// A kind's name with its article ("a Texture2D", "an AudioClip").
+std::string WithArticle(const std::string& kind)
+{
+    const bool vowel = !kind.empty() && std::string("AEIOU").find(kind[0]) != std::string::npos;
+    return (vowel ? "an " : "a ") + kind;
+}
+
+// The kind of an object for messages: its script class for a script object,
+// else its engine class.
+std::string KindName(Object& object)
+{
+    if (MonoObject* twin = GetManagedTwin(&object))
+        return mono_class_get_name(mono_object_get_class(twin));
+    return object.GetClassName();
+}
+
+// The managed twin of the named asset when it is of the class; null with the
+// reason otherwise ("no ... in the bundle" for an unknown name, "... is a
+// Texture2D, not an AudioClip" for one of another kind).
+MonoObject* FindAssetTarget(MonoClass* klass, const std::string& name, const ReferenceFinder& finder,
+                            std::string& outError)
 {
     const ClassID classID = ManagedClassToClassID(klass);
     Object* asset = finder.findAsset != nullptr ? finder.findAsset(classID, name, finder.context) : nullptr;
-    if (asset == nullptr || !ObjectIsOfClass(asset, classID))
-        return nullptr;
-    MonoObject* twin = GetManagedTwin(asset);
-    return twin != nullptr && mono_object_isinst(twin, klass) != nullptr ? twin : nullptr;
+    MonoObject* twin = asset != nullptr ? GetManagedTwin(asset) : nullptr;
+    if (asset != nullptr && ObjectIsOfClass(asset, classID) && twin != nullptr &&
+        mono_object_isinst(twin, klass) != nullptr)
+        return twin;
+    if (asset == nullptr)
+        outError = std::string("no ") + mono_class_get_name(klass) + " '" + name + "' in the bundle";
+    else
+        outError = "'" + name + "' is " + WithArticle(KindName(*asset)) + ", not " +
+                   WithArticle(mono_class_get_name(klass));
+    return nullptr;
 }
 
 // The managed twin of the named game object, or of its first component of
-// the class; else of the named asset. Shader and texture fields name assets only.
-MonoObject* FindReferenceTarget(MonoClass* klass, const std::string& name, const ReferenceFinder& finder)
+// the class; else of the named asset (a prefab's root or its component).
+// Asset kinds name assets only.
+MonoObject* FindReferenceTarget(MonoClass* klass, const std::string& name, const ReferenceFinder& finder,
+                                std::string& outError)
 {
-    if (IsAssetClass(ManagedClassToClassID(klass)))
-        return FindAssetTarget(klass, name, finder);
+    if (IsAssetClass(klass))
+        return FindAssetTarget(klass, name, finder, outError);
     GameObject* gameObject = finder.find != nullptr ? finder.find(name, finder.context) : nullptr;
-    if (gameObject == nullptr)
-        return FindAssetTarget(klass, name, finder);
+    if (gameObject == nullptr) {
+        if (MonoObject* asset = FindAssetTarget(klass, name, finder, outError))
+            return asset;
+        outError = "no object '" + name + "' with a " + mono_class_get_name(klass) + " in the scene";
+        return nullptr;
+    }
     const ClassID classID = ManagedClassToClassID(klass);
     if (classID == ClassIDs::GameObject) {
         MonoObject* twin = GetManagedTwin(gameObject);
@@ -84,6 +125,7 @@ MonoObject* FindReferenceTarget(MonoClass* klass, const std::string& name, const
         if (twin != nullptr && mono_object_isinst(twin, klass) != nullptr)
             return twin;
     }
+    outError = "no object '" + name + "' with a " + mono_class_get_name(klass) + " in the scene";
     return nullptr;
 }
 
@@ -163,16 +205,8 @@ bool ParseElement(MonoClass* klass, const std::string& word, const ReferenceFind
     case MONO_TYPE_CLASS:
         if (ManagedClassToClassID(klass) == -1)
             break;
-        out.object = FindReferenceTarget(klass, word, finder);
-        if (out.object == nullptr && IsAssetClass(ManagedClassToClassID(klass))) {
-            outError = std::string("no ") + mono_class_get_name(klass) + " '" + word + "' in the bundle";
-            return false;
-        }
-        if (out.object == nullptr) {
-            outError = "no object '" + word + "' with a " + mono_class_get_name(klass) + " in the scene";
-            return false;
-        }
-        return true;
+        out.object = FindReferenceTarget(klass, word, finder, outError);
+        return out.object != nullptr;
     default:
         outError = std::string("a value of type ") + mono_class_get_name(klass) + " cannot be given";
         return false;
@@ -193,11 +227,33 @@ int RecordFloatCount(const CommonScriptingClasses& common, MonoClass* klass)
     return 0;
 }
 
+// A layer mask from layer names or numbers (no words: the empty mask).
+bool AssignLayerMask(void* address, const std::vector<std::string>& words, std::string& outError)
+{
+    uint32_t mask = 0;
+    for (const std::string& word : words) {
+        int64_t layer = -1;
+        if (!ParseWholeInteger(word, 0, kLayerCount - 1, layer)) {
+            for (uint32_t i = 0; i < kLayerCount && layer < 0; ++i)
+                layer = !word.empty() && LayerToString(i) == word ? static_cast<int64_t>(i) : -1;
+        }
+        if (layer < 0) {
+            outError = "'" + word + "' is no layer (a layer's name or a number from 0 to 31)";
+            return false;
+        }
+        mask |= 1u << layer;
+    }
+    std::memcpy(address, &mask, sizeof(mask));
+    return true;
+}
+
 bool AssignRecord(MonoObject* object, MonoClassField* field, MonoClass* klass, const std::vector<std::string>& words,
                   std::string& outError)
 {
     const CommonScriptingClasses& common = GetRequiredMonoManager().GetCommonClasses();
     void* address = GetManagedFieldAddress(object, field);
+    if (klass == common.layerMask)
+        return AssignLayerMask(address, words, outError);
     if (klass == common.color32) {
         uint8_t channels[4];
         for (size_t i = 0; words.size() == 4 && i < 4; ++i) {

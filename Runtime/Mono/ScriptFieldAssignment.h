@@ -25,7 +25,10 @@ MonoScript* CreateScriptObjectAssetForClassName(const std::string& fullName, std
 // The game object a reference field names; null when there is none.
 using FindGameObjectByName = GameObject* (*)(const std::string& name, void* context);
 // The asset a reference field of the class names (a shader by the name its
-// text declares, a texture by its name); null when there is none.
+// text declares, a texture by its name): preferably one of the class (for a
+// component class, a game object asset's component of it), else any asset of
+// that name, so that a field naming an asset of another kind is told from an
+// unknown name; null when no asset has the name.
 using FindAssetByName = Object* (*)(int classID, const std::string& name, void* context);
 
 // Sets a serialized field of the behaviour's managed instance from words:
@@ -39,10 +42,15 @@ using FindAssetByName = Object* (*)(int classID, const std::string& name, void* 
 //   engine object             the name of a game object: the game object, or
 //                             its first component of the field's class; else
 //                             an asset of findAsset of the field's class
-//   Shader, Texture           the name of an asset of findAsset only
+//                             (a prefab's root or its component)
+//   asset kinds (Shader, Texture, Material, AudioClip, AnimationClip, Mesh,
+//   Font, script objects such as GUISkin ...)
+//                             the name of an asset of findAsset only; one of
+//                             another kind is refused with both kinds named
+//   LayerMask                 layer names or numbers, any number of words
 //   AnimationCurve            "key TIME VALUE IN-SLOPE OUT-SLOPE" per key
 //   array or List<T>          one word per element, for element types of the
-//                             one-word kinds above
+//                             one-word kinds above (no words: an empty one)
 //   nested serializable object
 //                             one word per serialized field, in declaration
 //                             order, for classes whose fields are all of the

@@ -259,8 +259,9 @@ void NetworkView::SetScope(int32_t slot, bool inScope)
         m_Scope.resize(static_cast<size_t>(slot) + 1, false);
     m_Scope[static_cast<size_t>(slot)] = inScope;
     if (NetworkManager* manager = GetNetworkManager())
-        manager->LogInfo(GetInstanceID(), "%sScope index %d is now %s scope for %s", known ? "" : "New ", slot,
-                         inScope ? "in" : "out of", m_ViewID.ToString().c_str());
+        manager->LogInfo(GetInstanceID(), known ? "Scope index %d is now %s scope for %s"
+                                                : "New scope index %d is now %s scope for %s",
+                         slot, inScope ? "in" : "out of", m_ViewID.ToString().c_str());
 }
 
 bool NetworkView::GetScope(int32_t slot)

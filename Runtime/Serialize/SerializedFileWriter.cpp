@@ -185,6 +185,12 @@ bool SerializedFileWriter::BuildFile(const std::string& path, std::vector<uint8_
             transfer.SetReferenceConverter(&ReferenceNumbering::Convert, &numbering);
             transfer.SetStreamedResourceImage(outStreamedImage);
             object->TransferWrite(transfer);
+            if (transfer.HasFailed()) {
+                VELTO_ERROR("Object %d of the serialized file '%s' could not be written whole; the file is not "
+                            "written",
+                            object->GetInstanceID(), path.c_str());
+                return false;
+            }
         }
         entries.push_back({localID, object->GetClassID(), static_cast<uint32_t>(start),
                            static_cast<uint32_t>(dataEnd - start)});

@@ -111,6 +111,11 @@ public:
     // caller writes the array inline.
     bool WriteStreamedResource(const std::vector<uint8_t>& bytes);
 
+    // An object that cannot write its fields whole says so (after logging
+    // why); whoever writes a file with the stream then refuses the file.
+    void ReportFailure() { m_Failed = true; }
+    bool HasFailed() const { return m_Failed; }
+
     // Absolute stream position of the next byte.
     size_t GetPosition() const { return m_WindowPosition + static_cast<size_t>(m_Cursor - m_WindowBegin); }
     // Tells the sink where the written data ends; the transfer can go on writing.
@@ -128,6 +133,7 @@ private:
     ReferenceConverter m_ReferenceConverter = nullptr;
     void* m_ReferenceConverterContext = nullptr;
     StreamedResourceImageBytes* m_StreamedImage = nullptr;
+    bool m_Failed = false;
 };
 
 } // namespace Velto

@@ -85,6 +85,7 @@ public:
     explicit CubeRenderer(Mesh* mesh) : m_Mesh(mesh) {}
     int GetBatchableKind() const override { return kMeshRendererKind; }
     Mesh* GetBatchMesh() const override { return m_Mesh; }
+    int GetStaticBatchMeshID() const override { return 0; }
     void RenderSubMesh(int, const ChannelAssigns&) override {}
 
 private:

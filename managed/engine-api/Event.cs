@@ -161,10 +161,14 @@ namespace VeltoEngine
                 if (evt.m_Modifiers != 0)
                     evt.m_Character = (char)0;
             } else {
+                // A number beyond the enumeration's range overflows the parse:
+                // it names no key either.
                 try {
                     evt.m_KeyCode = (short)(KeyCodes)Enum.Parse(typeof(KeyCodes), name, true);
                 } catch (ArgumentException) {
-                    Debug.LogError("Unable to find key name that matches '" + name + "'");
+                    LogUnknownKeyName(name);
+                } catch (OverflowException) {
+                    LogUnknownKeyName(name);
                 }
             }
             return evt;
@@ -220,6 +224,11 @@ namespace VeltoEngine
         {
             int value = (int)t;
             return value == 0 || value == 1 || value == 9 || value == 10;
+        }
+
+        private static void LogUnknownKeyName(string name)
+        {
+            Debug.LogError("Unable to find key name that matches '" + name + "'");
         }
 
         private static int ModifierOfPrefix(char c)

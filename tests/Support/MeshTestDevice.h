@@ -42,10 +42,14 @@ public:
                          "missing=%u)",
                 firstIndexByte, indexCount, topology, triangleCount, firstVertex, vertexCount, missingChannels);
         }
-        void DrawCustomIndexed(const ChannelAssigns&, const void*, uint32_t indexCount, int, uint32_t, uint32_t,
-            uint32_t, uint32_t) override
+        void DrawCustomIndexed(const ChannelAssigns&, const void* indices, uint32_t indexCount, int topology,
+            uint32_t triangleCount, uint32_t firstVertex, uint32_t vertexCount, uint32_t missingChannels) override
         {
-            m_Device.Log("DrawCustomIndexed(indices=%u)", indexCount);
+            m_Device.Log("DrawCustomIndexed(indices=%u, topology=%d, triangles=%u, firstVertex=%u, vertices=%u, "
+                         "missing=%u)",
+                indexCount, topology, triangleCount, firstVertex, vertexCount, missingChannels);
+            const auto* first = static_cast<const uint16_t*>(indices);
+            m_Device.lastCustomIndices.assign(first, first + (first != nullptr ? indexCount : 0));
         }
         // Like the ES 2.0 buffers: only a dynamic VBO holding vertices maps.
         bool MapVertexStream(VertexBufferData& outData) override
@@ -127,6 +131,18 @@ public:
         m_Log.push_back(line);
     }
     std::vector<std::string>& GetLog() { return m_Log; }
+    // The indices of the last DrawCustomIndexed.
+    std::vector<uint16_t> lastCustomIndices;
+    // The log lines that start with the prefix, in order.
+    std::vector<std::string> LinesStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_Log) {
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    }
     int CountLog(const std::string& prefix) const
     {
         int count = 0;

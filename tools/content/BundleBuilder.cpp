@@ -3,6 +3,7 @@
 #include "ComponentFields.h"
 #include "FontBaker.h"
 #include "ContentSource.h"
+#include "LevelAssetNames.h"
 #include "MeshSource.h"
 #include "PrimitiveMeshes.h"
 
@@ -174,8 +175,9 @@ void ApplySettings(const BundleSource& source, GameManager& manager)
         player->runInBackground = source.runInBackground;
     } else if (auto* build = DynamicObjectCast<BuildSettings>(&manager)) {
         build->levels.clear();
+        // A level's entry is its scene file, or the name its level line gives.
         for (const SceneSource& scene : source.levels)
-            build->levels.push_back(scene.path);
+            build->levels.push_back(scene.levelName.empty() ? scene.path : scene.levelName);
     } else if (auto* quality = DynamicObjectCast<QualitySettings>(&manager)) {
         quality->SetDefaultMobileQuality(source.defaultQuality);
     } else if (auto* mono = DynamicObjectCast<MonoManager>(&manager)) {
@@ -209,15 +211,41 @@ bool ResolveTag(const std::string& tag, uint16_t& outTag)
     return true;
 }
 
+// The index of the first object of that name among the scene's objects (group
+// -1) or one prefab's (group: its index); -1 when there is none.
+int FindObjectIndex(const SceneSource& scene, const std::string& name, int group)
+{
+    for (size_t i = 0; i < scene.objects.size(); ++i) {
+        if (scene.objects[i].prefab == group && scene.objects[i].name == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The layer of a layer line: its number, or the layer of that name; -1 for
+// an unknown name.
+int32_t ResolveLayer(const SceneObjectSource& source)
+{
+    if (source.layerName.empty())
+        return static_cast<int32_t>(source.layer);
+    for (uint32_t layer = 0; layer < kLayerCount; ++layer) {
+        if (LayerToString(layer) == source.layerName)
+            return static_cast<int32_t>(layer);
+    }
+    return -1;
+}
+
 // Makes the scene's game objects, one per source object in file order; false
-// when a tag is unknown (the object is made untagged).
+// when a tag or layer is unknown (the object is made untagged, on layer 0).
+// Prefab objects are made inactive.
 bool MakeSceneObjects(const SceneSource& scene, BuiltObjects& built, std::vector<GameObject*>& outObjects,
                       std::vector<std::string>& outErrors)
 {
-    std::map<std::string, GameObject*> byName;
     bool ok = true;
+    // A parent is the latest earlier object of its name in the object's group.
+    std::map<std::pair<int, std::string>, GameObject*> byName;
     for (const SceneObjectSource& source : scene.objects) {
-        const std::string where = scene.path + ":" + std::to_string(source.line) + ": ";
+        const std::string where = SceneLocation(scene, source.line) + ": ";
         GameObject& gameObject = CreateGameObjectWithComponents(source.name.c_str(), {"Transform"});
         built.AddGameObject(gameObject);
         Transform* transform = gameObject.GetTransformPtr();
@@ -227,48 +255,47 @@ bool MakeSceneObjects(const SceneSource& scene, BuiltObjects& built, std::vector
             ok = false;
         }
         gameObject.SetTag(tag);
-        gameObject.SetLayer(source.layer);
+        const int32_t layer = ResolveLayer(source);
+        if (layer < 0) {
+            outErrors.push_back(where + "unknown layer '" + source.layerName + "'");
+            ok = false;
+        }
+        gameObject.SetLayer(static_cast<uint32_t>(std::max(layer, 0)));
         transform->SetLocalPosition(source.position);
         transform->SetLocalEulerAngles(source.eulerDegrees);
         transform->SetLocalScale(source.scale);
         if (!source.parent.empty())
-            transform->ReparentTransform(byName.at(source.parent)->GetTransformPtr(), false);
-        byName[source.name] = &gameObject;
+            transform->ReparentTransform(byName.at({source.prefab, source.parent})->GetTransformPtr(), false);
+        byName[{source.prefab, source.name}] = &gameObject;
         outObjects.push_back(&gameObject);
     }
     // Deactivated last, so that reparenting saw active objects only.
     for (size_t i = 0; i < scene.objects.size(); ++i) {
-        if (!scene.objects[i].active)
+        if (!scene.objects[i].active || scene.objects[i].prefab >= 0)
             outObjects[i]->Deactivate(kSetInactive);
     }
     return ok;
 }
 
-// The game objects of one scene by name (the first of each name).
-struct SceneObjectNames {
-    std::map<std::string, GameObject*> byName;
-    std::map<std::string, Shader*> shaders;           // by the name their texts declare
-    const std::vector<Texture2D*>* textures = nullptr;   // the scene's
+// What the field lines of one object's scripts may name: the objects of its
+// group (the scene's objects, or its prefab's; the first of each name) and
+// the level's assets.
+struct FieldNameContext {
+    const SceneSource* scene = nullptr;
+    const std::vector<GameObject*>* objects = nullptr;
+    const LevelAssetNames* assets = nullptr;
+    int group = -1;
 
     static GameObject* Find(const std::string& name, void* context)
     {
-        const std::map<std::string, GameObject*>& names = static_cast<SceneObjectNames*>(context)->byName;
-        const auto found = names.find(name);
-        return found != names.end() ? found->second : nullptr;
+        const FieldNameContext& names = *static_cast<FieldNameContext*>(context);
+        const int index = FindObjectIndex(*names.scene, name, names.group);
+        return index >= 0 ? (*names.objects)[static_cast<size_t>(index)] : nullptr;
     }
 
     static Object* FindAsset(int classID, const std::string& name, void* context)
     {
-        const SceneObjectNames& names = *static_cast<SceneObjectNames*>(context);
-        if (classID == ClassIDs::Shader) {
-            const auto found = names.shaders.find(name);
-            return found != names.shaders.end() ? found->second : nullptr;
-        }
-        for (Texture2D* texture : *names.textures) {
-            if (name == texture->GetName() && ObjectIsOfClass(texture, classID))
-                return texture;
-        }
-        return nullptr;
+        return static_cast<FieldNameContext*>(context)->assets->Find(classID, name);
     }
 };
 
@@ -278,14 +305,9 @@ struct SceneObjectNames {
 // inactive while the bundle is built (no lifecycle method runs) and are
 // written with their own active flag.
 bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& objects,
-                     const std::map<std::string, Shader*>& shaders, const std::vector<Texture2D*>& textures,
-                     BuiltObjects& built, std::vector<MonoScript*>& outScripts, std::vector<std::string>& outErrors)
+                     const LevelAssetNames& levelAssets, BuiltObjects& built, std::vector<MonoScript*>& outScripts,
+                     std::vector<std::string>& outErrors)
 {
-    SceneObjectNames names;
-    names.shaders = shaders;
-    names.textures = &textures;
-    for (size_t i = 0; i < objects.size(); ++i)
-        names.byName.emplace(scene.objects[i].name, objects[i]);
     std::map<std::string, MonoScript*> assets;
     std::vector<std::vector<MonoBehaviour*>> behaviours(objects.size());
     bool ok = true;
@@ -302,7 +324,7 @@ bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& o
                 outScripts.push_back(asset);
             }
             if (asset == nullptr) {
-                outErrors.push_back(scene.path + ":" + std::to_string(script.line) + ": " + error);
+                outErrors.push_back(SceneLocation(scene, script.line) + ": " + error);
                 ok = false;
                 behaviours[i].push_back(nullptr);
                 continue;
@@ -314,18 +336,20 @@ bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& o
             objects[i]->AddComponentInternal(behaviour);
             behaviours[i].push_back(behaviour);
         }
-        if (source.active)
+        // Prefab objects stay inactive.
+        if (source.active && source.prefab < 0)
             built.MarkActiveFlagOnly(*objects[i]);
     }
     for (size_t i = 0; i < objects.size(); ++i) {
+        FieldNameContext names{&scene, &objects, &levelAssets, scene.objects[i].prefab};
         for (size_t j = 0; j < behaviours[i].size(); ++j) {
             if (behaviours[i][j] == nullptr)
                 continue;
             for (const SceneFieldSource& field : scene.objects[i].scripts[j].fields) {
                 std::string error;
-                if (!AssignScriptField(*behaviours[i][j], field.name, field.words, &SceneObjectNames::Find, &names,
-                                       error, &SceneObjectNames::FindAsset)) {
-                    outErrors.push_back(scene.path + ":" + std::to_string(field.line) + ": " + error);
+                if (!AssignScriptField(*behaviours[i][j], field.name, field.words, &FieldNameContext::Find, &names,
+                                       error, &FieldNameContext::FindAsset)) {
+                    outErrors.push_back(SceneLocation(scene, field.line) + ": " + error);
                     ok = false;
                 }
             }
@@ -366,11 +390,12 @@ bool MakeSceneTextures(const SceneSource& scene, BuiltObjects& built, std::vecto
 {
     bool ok = true;
     for (const SceneTextureSource& source : scene.textures) {
-        const std::string where = scene.path + ":" + std::to_string(source.line) + ": ";
+        const std::string where = SceneLocation(scene, source.line) + ": ";
         Image pixels;
         std::string error;
-        if (!ReadPNGBottomUp(source.file, pixels, error)) {
-            outErrors.push_back(where + source.file + ": " + error);
+        const std::string path = ResolveSceneFile(scene, source.line, source.file);
+        if (!ReadPNGBottomUp(path, pixels, error)) {
+            outErrors.push_back(where + path + ": " + error);
             ok = false;
             continue;
         }
@@ -404,7 +429,7 @@ void AddClipKeys(const SceneClipCurveSource& source, AnimationCurveTpl<T>& curve
                                                                   source.keys[i + 3])));
 }
 
-bool AddClipCurve(const std::string& scenePath, const SceneClipCurveSource& source, AnimationClip& clip,
+bool AddClipCurve(const SceneSource& scene, const SceneClipCurveSource& source, AnimationClip& clip,
                   std::vector<std::string>& outErrors)
 {
     const auto same = [](const Vector3f& v) { return v; };
@@ -426,7 +451,7 @@ bool AddClipCurve(const std::string& scenePath, const SceneClipCurveSource& sour
         curve.attribute = source.attribute;
         curve.classID = ClassNameStringToID(source.className);
         if (curve.classID < 0) {
-            outErrors.push_back(scenePath + ":" + std::to_string(source.line) + ": unknown class '" +
+            outErrors.push_back(SceneLocation(scene, source.line) + ": unknown class '" +
                                 source.className + "'");
             return false;
         }
@@ -449,7 +474,7 @@ bool MakeSceneClips(const SceneSource& scene, BuiltObjects& built, std::vector<A
         clip->SetSampleRate(source.sampleRate);
         clip->SetCompressed(source.compressed);
         for (const SceneClipCurveSource& curve : source.curves)
-            ok = AddClipCurve(scene.path, curve, *clip, outErrors) && ok;
+            ok = AddClipCurve(scene, curve, *clip, outErrors) && ok;
         for (const SceneClipEventSource& eventSource : source.events) {
             AnimationEvent event;
             event.time = eventSource.time;
@@ -468,11 +493,11 @@ bool MakeAudioClips(const SceneSource& scene, BuiltObjects& built, std::map<std:
 {
     bool ok = true;
     for (const SceneAudioClipSource& source : scene.audioClips) {
-        const std::string path = AppendPathComponent(scene.folder, source.file);
+        const std::string path = ResolveSceneFile(scene, source.line, source.file);
         const int64_t length = RegularFileExists(path) ? GetFileLength(path) : -1;
         std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
         if (length <= 0 || length > 0x7fffffff || !ReadFileBytes(path, bytes.data(), bytes.size())) {
-            outErrors.push_back(scene.path + ":" + std::to_string(source.line) + ": " + path + " cannot be read");
+            outErrors.push_back(SceneLocation(scene, source.line) + ": " + path + " cannot be read");
             ok = false;
             continue;
         }
@@ -550,7 +575,10 @@ void AddNetworkViews(const SceneSource& scene, const std::vector<GameObject*>& o
         view->ResetToDefaults();
         view->SetStateSynchronization(source.networkViewMode);
         view->SetObserved(observed);
-        view->SetViewID(NetworkViewID {0, nextViewID++, NetworkViewID::kTypeScene});
+        // A prefab's views take allocated IDs when a clone is made over the
+        // network; only the scene's own take scene IDs.
+        if (source.prefab < 0)
+            view->SetViewID(NetworkViewID {0, nextViewID++, NetworkViewID::kTypeScene});
         objects[i]->AddComponentInternal(view);
     }
 }
@@ -578,7 +606,7 @@ bool AddAnimationComponents(const SceneSource& scene, const std::vector<GameObje
                 const auto found = std::find_if(clips.begin(), clips.end(),
                                                 [&name](const AnimationClip* clip) { return name == clip->GetName(); });
                 if (found == clips.end()) {
-                    outErrors.push_back(scene.path + ":" + std::to_string(settings.line) + ": animation clip '" + name +
+                    outErrors.push_back(SceneLocation(scene, settings.line) + ": animation clip '" + name +
                                         "' is not a clip of this scene");
                     ok = false;
                     continue;
@@ -634,7 +662,8 @@ bool AddHingeJoint(const SceneSource& scene, const std::vector<GameObject*>& obj
     if (physics.connectedBody.empty())
         return true;
     for (size_t other = 0; other < objects.size(); ++other) {
-        if (scene.objects[other].name != physics.connectedBody)
+        if (scene.objects[other].name != physics.connectedBody ||
+            scene.objects[other].prefab != scene.objects[index].prefab)
             continue;
         Rigidbody* const body = objects[other]->QueryComponent<Rigidbody>();
         if (body == nullptr || other == index)
@@ -642,7 +671,7 @@ bool AddHingeJoint(const SceneSource& scene, const std::vector<GameObject*>& obj
         joint.SetConnectedBody(body);
         return true;
     }
-    outErrors.push_back(scene.path + ":" + std::to_string(scene.objects[index].line) + ": '" + physics.connectedBody +
+    outErrors.push_back(SceneLocation(scene, scene.objects[index].line) + ": '" + physics.connectedBody +
                         "' is not another object of the scene with a rigidbody");
     return false;
 }
@@ -702,9 +731,11 @@ bool AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject
     return ok;
 }
 
-// The network manager lives in level 0's file, so its prefabs are objects of level 0.
-bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*>& levelZero,
-                       NetworkManager* manager, std::vector<std::string>& outErrors)
+// The network manager lives in level 0's file, so its prefabs are objects of
+// level 0: objects of the scene first, then the roots of its prefabs.
+bool SetNetworkPrefabs(const BundleSource& source, const SceneSource& scene,
+                       const std::vector<GameObject*>& levelZero, NetworkManager* manager,
+                       std::vector<std::string>& outErrors)
 {
     if (manager == nullptr || source.networkPrefabs.empty())
         return true;
@@ -713,14 +744,18 @@ bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*
     for (const std::pair<GUID, std::string>& prefab : source.networkPrefabs) {
         const GUID& guid = prefab.first;
         const std::string& name = prefab.second;
-        const auto found = std::find_if(levelZero.begin(), levelZero.end(),
-                                        [&](const GameObject* object) { return name == object->GetName(); });
-        if (found == levelZero.end()) {
+        GameObject* found = nullptr;
+        for (size_t i = 0; i < levelZero.size() && found == nullptr; ++i) {
+            const SceneObjectSource& object = scene.objects[i];
+            if (object.name == name && (object.prefab < 0 || object.parent.empty()))
+                found = levelZero[i];
+        }
+        if (found == nullptr) {
             outErrors.push_back("network-prefab " + GUIDToString(guid) + ": level 0 has no object '" + name + "'");
             ok = false;
             continue;
         }
-        prefabs[guid] = PPtr<GameObject>(*found);
+        prefabs[guid] = PPtr<GameObject>(found);
     }
     manager->SetAssetToPrefab(prefabs);
     return ok;
@@ -730,63 +765,36 @@ bool SetNetworkPrefabs(const BundleSource& source, const std::vector<GameObject*
 struct FieldReferenceTargets {
     const SceneSource& scene;
     const std::vector<GameObject*>& objects;
-    const std::vector<Material*>& materials;
-    const std::vector<Texture2D*>& textures;
-    const std::vector<Mesh*>& sceneMeshes;   // the scene's skinned-cylinder and mesh lines' meshes
-    const BuiltinMeshes& builtinMeshes;
-    const BuiltinMaterials& builtinMaterials;
-    const BuiltinFonts& builtinFonts;
+    const LevelAssetNames& assets;
 };
 
-// What a reference word of a set line names: a material of the scene, a
-// built-in material ("Default-Diffuse.mat"), a texture of the scene, a mesh of
-// the scene's skinned-cylinder or mesh lines, a built-in mesh ("Cube.fbx"), a built-in font
-// ("Arial.ttf"), or an object of the scene (for a component reference, its
-// component of that class).
+// What a reference word of a set line of an object of the group (-1: the
+// scene's objects and level managers, else a prefab) names: for a game
+// object or component reference (and a plain object one), an object of the
+// group (its component of that class), else a prefab of the level; for any
+// other class an asset of the level's: a material of the scene, a built-in
+// material ("Default-Diffuse.mat"), a texture of the scene, a mesh of the
+// scene, a built-in mesh ("Cube.fbx"), a font of the scene or the built-in
+// one ("Arial.ttf") ...
 InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName,
-                                 const FieldReferenceTargets& targets)
+                                 const FieldReferenceTargets& targets, int group)
 {
     const std::string className = typeName.substr(5, typeName.size() - 6);   // inside "PPtr<...>"
-    if (className == "Texture" || className == "Texture2D") {
-        for (Texture2D* texture : targets.textures) {
-            if (word == texture->GetName())
-                return texture->GetInstanceID();
-        }
-        return 0;
-    }
-    if (className == "Material") {
-        for (Material* material : targets.materials) {
-            if (word == material->GetName())
-                return material->GetInstanceID();
-        }
-        const auto builtin = targets.builtinMaterials.find(word);
-        if (builtin != targets.builtinMaterials.end())
-            return builtin->second->GetInstanceID();
-    }
-    if (className == "Font") {
-        const auto builtin = targets.builtinFonts.find(word);
-        return builtin != targets.builtinFonts.end() ? builtin->second->GetInstanceID() : 0;
-    }
-    if (className == "Mesh") {
-        for (Mesh* mesh : targets.sceneMeshes) {
-            if (word == mesh->GetName())
-                return mesh->GetInstanceID();
-        }
-        const std::string suffix = ".fbx";
-        const bool builtin = word.size() > suffix.size() && word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
-        const BuiltinMeshes& meshes = targets.builtinMeshes;
-        const auto found = builtin ? meshes.find(word.substr(0, word.size() - suffix.size())) : meshes.end();
-        return found != meshes.end() ? found->second->GetInstanceID() : 0;
-    }
-    for (size_t i = 0; i < targets.objects.size(); ++i) {
-        if (targets.scene.objects[i].name != word)
-            continue;
-        if (className == "GameObject")
-            return targets.objects[i]->GetInstanceID();
-        const Component* component = FindComponentOfClass(*targets.objects[i], ClassNameStringToID(className));
+    const ClassID classID = ClassNameStringToID(className);
+    const bool sceneObjectKind =
+        classID <= 0 || classID == ClassIDs::GameObject || IsDerivedFromClassID(classID, ClassIDs::Component);
+    const int index = sceneObjectKind ? FindObjectIndex(targets.scene, word, group) : -1;
+    if (index >= 0) {
+        GameObject& gameObject = *targets.objects[static_cast<size_t>(index)];
+        if (classID == ClassIDs::GameObject)
+            return gameObject.GetInstanceID();
+        const Component* component = FindComponentOfClass(gameObject, classID);
         return component != nullptr ? component->GetInstanceID() : 0;
     }
-    return 0;
+    if (classID < 0)
+        return 0;
+    const Object* asset = targets.assets.FindOfClass(classID, word);
+    return asset != nullptr ? asset->GetInstanceID() : 0;
 }
 
 // Adds the components of the objects' component lines (after their physics
@@ -799,7 +807,7 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
     std::vector<std::vector<Component*>> added(objects.size());
     for (size_t i = 0; i < objects.size(); ++i) {
         for (const SceneComponentSource& source : scene.objects[i].components) {
-            const std::string where = scene.path + ":" + std::to_string(source.line) + ": ";
+            const std::string where = SceneLocation(scene, source.line) + ": ";
             const ClassID classID = ClassNameStringToID(source.className);
             Object* const object = classID > 0 && IsDerivedFromClassID(classID, ClassIDs::Component)
                                        ? CreateObjectOfClass(classID)
@@ -819,17 +827,18 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
             added[i].push_back(component);
         }
     }
-    const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
-        return ResolveFieldReference(word, typeName, targets);
-    };
     for (size_t i = 0; i < objects.size(); ++i) {
+        const int group = scene.objects[i].prefab;
+        const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
+            return ResolveFieldReference(word, typeName, targets, group);
+        };
         for (size_t j = 0; j < added[i].size(); ++j) {
             if (added[i][j] == nullptr)
                 continue;
             for (const SceneFieldSource& field : scene.objects[i].components[j].fields) {
                 std::string error;
                 if (!SetSerializedField(*added[i][j], field.name, field.words, resolve, error)) {
-                    outErrors.push_back(scene.path + ":" + std::to_string(field.line) + ": " + error);
+                    outErrors.push_back(SceneLocation(scene, field.line) + ": " + error);
                     ok = false;
                 }
             }
@@ -843,7 +852,7 @@ bool ApplyLevelSettings(const SceneSource& scene, const std::vector<GameManager*
                         const FieldReferenceTargets& targets, std::vector<std::string>& outErrors)
 {
     const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
-        return ResolveFieldReference(word, typeName, targets);
+        return ResolveFieldReference(word, typeName, targets, -1);
     };
     bool ok = true;
     for (const SceneComponentSource& settings : scene.settings) {
@@ -851,7 +860,7 @@ bool ApplyLevelSettings(const SceneSource& scene, const std::vector<GameManager*
             return candidate != nullptr && settings.className == candidate->GetClassName();
         });
         if (manager == managers.end()) {
-            outErrors.push_back(scene.path + ":" + std::to_string(settings.line) + ": '" + settings.className +
+            outErrors.push_back(SceneLocation(scene, settings.line) + ": '" + settings.className +
                                 "' is no level manager");
             ok = false;
             continue;
@@ -859,7 +868,7 @@ bool ApplyLevelSettings(const SceneSource& scene, const std::vector<GameManager*
         for (const SceneFieldSource& field : settings.fields) {
             std::string error;
             if (!SetSerializedField(**manager, field.name, field.words, resolve, error)) {
-                outErrors.push_back(scene.path + ":" + std::to_string(field.line) + ": " + error);
+                outErrors.push_back(SceneLocation(scene, field.line) + ": " + error);
                 ok = false;
             }
         }
@@ -868,12 +877,23 @@ bool ApplyLevelSettings(const SceneSource& scene, const std::vector<GameManager*
     return ok;
 }
 
-bool SceneHasScripts(const BundleSource& source)
+// Scripts, skins (script objects) and the built-in skin need the script host.
+bool NeedsScriptHost(const BundleSource& source)
 {
+    if (!source.skins.empty())
+        return true;
     for (const SceneSource& scene : source.levels) {
+        if (!scene.skins.empty())
+            return true;
         for (const SceneObjectSource& object : scene.objects) {
             if (!object.scripts.empty())
                 return true;
+        }
+        for (const ScenePrefabSource& prefab : scene.prefabs) {
+            for (const SceneObjectSource& object : prefab.objects) {
+                if (!object.scripts.empty())
+                    return true;
+            }
         }
     }
     return false;
@@ -923,10 +943,9 @@ bool MakeFileMeshes(const SceneSource& scene, BuiltObjects& built, std::vector<M
     for (const SceneMeshFileSource& source : scene.meshFiles) {
         MeshSource geometry;
         std::vector<std::string> errors;
-        if (!LoadMeshSource(AppendPathComponent(scene.folder, source.file), geometry, errors)) {
+        if (!LoadMeshSource(ResolveSceneFile(scene, source.line, source.file), geometry, errors)) {
             for (const std::string& error : errors)
-                outErrors.push_back(scene.path + ":" + std::to_string(source.line) + ": mesh '" + source.name +
-                                    "': " + error);
+                outErrors.push_back(SceneLocation(scene, source.line) + ": mesh '" + source.name + "': " + error);
             ok = false;
             continue;
         }
@@ -1041,6 +1060,46 @@ Material* MakeMaterial(const std::string& name, const BuiltShader& shader, Built
     return material;
 }
 
+// A font's three objects: its glyph texture, its text material and the font.
+struct SceneFont {
+    Texture2D* texture = nullptr;
+    Material* material = nullptr;
+    Font* font = nullptr;
+};
+
+// DejaVu Sans baked at the pixel size (ASCII 32-126) into an alpha texture, a
+// glyph-table font and its text material of the font shader, all named `name`.
+bool MakeBakedFont(const std::string& name, int pixelSize, const BuiltShader& fontShader, BuiltObjects& built,
+                   SceneFont& outFont, std::string& outError)
+{
+    BakedFont baked;
+    if (!BakeFont(VELTO_BUILTIN_FONT_FILE, pixelSize, 32, 126, baked, outError))
+        return false;
+    auto* texture = built.Create<Texture2D>(ClassIDs::Texture2D);
+    if (texture == nullptr || !texture->InitTexture(baked.atlasWidth, baked.atlasHeight, kTexFormatAlpha8, 0, 1)) {
+        outError = "the texture of font '" + name + "' cannot be made";
+        return false;
+    }
+    texture->SetName(name.c_str());
+    std::copy(baked.alpha.begin(), baked.alpha.end(), texture->GetImageData());
+
+    Material* const material = MakeMaterial(name, fontShader, built);
+    material->GetSavedProperties().m_TexEnvs[FastPropertyName::LookupOrRegister("_MainTex")].m_Texture = texture;
+
+    auto* font = built.Create<Font>(ClassIDs::Font);
+    font->ResetToDefaults();
+    font->SetName(name.c_str());
+    font->SetGridFont(false);
+    font->SetLineSpacing(baked.lineSpacing);
+    font->SetFontSize(baked.pixelSize);
+    font->GetCharacterRects() = baked.glyphs;
+    font->GetKerningValues() = baked.kerning;
+    font->SetTexture(texture);
+    font->SetMaterial(material);
+    outFont = {texture, material, font};
+    return true;
+}
+
 // The built-in font "Arial.ttf": DejaVu Sans baked at 16 pixels (ASCII 32-126)
 // into an alpha texture, a glyph-table font and its text material.
 bool AddBuiltinFont(BuiltObjects& built, SerializedFileWriter& writer, const BuiltShader& fontShader,
@@ -1050,45 +1109,48 @@ bool AddBuiltinFont(BuiltObjects& built, SerializedFileWriter& writer, const Bui
     static constexpr int32_t kTextureID = 10103;
     static constexpr int32_t kMaterialID = 10100;
     static constexpr const char* kName = "Arial.ttf";
-    BakedFont baked;
+    SceneFont font;
     std::string error;
-    if (!BakeFont(VELTO_BUILTIN_FONT_FILE, 16, 32, 126, baked, error)) {
+    if (!MakeBakedFont(kName, 16, fontShader, built, font, error)) {
         outErrors.push_back(error);
         return false;
     }
-    auto* texture = built.Create<Texture2D>(ClassIDs::Texture2D);
-    if (texture == nullptr || !texture->InitTexture(baked.atlasWidth, baked.atlasHeight, kTexFormatAlpha8, 0, 1)) {
-        outErrors.push_back("the built-in font's texture cannot be made");
-        return false;
+    const std::pair<Object*, int32_t> objects[] = {
+        {font.texture, kTextureID}, {font.material, kMaterialID}, {font.font, kFontID}};
+    for (const auto& [object, localID] : objects) {
+        object->SetHideFlags(13);
+        writer.AddObject(kBuiltinResourcesFile, *object, localID);
+        globalAssets.insert(object->GetInstanceID());
     }
-    texture->SetName(kName);
-    texture->SetHideFlags(13);
-    std::copy(baked.alpha.begin(), baked.alpha.end(), texture->GetImageData());
-
-    Material* const material = MakeMaterial(kName, fontShader, built);
-    material->SetHideFlags(13);
-    material->GetSavedProperties().m_TexEnvs[FastPropertyName::LookupOrRegister("_MainTex")].m_Texture = texture;
-
-    auto* font = built.Create<Font>(ClassIDs::Font);
-    font->ResetToDefaults();
-    font->SetName(kName);
-    font->SetHideFlags(13);
-    font->SetGridFont(false);
-    font->SetLineSpacing(baked.lineSpacing);
-    font->SetFontSize(baked.pixelSize);
-    font->GetCharacterRects() = baked.glyphs;
-    font->GetKerningValues() = baked.kerning;
-    font->SetTexture(texture);
-    font->SetMaterial(material);
-
-    writer.AddObject(kBuiltinResourcesFile, *texture, kTextureID);
-    writer.AddObject(kBuiltinResourcesFile, *material, kMaterialID);
-    writer.AddObject(kBuiltinResourcesFile, *font, kFontID);
-    globalAssets.insert(texture->GetInstanceID());
-    globalAssets.insert(material->GetInstanceID());
-    globalAssets.insert(font->GetInstanceID());
-    outFonts[kName] = font;
+    outFonts[kName] = font.font;
     return true;
+}
+
+// The fonts of the scene's font lines, made with the built-in font's shader.
+bool MakeSceneFonts(const SceneSource& scene, const ShaderTable& shaders, const BuiltinFonts& builtinFonts,
+                    BuiltObjects& built, std::vector<SceneFont>& outFonts, std::vector<std::string>& outErrors)
+{
+    if (scene.fonts.empty())
+        return true;
+    const auto builtin = builtinFonts.find("Arial.ttf");
+    const Shader* const shader = builtin != builtinFonts.end() && builtin->second->GetMaterial() != nullptr
+                                     ? builtin->second->GetMaterial()->GetShader()
+                                     : nullptr;
+    const auto entry = std::find_if(shaders.begin(), shaders.end(),
+                                    [&](const auto& named) { return named.second.shader == shader; });
+    bool ok = true;
+    for (const SceneFontSource& source : scene.fonts) {
+        SceneFont font;
+        std::string error = "the built-in font shader is missing";
+        if (shader == nullptr || entry == shaders.end() ||
+            !MakeBakedFont(source.name, source.pixelSize, entry->second, built, font, error)) {
+            outErrors.push_back(SceneLocation(scene, source.line) + ": " + error);
+            ok = false;
+            continue;
+        }
+        outFonts.push_back(font);
+    }
+    return ok;
 }
 
 // Every shader of the built-in resource table from our ShaderText sources,
@@ -1209,12 +1271,13 @@ bool MakeSkinImages(const BundleSkinSource& skin, BuiltObjects& built, Serialize
 // The built-in skin: its images, the script asset of the skin class and the
 // skin's script object with the fields of the skin file.
 bool AddBuiltinSkin(const BundleSkinSource& skin, BuiltObjects& built, SerializedFileWriter& writer,
-                    std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
+                    std::set<InstanceID>& globalAssets, SkinImages& outImages, MonoScript*& outScript,
+                    std::vector<std::string>& outErrors)
 {
     static constexpr int32_t kSkinID = 11000;
     static constexpr int32_t kScriptID = 12001;
     FillBuiltinResourceTable();
-    SkinImages images;
+    SkinImages& images = outImages;
     bool ok = MakeSkinImages(skin, built, writer, globalAssets, images, outErrors);
     std::string error;
     MonoScript* script = CreateScriptObjectAssetForClassName("VeltoEngine.GUISkin", error);
@@ -1242,6 +1305,57 @@ bool AddBuiltinSkin(const BundleSkinSource& skin, BuiltObjects& built, Serialize
     writer.AddObject(kBuiltinResourcesFile, *object, kSkinID);
     globalAssets.insert(script->GetInstanceID());
     globalAssets.insert(object->GetInstanceID());
+    outScript = script;
+    return ok;
+}
+
+// What a skin's field lines name: the level's assets (textures, fonts, the
+// built-in skin images ...).
+struct SkinFieldContext {
+    const LevelAssetNames* assets = nullptr;
+
+    static Object* FindAsset(int classID, const std::string& name, void* context)
+    {
+        return static_cast<SkinFieldContext*>(context)->assets->Find(classID, name);
+    }
+};
+
+// The GUI skins of the scene's skin lines: script objects of the GUISkin
+// class (the built-in skin's script asset, else one made for the level) with
+// the fields of their skin files.
+bool MakeSceneSkins(const SceneSource& scene, const LevelAssetNames& names, MonoScript* builtinScript,
+                    BuiltObjects& built, std::vector<MonoBehaviour*>& outSkins, std::vector<std::string>& outErrors)
+{
+    MonoScript* script = builtinScript;
+    bool ok = true;
+    for (const SceneSkinSource& source : scene.skins) {
+        std::string error;
+        if (script == nullptr) {
+            script = CreateScriptObjectAssetForClassName("VeltoEngine.GUISkin", error);
+            if (script != nullptr)
+                built.Adopt(*script);
+        }
+        MonoBehaviour* const skin = script != nullptr ? built.Create<MonoBehaviour>(ClassIDs::MonoBehaviour) : nullptr;
+        if (skin != nullptr) {
+            skin->SetName(source.name.c_str());
+            skin->SetScript(PPtr<MonoScript>(script));
+        }
+        if (skin == nullptr || skin->GetInstance() == nullptr) {
+            outErrors.push_back(SceneLocation(scene, source.line) + ": skin '" + source.name +
+                                "' cannot be made" + (error.empty() ? std::string() : ": " + error));
+            ok = false;
+            continue;
+        }
+        SkinFieldContext context{&names};
+        for (const SceneFieldSource& field : source.fields) {
+            if (!AssignScriptField(*skin, field.name, field.words, nullptr, &context, error,
+                                   &SkinFieldContext::FindAsset)) {
+                outErrors.push_back(source.file + ":" + std::to_string(field.line) + ": " + error);
+                ok = false;
+            }
+        }
+        outSkins.push_back(skin);
+    }
     return ok;
 }
 
@@ -1250,7 +1364,7 @@ bool MakeSceneMaterials(const SceneSource& scene, const ShaderTable& shaders, co
 {
     bool ok = true;
     for (const SceneMaterialSource& source : scene.materials) {
-        const std::string where = scene.path + ":" + std::to_string(source.line) + ": ";
+        const std::string where = SceneLocation(scene, source.line) + ": ";
         const auto shader = shaders.find(source.shader);
         if (shader == shaders.end()) {
             outErrors.push_back(where + "material '" + source.name + "': no shader named '" + source.shader + "'");
@@ -1371,6 +1485,275 @@ void MakeBuiltinMeshes(BuiltObjects& built, BuiltinMeshes& outMeshes, std::vecto
     }
 }
 
+namespace {
+
+// What every level of a bundle shares while it is built.
+struct BundleBuildState {
+    BuiltObjects built;
+    SerializedFileWriter writer;
+    ShaderTable shaders;
+    std::set<InstanceID> globalAssets;
+    BuiltinMaterials builtinMaterials;
+    BuiltinFonts builtinFonts;
+    BuiltinMeshes builtinMeshes;
+    std::vector<std::pair<Mesh*, int32_t>> builtinMeshIDs;
+    SkinImages builtinSkinImages;
+    MonoScript* skinScript = nullptr;   // the built-in skin's script asset, or null
+    MonoManager* monoManager = nullptr;
+    NetworkManager* networkManager = nullptr;
+    ScriptMapper* scriptMapper = nullptr;
+    ResourceManager* resourceManager = nullptr;
+    uint32_t nextViewID = 1;   // scene view IDs in bundle file order
+    // The resources given so far: (path, class) to where.
+    std::map<std::pair<std::string, ClassID>, std::string> resources;
+};
+
+// The global managers at local IDs 1-17 of the main data file.
+bool MakeGlobalManagers(const BundleSource& source, BundleBuildState& state, std::vector<std::string>& outErrors)
+{
+    const GameManagerTable& table = GetManagerTable();
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot) {
+        GameManager* manager = state.built.Create<GameManager>(table.classIDs[slot]);
+        if (manager == nullptr) {
+            outErrors.push_back(std::string("no global manager for slot ") + GetManagerSlotClassName(slot));
+            return false;
+        }
+        ApplySettings(source, *manager);
+        if (auto* mono = DynamicObjectCast<MonoManager>(manager))
+            state.monoManager = mono;
+        if (auto* network = DynamicObjectCast<NetworkManager>(manager))
+            state.networkManager = network;
+        if (auto* mapper = DynamicObjectCast<ScriptMapper>(manager))
+            state.scriptMapper = mapper;
+        if (auto* resources = DynamicObjectCast<ResourceManager>(manager))
+            state.resourceManager = resources;
+        state.writer.AddObject(LevelFileName(0), *manager, slot + 1);
+    }
+    return true;
+}
+
+// The user tags and layers of the bundle's tag-name and layer-name lines,
+// beside the built-in ones, in the tables the tag manager writes.
+void RegisterUserTagsAndLayers(const BundleSource& source)
+{
+    RegisterDefaultTagsAndLayers();
+    for (const BundleNameSource& tag : source.userTags)
+        RegisterTag(static_cast<uint32_t>(tag.number), tag.name);
+    for (const BundleNameSource& layer : source.userLayers)
+        RegisterLayer(static_cast<uint32_t>(layer.number), layer.name);
+}
+
+// The level's scene with its prefabs' objects appended to its objects, so
+// that both are built alike (an object's prefab member tells them apart).
+SceneSource WithPrefabObjects(const SceneSource& scene)
+{
+    SceneSource expanded = scene;
+    for (const ScenePrefabSource& prefab : scene.prefabs)
+        expanded.objects.insert(expanded.objects.end(), prefab.objects.begin(), prefab.objects.end());
+    return expanded;
+}
+
+// What the level's field lines can name, the scene's own assets before the
+// built-in ones of each kind.
+struct LevelAssets {
+    std::vector<Texture2D*> textures;
+    std::vector<Material*> materials;
+    std::map<std::string, AudioClip*> audioClips;
+    std::vector<AnimationClip*> clips;
+    std::vector<Mesh*> meshes;   // of the skinned-cylinder and mesh lines
+    std::vector<SceneFont> fonts;
+    std::vector<MonoBehaviour*> skins;
+};
+
+void AddLevelAssetNames(const SceneSource& scene, const std::vector<GameObject*>& gameObjects,
+                        const LevelAssets& level, const BundleBuildState& state, LevelAssetNames& outNames)
+{
+    for (Texture2D* texture : level.textures)
+        outNames.Add(texture->GetName(), *texture);
+    for (Material* material : level.materials)
+        outNames.Add(material->GetName(), *material);
+    for (const auto& [name, clip] : level.audioClips)
+        outNames.Add(name, *clip);
+    for (AnimationClip* clip : level.clips)
+        outNames.Add(clip->GetName(), *clip);
+    for (Mesh* mesh : level.meshes)
+        outNames.Add(mesh->GetName(), *mesh);
+    for (const SceneFont& font : level.fonts)
+        outNames.Add(font.font->GetName(), *font.font);
+    for (size_t i = 0; i < gameObjects.size(); ++i) {
+        // A prefab's root: the one object of a prefab without a parent.
+        if (scene.objects[i].prefab >= 0 && scene.objects[i].parent.empty())
+            outNames.Add(scene.objects[i].name, *gameObjects[i]);
+    }
+    for (const auto& [name, material] : state.builtinMaterials)
+        outNames.Add(name, *material);
+    for (const auto& [name, mesh] : state.builtinMeshes)
+        outNames.Add(name + ".fbx", *mesh);
+    for (const auto& [name, font] : state.builtinFonts)
+        outNames.Add(name, *font);
+    for (const auto& [name, image] : state.builtinSkinImages.byName)
+        outNames.Add(name, *image);
+    for (const auto& [name, entry] : state.shaders)
+        outNames.Add(name, *entry.shader);
+}
+
+// The resource lines of the level into the resource manager's container.
+bool AddLevelResources(const SceneSource& scene, const LevelAssetNames& names, BundleBuildState& state,
+                       std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    for (const SceneResourceSource& resource : scene.resources) {
+        const std::string where = SceneLocation(scene, resource.line);
+        Object* const asset = names.FindUnique(resource.asset);
+        if (asset == nullptr) {
+            outErrors.push_back(where + ": resource '" + resource.path + "': " +
+                                (names.Contains(resource.asset) ? "several assets are named '" + resource.asset +
+                                                                      "'; give them different names"
+                                                                : "no asset of the scene is named '" +
+                                                                      resource.asset + "'"));
+            ok = false;
+            continue;
+        }
+        const auto [given, added] = state.resources.emplace(std::make_pair(resource.path, asset->GetClassID()), where);
+        if (!added) {
+            outErrors.push_back(where + ": resource '" + resource.path + "' is given a " + asset->GetClassName() +
+                                " at " + given->second + " already");
+            ok = false;
+            continue;
+        }
+        if (state.resourceManager != nullptr)
+            state.resourceManager->m_Container.emplace(resource.path, PPtr<Object>(asset));
+    }
+    return ok;
+}
+
+// Writes the level's objects: the game objects of the scene (with their
+// components) and its textures into the level's file; the shared assets
+// into its shared-assets file. False when a level object refers outside.
+bool WriteLevel(const SceneSource& scene, int index, const std::vector<GameObject*>& gameObjects,
+                const LevelAssets& level, const std::vector<MonoScript*>& scripts, Object& preload,
+                std::vector<Object*>& levelObjects, BundleBuildState& state, std::vector<std::string>& outErrors)
+{
+    const std::string levelPath = LevelFileName(index);
+    const std::string sharedPath = SharedAssetsFileName(index);
+    SerializedFileWriter& writer = state.writer;
+    std::set<InstanceID> sharedAssets = {preload.GetInstanceID()};
+    const auto share = [&](Object& asset) {
+        writer.AddObject(sharedPath, asset);
+        sharedAssets.insert(asset.GetInstanceID());
+    };
+    for (const auto& [mesh, localID] : state.builtinMeshIDs)
+        sharedAssets.insert(mesh->GetInstanceID());   // the built-in file is readable from every level
+    for (const SceneAudioClipSource& clipSource : scene.audioClips) {
+        const auto clip = level.audioClips.find(clipSource.name);
+        if (clip != level.audioClips.end())
+            share(*clip->second);
+    }
+    for (MonoScript* script : scripts) {
+        share(*script);
+        // The script manager knows every script of the bundle, so that
+        // scripts find one by class name whatever level holds it.
+        if (state.monoManager != nullptr)
+            state.monoManager->AddScript(script);
+    }
+    for (AnimationClip* clip : level.clips)
+        share(*clip);
+    // The game object, its Transform, its audio and physics components, its
+    // components of component lines, its script behaviours, then its
+    // animations; a prefab's into the shared assets, after the others.
+    const auto componentsOf = [](GameObject& gameObject, const auto& add) {
+        for (int i = -1; i < gameObject.GetComponentCount(); ++i)
+            add(i < 0 ? static_cast<Object&>(gameObject) : *gameObject.GetComponentPtrAtIndex(i));
+    };
+    for (size_t i = 0; i < gameObjects.size(); ++i) {
+        if (scene.objects[i].prefab >= 0)
+            continue;
+        componentsOf(*gameObjects[i], [&](Object& object) {
+            writer.AddObject(levelPath, object);
+            levelObjects.push_back(&object);
+        });
+    }
+    // The level's textures follow its game objects.
+    for (Texture2D* texture : level.textures) {
+        writer.AddObject(levelPath, *texture);
+        levelObjects.push_back(texture);
+    }
+    for (Material* material : level.materials) {
+        share(*material);
+        levelObjects.push_back(material);
+    }
+    for (Mesh* mesh : level.meshes)
+        share(*mesh);
+    for (size_t i = 0; i < gameObjects.size(); ++i) {
+        if (scene.objects[i].prefab >= 0)
+            componentsOf(*gameObjects[i], share);
+    }
+    for (const SceneFont& font : level.fonts) {
+        share(*font.texture);
+        share(*font.material);
+        share(*font.font);
+    }
+    for (MonoBehaviour* skin : level.skins) {
+        MonoScript* const script = skin->GetScript();
+        if (script != nullptr && sharedAssets.count(script->GetInstanceID()) == 0 &&
+            state.globalAssets.count(script->GetInstanceID()) == 0)
+            share(*script);
+        share(*skin);
+    }
+    return CheckLevelReferences(levelPath, levelObjects, sharedAssets, state.globalAssets, outErrors);
+}
+
+// One level: its managers, assets, game objects and prefabs.
+bool BuildLevel(const BundleSource& source, size_t levelIndex, BundleBuildState& state,
+                std::vector<std::string>& outErrors)
+{
+    const int index = static_cast<int>(levelIndex);
+    const SceneSource scene = WithPrefabObjects(source.levels[levelIndex]);
+    BuiltObjects& built = state.built;
+    Object* preload = built.Create<Object>(ClassIDs::PreloadData);
+    state.writer.AddObject(SharedAssetsFileName(index), *preload, 1);
+
+    std::vector<Object*> levelObjects;
+    std::vector<GameManager*> levelManagers;
+    for (int slot = kGlobalManagerCount; slot < kManagerCount; ++slot) {
+        GameManager* manager = built.Create<GameManager>(GetManagerTable().classIDs[slot]);
+        state.writer.AddObject(LevelFileName(index), *manager);
+        levelObjects.push_back(manager);
+        levelManagers.push_back(manager);
+    }
+    LevelAssets level;
+    bool ok = MakeAudioClips(scene, built, level.audioClips, outErrors);
+    std::vector<GameObject*> gameObjects;
+    ok = MakeSceneObjects(scene, built, gameObjects, outErrors) && ok;
+    // Made before the components that refer to them; written after the game objects.
+    ok = MakeSceneTextures(scene, built, level.textures, outErrors) && ok;
+    ok = MakeSceneMaterials(scene, state.shaders, level.textures, built, level.materials, outErrors) && ok;
+    AddAudioComponents(scene, gameObjects, level.audioClips);
+    ok = AddPhysicsComponents(scene, gameObjects, state.builtinMeshes, outErrors) && ok;
+    level.meshes = MakeSkinnedMeshes(scene, built);
+    ok = MakeFileMeshes(scene, built, level.meshes, outErrors) && ok;
+    ok = MakeSceneClips(scene, built, level.clips, outErrors) && ok;
+    ok = MakeSceneFonts(scene, state.shaders, state.builtinFonts, built, level.fonts, outErrors) && ok;
+    LevelAssetNames names;
+    AddLevelAssetNames(scene, gameObjects, level, state, names);
+    ok = MakeSceneSkins(scene, names, state.skinScript, built, level.skins, outErrors) && ok;
+    for (MonoBehaviour* skin : level.skins)
+        names.Add(skin->GetName(), *skin);
+    const FieldReferenceTargets targets{scene, gameObjects, names};
+    ok = AddSceneComponents(scene, gameObjects, targets, outErrors) && ok;
+    ok = ApplyLevelSettings(scene, levelManagers, targets, outErrors) && ok;
+    std::vector<MonoScript*> scripts;
+    ok = AddSceneScripts(scene, gameObjects, names, built, scripts, outErrors) && ok;
+    AddNetworkViews(scene, gameObjects, state.nextViewID);
+    if (levelIndex == 0)
+        ok = SetNetworkPrefabs(source, scene, gameObjects, state.networkManager, outErrors) && ok;
+    ok = AddAnimationComponents(scene, gameObjects, level.clips, outErrors) && ok;
+    ok = AddLevelResources(scene, names, state, outErrors) && ok;
+    return WriteLevel(scene, index, gameObjects, level, scripts, *preload, levelObjects, state, outErrors) && ok;
+}
+
+} // namespace
+
 bool BuildBundle(const BundleSource& source, const std::string& dataFolder, const std::string& assemblyDataFolder,
                  std::vector<std::string>& outErrors)
 {
@@ -1378,158 +1761,46 @@ bool BuildBundle(const BundleSource& source, const std::string& dataFolder, cons
         outErrors.push_back(dataFolder + ": cannot be created");
         return false;
     }
-    if (SceneHasScripts(source) && !StartContentScriptHost(source, assemblyDataFolder, outErrors))
+    if (NeedsScriptHost(source) && !StartContentScriptHost(source, assemblyDataFolder, outErrors))
         return false;
-    BuiltObjects built;
-    SerializedFileWriter writer;
-    const GameManagerTable& table = GetManagerTable();
+    RegisterUserTagsAndLayers(source);
+    BundleBuildState state;
+    SerializedFileWriter& writer = state.writer;
     // Files are named as the player opens them, relative to the Data folder:
     // references between them name the file alone, so the bundle can move.
     const std::string mainData = LevelFileName(0);
-    bool ok = true;
-    MonoManager* monoManager = nullptr;
-    NetworkManager* networkManager = nullptr;
-    ScriptMapper* scriptMapper = nullptr;
-    for (int slot = 0; slot < kGlobalManagerCount; ++slot) {
-        GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
-        if (manager == nullptr) {
-            outErrors.push_back(std::string("no global manager for slot ") + GetManagerSlotClassName(slot));
-            return false;
-        }
-        ApplySettings(source, *manager);
-        if (auto* mono = DynamicObjectCast<MonoManager>(manager))
-            monoManager = mono;
-        if (auto* network = DynamicObjectCast<NetworkManager>(manager))
-            networkManager = network;
-        if (auto* mapper = DynamicObjectCast<ScriptMapper>(manager))
-            scriptMapper = mapper;
-        writer.AddObject(mainData, *manager, slot + 1);
-    }
+    if (!MakeGlobalManagers(source, state, outErrors))
+        return false;
     // The shaders: built-in ones with the default materials, then the bundle's
     // (written last into the main data file). Levels may refer to both files.
     ShaderText::InitializeGlobals();
-    ShaderTable shaders;
-    std::set<InstanceID> globalAssets;
     // The player opens the built-in resources file under its own path.
     writer.SetReferenceName(kBuiltinResourcesFile, kBuiltinResourcesPath);
-    BuiltinMaterials builtinMaterials;
-    BuiltinFonts builtinFonts;
-    ok = AddBuiltinShaders(built, writer, shaders, scriptMapper, globalAssets, builtinMaterials, builtinFonts,
-                           outErrors) && ok;
+    bool ok = AddBuiltinShaders(state.built, writer, state.shaders, state.scriptMapper, state.globalAssets,
+                                state.builtinMaterials, state.builtinFonts, outErrors);
     for (const BundleSkinSource& skin : source.skins)
-        ok = AddBuiltinSkin(skin, built, writer, globalAssets, outErrors) && ok;
+        ok = AddBuiltinSkin(skin, state.built, writer, state.globalAssets, state.builtinSkinImages, state.skinScript,
+                            outErrors) && ok;
     std::vector<Shader*> bundleShaders;
     for (const BundleShaderSource& shaderSource : source.shaders) {
-        Shader* const shader = MakeShader(shaderSource.text, shaderSource.file, built, shaders, scriptMapper, outErrors);
+        Shader* const shader =
+            MakeShader(shaderSource.text, shaderSource.file, state.built, state.shaders, state.scriptMapper, outErrors);
         if (shader == nullptr) {
             ok = false;
             continue;
         }
         bundleShaders.push_back(shader);
-        globalAssets.insert(shader->GetInstanceID());
+        state.globalAssets.insert(shader->GetInstanceID());
     }
-    uint32_t nextViewID = 1;   // scene view IDs in bundle file order
-    BuiltinMeshes builtinMeshes;
-    std::vector<std::pair<Mesh*, int32_t>> builtinMeshIDs;
-    MakeBuiltinMeshes(built, builtinMeshes, builtinMeshIDs);
-    for (size_t level = 0; level < source.levels.size(); ++level) {
-        const int index = static_cast<int>(level);
-        const std::string levelPath = LevelFileName(index);
-        const std::string sharedPath = SharedAssetsFileName(index);
-        Object* preload = built.Create<Object>(ClassIDs::PreloadData);
-        writer.AddObject(sharedPath, *preload, 1);
-
-        std::vector<Object*> levelObjects;
-        std::vector<GameManager*> levelManagers;
-        for (int slot = kGlobalManagerCount; slot < kManagerCount; ++slot) {
-            GameManager* manager = built.Create<GameManager>(table.classIDs[slot]);
-            writer.AddObject(levelPath, *manager);
-            levelObjects.push_back(manager);
-            levelManagers.push_back(manager);
-        }
-        std::map<std::string, AudioClip*> audioClips;
-        ok = MakeAudioClips(source.levels[level], built, audioClips, outErrors) && ok;
-        std::vector<GameObject*> gameObjects;
-        ok = MakeSceneObjects(source.levels[level], built, gameObjects, outErrors) && ok;
-        // Made before the components that refer to them; written after the game objects.
-        std::vector<Texture2D*> textures;
-        ok = MakeSceneTextures(source.levels[level], built, textures, outErrors) && ok;
-        std::vector<Material*> materials;
-        ok = MakeSceneMaterials(source.levels[level], shaders, textures, built, materials, outErrors) && ok;
-        AddAudioComponents(source.levels[level], gameObjects, audioClips);
-        ok = AddPhysicsComponents(source.levels[level], gameObjects, builtinMeshes, outErrors) && ok;
-        std::vector<Mesh*> sceneMeshes = MakeSkinnedMeshes(source.levels[level], built);
-        ok = MakeFileMeshes(source.levels[level], built, sceneMeshes, outErrors) && ok;
-        const FieldReferenceTargets targets{source.levels[level], gameObjects,   materials,     textures,
-                                            sceneMeshes,          builtinMeshes, builtinMaterials,
-                                            builtinFonts};
-        ok = AddSceneComponents(source.levels[level], gameObjects, targets, outErrors) && ok;
-        ok = ApplyLevelSettings(source.levels[level], levelManagers, targets, outErrors) && ok;
-        std::vector<MonoScript*> scripts;
-        std::map<std::string, Shader*> shadersByName;
-        for (const auto& [name, entry] : shaders)
-            shadersByName.emplace(name, entry.shader);
-        ok = AddSceneScripts(source.levels[level], gameObjects, shadersByName, textures, built, scripts, outErrors) && ok;
-        AddNetworkViews(source.levels[level], gameObjects, nextViewID);
-        if (level == 0)
-            ok = SetNetworkPrefabs(source, gameObjects, networkManager, outErrors) && ok;
-        std::set<InstanceID> sharedAssets = {preload->GetInstanceID()};
-        for (const auto& [mesh, localID] : builtinMeshIDs)
-            sharedAssets.insert(mesh->GetInstanceID());   // the built-in file is readable from every level
-        for (const SceneAudioClipSource& clipSource : source.levels[level].audioClips) {
-            const auto clip = audioClips.find(clipSource.name);
-            if (clip == audioClips.end())
-                continue;
-            writer.AddObject(sharedPath, *clip->second);
-            sharedAssets.insert(clip->second->GetInstanceID());
-        }
-        for (MonoScript* script : scripts) {
-            writer.AddObject(sharedPath, *script);
-            sharedAssets.insert(script->GetInstanceID());
-            // The script manager knows every script of the bundle, so that
-            // scripts find one by class name whatever level holds it.
-            if (monoManager != nullptr)
-                monoManager->AddScript(script);
-        }
-        std::vector<AnimationClip*> clips;
-        ok = MakeSceneClips(source.levels[level], built, clips, outErrors) && ok;
-        for (AnimationClip* clip : clips) {
-            writer.AddObject(sharedPath, *clip);
-            sharedAssets.insert(clip->GetInstanceID());
-        }
-        ok = AddAnimationComponents(source.levels[level], gameObjects, clips, outErrors) && ok;
-        for (GameObject* gameObject : gameObjects) {
-            // The game object, its Transform, its audio and physics components,
-            // its components of component lines, its script behaviours, then
-            // its animations.
-            for (int i = -1; i < gameObject->GetComponentCount(); ++i) {
-                Object* object = i < 0 ? static_cast<Object*>(gameObject) : gameObject->GetComponentPtrAtIndex(i);
-                writer.AddObject(levelPath, *object);
-                levelObjects.push_back(object);
-            }
-        }
-        // The level's textures follow its game objects.
-        for (Texture2D* texture : textures) {
-            writer.AddObject(levelPath, *texture);
-            levelObjects.push_back(texture);
-        }
-        for (Material* material : materials) {
-            writer.AddObject(sharedPath, *material);
-            sharedAssets.insert(material->GetInstanceID());
-            levelObjects.push_back(material);
-        }
-        for (Mesh* mesh : sceneMeshes) {
-            writer.AddObject(sharedPath, *mesh);
-            sharedAssets.insert(mesh->GetInstanceID());
-        }
-        ok = CheckLevelReferences(levelPath, levelObjects, sharedAssets, globalAssets, outErrors) && ok;
-    }
+    MakeBuiltinMeshes(state.built, state.builtinMeshes, state.builtinMeshIDs);
+    for (size_t level = 0; level < source.levels.size(); ++level)
+        ok = BuildLevel(source, level, state, outErrors) && ok;
     // Level loading takes the level managers that follow the global ones, so
     // the bundle's shaders close the main data file.
     for (Shader* shader : bundleShaders)
         writer.AddObject(mainData, *shader);
     writer.AddFile(kBuiltinResourcesFile);
-    for (const auto& [mesh, localID] : builtinMeshIDs)
+    for (const auto& [mesh, localID] : state.builtinMeshIDs)
         writer.AddObject(kBuiltinResourcesFile, *mesh, localID);
     if (!ok)
         return false;

@@ -9,41 +9,11 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <span>
 
 namespace Velto {
 
 namespace {
-
-// One line split into words; quoted words keep their spaces.
-bool SplitWords(std::string_view line, std::vector<std::string>& outWords, std::string& outError)
-{
-    outWords.clear();
-    size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
-            break;
-        } else if (c == '"') {
-            const size_t end = line.find('"', i + 1);
-            if (end == std::string_view::npos) {
-                outError = "unterminated quoted text";
-                return false;
-            }
-            outWords.emplace_back(line.substr(i + 1, end - i - 1));
-            i = end + 1;
-        } else {
-            size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
-                   line[end] != '#')
-                ++end;
-            outWords.emplace_back(line.substr(i, end - i));
-            i = end;
-        }
-    }
-    return true;
-}
 
 bool ParseInt(const std::string& word, long minimum, long maximum, int32_t& outValue)
 {
@@ -87,28 +57,96 @@ int OrientationFromName(const std::string& name)
     return -1;
 }
 
-// Walks the lines, handing each non-empty one to the handler, which answers
-// an error text (empty when the line is good).
-template<class Handler>
-bool ForEachLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors, Handler handler)
+// level FILE [as NAME] [param KEY VALUE]...
+std::string ParseLevelLine(const std::vector<std::string>& words, BundleSource& bundle)
 {
-    const size_t errorsBefore = outErrors.size();
-    int lineNumber = 0;
-    size_t start = 0;
-    std::vector<std::string> words;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        ++lineNumber;
-        std::string error;
-        if (SplitWords(text.substr(start, end - start), words, error) && !words.empty())
-            error = handler(words, lineNumber);
-        if (!error.empty())
-            outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
-        start = end + 1;
+    SceneSource scene;
+    scene.path = words[1];
+    if (scene.path.empty())
+        return "a level needs a scene file";
+    size_t i = 2;
+    if (i + 1 < words.size() && words[i] == "as") {
+        if (words[i + 1].empty() || words[i + 1].find_first_of("/.") != std::string::npos)
+            return "'" + words[i + 1] + "' is no level name (no folder, no extension)";
+        scene.levelName = words[i + 1];
+        i += 2;
     }
-    return outErrors.size() == errorsBefore;
+    for (; i < words.size(); i += 3) {
+        if (words[i] != "param" || i + 2 >= words.size() || words[i + 1].empty())
+            return "a level line is 'level FILE [as NAME] [param KEY VALUE]...'";
+        for (const auto& given : scene.parameters) {
+            if (given.first == words[i + 1])
+                return "the level gives the parameter '" + words[i + 1] + "' twice";
+        }
+        scene.parameters.emplace_back(words[i + 1], words[i + 2]);
+    }
+    const std::string name = scene.levelName.empty() ? PathWithoutExtension(PathLastComponent(scene.path))
+                                                     : scene.levelName;
+    for (const SceneSource& other : bundle.levels) {
+        const std::string otherName = other.levelName.empty() ? PathWithoutExtension(PathLastComponent(other.path))
+                                                              : other.levelName;
+        if (CompareNoCase(otherName.c_str(), name.c_str()) == 0)
+            return "two levels are named '" + name + "' (give one another name with 'as NAME')";
+    }
+    bundle.levels.push_back(std::move(scene));
+    return std::string();
+}
+
+// The engine's own tags and layers, which user tags and layers may not rename.
+constexpr const char* kBuiltinTagNames[] = {"Untagged",  "Respawn",        "Finish", "EditorOnly",
+                                            "MainCamera", "GameController", "Player"};
+constexpr const char* kBuiltinLayerNames[] = {"Default", "TransparentFX", "Ignore Raycast", "Water"};
+constexpr int32_t kFirstUserTag = 20000;
+constexpr int32_t kLastUserTag = 30000;
+constexpr int32_t kFirstUserLayer = 8;
+
+// tag-name N "TEXT" and layer-name N "TEXT"
+std::string ParseNameLine(const std::vector<std::string>& words, int line, BundleSource& bundle)
+{
+    const bool tag = words[0] == "tag-name";
+    BundleNameSource entry;
+    entry.name = words[2];
+    entry.line = line;
+    if (tag && !ParseInt(words[1], kFirstUserTag, kLastUserTag, entry.number))
+        return "a user tag's number is 20000 to 30000, not '" + words[1] + "'";
+    if (!tag && !ParseInt(words[1], kFirstUserLayer, 31, entry.number))
+        return "a user layer's number is 8 to 31, not '" + words[1] + "'";
+    if (entry.name.empty())
+        return std::string(tag ? "a tag" : "a layer") + " needs a name";
+    const std::span<const char* const> builtins = tag ? std::span<const char* const>(kBuiltinTagNames)
+                                                      : std::span<const char* const>(kBuiltinLayerNames);
+    for (const char* builtin : builtins) {
+        if (entry.name == builtin)
+            return "'" + entry.name + "' is a " + (tag ? "tag" : "layer") + " of the engine";
+    }
+    std::vector<BundleNameSource>& entries = tag ? bundle.userTags : bundle.userLayers;
+    for (const BundleNameSource& other : entries) {
+        if (other.number == entry.number)
+            return std::string(tag ? "tag " : "layer ") + words[1] + " is named twice (line " +
+                   std::to_string(other.line) + ")";
+        if (other.name == entry.name)
+            return "the name '" + entry.name + "' is given twice (line " + std::to_string(other.line) + ")";
+    }
+    entries.push_back(std::move(entry));
+    return std::string();
+}
+
+// User tags are numbered from 20000 without gaps (the tag manager stores them
+// as a list); sorted by number.
+bool CheckUserTags(std::string_view name, BundleSource& bundle, std::vector<std::string>& outErrors)
+{
+    std::sort(bundle.userTags.begin(), bundle.userTags.end(),
+              [](const BundleNameSource& a, const BundleNameSource& b) { return a.number < b.number; });
+    for (size_t i = 0; i < bundle.userTags.size(); ++i) {
+        const int32_t expected = kFirstUserTag + static_cast<int32_t>(i);
+        if (bundle.userTags[i].number != expected) {
+            outErrors.push_back(std::string(name) + ":" + std::to_string(bundle.userTags[i].line) + ": user tag " +
+                                std::to_string(expected) + " is missing (user tags are numbered from 20000 " +
+                                "without gaps)");
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string ParseBundleLine(const std::vector<std::string>& words, int line, BundleSource& bundle)
@@ -183,10 +221,10 @@ std::string ParseBundleLine(const std::vector<std::string>& words, int line, Bun
         skin.file = words[1];
         skin.line = line;
         bundle.skins.push_back(std::move(skin));
-    } else if (key == "level" && one) {
-        SceneSource scene;
-        scene.path = words[1];
-        bundle.levels.push_back(std::move(scene));
+    } else if (key == "level" && words.size() >= 2) {
+        return ParseLevelLine(words, bundle);
+    } else if ((key == "tag-name" || key == "layer-name") && words.size() == 3) {
+        return ParseNameLine(words, line, bundle);
     } else {
         return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
     }
@@ -694,6 +732,18 @@ std::string ParseSettingsLine(const std::vector<std::string>& words, int line, S
     return std::string();
 }
 
+// The object read last, of the scene or of a prefab; null before the first.
+const SceneObjectSource* LastObject(const SceneSource& scene)
+{
+    const SceneObjectSource* last = scene.objects.empty() ? nullptr : &scene.objects.back();
+    if (!scene.prefabs.empty() && !scene.prefabs.back().objects.empty()) {
+        const SceneObjectSource& prefabObject = scene.prefabs.back().objects.back();
+        if (last == nullptr || prefabObject.line > last->line)
+            last = &prefabObject;
+    }
+    return last;
+}
+
 // Set lines belong to the last settings line until an object, component or
 // clip line comes after it.
 bool SetBelongsToSettings(const SceneSource& scene)
@@ -701,13 +751,93 @@ bool SetBelongsToSettings(const SceneSource& scene)
     if (scene.settings.empty())
         return false;
     int latest = scene.clips.empty() ? 0 : scene.clips.back().line;
-    if (!scene.objects.empty()) {
-        const SceneObjectSource& object = scene.objects.back();
-        latest = std::max(latest, object.line);
-        if (!object.components.empty())
-            latest = std::max(latest, object.components.back().line);
+    if (const SceneObjectSource* object = LastObject(scene)) {
+        latest = std::max(latest, object->line);
+        if (!object->components.empty())
+            latest = std::max(latest, object->components.back().line);
     }
-    return scene.settings.back().line > latest;
+    return scene.settings.back().line > std::max(latest, scene.lastPrefabEnd);
+}
+
+// prefab "NAME" and end-prefab
+std::string ParsePrefabLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    if (words[0] == "end-prefab") {
+        if (words.size() != 1)
+            return "end-prefab takes no values";
+        if (scene.openPrefab < 0)
+            return "end-prefab without a prefab line";
+        const ScenePrefabSource& prefab = scene.prefabs[scene.openPrefab];
+        scene.openPrefab = -1;
+        scene.lastPrefabEnd = line;
+        for (size_t i = 1; i < prefab.objects.size(); ++i) {
+            if (prefab.objects[i].parent.empty())
+                return "object '" + prefab.objects[i].name + "' of prefab '" + prefab.name +
+                       "' needs a parent line naming an object of the prefab";
+        }
+        return std::string();
+    }
+    if (words.size() != 2 || words[1].empty())
+        return "a prefab needs one name";
+    if (scene.openPrefab >= 0)
+        return "prefab '" + words[1] + "' inside prefab '" + scene.prefabs[scene.openPrefab].name +
+               "' (end it with end-prefab first)";
+    for (const ScenePrefabSource& other : scene.prefabs) {
+        if (other.name == words[1])
+            return "prefab '" + words[1] + "' is named twice";
+    }
+    ScenePrefabSource prefab;
+    prefab.name = words[1];
+    prefab.line = line;
+    SceneObjectSource root;
+    root.name = words[1];
+    root.line = line;
+    root.prefab = static_cast<int>(scene.prefabs.size());
+    prefab.objects.push_back(std::move(root));
+    scene.prefabs.push_back(std::move(prefab));
+    scene.openPrefab = static_cast<int>(scene.prefabs.size()) - 1;
+    return std::string();
+}
+
+// skin "NAME" FILE, font "NAME" SIZE and resource "PATH" ASSET
+std::string ParseGuiAssetOrResourceLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    const std::string& key = words[0];
+    if (words.size() != 3 || words[1].empty() || words[2].empty())
+        return key == "skin" ? "a skin needs a name and a skin file"
+               : key == "font" ? "a font needs a name and a pixel size"
+                               : "a resource needs a path and the name of an asset of the scene";
+    if (key == "skin") {
+        for (const SceneSkinSource& other : scene.skins) {
+            if (other.name == words[1])
+                return "skin '" + words[1] + "' is named twice";
+        }
+        SceneSkinSource skin;
+        skin.name = words[1];
+        skin.file = words[2];
+        skin.line = line;
+        scene.skins.push_back(std::move(skin));
+    } else if (key == "font") {
+        SceneFontSource font;
+        if (!ParseInt(words[2], 6, 128, font.pixelSize))
+            return "a font's pixel size is 6 to 128, not '" + words[2] + "'";
+        for (const SceneFontSource& other : scene.fonts) {
+            if (other.name == words[1])
+                return "font '" + words[1] + "' is named twice";
+        }
+        font.name = words[1];
+        font.line = line;
+        scene.fonts.push_back(std::move(font));
+    } else {
+        if (words[1] != ToLowerString(words[1]))
+            return "resource path '" + words[1] + "' is not in lower case";
+        for (const SceneResourceSource& other : scene.resources) {
+            if (other.path == words[1] && other.asset == words[2])
+                return "resource '" + words[1] + "' is given twice";
+        }
+        scene.resources.push_back({words[1], words[2], line});
+    }
+    return std::string();
 }
 
 std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)
@@ -737,6 +867,9 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         return ParseSettingsLine(words, line, scene);
     if (key == "set" && SetBelongsToSettings(scene))
         return ParseSetLine(words, line, scene.settings.back());
+    // Asset lines stand anywhere, also between a clip's lines.
+    if (key == "skin" || key == "font" || key == "resource")
+        return ParseGuiAssetOrResourceLine(words, line, scene);
     // Texture lines stand anywhere, also between a clip's lines.
     if (key == "texture")
         return ParseTextureLine(words, line, scene);
@@ -755,38 +888,52 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         scene.clips.push_back(std::move(clip));
         return std::string();
     }
-    // Lines after a clip belong to it until the next object.
-    if (!scene.clips.empty() && (scene.objects.empty() || scene.clips.back().line > scene.objects.back().line) &&
-        key != "object")
+    // Lines after a clip belong to it until the next object or prefab.
+    const SceneObjectSource* const last = LastObject(scene);
+    if (!scene.clips.empty() && (last == nullptr || scene.clips.back().line > last->line) && key != "object" &&
+        key != "prefab" && key != "end-prefab")
         return ParseClipLine(words, line, scene.clips.back());
+    if (key == "prefab" || key == "end-prefab")
+        return ParsePrefabLine(words, line, scene);
+    std::vector<SceneObjectSource>& group = scene.openPrefab >= 0 ? scene.prefabs[scene.openPrefab].objects
+                                                                   : scene.objects;
     if (key == "object") {
         if (words.size() != 2 || words[1].empty())
             return "an object needs one name";
         SceneObjectSource object;
         object.name = words[1];
         object.line = line;
-        scene.objects.push_back(std::move(object));
+        object.prefab = scene.openPrefab;
+        group.push_back(std::move(object));
         return std::string();
     }
-    if (scene.objects.empty())
+    if (scene.objects.empty() && scene.prefabs.empty())
         return "'" + key + "' before the first object";
-    SceneObjectSource& object = scene.objects.back();
+    if (group.empty() || (scene.openPrefab < 0 && group.back().line < scene.lastPrefabEnd))
+        return "'" + key + "' after end-prefab belongs to no object (an object line must come first)";
+    SceneObjectSource& object = group.back();
     int32_t number = 0;
     if (key == "position" && ParseVector(words, object.position)) {
     } else if (key == "rotation" && ParseVector(words, object.eulerDegrees)) {
     } else if (key == "scale" && ParseVector(words, object.scale)) {
     } else if (key == "parent" && words.size() == 2) {
         bool known = false;
-        for (size_t i = 0; i + 1 < scene.objects.size(); ++i)
-            known = known || scene.objects[i].name == words[1];
+        for (size_t i = 0; i + 1 < group.size(); ++i)
+            known = known || group[i].name == words[1];
         if (!known)
-            return "parent '" + words[1] + "' is not an earlier object of this scene";
+            return "parent '" + words[1] + "' is not an earlier object of this " +
+                   (scene.openPrefab >= 0 ? "prefab" : "scene");
         object.parent = words[1];
     } else if (key == "layer" && words.size() == 2 && ParseInt(words[1], 0, 31, number)) {
         object.layer = static_cast<uint32_t>(number);
+    } else if (key == "layer" && words.size() == 2 && !words[1].empty() &&
+               (words[1][0] < '0' || words[1][0] > '9') && words[1][0] != '-') {
+        object.layerName = words[1];
     } else if (key == "tag" && words.size() == 2) {
         object.tag = words[1];
     } else if (key == "inactive" && words.size() == 1) {
+        if (object.prefab >= 0)
+            return "'inactive' in a prefab: its clones are always active";
         object.active = false;
     } else if (key == "audio-listener" && words.size() == 1) {
         object.audioListener = true;
@@ -847,18 +994,38 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
 bool ForEachSourceLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors,
                        const SourceLineHandler& handler)
 {
-    return ForEachLine(text, name, outErrors, handler);
+    return ForEachWordLine(text, name, outErrors, handler);
 }
 
 bool ParseBundleSource(std::string_view text, std::string_view name, BundleSource& outBundle,
                        std::vector<std::string>& outErrors)
 {
-    bool ok = ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) {
+    bool ok = ForEachWordLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) {
         return ParseBundleLine(words, line, outBundle);
     });
     if (outBundle.levels.empty()) {
         outErrors.push_back(std::string(name) + ": no level");
         ok = false;
+    }
+    return CheckUserTags(name, outBundle, outErrors) && ok;
+}
+
+// Reads the field lines of the skin files of the scene's skin lines.
+bool ReadSceneSkinFiles(SceneSource& scene, std::vector<std::string>& outErrors)
+{
+    bool ok = true;
+    for (SceneSkinSource& skin : scene.skins) {
+        const std::string path = ResolveSceneFile(scene, skin.line, skin.file);
+        std::string text;
+        BundleSkinSource fields;
+        if (!ReadFileToString(text, path)) {
+            outErrors.push_back(SceneLocation(scene, skin.line) + ": " + path + ": cannot be read");
+            ok = false;
+            continue;
+        }
+        ok = ParseSkinSource(text, path, fields, outErrors) && ok;
+        skin.file = path;
+        skin.fields = std::move(fields.fields);
     }
     return ok;
 }
@@ -866,22 +1033,68 @@ bool ParseBundleSource(std::string_view text, std::string_view name, BundleSourc
 bool ParseSceneSource(std::string_view text, std::string_view name, SceneSource& outScene,
                       std::vector<std::string>& outErrors)
 {
-    bool ok = ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) {
-        return ParseSceneLine(words, line, outScene);
-    });
+    SceneLineReader reader(outScene.parameters);
+    bool ok = reader.Read(text, std::string(name), outErrors);
+    outScene.spans = reader.GetSpans();
+    for (const SceneLineReader::Line& line : reader.GetLines()) {
+        const std::string error = ParseSceneLine(line.words, line.key, outScene);
+        if (!error.empty()) {
+            outErrors.push_back(SceneLocation(outScene, line.key) + ": " + error);
+            ok = false;
+        }
+    }
     if (!outScene.materials.empty() && outScene.lastMaterialLine != 0 && outScene.materials.back().shader.empty()) {
-        outErrors.push_back(std::string(name) + ":" + std::to_string(outScene.materials.back().line) + ": material '" +
+        outErrors.push_back(SceneLocation(outScene, outScene.materials.back().line) + ": material '" +
                             outScene.materials.back().name + "' needs a shader line");
         ok = false;
     }
+    if (outScene.openPrefab >= 0) {
+        const ScenePrefabSource& prefab = outScene.prefabs[outScene.openPrefab];
+        outErrors.push_back(SceneLocation(outScene, prefab.line) + ": prefab '" + prefab.name +
+                            "' has no end-prefab line");
+        ok = false;
+    }
+    for (const ScenePrefabSource& prefab : outScene.prefabs) {
+        for (const SceneObjectSource& object : outScene.objects) {
+            if (object.name == prefab.name) {
+                outErrors.push_back(SceneLocation(outScene, prefab.line) + ": prefab '" + prefab.name +
+                                    "' has the name of the scene's object at " +
+                                    SceneLocation(outScene, object.line));
+                ok = false;
+                break;
+            }
+        }
+    }
     outScene.lastMaterialLine = 0;
-    return ok;
+    outScene.openPrefab = -1;
+    outScene.lastPrefabEnd = 0;
+    return ReadSceneSkinFiles(outScene, outErrors) && ok;
+}
+
+std::string SceneLocation(const SceneSource& scene, int line)
+{
+    return SourceLocation(scene.spans, line);
+}
+
+std::string SceneFileFolder(const SceneSource& scene, int line)
+{
+    // The scene file's own lines are relative to its folder (where the bundle
+    // file says it lies); an included file's to that file's.
+    const std::string file = SourceFile(scene.spans, line);
+    if (scene.spans.empty() || file == scene.spans.front().file)
+        return !scene.folder.empty() ? scene.folder : PathParentDirectory(file);
+    return PathParentDirectory(file);
+}
+
+std::string ResolveSceneFile(const SceneSource& scene, int line, const std::string& file)
+{
+    return IsAbsolutePath(file) ? file : AppendPathComponent(SceneFileFolder(scene, line), file);
 }
 
 bool ParseSkinSource(std::string_view text, std::string_view name, BundleSkinSource& outSkin,
                      std::vector<std::string>& outErrors)
 {
-    return ForEachLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) -> std::string {
+    return ForEachWordLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) -> std::string {
         if (words[0] != "field" || words.size() < 2 || words[1].empty())
             return "cannot read '" + words[0] + "' with " + std::to_string(words.size() - 1) + " value(s) here";
         outSkin.fields.push_back(FieldOfLine(words, line));
@@ -928,8 +1141,6 @@ bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, st
             continue;
         }
         ok = ParseSceneSource(sceneText, path, scene, outErrors) && ok;
-        for (SceneTextureSource& texture : scene.textures)
-            texture.file = AppendPathComponent(PathParentDirectory(path), texture.file);
     }
     return ok;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "SceneLineReader.h"
+
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/Vector3.h"
 
@@ -39,13 +41,28 @@ namespace Velto {
 //   network-prefab GUID OBJECT     what network instantiation clones for the
 //                                  asset GUID (32 hexadecimal digits, as the
 //                                  engine prints GUIDs): the first object of
-//                                  that name in level 0; repeat the line for
-//                                  more prefabs
+//                                  that name in level 0, else its prefab of
+//                                  that name; repeat the line for more
+//                                  prefabs
 //   assembly FILE                  an entry of the managed assemblies, in
 //                                  order: the engine's first, then one the
 //                                  player never loads, then the game's
-//   level FILE                     a scene file (relative to the bundle
-//                                  file); the first is level 0
+//   level FILE [as NAME] [param KEY VALUE]...
+//                                  a scene file (relative to the bundle
+//                                  file); the first is level 0. The level's
+//                                  name (what scripts load it by) is NAME,
+//                                  else the file's name without its folder
+//                                  and extension; give one scene file to
+//                                  several levels with "as" and their own
+//                                  parameter values (the scene's param lines,
+//                                  below)
+//   tag-name N "TEXT"              the user tag N (20000, 20001 ...: user tags
+//                                  are numbered from 20000 without gaps),
+//                                  written into the tag manager; scene tag
+//                                  lines and scripts name it by its text
+//   layer-name N "TEXT"            the name of the user layer N (8-31),
+//                                  written into the tag manager; scene layer
+//                                  lines and LayerMask fields name it by it
 //   shader FILE                    a ShaderText shader (relative to the
 //                                  bundle file), parsed for both GL devices
 //                                  (any message refuses the bundle); written
@@ -78,7 +95,15 @@ namespace Velto {
 // field in declaration order ("button.border 6 6 4 4").
 //
 // Scene file: the level's sound assets, then game objects, each with a
-// Transform, in file order:
+// Transform, in file order. Two lines work on the text itself (see
+// SceneLineReader): "include FILE" reads another file's lines in its place
+// (relative files named in it are relative to that file), and "param NAME
+// [DEFAULT]" declares a parameter whose value the level line gives (else the
+// default) and that every later "${NAME}" in a word stands for. So nine stage
+// levels are one scene file given nine times in the bundle file:
+//   level stage.scene as stage1 param stage 1
+//   level stage.scene as stage2 param stage 2 param enemies 6
+// with "param stage" and "param enemies 4" in stage.scene. The scene's lines:
 //   audio-clip "NAME" FILE [3d] [stream 0|1|2]
 //                                  a sound asset of the level's shared assets
 //                                  from a WAVE file (relative to the scene
@@ -92,8 +117,10 @@ namespace Velto {
 //   rotation X Y Z                 local rotation, Euler angles in degrees
 //   scale X Y Z                    local scale
 //   parent "NAME"                  an earlier object of the same scene
-//   layer N                        0-31
-//   tag NAME|N                     a tag name known to the engine, or a number
+//   layer NAME|N                   0-31, or a layer's name (built-in or of a
+//                                  layer-name line)
+//   tag NAME|N                     a tag name known to the engine (built-in or
+//                                  of a tag-name line), or a number
 //   inactive                       the object starts inactive
 //   script CLASS [disabled]        adds a script behaviour running the class
 //                                  ("Class" or "Namespace.Class") of the
@@ -168,17 +195,38 @@ namespace Velto {
 //   field NAME VALUE...            a serialized field of the object's last
 //                                  script, its value as words: a number,
 //                                  true|false, a text, an enum constant, the
-//                                  numbers of a vector or colour, the name of
-//                                  an object of the scene for a reference
-//                                  (the first object of that name), for a
-//                                  Shader field the name a shader's text
-//                                  declares (a shader line of the bundle or
-//                                  a built-in shader), for a Texture field a
-//                                  texture line of the scene; an unknown name
-//                                  is an error with file and line; one word
-//                                  per element for an array or list; "a.b"
-//                                  names field b of the nested object in a;
-//                                  for a curve: "key T V IN OUT" per key
+//                                  numbers of a vector or colour, layer names
+//                                  or numbers for a LayerMask (any number of
+//                                  words, none for the empty mask), the name
+//                                  of an object for a reference: an object of
+//                                  the scene (the first object of that name;
+//                                  in a prefab, an object of the same prefab)
+//                                  or else a prefab of the scene (a game
+//                                  object or component field names the
+//                                  prefab's root or its component); for an
+//                                  asset field the name of an asset of the
+//                                  scene or of the engine, by kind:
+//                                    Shader        the name a shader's text
+//                                                  declares (a shader line of
+//                                                  the bundle or built-in)
+//                                    Texture, Texture2D
+//                                                  a texture line
+//                                    Material      a material block, or a
+//                                                  built-in material
+//                                                  ("Default-Diffuse.mat")
+//                                    AudioClip     an audio-clip line
+//                                    AnimationClip a clip block
+//                                    Mesh          a skinned-cylinder line, or
+//                                                  a built-in mesh ("Cube.fbx")
+//                                    Font          a font line, or the built-in
+//                                                  "Arial.ttf"
+//                                    GUISkin       a skin line
+//                                  an unknown name, or one naming an asset of
+//                                  another kind, is an error with file and
+//                                  line; one word per element for an array or
+//                                  list; "a.b" names field b of the nested
+//                                  object in a; for a curve: "key T V IN OUT"
+//                                  per key
 //   skinned-cylinder "NAME" RADIUS HEIGHT SEGMENTS BONES
 //                                  a skinned mesh of the level's shared
 //                                  assets (allowed anywhere in the file): an
@@ -215,6 +263,47 @@ namespace Velto {
 //                                  scene, a mesh of a skinned-cylinder or mesh
 //                                  line or a built-in mesh ("Cube.fbx"),
 //                                  one word per element for an array
+//
+// and prefabs, written into the level's shared-assets file (allowed
+// anywhere outside another prefab block):
+//   prefab "NAME"                  starts a prefab and its root object, named
+//                                  NAME: the lines below (an object's lines,
+//                                  as above) describe the root
+//   object "NAME"                  inside the block: another object of the
+//                                  prefab, which needs a parent line naming
+//                                  an earlier object of the same prefab
+//   end-prefab                     ends the block
+// A prefab's game objects are stored inactive in the shared-assets file: the
+// engine refuses to activate them ("Prefab GameObject's can not be made
+// active!"), they are not drawn, their scripts do not run; Instantiate gives
+// active clones whose scripts awake and start. Prefab names differ from each
+// other and from the scene's objects; a prefab's references name its own
+// objects, other prefabs and assets, never the scene's objects.
+//
+// and further assets (allowed anywhere in the file):
+//   skin "NAME" FILE               a GUI skin (VeltoEngine.GUISkin) of the
+//                                  level's shared assets: the field lines of
+//                                  a skin file (relative to the file of its
+//                                  line), as the bundle's skin; a texture
+//                                  reference names a texture line of the
+//                                  scene or a built-in skin image
+//                                  ("GameSkin/box.png"), a font reference a
+//                                  font line or "Arial.ttf"
+//   font "NAME" SIZE               a font of the level's shared assets: the
+//                                  built-in font's face baked at SIZE pixels
+//                                  (6-128), ASCII 32-126, with its texture and
+//                                  text material, as the built-in font
+//   resource "PATH" ASSET          an entry of the bundle's resources (the
+//                                  resource manager in the main data file):
+//                                  Resources.Load(PATH) finds the asset of
+//                                  the scene that ASSET names (a texture,
+//                                  material, audio clip, animation clip,
+//                                  prefab, skin, font or skinned mesh). PATH
+//                                  is lower case ("explosion/smoke"); the
+//                                  resource manager matches any letter case
+//                                  of a query. The asset is read from the
+//                                  level's files, so give resources in a
+//                                  level every run loads, such as level 0
 //
 // and the level's managers (allowed anywhere in the file, one line per
 // class):
@@ -253,7 +342,8 @@ namespace Velto {
 //                                  scene (a texture asset line right after a
 //                                  material block needs another line between)
 //
-// Parse errors name the file and the line.
+// Parse errors name the file and the line (of an included file, where the
+// line is).
 
 struct SceneFieldSource {
     std::string name;
@@ -277,7 +367,7 @@ struct SceneComponentSource {
 
 struct SceneAudioClipSource {
     std::string name;
-    std::string file;   // relative to the scene file
+    std::string file;   // relative to the file of its line (ResolveSceneFile)
     bool is3D = false;
     int32_t loadType = 0;
     int line = 0;
@@ -354,6 +444,8 @@ struct SceneObjectSource {
     Vector3f scale{1.0f, 1.0f, 1.0f};
     std::string parent;   // empty: a root
     uint32_t layer = 0;
+    std::string layerName;   // a layer given by name, resolved when the bundle is built
+    int prefab = -1;         // the index of the prefab the object belongs to; -1: an object of the scene
     std::string tag;      // empty: untagged
     bool active = true;
     bool audioListener = false;
@@ -370,7 +462,7 @@ struct SceneObjectSource {
 
 struct SceneTextureSource {
     std::string name;
-    std::string file;   // resolved against the scene file's folder on load
+    std::string file;   // relative to the file of its line (ResolveSceneFile)
     int32_t format = 4;   // RGBA32
     bool mipMaps = true;
     int32_t wrapMode = 0;   // repeat
@@ -424,13 +516,44 @@ struct SceneSkinnedMeshSource {
 // A mesh of a mesh line, read from its file when the bundle is built.
 struct SceneMeshFileSource {
     std::string name;
-    std::string file;   // relative to the scene file
+    std::string file;   // relative to the folder of its line's file
+    int line = 0;
+};
+
+// A prefab block: its objects, the root (named as the prefab) first.
+struct ScenePrefabSource {
+    std::string name;
+    std::vector<SceneObjectSource> objects;
+    int line = 0;
+};
+
+// A GUI skin of a skin line with the field lines of its skin file.
+struct SceneSkinSource {
+    std::string name;
+    std::string file;   // resolved against the folder of its line's file when read
+    std::vector<SceneFieldSource> fields;   // read with the scene; their lines are the skin file's
+    int line = 0;
+};
+
+// A font of a font line: the built-in font's face at another pixel size.
+struct SceneFontSource {
+    std::string name;
+    int32_t pixelSize = 16;
+    int line = 0;
+};
+
+// A resource line: an asset of the scene under a path of the bundle's resources.
+struct SceneResourceSource {
+    std::string path;
+    std::string asset;
     int line = 0;
 };
 
 struct SceneSource {
     std::string path;   // as named in the bundle file
     std::string folder; // where the scene file lies (files it names are relative to it)
+    std::string levelName;   // "as NAME" of the level line; empty: the file's name
+    std::vector<std::pair<std::string, std::string>> parameters;   // of the level line, in order
     std::vector<SceneAudioClipSource> audioClips;
     std::vector<SceneObjectSource> objects;
     std::vector<SceneTextureSource> textures;   // in file order
@@ -439,8 +562,28 @@ struct SceneSource {
     std::vector<SceneComponentSource> settings;   // level managers of settings lines
     std::vector<SceneSkinnedMeshSource> skinnedMeshes;   // in file order
     std::vector<SceneMeshFileSource> meshFiles;          // in file order
+    std::vector<ScenePrefabSource> prefabs;         // in file order
+    std::vector<SceneSkinSource> skins;             // in file order
+    std::vector<SceneFontSource> fonts;             // in file order
+    std::vector<SceneResourceSource> resources;     // in file order
+    // Where each line key comes from (lines of included files); the "line"
+    // members above are line keys: SourceLocation(spans, line) names the file
+    // and line.
+    std::vector<SceneFileSpan> spans;
     int lastMaterialLine = 0;   // while reading: the line of the material block's last line
+    int openPrefab = -1;        // while reading: the prefab block being read
+    int lastPrefabEnd = 0;      // while reading: the line of the last end-prefab
 };
+
+// "FILE:LINE" of a line key of the scene.
+std::string SceneLocation(const SceneSource& scene, int line);
+// The folder of the file a line key of the scene stands in: files named on
+// that line are relative to it (the scene's folder for a scene read without
+// spans).
+std::string SceneFileFolder(const SceneSource& scene, int line);
+// A file named on a line of the scene: relative to the folder of that line's
+// file (an absolute path stays as it is).
+std::string ResolveSceneFile(const SceneSource& scene, int line, const std::string& file);
 
 struct BundleShaderSource {
     std::string file;   // resolved against the bundle file's folder on load
@@ -453,6 +596,13 @@ struct BundleSkinSource {
     std::string file;     // resolved against the bundle file's folder on load
     std::string folder;   // where the skin file lies (its images are below it)
     std::vector<SceneFieldSource> fields;
+    int line = 0;
+};
+
+// A tag-name or layer-name line.
+struct BundleNameSource {
+    int32_t number = 0;
+    std::string name;
     int line = 0;
 };
 
@@ -477,6 +627,8 @@ struct BundleSource {
     std::vector<SceneSource> levels;
     std::vector<BundleShaderSource> shaders;   // in file order
     std::vector<BundleSkinSource> skins;       // none or one
+    std::vector<BundleNameSource> userTags;     // tag-name lines, by number
+    std::vector<BundleNameSource> userLayers;   // layer-name lines, in file order
 };
 
 // Parses the texts; false with the reasons in outErrors ("FILE:LINE: ...").
@@ -494,7 +646,8 @@ using SourceLineHandler = std::function<std::string(const std::vector<std::strin
 bool ForEachSourceLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors,
                        const SourceLineHandler& handler);
 
-// Reads the bundle file and every scene file it names; false with the reasons.
+// Reads the bundle file, every scene file it names (with the files they
+// include) and the skin files of their skin lines; false with the reasons.
 bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, std::vector<std::string>& outErrors);
 
 } // namespace Velto

@@ -3,6 +3,7 @@
 #include "PlatformDependent/LinuxPlayer/AudioOutput.h"
 #include "Runtime/Network/NetworkUtility.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,12 @@ const char kUsage[] =
     "  --windowed            show an SDL2 window instead of rendering headless\n"
     "  --frames N            run N frames, then terminate\n"
     "  --seconds S           run S seconds, then terminate\n"
-    "  --fast                do not pace frames (no sleeping; tests)\n"
+    "  --fast                do not pace frames (no sleeping; tests): game time moves on by\n"
+    "                        exactly one frame period per frame, as in a paced run\n"
+    "  --fixed-fps N         the frame rate, 1 to 1000 (default 30): paced runs draw N frames\n"
+    "                        per second, --fast runs step game time by exactly 1/N s a frame\n"
+    "  --seed N              seed every random sequence of the run (the scripts' Random and\n"
+    "                        the particle emitters') with N (0 to 4294967295)\n"
     "  --output DIR          write every presented frame (frame-00001.png ...) and\n"
     "                        the log (player.log) into DIR\n"
     "  --touch-script FILE   replay a touch script (headless input)\n"
@@ -30,12 +36,20 @@ const char kUsage[] =
 // Frame counts and durations beyond this are refused (a frame count must fit
 // its integer).
 constexpr double kLargestNumber = 1.0e15;
+constexpr double kHighestFrameRate = 1000.0;
+constexpr double kHighestSeed = 4294967295.0;
 
 bool ParseNumber(const char* text, double& outValue)
 {
     char* end = nullptr;
     outValue = std::strtod(text, &end);
     return end != text && *end == '\0' && outValue >= 0.0 && outValue <= kLargestNumber;
+}
+
+bool ParseWholeNumber(const char* text, double lowest, double highest, double& outValue)
+{
+    return ParseNumber(text, outValue) && outValue >= lowest && outValue <= highest &&
+           outValue == static_cast<double>(static_cast<int64_t>(outValue));
 }
 
 bool ParseScreen(const char* text, int& outWidth, int& outHeight)
@@ -87,6 +101,14 @@ int main(int argc, char** argv)
         } else if (argument == "--frames" && hasValue && ParseNumber(argv[i + 1], number)) {
             options.frameCount = static_cast<int64_t>(number);
             ++i;
+        } else if (argument == "--fixed-fps" && hasValue &&
+                   ParseWholeNumber(argv[i + 1], 1.0, kHighestFrameRate, number)) {
+            options.framesPerSecond = static_cast<int>(number);
+            ++i;
+        } else if (argument == "--seed" && hasValue && ParseWholeNumber(argv[i + 1], 0.0, kHighestSeed, number)) {
+            options.seeded = true;
+            options.seed = static_cast<uint32_t>(number);
+            ++i;
         } else if (argument == "--seconds" && hasValue && ParseNumber(argv[i + 1], number)) {
             options.duration = number;
             ++i;
@@ -94,8 +116,7 @@ int main(int argc, char** argv)
             options.audio = argv[++i];
         } else if (argument == "--output" && hasValue) {
             options.outputFolder = argv[++i];
-        } else if (argument == "--server" && hasValue && ParseNumber(argv[i + 1], number) && number <= 65535.0 &&
-                   number == static_cast<int>(number)) {
+        } else if (argument == "--server" && hasValue && ParseWholeNumber(argv[i + 1], 0.0, 65535.0, number)) {
             options.serverPort = static_cast<int>(number);
             ++i;
         } else if (argument == "--connect" && hasValue && IsHostAndPort(argv[i + 1])) {

@@ -44,6 +44,7 @@ void InstallDeviceServices()
     services.prepareStageBinding = &PrepareStageBinding;
     services.getStageTextureDimension = &GetStageTextureDimension;
     services.isTextureDimensionSupported = &IsTextureDimensionSupported;
+    services.setGlobalTexture = [](FastPropertyName name, Texture* texture) { SetGlobalTexture(name, texture); };
     services.setBuiltinTexture = &SetBuiltinTexture;
     SetShaderRuntimeServices(services);
 }

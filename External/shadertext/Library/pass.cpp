@@ -450,10 +450,7 @@ void Pass::ApplyGrab()
             RoundToInt(rect.width), RoundToInt(rect.height));
     }
     texture->SetFilterMode(kTexFilterBilinear);
-    if (g_GlobalProperties == nullptr)
-        InitializeGlobals();
-    TexEnv* env = g_GlobalProperties->SetTexture(name, texture);
-    env->ResetMatrix();
+    TexEnv* env = SetGlobalTexture(name, texture);
 
     // Projects clip space back onto the screen texture: x, y, z to 0..1.
     Matrix4x4f scaleBias = Matrix4x4f::identity;

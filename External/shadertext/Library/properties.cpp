@@ -380,6 +380,16 @@ Vector4f ResolveVectorValue(const VectorValue& value, const ShaderPropertySheet*
 
 // ---- Globals ----
 
+TexEnv* SetGlobalTexture(FastPropertyName name, Texture* texture)
+{
+    if (g_GlobalProperties == nullptr)
+        InitializeGlobals();
+    TexEnv* env = g_GlobalProperties->SetTexture(name, texture);
+    env->ResetMatrix();
+    env->SetTexGen(kTexGenNone);
+    return env;
+}
+
 void InitializeGlobals()
 {
     if (g_GlobalsInitialized)

@@ -146,6 +146,11 @@ Vector4f ResolveVectorValue(const VectorValue& value, const ShaderPropertySheet*
 
 // Made by InitializeGlobals, destroyed by CleanupGlobals.
 extern ShaderPropertySheet* g_GlobalProperties;
+// Assigns the texture (null clears) to the global sheet's property, with an
+// identity transform and no texture-coordinate generation; the environment
+// stays valid while the global sheet holds the property. What
+// SetGlobalShaderTexture (Runtime/Graphics/RenderTexture) reaches.
+TexEnv* SetGlobalTexture(FastPropertyName name, Texture* texture);
 // The level of detail shaders with no maximum of their own use.
 extern int g_GlobalMaximumLOD;
 

@@ -2,7 +2,9 @@
 #include "Runtime/Audio/Kit/KitTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 // The audio kit's objects and its system interface. Sounds, channel groups,
 // DSPs and reverbs are owned by the system that made them and live until
@@ -16,6 +18,7 @@
 // changes what the mixer reads waits for the block to finish.
 namespace Velto::AudioKit {
 
+class EffectUnit;
 class Mixer;
 class SoundData;
 
@@ -142,18 +145,30 @@ private:
     std::string m_Name;
     ChannelGroup* m_Parent = nullptr;
     float m_Volume = 1.0f;
+    // ---- The mixer's, for one block ----
+    bool m_HasChain = false;   // an effect unit acts on the group's sound: it gets a bus
+    uint32_t m_Depth = 0;      // groups between it and the master group
+    std::vector<float> m_Bus;  // the group's sound, stereo, while it has a chain
 };
 
-// An effect unit. The mixer keeps its type, bypass and place; it does not
-// change the sound.
+// An effect unit in a group's chain: the group's sound (its voices and the
+// groups below it) goes through the group's units in the order they were
+// added, then on to the parent group; the master group's units act on
+// everything heard. What a unit does, and its parameters, follow its type
+// (KitTypes.h); a bypassed unit or one in no group is skipped.
 class DSP {
 public:
-    DSP(Mixer& mixer, int32_t type) : m_Mixer(mixer), m_Type(type) {}
+    DSP(Mixer& mixer, int32_t type, std::unique_ptr<EffectUnit> unit);
     DSP(const DSP&) = delete;
     DSP& operator=(const DSP&) = delete;
 
     Result setBypass(bool bypass);
     Result getBypass(bool* outBypass) const;
+    // Clamped to the parameter's range; kErrInvalidParam for an index the
+    // type does not have or a value that is not a number.
+    Result setParameter(int32_t index, float value);
+    Result getParameter(int32_t index, float* outValue) const;
+    Result getNumParameters(int32_t* outCount) const;
     // Detaches it from the group it is in.
     Result remove();
     Result release();
@@ -164,15 +179,20 @@ public:
 private:
     friend class Mixer;
     friend class ChannelGroup;
-    ~DSP() = default;
+    ~DSP();
 
     Mixer& m_Mixer;
     int32_t m_Type;
+    std::unique_ptr<EffectUnit> m_Unit;
     bool m_Bypass = false;
     ChannelGroup* m_Group = nullptr;
+    uint64_t m_Order = 0;   // when it was added to its group: the chain runs oldest first
 };
 
-// A 3D reverb region. The mixer keeps its settings; it adds no reverb.
+// A 3D reverb region. The mixer blends the properties of the active reverbs
+// by the listener's distance to each (full within the minimum distance,
+// nothing from the maximum distance on, linear between) and every voice is
+// heard through the blended reverb; outside every region there is none.
 class Reverb {
 public:
     explicit Reverb(Mixer& mixer);

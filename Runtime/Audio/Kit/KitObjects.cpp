@@ -2,6 +2,7 @@
 // taken under the DSP lock.
 #include "Runtime/Audio/Kit/AudioKit.h"
 
+#include "Runtime/Audio/Kit/EffectUnit.h"
 #include "Runtime/Audio/Kit/Mixer.h"
 
 #include <algorithm>
@@ -458,9 +459,7 @@ Result ChannelGroup::addDSP(DSP* dsp)
 {
     if (dsp == nullptr)
         return kErrInvalidParam;
-    m_Mixer.Lock();
-    dsp->m_Group = this;
-    m_Mixer.Unlock();
+    m_Mixer.AttachDSP(dsp, this);
     return kOK;
 }
 
@@ -491,22 +490,46 @@ Result ChannelGroup::release()
 
 // ---- DSP ----
 
+DSP::DSP(Mixer& mixer, int32_t type, std::unique_ptr<EffectUnit> unit)
+    : m_Mixer(mixer), m_Type(type), m_Unit(std::move(unit))
+{
+}
+
+DSP::~DSP() = default;
+
 Result DSP::setBypass(bool bypass)
 {
+    Mutex::AutoLock lock(m_Mixer.GetLock());
     m_Bypass = bypass;
     return kOK;
 }
 
 Result DSP::getBypass(bool* outBypass) const
 {
+    Mutex::AutoLock lock(m_Mixer.GetLock());
     return Store(outBypass, m_Bypass);
+}
+
+Result DSP::setParameter(int32_t index, float value)
+{
+    Mutex::AutoLock lock(m_Mixer.GetLock());
+    return m_Unit->SetParameter(index, value);
+}
+
+Result DSP::getParameter(int32_t index, float* outValue) const
+{
+    Mutex::AutoLock lock(m_Mixer.GetLock());
+    return m_Unit->GetParameter(index, outValue);
+}
+
+Result DSP::getNumParameters(int32_t* outCount) const
+{
+    return Store(outCount, m_Unit->GetParameterCount());
 }
 
 Result DSP::remove()
 {
-    m_Mixer.Lock();
-    m_Group = nullptr;
-    m_Mixer.Unlock();
+    m_Mixer.AttachDSP(this, nullptr);
     return kOK;
 }
 
@@ -524,17 +547,20 @@ Reverb::Reverb(Mixer& mixer) : m_Mixer(mixer)
 
 Result Reverb::setActive(bool active)
 {
+    Mutex::AutoLock lock(m_Mixer.GetLock());
     m_Active = active;
     return kOK;
 }
 
 Result Reverb::getActive(bool* outActive) const
 {
+    Mutex::AutoLock lock(m_Mixer.GetLock());
     return Store(outActive, m_Active);
 }
 
 Result Reverb::set3DAttributes(const Vector3f* position, float minDistance, float maxDistance)
 {
+    Mutex::AutoLock lock(m_Mixer.GetLock());
     if (position != nullptr)
         m_Position = *position;
     m_MinDistance = minDistance;
@@ -544,6 +570,7 @@ Result Reverb::set3DAttributes(const Vector3f* position, float minDistance, floa
 
 Result Reverb::get3DAttributes(Vector3f* outPosition, float* outMinDistance, float* outMaxDistance) const
 {
+    Mutex::AutoLock lock(m_Mixer.GetLock());
     if (outPosition != nullptr)
         *outPosition = m_Position;
     if (outMinDistance != nullptr)
@@ -557,12 +584,14 @@ Result Reverb::setProperties(const ReverbProperties* properties)
 {
     if (properties == nullptr)
         return kErrInvalidParam;
+    Mutex::AutoLock lock(m_Mixer.GetLock());
     m_Properties = *properties;
     return kOK;
 }
 
 Result Reverb::getProperties(ReverbProperties* outProperties) const
 {
+    Mutex::AutoLock lock(m_Mixer.GetLock());
     return Store(outProperties, m_Properties);
 }
 

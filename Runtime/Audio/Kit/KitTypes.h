@@ -88,10 +88,73 @@ enum SystemCallbackType : int32_t {
 enum SoundType : int32_t {
     kSoundTypeUnknown = 0,
     kSoundTypeAiff = 2,
+    kSoundTypeIt = 10,
     kSoundTypeMod = 12,
     kSoundTypeMpeg = 13,
+    kSoundTypeS3m = 17,
     kSoundTypeWav = 20,
+    kSoundTypeXm = 21,
     kSoundTypePlatformDecoder = 24,
+};
+
+// Effect-unit types of System::createDSPByType; the kit numbering. Any other
+// type makes a unit that passes the sound through unchanged.
+enum DSPType : int32_t {
+    kDSPTypeUnknown = 0,
+    kDSPTypeLowPass = 3,
+    kDSPTypeHighPass = 5,
+    kDSPTypeEcho = 6,
+    kDSPTypeDistortion = 8,
+    kDSPTypeChorus = 12,
+    kDSPTypeSfxReverb = 17,
+};
+
+// Parameter indices of DSP::setParameter, per unit type. Ranges and defaults
+// are given by EffectUnit's parameter tables.
+enum LowPassParameter : int32_t {
+    kLowPassCutoff = 0,      // Hz, 10 .. 22000, default 5000
+    kLowPassResonance = 1,   // 1 (flat) .. 10, default 1
+};
+enum HighPassParameter : int32_t {
+    kHighPassCutoff = 0,      // Hz, 10 .. 22000, default 5000
+    kHighPassResonance = 1,   // 1 (flat) .. 10, default 1
+};
+enum EchoParameter : int32_t {
+    kEchoDelay = 0,         // ms, 10 .. 5000, default 500
+    kEchoDecayRatio = 1,    // each echo's level over the one before, 0 .. 1, default 0.5
+    kEchoMaxChannels = 2,   // 0 .. 16, default 0; kept, the echo is always stereo
+    kEchoDryMix = 3,        // 0 .. 1, default 1
+    kEchoWetMix = 4,        // 0 .. 1, default 1
+};
+enum DistortionParameter : int32_t {
+    kDistortionLevel = 0,   // 0 (clean) .. 1, default 0.5
+};
+enum ChorusParameter : int32_t {
+    kChorusDryMix = 0,    // 0 .. 1, default 0.5
+    kChorusWetMix1 = 1,   // first tap, 0 .. 1, default 0.5
+    kChorusWetMix2 = 2,   // second tap, a quarter cycle behind the first, default 0.5
+    kChorusWetMix3 = 3,   // third tap, a quarter cycle behind the second, default 0.5
+    kChorusDelay = 4,     // ms, 0.1 .. 100, default 40
+    kChorusRate = 5,      // Hz, 0 .. 20, default 0.8
+    kChorusDepth = 6,     // the delay swings by this fraction of itself, 0 .. 1, default 0.03
+    kChorusFeedback = 7,  // 0 .. 1, default 0
+};
+enum SfxReverbParameter : int32_t {
+    kSfxReverbDryLevel = 0,           // mB, -10000 .. 0, default 0
+    kSfxReverbRoom = 1,               // mB, -10000 .. 0, default -10000
+    kSfxReverbRoomHF = 2,             // mB, -10000 .. 0, default 0
+    kSfxReverbRoomRolloffFactor = 3,  // 0 .. 10, default 0; kept (a unit has no distance)
+    kSfxReverbDecayTime = 4,          // s, 0.1 .. 20, default 1
+    kSfxReverbDecayHFRatio = 5,       // 0.1 .. 2, default 0.5
+    kSfxReverbReflectionsLevel = 6,   // mB, -10000 .. 1000, default -10000
+    kSfxReverbReflectionsDelay = 7,   // s, 0 .. 0.3, default 0.02
+    kSfxReverbReverbLevel = 8,        // mB, -10000 .. 2000, default 0
+    kSfxReverbReverbDelay = 9,        // s, 0 .. 0.1, default 0.04
+    kSfxReverbDiffusion = 10,         // %, 0 .. 100, default 100
+    kSfxReverbDensity = 11,           // %, 0 .. 100, default 100
+    kSfxReverbHFReference = 12,       // Hz, 20 .. 20000, default 5000
+    kSfxReverbRoomLF = 13,            // mB, -10000 .. 0, default 0
+    kSfxReverbLFReference = 14,       // Hz, 20 .. 1000, default 250
 };
 
 // Sample formats reported by Sound::getFormat.

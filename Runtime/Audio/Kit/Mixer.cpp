@@ -1,5 +1,7 @@
 #include "Runtime/Audio/Kit/Mixer.h"
 
+#include "Runtime/Audio/Kit/EffectUnit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -32,22 +34,25 @@ uint32_t RunLength(Fixed pos, Fixed step, Fixed length, uint32_t limit)
     return static_cast<uint32_t>(std::min<Fixed>(count, limit));
 }
 
-// Adds frames of a voice to out with linear interpolation; the sound's guard
-// frame makes index + 1 always readable. Returns false when a voice that does
-// not loop ran off either end of its sound.
-template<int SourceChannels>
-bool MixFrames(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix, const GainRamp& gains)
+// Adds frames of a voice to its targets with linear interpolation; the
+// sound's guard frame makes index + 1 always readable. Returns false when a
+// voice that does not loop ran off either end of its sound.
+template<int SourceChannels, bool Send>
+bool MixFrames(Voice& voice, const VoiceTargets& targets, uint32_t frames, const VoiceMix& mix,
+               const GainRamp& gains)
 {
     const SoundData& data = voice.sound->GetData();
     const float* samples = data.samples.data();
     const Fixed length = static_cast<Fixed>(data.frames) << 32;
     const bool loop = (voice.mode & kModeLoopNormal) != 0;
     const Fixed step = static_cast<Fixed>(std::llround(std::clamp(mix.step, -kMaxStep, kMaxStep) * kFixedOne));
+    const float sendScale = targets.sendScale;
     Fixed pos = static_cast<Fixed>(voice.cursor * kFixedOne);
     uint32_t done = 0;
     while (done < frames) {
         const uint32_t run = RunLength(pos, step, length, frames - done);
-        float* target = out + static_cast<size_t>(done) * 2;
+        float* target = targets.out + static_cast<size_t>(done) * 2;
+        float* send = Send ? targets.send + static_cast<size_t>(done) * 2 : nullptr;
         for (uint32_t k = 0; k < run; ++k, pos += step) {
             const size_t index = static_cast<size_t>(pos >> 32);
             const float frac = static_cast<float>(static_cast<uint32_t>(pos)) * kFixedFraction;
@@ -55,8 +60,14 @@ bool MixFrames(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix, c
             const float* b = a + SourceChannels;
             const float left = a[0] + (b[0] - a[0]) * frac;
             const float right = SourceChannels == 1 ? left : a[1] + (b[1] - a[1]) * frac;
-            target[2 * k] += left * gains.LeftAt(done + k);
-            target[2 * k + 1] += right * gains.RightAt(done + k);
+            const float outLeft = left * gains.LeftAt(done + k);
+            const float outRight = right * gains.RightAt(done + k);
+            target[2 * k] += outLeft;
+            target[2 * k + 1] += outRight;
+            if constexpr (Send) {
+                send[2 * k] += outLeft * sendScale;
+                send[2 * k + 1] += outRight * sendScale;
+            }
         }
         done += run;
         if (pos >= 0 && pos < length)
@@ -72,29 +83,76 @@ bool MixFrames(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix, c
 }
 
 // A voice whose cursor does not move (frequency 0) holds its current sample.
-bool MixHeld(Voice& voice, float* out, uint32_t frames, const GainRamp& gains)
+bool MixHeld(Voice& voice, const VoiceTargets& targets, uint32_t frames, const GainRamp& gains)
 {
     const SoundData& data = voice.sound->GetData();
     const size_t index = std::min(static_cast<size_t>(voice.cursor), static_cast<size_t>(data.frames - 1));
     const float* a = data.samples.data() + index * static_cast<size_t>(data.channels);
     const float right = data.channels == 1 ? a[0] : a[1];
     for (uint32_t k = 0; k < frames; ++k) {
-        out[2 * k] += a[0] * gains.LeftAt(k);
-        out[2 * k + 1] += right * gains.RightAt(k);
+        const float outLeft = a[0] * gains.LeftAt(k);
+        const float outRight = right * gains.RightAt(k);
+        targets.out[2 * k] += outLeft;
+        targets.out[2 * k + 1] += outRight;
+        if (targets.send != nullptr) {
+            targets.send[2 * k] += outLeft * targets.sendScale;
+            targets.send[2 * k + 1] += outRight * targets.sendScale;
+        }
     }
     return true;
 }
 
-bool MixVoice(Voice& voice, float* out, uint32_t frames, const VoiceMix& mix, const GainRamp& gains)
+bool MixVoice(Voice& voice, const VoiceTargets& targets, uint32_t frames, const VoiceMix& mix,
+              const GainRamp& gains)
 {
     if (!std::isfinite(mix.step))
         return true;   // silent and the cursor stays: NaN or infinite rate
     if (std::fabs(mix.step) * kFixedOne < 0.5)
-        return MixHeld(voice, out, frames, gains);   // too slow to move within a 32.32 cursor
-    if (voice.sound->GetData().channels == 1)
-        return MixFrames<1>(voice, out, frames, mix, gains);
-    return MixFrames<2>(voice, out, frames, mix, gains);
+        return MixHeld(voice, targets, frames, gains);   // too slow to move within a 32.32 cursor
+    const bool stereo = voice.sound->GetData().channels != 1;
+    if (targets.send != nullptr)
+        return stereo ? MixFrames<2, true>(voice, targets, frames, mix, gains)
+                      : MixFrames<1, true>(voice, targets, frames, mix, gains);
+    return stereo ? MixFrames<2, false>(voice, targets, frames, mix, gains)
+                  : MixFrames<1, false>(voice, targets, frames, mix, gains);
 }
+
+// The cone's factor for a voice heard from the direction toListener (unit
+// length): 1 inside half the inside angle, the outside volume beyond half the
+// outside angle, linear in the angle between.
+float ConeFactor(const Voice& voice, const Vector3f& toListener)
+{
+    const float orientationLength = Magnitude(voice.coneOrientation);
+    if (!(orientationLength > 1e-5f))
+        return 1.0f;   // no direction: the cone points nowhere
+    const float cosine = std::clamp(Dot(voice.coneOrientation, toListener) / orientationLength, -1.0f, 1.0f);
+    const float angle = std::acos(cosine) * (180.0f / std::numbers::pi_v<float>);
+    const float inside = voice.coneInsideAngle * 0.5f;
+    const float outside = voice.coneOutsideAngle * 0.5f;
+    if (angle <= inside)
+        return 1.0f;
+    if (angle >= outside)
+        return voice.coneOutsideVolume;
+    return 1.0f + (voice.coneOutsideVolume - 1.0f) * (angle - inside) / (outside - inside);
+}
+
+// target += source over frames of stereo; the two never overlap. Written in
+// groups of four so that the compiler adds them as vectors.
+void AddInto(float* __restrict target, const float* __restrict source, uint32_t frames)
+{
+    const size_t count = static_cast<size_t>(frames) * 2;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        target[i] += source[i];
+        target[i + 1] += source[i + 1];
+        target[i + 2] += source[i + 2];
+        target[i + 3] += source[i + 3];
+    }
+    for (; i < count; ++i)
+        target[i] += source[i];
+}
+
+constexpr size_t kTypicalBlockFrames = 4096;   // buses are made this long; larger blocks grow them while mixing
 
 float Clamp01(float value)
 {
@@ -113,6 +171,14 @@ Mixer::~Mixer()
     delete m_Master;
 }
 
+void Mixer::SetSampleRate(int32_t sampleRate)
+{
+    Mutex::AutoLock lock(m_Lock);
+    m_SampleRate = sampleRate;
+    m_ZoneReverb.reset();   // made again for the new rate with the next 3D reverb
+    m_ZoneAudible = false;
+}
+
 uint64_t Mixer::GetClock()
 {
     Mutex::AutoLock lock(m_Lock);
@@ -125,6 +191,13 @@ void Mixer::Mix(float* out, uint32_t frames)
 {
     std::memset(out, 0, sizeof(float) * 2 * frames);
     Mutex::AutoLock lock(m_Lock);
+    PrepareChains(frames);
+    const bool zoneReverb = PrepareZoneReverb(frames);
+    // Every voice sends its whole sound while there is no room rolloff: the
+    // send is then the sum of the buses as the voices left them, taken once
+    // below; with a room rolloff each voice sends its own share.
+    const bool zoneSend = zoneReverb && m_ZoneAudible;
+    const bool sendPerVoice = zoneSend && m_ZoneRoomRolloff != 0.0f;
     for (Voice& voice : m_Voices) {
         if (!voice.active || voice.paused)
             continue;
@@ -144,10 +217,126 @@ void Mixer::Mix(float* out, uint32_t frames)
         voice.rampStarted = true;
         voice.appliedLeft = mix.left;
         voice.appliedRight = mix.right;
-        if (!MixVoice(voice, out + static_cast<size_t>(offset) * 2, frames - offset, mix, gains))
+        VoiceTargets targets;
+        targets.out = BusOf(voice.group, out) + static_cast<size_t>(offset) * 2;
+        if (sendPerVoice) {
+            targets.send = m_ZoneSend.data() + static_cast<size_t>(offset) * 2;
+            targets.sendScale = ZoneSendScale(voice);
+        }
+        if (!MixVoice(voice, targets, frames - offset, mix, gains))
             EndVoice(voice);
     }
+    if (zoneSend && !sendPerVoice) {
+        AddInto(m_ZoneSend.data(), out, frames);
+        for (ChannelGroup* group : m_Chains)
+            AddInto(m_ZoneSend.data(), group->m_Bus.data(), frames);
+    }
+    for (ChannelGroup* group : m_Chains) {
+        RunChain(group, group->m_Bus.data(), frames);
+        AddInto(BusOf(group->m_Parent, out), group->m_Bus.data(), frames);
+    }
+    if (zoneReverb) {
+        m_ZoneReverb->Process(m_ZoneSend.data(), out, frames);
+        if (!m_ZoneAudible)
+            m_ZoneReverb->Reset();
+    }
+    if (m_Master->m_HasChain)
+        RunChain(m_Master, out, frames);
     m_Clock += frames;
+}
+
+// ---- Effects ----
+
+void Mixer::PrepareChains(uint32_t frames)
+{
+    m_Master->m_HasChain = false;
+    for (ChannelGroup* group : m_Groups)
+        group->m_HasChain = false;
+    for (DSP* dsp : m_DSPs)
+        if (dsp->m_Group != nullptr && !dsp->m_Bypass)
+            dsp->m_Group->m_HasChain = true;
+    m_Chains.clear();
+    const size_t samples = static_cast<size_t>(frames) * 2;
+    for (ChannelGroup* group : m_Groups) {
+        if (!group->m_HasChain)
+            continue;
+        group->m_Depth = 0;
+        for (const ChannelGroup* parent = group->m_Parent; parent != nullptr; parent = parent->m_Parent)
+            ++group->m_Depth;
+        if (group->m_Bus.size() < samples)
+            group->m_Bus.resize(samples);
+        std::fill_n(group->m_Bus.begin(), samples, 0.0f);
+        m_Chains.push_back(group);
+    }
+    // A group's bus is complete once every group below it has run.
+    std::stable_sort(m_Chains.begin(), m_Chains.end(),
+                     [](const ChannelGroup* a, const ChannelGroup* b) { return a->m_Depth > b->m_Depth; });
+}
+
+float* Mixer::BusOf(ChannelGroup* group, float* out) const
+{
+    for (; group != nullptr && group != m_Master; group = group->m_Parent)
+        if (group->m_HasChain)
+            return group->m_Bus.data();
+    return out;
+}
+
+void Mixer::RunChain(ChannelGroup* group, float* stereo, uint32_t frames)
+{
+    m_ChainUnits.clear();
+    for (DSP* dsp : m_DSPs)
+        if (dsp->m_Group == group && !dsp->m_Bypass)
+            m_ChainUnits.push_back(dsp);
+    std::sort(m_ChainUnits.begin(), m_ChainUnits.end(), [](const DSP* a, const DSP* b) { return a->m_Order < b->m_Order; });
+    for (DSP* dsp : m_ChainUnits)
+        dsp->m_Unit->Process(stereo, frames);
+}
+
+ReverbProperties Mixer::ComputeZoneReverb()
+{
+    m_ZoneWeights.clear();
+    for (const Reverb* reverb : m_Reverbs) {
+        if (!reverb->m_Active)
+            continue;
+        const float distance = Magnitude(m_Listener.position - reverb->m_Position);
+        const float weight = ReverbDistanceWeight(distance, reverb->m_MinDistance, reverb->m_MaxDistance);
+        if (weight > 0.0f)
+            m_ZoneWeights.push_back({reverb->m_Properties, weight});
+    }
+    return BlendReverbProperties(m_ZoneWeights);
+}
+
+bool Mixer::PrepareZoneReverb(uint32_t frames)
+{
+    if (m_ZoneReverb == nullptr)
+        return false;
+    const bool wasAudible = m_ZoneAudible;
+    const ReverbProperties properties = ComputeZoneReverb();
+    m_ZoneReverb->SetProperties(properties);
+    m_ZoneRoomRolloff = std::isfinite(properties.roomRolloffFactor) ? std::max(properties.roomRolloffFactor, 0.0f) : 0.0f;
+    m_ZoneAudible = !m_ZoneReverb->IsSilent();
+    if (!m_ZoneAudible && !wasAudible)
+        return false;
+    // A reverb that fell silent runs one more block, in which its levels ramp
+    // down to nothing, and then starts empty the next time it is heard.
+    const size_t samples = static_cast<size_t>(frames) * 2;
+    if (m_ZoneSend.size() < samples)
+        m_ZoneSend.resize(samples);
+    std::fill_n(m_ZoneSend.begin(), samples, 0.0f);
+    return true;
+}
+
+float Mixer::ZoneSendScale(const Voice& voice) const
+{
+    if ((voice.mode & kMode3D) == 0 || m_ZoneRoomRolloff == 0.0f)
+        return 1.0f;
+    // The reflected sound fades with distance like a logarithmic rolloff
+    // scaled by the room rolloff factor, on top of the voice's own rolloff.
+    const float minDistance = std::max(voice.minDistance, 1e-6f);
+    const float distance = Magnitude(voice.position - m_Listener.position) / std::max(m_DistanceFactor, 1e-6f);
+    if (distance <= minDistance)
+        return 1.0f;
+    return minDistance / (minDistance + m_ZoneRoomRolloff * (distance - minDistance));
 }
 
 GainRamp GainRamp::Between(float fromLeft, float fromRight, const VoiceMix& target, uint32_t frames)
@@ -180,7 +369,10 @@ VoiceMix Mixer::ComputeVoiceMix(const Voice& voice) const
         float pan3D = distance > 1e-6f ? Dot(toVoice / distance, right) : 0.0f;
         pan3D *= 1.0f - std::clamp(voice.spread, 0.0f, 360.0f) / 360.0f;
         pan += (pan3D - pan) * panLevel;
-        volume *= 1.0f + (voice.rolloff - 1.0f) * panLevel;
+        float attenuation = voice.rolloff;
+        if (voice.coneInsideAngle < 360.0f || voice.coneOutsideAngle < 360.0f)
+            attenuation *= distance > 1e-6f ? ConeFactor(voice, -toVoice / distance) : 1.0f;
+        volume *= 1.0f + (attenuation - 1.0f) * panLevel;
         if (distance > 1e-6f) {
             // Velocities along the line from the voice to the listener.
             const Vector3f toListener = -toVoice / distance;
@@ -352,6 +544,8 @@ ChannelGroup* Mixer::CreateGroup(const char* name)
 {
     ChannelGroup* group = new ChannelGroup(*this, name);
     group->m_Parent = m_Master;
+    Mutex::AutoLock lock(m_Lock);
+    m_Chains.reserve(m_Groups.size() + 1);   // so that the mixer never grows it
     return Adopt(m_Groups, group);
 }
 
@@ -382,7 +576,19 @@ void Mixer::ReleaseGroup(ChannelGroup* group)
 
 DSP* Mixer::CreateDSP(int32_t type)
 {
-    return Adopt(m_DSPs, new DSP(*this, type));
+    DSP* dsp = new DSP(*this, type, CreateEffectUnit(type, m_SampleRate));
+    Mutex::AutoLock lock(m_Lock);
+    m_ChainUnits.reserve(m_DSPs.size() + 1);
+    return Adopt(m_DSPs, dsp);
+}
+
+void Mixer::AttachDSP(DSP* dsp, ChannelGroup* group)
+{
+    Mutex::AutoLock lock(m_Lock);
+    dsp->m_Group = group;
+    dsp->m_Order = ++m_DSPOrder;
+    if (group != nullptr && group->m_Bus.size() < kTypicalBlockFrames * 2)
+        group->m_Bus.resize(kTypicalBlockFrames * 2);
 }
 
 void Mixer::ReleaseDSP(DSP* dsp)
@@ -392,6 +598,12 @@ void Mixer::ReleaseDSP(DSP* dsp)
 
 Reverb* Mixer::CreateReverb()
 {
+    Mutex::AutoLock lock(m_Lock);
+    if (m_ZoneReverb == nullptr) {
+        m_ZoneReverb = std::make_unique<ReverbNetwork>(m_SampleRate);
+        m_ZoneSend.resize(kTypicalBlockFrames * 2);
+    }
+    m_ZoneWeights.reserve(m_Reverbs.size() + 1);
     return Adopt(m_Reverbs, new Reverb(*this));
 }
 
@@ -418,7 +630,11 @@ void Mixer::ReleaseAll()
     m_Groups.clear();
     m_DSPs.clear();
     m_Reverbs.clear();
+    m_Chains.clear();
     m_Master->m_Volume = 1.0f;
+    if (m_ZoneReverb != nullptr)
+        m_ZoneReverb->Reset();
+    m_ZoneAudible = false;
 }
 
 // ---- 3D ----

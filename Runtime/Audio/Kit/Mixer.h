@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/Audio/Kit/AudioKit.h"
+#include "Runtime/Audio/Kit/ReverbNetwork.h"
 #include "Runtime/Threads/Mutex.h"
 
 #include <cstdint>
@@ -50,6 +51,9 @@ struct Voice {
     Vector3f coneOrientation = Vector3f::zAxis;
     float minDistance = 1.0f;
     float maxDistance = 10000.0f;
+    // Heard fully within half the inside angle of the cone orientation, at
+    // the outside volume beyond half the outside angle, blended linearly by
+    // the angle between; 360 and 360 is no cone.
     float coneInsideAngle = 360.0f;
     float coneOutsideAngle = 360.0f;
     float coneOutsideVolume = 1.0f;
@@ -71,6 +75,14 @@ struct VoiceMix {
     float left = 0.0f;
     float right = 0.0f;
     double step = 0.0;
+};
+
+// Where a voice's frames go in a block: its group's bus (or the output), and
+// the zone reverb's send at sendScale times the voice's gains (null: none).
+struct VoiceTargets {
+    float* out = nullptr;
+    float* send = nullptr;
+    float sendScale = 0.0f;
 };
 
 // The gains of a block's frames: frame k (from 0) of the block gets
@@ -109,11 +121,16 @@ public:
     // ---- Lock and clock ----
     void Lock() { m_Lock.Lock(); }
     void Unlock() { m_Lock.Unlock(); }
+    Mutex& GetLock() { return m_Lock; }
     uint64_t GetClock();
     int32_t GetSampleRate() const { return m_SampleRate; }
-    void SetSampleRate(int32_t sampleRate) { m_SampleRate = sampleRate; }
+    // Before the output starts (no mixing runs).
+    void SetSampleRate(int32_t sampleRate);
 
-    // Writes frames stereo float frames (overwriting out) and advances the clock.
+    // Writes frames stereo float frames (overwriting out) and advances the
+    // clock: the voices into their groups' buses (or straight into out), the
+    // groups' effect chains from the deepest group up, the zone reverb, then
+    // the master group's chain.
     void Mix(float* out, uint32_t frames);
 
     // ---- Voices ----
@@ -144,6 +161,8 @@ public:
     void MoveGroup(ChannelGroup* group, ChannelGroup* parent);
     DSP* CreateDSP(int32_t type);
     void ReleaseDSP(DSP* dsp);
+    // Puts the unit at the end of the group's chain (null: in no group).
+    void AttachDSP(DSP* dsp, ChannelGroup* group);
     Reverb* CreateReverb();
     void ReleaseReverb(Reverb* reverb);
     // Ends every voice and frees every object but the master group.
@@ -163,9 +182,20 @@ public:
     // The gains and step of a voice for the next block; zero gains for
     // anything non-finite. Lock held.
     VoiceMix ComputeVoiceMix(const Voice& voice) const;
+    // The reverb the listener hears from the active 3D reverbs now. Lock held.
+    ReverbProperties ComputeZoneReverb();
 
 private:
     float GroupVolume(const ChannelGroup* group) const;
+    // Marks the groups whose chain has a unit to run and clears their buses.
+    void PrepareChains(uint32_t frames);
+    // The bus a group's sound goes into: its own or an ancestor's, else out.
+    float* BusOf(ChannelGroup* group, float* out) const;
+    void RunChain(ChannelGroup* group, float* stereo, uint32_t frames);
+    // Whether the zone reverb runs this block (its send is then cleared).
+    bool PrepareZoneReverb(uint32_t frames);
+    // The share of a voice's gains that goes to the zone reverb.
+    float ZoneSendScale(const Voice& voice) const;
     uint32_t PickVoice(int32_t channelIndex, int32_t priority) const;
     // Lists an object the mixer made; it owns it from then on.
     template<class Object>
@@ -193,6 +223,15 @@ private:
     RolloffCallback m_RolloffCallback = nullptr;
     uint64_t m_StepNumber = 0;
     bool m_StepOpen = false;
+    // ---- Effects ----
+    uint64_t m_DSPOrder = 0;
+    std::vector<ChannelGroup*> m_Chains;   // this block's groups with a chain, deepest first
+    std::vector<DSP*> m_ChainUnits;        // scratch: one group's units in chain order
+    std::unique_ptr<ReverbNetwork> m_ZoneReverb;   // made with the first 3D reverb
+    std::vector<WeightedReverb> m_ZoneWeights;     // scratch of ComputeZoneReverb
+    std::vector<float> m_ZoneSend;                 // the voices' sends, stereo
+    float m_ZoneRoomRolloff = 0.0f;   // this block's blended room rolloff factor
+    bool m_ZoneAudible = false;       // the last block's reverb could be heard
 };
 
 } // namespace Velto::AudioKit

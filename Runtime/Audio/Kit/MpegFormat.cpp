@@ -1,121 +1,13 @@
 #include "Runtime/Audio/Kit/MpegFormat.h"
 
 #include "Runtime/Audio/Kit/Mixer.h"
-
-#include <sndfile.h>
-
-#include <algorithm>
-#include <cstring>
-#include <vector>
+#include "Runtime/Audio/Kit/SndFileDecoder.h"
 
 namespace Velto::AudioKit {
 
-namespace {
-
-// The encoded bytes as a read-only file for the decoding library.
-struct MemoryFile {
-    const uint8_t* bytes = nullptr;
-    sf_count_t size = 0;
-    sf_count_t position = 0;
-};
-
-sf_count_t MemoryLength(void* user)
-{
-    return static_cast<MemoryFile*>(user)->size;
-}
-
-sf_count_t MemorySeek(sf_count_t offset, int whence, void* user)
-{
-    MemoryFile& file = *static_cast<MemoryFile*>(user);
-    sf_count_t base = 0;
-    switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = file.position; break;
-    case SEEK_END: base = file.size; break;
-    default: return -1;
-    }
-    if ((offset < 0 && -offset > base) || (offset > 0 && offset > file.size - base))
-        return -1;
-    file.position = base + offset;
-    return file.position;
-}
-
-sf_count_t MemoryRead(void* destination, sf_count_t count, void* user)
-{
-    MemoryFile& file = *static_cast<MemoryFile*>(user);
-    const sf_count_t available = std::max<sf_count_t>(0, file.size - file.position);
-    const sf_count_t n = std::clamp<sf_count_t>(count, 0, available);
-    if (n > 0)
-        std::memcpy(destination, file.bytes + file.position, static_cast<size_t>(n));
-    file.position += n;
-    return n;
-}
-
-sf_count_t MemoryWrite(const void*, sf_count_t, void*)
-{
-    return 0;   // read only
-}
-
-sf_count_t MemoryTell(void* user)
-{
-    return static_cast<MemoryFile*>(user)->position;
-}
-
-struct SndFileCloser {
-    void operator()(SNDFILE* file) const { sf_close(file); }
-};
-
-constexpr sf_count_t kMaxFrames = 0x7fffffff;
-constexpr sf_count_t kReadFrames = 4096;
-
-} // namespace
-
 std::unique_ptr<SoundData> DecodeMpeg(const uint8_t* bytes, size_t size)
 {
-    if (bytes == nullptr || size == 0)
-        return nullptr;
-    MemoryFile memory {bytes, static_cast<sf_count_t>(size), 0};
-    SF_VIRTUAL_IO io {&MemoryLength, &MemorySeek, &MemoryRead, &MemoryWrite, &MemoryTell};
-    SF_INFO info {};
-    std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &memory));
-    if (file == nullptr)
-        return nullptr;
-    // The library knows other containers too; those stay with the kit's own decoders.
-    if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_MPEG_LAYER_III)
-        return nullptr;
-    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.samplerate > 768000)
-        return nullptr;
-    const size_t channels = static_cast<size_t>(info.channels);
-    std::vector<float> samples;
-    sf_count_t frames = 0;
-    for (;;) {
-        samples.resize(static_cast<size_t>(frames + kReadFrames) * channels);
-        const sf_count_t read = sf_readf_float(file.get(), samples.data() + frames * info.channels, kReadFrames);
-        if (read <= 0)
-            break;
-        frames += read;
-        if (frames > kMaxFrames)
-            return nullptr;
-    }
-    if (frames == 0 || sf_error(file.get()) != SF_ERR_NO_ERROR)
-        return nullptr;
-    // A declared length longer than what decoded means the data was cut short.
-    if (info.frames > 0 && info.frames < SF_COUNT_MAX && frames < info.frames)
-        return nullptr;
-    auto data = std::make_unique<SoundData>();
-    data->frames = static_cast<uint32_t>(frames);
-    data->channels = info.channels;
-    data->frequency = static_cast<float>(info.samplerate);
-    data->type = kSoundTypeMpeg;
-    data->format = kSoundFormatPCMFloat;
-    data->bits = 32;
-    data->encodedBytes = static_cast<uint32_t>(std::min<size_t>(size, UINT32_MAX));
-    const size_t count = static_cast<size_t>(frames) * channels;
-    samples.resize(count + channels);
-    for (size_t c = 0; c < channels; ++c)   // guard frame
-        samples[count + c] = samples[count - channels + c];
-    data->samples = std::move(samples);
-    return data;
+    return DecodeWithSndFile(bytes, size, SndFileContainer::kMpeg);
 }
 
 } // namespace Velto::AudioKit

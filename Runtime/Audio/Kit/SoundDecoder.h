@@ -9,10 +9,11 @@ namespace Velto::AudioKit {
 
 class SoundData;
 
-// Decodes encoded sound bytes by what they start with: RIFF/WAVE, AIFF or
-// AIFF-C, or a four-channel tracker module; an MPEG layer III stream only
-// when the caller suggests kSoundTypeMpeg (the retry after kErrFormat). Null
-// when no decoder takes them (the kit answers kErrFormat then).
+// Decodes encoded sound bytes: RIFF/WAVE, AIFF or AIFF-C by their signature,
+// an MPEG layer III stream only when the caller suggests kSoundTypeMpeg (the
+// retry after kErrFormat), else a tracker module of any format the module
+// library plays. Null when no decoder takes them (the kit answers kErrFormat
+// then).
 std::unique_ptr<SoundData> DecodeSound(const uint8_t* bytes, size_t size,
                                        int32_t suggestedType = kSoundTypeUnknown);
 

@@ -8,9 +8,11 @@ namespace Velto::AudioKit {
 
 class SoundData;
 
-// Decodes a RIFF/WAVE file (integer PCM of 8, 16, 24 or 32 bits, or 32-bit
-// float; one or two channels) into float frames with a guard frame. Null for
-// anything else or for data that ends early; never reads past size.
+// Decodes a RIFF/WAVE file of one or two channels in any coding libsndfile
+// reads (integer PCM, float, A-law, mu-law, ADPCM ...) into float frames with
+// a guard frame. A data chunk that claims more bytes than the file holds
+// gives the frames that are there. Null for anything else; never reads past
+// size.
 std::unique_ptr<SoundData> DecodeWav(const uint8_t* bytes, size_t size);
 
 // The 44-byte header of a 16-bit PCM WAVE file with dataBytes of samples.

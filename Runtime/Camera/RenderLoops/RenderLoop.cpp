@@ -493,8 +493,12 @@ bool SetupLightmaps(const LightmapSettings* settings, int lightmapIndex, const V
     g_ShaderKeywords = (g_ShaderKeywords | (1u << kLightmapOn)) & ~(1u << kLightmapOff);
     BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
     ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmap).SetTexture(lightmap);
-    ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmapInd)
-        .SetTexture(indirect != nullptr ? indirect : GetBuiltinDefaultTexture());
+    // No second lightmap: no indirect light, the built-in black texture.
+    ShaderText::TexEnv& indirectEnv = ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmapInd);
+    if (indirect != nullptr)
+        indirectEnv.SetTexture(indirect);
+    else
+        indirectEnv.SetTextureRaw(GetBuiltinBlackTextureID(), kTexDim2D, nullptr, nullptr);
     params.SetVectorParam(kShaderVecLightmapST, lightmapST);
     if (fixedFunction) {
         Matrix4x4f matrix = Matrix4x4f::identity;

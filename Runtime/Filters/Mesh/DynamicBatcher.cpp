@@ -3,12 +3,10 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/TransformVertex.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <bit>
 #include <cstring>
 
 namespace Velto {
@@ -26,20 +24,26 @@ int ChannelOffset(uint32_t mask, int channel)
     return offset;
 }
 
-const SubMesh* GetDrawSubMesh(const BatchedDraw& draw)
-{
-    const Mesh* mesh = draw.renderer->GetBatchMesh();
-    if (mesh == nullptr || draw.subMeshIndex < 0 || draw.subMeshIndex >= mesh->GetSubMeshCount())
-        return nullptr;
-    return &mesh->GetSubMesh(draw.subMeshIndex);
-}
-
 template<class T>
 void CopyChannel(uint8_t* out, int stride, const T* source, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
         std::memcpy(out + static_cast<size_t>(i) * stride, source + i, sizeof(T));
 }
+
+// Until the mesh renderers install their batch draw: every draw alone.
+void NullBatchDraw(DynamicBatcher&, const BatchedDraw* draws, size_t count, const ChannelAssigns& channels)
+{
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        VELTO_ERROR("The mesh renderers' batch draw is not installed; queued draws are drawn one by one");
+    }
+    for (size_t i = 0; i < count; ++i)
+        DynamicBatcher::DrawAlone(draws[i], channels);
+}
+
+BatchDrawFunction g_BatchDraw = &NullBatchDraw;
 
 } // namespace
 
@@ -55,7 +59,8 @@ void DynamicBatcher::Add(BatchableRenderer& renderer, int subMeshIndex, const Ch
     GfxDevice& device = GetGfxDevice();
     if (device.QueryDeviceFlag88() || device.QueryDeviceFlag89() ||
         renderer.GetBatchableKind() != BatchableRenderer::kMeshRendererKind) {
-        DrawDirect(draw);
+        if (pass != nullptr)
+            DrawAlone(draw, *pass);
         return;
     }
     m_Draws.push_back(draw);
@@ -63,107 +68,57 @@ void DynamicBatcher::Add(BatchableRenderer& renderer, int subMeshIndex, const Ch
 
 void DynamicBatcher::Flush()
 {
-    if (m_Draws.size() == 1)
-        DrawDirect(m_Draws[0]);
-    else if (m_Draws.size() > 1)
-        RenderBatch();
+    if (m_Pass != nullptr) {
+        if (m_Draws.size() == 1)
+            DrawAlone(m_Draws[0], *m_Pass);
+        else if (m_Draws.size() > 1)
+            g_BatchDraw(*this, m_Draws.data(), m_Draws.size(), *m_Pass);
+    }
     m_Draws.clear();
     m_Pass = nullptr;
 }
 
-void DynamicBatcher::DrawDirect(const BatchedDraw& draw)
+void DynamicBatcher::SetBatchDraw(BatchDrawFunction draw)
 {
-    if (m_Pass == nullptr)
-        return;
+    g_BatchDraw = draw != nullptr ? draw : &NullBatchDraw;
+}
+
+void DynamicBatcher::DrawAlone(const BatchedDraw& draw, const ChannelAssigns& channels)
+{
     GfxDevice& device = GetGfxDevice();
     device.SetWorldMatrix(draw.matrix);
     // Scaled normals: 2 uniform scale rescales them, 4 non-uniform normalises them, 8 mirrors.
     device.SetNormalizationMode(draw.transformType & 6, (draw.transformType & 8) != 0);
-    draw.renderer->RenderSubMesh(draw.subMeshIndex, *m_Pass);
+    draw.renderer->RenderSubMesh(draw.subMeshIndex, channels);
 }
 
-// ---- Batch draw ----
+// ---- Static batches: the index buffer ----
 
-uint32_t DynamicBatcher::CountAppendedIndices(const SubMesh& subMesh, uint32_t existingIndices)
+void DynamicBatcher::EnsureBuffer()
 {
-    if (!subMesh.isTriStrip)
-        return subMesh.indexCount;
-    uint32_t count = subMesh.indexCount + (subMesh.indexCount & 1u);
-    if (existingIndices != 0)
-        count += 2;
-    return count;
+    m_Indices.reserve(kIndexBufferBytes / sizeof(uint16_t));
+    m_Indices.clear();
 }
 
-void DynamicBatcher::RenderBatch()
+void DynamicBatcher::FreeIndexBuffer()
 {
-    const uint32_t channels = m_Pass->GetUsedChannelMask() & kVertexChannelMaskAll;
-    const int stride = GetVertexStride(channels);
-    const int channelCount = std::popcount(channels);
-    size_t begin = 0;
-    uint32_t vertexCount = 0, indexCount = 0;
-    bool strips = false;
-    int transformType = 0;
-    for (size_t i = 0; i < m_Draws.size(); ++i) {
-        const BatchedDraw& draw = m_Draws[i];
-        const SubMesh* subMesh = GetDrawSubMesh(draw);
-        const bool fits = subMesh != nullptr && static_cast<int>(subMesh->vertexCount) * channelCount <= kMaxBatchVertexComponents;
-        const bool joins = fits && begin < i && (subMesh->isTriStrip != 0) == strips && draw.transformType == transformType &&
-                           indexCount + CountAppendedIndices(*subMesh, indexCount) <= kMaxBatchIndices &&
-                           static_cast<uint64_t>(vertexCount + subMesh->vertexCount) * stride <= kBatchVertexBytes;
-        if (joins) {
-            indexCount += CountAppendedIndices(*subMesh, indexCount);
-            vertexCount += subMesh->vertexCount;
-            continue;
-        }
-        DrawBatchRange(begin, i, vertexCount, indexCount, strips);
-        begin = i;
-        if (!fits) {
-            // Too big (or nothing) to merge: drawn on its own.
-            DrawDirect(draw);
-            begin = i + 1;
-            vertexCount = indexCount = 0;
-            continue;
-        }
-        strips = subMesh->isTriStrip != 0;
-        transformType = draw.transformType;
-        indexCount = CountAppendedIndices(*subMesh, 0);
-        vertexCount = subMesh->vertexCount;
-    }
-    DrawBatchRange(begin, m_Draws.size(), vertexCount, indexCount, strips);
+    std::vector<uint16_t>().swap(m_Indices);
 }
 
-void DynamicBatcher::DrawBatchRange(size_t begin, size_t end, uint32_t vertexCount, uint32_t indexCount, bool strips)
+uint32_t DynamicBatcher::AppendStripIndices(const SubMesh& subMesh, const uint16_t* meshIndices)
 {
-    if (begin >= end)
-        return;
-    if (end - begin == 1) {
-        DrawDirect(m_Draws[begin]);
-        return;
+    const uint16_t* first = meshIndices + subMesh.firstByte / sizeof(uint16_t);
+    if (subMesh.isTriStrip && !m_Indices.empty() && subMesh.indexCount != 0) {
+        const uint16_t previous = m_Indices.back();
+        m_Indices.push_back(previous);
+        m_Indices.push_back(first[0]);
     }
-    GfxDevice& device = GetGfxDevice();
-    DynamicVBO* vbo = device.GetDynamicVBO();
-    const uint32_t channels = m_Pass->GetUsedChannelMask() & kVertexChannelMaskAll;
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    const int primitive = strips ? kDynamicPrimitiveIndexedStrip : kDynamicPrimitiveTriangles;
-    if (vbo == nullptr || !vbo->ReserveChunk(channels, vertexCount, indexCount, primitive, &vertices, &indices)) {
-        for (size_t i = begin; i < end; ++i)
-            DrawDirect(m_Draws[i]);
-        return;
+    m_Indices.insert(m_Indices.end(), first, first + subMesh.indexCount);
+    if (subMesh.isTriStrip && (subMesh.indexCount & 1u)) {
+        const uint16_t last = m_Indices.back();
+        m_Indices.push_back(last);
     }
-    uint8_t* vertexCursor = static_cast<uint8_t*>(vertices);
-    uint16_t* indexCursor = static_cast<uint16_t*>(indices);
-    uint32_t baseVertex = 0, writtenIndices = 0;
-    const int stride = GetVertexStride(channels);
-    for (size_t i = begin; i < end; ++i) {
-        const BatchedDraw& draw = m_Draws[i];
-        AppendMesh(vertexCursor, indexCursor, baseVertex, writtenIndices, draw.matrix, *draw.renderer->GetBatchMesh(),
-            *GetDrawSubMesh(draw), channels, stride);
-    }
-    vbo->ReleaseChunk(baseVertex, writtenIndices);
-    device.SetWorldMatrix(Matrix4x4f().SetIdentity());
-    const uint32_t triangles = strips ? (writtenIndices >= 2 ? writtenIndices - 2 : 0) : writtenIndices / 3;
-    vbo->DrawChunk(*m_Pass, triangles);
+    return subMesh.vertexCount;
 }
 
 // ---- Copying one mesh ----

@@ -67,6 +67,10 @@ int QuatComponentBits(int j, int largest)
 
 void PackedFloatVector::PackFloats(std::span<const float> values, int bitSize, bool grow)
 {
+    if (std::any_of(values.begin(), values.end(), [](float v) { return std::isinf(v); })) {
+        PackFloatsWithInfinities(values, bitSize, grow);
+        return;
+    }
     float minimum = std::numeric_limits<float>::infinity();
     float maximum = -std::numeric_limits<float>::infinity();
     for (const float v : values) {
@@ -90,6 +94,42 @@ void PackedFloatVector::PackFloats(std::span<const float> values, int bitSize, b
     }
 }
 
+void PackedFloatVector::PackFloatsWithInfinities(std::span<const float> values, int bitSize, bool grow)
+{
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    bool any = false;
+    for (const float v : values) {
+        if (!std::isfinite(v))
+            continue;
+        minimum = any ? std::min(minimum, v) : v;
+        maximum = any ? std::max(maximum, v) : v;
+        any = true;
+    }
+    const float range = maximum - minimum;
+    // The sign bit marks this form; a zero range is stored as -0.
+    m_Range = -range;
+    m_Start = minimum;
+    m_NumItems = static_cast<uint32_t>(values.size());
+    if (grow && range > 0.0f && std::isfinite(range))
+        bitSize = static_cast<int>(static_cast<float>(bitSize) + std::ceil(std::log2(range)));
+    m_BitSize = static_cast<uint8_t>(std::clamp(bitSize, kMinInfinityBits, 32));
+    m_Data.assign(ByteCount(m_NumItems, m_BitSize), 0);
+    const uint32_t top = static_cast<uint32_t>(MaxQuantum(m_BitSize));
+    const double scale = static_cast<double>(top - 2);
+    const float inverseRange = 1.0f / range;
+    BitWriter writer(m_Data);
+    for (const float v : values) {
+        if (std::isinf(v)) {
+            writer.Write(v > 0.0f ? top : top - 1, m_BitSize);
+            continue;
+        }
+        float x = (v - m_Start) * inverseRange;
+        x = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
+        writer.Write(static_cast<uint32_t>(static_cast<double>(x) * scale), m_BitSize);
+    }
+}
+
 bool PackedFloatVector::UnpackFloats(float* out, int first, int count) const
 {
     if (count < 0)
@@ -97,6 +137,8 @@ bool PackedFloatVector::UnpackFloats(float* out, int first, int count) const
     if (m_BitSize > 32 || first < 0 || static_cast<uint64_t>(first) + static_cast<uint64_t>(count) > m_NumItems ||
         m_Data.size() < ByteCount(m_NumItems, m_BitSize))
         return false;
+    if (HasInfinities())
+        return UnpackFloatsWithInfinities(out, first, count);
     // All values equal (or nothing quantised): every item is the start.
     if (m_BitSize == 0 || !(m_Range > 0.0f) || !std::isfinite(m_Range)) {
         std::fill(out, out + count, m_Start);
@@ -106,6 +148,24 @@ bool PackedFloatVector::UnpackFloats(float* out, int first, int count) const
     BitReader reader(m_Data, static_cast<size_t>(first) * m_BitSize);
     for (int i = 0; i < count; ++i)
         out[i] = static_cast<float>(static_cast<double>(reader.Read(m_BitSize)) / divisor + m_Start);
+    return true;
+}
+
+bool PackedFloatVector::UnpackFloatsWithInfinities(float* out, int first, int count) const
+{
+    const uint32_t top = static_cast<uint32_t>(MaxQuantum(m_BitSize));
+    const float range = -m_Range;
+    // Finite values all equal (or a range that is no number): the start.
+    const bool quantised = range > 0.0f && std::isfinite(range);
+    const double divisor = quantised ? static_cast<double>(top - 2) * static_cast<double>(1.0f / range) : 1.0;
+    BitReader reader(m_Data, static_cast<size_t>(first) * m_BitSize);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t q = reader.Read(m_BitSize);
+        if (q >= top - 1)
+            out[i] = q == top ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        else
+            out[i] = quantised ? static_cast<float>(static_cast<double>(q) / divisor + m_Start) : m_Start;
+    }
     return true;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,12 +12,18 @@
 // answers false (writing nothing) for a stream that is too short.
 namespace Velto {
 
-// Floats quantised against one start and range.
+// Floats quantised against one start and range. Values that include an
+// infinity (the stepped slopes of animation curves) keep them: the finite
+// values are quantised into every code but the top two, which stand for -inf
+// and +inf, and the range is stored negated (its sign bit marks the form; a
+// zero range is -0). Vectors without infinities are stored exactly as before.
 struct PackedFloatVector {
+    static constexpr int kMinInfinityBits = 2;
+
     uint32_t m_NumItems = 0;
-    float m_Range = 0.0f;   // largest minus smallest value
-    float m_Start = 0.0f;   // smallest value
-    uint8_t m_BitSize = 0;  // 0 to 32
+    float m_Range = 0.0f;   // largest minus smallest (finite) value; negated with infinities
+    float m_Start = 0.0f;   // smallest (finite) value
+    uint8_t m_BitSize = 0;  // 0 to 32; at least kMinInfinityBits with infinities
     std::vector<uint8_t> m_Data;
 
     // With grow set the bit size gains ceil(log2(range)) bits (not when the
@@ -24,6 +31,9 @@ struct PackedFloatVector {
     void PackFloats(std::span<const float> values, int bitSize, bool grow);
     // count items from item first; count -1 means all of them.
     bool UnpackFloats(float* out, int first, int count) const;
+    // (A negative range below kMinInfinityBits is a plain vector without a
+    // quantised value, as an empty one is: every item is the start.)
+    bool HasInfinities() const { return std::signbit(m_Range) && m_BitSize >= kMinInfinityBits; }
 
     static const char* GetTypeString() { return "PackedBitVector"; }
     template<class TransferFunction>
@@ -36,6 +46,10 @@ struct PackedFloatVector {
         transfer.Transfer(m_BitSize, "m_BitSize");
         transfer.Align();
     }
+
+private:
+    void PackFloatsWithInfinities(std::span<const float> values, int bitSize, bool grow);
+    bool UnpackFloatsWithInfinities(float* out, int first, int count) const;
 };
 
 // Unsigned integers in as many bits as the largest one needs.

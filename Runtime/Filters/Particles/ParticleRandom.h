@@ -16,7 +16,11 @@ enum ParticleRandomGenerator : int {
 
 XorshiftRandom& GetParticleRandom(ParticleRandomGenerator generator);
 
-// Seeds the four generators with 2, 3, 4 and 5 (start-up and every level switch).
+// Seeds the four generators with 2, 3, 4 and 5 (start-up and every level
+// switch), each raised by the run's seed.
 void ReseedParticleRandom();
+// The run's seed (0 by default): from now on the generators take seed + 2 to
+// seed + 5; they are reseeded at once. Set before the engine starts.
+void SetParticleRandomSeed(uint32_t seed);
 
 } // namespace Velto

@@ -63,6 +63,10 @@ TEST(TouchScriptParseTests, BadLinesAreLoggedAndSkipped)
         {"3 0 moved 1 2px", "the position is not two numbers"},
         {"3 accel 0 0", "an accel line needs x, y and z"},
         {"3 accel 0 0 inf", "the acceleration is not three numbers"},
+        {"3 key down", "a key line needs down or up and a key name"},
+        {"3 key pressed a", "a key line needs down or up and a key name"},
+        {"3 key down hyper", "the key name is not one of the input manager's"},
+        {"3 key up left  shift and more", "the key name is not one of the input manager's"},
         {"3 0 began 1 1", "the finger is already down"},
         {"3 1 moved 1 1", "the finger is not down"},
     };
@@ -152,6 +156,47 @@ TEST_F(TouchScriptReplayTests, ReplayedTouchesReachTheTouchTableAndTheMouse)
         Input().EndFrame();
     }
     EXPECT_TRUE(m_Replayer->IsFinished());
+}
+
+// Keys go down and up on their frames: held in between, with their press and
+// release events on their own frames, and the axes they drive follow.
+TEST_F(TouchScriptReplayTests, KeyLinesPressAndReleaseKeysAndDriveTheirAxes)
+{
+    TouchScript script;
+    ASSERT_TRUE(ParseTouchScript("1 key down d\n1 key down left ctrl\n3 key up d\n4 key up left ctrl\n", "keys",
+                                 script));
+    ASSERT_EQ(script.events.size(), 4u);
+    EXPECT_EQ(script.events[1].kind, TouchScriptEvent::kKey);
+    EXPECT_EQ(script.events[1].key, GetKeyCode("left ctrl"));
+    EXPECT_TRUE(script.events[1].keyDown);
+    EXPECT_FALSE(script.events[3].keyDown);
+    m_Replayer = std::make_unique<TouchScriptReplayer>(std::move(script), m_Tracker);
+    Input().GetAxes().clear();
+    Input().MakeDefaultAxes();
+    const InputAxis& horizontal = Input().GetAxes()[0];
+    ASSERT_EQ(horizontal.GetName(), "Horizontal");
+    struct Expected {
+        bool held;
+        bool down;
+        bool up;
+        bool ctrlHeld;
+    };
+    const Expected frames[] = {
+        {false, false, false, false}, {true, true, false, true}, {true, false, false, true},
+        {false, false, true, true},   {false, false, false, false},
+    };
+    const int d = GetKeyCode("d");
+    for (uint32_t frame = 0; frame < std::size(frames); ++frame) {
+        SCOPED_TRACE(frame);
+        RunFrame(frame);
+        EXPECT_EQ(Input().GetKey(d), frames[frame].held);
+        EXPECT_EQ(Input().GetKeyDown(d), frames[frame].down);
+        EXPECT_EQ(Input().GetKeyUp(d), frames[frame].up);
+        EXPECT_EQ(Input().GetKey(GetKeyCode("left ctrl")), frames[frame].ctrlHeld);
+        Input().ProcessInput();
+        EXPECT_EQ(horizontal.GetValueRaw(), frames[frame].held ? 1.0f : 0.0f) << "d drives the horizontal axis";
+        Input().EndFrame();
+    }
 }
 
 TEST_F(TouchScriptReplayTests, SkippedFramesDeliverTheirEventsLate)

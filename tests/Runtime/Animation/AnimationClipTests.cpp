@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -384,6 +385,116 @@ TEST_F(AnimationClipTests, SlopesTakeFourOrEightFloatsPerKey)
     ASSERT_EQ(curve.GetKeyCount(), 1);
     EXPECT_NEAR(curve.GetKey(0).inSlope.y, 1.0f, 1e-6f);
     EXPECT_NEAR(curve.GetKey(0).outSlope.y, -1.0f, 1e-6f);
+}
+
+// Every kind of key survives compression: smooth and broken slopes come back
+// quantised, infinite ones (+infinity marks a step) exactly, nothing comes
+// back not-a-number, and the decompressed curve holds where the original
+// steps. Each case is a three-key curve; the middle key carries the slopes.
+struct KeyKindCase {
+    const char* name;
+    Quaternionf inSlope;
+    Quaternionf outSlope;
+};
+
+const KeyKindCase kKeyKindCases[] = {
+    {"smooth", Quaternionf(0, 0.5f, 0, -0.5f), Quaternionf(0, 0.5f, 0, -0.5f)},
+    {"broken", Quaternionf(0, 0.5f, 0, -0.5f), Quaternionf(0, -1.0f, 0, 0.25f)},
+    {"flat", Quaternionf(0, 0, 0, 0), Quaternionf(0, 0, 0, 0)},
+    {"stepped out", Quaternionf(0, 0.5f, 0, -0.5f), Quaternionf(kInf, kInf, kInf, kInf)},
+    {"stepped in", Quaternionf(kInf, kInf, kInf, kInf), Quaternionf(0, 0.5f, 0, -0.5f)},
+    {"stepped both ways", Quaternionf(kInf, kInf, kInf, kInf), Quaternionf(kInf, kInf, kInf, kInf)},
+    {"one stepped component", Quaternionf(0, 0.5f, 0, -0.5f), Quaternionf(0, kInf, 0, -0.5f)},
+    {"minus infinity", Quaternionf(0, -kInf, 0, 0), Quaternionf(0, -kInf, 0, 0)},
+    {"both infinities", Quaternionf(0, -kInf, 0, kInf), Quaternionf(0, kInf, 0, -kInf)},
+};
+
+void ExpectSlopeSurvived(const Quaternionf& original, const Quaternionf& unpacked, const char* which)
+{
+    const float a[4] = {original.x, original.y, original.z, original.w};
+    const float b[4] = {unpacked.x, unpacked.y, unpacked.z, unpacked.w};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(testing::Message() << which << " component " << i);
+        ASSERT_FALSE(std::isnan(b[i]));
+        if (std::isinf(a[i]))
+            EXPECT_EQ(a[i], b[i]);
+        else
+            EXPECT_NEAR(a[i], b[i], 0.05f);   // 6 bits over the finite range
+    }
+}
+
+TEST_F(AnimationClipTests, EveryKindOfKeySurvivesCompression)
+{
+    for (const KeyKindCase& c : kKeyKindCases) {
+        SCOPED_TRACE(c.name);
+        ScopedObject<AnimationClip> clip = ScopedObject<AnimationClip>::Create();
+        FillClip(*clip.Get(), true);
+        AnimationCurveQuat& original = clip->GetRotationCurves()[0].curve;
+        original = MakeCurve<Quaternionf>({
+            {0.0f, Quaternionf(0, 0, 0, 1), Quaternionf(0, 0.25f, 0, 0), Quaternionf(0, 0.25f, 0, 0)},
+            {0.5f, Normalized(0, 0.7071f, 0, 0.7071f), c.inSlope, c.outSlope},
+            {1.0f, Quaternionf(0, 1, 0, 0), Quaternionf(0, 0, 0, 0), Quaternionf(0, 0, 0, 0)},
+        });
+        Testing::SerializedFileRoundTrip files;
+        ASSERT_TRUE(files.Write({clip.Get()}));
+        ScopedObject<AnimationClip> loaded = files.Load<AnimationClip>();
+        ASSERT_NE(loaded.Get(), nullptr);
+        ASSERT_EQ(loaded->GetRotationCurves().size(), 1u);
+        AnimationCurveQuat& unpacked = loaded->GetRotationCurves()[0].curve;
+        ASSERT_EQ(unpacked.GetKeyCount(), 3);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            ExpectSlopeSurvived(original.GetKey(k).inSlope, unpacked.GetKey(k).inSlope, "in");
+            ExpectSlopeSurvived(original.GetKey(k).outSlope, unpacked.GetKey(k).outSlope, "out");
+        }
+        for (const float t : {0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f}) {
+            SCOPED_TRACE(t);
+            const Quaternionf a = original.EvaluateWithoutCache(t);
+            const Quaternionf b = unpacked.EvaluateWithoutCache(t);
+            if (!std::isfinite(a.x + a.y + a.z + a.w))
+                continue;   // a minus-infinity slope is no step: the original itself runs off
+            ASSERT_FALSE(std::isnan(b.x) || std::isnan(b.y) || std::isnan(b.z) || std::isnan(b.w));
+            EXPECT_NEAR(a.x, b.x, 0.03f);
+            EXPECT_NEAR(a.y, b.y, 0.03f);
+            EXPECT_NEAR(a.z, b.z, 0.03f);
+            EXPECT_NEAR(a.w, b.w, 0.03f);
+        }
+    }
+}
+
+TEST_F(AnimationClipTests, PackedFloatsKeepInfinitiesAndPlainVectorsKeepTheirForm)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> values;
+        bool infinities;
+    };
+    const Case cases[] = {
+        {"plain", {-1.0f, 0.5f, 2.0f}, false},
+        {"equal plain values", {3.0f, 3.0f}, false},
+        {"with +inf", {-1.0f, kInf, 2.0f}, true},
+        {"with -inf", {-kInf, 0.5f}, true},
+        {"only infinities", {kInf, -kInf, kInf}, true},
+        {"equal finite values and +inf", {3.0f, kInf, 3.0f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackedFloatVector packed;
+        packed.PackFloats(c.values, 6, false);
+        EXPECT_EQ(packed.HasInfinities(), c.infinities);
+        EXPECT_EQ(packed.m_BitSize, 6);
+        if (!c.infinities) {
+            EXPECT_GE(packed.m_Range, 0.0f);
+        }
+        std::vector<float> out(c.values.size());
+        ASSERT_TRUE(packed.UnpackFloats(out.data(), 0, -1));
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (std::isinf(c.values[i]))
+                EXPECT_EQ(out[i], c.values[i]) << i;
+            else
+                EXPECT_NEAR(out[i], c.values[i], 3.0f / 61.0f) << i;
+        }
+    }
 }
 
 TEST_F(AnimationClipTests, NegativeKeysWarnOncePerClip)

@@ -162,6 +162,18 @@ void ReadClip(AudioClip& clip, const std::vector<uint8_t>& bytes, ResourceImage*
     clip.TransferRead(transfer);
 }
 
+// Writes a streamed-resource image holding the bytes at offset 37, between
+// 37 bytes of padding on either side.
+constexpr uint32_t kImageOffset = 37;
+void WriteImage(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    const std::vector<char> padding(kImageOffset, 'x');
+    file.write(padding.data(), static_cast<std::streamsize>(padding.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(padding.data(), static_cast<std::streamsize>(padding.size()));
+}
+
 TEST_F(AudioClipTests, InlineDataRoundTripsAndATruncatedStreamIsRefused)
 {
     const std::vector<uint8_t> wav = Testing::MakeWavBytes(std::vector<float>(100, 0.1f), 1, 44100);
@@ -261,21 +273,15 @@ TEST_F(AudioClipTests, AStreamedClipReadsItsRangeOfTheResourceImage)
     Testing::TemporaryDirectory directory;
     const std::string path = directory.Path() + "/level.streamingResourceImage";
     const std::vector<uint8_t> wav = Testing::MakeWavBytes(std::vector<float>(441, 0.1f), 1, 44100);
-    {
-        std::ofstream file(path, std::ios::binary);
-        const std::vector<char> padding(37, 'x');
-        file.write(padding.data(), static_cast<std::streamsize>(padding.size()));
-        file.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-        file.write(padding.data(), static_cast<std::streamsize>(padding.size()));
-    }
+    WriteImage(path, wav);
     ResourceImage image(path, true);
     Testing::StreamBuilder stream = ClipHeader(kAudioClipStreamFromDisk);
-    stream.Put<uint32_t>(static_cast<uint32_t>(wav.size())).Put<uint32_t>(37);
+    stream.Put<uint32_t>(static_cast<uint32_t>(wav.size())).Put<uint32_t>(kImageOffset);
     ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();
     ReadClip(*clip.Get(), stream.Get(), &image);
     EXPECT_TRUE(clip->GetAudioData().empty());
     EXPECT_EQ(clip->GetStreamedResource().path, path);
-    EXPECT_EQ(clip->GetStreamedResource().offset, 37u);
+    EXPECT_EQ(clip->GetStreamedResource().offset, kImageOffset);
     EXPECT_NE(clip->GetKitMode() & kModeCreateStream, 0u);
     ASSERT_TRUE(clip->LoadSound());
     EXPECT_FLOAT_EQ(clip->GetLength(), 0.01f);
@@ -288,6 +294,102 @@ TEST_F(AudioClipTests, AStreamedClipReadsItsRangeOfTheResourceImage)
     const size_t before = m_Console.Reports().size();
     EXPECT_FALSE(bad->LoadSound());
     EXPECT_EQ(m_Console.Reports().size(), before + 1);
+}
+
+// ---- Writing a clip back ----
+
+// A clip read from a file plays from its streamed-resource range and holds
+// no bytes of its own; written again, it takes the bytes from that range.
+TEST_F(AudioClipTests, AStreamedClipWrittenBackKeepsItsBytes)
+{
+    Testing::TemporaryDirectory directory;
+    const std::string imagePath = directory.Path() + "/level.streamingResourceImage";
+    const std::vector<uint8_t> wav = Testing::MakeWavBytes(std::vector<float>(441, 0.1f), 1, 44100);
+    WriteImage(imagePath, wav);
+    ResourceImage image(imagePath, true);
+    struct Case {
+        const char* name;
+        int32_t loadType;
+    };
+    for (const Case& c : {Case {"streamed", kAudioClipStreamFromDisk}, Case {"kept in memory", kAudioClipCompressedInMemory}}) {
+        SCOPED_TRACE(c.name);
+        Testing::StreamBuilder stream = ClipHeader(c.loadType);
+        stream.Put<uint32_t>(static_cast<uint32_t>(wav.size())).Put<uint32_t>(kImageOffset);
+        ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();
+        if (c.loadType == kAudioClipStreamFromDisk) {
+            ReadClip(*clip.Get(), stream.Get(), &image);
+        } else {
+            // A clip of another load type read with a resource image of its own.
+            MemoryReadSource source(stream.Get().data(), stream.Get().size());
+            StreamReadTransfer transfer(source, 0);
+            ResourceImage* images[kResourceImageKindCount] = {&image, nullptr, nullptr};
+            transfer.SetResourceImages(images, kResourceImageKindCount);
+            transfer.SelectResourceImage(0);
+            clip->TransferRead(transfer);
+        }
+        ASSERT_TRUE(clip->GetAudioData().empty());
+        ASSERT_EQ(clip->GetStreamedResource().path, imagePath);
+
+        // Written inline (no streamed image): the bytes follow the header.
+        Testing::StreamBuilder inlineForm = ClipHeader(c.loadType);
+        inlineForm.Put<int32_t>(static_cast<int32_t>(wav.size()));
+        for (uint8_t byte : wav)
+            inlineForm.Put(byte);
+        inlineForm.Align();
+        EXPECT_EQ(Testing::WriteFields(*clip.Get()), inlineForm.Get());
+
+        // Written into a serialized file and read back: the same sound.
+        const std::string path = directory.Path() + "/copy" + std::to_string(c.loadType) + ".assets";
+        ASSERT_TRUE(WriteSerializedFile(path, {clip.Get()}));
+        PathNamePersistentManager manager(2);
+        AudioClip* const copy = DynamicObjectCast<AudioClip>(PPtrToObject(manager.InstanceIDForPathAndLocalID(path, 1)));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_FLOAT_EQ(copy->GetLength(), 0.01f);   // its sound was made when it was loaded
+        DeleteObjectInstance(copy);
+    }
+}
+
+TEST_F(AudioClipTests, AClipWhoseBytesAreGoneIsNotWritten)
+{
+    Testing::TemporaryDirectory directory;
+    const std::vector<uint8_t> wav = Testing::MakeWavBytes(std::vector<float>(441, 0.1f), 1, 44100);
+    struct Case {
+        const char* name;
+        bool streamed;          // else decoded from data of its own
+        const char* message;
+    };
+    const Case cases[] = {
+        {"its streamed file is gone", true, "cannot be read back; the clip cannot be written"},
+        {"its bytes were freed once decoded", false, "were freed once its sound was made; the clip cannot be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedObject<AudioClip> clip = ScopedObject<AudioClip>::Create();
+        if (c.streamed) {
+            const std::string imagePath = directory.Path() + "/gone.streamingResourceImage";
+            ASSERT_TRUE(WriteBytesToFile(wav.data(), wav.size(), imagePath));
+            ResourceImage image(imagePath, true);
+            Testing::StreamBuilder stream = ClipHeader(kAudioClipStreamFromDisk);
+            stream.Put<uint32_t>(static_cast<uint32_t>(wav.size())).Put<uint32_t>(0);
+            ReadClip(*clip.Get(), stream.Get(), &image);
+            ASSERT_TRUE(DeletePathRecursive(imagePath));
+        } else {
+            clip->SetAudioData(wav);
+            clip->SetType(kSoundTypeWav);
+            ASSERT_TRUE(clip->LoadSound());
+            ASSERT_TRUE(clip->GetAudioData().empty());
+        }
+        const std::string path = directory.Path() + "/refused.assets";
+        const size_t before = m_Console.Reports().size();
+        EXPECT_FALSE(WriteSerializedFile(path, {clip.Get()}));
+        EXPECT_FALSE(RegularFileExists(path));
+        ASSERT_GT(m_Console.Reports().size(), before);
+        EXPECT_NE(m_Console.Reports()[before].message.find(c.message), std::string::npos)
+            << m_Console.Reports()[before].message;
+    }
+    // A clip that never had data writes as an empty clip.
+    ScopedObject<AudioClip> empty = ScopedObject<AudioClip>::Create();
+    EXPECT_TRUE(WriteSerializedFile(directory.Path() + "/empty.assets", {empty.Get()}));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "Runtime/Audio/AudioKitFactory.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/Kit/SignalAnalysis.h"
 #include "AudioComponentTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -23,6 +25,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <numbers>
 
 namespace Velto {
@@ -612,6 +616,222 @@ TEST_F(AudioSourceTests, AShutdownReleasesTheSourcesAndTheClipsSounds)
     EXPECT_FALSE(source.m_MainChannel);
     EXPECT_EQ(source.GetWetGroup(), nullptr);
     EXPECT_EQ(clip->GetSound(), nullptr);
+}
+
+// ---- Heard effects ----
+
+constexpr double kHeardRate = 44100.0;
+constexpr float kCentred = 0.70710678f;   // a centred mono 2D voice on each side
+
+// The amplitude of a tone on the left side of what the sink recorded from frame on.
+double ToneFrom(const std::vector<int16_t>& samples, size_t frame, double frequency)
+{
+    return Testing::ToneAmplitude(Testing::SideOf(samples, 0, frame, 8192), frequency, kHeardRate);
+}
+
+TEST_F(AudioSourceTests, ASourcesFiltersAreHeardUnlessItBypassesEffects)
+{
+    // A 6 kHz tone through the source's low-pass filter at 500 Hz: cut; with
+    // the effects bypassed, or the cutoff raised, heard whole.
+    ScopedObject<AudioClip> clip = MakeClip(Testing::Sine(6000.0, 0.2f, 8 * 44100, kHeardRate), false);
+    ScopedGameObject object("Source");
+    auto* filter = static_cast<TestAudioFilter*>(AddComponent(*object, TestAudioFilter::kClassID));
+    ASSERT_NE(filter, nullptr);
+    filter->SetDSPParameter(kLowPassCutoff, 500.0f);   // kept until its DSP is made
+    AudioSource& source = AddSource(*object);
+    source.SetAudioClip(clip.Get());
+    source.Play(0);
+    Manager().Update();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool cut;   // by 30 dB, else heard whole
+    };
+    const Step steps[] = {
+        {"filtered", [] {}, true},
+        {"effects bypassed", [&] { source.SetBypassEffects(true); }, false},
+        {"filtered again", [&] { source.SetBypassEffects(false); }, true},
+        {"cutoff raised on the running filter", [&] { filter->SetDSPParameter(kLowPassCutoff, 20000.0f); }, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const size_t start = m_Sink->GetSamples().size() / 2 + 4096;   // past the change's settling
+        m_Sink->Advance(4096 + 8192);
+        Testing::ExpectCutOrWhole(Testing::Decibels(ToneFrom(m_Sink->GetSamples(), start, 6000.0) / (0.2 * kCentred)),
+                                  step.cut, 30.0);
+    }
+}
+
+TEST_F(AudioSourceTests, AListenersFilterActsOnEverySourceHeard)
+{
+    ScopedGameObject ears("Listener", {"Transform"});
+    auto* filter = static_cast<TestAudioFilter*>(AddComponent(*ears, TestAudioFilter::kClassID));
+    ASSERT_NE(filter, nullptr);
+    filter->SetDSPParameter(kLowPassCutoff, 1000.0f);
+    ASSERT_NE(AddComponent(*ears, ClassIDs::AudioListener), nullptr);
+    struct Tone {
+        double frequency;
+        bool cut;
+    };
+    const Tone tones[] = {{200.0, false}, {7000.0, true}, {9000.0, true}};
+    std::vector<ScopedObject<AudioClip>> clips;
+    std::vector<std::unique_ptr<ScopedGameObject>> sources;
+    for (const Tone& tone : tones) {
+        clips.push_back(MakeClip(Testing::Sine(tone.frequency, 0.2f, 44100, kHeardRate), false));
+        sources.push_back(std::make_unique<ScopedGameObject>("Source"));
+        AudioSource& source = AddSource(**sources.back());
+        source.SetAudioClip(clips.back().Get());
+        source.Play(0);
+    }
+    Manager().Update();
+    m_Sink->Advance(4096 + 8192);
+    for (const Tone& tone : tones) {
+        SCOPED_TRACE(tone.frequency);
+        Testing::ExpectCutOrWhole(
+            Testing::Decibels(ToneFrom(m_Sink->GetSamples(), 4096, tone.frequency) / (0.2 * kCentred)), tone.cut);
+    }
+}
+
+TEST_F(AudioSourceTests, TheConeOfASourceLowersItWhereItFacesAwayFromTheListener)
+{
+    // The source 10 units in front of the listener, facing it (+z turned
+    // round) or away from it; heard behind its cone at the outside volume.
+    ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(44100, 0.25f));
+    ScopedGameObject ears("Listener", {"Transform", "AudioListener"});
+    struct Case {
+        const char* name;
+        Quaternionf rotation;
+        float expected;   // of the level facing the listener
+    };
+    const Case cases[] = {
+        {"facing the listener", Quaternionf(0, 1, 0, 0), 1.0f},
+        // Half way from the inside angle's edge (45 degrees) to the outside one's (90).
+        {"turned 67.5 degrees from the listener",
+         AxisAngleToQuaternion(Vector3f::yAxis, std::numbers::pi_v<float> * (180.0f - 67.5f) / 180.0f), 0.65f},
+        {"facing away", Quaternionf(0, 0, 0, 1), 0.3f},
+    };
+    double reference = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedGameObject object("Source", {"Transform"});
+        object->GetTransformPtr()->SetLocalRotation(c.rotation);
+        object->GetTransformPtr()->SetLocalPosition(Vector3f(0.0f, 0.0f, 10.0f));
+        AudioSource& source = AddSource(*object);
+        source.SetMinDistance(10.0f);   // no rolloff at 10 units
+        source.SetConeInsideAngle(90.0f);
+        source.SetConeOutsideAngle(180.0f);
+        source.SetConeOutsideVolume(0.3f);
+        source.SetAudioClip(clip.Get());
+        source.Play(0);
+        Manager().Update();
+        const size_t start = m_Sink->GetSamples().size() / 2;
+        m_Sink->Advance(4096);
+        const std::vector<int16_t> samples = m_Sink->GetSamples();
+        double energy = 0.0;
+        for (size_t i = start * 2; i < samples.size(); ++i)
+            energy += static_cast<double>(samples[i]) * samples[i];
+        const double level = std::sqrt(energy);
+        if (reference == 0.0)
+            reference = level;
+        EXPECT_NEAR(level / reference, c.expected, 0.01);
+        source.Stop();
+    }
+}
+
+// A zone's reverb around the listener, heard through the whole audio system:
+// an impulse's tail decays in the zone's decay time; outside the zone there is none.
+class AudioReverbZoneHeardTests : public Testing::AudioComponentTests {
+protected:
+    // Plays an impulse from a 2D source and records seconds of the mix.
+    std::vector<int16_t> RenderImpulse(double seconds)
+    {
+        std::vector<float> impulse(8, 0.0f);
+        impulse[0] = 1.0f;
+        ScopedObject<AudioClip> clip = MakeClip(impulse, false);
+        ScopedGameObject object("Click");
+        AudioSource& source = AddSource(*object);
+        source.SetAudioClip(clip.Get());
+        const size_t start = m_Sink->GetSamples().size();
+        source.Play(0);
+        Manager().Update();
+        m_Sink->Advance(static_cast<uint64_t>(seconds * kHeardRate));
+        const std::vector<int16_t> all = m_Sink->GetSamples();
+        return std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(start), all.end());
+    }
+};
+
+TEST_F(AudioReverbZoneHeardTests, EachPresetsTailDecaysInItsDecayTime)
+{
+    ScopedGameObject ears("Listener", {"Transform", "AudioListener"});
+    const auto& table = GetAudioReverbPresetTable();
+    int measured = 0;
+    for (int preset = 1; preset < kReverbUserPreset; ++preset) {
+        const ReverbProperties& row = table[static_cast<size_t>(preset)];
+        if (row.decayTime < 0.3f)
+            continue;   // too short for an octave band's measure
+        SCOPED_TRACE(testing::Message() << "preset " << preset << ", " << row.decayTime << " s");
+        AudioReverbZone zone;
+        zone.SetMinDistance(5.0f);
+        zone.SetMaxDistance(10.0f);
+        zone.SetPreset(preset);
+        Manager().AddReverbZone(zone);
+        zone.Init();
+        const std::vector<int16_t> mix = RenderImpulse(1.2 * row.decayTime + 0.4);
+        const std::vector<float> band = Testing::BandPass(Testing::SideOf(mix, 0), 500.0, 1.41, kHeardRate);
+        const size_t first = static_cast<size_t>(row.reflectionsDelay * kHeardRate);
+        const double decay = Testing::DecayTime(std::span<const float>(band).subspan(first), kHeardRate);
+        EXPECT_NEAR(decay, row.decayTime, 0.1 * row.decayTime);
+        RecordProperty("preset " + std::to_string(preset), testing::PrintToString(decay));
+        ++measured;
+        zone.Cleanup();
+        Manager().RemoveReverbZone(zone);
+        m_Sink->Advance(4096);   // the reverb ramps out
+    }
+    EXPECT_GE(measured, 15);
+}
+
+TEST_F(AudioReverbZoneHeardTests, TheListenerHearsAZoneByItsDistanceAndUserValues)
+{
+    ScopedGameObject ears("Listener", {"Transform", "AudioListener"});
+    AudioReverbZone zone;
+    zone.SetMinDistance(5.0f);
+    zone.SetMaxDistance(15.0f);
+    AudioReverbUserValues values;
+    values.decayTime = 2.5f;
+    values.decayHFRatio = 1.0f;
+    values.room = 0;
+    zone.SetPreset(kReverbUserPreset);
+    zone.SetUserValues(values);
+    Manager().AddReverbZone(zone);
+    zone.Init();
+    struct Case {
+        const char* name;
+        Vector3f listener;
+        double ratio;   // of the tail's level inside the zone
+    };
+    const Case cases[] = {
+        {"inside", Vector3f(1, 0, 0), 1.0},
+        {"half way out", Vector3f(0, 0, 10), 0.5},
+        {"outside", Vector3f(0, 20, 0), 0.0},
+    };
+    double reference = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ears->GetTransformPtr()->SetLocalPosition(c.listener);
+        Manager().Update();   // the listener moves
+        m_Sink->Advance(2 * 44100 * 3);   // the last tail dies away
+        const std::vector<int16_t> mix = RenderImpulse(0.5);
+        const double level = Testing::Rms(Testing::SideOf(mix, 0, 4410, 13230));
+        if (reference == 0.0) {
+            reference = level;
+            const std::vector<float> band = Testing::BandPass(Testing::SideOf(RenderImpulse(3.4), 0), 500.0, 1.41, kHeardRate);
+            EXPECT_NEAR(Testing::DecayTime(std::span<const float>(band).subspan(441), kHeardRate), 2.5, 0.25);
+        }
+        EXPECT_NEAR(level / reference, c.ratio, 0.02);
+    }
+    zone.Cleanup();
+    Manager().RemoveReverbZone(zone);
 }
 
 // ---- 3D ----

@@ -188,6 +188,27 @@ TEST_F(GameObjectTests, ActivationAndDeactivationReachEveryComponentOnce)
     EXPECT_THAT(SceneEvents(), ElementsAre("a: deactivate 1", "b: deactivate 1"));
 }
 
+TEST_F(GameObjectTests, APrefabOfAnAssetFileIsNeverMadeActive)
+{
+    ScopedGameObject gameObject(NewInactiveGameObject());
+    gameObject->SetName("Enemy");
+    gameObject->AddComponentInternal(&NewRecorder("a"));
+    gameObject->SetIsPersistent(true);   // read from a shared-assets file
+    SceneEvents().clear();
+    Testing::ConsoleCapture capture;
+    gameObject->Activate();
+    EXPECT_FALSE(gameObject->IsActive());
+    EXPECT_FALSE(gameObject->GetActiveListNode().IsInList());
+    EXPECT_TRUE(SceneEvents().empty()) << "no component is activated";
+    EXPECT_TRUE(capture.Contains("Prefab GameObject's can not be made active! (Enemy)")) << capture.Text();
+
+    // A scene object (not persistent) is activated as before.
+    gameObject->SetIsPersistent(false);
+    gameObject->Activate();
+    EXPECT_TRUE(gameObject->IsActive());
+    EXPECT_THAT(SceneEvents(), ElementsAre("a: activate 8"));
+}
+
 TEST_F(GameObjectTests, MessagesReachComponentsAttachedDuringTheWalk)
 {
     ScopedGameObject gameObject("Walk");

@@ -226,17 +226,28 @@ TEST_F(CameraTests, ClearFlagsChooseWhatIsCleared)
     struct Case {
         const char* name;
         uint32_t clearFlags;
+        bool skyboxMaterial;
         int expectedClears;
         uint32_t deviceFlags;
     };
     const Case cases[] = {
-        {"skybox without a skybox material", 1, 1, 7},
-        {"solid colour", 2, 1, 7},
-        {"depth only", 3, 1, 6},
-        {"nothing", 4, 0, 0},
+        {"skybox without a skybox material", 1, false, 1, 7},
+        {"skybox with a skybox material", 1, true, 1, 6},
+        {"solid colour", 2, false, 1, 7},
+        {"solid colour with a skybox material", 2, true, 1, 7},
+        {"depth only", 3, false, 1, 6},
+        {"nothing", 4, false, 0, 0},
     };
+    // The skybox covers the colour, so only depth and stencil are cleared.
+    static Material* s_Skybox = nullptr;
+    s_Skybox = &NewMaterial(QueueShader("Sky", "Background"));
+    const CameraServices saved = GetCameraServices();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        CameraServices services = saved;
+        if (c.skyboxMaterial)
+            services.getRenderSettingsSkybox = []() -> Material* { return s_Skybox; };
+        SetCameraServices(services);
         Camera& camera = NewCamera(Vector3f(0, 0, 0));
         camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 0.5f));
         camera.SetClearFlags(c.clearFlags);
@@ -254,6 +265,8 @@ TEST_F(CameraTests, ClearFlagsChooseWhatIsCleared)
         }
         camera.SetEnabled(false);
     }
+    SetCameraServices(saved);
+    s_Skybox = nullptr;
 }
 
 TEST_F(CameraTests, AFrameClearsThenDrawsWhatTheCameraSees)

@@ -8,6 +8,9 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "RenderTestSupport.h"
@@ -122,10 +125,13 @@ protected:
     }
 
     // The cube turned so that three faces look at the camera, lit by a
-    // directional light; returns the camera after rendering.
-    Camera& RenderCube(const char* shaderText)
+    // directional light; returns the camera after rendering. The material's
+    // "_MainTex" gets the texture when one is given.
+    Camera& RenderCube(const std::string& shaderText, Texture* mainTexture = nullptr)
     {
         m_Material = Material::CreateFromShaderText(shaderText, 0);
+        if (mainTexture != nullptr)
+            m_Material->SetTexture(FastPropertyName::LookupOrRegister("_MainTex"), mainTexture);
         TestRenderer& renderer = NewRenderer(Vector3f(0, 0, 6));
         renderer.GetGameObject().GetTransformPtr()->SetLocalEulerAngles(Vector3f(30, 40, 0));
         renderer.SetMaterialAt(m_Material, 0);
@@ -196,6 +202,46 @@ TEST_P(LightDraw, AForwardBaseShaderSeesTheMainLightAndTheAmbientHarmonics)
     const Camera& camera = RenderCube(kForwardBaseGLSL);
     // The harmonics' constant term carries the full ambient colour.
     ExpectFacesLit(camera, [](float nDotL, float light) { return nDotL * light * kIntensity + kAmbient; });
+}
+
+// The fixed-function lit cube with a solid texture (96 of 255) combined with
+// the lit colour at the combiner's scale: the built-in diffuse shaders' Double
+// doubles texture x lit colour on both devices, Quad quadruples it, each
+// clamped to 1.
+TEST_P(LightDraw, TheCombinersScaleMultipliesTheLitTextureOnBothDevices)
+{
+    struct Case {
+        const char* scale;
+        float factor;
+    };
+    const Case cases[] = {{"", 1.0f}, {" Double", 2.0f}, {" Quad", 4.0f}};
+    constexpr float kTexel = 96.0f / 255.0f;
+    Texture2D* texture = CreateBuiltinTexture(4, 4, kTexFormatRGBA32, [](uint8_t* pixel, int, int, int, int, int) {
+        pixel[0] = pixel[1] = pixel[2] = 96;
+        pixel[3] = 255;
+    }, false);
+    ASSERT_NE(texture, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        const std::string shader = std::string("Shader \"Test/LitTextured\" { Properties { _MainTex (\"Base\", 2D) = "
+                                               "\"white\" {} } SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } "
+                                               "Cull Off Material { Diffuse (1,1,1,1) Ambient (1,1,1,1) } Lighting On "
+                                               "SetTexture [_MainTex] { Combine texture * primary") +
+                                   c.scale + " } } } }";
+        const Camera& camera = RenderCube(shader, texture);
+        const float factor = c.factor;
+        ExpectFacesLit(camera, [factor](float nDotL, float light) {
+            const float lit = std::min(nDotL * light * kIntensity + kAmbient * 0.5f, 1.0f);
+            return kTexel * lit * factor;
+        });
+        for (GameObject* gameObject : m_GameObjects)
+            DestroyObjectImmediately(gameObject);
+        m_GameObjects.clear();
+        UpdateQueuedRenderers();
+        DeleteObjectInstance(m_Material);
+        m_Material = nullptr;
+    }
+    DeleteObjectInstance(texture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LightDraw, testing::Values(false, true),

@@ -297,19 +297,53 @@ TEST_F(LightTest, ForwardBaseSetUpWritesHarmonicsAndTheMainLight)
 const char kVertexLitShader[] = "Shader \"Lit\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } "
                                 "Material { Diffuse (1,1,1,1) } Lighting On } } }";
 
-TEST_F(LightTest, TheVertexLitLoopAppliesThePassOnceForTenEqualRenderers)
+// Ten renderers of one material, nearer first, share one pass set-up while
+// their state stays the same: a change of their vertex lights or custom
+// properties of their own set the pass up again.
+TEST_F(LightTest, TheVertexLitLoopSetsThePassUpOncePerRunOfEqualState)
 {
+    struct Case {
+        const char* name;
+        bool nearLight;       // a point light that reaches only the nearest three
+        int customRenderer;   // the renderer whose custom properties apply, or -1
+        int setUps;
+        int lightsSet;
+    };
+    const Case cases[] = {
+        {"ten equal renderers", false, -1, 1, 1},
+        {"two light lists", true, -1, 2, 3},
+        {"custom properties on the fifth", false, 4, 3, 3},
+    };
     SetGfxDevice(std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES));
     m_Device = static_cast<RecordingGfxDevice*>(&GetGfxDevice());
-    Material& material = NewMaterial(kVertexLitShader);
-    for (int i = 0; i < 10; ++i)
-        NewDrawnRenderer("r", Vector3f(0.0f, 0.0f, 5.0f + i), {&material});
-    NewLight(kLightDirectional, Vector3f(0, 0, 0));
-    NewCamera(Vector3f(0, 0, 0));
-    RenderFrame();
-    EXPECT_EQ(m_Draws.size(), 10u);
-    EXPECT_EQ(m_Device->CountCalls("SetMaterial"), 1);
-    EXPECT_EQ(m_Device->CountCalls("SetLight"), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Material& material = NewMaterial(kVertexLitShader);
+        std::vector<TestRenderer*> renderers;
+        for (int i = 0; i < 10; ++i) {
+            renderers.push_back(&NewDrawnRenderer("r", Vector3f(0.0f, 0.0f, 5.0f + i), {&material}));
+            renderers.back()->customProperties = i == c.customRenderer;
+        }
+        Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+        Light* near = nullptr;
+        if (c.nearLight) {
+            near = &NewLight(kLightPoint, Vector3f(0.0f, 0.0f, 5.5f));
+            near->SetRange(2.0f);
+        }
+        Camera& camera = NewCamera(Vector3f(0, 0, 0));
+        m_Device->ClearCalls();
+        m_Draws.clear();
+        RenderFrame();
+        EXPECT_EQ(m_Draws.size(), 10u);
+        EXPECT_EQ(m_Device->CountCalls("SetMaterial"), c.setUps);
+        EXPECT_EQ(m_Device->CountCalls("SetLight"), c.lightsSet);
+        camera.SetEnabled(false);
+        sun.SetEnabled(false);
+        if (near != nullptr)
+            near->SetEnabled(false);
+        for (TestRenderer* renderer : renderers)
+            renderer->SetEnabled(false);
+    }
 }
 
 TEST_F(LightTest, TheForwardLoopDrawsAVertexLitShaderThroughVertexLights)

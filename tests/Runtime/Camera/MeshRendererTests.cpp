@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -20,6 +21,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,13 +89,13 @@ protected:
         gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(m_Mesh);
         return *gameObject.QueryComponent<MeshRenderer>();
     }
-    std::vector<std::string> Draws() const
+    // The draws of the device's log (those starting with the prefix), each up
+    // to its first comma.
+    std::vector<std::string> Draws(const char* prefix = "DrawVBO") const
     {
-        std::vector<std::string> draws;
-        for (const std::string& line : m_Device->GetLog()) {
-            if (line.rfind("DrawVBO", 0) == 0)
-                draws.push_back(line.substr(0, line.find(',')));
-        }
+        std::vector<std::string> draws = m_Device->LinesStartingWith(prefix);
+        for (std::string& line : draws)
+            line = line.substr(0, line.find(','));
         return draws;
     }
 
@@ -259,6 +262,199 @@ TEST_F(MeshRendererTest, TheCopyIsRebuiltOnlyForARealScaleChangeOrAMeshChange)
     moved[1].x = 1.5f;
     m_Mesh->SetVertices(moved.data(), static_cast<int>(moved.size()));
     EXPECT_EQ(renderer.GetMeshToDraw()->GetVertices()[1].x, 4.5f);
+}
+
+// ---- Batches ----
+
+// The renderers a batch test queues: four members of a static batch (the
+// four-quad mesh, one submesh each), three with a quad of their own, two with
+// a strip quad, and two with a 200-vertex, 600-index mesh of five channels.
+class MeshRendererBatchTest : public MeshRendererTest {
+protected:
+    void SetUp() override
+    {
+        MeshRendererTest::SetUp();
+        for (uint32_t i = 0; i < 4; ++i) {
+            MeshRenderer& member = NewRenderer();
+            member.SetMaterialCount(1);
+            member.SetSubsetIndices({i});
+            m_Named["s" + std::to_string(i)] = &member;
+        }
+        Mesh* quad = NewMesh();
+        MakeQuadMesh(*quad, false);
+        Mesh* strip = NewMesh();
+        MakeQuadMesh(*strip, true);
+        Mesh* big = NewMesh();
+        MakeBigMesh(*big);
+        for (int i = 0; i < 3; ++i)
+            m_Named["q" + std::to_string(i)] = &NewRendererWith(quad);
+        for (int i = 0; i < 2; ++i) {
+            m_Named["t" + std::to_string(i)] = &NewRendererWith(strip);
+            m_Named["b" + std::to_string(i)] = &NewRendererWith(big);
+        }
+        m_SavedServices = GetCameraServices();
+    }
+    void TearDown() override
+    {
+        SetCameraServices(m_SavedServices);
+        // The renderers go before their meshes, the meshes before the device.
+        for (GameObject* gameObject : m_GameObjects)
+            DestroyObjectImmediately(gameObject);
+        m_GameObjects.clear();
+        for (Mesh* mesh : m_Meshes)
+            DeleteObjectInstance(mesh);
+        MeshRendererTest::TearDown();
+    }
+
+    Mesh* NewMesh()
+    {
+        m_Meshes.push_back(CreateObjectOfClass<Mesh>());
+        return m_Meshes.back();
+    }
+    MeshRenderer& NewRendererWith(Mesh* mesh)
+    {
+        GameObject& gameObject = NewObject({"MeshFilter", "MeshRenderer"});
+        gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+        return *gameObject.QueryComponent<MeshRenderer>();
+    }
+    static void MakeQuadMesh(Mesh& mesh, bool strip)
+    {
+        const Vector3f vertices[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+        const Vector3f normals[] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        mesh.SetVertices(vertices, 4);
+        mesh.SetNormals(normals, 4);
+        const int32_t list[] = {0, 1, 2, 2, 1, 3};
+        const int32_t quadStrip[] = {0, 1, 2, 3};
+        if (strip)
+            mesh.SetTrianglesOrStrip(quadStrip, 4, 0, true);
+        else
+            mesh.SetTrianglesOrStrip(list, 6, 0, false);
+    }
+    // 200 vertices with position, normal, colour and both uv sets; 600 indices.
+    static void MakeBigMesh(Mesh& mesh)
+    {
+        std::vector<Vector3f> points(200), normals(200, Vector3f(0, 0, 1));
+        std::vector<Vector2f> uv(200, Vector2f(0.5f, 0.5f));
+        std::vector<ColorRGBA32> colors(200, ColorRGBA32(255, 255, 255, 255));
+        for (int i = 0; i < 200; ++i)
+            points[static_cast<size_t>(i)] = Vector3f(static_cast<float>(i % 20), static_cast<float>(i / 20), 0);
+        std::vector<int32_t> triangles;
+        for (int t = 0; t < 200; ++t)
+            triangles.insert(triangles.end(), {t % 198, t % 198 + 1, t % 198 + 2});
+        mesh.SetVertices(points.data(), 200);
+        mesh.SetNormals(normals.data(), 200);
+        mesh.SetColors(colors.data(), 200);
+        mesh.SetUv(uv.data(), 200);
+        mesh.SetUv1(uv.data(), 200);
+        mesh.SetTrianglesOrStrip(triangles.data(), 600, 0, false);
+    }
+    static ChannelAssigns Channels(uint32_t mask)
+    {
+        const int targets[kVertexChannelCount] = {kVertexTargetPosition, kVertexTargetNormal, kVertexTargetColor,
+            kVertexTargetTexCoord0, kVertexTargetTexCoord1, kVertexTargetTexCoord2};
+        ChannelAssigns channels;
+        for (int c = 0; c < kVertexChannelCount; ++c) {
+            if (mask & (1u << c))
+                channels.Bind(c, targets[c]);
+        }
+        return channels;
+    }
+
+    std::map<std::string, MeshRenderer*> m_Named;
+    std::vector<Mesh*> m_Meshes;
+    CameraServices m_SavedServices;
+};
+
+struct QueuedDraw {
+    const char* renderer;
+    int transformType;
+};
+
+struct BatchCase {
+    const char* name;
+    std::vector<QueuedDraw> queue;
+    uint32_t channels;
+    bool dynamicBatching;
+    std::vector<std::string> draws;
+};
+
+const BatchCase kBatchCases[] = {
+    {"one static batch", {{"s0", 1}, {"s1", 1}, {"s2", 1}}, 3, true, {"DrawCustomIndexed(indices=18"}},
+    {"a static batch, then small meshes", {{"s0", 1}, {"s3", 1}, {"q0", 1}, {"q1", 1}, {"q2", 1}}, 3, true,
+        {"DrawCustomIndexed(indices=12", "DrawChunk(mask=3"}},
+    {"static members of two transform types", {{"s0", 1}, {"s1", 2}}, 3, true,
+        {"DrawVBO(first=0", "DrawVBO(first=12"}},
+    {"a lone static member and a lone mesh", {{"s2", 1}, {"q0", 1}}, 3, true, {"DrawVBO(first=24", "DrawVBO(first=0"}},
+    {"lists, then strips", {{"q0", 1}, {"q1", 1}, {"t0", 1}, {"t1", 1}}, 3, true,
+        {"DrawChunk(mask=3", "DrawChunk(mask=3"}},
+    {"small meshes of two transform types", {{"q0", 1}, {"q1", 2}, {"q2", 2}}, 3, true,
+        {"DrawVBO(first=0", "DrawChunk(mask=3"}},
+    {"dynamic batching off", {{"q0", 1}, {"q1", 1}}, 3, false, {"DrawVBO(first=0", "DrawVBO(first=0"}},
+    {"a requested channel missing", {{"q0", 1}, {"q1", 1}}, 1 | 32, true, {"DrawVBO(first=0", "DrawVBO(first=0"}},
+    {"800 channel-vertices", {{"b0", 1}, {"b1", 1}}, 1 | 2 | 8 | 16, true, {"DrawChunk(mask=27"}},
+    {"1000 channel-vertices", {{"b0", 1}, {"b1", 1}}, 1 | 2 | 4 | 8 | 16, true, {"DrawVBO(first=0", "DrawVBO(first=0"}},
+};
+
+TEST_F(MeshRendererBatchTest, QueuedDrawsAreMergedInRuns)
+{
+    for (const BatchCase& c : kBatchCases) {
+        SCOPED_TRACE(c.name);
+        CameraServices services = m_SavedServices;
+        services.getDynamicBatching = c.dynamicBatching ? +[] { return true; } : +[] { return false; };
+        SetCameraServices(services);
+        const ChannelAssigns channels = Channels(c.channels);
+        DynamicBatcher batcher;
+        for (const QueuedDraw& draw : c.queue) {
+            MeshRenderer& renderer = *m_Named.at(draw.renderer);
+            batcher.Add(renderer, renderer.GetSubsetIndex(0), &channels, Matrix4x4f::identity, draw.transformType);
+        }
+        m_Device->GetLog().clear();
+        batcher.Flush();
+        EXPECT_EQ(Draws("Draw"), c.draws);
+    }
+}
+
+// Members of a static batch join their indices unchanged and draw once from
+// the combined mesh's VBO with the last member's matrix.
+TEST_F(MeshRendererBatchTest, AStaticRunDrawsItsJoinedIndicesOnce)
+{
+    const ChannelAssigns channels = Channels(1);
+    DynamicBatcher batcher;
+    const Matrix4x4f last = Matrix4x4f().SetTranslate(Vector3f(0, 0, 7));
+    batcher.Add(*m_Named["s1"], 1, &channels, Matrix4x4f::identity, 1);
+    batcher.Add(*m_Named["s3"], 3, &channels, last, 1);
+    m_Device->GetLog().clear();
+    m_Device->ClearCalls();
+    batcher.Flush();
+    EXPECT_THAT(Draws("Draw"), ElementsAre("DrawCustomIndexed(indices=12"));
+    EXPECT_THAT(m_Device->GetLog(), testing::Contains("DrawCustomIndexed(indices=12, topology=0, triangles=4, "
+                                                      "firstVertex=4, vertices=8, missing=0)"));
+    EXPECT_THAT(m_Device->lastCustomIndices, ElementsAre(4, 5, 6, 6, 5, 7, 12, 13, 14, 14, 13, 15));
+    EXPECT_EQ(m_Device->GetWorldMatrix()[14], 7.0f);
+    const GfxDeviceStats::DrawStats& stats = m_Device->GetFrameStats().draws;
+    EXPECT_EQ(stats.batches, 1);
+    EXPECT_EQ(stats.batchedDraws, 2);
+    EXPECT_EQ(stats.batchedPrimitives, 4);
+    EXPECT_EQ(stats.batchedVertices, 8);
+}
+
+// A dynamic batch is drawn in world space: the identity matrix, with rescaled
+// normals (transform type 2) turned into normalised ones (4).
+TEST_F(MeshRendererBatchTest, ADynamicRunDrawsInWorldSpaceWithNormalisedNormals)
+{
+    const ChannelAssigns channels = Channels(3);
+    DynamicBatcher batcher;
+    batcher.Add(*m_Named["q0"], 0, &channels, Matrix4x4f().SetScale(Vector3f(2, 2, 2)), 2);
+    batcher.Add(*m_Named["q1"], 0, &channels, Matrix4x4f().SetTranslate(Vector3f(10, 0, 0)), 2);
+    m_Device->ClearCalls();
+    batcher.Flush();
+    EXPECT_EQ(m_Device->CallsNamed("SetNormalizationMode").back(), "SetNormalizationMode(4, false)");
+    EXPECT_EQ(m_Device->GetWorldMatrix()[12], 0.0f);
+    const Testing::MeshTestDevice::TestDynamicVBO& chunk = m_Device->GetTestDynamicVBO();
+    float position[3];
+    std::memcpy(position, chunk.lastVertices.data() + 7 * 24, sizeof(position));   // the second quad's last vertex
+    EXPECT_EQ(position[0], 11.0f);
+    EXPECT_EQ(m_Device->GetFrameStats().draws.batchedDraws, 2);
 }
 
 // ---- One-frame renderers ----

@@ -2,7 +2,13 @@
 // recorded draw order, and the replacement loop.
 #include "CameraRenderTestSupport.h"
 
+#include "External/shadertext/Library/texenv.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +19,7 @@ namespace Velto {
 namespace {
 
 using Testing::CameraRenderTest;
+using Testing::ScopedObject;
 using Testing::QueueShader;
 using Testing::TestRenderer;
 using Draws = std::vector<std::string>;
@@ -30,6 +37,59 @@ protected:
         return loop;
     }
 };
+
+// A lightmapped renderer's index binds its lightmaps to the built-in names
+// ("velto_Lightmap", and "velto_LightmapInd" or black without an indirect
+// lightmap) and turns LIGHTMAP_ON on; any other index turns LIGHTMAP_OFF on
+// and leaves the bindings as they were.
+TEST_F(RenderLoopTests, SetupLightmapsBindsTheIndexsLightmaps)
+{
+    CreateBuiltinTextures();
+    ScopedObject<Texture2D> lightmap = ScopedObject<Texture2D>::Create();
+    ScopedObject<Texture2D> indirect = ScopedObject<Texture2D>::Create();
+    ScopedObject<LightmapSettings> settings = ScopedObject<LightmapSettings>::Create();
+    settings->SetLightmaps({{lightmap.Get(), indirect.Get()}, {lightmap.Get(), nullptr}, {nullptr, indirect.Get()}});
+    const int black = GetBuiltinBlackTextureID();
+    struct Case {
+        const char* name;
+        int index;
+        bool fixedFunction;
+        bool lightmapped;
+        int boundLightmap;
+        int boundIndirect;
+    };
+    const Case cases[] = {
+        {"both lightmaps", 0, false, true, lightmap->GetTextureID(), indirect->GetTextureID()},
+        {"no indirect lightmap", 1, true, true, lightmap->GetTextureID(), black},
+        {"no lightmap", 2, false, false, black, black},
+        {"past the list", 3, false, false, black, black},
+        {"none", 255, true, false, black, black},
+    };
+    const int on = GetShaderKeyword("LIGHTMAP_ON");
+    const int off = GetShaderKeyword("LIGHTMAP_OFF");
+    BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    const Vector4f st(2.0f, 3.0f, 0.25f, 0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every case starts from the unlit bindings.
+        for (int index : {kShaderTexVeltoLightmap, kShaderTexVeltoLightmapInd})
+            ShaderText::GetBuiltinTexEnv(params, index).SetTextureRaw(black, kTexDim2D, nullptr, nullptr);
+        params.SetVectorParam(kShaderVecLightmapST, Vector4f(0, 0, 0, 0));
+        params.SetMatrixParam(kShaderMatLightmapMatrix, Matrix4x4f::identity);
+        EXPECT_EQ(SetupLightmaps(settings.Get(), c.index, st, c.fixedFunction), c.lightmapped);
+        EXPECT_EQ((g_ShaderKeywords >> on) & 1u, c.lightmapped ? 1u : 0u);
+        EXPECT_EQ((g_ShaderKeywords >> off) & 1u, c.lightmapped ? 0u : 1u);
+        EXPECT_EQ(ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmap).GetBoundTextureID(), c.boundLightmap);
+        EXPECT_EQ(ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmapInd).GetBoundTextureID(), c.boundIndirect);
+        EXPECT_EQ(params.GetVectorParam(kShaderVecLightmapST), c.lightmapped ? st : Vector4f(0, 0, 0, 0));
+        const Matrix4x4f& matrix = params.GetMatrixParam(kShaderMatLightmapMatrix);
+        const bool scaled = c.lightmapped && c.fixedFunction;
+        EXPECT_EQ(matrix.Get(0, 0), scaled ? 2.0f : 1.0f);
+        EXPECT_EQ(matrix.Get(1, 1), scaled ? 3.0f : 1.0f);
+        EXPECT_EQ(matrix.Get(0, 3), scaled ? 0.25f : 0.0f);
+        EXPECT_EQ(matrix.Get(1, 3), scaled ? 0.5f : 0.0f);
+    }
+}
 
 TEST_F(RenderLoopTests, QueuesSplitAt2500)
 {

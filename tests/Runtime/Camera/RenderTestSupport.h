@@ -31,6 +31,7 @@ public:
             drawHook(subset);
     }
     void GetLocalAABB(AABB& outBounds) override { outBounds = localBounds; }
+    bool ApplyCustomProperties(int) override { return customProperties; }
     void RendererBecameVisible() override
     {
         ++becameVisible;
@@ -45,6 +46,7 @@ public:
     AABB localBounds{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)};
     int becameVisible = 0;
     int becameInvisible = 0;
+    bool customProperties = false;   // ApplyCustomProperties answers true
     std::string name;
     static inline std::vector<std::string>* drawLog = nullptr;
     // Draws the renderer's geometry on a real device (GL tests).

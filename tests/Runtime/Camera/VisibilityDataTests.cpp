@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -217,6 +218,65 @@ TEST(VisibilityDataTests, AQuadrantCodeFillsTheQuadrantClippedToTheMatrix)
             EXPECT_EQ(data.IsVisible(target, cell), cell < 4) << "target " << target << " cell " << cell;
     }
     EXPECT_TRUE(data.IsBoxVisible(0, Vector3f(1, 1, 1), Vector3f(2, 2, 2))) << "no volume tree: visible";
+}
+
+TEST(VisibilityDataTests, CodeTreesWithInnerNodesAndTwoByTwoCodesAtTheMatrixEdge)
+{
+    // 3 x 3 matrix over a square of side 4. The 4x4 tree's only code (a leaf)
+    // decodes quadrants 3 and 1 (digits 2 for quadrants 3 and 1, 0 for 2 and
+    // 0: 2 + 2 x 9). The 2x2 tree has an inner root: a 1 bit leads to code 15
+    // (all four cells), a 0 bit to code 4 (only (x, y + 1)). Quadrant 3 at
+    // (2, 2) takes code 4, whose cell (2, 3) lies below the matrix; quadrant
+    // 1 at (2, 0) takes code 15, whose cells in column 3 lie beyond the
+    // matrix's right edge and must not spill into column 0 of the next row.
+    struct Case {
+        const char* name;
+        std::vector<int> firstBits;   // the bit choosing each quadrant's 2x2 code
+        std::vector<std::pair<int, int>> visible;   // (column, row)
+    };
+    const Case cases[] = {
+        {"inner node: first child, then second", {0, 1}, {{2, 0}, {2, 1}}},
+        {"inner node: first child twice", {1, 1}, {{2, 0}, {2, 1}, {2, 2}}},
+        {"inner node: second child twice", {0, 0}, {{2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlobSpec spec;
+        spec.width = 3;
+        spec.height = 3;
+        spec.targetCount = 3;
+        spec.cellCount = 3;
+        spec.cellToRow = {0, 1, 2};
+        spec.targetToColumn = {0, 1, 2};
+        spec.rendererTable = {0, 1, 2};
+        spec.tableWidth = 2;
+        spec.codeTrees[0] = [](BitWriter& w) {
+            w.Write(1, 1);   // inner root
+            w.Write(0, 1);   // its first child: a leaf
+            w.Write(15, 8);
+            w.Write(0, 1);   // its second child: a leaf
+            w.Write(4, 8);
+        };
+        spec.codeTrees[1] = [](BitWriter& w) {
+            w.Write(0, 1);
+            w.Write(2 + 2 * 9, 8);
+        };
+        const std::vector<int> bits = c.firstBits;
+        spec.matrix = [bits](BitWriter& w) {
+            for (int bit : bits)
+                w.Write(static_cast<uint32_t>(bit), 1);
+        };
+        spec.cellTree = {{true, 0, 0, 0, 0.0f}};
+        spec.volumeTree.clear();
+        const VisibilityData data = Decoded(spec, 3);
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const bool expected = std::find(c.visible.begin(), c.visible.end(), std::make_pair(column, row)) !=
+                                      c.visible.end();
+                EXPECT_EQ(data.IsVisible(column, row), expected) << "column " << column << " row " << row;
+            }
+        }
+    }
 }
 
 TEST(VisibilityDataTests, AbsentRowsMakeEveryQueryThroughThemInvisible)

@@ -32,6 +32,7 @@ TEST_F(ShaderRuntimeServicesTest, TheNullImplementationAnswersZeroAndBindsNothin
     services.setBuiltinTexture(0, nullptr, texelInfo);
     EXPECT_EQ(texelInfo[0], 0.0f);
     EXPECT_EQ(texelInfo[3], 0.0f);
+    services.setGlobalTexture(FastPropertyName(), nullptr);   // stores nothing
 }
 
 TEST_F(ShaderRuntimeServicesTest, AnEntryLeftNullKeepsTheNullFunction)

@@ -362,6 +362,7 @@ TEST_F(StateSyncTest, UnreliableViewsSendEveryPeriodInFull)
 TEST_F(StateSyncTest, OutOfScopeGetsNothingThenTheInitialState)
 {
     StartServerWithClient();
+    m_Manager->SetDebugLevel(1);
     m_View->SetScope(0, false);
     EXPECT_EQ(SendPeriod(), nullptr);
     EXPECT_EQ(SendPeriod(), nullptr);
@@ -369,6 +370,11 @@ TEST_F(StateSyncTest, OutOfScopeGetsNothingThenTheInitialState)
     std::unique_ptr<NetworkPacket> packet = SendPeriod();
     ASSERT_NE(packet, nullptr);
     EXPECT_EQ(ParseStateMessage(*packet, true, {}).identifier, kIDStateInitial);
+    // A slot beyond the known ones is new; a known one is not.
+    m_View->SetScope(3, false);
+    EXPECT_TRUE(m_Console.Contains("New scope index 3 is now out of scope for ")) << m_Console.Text();
+    EXPECT_TRUE(m_Console.Contains("Scope index 0 is now in scope for ")) << m_Console.Text();
+    EXPECT_FALSE(m_Console.Contains("New Scope index")) << m_Console.Text();
 }
 
 TEST_F(StateSyncTest, UnsupportedObservedKindReportsAndSendsNothing)

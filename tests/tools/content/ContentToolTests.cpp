@@ -348,7 +348,8 @@ TEST_F(ContentToolTests, SkinLinesAndSkinFilesAreRead)
     ASSERT_TRUE(ParseBundleSource("skin ../builtin/GameSkin.skin\nlevel a.scene\n", "bundle", bundle, errors));
     ASSERT_EQ(bundle.skins.size(), 1u);
     EXPECT_EQ(bundle.skins[0].file, "../builtin/GameSkin.skin");
-    EXPECT_FALSE(ParseBundleSource("skin a.skin\nskin b.skin\nlevel a.scene\n", "bundle", bundle, errors));
+    BundleSource twice;
+    EXPECT_FALSE(ParseBundleSource("skin a.skin\nskin b.skin\nlevel a.scene\n", "bundle", twice, errors));
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.back(), "bundle:2: the skin is given twice");
 
@@ -1022,7 +1023,7 @@ TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
         {"unknown texture", "object A\nscript LookupTintPass\nfield rampTexture Nothing\n",
          "level.scene:3: no Texture 'Nothing' in the bundle"},
         {"a shader named for a texture", "object A\nscript LookupTintPass\nfield rampTexture \"Demo/Tint\"\n",
-         "level.scene:3: no Texture 'Demo/Tint' in the bundle"},
+         "level.scene:3: 'Demo/Tint' is a Shader, not a Texture"},
         {"no nested object", "object A\nscript WaveDirector\nfield label.length 3\n",
          "level.scene:3: the field 'label' holds no nested serializable object"},
         {"unknown animation clip", "object A\nanimation Nothing\n",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -61,6 +62,30 @@ TEST(PlayerAudioTests, RecordingHoldsOneFramePeriodPerFrameWithTheBeaconOnTheRig
     }
     EXPECT_GT(right, 0u);
     EXPECT_GT(right, left * 2);
+}
+
+TEST(PlayerAudioTests, ARecordingEndedByAScriptsQuitHoldsTheQuittingFrame)
+{
+    // The demo's Drone quits through Application.Quit long before the 300
+    // frames: the recording holds one frame period for every frame run, the
+    // frame in which the script quit included.
+    Testing::TemporaryDirectory output;
+    const std::string path = output / "mix.wav";
+    const PlayerRun run = RunPlayer({"--frames", "300", "--fast", "--output", output.Path(), "--audio", "wav:" + path,
+                                     VELTO_DEMO_BUNDLE});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    ASSERT_NE(log.find("Drone quits after 90 frames"), std::string::npos) << log;
+    const size_t finished = log.find("-> player finished after ");
+    ASSERT_NE(finished, std::string::npos) << log;
+    unsigned frames = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + finished, "-> player finished after %u frames", &frames), 1);
+    ASSERT_LT(frames, 100u);
+    const std::string bytes = ReadText(path);
+    ASSERT_GE(bytes.size(), 44u);
+    // 1/30 s at 44.1 kHz is 1,470 stereo 16-bit frames.
+    EXPECT_EQ(ReadU32(bytes, 40), frames * 1470u * 4u);
+    EXPECT_EQ(bytes.size(), 44u + frames * 1470u * 4u);
 }
 
 TEST(PlayerAudioTests, UnknownOutputIsAUsageError)

@@ -1,6 +1,7 @@
 #include "External/shadertext/Library/properties.h"
 
 #include "External/shadertext/Library/texenv.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,46 @@ TEST_F(PropertySheetTest, PlacementAppliesBeforeTheCompanionsAreWritten)
         = sheet.SetTextureWithPlacement(Name("_Detail"), texture.Get(), 2, 2, 0.5f, 0.5f, 0, 0, 0);
     ExpectVector(*sheet.FindVector(Name("_Detail_ST")), 2, 2, 0.5f, 0.5f, "_ST");
     EXPECT_FALSE(env->IsIdentity());
+}
+
+// A global shader texture comes with an identity transform and no coordinate
+// generation, also where a grab pass left a projection and eye-linear texgen.
+TEST_F(PropertySheetTest, AGlobalShaderTextureResetsItsTransform)
+{
+    Testing::ScopedObject<ShaderTestTexture> texture = MakeTexture(kTexDim2D, 4, 4);
+    Matrix4x4f projection = Matrix4x4f::identity;
+    projection[0] = 0.5f;
+    struct Case {
+        const char* name;
+        bool leftByAGrab;
+        Texture* texture;
+        int boundTextureID;
+    };
+    const Case cases[] = {
+        {"a new property", false, texture.Get(), texture->GetTextureID()},
+        {"over a grab pass's environment", true, texture.Get(), texture->GetTextureID()},
+        {"cleared", true, nullptr, ShaderText::GetDefaultTexEnv(kTexDim2D).GetBoundTextureID()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FastPropertyName name = Name(c.leftByAGrab ? "_Grabbed" : "_Published");
+        if (c.leftByAGrab) {
+            ShaderText::TexEnv* grab = ShaderText::g_GlobalProperties->SetTexture(name, texture.Get());
+            grab->SetMatrix(projection);
+            grab->SetTexGen(kTexGenEyeLinear);
+            grab->SetScale(2, 2);
+        }
+        SetGlobalShaderTexture(name, c.texture);
+        const ShaderText::TexEnv* env = ShaderText::g_GlobalProperties->FindTexEnv(name);
+        ASSERT_NE(env, nullptr);
+        EXPECT_EQ(env->GetAssignedTextureID(), c.texture != nullptr ? c.texture->GetTextureID() : 0);
+        EXPECT_EQ(env->GetBoundTextureID(), c.boundTextureID);
+        EXPECT_TRUE(env->IsIdentity());
+        EXPECT_TRUE(CompareMatricesApprox(env->GetMatrix(), Matrix4x4f::identity, 1e-9f));
+        EXPECT_EQ(env->GetTexGen(), kTexGenNone);
+        EXPECT_EQ(env->GetScaleX(), 1.0f);
+        EXPECT_EQ(env->GetOffsetX(), 0.0f);
+    }
 }
 
 TEST_F(PropertySheetTest, ResolveTexEnvFallsBackInOrder)

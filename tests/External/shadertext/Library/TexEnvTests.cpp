@@ -181,7 +181,11 @@ TEST_F(TexEnvTest, BuiltinTexturesFillTheBuiltinEnvironments)
         GTEST_SKIP() << "built-in textures were made before this device";
     for (int index : {kShaderTexWhite, kShaderTexBlack, kShaderTexGrey, kShaderTexBump})
         EXPECT_TRUE(ShaderText::GetBuiltinTexEnv(values, index).HasTexture()) << index;
-    EXPECT_FALSE(ShaderText::GetBuiltinTexEnv(values, kShaderTexVeltoLightmap).HasTexture());
+    // The three lightmap names start with the black texture.
+    for (int index : {kShaderTexLightmap, kShaderTexVeltoLightmap, kShaderTexVeltoLightmapInd}) {
+        EXPECT_EQ(ShaderText::GetBuiltinTexEnv(values, index).GetBoundTextureID(), GetBuiltinBlackTextureID()) << index;
+        EXPECT_EQ(ShaderText::GetBuiltinTexEnv(values, index).GetDimension(), kTexDim2D) << index;
+    }
     const Vector4f texel = values.GetVectorParam(kShaderVecBuiltinTexelSize0 + static_cast<int>(kShaderTexWhite));
     EXPECT_EQ(texel.z, 4.0f);
     EXPECT_EQ(texel.x, 0.25f);

@@ -109,6 +109,43 @@ TEST_F(KitThreadingTests, SoundsAreCreatedOnALoadingThreadWhileTheMainThreadPlay
     EXPECT_GT(created.load(), 0);
 }
 
+TEST_F(KitThreadingTests, EffectsAndReverbsChangeWhileTheMixerRunsThem)
+{
+    Sound* sound = CreateSound(kModeLoopNormal | kMode3D);
+    Channel channel;
+    ASSERT_EQ(m_System->playSound(-1, sound, false, &channel), kOK);
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(m_System->createChannelGroup("Effects", &group), kOK);
+    channel.setChannelGroup(group);
+    Reverb* reverb = nullptr;
+    ASSERT_EQ(m_System->createReverb(&reverb), kOK);
+    reverb->setActive(true);
+    int round = 0;
+    RepeatFor(std::chrono::milliseconds(300), [&] {
+        ++round;
+        DSP* dsp = nullptr;
+        const int32_t types[] = {kDSPTypeLowPass, kDSPTypeHighPass, kDSPTypeEcho, kDSPTypeDistortion, kDSPTypeChorus,
+                                 kDSPTypeSfxReverb};
+        ASSERT_EQ(m_System->createDSPByType(types[round % 6], &dsp), kOK);
+        group->addDSP(dsp);
+        dsp->setParameter(0, static_cast<float>(round % 100) * 10.0f);
+        dsp->setBypass(round % 3 == 0);
+        const Vector3f position {static_cast<float>(round % 20), 0.0f, 0.0f};
+        reverb->set3DAttributes(&position, 5.0f, 15.0f);
+        ReverbProperties properties {};
+        properties.room = -(round % 2000);
+        properties.decayTime = 0.5f + static_cast<float>(round % 10);
+        properties.density = static_cast<float>(round % 100);
+        reverb->setProperties(&properties);
+        channel.set3DConeSettings(90.0f, 180.0f, 0.5f);
+        std::this_thread::yield();
+        if (round % 2 == 0)
+            dsp->remove();
+        dsp->release();
+    });
+    EXPECT_GT(round, 0);
+}
+
 TEST_F(KitThreadingTests, ClosingWhileMixingStopsCleanly)
 {
     Sound* sound = CreateSound(kModeLoopNormal);

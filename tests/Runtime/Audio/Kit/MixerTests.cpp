@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace Velto {
@@ -453,6 +454,72 @@ TEST_F(Mixer3DTests, DopplerRaisesApproachingVoicesAndIsClamped)
     EXPECT_NEAR(MixAt({0, 0, 10}).step, still * 0.1, 1e-6);   // the listener outruns the sound
     m_Channel.set3DDopplerLevel(0.0f);
     EXPECT_EQ(MixAt({0, 0, 10}, {0, 0, -30}).step, still);
+}
+
+// ---- Cones ----
+
+struct ConeCase {
+    const char* name;
+    float inside;          // degrees
+    float outside;
+    float outsideVolume;
+    float angle;           // between the cone's axis and the way to the listener
+    float panLevel;
+    float expected;        // the voice's volume
+};
+const ConeCase kConeCases[] = {
+    {"no cone", 360, 360, 0.25f, 180, 1, 1.0f},
+    {"on the axis", 90, 180, 0.25f, 0, 1, 1.0f},
+    {"on the inside edge", 90, 180, 0.25f, 45, 1, 1.0f},
+    {"half way to the outside edge", 90, 180, 0.25f, 67.5f, 1, 0.625f},
+    {"on the outside edge", 90, 180, 0.25f, 90, 1, 0.25f},
+    {"behind", 90, 180, 0.25f, 180, 1, 0.25f},
+    {"a narrow cone, beside it", 30, 60, 0.0f, 90, 1, 0.0f},
+    {"outside, half 3D", 90, 180, 0.25f, 180, 0.5f, 0.625f},
+    {"outside, 2D", 90, 180, 0.25f, 180, 0, 1.0f},
+    {"an outside angle below the inside one is raised to it", 120, 40, 0.5f, 61, 1, 0.5f},
+};
+
+TEST_F(Mixer3DTests, TheConeLowersTheVoiceOutsideItsInsideAngle)
+{
+    m_Channel.set3DMinMaxDistance(10.0f, 100.0f);   // no rolloff at 10 units
+    m_Channel.set3DConeOrientation(&Vector3f::zAxis);
+    for (const ConeCase& c : kConeCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m_Channel.set3DConeSettings(c.inside, c.outside, c.outsideVolume), kOK);
+        m_Channel.set3DPanLevel(c.panLevel);
+        // The voice 10 units from the listener, which it sees at angle off its axis (+z).
+        const float radians = c.angle * std::numbers::pi_v<float> / 180.0f;
+        const VoiceMix mix = MixAt({-10.0f * std::sin(radians), 0.0f, -10.0f * std::cos(radians)});
+        EXPECT_NEAR(std::hypot(mix.left, mix.right), c.expected, 1e-4f);
+    }
+    // A cone without a direction (a zero orientation) leaves the voice alone.
+    m_Channel.set3DConeSettings(10.0f, 20.0f, 0.0f);
+    m_Channel.set3DConeOrientation(&Vector3f::zero);
+    const VoiceMix pointless = MixAt({0, 0, 10});
+    EXPECT_NEAR(std::hypot(pointless.left, pointless.right), 1.0f, 1e-4f);
+}
+
+TEST(MixerConeTests, ARecordedVoiceBehindItsConeIsHeardAtTheOutsideVolume)
+{
+    double levels[2] = {};
+    for (int behind = 0; behind < 2; ++behind) {
+        KitFixture kit;
+        Channel channel = kit.Play(kit.MakeConstantSound(0.5f, 44100, kModeLoopNormal | kMode3D), true);
+        const Vector3f position {0, 0, behind != 0 ? 10.0f : -10.0f};
+        channel.set3DAttributes(&position, nullptr);
+        channel.set3DMinMaxDistance(10.0f, 100.0f);
+        channel.set3DConeOrientation(&Vector3f::zAxis);
+        channel.set3DConeSettings(60.0f, 120.0f, 0.3f);
+        channel.setPaused(false);
+        kit.Sink().Advance(4096);
+        const std::vector<int16_t> samples = kit.Sink().GetSamples();
+        double sum = 0.0;
+        for (int16_t sample : samples)
+            sum += static_cast<double>(sample) * sample;
+        levels[behind] = std::sqrt(sum);
+    }
+    EXPECT_NEAR(levels[1] / levels[0], 0.3, 0.003);
 }
 
 float g_RolloffAnswer = 1.0f;

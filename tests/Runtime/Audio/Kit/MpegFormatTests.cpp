@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/Kit/KitTestSupport.h"
 #include "Runtime/Audio/Kit/Mixer.h"
+#include "Runtime/Audio/Kit/SndFileFixtures.h"
 #include "Runtime/Audio/Kit/SoundDecoder.h"
 
 #include <gtest/gtest.h>
@@ -19,83 +20,14 @@ namespace {
 using namespace AudioKit;
 using Testing::KitFixture;
 
-// A growing in-memory file the encoder writes into (it seeks back to fill in
-// its header when it closes).
-struct MemoryOutput {
-    std::vector<uint8_t> bytes;
-    sf_count_t position = 0;
-};
-
-sf_count_t OutLength(void* user)
-{
-    return static_cast<sf_count_t>(static_cast<MemoryOutput*>(user)->bytes.size());
-}
-
-sf_count_t OutSeek(sf_count_t offset, int whence, void* user)
-{
-    MemoryOutput& out = *static_cast<MemoryOutput*>(user);
-    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? out.position : OutLength(user);
-    if (base + offset < 0)
-        return -1;
-    out.position = base + offset;
-    return out.position;
-}
-
-sf_count_t OutRead(void* destination, sf_count_t count, void* user)
-{
-    MemoryOutput& out = *static_cast<MemoryOutput*>(user);
-    const sf_count_t available = std::max<sf_count_t>(0, OutLength(user) - out.position);
-    const sf_count_t n = std::min(count, available);
-    if (n > 0)
-        std::memcpy(destination, out.bytes.data() + out.position, static_cast<size_t>(n));
-    out.position += n;
-    return n;
-}
-
-sf_count_t OutWrite(const void* source, sf_count_t count, void* user)
-{
-    MemoryOutput& out = *static_cast<MemoryOutput*>(user);
-    if (out.position + count > OutLength(user))
-        out.bytes.resize(static_cast<size_t>(out.position + count));
-    std::memcpy(out.bytes.data() + out.position, source, static_cast<size_t>(count));
-    out.position += count;
-    return count;
-}
-
-sf_count_t OutTell(void* user)
-{
-    return static_cast<MemoryOutput*>(user)->position;
-}
-
 // Encodes a sine of the given frames as MPEG layer III. Empty with the
 // library's reason in `why` when this machine's library cannot write MPEG.
 std::vector<uint8_t> EncodeMp3(int32_t channels, int32_t rate, sf_count_t frames, std::string& why)
 {
-    MemoryOutput out;
-    SF_VIRTUAL_IO io {&OutLength, &OutSeek, &OutRead, &OutWrite, &OutTell};
-    SF_INFO info {};
-    info.channels = channels;
-    info.samplerate = rate;
-    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    if (!sf_format_check(&info)) {
-        why = "libsndfile cannot write MPEG layer III here";
-        return {};
-    }
-    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &out);
-    if (file == nullptr) {
-        why = std::string("libsndfile cannot write MPEG layer III here: ") + sf_strerror(nullptr);
-        return {};
-    }
     std::vector<float> samples(static_cast<size_t>(frames * channels));
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = 0.5f * std::sin(static_cast<float>(i / static_cast<size_t>(channels)) * 0.05f);
-    const sf_count_t written = sf_writef_float(file, samples.data(), frames);
-    sf_close(file);
-    if (written != frames) {
-        why = "libsndfile wrote only part of the MPEG fixture";
-        return {};
-    }
-    return out.bytes;
+    return Testing::EncodeWithSndFile(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, channels, rate, samples, why);
 }
 
 // One MPEG frame of layer III holds 1,152 samples (576 at MPEG-2 rates); the

@@ -3,10 +3,14 @@
 #include "Runtime/Audio/Kit/AiffFormat.h"
 #include "Runtime/Audio/Kit/KitTestSupport.h"
 #include "Runtime/Audio/Kit/Mixer.h"
+#include "Runtime/Audio/Kit/SignalAnalysis.h"
+#include "Runtime/Audio/Kit/SndFileFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace Velto {
@@ -86,7 +90,6 @@ TEST(AiffDecoderTests, BrokenFilesAreRefusedWithoutReadingPastTheEnd)
     ASSERT_NE(DecodeSound(good.data(), good.size()), nullptr);
     constexpr size_t kChannelsAt = 20;   // FORM header (12), COMM id and size (8)
     constexpr size_t kFramesAt = 22;
-    constexpr size_t kBitsAt = 26;
     constexpr size_t kRateAt = 28;
     struct Case {
         const char* name;
@@ -98,7 +101,6 @@ TEST(AiffDecoderTests, BrokenFilesAreRefusedWithoutReadingPastTheEnd)
         {"truncated samples", 0, {}, good.size() - 10},
         {"frame count beyond the data", kFramesAt, {0, 0, 0, 101}, 0},
         {"three channels", kChannelsAt, {0, 3}, 0},
-        {"12-bit samples", kBitsAt, {0, 12}, 0},
         {"rate zero", kRateAt, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
         {"rate beyond 768 kHz", kRateAt, {0x40, 0x20, 0x80, 0, 0, 0, 0, 0, 0, 0}, 0},
         {"not a FORM", 0, {'R', 'I', 'F', 'F'}, 0},
@@ -117,12 +119,83 @@ TEST(AiffDecoderTests, BrokenFilesAreRefusedWithoutReadingPastTheEnd)
         const std::vector<uint8_t> exact(bytes.begin(), bytes.end());
         EXPECT_EQ(DecodeSound(exact.data(), exact.size()), nullptr);
     }
-    // AIFF-C with a compression the kit does not decode.
+    // AIFF-C with a compression the decoding library does not read (MACE).
     std::vector<uint8_t> compressed = MakeAiffBytes(std::vector<float>(100, 0.5f), 1, 44100.0, {16, true, false});
     const auto type = std::search(compressed.begin(), compressed.end(), std::begin("NONE"), std::end("NONE") - 1);
     ASSERT_NE(type, compressed.end());
-    std::memcpy(&*type, "ima4", 4);
+    std::memcpy(&*type, "MAC3", 4);
     EXPECT_EQ(DecodeSound(compressed.data(), compressed.size()), nullptr);
+}
+
+TEST(AiffDecoderTests, SampleSizesBetweenWholeBytesReadFromTheirWords)
+{
+    // AIFF stores a 12-bit sample left-justified in two bytes: the 16-bit
+    // data of the fixture read as 12-bit keeps its values.
+    const std::vector<float> ramp = {0.0f, 0.25f, -0.5f, 0.75f};
+    std::vector<uint8_t> bytes = MakeAiffBytes(ramp, 1, 44100.0);
+    constexpr size_t kBitsAt = 26;
+    bytes[kBitsAt + 1] = 12;
+    const std::unique_ptr<SoundData> data = DecodeSound(bytes.data(), bytes.size());
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->frames, ramp.size());
+    for (size_t i = 0; i < ramp.size(); ++i)
+        EXPECT_NEAR(data->samples[i], ramp[i], 1.0f / 2048.0f) << i;
+}
+
+// ---- Codings the decoding library adds ----
+
+struct CodingCase {
+    const char* name;
+    int format;           // libsndfile's type and coding
+    int32_t type;         // the kit's sound type
+    int32_t bits;
+    float tolerance;      // of a decoded sample
+};
+const CodingCase kCodingCases[] = {
+    {"WAVE mu-law", SF_FORMAT_WAV | SF_FORMAT_ULAW, kSoundTypeWav, 16, 0.02f},
+    {"WAVE A-law", SF_FORMAT_WAV | SF_FORMAT_ALAW, kSoundTypeWav, 16, 0.02f},
+    {"WAVE IMA ADPCM", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, kSoundTypeWav, 16, 0.05f},
+    {"WAVE 64-bit float", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, kSoundTypeWav, 64, 1e-6f},
+    {"WAVE extensible 24-bit", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, kSoundTypeWav, 24, 1e-6f},
+    {"AIFF-C IMA ADPCM", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, kSoundTypeAiff, 16, 0.05f},
+    {"AIFF-C 32-bit float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, kSoundTypeAiff, 32, 1e-6f},
+};
+
+TEST(SoundDecoderTests, CompressedAndWideCodingsDecode)
+{
+    const std::vector<float> sine = Testing::Sine(441.0, 0.5f, 4410, 22050.0);
+    for (const CodingCase& c : kCodingCases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        const std::vector<uint8_t> bytes = Testing::EncodeWithSndFile(c.format, 1, 22050, sine, why);
+        ASSERT_FALSE(bytes.empty()) << why;
+        const std::unique_ptr<SoundData> data = DecodeSound(bytes.data(), bytes.size());
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->type, c.type);
+        EXPECT_EQ(data->bits, c.bits);
+        EXPECT_EQ(data->channels, 1);
+        EXPECT_FLOAT_EQ(data->frequency, 22050.0f);
+        // ADPCM codes whole blocks: the decoded sound may be padded to one.
+        ASSERT_GE(data->frames, sine.size());
+        EXPECT_LT(data->frames, sine.size() + 1024);
+        for (size_t i = 100; i < sine.size(); ++i)   // past an ADPCM coder's settling
+            ASSERT_NEAR(data->samples[i], sine[i], c.tolerance) << i;
+    }
+}
+
+TEST(SoundDecoderTests, NonFiniteFloatSamplesBecomeSilence)
+{
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const std::vector<float> samples = {0.5f, std::numeric_limits<float>::quiet_NaN(), kInfinity, -kInfinity, -0.5f};
+    std::string why;
+    const std::vector<uint8_t> bytes =
+        Testing::EncodeWithSndFile(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, samples, why);
+    ASSERT_FALSE(bytes.empty()) << why;
+    const std::unique_ptr<SoundData> data = DecodeSound(bytes.data(), bytes.size());
+    ASSERT_NE(data, nullptr);
+    const float expected[] = {0.5f, 0.0f, 0.0f, 0.0f, -0.5f};
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(data->samples[i], expected[i]) << i;
 }
 
 TEST(SoundDecoderTests, WavesStillDecodeAndUnknownBytesDoNot)

@@ -120,7 +120,14 @@ public static class CameraScriptTests
         Expect.Same(10f, CameraTestHooks.LayerCullDistance(camera, 0), "layer 0");
         Expect.Same(41f, CameraTestHooks.LayerCullDistance(camera, 31), "layer 31");
 
-        Expect.Throws<NullReferenceException>(() => camera.layerCullDistances = null, "a null array");
+        Expect.Throws<ArgumentNullException>(() => camera.layerCullDistances = null, "a null array");
+        Camera destroyed = NewCamera("Destroyed", Vector3.zero);
+        VeltoEngine.Object.DestroyImmediate(destroyed.gameObject);
+        Expect.Throws<ArgumentNullException>(() => destroyed.layerCullDistances = null,
+            "a null array before a destroyed camera");
+        Expect.Equal(kLengthMessage,
+            GraphicsTestSupport.MessageOf<VeltoException>(() => destroyed.layerCullDistances = Distances(31, 0f), "31"),
+            "a wrong length before a destroyed camera");
         Expect.Equal(kLengthMessage,
             GraphicsTestSupport.MessageOf<VeltoException>(() => camera.layerCullDistances = Distances(31, 0f), "31"),
             "31 floats");

@@ -32,6 +32,7 @@ public:
     }
     int GetBatchableKind() const override { return m_Kind; }
     Mesh* GetBatchMesh() const override { return m_Mesh; }
+    int GetStaticBatchMeshID() const override { return 0; }
     void RenderSubMesh(int subMeshIndex, const ChannelAssigns& channels) override
     {
         m_Device.Log("RenderSubMesh(%d)", subMeshIndex);
@@ -54,6 +55,7 @@ ChannelAssigns PositionAndNormal()
 
 class DynamicBatcherTest : public MeshTest {};
 
+
 } // namespace
 
 // ---- Dynamic batching ----
@@ -71,7 +73,9 @@ TEST_F(DynamicBatcherTest, SmallMeshesOfOnePassBecomeOneDraw)
     EXPECT_EQ(batcher.GetQueuedCount(), 3);
     m_Device->GetLog().clear();
     batcher.Flush();
-    EXPECT_THAT(m_Device->GetLog(), ElementsAre("DrawChunk(mask=3, vertices=12, indices=18, primitive=0, triangles=6)"));
+    // The mesh's own VBO is brought up to date first (the batch draw asks it
+    // for the missing channels); the three quads are drawn as one.
+    EXPECT_THAT(m_Device->LinesStartingWith("Draw"), ElementsAre("DrawChunk(mask=3, vertices=12, indices=18, primitive=0, triangles=6)"));
     const Testing::MeshTestDevice::TestDynamicVBO& chunk = m_Device->GetTestDynamicVBO();
     EXPECT_THAT(std::vector<uint16_t>(chunk.lastIndices.begin() + 6, chunk.lastIndices.begin() + 12),
         ElementsAre(4, 5, 6, 6, 5, 7));
@@ -116,15 +120,17 @@ TEST_F(DynamicBatcherTest, DifferentTopologyOrTransformTypeStartANewBatch)
         batcher.Add(*r, 0, &pass, Matrix4x4f().SetIdentity(), 1);
     m_Device->GetLog().clear();
     batcher.Flush();
-    // Two strips of 4: 4 + 2 (join) + 4.
-    EXPECT_THAT(m_Device->GetLog(), ElementsAre("DrawChunk(mask=3, vertices=8, indices=12, primitive=0, triangles=4)",
-                                        "DrawChunk(mask=3, vertices=8, indices=10, primitive=3, triangles=8)"));
+    // Two strips of 4: 4 + 2 (join) + 4, counted by their submeshes' triangles.
+    EXPECT_THAT(m_Device->LinesStartingWith("Draw"), ElementsAre("DrawChunk(mask=3, vertices=8, indices=12, primitive=0, triangles=4)",
+                                      "DrawChunk(mask=3, vertices=8, indices=10, primitive=3, triangles=4)"));
 
+    // Alone in their runs, each draws its submesh from its own VBO.
     batcher.Add(q1, 0, &pass, Matrix4x4f().SetIdentity(), 1);
     batcher.Add(q2, 0, &pass, Matrix4x4f().SetIdentity(), 2);
     m_Device->GetLog().clear();
     batcher.Flush();
-    EXPECT_EQ(m_Device->CountLog("RenderSubMesh"), 2);
+    EXPECT_EQ(m_Device->CountLog("DrawVBO"), 2);
+    EXPECT_EQ(m_Device->CountLog("RenderSubMesh"), 0);
 }
 
 TEST_F(DynamicBatcherTest, StripIndicesArePaddedAndJoined)
@@ -149,6 +155,20 @@ TEST_F(DynamicBatcherTest, StripIndicesArePaddedAndJoined)
     indices.resize(count);
     EXPECT_THAT(indices, ElementsAre(0, 1, 2, 3, 4, 4, 4, 5, 5, 6, 7, 8));
     EXPECT_EQ(base, 9u);
+
+    // A static batch's index buffer takes them unchanged (no rebasing).
+    DynamicBatcher batcher;
+    batcher.EnsureBuffer();
+    for (Mesh* mesh : {five.Get(), four.Get()}) {
+        ASSERT_TRUE(mesh->Uses16BitIndices());
+        EXPECT_EQ(batcher.AppendStripIndices(
+                      mesh->GetSubMesh(0), reinterpret_cast<const uint16_t*>(mesh->GetIndexBuffer().data())),
+            mesh->GetSubMesh(0).vertexCount);
+    }
+    EXPECT_THAT(std::vector<uint16_t>(batcher.GetIndices(), batcher.GetIndices() + batcher.GetIndexCount()),
+        ElementsAre(0, 1, 2, 3, 4, 4, 4, 0, 0, 1, 2, 3));
+    batcher.EnsureBuffer();
+    EXPECT_EQ(batcher.GetIndexCount(), 0u);
 }
 
 TEST_F(DynamicBatcherTest, MissingChannelIsReportedAndTheRecordKeepsItsLayout)

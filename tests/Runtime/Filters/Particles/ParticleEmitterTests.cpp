@@ -246,6 +246,28 @@ TEST_F(ParticleEmitterTests, TheModuleUpdatesListedEmittersAndReseeds)
     EXPECT_EQ(GetParticleRandom(kParticleRandomForce).Get(), XorshiftRandom(2).Get());
 }
 
+TEST_F(ParticleEmitterTests, TheRunSeedRaisesEveryGeneratorsSeed)
+{
+    struct Case {
+        const char* name;
+        uint32_t runSeed;
+    };
+    const Case cases[] = {{"the engine's own seeds", 0}, {"a run seeded with 7", 7}, {"the largest seed", 0xFFFFFFFFu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetParticleRandomSeed(c.runSeed);
+        for (int i = 0; i < kParticleRandomCount; ++i) {
+            const auto generator = static_cast<ParticleRandomGenerator>(i);
+            XorshiftRandom expected(c.runSeed + 2u + static_cast<uint32_t>(i));
+            EXPECT_EQ(GetParticleRandom(generator).Get(), expected.Get()) << "generator " << i;
+        }
+        // A level switch reseeds with the run's seed, not the engine's.
+        GetEngineModules().particles.reseedParticleRandom();
+        EXPECT_EQ(GetParticleRandom(kParticleRandomSetup).Get(), XorshiftRandom(c.runSeed + 3u).Get());
+    }
+    SetParticleRandomSeed(0);
+}
+
 TEST_F(ParticleEmitterTests, DeactivationForgetsThatTheEmitterEverEmitted)
 {
     EllipsoidParticleEmitter& emitter = NewEmitter();

@@ -169,6 +169,29 @@ public static class GUISliderTests
         });
     }
 
+    // With the scrollbar at 60 the thumb covers 135..155 (2 units per value):
+    // a track press pages towards the side of the pointer, and a press exactly
+    // on the thumb's far edge (not on the thumb, not beyond its edge) pages back.
+    public static void ATrackPressPagesTowardsThePointer()
+    {
+        var cases = new[] {
+            new { what = "beyond the far edge", x = 156f, start = 0f, end = 100f, paged = 69f },
+            new { what = "exactly on the far edge", x = 155f, start = 0f, end = 100f, paged = 51f },
+            new { what = "before the thumb", x = 120f, start = 0f, end = 100f, paged = 51f },
+            new { what = "on the thumb", x = 140f, start = 0f, end = 100f, paged = 60f },
+            new { what = "reversed, beyond the far edge", x = 170f, start = 100f, end = 0f, paged = 51f },
+        };
+        foreach (var c in cases)
+        {
+            GUITestPasses.WithFakeClock(() =>
+            {
+                GUIUtility.mouseCaptureControl = 0;
+                Expect.Same(c.paged, Scrollbar(EventType.PointerDown, c.x, 60f, c.start, c.end), c.what);
+                Scrollbar(EventType.PointerUp, c.x, c.paged, c.start, c.end);
+            });
+        }
+    }
+
     public static void PagingStopsWhenTheThumbReachesThePointer()
     {
         GUITestPasses.WithFakeClock(() =>

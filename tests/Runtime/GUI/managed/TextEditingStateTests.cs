@@ -35,9 +35,18 @@ public static class TextEditingStateTests
         int[,] nextWordStart = { { 0, 3 }, { 2, 3 }, { 3, 5 }, { 5, 5 } };
         for (int i = 0; i < nextWordStart.GetLength(0); ++i)
             Expect.Equal(nextWordStart[i, 1], s.FindNextWordStart(nextWordStart[i, 0]), "next word start from " + nextWordStart[i, 0]);
-        int[,] previousWordEnd = { { 5, 3 }, { 3, 0 }, { 0, 0 } };
-        for (int i = 0; i < previousWordEnd.GetLength(0); ++i)
-            Expect.Equal(previousWordEnd[i, 1], s.FindPreviousWordEnd(previousWordEnd[i, 0]), "previous word end from " + previousWordEnd[i, 0]);
+        // Only spaces (32) are skipped before the class run: other white space stops the search.
+        var previousWordEnd = new[] {
+            new { text = "ab cd", from = 5, end = 3 },
+            new { text = "ab cd", from = 3, end = 0 },
+            new { text = "ab cd", from = 0, end = 0 },
+            new { text = "ab  cd", from = 4, end = 0 },
+            new { text = "ab\tcd", from = 3, end = 2 },
+            new { text = "ab \ncd", from = 4, end = 3 },
+            new { text = "a.\t  b", from = 5, end = 2 },
+        };
+        foreach (var c in previousWordEnd)
+            Expect.Equal(c.end, Editor(c.text, 0, 0).FindPreviousWordEnd(c.from), "previous word end in '" + c.text + "' from " + c.from);
         Expect.Equal(2, Editor("a\tb", 0, 0).FindNextWordStart(1), "after a tab");
         Expect.Equal(2, Editor("a\nb", 0, 0).FindNextWordStart(1), "after a line feed");
         Expect.Equal(5, Editor("don't go", 0, 0).FindWordBoundaryForward(0), "the apostrophe is part of a word");

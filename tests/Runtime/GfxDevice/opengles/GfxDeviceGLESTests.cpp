@@ -545,11 +545,14 @@ TEST_F(GfxDeviceGLES, ImmediateColorsOfSetColor)
 
 // ---- Textures, programs and the rest ----
 
-TEST_F(GfxDeviceGLES, TextureIDsCountFromOne)
+// The texture-ID counter is process-wide (shared by every device of the
+// run): the first ID of this device follows whatever earlier tests took.
+TEST_F(GfxDeviceGLES, TextureIDsCountUpWithoutRepeats)
 {
-    EXPECT_EQ(m_Device->CreateTextureID(), 1);
-    EXPECT_EQ(m_Device->CreateTextureID(), 2);
-    EXPECT_EQ(m_Device->CreateTextureID(), 3);
+    const int first = m_Device->CreateTextureID();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(m_Device->CreateTextureID(), first + 1);
+    EXPECT_EQ(m_Device->CreateTextureID(), first + 2);
 }
 
 TEST_F(GfxDeviceGLES, WhatES11CannotDoIsLogged)

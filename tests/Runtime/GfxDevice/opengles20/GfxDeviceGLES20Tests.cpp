@@ -455,6 +455,55 @@ TEST_F(GfxDeviceGLES20, OnlyRestoringAfterExternalRenderingDropsGeneratedProgram
     ExpectNear(ReadPixel(8, 8), {0, 255, 0, 255});
 }
 
+// SetLight writes the light's colour, eye-space position, spot direction and
+// attenuation vectors; the view looks down -z from (0, 0, 5).
+TEST_F(GfxDeviceGLES20, SetLightWritesTheLightVectorsInEyeSpace)
+{
+    struct Case {
+        const char* name;
+        int type;
+        Vector4f position;
+        float spotAngle;
+        Vector4f eyePosition;
+        Vector4f spotDirection;
+        Vector4f attenuation;
+    };
+    const Case cases[] = {
+        {"directional", 1, {0, -1, 0, 0}, -1.0f, {0, 1, 0, 0}, {0, 0, 1, 0}, {-1, 1, 0.5f, 0}},
+        {"point", 2, {1, 2, 3, 1}, -1.0f, {1, 2, -2, 1}, {0, 0, 1, 0}, {-1, 1, 0.5f, 0}},
+        // cos 30 degrees, and 1 / (cos 15 degrees - cos 30 degrees).
+        {"spot of 60 degrees", 0, {1, 2, 3, 1}, 60.0f, {1, 2, -2, 1}, {0, 1, 0, 0}, {0.8660254f, 10.00997f, 0.5f, 0}},
+        {"spot of 120 degrees", 0, {0, 0, 0, 1}, 120.0f, {0, 0, -5, 1}, {0, 1, 0, 0}, {0.5f, 2.7320508f, 0.5f, 0}},
+        {"spot too narrow for the difference", 0, {0, 0, 0, 1}, 1e-20f, {0, 0, -5, 1}, {0, 1, 0, 0}, {1, 1, 0.5f, 0}},
+        {"angle 0 is no spot", 0, {0, 0, 0, 1}, 0.0f, {0, 0, -5, 1}, {0, 0, 1, 0}, {-1, 1, 0.5f, 0}},
+    };
+    Matrix4x4f view = Matrix4x4f::identity;
+    view[14] = -5.0f;
+    m_Device->SetViewMatrix(view);
+    const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceLightRecord light;
+        light.type = c.type;
+        light.position = c.position;
+        light.spotDirection = Vector4f(0, -1, 0, 0);
+        light.color = ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
+        light.quadAtten = 0.5f;
+        light.spotAngle = c.spotAngle;
+        m_Device->SetLight(2, light);
+        const auto expectNear = [](const Vector4f& actual, const Vector4f& expected, const char* what) {
+            const float a[4] = {actual.x, actual.y, actual.z, actual.w};
+            const float e[4] = {expected.x, expected.y, expected.z, expected.w};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(a[i], e[i], 1e-4f) << what << " component " << i;
+        };
+        expectNear(values.GetVectorParam(kShaderVecLightColor0 + 2), Vector4f(0.25f, 0.5f, 0.75f, 1.0f), "colour");
+        expectNear(values.GetVectorParam(kShaderVecLightPosition0 + 2), c.eyePosition, "position");
+        expectNear(values.GetVectorParam(kShaderVecLightSpotDirection0 + 2), c.spotDirection, "spot direction");
+        expectNear(values.GetVectorParam(kShaderVecLightAtten0 + 2), c.attenuation, "attenuation");
+    }
+}
+
 TEST_F(GfxDeviceGLES20, SetLightOutsideZeroToThreeChangesNothing)
 {
     const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();

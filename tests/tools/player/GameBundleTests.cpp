@@ -1,0 +1,172 @@
+#include "ContentSource.h"
+
+#include "Support/TemporaryDirectory.h"
+#include "tools/player/PlayerRun.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+// The game bundle (content/game): its names agree with the scripts' name
+// classes, and the player runs it repeatably.
+namespace Velto {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The constants of a name class (scripts/gameplay/Names/CLASS.cs) of a type
+// ("string" or "int"), by constant name: their values as written (strings
+// without their quotes).
+std::map<std::string, std::string> Constants(const std::string& className, const std::string& type)
+{
+    const std::string text = ReadText(VELTO_GAME_NAMES "/" + className + ".cs");
+    EXPECT_FALSE(text.empty()) << className;
+    std::map<std::string, std::string> constants;
+    const std::regex constant("const " + type + " (\\w+) = \"?([^\";]*)\"?;");
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), constant); match != std::sregex_iterator();
+         ++match)
+        constants[(*match)[1]] = (*match)[2];
+    return constants;
+}
+
+// The values of a name class's string constants.
+std::set<std::string> StringConstants(const std::string& className)
+{
+    std::set<std::string> values;
+    for (const auto& [name, value] : Constants(className, "string"))
+        values.insert(value);
+    return values;
+}
+
+const BundleSource& GameSource()
+{
+    static const BundleSource source = [] {
+        BundleSource bundle;
+        std::vector<std::string> errors;
+        EXPECT_TRUE(LoadBundleSource(VELTO_GAME_SOURCES "/bundle.txt", bundle, errors))
+            << (errors.empty() ? "" : errors[0]);
+        return bundle;
+    }();
+    return source;
+}
+
+// Every text the game's scripts look for names a tag, layer, level or
+// resource of the bundle, and every one of the bundle's has its constant.
+TEST(GameBundleTests, TheScriptsNamesAreTheBundlesNames)
+{
+    const BundleSource& bundle = GameSource();
+    std::set<std::string> tags = {"Player"};   // the engine's, which the game uses
+    for (const BundleNameSource& tag : bundle.userTags)
+        tags.insert(tag.name);
+    EXPECT_EQ(StringConstants("GameTags"), tags);
+
+    std::set<std::string> layers;
+    std::map<std::string, int> layerNumbers;
+    for (const BundleNameSource& layer : bundle.userLayers) {
+        layers.insert(layer.name);
+        layerNumbers[layer.name] = layer.number;
+    }
+    EXPECT_EQ(StringConstants("GameLayers"), layers);
+    // Each layer's number constant ("PlayerLayer") is the number of the layer
+    // its name constant ("Player") names.
+    const std::map<std::string, std::string> layerNames = Constants("GameLayers", "string");
+    for (const auto& [constant, number] : Constants("GameLayers", "int")) {
+        SCOPED_TRACE(constant);
+        const auto name = layerNames.find(constant.substr(0, constant.size() - std::string("Layer").size()));
+        ASSERT_NE(name, layerNames.end());
+        EXPECT_EQ(std::to_string(layerNumbers[name->second]), number);
+    }
+
+    std::set<std::string> levels;
+    for (const SceneSource& level : bundle.levels)
+        levels.insert(level.levelName.empty() ? fs::path(level.path).stem().string() : level.levelName);
+    EXPECT_EQ(StringConstants("LevelNames"), levels);
+
+    std::set<std::string> resources;
+    for (const SceneSource& level : bundle.levels) {
+        for (const SceneResourceSource& resource : level.resources)
+            resources.insert(resource.path);
+    }
+    EXPECT_EQ(StringConstants("ResourcePaths"), resources);
+
+    // Preference keys are the scripts' alone: distinct.
+    EXPECT_EQ(StringConstants("PreferenceKeys").size(), Constants("PreferenceKeys", "string").size())
+        << "two keys share a text";
+}
+
+// The game time of the run's last frame, from the player's closing line.
+double LastGameTime(const std::string& log)
+{
+    const size_t at = log.find("-> player finished after ");
+    double time = -1.0;
+    if (at != std::string::npos) {
+        const size_t timeAt = log.find("at game time ", at);
+        if (timeAt != std::string::npos)
+            std::sscanf(log.c_str() + timeAt, "at game time %lf", &time);
+    }
+    return time;
+}
+
+// Two unpaced runs of the game bundle with a fixed frame rate and seed give
+// the same log and the same frames, byte for byte; a paced run of the same
+// length ends at the same game time, within a frame.
+TEST(GameBundleTests, FixedRateSeededRunsRepeatExactlyAndMatchAPacedRun)
+{
+    const std::vector<std::string> options = {"--fast", "--fixed-fps", "30", "--frames", "60", "--seed", "7"};
+    Testing::TemporaryDirectory first;
+    Testing::TemporaryDirectory second;
+    for (const Testing::TemporaryDirectory* output : {&first, &second}) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"--output", output->Path(), VELTO_GAME_BUNDLE});
+        const PlayerRun run = RunPlayer(arguments);
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    const std::string log = ReadText(first / "player.log");
+    EXPECT_EQ(log, ReadText(second / "player.log"));
+    int frames = 0;
+    for (const auto& entry : fs::directory_iterator(first.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("frame-", 0) != 0)
+            continue;
+        ++frames;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(second / name));
+    }
+    EXPECT_EQ(frames, 60);
+    const double fastTime = LastGameTime(log);
+    EXPECT_GT(fastTime, 1.9) << log;
+
+    // A paced run follows the real clock: on a busy machine a frame may start
+    // late, so it gets three tries to come within a frame.
+    std::vector<double> pacedTimes;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Testing::TemporaryDirectory paced;
+        const PlayerRun run = RunPlayer({"--frames", "60", "--seed", "7", "--output", paced.Path(), VELTO_GAME_BUNDLE});
+        ASSERT_EQ(run.status, 0) << run.output;
+        pacedTimes.push_back(LastGameTime(ReadText(paced / "player.log")));
+        if (std::fabs(pacedTimes.back() - fastTime) <= 1.0 / 30.0)
+            break;
+    }
+    EXPECT_NEAR(pacedTimes.back(), fastTime, 1.0 / 30.0)
+        << "unpaced " << fastTime << " s, paced " << testing::PrintToString(pacedTimes) << " s";
+}
+
+} // namespace
+} // namespace Velto

@@ -1,0 +1,182 @@
+#include "SceneLineReader.h"
+
+#include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <algorithm>
+
+namespace Velto {
+
+bool SplitSourceWords(std::string_view line, std::vector<std::string>& outWords, std::string& outError)
+{
+    outWords.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            const size_t end = line.find('"', i + 1);
+            if (end == std::string_view::npos) {
+                outError = "unterminated quoted text";
+                return false;
+            }
+            outWords.emplace_back(line.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            size_t end = i;
+            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+                   line[end] != '#')
+                ++end;
+            outWords.emplace_back(line.substr(i, end - i));
+            i = end;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The span holding a key; null before every span.
+const SceneFileSpan* SpanOf(const std::vector<SceneFileSpan>& spans, int key)
+{
+    const auto after = std::upper_bound(spans.begin(), spans.end(), key,
+                                        [](int wanted, const SceneFileSpan& span) { return wanted < span.firstKey; });
+    return after == spans.begin() ? nullptr : &*std::prev(after);
+}
+
+} // namespace
+
+std::string SourceLocation(const std::vector<SceneFileSpan>& spans, int key)
+{
+    if (spans.empty())
+        return ":" + std::to_string(key);
+    const SceneFileSpan* const span = SpanOf(spans, key);
+    if (span == nullptr)
+        return spans.front().file + ":0";
+    return span->file + ":" + std::to_string(span->firstLine + key - span->firstKey);
+}
+
+std::string SourceFile(const std::vector<SceneFileSpan>& spans, int key)
+{
+    const SceneFileSpan* const span = SpanOf(spans, key);
+    return span != nullptr ? span->file : spans.empty() ? std::string() : spans.front().file;
+}
+
+SceneLineReader::SceneLineReader(std::vector<std::pair<std::string, std::string>> parameters)
+    : m_Given(std::move(parameters))
+{
+}
+
+bool SceneLineReader::Read(std::string_view text, const std::string& name, std::vector<std::string>& outErrors)
+{
+    const size_t errorsBefore = outErrors.size();
+    ReadText(text, name, 0, outErrors);
+    for (const auto& [parameter, value] : m_Given) {
+        if (m_Values.count(parameter) == 0)
+            outErrors.push_back(name + ": the level gives the parameter '" + parameter +
+                                "', which the scene does not declare with a param line");
+    }
+    return outErrors.size() == errorsBefore;
+}
+
+void SceneLineReader::ReadText(std::string_view text, const std::string& name, int depth,
+                               std::vector<std::string>& outErrors)
+{
+    m_OpenFiles.push_back(name);
+    m_Spans.push_back({m_NextKey, name, 1});
+    // Keys count physical lines from the span's first key; an include takes
+    // keys of its own, and the rest of this file goes on in a span of its own.
+    int firstKey = m_NextKey;
+    int firstLine = 1;
+    ForEachWordLine(text, name, outErrors, [&](std::vector<std::string>& words, int lineNumber) {
+        const int key = firstKey + lineNumber - firstLine;
+        m_NextKey = key + 1;
+        std::string error = HandleLine(words, key, name, depth, outErrors);
+        if (m_NextKey != key + 1) {
+            firstKey = m_NextKey;
+            firstLine = lineNumber + 1;
+            m_Spans.push_back({firstKey, name, firstLine});
+        }
+        return error;
+    });
+    const int lineCount = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    m_NextKey = firstKey + lineCount - firstLine + 1;
+    m_OpenFiles.pop_back();
+}
+
+std::string SceneLineReader::HandleLine(std::vector<std::string>& words, int key, const std::string& name, int depth,
+                                        std::vector<std::string>& outErrors)
+{
+    if (words[0] == "param")
+        return Declare(words);
+    for (std::string& word : words) {
+        std::string error = Substitute(word);
+        if (!error.empty())
+            return error;
+    }
+    if (words[0] == "include")
+        return Include(words, name, depth, outErrors);
+    m_Lines.push_back({words, key});
+    return std::string();
+}
+
+std::string SceneLineReader::Include(const std::vector<std::string>& words, const std::string& name, int depth,
+                                     std::vector<std::string>& outErrors)
+{
+    if (words.size() != 2 || words[1].empty())
+        return "an include needs one file";
+    if (depth + 1 >= kDeepestInclude)
+        return "includes are nested more than " + std::to_string(kDeepestInclude) + " files deep";
+    const std::string path =
+        IsAbsolutePath(words[1]) ? words[1] : AppendPathComponent(PathParentDirectory(name), words[1]);
+    if (std::find(m_OpenFiles.begin(), m_OpenFiles.end(), path) != m_OpenFiles.end())
+        return path + " includes itself";
+    std::string text;
+    if (!ReadFileToString(text, path))
+        return path + ": cannot be read";
+    ReadText(text, path, depth + 1, outErrors);
+    return std::string();
+}
+
+std::string SceneLineReader::Declare(const std::vector<std::string>& words)
+{
+    if (words.size() != 2 && words.size() != 3)
+        return "a param line needs a name and at most one default value";
+    const std::string& parameter = words[1];
+    if (parameter.empty() || parameter.find_first_of("${} ") != std::string::npos)
+        return "'" + parameter + "' is no parameter name";
+    if (m_Values.count(parameter) != 0)
+        return "the parameter '" + parameter + "' is declared twice";
+    const auto given = std::find_if(m_Given.begin(), m_Given.end(),
+                                    [&](const auto& pair) { return pair.first == parameter; });
+    if (given != m_Given.end()) {
+        m_Values[parameter] = given->second;
+    } else if (words.size() == 3) {
+        m_Values[parameter] = words[2];
+    } else {
+        return "the parameter '" + parameter + "' has no default and the level gives no value for it";
+    }
+    return std::string();
+}
+
+std::string SceneLineReader::Substitute(std::string& word) const
+{
+    size_t start = word.find("${");
+    while (start != std::string::npos) {
+        const size_t end = word.find('}', start + 2);
+        if (end == std::string::npos)
+            return "'${' without its '}' in '" + word + "'";
+        const std::string parameter = word.substr(start + 2, end - start - 2);
+        const auto value = m_Values.find(parameter);
+        if (value == m_Values.end())
+            return "unknown parameter '" + parameter + "' (declare it with a param line before its use)";
+        word.replace(start, end - start + 1, value->second);
+        start = word.find("${", start + value->second.size());
+    }
+    return std::string();
+}
+
+} // namespace Velto

@@ -1,0 +1,107 @@
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Velto {
+
+// Splits one line of a source text into words: blanks separate words, '#'
+// starts a comment, a word in double quotes may hold blanks. False with the
+// reason for an unterminated quote.
+bool SplitSourceWords(std::string_view line, std::vector<std::string>& outWords, std::string& outError);
+
+// Splits each line of a text into words and hands every line that has some
+// to the handler with its number (from 1): handler(words, number) answers an
+// error text, empty when the line is good. Errors, and unterminated quotes,
+// go to outErrors as "NAME:LINE: error"; false when there was any.
+template<class Handler>
+bool ForEachWordLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors,
+                     Handler handler)
+{
+    const size_t errorsBefore = outErrors.size();
+    int lineNumber = 0;
+    size_t start = 0;
+    std::vector<std::string> words;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        ++lineNumber;
+        std::string error;
+        if (SplitSourceWords(text.substr(start, end - start), words, error) && !words.empty())
+            error = handler(words, lineNumber);
+        if (!error.empty())
+            outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
+        start = end + 1;
+    }
+    return outErrors.size() == errorsBefore;
+}
+
+// Where the lines of a scene come from: from key firstKey on, consecutive
+// keys are consecutive lines of the file from firstLine on (until the next
+// span).
+struct SceneFileSpan {
+    int firstKey = 1;
+    std::string file;
+    int firstLine = 1;
+};
+
+// "FILE:LINE" of a line key; a key before every span is reported as line 0 of
+// the first span's file.
+std::string SourceLocation(const std::vector<SceneFileSpan>& spans, int key);
+// The file of a line key (empty without spans).
+std::string SourceFile(const std::vector<SceneFileSpan>& spans, int key);
+
+// Reads a scene file into lines of words, applying its two text-level lines:
+//   include FILE          the lines of another file (relative to the file
+//                         that names it) stand in its place, with the same
+//                         parameters; at most 16 files deep
+//   param NAME [DEFAULT]  declares a parameter of the scene: its value is
+//                         the one the level line gives, else DEFAULT (a
+//                         parameter without either is an error); every
+//                         "${NAME}" in a later word of the scene (and of the
+//                         files it includes) becomes the value, also inside
+//                         quoted words ("Stage ${stage}")
+// Every physical line takes the next line key, so a scene without includes
+// has keys equal to its line numbers; the spans map keys back to files and
+// lines. Errors name the file and line they stand on.
+class SceneLineReader {
+public:
+    struct Line {
+        std::vector<std::string> words;   // not empty
+        int key = 0;
+    };
+
+    // parameters: the (name, value) pairs the level line gives.
+    explicit SceneLineReader(std::vector<std::pair<std::string, std::string>> parameters);
+
+    // Reads the text of the file `name` (the folder of `name` is where its
+    // includes are looked up). False with the reasons ("FILE:LINE: ...").
+    bool Read(std::string_view text, const std::string& name, std::vector<std::string>& outErrors);
+
+    const std::vector<Line>& GetLines() const { return m_Lines; }
+    const std::vector<SceneFileSpan>& GetSpans() const { return m_Spans; }
+
+private:
+    static constexpr int kDeepestInclude = 16;
+
+    void ReadText(std::string_view text, const std::string& name, int depth, std::vector<std::string>& outErrors);
+    // One line's words after substitution; an error text for a bad line.
+    std::string HandleLine(std::vector<std::string>& words, int key, const std::string& name, int depth,
+                           std::vector<std::string>& outErrors);
+    std::string Include(const std::vector<std::string>& words, const std::string& name, int depth,
+                        std::vector<std::string>& outErrors);
+    std::string Declare(const std::vector<std::string>& words);
+    std::string Substitute(std::string& word) const;
+
+    std::vector<std::pair<std::string, std::string>> m_Given;
+    std::map<std::string, std::string> m_Values;   // declared parameters
+    std::vector<Line> m_Lines;
+    std::vector<SceneFileSpan> m_Spans;
+    std::vector<std::string> m_OpenFiles;   // the include chain, outermost first
+    int m_NextKey = 1;
+};
+
+} // namespace Velto
