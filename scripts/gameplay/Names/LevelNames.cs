@@ -6,4 +6,6 @@ public static class LevelNames
     // Level 0, which the engine loads first.
     public const string StartUp = "startup";
     public const string Arena = "arena";
+    // The explosion on its own, set off on a timer.
+    public const string Explosion = "explosion";
 }
