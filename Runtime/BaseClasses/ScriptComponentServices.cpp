@@ -58,6 +58,13 @@ MonoScript* CreateScriptForManagedClass(MonoClass* managedClass)
                : nullptr;
 }
 
+MonoClass* FindBehaviourClassByName(const char* className)
+{
+    return className != nullptr && Services().findBehaviourClassByName != nullptr
+               ? Services().findBehaviourClassByName(className)
+               : nullptr;
+}
+
 bool IsManagedClassInterface(MonoClass* managedClass)
 {
     return managedClass != nullptr && Services().isInterface != nullptr && Services().isInterface(managedClass);

@@ -44,6 +44,10 @@ struct ScriptComponentServices {
     MonoScript* (*findScriptByClassName)(const char* className) = nullptr;
     // A run-time script object for a class without a script asset.
     MonoScript* (*createScriptForManagedClass)(MonoClass* managedClass) = nullptr;
+    // The script behaviour class of that name ("Class" or "Namespace.Class")
+    // in the game's script assemblies, in their order, whether or not a
+    // script asset names it; null when none.
+    MonoClass* (*findBehaviourClassByName)(const char* className) = nullptr;
 
     // ---- Managed classes ----
     bool (*isInterface)(MonoClass* managedClass) = nullptr;
@@ -90,6 +94,7 @@ MonoClass* GetScriptClass(MonoScript* script);
 MonoScript* FindScriptByManagedClass(MonoClass* managedClass);
 MonoScript* FindScriptByClassName(const char* className);
 MonoScript* CreateScriptForManagedClass(MonoClass* managedClass);
+MonoClass* FindBehaviourClassByName(const char* className);
 bool IsManagedClassInterface(MonoClass* managedClass);
 bool IsManagedClassGeneric(MonoClass* managedClass);
 // Empty for null or without a script host.

@@ -228,6 +228,12 @@ Component* AddComponentByClassName(GameObject& gameObject, const std::string& cl
         return AddComponent(gameObject, classID, nullptr, error);
     if (MonoScript* const script = FindScriptByClassName(name.c_str()))
         return AddComponent(gameObject, ClassIDs::MonoBehaviour, script, error);
+    // A behaviour class of the game's assemblies that no scene uses has no
+    // script asset yet: it gets one, as when it is added by its type.
+    if (classID == -1) {
+        if (MonoScript* const script = CreateScriptForManagedClass(FindBehaviourClassByName(name.c_str())))
+            return AddComponent(gameObject, ClassIDs::MonoBehaviour, script, error);
+    }
     if (classID == -1)
         SetError(error, FormatString("Can't add component because class '%s' doesn't exist!", name.c_str()));
     else

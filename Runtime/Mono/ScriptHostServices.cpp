@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace Velto {
@@ -24,6 +25,27 @@ MonoScript* FindByClassName(const char* className)
 {
     MonoManager* manager = GetMonoManager();
     return manager != nullptr ? manager->FindScriptByClassName(className) : nullptr;
+}
+
+// The first behaviour class of the name in the script assemblies (after the
+// engine's and the skipped one), in their order.
+MonoClass* BehaviourClassByName(const char* className)
+{
+    const MonoManager* manager = GetMonoManager();
+    MonoClass* behaviour = manager != nullptr ? manager->GetCommonClasses().monoBehaviour : nullptr;
+    if (behaviour == nullptr)
+        return nullptr;
+    const std::string name(className);
+    const size_t dot = name.rfind('.');
+    const std::string space = dot == std::string::npos ? "" : name.substr(0, dot);
+    const std::string plain = dot == std::string::npos ? name : name.substr(dot + 1);
+    for (int i = MonoManager::kSkippedAssemblyIndex + 1; i < manager->GetAssemblyCount(); ++i) {
+        MonoImage* image = manager->GetAssemblyImage(i);
+        MonoClass* klass = image != nullptr ? mono_class_from_name(image, space.c_str(), plain.c_str()) : nullptr;
+        if (klass != nullptr && klass != behaviour && mono_class_is_subclass_of(klass, behaviour, 0) != 0)
+            return klass;
+    }
+    return nullptr;
 }
 
 MonoClass* ManagedClassForClassID(ClassID classID)
@@ -68,6 +90,7 @@ ScriptComponentServices MakeScriptComponentServices()
     services.findScriptByManagedClass = &FindByManagedClass;
     services.findScriptByClassName = &FindByClassName;
     services.createScriptForManagedClass = &CreateScriptForClass;
+    services.findBehaviourClassByName = &BehaviourClassByName;
     services.isInterface = [](MonoClass* klass) { return (mono_class_get_flags(klass) & MONO_TYPE_ATTR_INTERFACE) != 0; };
     services.isGeneric = &IsGenericClass;
     services.getClassName = [](MonoClass* klass) { return mono_class_get_name(klass); };

@@ -13,4 +13,6 @@ public static class LevelNames
     public const string KitTap = "kit-tap";
     // The first-person level.
     public const string FirstPerson = "firstperson";
+    // The explosion on its own, set off on a timer.
+    public const string Explosion = "explosion";
 }

@@ -35,6 +35,11 @@ void DestroyEveryObjectOfClass(ClassID classID);
 // stack below the caller (CollectGarbage does so first).
 void ClearStackBelow();
 
+// Destroys every root game object (with its children) / every object of the
+// class, as a scene change would.
+void DestroyEveryGameObject();
+void DestroyEveryObjectOfClass(ClassID classID);
+
 // A fixture for script behaviours: a time manager whose fixed step and frame
 // are both FrameStep() (0.25 s unless a fixture gives another; exactly one
 // fixed step per frame), a delayed-call manager, script assets made on

@@ -129,6 +129,42 @@ TEST(GameBundleTests, TheScriptsNamesAreTheBundlesNames)
         EXPECT_EQ(objects.count(name), 1u) << name;
 }
 
+// The shader names declared by the bundle's shader lines.
+std::set<std::string> BundleShaderNames()
+{
+    std::set<std::string> names;
+    const std::regex declared("Shader \"([^\"]+)\"");
+    for (const BundleShaderSource& shader : GameSource().shaders) {
+        std::smatch match;
+        if (std::regex_search(shader.text, match, declared))
+            names.insert(match[1]);
+    }
+    return names;
+}
+
+// The explosion's texts: its shaders are the bundle's, the parts it adds by
+// name are classes of the game's C# module, and the names the engine gives
+// (a copy's suffix, the light's class) are the engine's.
+TEST(GameBundleTests, TheExplosionsNamesAreTheBundlesAndTheScripts)
+{
+    const std::map<std::string, std::string> names = Constants("ExplosionNames", "string");
+    const std::set<std::string> shaders = BundleShaderNames();
+    for (const char* shader : {"ParticleShaderA", "ParticleShaderB", "DistortionShader"}) {
+        SCOPED_TRACE(shader);
+        ASSERT_EQ(names.count(shader), 1u);
+        EXPECT_EQ(shaders.count(names.at(shader)), 1u) << names.at(shader);
+    }
+    for (const char* part : {"Controller", "Emitter", "TripleCloud", "Ring", "Fallout", "Plume", "Haze", "Flash", "Push",
+                             "Distortion"}) {
+        SCOPED_TRACE(part);
+        ASSERT_EQ(names.count(part), 1u);
+        const std::string text = ReadText(VELTO_GAME_NAMES "/../Assembly-CSharp/" + names.at(part) + ".cs");
+        EXPECT_NE(text.find("public class " + names.at(part) + " : "), std::string::npos) << names.at(part);
+    }
+    EXPECT_EQ(names.at("CopySuffix"), "(Clone)");
+    EXPECT_EQ(names.at("LightChild"), "Light");
+}
+
 // The game time of the run's last frame, from the player's closing line.
 double LastGameTime(const std::string& log)
 {

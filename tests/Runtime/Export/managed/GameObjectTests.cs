@@ -135,6 +135,14 @@ public static class GameObjectTests
         Expect.True(byScriptName is Recorder, "a script class by name");
         Expect.Equal("Log: Can't add component 'Transform' to Owner because such a component is already added to the game object!|" +
             "Log: Can't add component because class 'NoSuchClass' doesn't exist!", log, "log");
+        // A behaviour class without a script asset is found in the script
+        // assemblies; the engine's classes and classes of no behaviour are not.
+        Events.Take();
+        Expect.True(owner.AddComponent("AddedByName") is AddedByName, "a script class no asset names yet");
+        Expect.Equal("Owner.AddedByName.Awake", Events.Take(), "its Awake ran in the call");
+        Expect.True(owner.AddComponent("SceneTests.SpacedByName") is SceneTests.SpacedByName, "with its namespace");
+        Expect.True(owner.AddComponent("LogRecorder") == null, "a class that is no behaviour");
+        Expect.True(owner.AddComponent("MonoBehaviour") == null, "the behaviour base itself");
         GameObject made = new GameObject("Made", typeof(Recorder), typeof(Transform), typeof(MarkedRecorder));
         Expect.Equal(3, made.GetComponents(typeof(Component)).Length, "the constructor adds what it can, in order");
         Expect.True(made.GetComponents(typeof(Component))[2] is MarkedRecorder, "the last one");

@@ -31,6 +31,19 @@ public class MarkedRecorder : Recorder, IMarked
 {
 }
 
+// Added by name only: no scene and no test gives it a script asset first.
+public class AddedByName : MonoBehaviour
+{
+    void Awake() { Events.List.Add(name + ".AddedByName.Awake"); }
+}
+
+namespace SceneTests
+{
+    public class SpacedByName : MonoBehaviour
+    {
+    }
+}
+
 // The engine's log messages seen by a script handler registered on the main thread.
 public static class LogRecorder
 {
