@@ -31,6 +31,7 @@ struct ShellOptions {
     std::string touchScriptPath;     // headless touches to replay; empty: none
     std::string audio;               // "null", "sdl" or "wav:FILE"; empty: sdl windowed, else null
     int serverPort = -1;             // start a server on this port (0: any) after level 0; negative: none
+    std::string serverBindHost;      // the server's IPv4 address to listen on; empty: every interface
     std::string connectTo;           // "HOST:PORT" to connect to after level 0; empty: none
 };
 
@@ -82,6 +83,7 @@ private:
     void HandleSignals();
     bool PollOrientationRequest(int& outOrientation) const;
     void ApplyPendingOrientation();
+    void PresentLastImage();
     bool OpenOutputFolder();
     void InstallHooks();
 
@@ -108,6 +110,8 @@ private:
     bool m_SurfaceReady = false;
     bool m_PresentationSuppressed = false;
     bool m_Quit = false;
+    bool m_PresentedLastImage = false;
+    const char* m_EndReason = "the player stopped";   // why the run ended, for its last line
 
     static AppController* s_Instance;
 };

@@ -88,24 +88,35 @@ int OrientationFromName(const std::string& name)
 }
 
 // Walks the lines, handing each non-empty one to the handler, which answers
-// an error text (empty when the line is good).
+// an error text (empty when the line is good). The lines indented below a
+// refused line belong to it and are skipped, so one fault gives one message.
 template<class Handler>
 bool ForEachLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors, Handler handler)
 {
     const size_t errorsBefore = outErrors.size();
     int lineNumber = 0;
     size_t start = 0;
+    size_t refusedIndent = std::string_view::npos;   // the indent of the last refused line
     std::vector<std::string> words;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
         ++lineNumber;
+        const std::string_view content = text.substr(start, end - start);
+        const size_t indent = std::min(content.find_first_not_of(" \t"), content.size());
         std::string error;
-        if (SplitWords(text.substr(start, end - start), words, error) && !words.empty())
-            error = handler(words, lineNumber);
-        if (!error.empty())
+        const bool blank = indent == content.size() || content[indent] == '#';
+        const bool insideRefused = refusedIndent != std::string_view::npos && indent > refusedIndent;
+        if (!blank && !insideRefused) {
+            refusedIndent = std::string_view::npos;
+            if (SplitWords(content, words, error) && !words.empty())
+                error = handler(words, lineNumber);
+        }
+        if (!error.empty()) {
             outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
+            refusedIndent = indent;
+        }
         start = end + 1;
     }
     return outErrors.size() == errorsBefore;

@@ -168,7 +168,7 @@ TEST(PlayerNetworkTests, ALaterClientGetsTheInstantiatedDroneAndItsBufferedRPC)
 {
     Testing::TemporaryDirectory scratch;
     const std::string output = scratch / "server-output";
-    PlayerProcess server({"--server", "0", "--output", scratch.Path(), VELTO_DEMO_BUNDLE}, output);
+    PlayerProcess server({"--server", "127.0.0.1:0", "--output", scratch.Path(), VELTO_DEMO_BUNDLE}, output);
     uint16_t port = 0;
     const uint64_t end = NetworkPeer::GetTime() + kDeadlineMs;
     while ((port = ListeningPort(output)) == 0 && NetworkPeer::GetTime() < end)
