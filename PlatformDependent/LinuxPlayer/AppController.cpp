@@ -142,6 +142,11 @@ int AppController::Run()
     ConsolePrintf("-> player finished after %lld frames (%lld presented, %lld written): %s\n",
                   static_cast<long long>(m_FrameIndex), static_cast<long long>(GetPresentedFrameCount()),
                   static_cast<long long>(m_CapturedFrames), m_EndReason);
+    // A run asked to connect is about the connection: without one it failed.
+    if (!m_Options.connectTo.empty() && !m_Connected) {
+        ConsolePrintf("Network: no connection to %s was made; the player ran alone\n", m_Options.connectTo.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -331,6 +336,10 @@ bool AppController::Repaint()
     LinuxProcessInputFrame();
     ++m_FrameIndex;
     const bool quit = LinuxPlayerLoopTick();
+    if (!m_Options.connectTo.empty() && !m_Connected) {
+        const NetworkManager* network = GetNetworkManager();
+        m_Connected = network != nullptr && network->IsClient();
+    }
     // A recording holds one frame period of sound per frame run, the frame
     // in which a script quit too: the clean-up below closes the recording.
     m_AudioOutput->AdvanceFrame(FrameTimer::kFramePeriod);

@@ -111,6 +111,7 @@ private:
     bool m_PresentationSuppressed = false;
     bool m_Quit = false;
     bool m_PresentedLastImage = false;
+    bool m_Connected = false;   // --connect: the server accepted this client at some point
     const char* m_EndReason = "the player stopped";   // why the run ended, for its last line
 
     static AppController* s_Instance;

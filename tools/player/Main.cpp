@@ -28,7 +28,7 @@ const char kUsage[] =
     "                        listening on the IPv4 address HOST (default: every interface)\n"
     "  --connect HOST:PORT   connect to a network server once level 0 is loaded\n"
     "Exit status: 0 when a script quits or the frames or seconds are used up, 1 when start-up\n"
-    "fails (the reason is printed), 2 on a usage error.\n";
+    "fails (the reason is printed) or --connect never got a connection, 2 on a usage error.\n";
 
 // Frame counts and durations beyond this are refused (a frame count must fit
 // its integer).

@@ -79,6 +79,18 @@ TEST(BadInputTests, ThePlayerRefusesBadCommandLinesAndStartsNoRunItCannotFinish)
         ExpectRefused(c);
 }
 
+TEST(BadInputTests, ARunAskedToConnectThatNeverConnectsFails)
+{
+    // Nothing listens on port 1 of the loopback address.
+    const PlayerRun run =
+        RunProgram(VELTO_PLAYER_PATH, {"--fast", "--frames", "10", "--connect", "127.0.0.1:1", VELTO_DEMO_BUNDLE});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("-> player finished after 10 frames"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Network: no connection to 127.0.0.1:1 was made; the player ran alone\n"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(BadInputTests, TheLocalServicesRefuseUnknownOptionsAndValuesOutOfRange)
 {
     const BadInputCase cases[] = {
