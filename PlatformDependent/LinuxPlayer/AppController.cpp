@@ -144,6 +144,7 @@ int AppController::Run()
         const bool framesUsedUp = m_Options.frameCount >= 0 && m_FrameIndex >= m_Options.frameCount;
         const bool timeUsedUp = m_Options.duration >= 0.0 && GetElapsedRealTime() - start >= m_Options.duration;
         if (framesUsedUp || timeUsedUp) {
+            m_EndReason = framesUsedUp ? "the frames asked for were run" : "the seconds asked for were run";
             ApplicationWillTerminate();
             break;
         }
@@ -156,9 +157,14 @@ int AppController::Run()
                 Thread::Sleep(rest);
         }
     }
-    ConsolePrintf("-> player finished after %lld frames (%lld presented) at game time %.4f s\n",
+    ConsolePrintf("-> player finished after %lld frames (%lld presented, %lld written) at game time %.4f s: %s\n",
                   static_cast<long long>(m_FrameIndex), static_cast<long long>(GetPresentedFrameCount()),
-                  m_LastGameTime);
+                  static_cast<long long>(m_CapturedFrames), m_LastGameTime, m_EndReason);
+    // A run asked to connect is about the connection: without one it failed.
+    if (!m_Options.connectTo.empty() && !m_Connected) {
+        ConsolePrintf("Network: no connection to %s was made; the player ran alone\n", m_Options.connectTo.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -189,12 +195,29 @@ bool AppController::OpenAudioOutput()
         ConsolePrintf("Unknown audio output: %s\n", choice.c_str());
         return false;
     }
+    // The recording is written at exit: a folder that cannot take it fails now.
+    if (kind == AudioOutputKind::kWav) {
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+            ConsolePrintf("Cannot record the audio to '%s': there is no folder '%s'\n", path.c_str(),
+                          folder.c_str());
+            return false;
+        }
+        if (std::filesystem::is_directory(path, error)) {
+            ConsolePrintf("Cannot record the audio to '%s': it is a folder\n", path.c_str());
+            return false;
+        }
+    }
     m_AudioOutput = std::make_unique<AudioOutput>(kind, path);
     return true;
 }
 
 bool AppController::StartVelto()
 {
+    // Start-up goes on and fails at its own step; this line names the cause.
+    if (!DirectoryExists(m_Options.bundlePath))
+        ConsolePrintf("There is no bundle folder '%s'\n", m_Options.bundlePath.c_str());
     InstallHooks();
     if (!LinuxInitApplication(m_Options.bundlePath) || !StartNetworking())
         return false;
@@ -233,11 +256,12 @@ bool AppController::StartNetworking()
         return false;
     }
     if (m_Options.serverPort >= 0) {
-        if (!network->InitializeServer(m_Options.serverPort, kShellServerConnections)) {
+        if (!network->InitializeServer(m_Options.serverPort, kShellServerConnections, m_Options.serverBindHost)) {
             ConsolePrintf("Network: cannot start a server on port %d\n", m_Options.serverPort);
             return false;
         }
-        ConsolePrintf("Network: server listening on port %u\n", network->GetPort());
+        ConsolePrintf("Network: server listening on port %u of %s\n", network->GetPort(),
+                      m_Options.serverBindHost.empty() ? "every interface" : m_Options.serverBindHost.c_str());
     }
     if (!m_Options.connectTo.empty()) {
         std::string host;
@@ -352,6 +376,10 @@ bool AppController::Repaint()
     const bool quit = LinuxPlayerLoopTick();
     if (const TimeManager* time = GetTimeManager())
         m_LastGameTime = time->GetCurTime();
+    if (!m_Options.connectTo.empty() && !m_Connected) {
+        const NetworkManager* network = GetNetworkManager();
+        m_Connected = network != nullptr && network->IsClient();
+    }
     // A recording holds one frame period of sound per frame run, the frame
     // in which a script quit too: the clean-up below closes the recording.
     m_AudioOutput->AdvanceFrame(m_FramePeriod);
@@ -360,6 +388,8 @@ bool AppController::Repaint()
         ConsolePrintf("-> first frame presented %.3f s after launch\n", Now() - m_LaunchTime);
     }
     if (quit) {
+        m_EndReason = "quit by a script";
+        PresentLastImage();
         LinuxCleanupApplication();
         m_Quit = true;
         return false;
@@ -408,8 +438,10 @@ void AppController::HandleSignals()
         ApplicationWillResignActive();
     else if (pause == 2)
         ApplicationDidBecomeActive();
-    if (g_TerminateRequested.exchange(false))
+    if (g_TerminateRequested.exchange(false)) {
+        m_EndReason = "terminated by a signal or by closing the window";
         ApplicationWillTerminate();
+    }
 }
 
 void AppController::ApplicationWillResignActive()
@@ -430,13 +462,25 @@ void AppController::ApplicationDidBecomeActive()
 void AppController::ApplicationWillTerminate()
 {
     ConsolePrintf("-> applicationWillTerminate()\n");
+    PresentLastImage();
     LinuxCleanupApplication();
     m_Quit = true;
 }
 
+void AppController::PresentLastImage()
+{
+    // The loop presents each pass's image at the start of the next pass: the
+    // last pass's image is shown (and written) here, once, as the run ends.
+    if (m_PresentedLastImage || !m_SurfaceReady || m_Quit)
+        return;
+    m_PresentedLastImage = true;
+    FinishRenderingOnDevice();
+    LinuxPresentFrame();
+}
+
 void AppController::CaptureFrame()
 {
-    if (m_FramesFolder.empty())
+    if (m_FramesFolder.empty() || IsPresentingRepeatedImage())
         return;
     char name[32];
     ++m_CapturedFrames;
@@ -476,6 +520,7 @@ void AppController::ApplyPendingOrientation()
         m_PresentationSuppressed = true;
         for (int i = 0; i < 2 && !m_Quit; ++i) {
             if (LinuxPlayerLoopTick()) {
+                m_EndReason = "quit by a script";
                 LinuxCleanupApplication();
                 m_Quit = true;
             }
@@ -483,7 +528,9 @@ void AppController::ApplyPendingOrientation()
         m_PresentationSuppressed = false;
         if (!m_Quit) {
             FinishRenderingOnDevice();
-            PresentFramebuffer(*m_Context, m_Surface);
+            LinuxPresentFrame();
+            // The loop's next pass presents this image again before drawing.
+            MarkNextPresentAsRepeat();
         }
     }
     KeyboardDidRotate();

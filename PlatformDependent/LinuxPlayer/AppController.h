@@ -35,6 +35,7 @@ struct ShellOptions {
     std::string touchScriptPath;     // headless touches to replay; empty: none
     std::string audio;               // "null", "sdl" or "wav:FILE"; empty: sdl windowed, else null
     int serverPort = -1;             // start a server on this port (0: any) after level 0; negative: none
+    std::string serverBindHost;      // the server's IPv4 address to listen on; empty: every interface
     std::string connectTo;           // "HOST:PORT" to connect to after level 0; empty: none
 };
 
@@ -86,6 +87,7 @@ private:
     void HandleSignals();
     bool PollOrientationRequest(int& outOrientation) const;
     void ApplyPendingOrientation();
+    void PresentLastImage();
     bool OpenOutputFolder();
     void InstallHooks();
     // The unpaced run's frame clock and the seeds, before the engine starts.
@@ -121,6 +123,9 @@ private:
     bool m_SurfaceReady = false;
     bool m_PresentationSuppressed = false;
     bool m_Quit = false;
+    bool m_PresentedLastImage = false;
+    bool m_Connected = false;   // --connect: the server accepted this client at some point
+    const char* m_EndReason = "the player stopped";   // why the run ended, for its last line
 
     static AppController* s_Instance;
 };

@@ -345,10 +345,10 @@ void ReleaseFramebufferInContext(GlesContext& context, GlesSurface& surface)
     context.RestorePreviousContext();
 }
 
-void PresentFramebuffer(GlesContext& context, GlesSurface& surface)
+bool PresentFramebuffer(GlesContext& context, GlesSurface& surface)
 {
     if (IsPresentationSuppressed())
-        return;
+        return false;
     context.MakeCurrentRememberingPrevious();
     PrepareFramebufferForPresent(context, surface);
     VELTO_GLES_CHECK(context.GetFramebufferFunctions().bindRenderbuffer(GL_RENDERBUFFER, surface.colorRenderbuffer));
@@ -356,6 +356,7 @@ void PresentFramebuffer(GlesContext& context, GlesSurface& surface)
         ConsolePrintf("failed to present renderbuffer (%s:%i)\n", __FILE__, __LINE__);
     AfterPresentFramebuffer(context, surface);
     context.RestorePreviousContext();
+    return true;
 }
 
 void SetMainGlesSurface(GlesContext* context, GlesSurface* surface)
@@ -364,10 +365,9 @@ void SetMainGlesSurface(GlesContext* context, GlesSurface* surface)
     g_MainSurface = surface;
 }
 
-void PresentMainSurface()
+bool PresentMainSurface()
 {
-    if (g_MainContext != nullptr && g_MainSurface != nullptr)
-        PresentFramebuffer(*g_MainContext, *g_MainSurface);
+    return g_MainContext != nullptr && g_MainSurface != nullptr && PresentFramebuffer(*g_MainContext, *g_MainSurface);
 }
 
 bool NeedsMSAAResolve(uint32_t framebuffer)

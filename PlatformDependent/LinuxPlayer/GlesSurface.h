@@ -63,13 +63,14 @@ bool StoreRenderbufferFromDrawable(GlesContext& context, const GlesView& view, c
 void ReleaseFramebufferInContext(GlesContext& context, GlesSurface& surface);
 // Resolves, serves a pending screenshot, discards what need not survive the
 // frame, presents, and applies a changed multisample count for the next frame.
-void PresentFramebuffer(GlesContext& context, GlesSurface& surface);
+// False when presentation is suppressed (nothing was shown).
+bool PresentFramebuffer(GlesContext& context, GlesSurface& surface);
 
 // The shell's one surface, for the graphics device's calls below, which name
 // no surface. Both pointers are borrowed; pass nulls before they go away.
 void SetMainGlesSurface(GlesContext* context, GlesSurface* surface);
-// PresentFramebuffer on the shell's surface; nothing without one.
-void PresentMainSurface();
+// PresentFramebuffer on the shell's surface; nothing (false) without one.
+bool PresentMainSurface();
 // Whether rendering into the framebuffer needs a resolve from the shell's
 // multisample framebuffer: multisampling is active and supported and the
 // framebuffer is neither the multisample nor the main one.

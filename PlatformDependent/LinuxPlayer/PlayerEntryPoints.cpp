@@ -32,6 +32,8 @@ namespace {
 
 bool g_StartupFinished = false;
 int64_t g_PresentedFrames = 0;
+bool g_NextPresentRepeats = false;
+bool g_PresentingRepeat = false;
 OpenMainWindowFunction g_OpenMainWindow = nullptr;
 
 const char* ApiName(int api)
@@ -169,8 +171,21 @@ void LinuxCleanupApplication()
 
 void LinuxPresentFrame()
 {
-    ++g_PresentedFrames;
-    PresentMainSurface();
+    g_PresentingRepeat = g_NextPresentRepeats;
+    g_NextPresentRepeats = false;
+    if (PresentMainSurface() && !g_PresentingRepeat)
+        ++g_PresentedFrames;
+    g_PresentingRepeat = false;
+}
+
+void MarkNextPresentAsRepeat()
+{
+    g_NextPresentRepeats = true;
+}
+
+bool IsPresentingRepeatedImage()
+{
+    return g_PresentingRepeat;
 }
 
 int64_t GetPresentedFrameCount()

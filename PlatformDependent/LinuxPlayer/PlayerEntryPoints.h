@@ -44,9 +44,16 @@ bool LinuxPlayerLoopTick();
 void LinuxPauseApplication(bool pause);
 // Full clean-up with a quit no script can cancel.
 void LinuxCleanupApplication();
-// Presents the shell's surface (the devices' present ends here) and counts it.
+// Presents the shell's surface (the devices' present ends here) and counts it
+// when it showed a new image: a suppressed present shows nothing, and one
+// marked as a repeat shows the image already shown.
 void LinuxPresentFrame();
-// Frames presented since start-up.
+// The next present shows the image just presented again (nothing was drawn
+// in between): it is neither counted nor written as a frame.
+void MarkNextPresentAsRepeat();
+// True while a present marked as a repeat is under way.
+bool IsPresentingRepeatedImage();
+// New images presented since start-up.
 int64_t GetPresentedFrameCount();
 
 // ---- Accessors ----

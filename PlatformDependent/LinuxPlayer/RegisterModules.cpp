@@ -7,9 +7,9 @@ namespace Velto {
 
 void RegisterAotModules()
 {
-    // Nothing to register under the JIT; the line marks the start-up step.
-    static const int kNoModules = 0;
-    ConsolePrintf("-> registered mono modules %p\n", static_cast<const void*>(&kNoModules));
+    // Nothing to register under the JIT; the line marks the start-up step. Its
+    // value means nothing, so it is the same in every run (no address).
+    ConsolePrintf("-> registered mono modules %p\n", static_cast<const void*>(nullptr));
     RegisterGameServicesBridge();
 }
 

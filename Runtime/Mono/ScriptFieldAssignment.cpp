@@ -141,6 +141,24 @@ struct ElementValue {
     MonoObject* object = nullptr;
 };
 
+// What a word of the type must be, in the words of someone writing a scene.
+std::string DescribeExpectedWord(int typeCode, MonoClass* klass)
+{
+    switch (typeCode) {
+    case MONO_TYPE_BOOLEAN:
+        return "true or false";
+    case MONO_TYPE_U1:
+        return "a whole number from 0 to 255";
+    case MONO_TYPE_I4:
+        return "a whole number";
+    case MONO_TYPE_R4:
+    case MONO_TYPE_R8:
+        return "a number";
+    default:
+        return std::string("a ") + mono_class_get_name(klass) + " value";
+    }
+}
+
 bool ParseElement(MonoClass* klass, const std::string& word, const ReferenceFinder& finder, ElementValue& out,
                   std::string& outError)
 {
@@ -211,7 +229,7 @@ bool ParseElement(MonoClass* klass, const std::string& word, const ReferenceFind
         outError = std::string("a value of type ") + mono_class_get_name(klass) + " cannot be given";
         return false;
     }
-    outError = "'" + word + "' is no " + mono_class_get_name(klass);
+    outError = "'" + word + "': expected " + DescribeExpectedWord(typeCode, klass);
     return false;
 }
 
@@ -500,8 +518,13 @@ bool AssignValue(MonoObject* object, MonoClassField* field, const std::string& p
         return false;
     }
     ElementValue value;
-    if (!ParseElement(klass, words[0], finder, value, outError))
+    if (!ParseElement(klass, words[0], finder, value, outError)) {
+        // "'two': expected a number" names the field it was given for.
+        const std::string word = "'" + words[0] + "'";
+        if (outError.rfind(word + ": expected ", 0) == 0)
+            outError.insert(word.size(), " for '" + path + "'");
         return false;
+    }
     if (value.size == 0)
         SetManagedReferenceField(object, field, value.object);
     else

@@ -1453,6 +1453,17 @@ bool StartContentScriptHost(const BundleSource& source, const std::string& assem
         outErrors.push_back(folders[0] + ": the script runtime cannot start");
         return false;
     }
+    // A missing assembly would only show as its scripts' classes missing.
+    bool missing = false;
+    for (size_t i = 0; i < source.assemblies.size(); ++i) {
+        const std::string path = AppendPathComponent(folders[0], source.assemblies[i]);
+        if (i != MonoManager::kSkippedAssemblyIndex && !RegularFileExists(path)) {
+            outErrors.push_back(path + ": missing (an assembly the bundle file lists)");
+            missing = true;
+        }
+    }
+    if (missing)
+        return false;
     MonoManager* manager = CreateObjectOfClass<MonoManager>();
     SetManagerByIndex(kMonoManagerSlot, manager);
     manager->SetAssemblyNames(source.assemblies);

@@ -19,6 +19,24 @@ namespace Velto {
 
 namespace {
 
+// "PPtr<Material>" reads "a material name", "PPtr<GameObject>" "a game object name".
+std::string DescribeReference(const std::string& typeName)
+{
+    std::string className = typeName.substr(5, typeName.size() - 6);
+    if (!className.empty() && className[0] == '$')
+        className.erase(0, 1);
+    std::string words;
+    for (size_t i = 0; i < className.size(); ++i) {
+        const char c = className[i];
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (upper && i > 0 && !(className[i - 1] >= 'A' && className[i - 1] <= 'Z'))
+            words += ' ';
+        words += upper ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const bool vowel = !words.empty() && std::strchr("aeiou", words[0]) != nullptr;
+    return std::string(vowel ? "an " : "a ") + words + " name";
+}
+
 // Copies an object's bytes along its type tree into a new stream, with one
 // top-level field's value taken from words instead. Input and output align
 // each on its own positions (a new value may change a field's size).
@@ -35,6 +53,7 @@ public:
         for (const TypeTreeNode& child : root.children) {
             if (child.fieldName == fieldName && !found) {
                 found = true;
+                m_FieldName = fieldName;
                 size_t next = 0;
                 if (!SkipNode(child) || !EncodeNode(child, words, next))
                     return false;
@@ -149,7 +168,9 @@ private:
         const long long value = std::strtoll(word.c_str(), &end, 0);
         if (errno != 0 || end == word.c_str() || *end != '\0' || value < std::numeric_limits<T>::min() ||
             value > static_cast<long long>(std::numeric_limits<T>::max()))
-            return Fail("'" + word + "' is no " + node.typeName + " for '" + node.fieldName + "'");
+            return Fail("'" + word + "' for '" + node.fieldName + "': expected a whole number from " +
+                        std::to_string(std::numeric_limits<T>::min()) + " to " +
+                        std::to_string(std::numeric_limits<T>::max()));
         const T stored = static_cast<T>(value);
         Put(&stored, sizeof(stored));
         return true;
@@ -162,7 +183,7 @@ private:
             char* end = nullptr;
             const double value = std::strtod(word.c_str(), &end);
             if (end == word.c_str() || *end != '\0')
-                return Fail("'" + word + "' is no number for '" + node.fieldName + "'");
+                return Fail("'" + word + "' for '" + node.fieldName + "': expected a number");
             if (type == "float") {
                 const float stored = static_cast<float>(value);
                 Put(&stored, sizeof(stored));
@@ -223,7 +244,7 @@ private:
             ok = NextWord(words, next, node, word);
             const InstanceID instanceID = ok ? m_Resolve(word, node.typeName) : 0;
             if (ok && instanceID == 0)
-                ok = Fail("'" + word + "' names no object for '" + node.fieldName + "' (" + node.typeName + ")");
+                ok = Fail("'" + word + "' for '" + m_FieldName + "': expected " + DescribeReference(node.typeName));
             const int32_t pair[2] = {instanceID, 0};
             if (ok)
                 Put(pair, sizeof(pair));
@@ -245,6 +266,7 @@ private:
     std::vector<uint8_t> m_Output;
     const FieldReferenceResolver& m_Resolve;
     std::string m_Error;
+    std::string m_FieldName;   // the top-level field being given new values
 };
 
 } // namespace

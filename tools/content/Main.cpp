@@ -2,7 +2,8 @@
 // builds a bundle's serialized files into OUTPUT_FOLDER/Data from the text
 // sources named by BUNDLE_FILE. The scenes' scripts are looked up in the
 // bundle's assemblies in ASSEMBLY_FOLDER/Data/Managed (OUTPUT_FOLDER's by
-// default). With --web-stream, the levels' files are also packed into one
+// default), and those assemblies are copied into OUTPUT_FOLDER/Data/Managed so
+// the bundle runs its scripts. With --web-stream, the levels' files are also packed into one
 // compressed web stream written to FILE.
 #include "BundleBuilder.h"
 #include "ContentSource.h"
@@ -14,9 +15,37 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Copies the bundle's assemblies found in the assembly folder into the
+// output's; false with a message for the first that cannot be copied.
+bool CopyAssemblies(const Velto::BundleSource& source, const std::string& fromDataFolder,
+                    const std::string& toDataFolder, std::vector<std::string>& outErrors)
+{
+    namespace fs = std::filesystem;
+    const fs::path from = fs::path(fromDataFolder) / "Managed";
+    const fs::path to = fs::path(toDataFolder) / "Managed";
+    std::error_code error;
+    if (fs::equivalent(from, to, error))
+        return true;
+    for (const std::string& name : source.assemblies) {
+        if (!fs::is_regular_file(from / name, error))
+            continue;
+        fs::create_directories(to, error);
+        if (!fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing, error)) {
+            outErrors.push_back((to / name).string() + ": cannot be written (" + error.message() + ")");
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,9 +65,10 @@ int main(int argc, char** argv)
     Velto::BundleSource source;
     std::vector<std::string> errors;
     const std::string dataFolder = Velto::AppendPathComponent(argv[2], "Data");
+    const std::string assemblyDataFolder = Velto::AppendPathComponent(argc == 4 ? argv[3] : argv[2], "Data");
     bool ok = Velto::LoadBundleSource(argv[1], source, errors) &&
-              Velto::BuildBundle(source, dataFolder,
-                                 Velto::AppendPathComponent(argc == 4 ? argv[3] : argv[2], "Data"), errors);
+              Velto::BuildBundle(source, dataFolder, assemblyDataFolder, errors) &&
+              CopyAssemblies(source, assemblyDataFolder, dataFolder, errors);
     if (ok && webStreamPath != nullptr) {
         std::string error;
         ok = Velto::PackBundleWebStream(dataFolder, static_cast<int>(source.levels.size()), webStreamPath, error);

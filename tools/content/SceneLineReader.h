@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,7 +16,9 @@ bool SplitSourceWords(std::string_view line, std::vector<std::string>& outWords,
 // Splits each line of a text into words and hands every line that has some
 // to the handler with its number (from 1): handler(words, number) answers an
 // error text, empty when the line is good. Errors, and unterminated quotes,
-// go to outErrors as "NAME:LINE: error"; false when there was any.
+// go to outErrors as "NAME:LINE: error"; false when there was any. The lines
+// indented below a refused line belong to it and are skipped, so one fault
+// gives one message.
 template<class Handler>
 bool ForEachWordLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors,
                      Handler handler)
@@ -23,17 +26,27 @@ bool ForEachWordLine(std::string_view text, std::string_view name, std::vector<s
     const size_t errorsBefore = outErrors.size();
     int lineNumber = 0;
     size_t start = 0;
+    size_t refusedIndent = std::string_view::npos;   // the indent of the last refused line
     std::vector<std::string> words;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
         ++lineNumber;
+        const std::string_view content = text.substr(start, end - start);
+        const size_t indent = std::min(content.find_first_not_of(" \t"), content.size());
         std::string error;
-        if (SplitSourceWords(text.substr(start, end - start), words, error) && !words.empty())
-            error = handler(words, lineNumber);
-        if (!error.empty())
+        const bool blank = indent == content.size() || content[indent] == '#';
+        const bool insideRefused = refusedIndent != std::string_view::npos && indent > refusedIndent;
+        if (!blank && !insideRefused) {
+            refusedIndent = std::string_view::npos;
+            if (SplitSourceWords(content, words, error) && !words.empty())
+                error = handler(words, lineNumber);
+        }
+        if (!error.empty()) {
             outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
+            refusedIndent = indent;
+        }
         start = end + 1;
     }
     return outErrors.size() == errorsBefore;

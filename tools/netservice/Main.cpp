@@ -34,14 +34,39 @@ void OnSignal(int)
     g_Stop = true;
 }
 
-int Usage()
+// Prints what was wrong with the command line, then the usage; exit status 2.
+int Usage(const std::string& problem)
 {
+    std::fprintf(stderr, "velto-netservice: %s\n", problem.c_str());
     std::fprintf(stderr,
         "usage: velto-netservice [--master ADDRESS [--motd TEXT] [--redirect MASTER FACILITATOR]]\n"
         "                        [--facilitator ADDRESS]\n"
         "                        [--proxy ADDRESS [--relay-ports FIRST-LAST|none] [--password TEXT]]\n"
-        "                        [--tester ADDRESS [--no-connect-back] [--nat-type N]] [--seconds S]\n");
+        "                        [--tester ADDRESS [--no-connect-back] [--nat-type N]] [--seconds S]\n"
+        "ADDRESS is HOST:PORT or PORT (127.0.0.1), port 0 for any free port; N is 1 to 4.\n"
+        "Exit status: 0 when stopped or at the end of --seconds, 1 when a role cannot listen, 2 on a usage error.\n");
     return 2;
+}
+
+// The NAT types the tester answers with (the connection tester's codes).
+constexpr unsigned long kFirstNatType = 1;
+constexpr unsigned long kLastNatType = 4;
+
+std::string BadValue(const std::string& option, const char* value, const char* expected)
+{
+    return option + ": '" + value + "' is not " + expected;
+}
+
+// The options that take values, for the message when a value is missing.
+bool IsKnownOption(const std::string& argument)
+{
+    static const char* const kOptions[] = {"--master", "--facilitator", "--proxy", "--tester", "--relay-ports",
+                                           "--password", "--nat-type", "--motd", "--redirect", "--seconds"};
+    for (const char* option : kOptions) {
+        if (argument == option)
+            return true;
+    }
+    return false;
 }
 
 bool ParseAddress(const char* text, Velto::SystemAddress& outAddress)
@@ -118,53 +143,55 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (argument == "--master" && hasValue) {
             if (!Velto::ParseServiceAddress(argv[++i], masterOptions.bindHost, masterOptions.port))
-                return Usage();
+                return Usage(BadValue(argument, argv[i], "an address HOST:PORT or PORT"));
             master = true;
         } else if (argument == "--facilitator" && hasValue) {
             if (!Velto::ParseServiceAddress(argv[++i], facilitatorOptions.bindHost, facilitatorOptions.port))
-                return Usage();
+                return Usage(BadValue(argument, argv[i], "an address HOST:PORT or PORT"));
             facilitator = true;
         } else if (argument == "--proxy" && hasValue) {
             if (!Velto::ParseServiceAddress(argv[++i], proxyOptions.bindHost, proxyOptions.port))
-                return Usage();
+                return Usage(BadValue(argument, argv[i], "an address HOST:PORT or PORT"));
             proxy = true;
         } else if (argument == "--tester" && hasValue) {
             if (!Velto::ParseServiceAddress(argv[++i], testerOptions.bindHost, testerOptions.port))
-                return Usage();
+                return Usage(BadValue(argument, argv[i], "an address HOST:PORT or PORT"));
             tester = true;
         } else if (argument == "--relay-ports" && hasValue) {
             if (!ParseRelayPorts(argv[++i], proxyOptions))
-                return Usage();
+                return Usage(BadValue(argument, argv[i], "FIRST-LAST (1 to 65535) or none"));
         } else if (argument == "--password" && hasValue) {
             proxyOptions.password = argv[++i];
             if (proxyOptions.password.size() > Velto::kMaxPasswordLength)
-                return Usage();
+                return Usage("--password: longer than " + std::to_string(Velto::kMaxPasswordLength) + " characters");
         } else if (argument == "--no-connect-back") {
             testerOptions.connectBack = false;
         } else if (argument == "--nat-type" && hasValue) {
             unsigned long code = 0;
-            if (!ParseNumber(argv[++i], 255, code))
-                return Usage();
+            if (!ParseNumber(argv[++i], kLastNatType, code) || code < kFirstNatType)
+                return Usage(BadValue(argument, argv[i], "a NAT type from 1 to 4"));
             testerOptions.natType = static_cast<uint8_t>(code);
         } else if (argument == "--motd" && hasValue) {
             masterOptions.messageOfTheDay = argv[++i];
         } else if (argument == "--redirect" && i + 2 < argc) {
             if (!ParseAddress(argv[i + 1], masterOptions.redirectMaster)
                 || !ParseAddress(argv[i + 2], masterOptions.redirectFacilitator))
-                return Usage();
+                return Usage("--redirect: expected two dotted IPv4 addresses HOST:PORT");
             masterOptions.redirect = true;
             i += 2;
         } else if (argument == "--seconds" && hasValue) {
             char* end = nullptr;
             seconds = std::strtod(argv[++i], &end);
             if (end == argv[i] || *end != '\0' || !(seconds >= 0.0))
-                return Usage();
+                return Usage(BadValue(argument, argv[i], "a number of seconds, 0 or more"));
+        } else if (IsKnownOption(argument)) {
+            return Usage(argument + ": needs a value");
         } else {
-            return Usage();
+            return Usage("unknown option: " + argument);
         }
     }
     if (!master && !facilitator && !proxy && !tester)
-        return Usage();
+        return Usage("no role given (--master, --facilitator, --proxy or --tester)");
 
     std::unique_ptr<Velto::MasterServer> masterServer;
     std::unique_ptr<Velto::Facilitator> facilitatorServer;

@@ -30,8 +30,11 @@ const char kUsage[] =
     "  --gles1               create an OpenGL ES 1.1 context instead of trying ES 2.0 first\n"
     "  --audio OUT           null (no device), sdl (the audio device) or wav:FILE (record the\n"
     "                        mix, one frame period per frame); default sdl when windowed, else null\n"
-    "  --server PORT         start a network server on PORT (0: any free port) once level 0 is loaded\n"
-    "  --connect HOST:PORT   connect to a network server once level 0 is loaded\n";
+    "  --server [HOST:]PORT  start a network server on PORT (0: any free port) once level 0 is loaded,\n"
+    "                        listening on the IPv4 address HOST (default: every interface)\n"
+    "  --connect HOST:PORT   connect to a network server once level 0 is loaded\n"
+    "Exit status: 0 when a script quits or the frames or seconds are used up, 1 when start-up\n"
+    "fails (the reason is printed) or --connect never got a connection, 2 on a usage error.\n";
 
 // Frame counts and durations beyond this are refused (a frame count must fit
 // its integer).
@@ -72,12 +75,87 @@ bool IsHostAndPort(const char* text)
     return Velto::SplitHostAndPort(text, host, port);
 }
 
+// "PORT" (every interface) or "HOST:PORT" with a dotted IPv4 HOST; port 0 is any free port.
+bool ParseServerAddress(const std::string& text, Velto::ShellOptions& options)
+{
+    const size_t colon = text.rfind(':');
+    const std::string host = colon == std::string::npos ? std::string() : text.substr(0, colon);
+    const std::string port = colon == std::string::npos ? text : text.substr(colon + 1);
+    uint32_t address = 0;
+    double number = 0.0;
+    if ((!host.empty() || colon != std::string::npos) && !Velto::IsDottedIPv4(host, address))
+        return false;
+    if (!ParseNumber(port.c_str(), number) || number > 65535.0 || number != static_cast<int>(number))
+        return false;
+    options.serverBindHost = host;
+    options.serverPort = static_cast<int>(number);
+    return true;
+}
+
 int Usage(const char* problem)
 {
     if (problem != nullptr)
         std::fprintf(stderr, "velto-player: %s\n", problem);
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+// What an option's value must be, for the message when it is not.
+struct ValueOption {
+    const char* name;
+    const char* expected;
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--frames", "a number of frames (0 or more)"},
+    {"--fixed-fps", "a whole number of frames per second (1 to 1000)"},
+    {"--seed", "a whole number (0 to 4294967295)"},
+    {"--seconds", "a number of seconds (0 or more)"},
+    {"--audio", "an audio output (null, sdl or wav:FILE)"},
+    {"--output", "a folder"},
+    {"--server", "a port (0 to 65535), or an IPv4 address and a port HOST:PORT"},
+    {"--connect", "an address HOST:PORT"},
+    {"--touch-script", "a file"},
+    {"--screen", "a size WxH (1 to 8192 each)"},
+};
+
+const ValueOption* FindValueOption(const std::string& argument)
+{
+    for (const ValueOption& option : kValueOptions) {
+        if (argument == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
+// Takes the value of one option into the options; false when it is not one.
+bool TakeValue(const std::string& option, const char* value, Velto::ShellOptions& options)
+{
+    double number = 0.0;
+    if (option == "--frames" && ParseNumber(value, number))
+        options.frameCount = static_cast<int64_t>(number);
+    else if (option == "--fixed-fps" && ParseWholeNumber(value, 1.0, kHighestFrameRate, number))
+        options.framesPerSecond = static_cast<int>(number);
+    else if (option == "--seed" && ParseWholeNumber(value, 0.0, kHighestSeed, number)) {
+        options.seeded = true;
+        options.seed = static_cast<uint32_t>(number);
+    } else if (option == "--seconds" && ParseNumber(value, number))
+        options.duration = number;
+    else if (option == "--audio" && IsAudioOutput(value))
+        options.audio = value;
+    else if (option == "--output")
+        options.outputFolder = value;
+    else if (option == "--server" && ParseServerAddress(value, options))
+        return true;
+    else if (option == "--connect" && IsHostAndPort(value))
+        options.connectTo = value;
+    else if (option == "--touch-script")
+        options.touchScriptPath = value;
+    else if (option == "--screen" && ParseScreen(value, options.screenWidth, options.screenHeight))
+        return true;
+    else
+        return false;
+    return true;
 }
 
 } // namespace
@@ -87,8 +165,6 @@ int main(int argc, char** argv)
     Velto::ShellOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        double number = 0.0;
         if (argument == "--help" || argument == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -98,38 +174,18 @@ int main(int argc, char** argv)
             options.asFastAsPossible = true;
         } else if (argument == "--gles1") {
             options.api = Velto::GlesApiChoice::kForceES11;
-        } else if (argument == "--frames" && hasValue && ParseNumber(argv[i + 1], number)) {
-            options.frameCount = static_cast<int64_t>(number);
-            ++i;
-        } else if (argument == "--fixed-fps" && hasValue &&
-                   ParseWholeNumber(argv[i + 1], 1.0, kHighestFrameRate, number)) {
-            options.framesPerSecond = static_cast<int>(number);
-            ++i;
-        } else if (argument == "--seed" && hasValue && ParseWholeNumber(argv[i + 1], 0.0, kHighestSeed, number)) {
-            options.seeded = true;
-            options.seed = static_cast<uint32_t>(number);
-            ++i;
-        } else if (argument == "--seconds" && hasValue && ParseNumber(argv[i + 1], number)) {
-            options.duration = number;
-            ++i;
-        } else if (argument == "--audio" && hasValue && IsAudioOutput(argv[i + 1])) {
-            options.audio = argv[++i];
-        } else if (argument == "--output" && hasValue) {
-            options.outputFolder = argv[++i];
-        } else if (argument == "--server" && hasValue && ParseWholeNumber(argv[i + 1], 0.0, 65535.0, number)) {
-            options.serverPort = static_cast<int>(number);
-            ++i;
-        } else if (argument == "--connect" && hasValue && IsHostAndPort(argv[i + 1])) {
-            options.connectTo = argv[++i];
-        } else if (argument == "--touch-script" && hasValue) {
-            options.touchScriptPath = argv[++i];
-        } else if (argument == "--screen" && hasValue &&
-                   ParseScreen(argv[i + 1], options.screenWidth, options.screenHeight)) {
-            ++i;
+        } else if (const ValueOption* option = FindValueOption(argument)) {
+            if (i + 1 >= argc)
+                return Usage((argument + " needs a value: " + option->expected).c_str());
+            const char* value = argv[++i];
+            if (!TakeValue(argument, value, options))
+                return Usage((argument + ": '" + value + "' is not " + option->expected).c_str());
         } else if (!argument.empty() && argument[0] != '-' && options.bundlePath.empty()) {
             options.bundlePath = argument;
+        } else if (!argument.empty() && argument[0] != '-') {
+            return Usage(("more than one bundle folder: " + argument).c_str());
         } else {
-            return Usage(("unknown or incomplete option: " + argument).c_str());
+            return Usage(("unknown option: " + argument).c_str());
         }
     }
     if (options.bundlePath.empty())

@@ -234,12 +234,13 @@ TEST(PlayerEndToEndTests, TheDemosCameraTurnsGreyFromFrame70WhereTheShaderRuns)
     struct Case {
         const char* name;
         std::vector<std::string> device;
+        std::array<int, 3> corner69;
         std::array<int, 3> corner80;
         bool grey;
     };
     const Case cases[] = {
-        {"ES 2.0", {}, {75, 75, 75}, true},
-        {"ES 1.1", {"--gles1"}, {51, 77, 128}, false},
+        {"ES 2.0", {}, {75, 75, 75}, {75, 75, 75}, true},
+        {"ES 1.1", {"--gles1"}, {51, 77, 128}, {51, 77, 128}, false},
     };
     for (const Case& c : cases) {
         Testing::TemporaryDirectory output;
@@ -252,8 +253,10 @@ TEST(PlayerEndToEndTests, TheDemosCameraTurnsGreyFromFrame70WhereTheShaderRuns)
             const char* file;
             std::array<int, 3> corner;
         };
-        const Frame frames[] = {{"frame-00010.png", {51, 77, 128}}, {"frame-00069.png", {51, 77, 128}},
-                                {"frame-00080.png", c.corner80}};
+        // frame-00068.png shows the engine's frame 70 (the first file is its
+        // frame 3, drawn before the screen turned), the last one in colour.
+        const Frame frames[] = {{"frame-00010.png", {51, 77, 128}}, {"frame-00068.png", {51, 77, 128}},
+                                {"frame-00069.png", c.corner69}, {"frame-00080.png", c.corner80}};
         for (const Frame& frame : frames) {
             Testing::DecodedPng image;
             std::string error;

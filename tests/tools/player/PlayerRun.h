@@ -24,12 +24,13 @@ inline std::string ReadText(const std::string& path)
     return text.str();
 }
 
-// Runs velto-player with the arguments (no shell is involved in building the
+// Runs a program with the arguments (no shell is involved in building the
 // argument list: every argument is single-quoted) and collects its output.
-inline PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::string& environment = "")
+inline PlayerRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& environment = "")
 {
     Testing::TemporaryDirectory scratch;
-    std::string command = environment + " '" VELTO_PLAYER_PATH "'";
+    std::string command = environment + " '" + program + "'";
     for (const std::string& argument : arguments)
         command += " '" + argument + "'";
     command += " > '" + (scratch / "output") + "' 2>&1";
@@ -38,6 +39,18 @@ inline PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std:
     run.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     run.output = ReadText(scratch / "output");
     return run;
+}
+
+// Runs velto-player with the arguments and collects its output.
+inline PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std::string& environment = "")
+{
+    return RunProgram(VELTO_PLAYER_PATH, arguments, environment);
+}
+
+// The first line of a program's output, without its line end.
+inline std::string FirstLine(const std::string& output)
+{
+    return output.substr(0, output.find('\n'));
 }
 
 } // namespace Velto

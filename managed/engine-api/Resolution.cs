@@ -1,0 +1,7 @@
+namespace VeltoEngine
+{
+    // A screen resolution record; the engine requires the type.
+    public struct Resolution
+    {
+    }
+}

@@ -1,0 +1,155 @@
+// The player, the content tool and the local services given bad command lines
+// and bad input: each exits with its documented status and says first what is
+// wrong (the shell's "-> " progress lines aside).
+#include "Support/TemporaryDirectory.h"
+#include "tools/player/PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Velto {
+namespace {
+
+// The first line that is not one of the player shell's "-> " progress lines.
+std::string FirstMessageLine(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("-> ", 0) != 0)
+            return line;
+    }
+    return std::string();
+}
+
+// A bundle source folder: bundle.txt listing the assemblies, and one level.
+std::string WriteBundleSource(const Testing::TemporaryDirectory& folder, const std::string& assembly,
+                              const std::string& scene)
+{
+    std::ofstream(folder / "bundle.txt") << "assembly VeltoEngine.dll\n"
+                                            "assembly VeltoEngineEditor.dll\n"
+                                            "assembly " << assembly << "\n"
+                                            "level level.scene\n";
+    std::ofstream(folder / "level.scene") << scene;
+    return folder / "bundle.txt";
+}
+
+struct BadInputCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> arguments;
+    int status;
+    const char* firstLine;   // the first message line starts with it
+};
+
+void ExpectRefused(const BadInputCase& c)
+{
+    SCOPED_TRACE(c.name);
+    const PlayerRun run = RunProgram(c.program, c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(FirstMessageLine(run.output).rfind(c.firstLine, 0), 0u) << run.output;
+}
+
+TEST(BadInputTests, ThePlayerRefusesBadCommandLinesAndStartsNoRunItCannotFinish)
+{
+    const BadInputCase cases[] = {
+        {"a count that is no number", VELTO_PLAYER_PATH, {"--frames", "abc", VELTO_DEMO_BUNDLE}, 2,
+         "velto-player: --frames: 'abc' is not a number of frames (0 or more)"},
+        {"an option without its value", VELTO_PLAYER_PATH, {"--frames"}, 2,
+         "velto-player: --frames needs a value: a number of frames (0 or more)"},
+        {"an unknown option", VELTO_PLAYER_PATH, {"--what", VELTO_DEMO_BUNDLE}, 2,
+         "velto-player: unknown option: --what"},
+        {"no bundle folder", VELTO_PLAYER_PATH, {"--fast"}, 2, "velto-player: no bundle folder given"},
+        {"two bundle folders", VELTO_PLAYER_PATH, {VELTO_DEMO_BUNDLE, VELTO_DEMO_BUNDLE}, 2,
+         "velto-player: more than one bundle folder: "},
+        {"a server address that is no IPv4 address", VELTO_PLAYER_PATH, {"--server", "localhost:0", VELTO_DEMO_BUNDLE},
+         2, "velto-player: --server: 'localhost:0' is not a port"},
+        {"a recording into a missing folder", VELTO_PLAYER_PATH,
+         {"--fast", "--frames", "2", "--audio", "wav:/no/such/dir/x.wav", VELTO_DEMO_BUNDLE}, 1,
+         "Cannot record the audio to '/no/such/dir/x.wav': there is no folder '/no/such/dir'"},
+        {"a missing bundle folder", VELTO_PLAYER_PATH, {"--fast", "--frames", "2", "/no/such/bundle"}, 1,
+         "There is no bundle folder '/no/such/bundle'"},
+    };
+    for (const BadInputCase& c : cases)
+        ExpectRefused(c);
+}
+
+TEST(BadInputTests, ARunAskedToConnectThatNeverConnectsFails)
+{
+    // Nothing listens on port 1 of the loopback address.
+    const PlayerRun run =
+        RunProgram(VELTO_PLAYER_PATH, {"--fast", "--frames", "10", "--connect", "127.0.0.1:1", VELTO_DEMO_BUNDLE});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("-> player finished after 10 frames"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Network: no connection to 127.0.0.1:1 was made; the player ran alone\n"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST(BadInputTests, TheLocalServicesRefuseUnknownOptionsAndValuesOutOfRange)
+{
+    const BadInputCase cases[] = {
+        {"an unknown option", VELTO_NETSERVICE_PATH, {"--bogus"}, 2, "velto-netservice: unknown option: --bogus"},
+        {"a NAT type out of range", VELTO_NETSERVICE_PATH, {"--tester", "0", "--nat-type", "7"}, 2,
+         "velto-netservice: --nat-type: '7' is not a NAT type from 1 to 4"},
+        {"a NAT type of 0", VELTO_NETSERVICE_PATH, {"--tester", "0", "--nat-type", "0"}, 2,
+         "velto-netservice: --nat-type: '0' is not a NAT type from 1 to 4"},
+        {"an option without its value", VELTO_NETSERVICE_PATH, {"--master"}, 2,
+         "velto-netservice: --master: needs a value"},
+        {"no role", VELTO_NETSERVICE_PATH, {"--seconds", "1"}, 2, "velto-netservice: no role given"},
+        {"a bad address", VELTO_NETSERVICE_PATH, {"--master", "localhost:x"}, 2,
+         "velto-netservice: --master: 'localhost:x' is not an address HOST:PORT or PORT"},
+    };
+    for (const BadInputCase& c : cases)
+        ExpectRefused(c);
+}
+
+TEST(BadInputTests, TheContentToolNamesTheFirstFaultOfABundleSource)
+{
+    struct Case {
+        const char* name;
+        const char* assembly;
+        const char* scene;
+        const char* firstLine;   // after "velto-content: ", FOLDER for the source folder
+    };
+    const Case cases[] = {
+        {"a misspelt assembly", "DemoScriptz.dll", "object Drone\n    script Mover\n",
+         VELTO_DEMO_BUNDLE "/Data/Managed/DemoScriptz.dll: missing (an assembly the bundle file lists)"},
+        {"a misspelt keyword", "DemoScripts.dll",
+         "objekt Drone\n    position 1 2 3\n    script Mover\n        field speed 2\n",
+         "FOLDER/level.scene:1: 'objekt' before the first object"},
+        {"a word for a number", "DemoScripts.dll", "object Drone\n    script Mover\n        field speed two\n",
+         "level.scene:3: 'two' for 'speed': expected a number"},
+        {"a missing material", "DemoScripts.dll",
+         "object Box\n    component MeshRenderer\n        set m_Materials Nothing\n",
+         "level.scene:3: 'Nothing' for 'm_Materials': expected a material name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::TemporaryDirectory folder;
+        const std::string bundleFile = WriteBundleSource(folder, c.assembly, c.scene);
+        const PlayerRun run = RunProgram(VELTO_CONTENT_TOOL, {bundleFile, folder / "out", VELTO_DEMO_BUNDLE});
+        std::string expected = std::string("velto-content: ") + c.firstLine;
+        if (const size_t at = expected.find("FOLDER"); at != std::string::npos)
+            expected.replace(at, 6, folder.Path());
+        EXPECT_EQ(run.status, 1) << run.output;
+        // One fault, one line: no cascade of follow-on complaints (the script
+        // runtime's own start-up line aside).
+        std::vector<std::string> messages;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("velto-content: ", 0) == 0)
+                messages.push_back(line);
+        }
+        ASSERT_EQ(messages.size(), 1u) << run.output;
+        EXPECT_EQ(messages[0].rfind(expected, 0), 0u) << run.output;
+    }
+}
+
+} // namespace
+} // namespace Velto
