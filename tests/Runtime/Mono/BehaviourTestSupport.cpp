@@ -202,8 +202,13 @@ void ScriptBehaviourTest::IntegrateLoaded(GameObject& gameObject)
 
 void ScriptBehaviourTest::Frame()
 {
+    FrameAfter(kStep);
+}
+
+void ScriptBehaviourTest::FrameAfter(double seconds)
+{
     g_Integrate = m_Integrate;
-    m_Clock.now += kStep;
+    m_Clock.now += seconds;
     m_TimeManager->UpdateFrameTime();
     PlayerLoopPhaseHooks hooks;
     hooks.integrateLoadedOperations = [] {

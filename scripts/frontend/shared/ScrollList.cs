@@ -1,0 +1,241 @@
+using System.Collections;
+using VeltoEngine;
+
+#if !VELTO_SCRIPT_LANGUAGE
+namespace CSharpCopies
+{
+#endif
+
+// Turns a horizontal drag of the mouse or of a finger into a fractional
+// position along a row of equally wide items. While held the position follows
+// the pointer; a release either flicks on to another item or falls back to
+// the target; then the list settles on a whole item in real time, so that it
+// also settles while the time scale is 0. A short click in a tap area steps
+// one item. Its owner sets it up and reads scrollPosition in its GUI passes;
+// pointers are mapped into the owner's GUI space through guiMatrix.
+public class ScrollList : MonoBehaviour
+{
+    // ---- Settings ----
+    public bool updateEnabled = true;
+    public bool manualInitialize = false;
+    public bool inputEnabled = true;
+    public bool tapStepping = true;
+    public float itemWidth = 0f;
+    public float itemScale = 1f;
+    public int startIndex = 0;
+    public int targetIndex = 0;
+    public int lastIndex = 0;
+    public Rect touchRect = new Rect(0f, 0f, 0f, 0f);
+    public Rect prevTapRect = new Rect(0f, 0f, 0f, 0f);
+    public Rect nextTapRect = new Rect(0f, 0f, 0f, 0f);
+    public Matrix4x4 guiMatrix = Matrix4x4.identity;
+    public float flickThreshold = 0.2f;
+    public float maxSpeed = 20f;
+    public bool showDebug = false;
+
+    // ---- Working state ----
+    public int[] fingerHeld = new int[5];
+    public float[] positionHistory = new float[5];
+    public bool dragging;
+    public int mouseHeld;
+    public float scrollPosition;
+    public float dragAnchor;
+    public float lastRealTime;
+    public float velocity;
+    public Vector2 pressPoint;
+    public Vector3 screenPoint;
+    public Vector2 guiPoint;
+
+    IEnumerator Start()
+    {
+        if (tapStepping && !inputEnabled)
+            Debug.LogWarning("ScrollList: tap stepping needs input enabled", this);
+        yield return new WaitForSeconds(0.2f);
+        if (!manualInitialize)
+            Initialize();
+    }
+
+    // Starts at the old target and glides to the start item.
+    public void Initialize()
+    {
+        itemScale = 1f / itemWidth;
+        scrollPosition = targetIndex;
+        targetIndex = startIndex;
+        if (prevTapRect.x == 0f && prevTapRect.y == 0f && prevTapRect.width == 0f && prevTapRect.height == 0f)
+            TapAreasFromTouchRect();
+        if (guiMatrix == Matrix4x4.zero)
+            guiMatrix = Matrix4x4.identity;
+    }
+
+    public void SetTouchRect(Rect r)
+    {
+        touchRect = r;
+    }
+
+    public void TapAreasFromTouchRect()
+    {
+        SplitTapAreas(touchRect);
+    }
+
+    // The left half steps back, the right half forward.
+    public void SplitTapAreas(Rect r)
+    {
+        prevTapRect = new Rect(r.x, r.y, r.width * 0.5f, r.height);
+        nextTapRect = new Rect(r.x + r.width * 0.5f, r.y, r.width * 0.5f, r.height);
+    }
+
+    public void SetTapAreas(Rect prev, Rect next)
+    {
+        prevTapRect = prev;
+        nextTapRect = next;
+    }
+
+    public static float Mean(float[] values)
+    {
+        return ScrollAxisSteps.Mean(values);
+    }
+
+    public static void Fill(float[] values, float value)
+    {
+        ScrollAxisSteps.Fill(values, value);
+    }
+
+    void Update()
+    {
+        if (!updateEnabled)
+            return;
+        dragging = false;
+        // Without a positive item width a drag has no position.
+        if (inputEnabled && itemWidth > 0f) {
+            UpdateMouse();
+            UpdateTouches();
+        }
+        float now = Time.realtimeSinceStartup;
+        if (!dragging)
+            scrollPosition = Mathf.DampTowards(scrollPosition, targetIndex, ref velocity, 0.3f, maxSpeed,
+                now - lastRealTime);
+        lastRealTime = now;
+    }
+
+    void MapPointer(Vector2 pointer)
+    {
+        screenPoint = ScrollAxisSteps.ScreenPoint(pointer);
+        guiPoint = ScrollAxisSteps.GuiPoint(guiMatrix, screenPoint);
+    }
+
+    void UpdateMouse()
+    {
+        bool released = Input.GetMouseButtonUp(0);
+        if (!Input.GetMouseButton(0) && !released)
+            return;
+        Vector3 mouse = Input.mousePosition;
+        MapPointer(new Vector2(mouse.x, mouse.y));
+        bool pressed = Input.GetMouseButtonDown(0);
+        if (pressed && touchRect.Contains(guiPoint))
+            mouseHeld = 1;
+        if (mouseHeld != 1)
+            return;
+        dragging = true;
+        if (pressed) {
+            pressPoint = guiPoint;
+            PressStep();
+        }
+        MoveStep();
+        if (released) {
+            if ((guiPoint - pressPoint).sqrMagnitude < 25f)
+                TapStep();
+            else
+                ReleaseStep();
+            mouseHeld = 0;
+        }
+        ScrollAxisSteps.Push(positionHistory, scrollPosition);
+    }
+
+    void UpdateTouches()
+    {
+        Touch[] touches = Input.touches;
+        for (int i = 0; i < touches.Length; ++i) {
+            Touch touch = touches[i];
+            MapPointer(touch.position);
+            if (showDebug)
+                MonoBehaviour.Log(guiPoint + " in touch area " + touchRect + "?");
+            int finger = touch.fingerId;
+            if (!ScrollAxisSteps.TracksFinger(fingerHeld, finger))
+                continue;
+            TouchPhase phase = touch.phase;
+            if (phase == TouchPhase.Began && touchRect.Contains(guiPoint)) {
+                fingerHeld[finger] = 1;
+                if (showDebug)
+                    MonoBehaviour.Log("ScrollList: touch caught");
+            }
+            if (fingerHeld[finger] == 1) {
+                dragging = true;
+                if (phase == TouchPhase.Began)
+                    PressStep();
+                MoveStep();
+                if (phase == TouchPhase.Ended)
+                    ReleaseStep();
+                ScrollAxisSteps.Push(positionHistory, scrollPosition);
+            }
+            if (phase == TouchPhase.Ended || phase == TouchPhase.Canceled)
+                fingerHeld[finger] = 0;
+        }
+    }
+
+    void PressStep()
+    {
+        dragAnchor = ScrollAxisSteps.Anchor(scrollPosition, guiPoint.x, itemScale);
+        ScrollAxisSteps.Fill(positionHistory, scrollPosition);
+    }
+
+    void MoveStep()
+    {
+        scrollPosition = ScrollAxisSteps.Drag(dragAnchor, guiPoint.x, itemScale, lastIndex, ScrollAxisSteps.Overscroll);
+    }
+
+    void ReleaseStep()
+    {
+        float nearest;
+        float speed;
+        if (!ScrollAxisSteps.Flick(scrollPosition, positionHistory, targetIndex, flickThreshold, out nearest, out speed))
+            return;
+        targetIndex = (int)nearest;
+        velocity = speed;
+        if (targetIndex > lastIndex)
+            targetIndex = lastIndex;
+        else if (targetIndex < 0)
+            targetIndex = 0;
+    }
+
+    void TapStep()
+    {
+        if (!tapStepping)
+            return;
+        if (prevTapRect.Contains(guiPoint)) {
+            targetIndex -= 1;
+            if (targetIndex < 0)
+                targetIndex = 0;
+        } else if (nextTapRect.Contains(guiPoint)) {
+            targetIndex += 1;
+            if (targetIndex > lastIndex)
+                targetIndex = lastIndex;
+        }
+    }
+
+    void OnGUI()
+    {
+        if (!showDebug)
+            return;
+        if (Input.touchCount > 0) {
+            Vector2 touch = Input.GetTouch(0).position;
+            GUI.DrawLabel(new Rect(touch.x + 15f, Screen.height - touch.y - 60f, 200f, 100f),
+                "screen " + screenPoint + "\ngui " + guiPoint);
+        }
+        GUI.SetMatrix(guiMatrix);
+        GUI.DrawBox(touchRect, GUIContent.none);
+    }
+}
+
+#if !VELTO_SCRIPT_LANGUAGE
+}
+#endif

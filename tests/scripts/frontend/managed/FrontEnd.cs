@@ -1,0 +1,190 @@
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using VeltoEngine;
+
+// What the front-end tests share: the copies of a script in the two modules,
+// a script under test read and written by field name (both copies have the
+// same fields), input set frame by frame, and the GUI draws recorded.
+public static class FrontEnd
+{
+    public const float Step = 1f / 32f;
+
+    // The script of the class in each module that has it: the
+    // script-language copy keeps the class name, the C# copy lives in the
+    // namespace CSharpCopies.
+    public static Type[] Copies(string className, bool alsoCSharp)
+    {
+        List<Type> types = new List<Type>();
+        types.Add(FindType(className + ", Assembly-VeltoScript"));
+        if (alsoCSharp)
+            types.Add(FindType("CSharpCopies." + className + ", Assembly-CSharp"));
+        return types.ToArray();
+    }
+
+    static Type FindType(string name)
+    {
+        Type type = Type.GetType(name);
+        if (type == null)
+            Expect.Fail("no script " + name);
+        return type;
+    }
+
+    public static string CopyName(Type type)
+    {
+        return type.Assembly.GetName().Name;
+    }
+
+    public static ScriptUnderTest Add(Type type, string objectName)
+    {
+        GameObject gameObject = FrontEndTestHooks.NewGameObject(objectName);
+        return new ScriptUnderTest((MonoBehaviour)gameObject.AddComponent(type));
+    }
+
+    // ---- Input ----
+
+    public static void NoInput()
+    {
+        FrontEndTestHooks.ClearTouches();
+        FrontEndTestHooks.SetMouse(0f, 0f, false);
+    }
+
+    public static void Touch(int fingerId, float x, float y, TouchPhase phase)
+    {
+        FrontEndTestHooks.ClearTouches();
+        FrontEndTestHooks.AddTouch(fingerId, x, y, (int)phase);
+    }
+
+    // Mouse button 0 held at the point (pressed in the next frame when it
+    // was up).
+    public static void SetMouseHeld(float x, float y)
+    {
+        FrontEndTestHooks.SetMouse(x, y, true);
+    }
+
+    public static void Frame()
+    {
+        FrontEndTestHooks.Step(Step, false);
+    }
+
+    public static void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            FrontEndTestHooks.Step(Step, false);
+    }
+
+    // ---- Logging ----
+
+    static List<string> s_Log;
+
+    // Collects the log messages until TakeLog.
+    public static void CaptureLog()
+    {
+        s_Log = new List<string>();
+        Application.RegisterLogCallback((message, stack, type) => s_Log.Add(type + ": " + message));
+    }
+
+    public static List<string> TakeLog()
+    {
+        Application.RegisterLogCallback(null);
+        List<string> log = s_Log ?? new List<string>();
+        s_Log = null;
+        return log;
+    }
+
+    // ---- Drawing ----
+
+    public static List<GUIDraw> TakeDraws()
+    {
+        List<GUIDraw> draws = new List<GUIDraw>();
+        int count = FrontEndTestHooks.RecordCount();
+        for (int i = 0; i < count; ++i) {
+            GUIDraw draw = new GUIDraw();
+            IntPtr style;
+            draw.isTexture = FrontEndTestHooks.RecordAt(i, out draw.position, out draw.color, out draw.matrix,
+                out draw.image, out style) == 1;
+            draw.style = style;
+            draw.text = FrontEndTestHooks.RecordText(i);
+            draws.Add(draw);
+        }
+        FrontEndTestHooks.StartRecording();
+        return draws;
+    }
+
+    // The native record of a style, to compare with GUIDraw.style.
+    public static IntPtr StyleRecord(GUIStyle style)
+    {
+        FieldInfo field = typeof(GUIStyle).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance);
+        return (IntPtr)field.GetValue(style);
+    }
+}
+
+// One recorded GUI draw.
+public sealed class GUIDraw
+{
+    public bool isTexture;
+    public Rect position;
+    public Color color;
+    public Matrix4x4 matrix;
+    public int image;
+    public IntPtr style;
+    public string text;
+}
+
+// A script behaviour whose fields and methods a test reaches by name, so that
+// one table of cases runs against each copy of the script.
+public sealed class ScriptUnderTest
+{
+    const BindingFlags Members = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance |
+        BindingFlags.Static;
+
+    public readonly MonoBehaviour behaviour;
+
+    public ScriptUnderTest(MonoBehaviour target)
+    {
+        behaviour = target;
+    }
+
+    public string Copy
+    {
+        get { return FrontEnd.CopyName(behaviour.GetType()); }
+    }
+
+    FieldInfo Field(string name)
+    {
+        FieldInfo field = behaviour.GetType().GetField(name, Members);
+        if (field == null)
+            throw new ArgumentException(behaviour.GetType().FullName + " has no field " + name);
+        return field;
+    }
+
+    // Whether the script has an instance field of the name (constants and
+    // statics do not count).
+    public bool HasField(string name)
+    {
+        return behaviour.GetType().GetField(name, BindingFlags.Public | BindingFlags.NonPublic |
+            BindingFlags.Instance) != null;
+    }
+
+    public T Get<T>(string name)
+    {
+        return (T)Field(name).GetValue(behaviour);
+    }
+
+    public void Set(string name, object value)
+    {
+        Field(name).SetValue(behaviour, value);
+    }
+
+    public object Call(string name, params object[] arguments)
+    {
+        MethodInfo method = behaviour.GetType().GetMethod(name, Members);
+        if (method == null)
+            throw new ArgumentException(behaviour.GetType().FullName + " has no method " + name);
+        try {
+            return method.Invoke(method.IsStatic ? null : behaviour, arguments);
+        } catch (TargetInvocationException e) {
+            throw e.InnerException;
+        }
+    }
+}
