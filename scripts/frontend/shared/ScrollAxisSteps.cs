@@ -1,10 +1,5 @@
 using VeltoEngine;
 
-#if !VELTO_SCRIPT_LANGUAGE
-namespace CSharpCopies
-{
-#endif
-
 // The steps every swipe list takes along one axis of its owner's GUI space:
 // press, move, the flick decision of a release and the position history.
 // Positions, anchors and speeds are in items; pointer coordinates in GUI units.
@@ -90,7 +85,3 @@ public static class ScrollAxisSteps
         return fingerId >= 0 && fingerId < fingerHeld.Length;
     }
 }
-
-#if !VELTO_SCRIPT_LANGUAGE
-}
-#endif

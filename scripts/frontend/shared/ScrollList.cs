@@ -1,11 +1,6 @@
 using System.Collections;
 using VeltoEngine;
 
-#if !VELTO_SCRIPT_LANGUAGE
-namespace CSharpCopies
-{
-#endif
-
 // Turns a horizontal drag of the mouse or of a finger into a fractional
 // position along a row of equally wide items. While held the position follows
 // the pointer; a release either flicks on to another item or falls back to
@@ -13,7 +8,11 @@ namespace CSharpCopies
 // also settles while the time scale is 0. A short click in a tap area steps
 // one item. Its owner sets it up and reads scrollPosition in its GUI passes;
 // pointers are mapped into the owner's GUI space through guiMatrix.
+#if VELTO_SCRIPT_LANGUAGE
 public class ScrollList : MonoBehaviour
+#else
+public class ScrollListCSharp : MonoBehaviour
+#endif
 {
     // ---- Settings ----
     public bool updateEnabled = true;
@@ -235,7 +234,3 @@ public class ScrollList : MonoBehaviour
         GUI.DrawBox(touchRect, GUIContent.none);
     }
 }
-
-#if !VELTO_SCRIPT_LANGUAGE
-}
-#endif

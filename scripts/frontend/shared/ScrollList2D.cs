@@ -1,18 +1,17 @@
 using System.Collections;
 using VeltoEngine;
 
-#if !VELTO_SCRIPT_LANGUAGE
-namespace CSharpCopies
-{
-#endif
-
 // The swipe list on both axes of the owner's GUI space at once: a drag moves
 // a fractional position over a grid of items, x to the right and y downwards,
 // each axis with its own settings, flick decision and settling. Owners that
 // scroll along one axis read that component only. Taps step along x.
 // The script-language copy has the overscroll as a setting and follows five
 // fingers; the C# copy has the fixed overscroll and follows twenty.
+#if VELTO_SCRIPT_LANGUAGE
 public class ScrollList2D : MonoBehaviour
+#else
+public class ScrollList2DCSharp : MonoBehaviour
+#endif
 {
 #if VELTO_SCRIPT_LANGUAGE
     const int FingerCount = 5;
@@ -275,7 +274,3 @@ public class ScrollList2D : MonoBehaviour
         GUI.DrawBox(touchRect, GUIContent.none);
     }
 }
-
-#if !VELTO_SCRIPT_LANGUAGE
-}
-#endif

@@ -26,6 +26,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
+#include "Runtime/Mono/ScriptFieldAssignment.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ObjectModelTestSupport.h"
 
@@ -201,9 +202,25 @@ protected:
         (void)registered;
     }
 
+    // The script asset of the skin class, known to the script manager so that
+    // the C# tests can make skins with new; made once for the run.
+    static MonoScript* SkinScript()
+    {
+        static MonoScript* script = [] {
+            std::string error;
+            MonoScript* made = CreateScriptObjectAssetForClassName("VeltoEngine.GUISkin", error);
+            EXPECT_NE(made, nullptr) << error;
+            if (made != nullptr)
+                MonoTestEnvironment::Get().Manager().AddScript(made);
+            return made;
+        }();
+        return script;
+    }
+
     void SetUp() override
     {
         ScriptBehaviourTest::SetUp();
+        ASSERT_NE(SkinScript(), nullptr);
         RegisterDefaultTagsAndLayers();
         SetManagerByIndex(kInputManagerSlot, m_Input.Get());
         CreateScreenManager();

@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.Reflection;
+using System.Runtime.ExceptionServices;
 using VeltoEngine;
 
 // What the front-end tests share: the copies of a script in the two modules,
@@ -11,14 +12,14 @@ public static class FrontEnd
     public const float Step = 1f / 32f;
 
     // The script of the class in each module that has it: the
-    // script-language copy keeps the class name, the C# copy lives in the
-    // namespace CSharpCopies.
+    // script-language copy keeps the class name, the C# copy's name ends in
+    // "CSharp".
     public static Type[] Copies(string className, bool alsoCSharp)
     {
         List<Type> types = new List<Type>();
         types.Add(FindType(className + ", Assembly-VeltoScript"));
         if (alsoCSharp)
-            types.Add(FindType("CSharpCopies." + className + ", Assembly-CSharp"));
+            types.Add(FindType(className + "CSharp, Assembly-CSharp"));
         return types.ToArray();
     }
 
@@ -90,6 +91,42 @@ public static class FrontEnd
         List<string> log = s_Log ?? new List<string>();
         s_Log = null;
         return log;
+    }
+
+    // ---- GUI passes ----
+
+    static GUISkin s_Skin;
+
+    // A skin with every style; made again when the fixture destroyed the last.
+    public static GUISkin Skin()
+    {
+        if (s_Skin == null)
+            s_Skin = GUITestSupport.NewSkin();
+        return s_Skin;
+    }
+
+    // One GUI pass of the event over the script's OnGUI, with the skin made
+    // current first (the tests have no built-in skin) and the GUI colour
+    // given, as an earlier script might leave it.
+    public static void GUIPass(Event evt, GUISkin skin, Color color, MonoBehaviour script)
+    {
+        GUITestPasses.Pass(evt, skin, () => {
+            GUI.SetColor(color);
+            new ScriptUnderTest(script).Call("OnGUI");
+            return 0;
+        });
+    }
+
+    public static void Repaint(MonoBehaviour script)
+    {
+        GUIPass(GUITestSupport.PointerEvent(EventType.Repaint, 0f, 0f), Skin(), Color.white, script);
+    }
+
+    // A press and a release at the point (GUI coordinates of the pass).
+    public static void Click(MonoBehaviour script, float x, float y)
+    {
+        GUIPass(GUITestSupport.PointerEvent(EventType.PointerDown, x, y), Skin(), Color.white, script);
+        GUIPass(GUITestSupport.PointerEvent(EventType.PointerUp, x, y), Skin(), Color.white, script);
     }
 
     // ---- Drawing ----
@@ -184,7 +221,8 @@ public sealed class ScriptUnderTest
         try {
             return method.Invoke(method.IsStatic ? null : behaviour, arguments);
         } catch (TargetInvocationException e) {
-            throw e.InnerException;
+            ExceptionDispatchInfo.Capture(e.InnerException).Throw();
+            throw;
         }
     }
 }

@@ -450,6 +450,38 @@ public static class ScrollListTests
         }
     }
 
+    // The debug overlay: the pointer's coordinates beside the first touch,
+    // then the touch area under the list's matrix; nothing without debug.
+    public static void TheDebugOverlayOutlinesTheTouchArea()
+    {
+        FrontEndTestHooks.ClearScene();
+        foreach (Type type in Copies()) {
+            string copy = FrontEnd.CopyName(type);
+            ScriptUnderTest list = NewList(type);
+            Matrix4x4 matrix = Matrix4x4.TRS(new Vector3(240f, 160f, 0f), Quaternion.identity, Vector3.one);
+            list.Set("guiMatrix", matrix);
+            list.Call("SetTouchRect", new Rect(-100f, -50f, 200f, 100f));
+            FrontEnd.Touch(0, 100f, 200f, TouchPhase.Stationary);
+            FrontEnd.Frame();
+            FrontEndTestHooks.StartRecording();
+            FrontEnd.Repaint(list.behaviour);
+            Expect.Equal(0, FrontEnd.TakeDraws().Count, copy + ": nothing without debug");
+            list.Set("showDebug", true);
+            FrontEnd.Repaint(list.behaviour);
+            List<GUIDraw> draws = FrontEnd.TakeDraws();
+            Expect.Equal(2, draws.Count, copy + ": a label and a box");
+            if (draws.Count == 2) {
+                Expect.Same(new Rect(115f, 60f, 200f, 100f), draws[0].position, copy + ": label beside the touch");
+                Expect.True(draws[0].text.Contains("(100.0, 120.0, 0.0)"), copy + ": screen point in " + draws[0].text);
+                Expect.Same(Matrix4x4.identity, draws[0].matrix, copy + ": label on the screen");
+                Expect.Same(new Rect(-100f, -50f, 200f, 100f), draws[1].position, copy + ": box over the touch area");
+                Expect.Same(matrix, draws[1].matrix, copy + ": box under the list's matrix");
+            }
+            list.Set("showDebug", false);
+            FrontEnd.NoInput();
+        }
+    }
+
     // The touch path writes its lines only with the debug switch on.
     public static void TouchLogLinesNeedTheDebugSwitch()
     {
