@@ -291,6 +291,10 @@ MonoObject* FrontEndTestHooks_NewGameObject(MonoString* name)
 VELTO_MANAGED_TEST_F(FrontEndScriptTests, ScrollListTests)
 VELTO_MANAGED_TEST_F(FrontEndScriptTests, ScrollList2DTests)
 VELTO_MANAGED_TEST_F(FrontEndScriptTests, ObjectScrollListTests)
+VELTO_MANAGED_TEST_F(FrontEndScriptTests, PageViewerTests)
+VELTO_MANAGED_TEST_F(FrontEndScriptTests, ScreenFaderTests)
+VELTO_MANAGED_TEST_F(FrontEndScriptTests, MenuDressingTests)
+VELTO_MANAGED_TEST_F(FrontEndScriptTests, MenuDecorationTests)
 
 } // namespace
 } // namespace Velto::Testing
