@@ -21,6 +21,8 @@ struct GUIDrawRecord {
     InstanceID image = 0;           // the content's image or the drawn texture; 0 none
     const void* style = nullptr;    // the native style record (style draws)
     ColorRGBAf color;               // the GUI colour in force
+    bool on = false;                // a style draw's on state (toggles)
+    bool enabled = true;            // the GUI enabled flag in force
     Matrix4x4f matrix;              // the GUI matrix in force
 };
 

@@ -42,7 +42,7 @@ Texture* ImageOf(MonoObject* image)
 }
 
 // Tells the GUI draw observer, when one is installed, of a style draw.
-void ObserveStyleDraw(const void* style, const Rectf& position, MonoString* text, MonoObject* image)
+void ObserveStyleDraw(const void* style, const Rectf& position, MonoString* text, MonoObject* image, bool on)
 {
     const GUIDrawListener listener = GetGUIDrawListener();
     if (listener == nullptr)
@@ -55,6 +55,8 @@ void ObserveStyleDraw(const void* style, const Rectf& position, MonoString* text
     record.image = texture != nullptr ? texture->GetInstanceID() : 0;
     record.style = style;
     record.color = GetGUIColor();
+    record.on = on;
+    record.enabled = GetGUIEnabledFlag();
     record.matrix = GUIClip::GetMatrix();
     listener(record);
 }
@@ -175,7 +177,7 @@ void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(GUIStyle* style, const Rectf& po
 void GUIStyle_Internal_Draw(const ManagedStyleDrawArguments& arguments, ScriptingBool isHover,
                             ScriptingBool isActive, ScriptingBool on, ScriptingBool hasKeyboardFocus)
 {
-    ObserveStyleDraw(arguments.target, arguments.position, arguments.text, arguments.image);
+    ObserveStyleDraw(arguments.target, arguments.position, arguments.text, arguments.image, on != 0);
     if (auto* style = static_cast<GUIStyle*>(arguments.target))
         style->Draw(arguments.position, TextView(arguments.text), ImageOf(arguments.image), isHover != 0,
                     isActive != 0, on != 0, hasKeyboardFocus != 0);
@@ -185,7 +187,7 @@ void GUIStyle_Internal_DrawWithTextSelection(const ManagedStyleSelectionArgument
                                              ScriptingBool isActive, ScriptingBool on,
                                              ScriptingBool hasKeyboardFocus, ScriptingBool drawAsComposition)
 {
-    ObserveStyleDraw(arguments.target, arguments.position, arguments.text, arguments.image);
+    ObserveStyleDraw(arguments.target, arguments.position, arguments.text, arguments.image, on != 0);
     if (auto* style = static_cast<GUIStyle*>(arguments.target))
         style->DrawWithTextSelection(arguments.position, TextView(arguments.text), ImageOf(arguments.image),
                                      isHover != 0, isActive != 0, on != 0, hasKeyboardFocus != 0,

@@ -251,6 +251,7 @@ void Graphics_DrawTexture(const ManagedDrawTextureArguments& arguments)
         const Texture* const texture = ResolveManagedHandle<Texture>(arguments.texture);
         record.image = texture != nullptr ? texture->GetInstanceID() : 0;
         record.color = GetGUIColor();
+        record.enabled = GetGUIEnabledFlag();
         record.matrix = GUIClip::GetMatrix();
         listener(record);
     }

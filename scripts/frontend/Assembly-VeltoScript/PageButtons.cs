@@ -4,9 +4,6 @@ using VeltoEngine;
 // that step its target page; each is disabled at its end of the pages.
 public class PageButtons : MonoBehaviour
 {
-    public const string PreviousCaption = "Back";
-    public const string NextCaption = "Next";
-
     public ScrollList scrollList;
 
     void Start()
@@ -20,12 +17,12 @@ public class PageButtons : MonoBehaviour
         GUI.SetMatrix(scrollList.guiMatrix);
         if (scrollList.targetIndex == 0)
             GUI.SetEnabled(false);
-        if (GUI.DrawButton(new Rect(-150f, 95f, 80f, 30f), PreviousCaption))
+        if (GUI.DrawButton(new Rect(-150f, 95f, 80f, 30f), FrontEndNames.PreviousCaption))
             scrollList.targetIndex = scrollList.targetIndex - 1;
         GUI.SetEnabled(true);
         if (scrollList.targetIndex == scrollList.lastIndex)
             GUI.SetEnabled(false);
-        if (GUI.DrawButton(new Rect(70f, 95f, 80f, 30f), NextCaption))
+        if (GUI.DrawButton(new Rect(70f, 95f, 80f, 30f), FrontEndNames.NextCaption))
             scrollList.targetIndex = scrollList.targetIndex + 1;
         GUI.SetEnabled(true);
     }

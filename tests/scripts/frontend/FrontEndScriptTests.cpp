@@ -9,10 +9,18 @@
 #include "ManagedTestHost.h"
 
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioKitFactory.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/Kit/SoftwareSystem.h"
+#include "Runtime/Audio/Kit/WavFormat.h"
+#include "Runtime/Audio/Kit/WavSink.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -32,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +51,7 @@ class FrontEndScriptTests;
 FrontEndScriptTests* g_Fixture = nullptr;
 
 std::vector<Touch> g_Touches;
+std::string g_OpenedURL;
 std::vector<GUIDrawRecord> g_Draws;
 
 void RecordDraw(const GUIDrawRecord& record)
@@ -107,11 +117,12 @@ int32_t FrontEndTestHooks_RecordCount()
 
 // Kind 0 a style draw, 1 a texture draw; -1 no such record.
 int32_t FrontEndTestHooks_RecordAt(int32_t index, Rectf& outPosition, ColorRGBAf& outColor, Matrix4x4f& outMatrix,
-                                   int32_t& outImage, void*& outStyle)
+                                   int32_t& outImage, void*& outStyle, int32_t& outFlags)
 {
     const GUIDrawRecord* record = DrawAt(index);
     if (record == nullptr)
         return -1;
+    outFlags = (record->on ? 1 : 0) | (record->enabled ? 2 : 0);
     outPosition = record->position;
     outColor = record->color;
     outMatrix = record->matrix;
@@ -127,6 +138,42 @@ MonoString* FrontEndTestHooks_RecordText(int32_t index)
 }
 
 MonoObject* FrontEndTestHooks_NewGameObject(MonoString* name);
+
+// The address the platform was last asked to open; "" when none.
+MonoString* FrontEndTestHooks_TakeOpenedURL()
+{
+    MonoString* url = CreateManagedString(g_OpenedURL);
+    g_OpenedURL.clear();
+    return url;
+}
+
+// A silent 24 kHz mono clip of the frames.
+MonoObject* FrontEndTestHooks_MakeClip(int32_t frames)
+{
+    constexpr int32_t kRate = 24000;
+    const uint32_t count = static_cast<uint32_t>(std::max(frames, 1));
+    std::vector<uint8_t> bytes = AudioKit::MakeWavHeader(kRate, 1, count * 2);
+    bytes.resize(bytes.size() + count * 2, 0);
+    AudioClip* clip = CreateObjectOfClass<AudioClip>();
+    clip->SetAudioData(std::move(bytes));
+    clip->SetType(AudioKit::kSoundTypeWav);
+    clip->LoadSound();
+    return GetManagedTwin(clip);
+}
+
+// The GUI text's string and pixel offset, which scripts can only write.
+MonoString* FrontEndTestHooks_TextOf(MonoObject* handle, Vector2f& outOffset)
+{
+    const GUIText* text = ResolveManagedHandle<GUIText>(handle);
+    outOffset = text != nullptr ? text->GetPixelOffset() : Vector2f(0.0f, 0.0f);
+    return CreateManagedString(text != nullptr ? text->GetText() : std::string());
+}
+
+int32_t FrontEndTestHooks_OneShotCount(MonoObject* source)
+{
+    AudioSource* audio = ResolveManagedHandle<AudioSource>(source);
+    return audio != nullptr ? static_cast<int32_t>(audio->GetOneShots().size()) : -1;
+}
 
 // One physics step: queries see colliders moved since the last one.
 void FrontEndTestHooks_StepPhysics()
@@ -197,6 +244,10 @@ protected:
             {"FrontEndTestHooks::AddBox", &FrontEndTestHooks_AddBox},
             {"FrontEndTestHooks::ClearScene", &FrontEndTestHooks_ClearScene},
             {"FrontEndTestHooks::StepPhysics", &FrontEndTestHooks_StepPhysics},
+            {"FrontEndTestHooks::TakeOpenedURL", &FrontEndTestHooks_TakeOpenedURL},
+            {"FrontEndTestHooks::MakeClip", &FrontEndTestHooks_MakeClip},
+            {"FrontEndTestHooks::OneShotCount", &FrontEndTestHooks_OneShotCount},
+            {"FrontEndTestHooks::TextOf", &FrontEndTestHooks_TextOf},
         };
         static const bool registered = (RegisterInternalCalls(kCalls), true);
         (void)registered;
@@ -239,7 +290,17 @@ protected:
             outTouch = g_Touches[static_cast<size_t>(index)];
             return true;
         };
+        platform.openURL = [](const char* url) { g_OpenedURL = url != nullptr ? url : ""; };
         InstallPlatformModule(platform);
+        g_OpenedURL.clear();
+        SetAudioKitFactory([](std::unique_ptr<AudioKit::System>& out) -> AudioKit::Result {
+            auto kit = std::make_unique<AudioKit::SoftwareSystem>(std::make_unique<AudioKit::WavSink>());
+            kit->setSoftwareFormat(24000);
+            out = std::move(kit);
+            return AudioKit::kOK;
+        });
+        SetManagerByIndex(kAudioManagerSlot, m_Audio.Get());
+        m_Audio->ActivateAfterLoad(0);
 
         InitGUIEventManager();
         InitGUIClip();
@@ -259,6 +320,9 @@ protected:
         CleanupGUIEventManager();
         InstallPlatformModule(m_SavedPlatform);
         SetManagerByIndex(kPhysicsManagerSlot, nullptr);
+        m_Audio->StopAudioSystem();
+        SetManagerByIndex(kAudioManagerSlot, nullptr);
+        SetAudioKitFactory({});
         DestroyScreenManager();
         SetManagerByIndex(kRenderManagerSlot, nullptr);
         SetManagerByIndex(kInputManagerSlot, nullptr);
@@ -269,6 +333,7 @@ protected:
     ScopedObject<InputManager> m_Input = ScopedObject<InputManager>::Create();
     ScopedObject<PhysicsManager> m_Physics = ScopedObject<PhysicsManager>::Create();
     ScopedObject<RenderManager> m_RenderManager = ScopedObject<RenderManager>::Create();
+    ScopedObject<AudioManager> m_Audio = ScopedObject<AudioManager>::Create();
 };
 
 void FrontEndTestHooks_Step(float seconds, ScriptingBool repaint)
@@ -295,6 +360,10 @@ VELTO_MANAGED_TEST_F(FrontEndScriptTests, PageViewerTests)
 VELTO_MANAGED_TEST_F(FrontEndScriptTests, ScreenFaderTests)
 VELTO_MANAGED_TEST_F(FrontEndScriptTests, MenuDressingTests)
 VELTO_MANAGED_TEST_F(FrontEndScriptTests, MenuDecorationTests)
+VELTO_MANAGED_TEST_F(FrontEndScriptTests, PauseMenuTests)
+VELTO_MANAGED_TEST_F(FrontEndScriptTests, FrameRateTests)
+VELTO_MANAGED_TEST_F(FrontEndScriptTests, GuiKitTests)
+VELTO_MANAGED_TEST_F(FrontEndScriptTests, SkinShowcaseTests)
 
 } // namespace
 } // namespace Velto::Testing

@@ -110,11 +110,22 @@ public static class FrontEnd
     // given, as an earlier script might leave it.
     public static void GUIPass(Event evt, GUISkin skin, Color color, MonoBehaviour script)
     {
+        GUIPass(evt, skin, color, () => new ScriptUnderTest(script).Call("OnGUI"));
+    }
+
+    // The same with any body (a window function, a kit call).
+    public static void GUIPass(Event evt, GUISkin skin, Color color, Action body)
+    {
         GUITestPasses.Pass(evt, skin, () => {
             GUI.SetColor(color);
-            new ScriptUnderTest(script).Call("OnGUI");
+            body();
             return 0;
         });
+    }
+
+    public static Event PointerEvent(EventType type, float x, float y)
+    {
+        return GUITestSupport.PointerEvent(type, x, y);
     }
 
     public static void Repaint(MonoBehaviour script)
@@ -138,9 +149,12 @@ public static class FrontEnd
         for (int i = 0; i < count; ++i) {
             GUIDraw draw = new GUIDraw();
             IntPtr style;
+            int flags;
             draw.isTexture = FrontEndTestHooks.RecordAt(i, out draw.position, out draw.color, out draw.matrix,
-                out draw.image, out style) == 1;
+                out draw.image, out style, out flags) == 1;
             draw.style = style;
+            draw.on = (flags & 1) != 0;
+            draw.enabled = (flags & 2) != 0;
             draw.text = FrontEndTestHooks.RecordText(i);
             draws.Add(draw);
         }
@@ -166,6 +180,8 @@ public sealed class GUIDraw
     public int image;
     public IntPtr style;
     public string text;
+    public bool on;
+    public bool enabled;
 }
 
 // A script behaviour whose fields and methods a test reaches by name, so that

@@ -34,10 +34,11 @@ public static class FrontEndTestHooks
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern int RecordCount();
 
-    // 0 a style draw, 1 a texture draw, -1 no such record.
+    // 0 a style draw, 1 a texture draw, -1 no such record; flags: 1 drawn
+    // on, 2 the GUI enabled.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern int RecordAt(int index, out Rect position, out Color color, out Matrix4x4 matrix,
-        out int image, out IntPtr style);
+        out int image, out IntPtr style, out int flags);
 
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern string RecordText(int index);
@@ -54,6 +55,22 @@ public static class FrontEndTestHooks
     // objects have moved.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern void StepPhysics();
+
+    // The address the platform was last asked to open ("" when none).
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern string TakeOpenedURL();
+
+    // A silent clip of that many frames.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern AudioClip MakeClip(int frames);
+
+    // The one-shot sounds the source plays.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern int OneShotCount(AudioSource source);
+
+    // A GUI text's string and pixel offset.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern string TextOf(GUIText text, out Vector2 offset);
 
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern void AddBox(GameObject gameObject, Vector3 size);
