@@ -6,7 +6,7 @@ using VeltoEngine;
 // target within 200 units. With its defaults it starts at item 5000 of
 // 0 .. 10000, practically endless both ways; its owner turns an object by
 // scrollPosition. There are no tap areas.
-public class ObjectScrollList : MonoBehaviour
+public class ObjectScrollList : MonoBehaviour, IScrollSteps
 {
     // ---- Settings ----
     public bool updateEnabled = true;
@@ -84,8 +84,10 @@ public class ObjectScrollList : MonoBehaviour
         dragging = false;
         // Without a positive item width a drag has no position.
         if (inputEnabled && itemWidth > 0f) {
-            UpdateMouse();
-            UpdateTouches();
+            if (ScrollPointerPaths.Mouse(this, ref mouseHeld, ref pressPoint))
+                dragging = true;
+            if (ScrollPointerPaths.Touches(this, fingerHeld, false))
+                dragging = true;
         }
         float now = Time.realtimeSinceStartup;
         if (!dragging)
@@ -94,78 +96,44 @@ public class ObjectScrollList : MonoBehaviour
         lastRealTime = now;
     }
 
-    void MapPointer(Vector2 pointer)
+    Vector2 IScrollSteps.MapPointer(Vector2 pointer)
     {
         screenPoint = ScrollAxisSteps.ScreenPoint(pointer);
         guiPoint = ScrollAxisSteps.GuiPoint(guiMatrix, screenPoint);
+        return guiPoint;
     }
 
-    void UpdateMouse()
+    bool IScrollSteps.Catches(Vector2 pointer)
     {
-        bool released = Input.GetMouseButtonUp(0);
-        if (!Input.GetMouseButton(0) && !released)
-            return;
-        Vector3 mouse = Input.mousePosition;
-        Vector2 pointer = new Vector2(mouse.x, mouse.y);
-        MapPointer(pointer);
-        bool pressed = Input.GetMouseButtonDown(0);
-        if (pressed && HitsTarget(pointer))
-            mouseHeld = 1;
-        if (mouseHeld != 1)
-            return;
-        dragging = true;
-        if (pressed) {
-            pressPoint = guiPoint;
-            PressStep();
-        }
-        MoveStep();
-        if (released) {
-            // A click (under 5 GUI units) does nothing more.
-            if ((guiPoint - pressPoint).sqrMagnitude >= 25f)
-                ReleaseStep();
-            mouseHeld = 0;
-        }
+        return HitsTarget(pointer);
+    }
+
+    // A click on the target does nothing more; the touch path writes no lines.
+    void IScrollSteps.TapStep()
+    {
+    }
+
+    void IScrollSteps.LogTouch(bool caught)
+    {
+    }
+
+    void IScrollSteps.HistoryStep()
+    {
         ScrollAxisSteps.Push(positionHistory, scrollPosition);
     }
 
-    void UpdateTouches()
-    {
-        Touch[] touches = Input.touches;
-        for (int i = 0; i < touches.Length; ++i) {
-            Touch touch = touches[i];
-            MapPointer(touch.position);
-            int finger = touch.fingerId;
-            if (!ScrollAxisSteps.TracksFinger(fingerHeld, finger))
-                continue;
-            TouchPhase phase = touch.phase;
-            if (phase == TouchPhase.Began && HitsTarget(touch.position))
-                fingerHeld[finger] = 1;
-            if (fingerHeld[finger] == 1) {
-                dragging = true;
-                if (phase == TouchPhase.Began)
-                    PressStep();
-                MoveStep();
-                if (phase == TouchPhase.Ended)
-                    ReleaseStep();
-                ScrollAxisSteps.Push(positionHistory, scrollPosition);
-            }
-            if (phase == TouchPhase.Ended || phase == TouchPhase.Canceled)
-                fingerHeld[finger] = 0;
-        }
-    }
-
-    void PressStep()
+    void IScrollSteps.PressStep()
     {
         dragAnchor = ScrollAxisSteps.Anchor(scrollPosition, guiPoint.x, itemScale);
         ScrollAxisSteps.Fill(positionHistory, scrollPosition);
     }
 
-    void MoveStep()
+    void IScrollSteps.MoveStep()
     {
         scrollPosition = ScrollAxisSteps.Drag(dragAnchor, guiPoint.x, itemScale, lastIndex, ScrollAxisSteps.Overscroll);
     }
 
-    void ReleaseStep()
+    void IScrollSteps.ReleaseStep()
     {
         float nearest;
         float speed;
@@ -181,10 +149,7 @@ public class ObjectScrollList : MonoBehaviour
 
     void OnGUI()
     {
-        if (!showDebug || Input.touchCount == 0)
-            return;
-        Vector2 touch = Input.GetTouch(0).position;
-        GUI.DrawLabel(new Rect(touch.x + 15f, Screen.height - touch.y - 60f, 200f, 100f),
-            "screen " + screenPoint + "\ngui " + guiPoint);
+        if (showDebug)
+            ScrollPointerPaths.DebugLabel(screenPoint, guiPoint);
     }
 }

@@ -73,24 +73,15 @@ public class MenuPageVerticalCSharp : MonoBehaviour
 #endif
         scrollList.SplitTapAreas(pageRect);
         scrollList.Initialize();
-        if (indicatorPosition == new Vector2(0f, 0f))
-            indicatorPosition = new Vector2(w * 0.5f + 14f, 0f);
-        indicatorPosition = new Vector2(pageRect.x + w * 0.5f + indicatorPosition.x,
-            pageRect.y + h * 0.5f + indicatorPosition.y);
-        if (centerOnScreen) {
-            position.x += Mathf.Round(Screen.width * 0.5f);
-            position.y += Mathf.Round(Screen.height * 0.5f);
-        }
+        indicatorPosition = PageDrawing.IndicatorCentre(pageRect, indicatorPosition, new Vector2(w * 0.5f + 14f, 0f));
+        if (centerOnScreen)
+            position = PageDrawing.CentredOnScreen(position);
     }
 
     void OnGUI()
     {
-        if (angle != lastAngle || position != lastPosition) {
-            guiMatrix = PageDrawing.PlaceMatrix(position, angle, ref rotation);
-            lastAngle = angle;
-            lastPosition = position;
+        if (PageDrawing.RefreshMatrix(angle, position, ref lastAngle, ref lastPosition, ref rotation, ref guiMatrix))
             scrollList.guiMatrix = guiMatrix;
-        }
         GUI.SetMatrix(guiMatrix);
         float s = scrollList.scrollPosition.y;
         if (stripMode)

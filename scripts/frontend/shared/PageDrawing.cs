@@ -37,6 +37,37 @@ public static class PageDrawing
         return Matrix4x4.TRS(position, rotation, Vector3.one);
     }
 
+    // Rebuilds the matrix when the angle or the pivot changed since it was
+    // last built; true when it did.
+    public static bool RefreshMatrix(float angle, Vector3 position, ref float lastAngle, ref Vector3 lastPosition,
+        ref Quaternion rotation, ref Matrix4x4 guiMatrix)
+    {
+        if (angle == lastAngle && position == lastPosition)
+            return false;
+        rotation.eulerAngles = new Vector3(0f, 0f, angle);
+        lastAngle = angle;
+        guiMatrix = Matrix4x4.TRS(position, rotation, Vector3.one);
+        lastPosition = position;
+        return true;
+    }
+
+    // The pivot moved by half the screen, rounded to whole pixels.
+    public static Vector3 CentredOnScreen(Vector3 position)
+    {
+        return new Vector3(position.x + Mathf.Round(Screen.width * 0.5f),
+            position.y + Mathf.Round(Screen.height * 0.5f), position.z);
+    }
+
+    // The centre of the dots: the page centre plus the offset, or plus the
+    // default offset when none is set.
+    public static Vector2 IndicatorCentre(Rect pageRect, Vector2 offset, Vector2 defaultOffset)
+    {
+        if (offset == new Vector2(0f, 0f))
+            offset = defaultOffset;
+        return new Vector2(pageRect.x + pageRect.width * 0.5f + offset.x,
+            pageRect.y + pageRect.height * 0.5f + offset.y);
+    }
+
     // The page rectangle a zero rectangle stands for: the texture's size
     // centred on the pivot; nothing without a texture.
     public static Rect CentredRect(Texture texture)

@@ -39,10 +39,8 @@ public class ScreenFaderCSharp : MonoBehaviour
             scrollList = gameObject.GetComponent<PageList>();
 #endif
         }
-        if (centerOnScreen) {
-            position.x += Mathf.Round(Screen.width * 0.5f);
-            position.y += Mathf.Round(Screen.height * 0.5f);
-        }
+        if (centerOnScreen)
+            position = PageDrawing.CentredOnScreen(position);
         // The second page gives the size; without one the show has none.
         Texture2D sizePage = pages.Length > 1 ? pages[1] : null;
         if (pageRect == new Rect(0f, 0f, 0f, 0f))

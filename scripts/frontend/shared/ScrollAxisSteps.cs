@@ -77,11 +77,4 @@ public static class ScrollAxisSteps
         Vector3 point = guiMatrix.inverse.MultiplyPointAffine(screenPoint);
         return new Vector2(point.x, point.y);
     }
-
-    // Whether a finger id indexes the table of held fingers: ids beyond it
-    // are ignored.
-    public static bool TracksFinger(int[] fingerHeld, int fingerId)
-    {
-        return fingerId >= 0 && fingerId < fingerHeld.Length;
-    }
 }

@@ -9,9 +9,9 @@ using VeltoEngine;
 // one item. Its owner sets it up and reads scrollPosition in its GUI passes;
 // pointers are mapped into the owner's GUI space through guiMatrix.
 #if VELTO_SCRIPT_LANGUAGE
-public class ScrollList : MonoBehaviour
+public class ScrollList : MonoBehaviour, IScrollSteps
 #else
-public class ScrollListCSharp : MonoBehaviour
+public class ScrollListCSharp : MonoBehaviour, IScrollSteps
 #endif
 {
     // ---- Settings ----
@@ -106,8 +106,10 @@ public class ScrollListCSharp : MonoBehaviour
         dragging = false;
         // Without a positive item width a drag has no position.
         if (inputEnabled && itemWidth > 0f) {
-            UpdateMouse();
-            UpdateTouches();
+            if (ScrollPointerPaths.Mouse(this, ref mouseHeld, ref pressPoint))
+                dragging = true;
+            if (ScrollPointerPaths.Touches(this, fingerHeld, showDebug))
+                dragging = true;
         }
         float now = Time.realtimeSinceStartup;
         if (!dragging)
@@ -116,83 +118,35 @@ public class ScrollListCSharp : MonoBehaviour
         lastRealTime = now;
     }
 
-    void MapPointer(Vector2 pointer)
+    Vector2 IScrollSteps.MapPointer(Vector2 pointer)
     {
         screenPoint = ScrollAxisSteps.ScreenPoint(pointer);
         guiPoint = ScrollAxisSteps.GuiPoint(guiMatrix, screenPoint);
+        return guiPoint;
     }
 
-    void UpdateMouse()
+    bool IScrollSteps.Catches(Vector2 pointer)
     {
-        bool released = Input.GetMouseButtonUp(0);
-        if (!Input.GetMouseButton(0) && !released)
-            return;
-        Vector3 mouse = Input.mousePosition;
-        MapPointer(new Vector2(mouse.x, mouse.y));
-        bool pressed = Input.GetMouseButtonDown(0);
-        if (pressed && touchRect.Contains(guiPoint))
-            mouseHeld = 1;
-        if (mouseHeld != 1)
-            return;
-        dragging = true;
-        if (pressed) {
-            pressPoint = guiPoint;
-            PressStep();
-        }
-        MoveStep();
-        if (released) {
-            if ((guiPoint - pressPoint).sqrMagnitude < 25f)
-                TapStep();
-            else
-                ReleaseStep();
-            mouseHeld = 0;
-        }
-        ScrollAxisSteps.Push(positionHistory, scrollPosition);
+        return touchRect.Contains(guiPoint);
     }
 
-    void UpdateTouches()
+    void IScrollSteps.LogTouch(bool caught)
     {
-        Touch[] touches = Input.touches;
-        for (int i = 0; i < touches.Length; ++i) {
-            Touch touch = touches[i];
-            MapPointer(touch.position);
-            if (showDebug)
-                MonoBehaviour.Log(guiPoint + " in touch area " + touchRect + "?");
-            int finger = touch.fingerId;
-            if (!ScrollAxisSteps.TracksFinger(fingerHeld, finger))
-                continue;
-            TouchPhase phase = touch.phase;
-            if (phase == TouchPhase.Began && touchRect.Contains(guiPoint)) {
-                fingerHeld[finger] = 1;
-                if (showDebug)
-                    MonoBehaviour.Log("ScrollList: touch caught");
-            }
-            if (fingerHeld[finger] == 1) {
-                dragging = true;
-                if (phase == TouchPhase.Began)
-                    PressStep();
-                MoveStep();
-                if (phase == TouchPhase.Ended)
-                    ReleaseStep();
-                ScrollAxisSteps.Push(positionHistory, scrollPosition);
-            }
-            if (phase == TouchPhase.Ended || phase == TouchPhase.Canceled)
-                fingerHeld[finger] = 0;
-        }
+        MonoBehaviour.Log(caught ? "ScrollList: touch caught" : guiPoint + " in touch area " + touchRect + "?");
     }
 
-    void PressStep()
+    void IScrollSteps.PressStep()
     {
         dragAnchor = ScrollAxisSteps.Anchor(scrollPosition, guiPoint.x, itemScale);
         ScrollAxisSteps.Fill(positionHistory, scrollPosition);
     }
 
-    void MoveStep()
+    void IScrollSteps.MoveStep()
     {
         scrollPosition = ScrollAxisSteps.Drag(dragAnchor, guiPoint.x, itemScale, lastIndex, ScrollAxisSteps.Overscroll);
     }
 
-    void ReleaseStep()
+    void IScrollSteps.ReleaseStep()
     {
         float nearest;
         float speed;
@@ -206,7 +160,7 @@ public class ScrollListCSharp : MonoBehaviour
             targetIndex = 0;
     }
 
-    void TapStep()
+    void IScrollSteps.TapStep()
     {
         if (!tapStepping)
             return;
@@ -221,15 +175,16 @@ public class ScrollListCSharp : MonoBehaviour
         }
     }
 
+    void IScrollSteps.HistoryStep()
+    {
+        ScrollAxisSteps.Push(positionHistory, scrollPosition);
+    }
+
     void OnGUI()
     {
         if (!showDebug)
             return;
-        if (Input.touchCount > 0) {
-            Vector2 touch = Input.GetTouch(0).position;
-            GUI.DrawLabel(new Rect(touch.x + 15f, Screen.height - touch.y - 60f, 200f, 100f),
-                "screen " + screenPoint + "\ngui " + guiPoint);
-        }
+        ScrollPointerPaths.DebugLabel(screenPoint, guiPoint);
         GUI.SetMatrix(guiMatrix);
         GUI.DrawBox(touchRect, GUIContent.none);
     }

@@ -8,9 +8,9 @@ using VeltoEngine;
 // The script-language copy has the overscroll as a setting and follows five
 // fingers; the C# copy has the fixed overscroll and follows twenty.
 #if VELTO_SCRIPT_LANGUAGE
-public class ScrollList2D : MonoBehaviour
+public class ScrollList2D : MonoBehaviour, IScrollSteps
 #else
-public class ScrollList2DCSharp : MonoBehaviour
+public class ScrollList2DCSharp : MonoBehaviour, IScrollSteps
 #endif
 {
 #if VELTO_SCRIPT_LANGUAGE
@@ -118,8 +118,10 @@ public class ScrollList2DCSharp : MonoBehaviour
         dragging = false;
         // Without a positive item size a drag has no position.
         if (inputEnabled && itemSize.x > 0f && itemSize.y > 0f) {
-            UpdateMouse();
-            UpdateTouches();
+            if (ScrollPointerPaths.Mouse(this, ref mouseHeld, ref pressPoint))
+                dragging = true;
+            if (ScrollPointerPaths.Touches(this, fingerHeld, showDebug))
+                dragging = true;
         }
         float now = Time.realtimeSinceStartup;
         if (!dragging) {
@@ -134,72 +136,24 @@ public class ScrollList2DCSharp : MonoBehaviour
         lastRealTime = now;
     }
 
-    void MapPointer(Vector2 pointer)
+    Vector2 IScrollSteps.MapPointer(Vector2 pointer)
     {
         screenPoint = ScrollAxisSteps.ScreenPoint(pointer);
         guiPoint = ScrollAxisSteps.GuiPoint(guiMatrix, screenPoint);
+        return guiPoint;
     }
 
-    void UpdateMouse()
+    bool IScrollSteps.Catches(Vector2 pointer)
     {
-        bool released = Input.GetMouseButtonUp(0);
-        if (!Input.GetMouseButton(0) && !released)
-            return;
-        Vector3 mouse = Input.mousePosition;
-        MapPointer(new Vector2(mouse.x, mouse.y));
-        bool pressed = Input.GetMouseButtonDown(0);
-        if (pressed && touchRect.Contains(guiPoint))
-            mouseHeld = 1;
-        if (mouseHeld != 1)
-            return;
-        dragging = true;
-        if (pressed) {
-            pressPoint = guiPoint;
-            PressStep();
-        }
-        MoveStep();
-        if (released) {
-            if ((guiPoint - pressPoint).sqrMagnitude < 25f)
-                TapStep();
-            else
-                ReleaseStep();
-            mouseHeld = 0;
-        }
-        HistoryStep();
+        return touchRect.Contains(guiPoint);
     }
 
-    void UpdateTouches()
+    void IScrollSteps.LogTouch(bool caught)
     {
-        Touch[] touches = Input.touches;
-        for (int i = 0; i < touches.Length; ++i) {
-            Touch touch = touches[i];
-            MapPointer(touch.position);
-            if (showDebug)
-                MonoBehaviour.Log(guiPoint + " in touch area " + touchRect + "?");
-            int finger = touch.fingerId;
-            if (!ScrollAxisSteps.TracksFinger(fingerHeld, finger))
-                continue;
-            TouchPhase phase = touch.phase;
-            if (phase == TouchPhase.Began && touchRect.Contains(guiPoint)) {
-                fingerHeld[finger] = 1;
-                if (showDebug)
-                    MonoBehaviour.Log("ScrollList2D: touch caught");
-            }
-            if (fingerHeld[finger] == 1) {
-                dragging = true;
-                if (phase == TouchPhase.Began)
-                    PressStep();
-                MoveStep();
-                if (phase == TouchPhase.Ended)
-                    ReleaseStep();
-                HistoryStep();
-            }
-            if (phase == TouchPhase.Ended || phase == TouchPhase.Canceled)
-                fingerHeld[finger] = 0;
-        }
+        MonoBehaviour.Log(caught ? "ScrollList2D: touch caught" : guiPoint + " in touch area " + touchRect + "?");
     }
 
-    void PressStep()
+    void IScrollSteps.PressStep()
     {
         dragAnchor = new Vector2(ScrollAxisSteps.Anchor(scrollPosition.x, guiPoint.x, itemScale.x),
             ScrollAxisSteps.Anchor(scrollPosition.y, guiPoint.y, itemScale.y));
@@ -207,14 +161,14 @@ public class ScrollList2DCSharp : MonoBehaviour
         ScrollAxisSteps.Fill(positionHistoryY, scrollPosition.y);
     }
 
-    void MoveStep()
+    void IScrollSteps.MoveStep()
     {
         scrollPosition = new Vector2(
             ScrollAxisSteps.Drag(dragAnchor.x, guiPoint.x, itemScale.x, lastIndex.x, overscroll),
             ScrollAxisSteps.Drag(dragAnchor.y, guiPoint.y, itemScale.y, lastIndex.y, overscroll));
     }
 
-    void ReleaseStep()
+    void IScrollSteps.ReleaseStep()
     {
         float targetX = targetIndex.x;
         float speedX = velocity.x;
@@ -242,7 +196,7 @@ public class ScrollList2DCSharp : MonoBehaviour
     }
 
     // Taps step along x only.
-    void TapStep()
+    void IScrollSteps.TapStep()
     {
         if (!tapStepping)
             return;
@@ -255,7 +209,7 @@ public class ScrollList2DCSharp : MonoBehaviour
         }
     }
 
-    void HistoryStep()
+    void IScrollSteps.HistoryStep()
     {
         ScrollAxisSteps.Push(positionHistoryX, scrollPosition.x);
         ScrollAxisSteps.Push(positionHistoryY, scrollPosition.y);
@@ -265,11 +219,7 @@ public class ScrollList2DCSharp : MonoBehaviour
     {
         if (!showDebug)
             return;
-        if (Input.touchCount > 0) {
-            Vector2 touch = Input.GetTouch(0).position;
-            GUI.DrawLabel(new Rect(touch.x + 15f, Screen.height - touch.y - 60f, 200f, 100f),
-                "screen " + screenPoint + "\ngui " + guiPoint);
-        }
+        ScrollPointerPaths.DebugLabel(screenPoint, guiPoint);
         GUI.SetMatrix(guiMatrix);
         GUI.DrawBox(touchRect, GUIContent.none);
     }
