@@ -14,7 +14,7 @@ public class SkinShowcaseScreenCSharp : MonoBehaviour
 #endif
 {
     // ---- Texts ----
-    public const string PreviousCaption = "Previous";
+    public const string PreviousCaption = "Back";
     public const string NextCaption = FrontEndNames.NextCaption;
     public const string FocusCaption = "Focus";
     public const string FocusTarget = "focus target";

@@ -91,7 +91,7 @@ public static class SkinShowcaseTests
             foreach (int page in pages) {
                 List<GUIDraw> draws = Repaint(screen);
                 string what = Copy(type) + ": page " + page;
-                Expect.Equal(page > 0, Find(draws, "Previous").enabled, what + ": previous enabled");
+                Expect.Equal(page > 0, Find(draws, "Back").enabled, what + ": previous enabled");
                 Expect.Equal(page < 2, Find(draws, "Next").enabled, what + ": next enabled");
                 Expect.Equal("Page " + page, draws.Find(d => d.position == new Rect(-220f, -160f, 440f, 42f)).text,
                     what + ": title");
