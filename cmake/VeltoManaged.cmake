@@ -16,13 +16,15 @@ set(VELTO_MANAGED_DIR ${VELTO_BUNDLE_DIR}/Data/Managed CACHE INTERNAL "")
 #     [REFERENCES <managed targets or .dll paths...>]
 #     [PATHMAP <folder>]              sources under <folder> are recorded by their
 #                                     repository-relative path (as C++ __FILE__ is)
+#     [DEFINES <symbols...>]          conditional-compilation symbols (one source
+#                                     shared by two assemblies tells them apart)
 #     [CHECKED])                      arithmetic overflow checks on
 # Builds <target>.dll with mcs (debug symbols on, language version pinned) and
 # makes the custom target <target> that the build runs by default. A reference
 # to another managed target also orders the builds. The output path is kept in
 # the target's VELTO_MANAGED_OUTPUT property.
 function(velto_add_managed_assembly TARGET)
-    cmake_parse_arguments(ARG "CHECKED" "OUTPUT_DIR;PATHMAP" "SOURCES;REFERENCES" ${ARGN})
+    cmake_parse_arguments(ARG "CHECKED" "OUTPUT_DIR;PATHMAP" "SOURCES;REFERENCES;DEFINES" ${ARGN})
     if(NOT ARG_OUTPUT_DIR OR NOT ARG_SOURCES)
         message(FATAL_ERROR "velto_add_managed_assembly(${TARGET}): OUTPUT_DIR and SOURCES are required")
     endif()
@@ -38,6 +40,9 @@ function(velto_add_managed_assembly TARGET)
     if(ARG_CHECKED)
         list(APPEND options -checked+)
     endif()
+    foreach(symbol IN LISTS ARG_DEFINES)
+        list(APPEND options -define:${symbol})
+    endforeach()
     if(ARG_PATHMAP)
         # mcs records absolute source paths in the symbols; the script host
         # takes the first frame with a relative path as the script's own frame,

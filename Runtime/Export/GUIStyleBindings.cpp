@@ -5,6 +5,7 @@
 // Texts arrive as views of the managed strings' characters; images resolve
 // to textures, a null or dead handle meaning no image.
 #include "Runtime/Camera/RenderLayers/Font.h"
+#include "Runtime/Export/GUIDrawObserver.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/GUIStyle.h"
@@ -38,6 +39,26 @@ UTF16String TextView(MonoString* text)
 Texture* ImageOf(MonoObject* image)
 {
     return ResolveManagedHandle<Texture>(image);
+}
+
+// Tells the GUI draw observer, when one is installed, of a style draw.
+void ObserveStyleDraw(const void* style, const Rectf& position, MonoString* text, MonoObject* image, bool on)
+{
+    const GUIDrawListener listener = GetGUIDrawListener();
+    if (listener == nullptr)
+        return;
+    GUIDrawRecord record;
+    record.kind = GUIDrawRecord::kStyle;
+    record.position = position;
+    record.text = text != nullptr ? ManagedStringToString(text) : std::string();
+    const Texture* const texture = ImageOf(image);
+    record.image = texture != nullptr ? texture->GetInstanceID() : 0;
+    record.style = style;
+    record.color = GetGUIColor();
+    record.on = on;
+    record.enabled = GetGUIEnabledFlag();
+    record.matrix = GUIClip::GetMatrix();
+    listener(record);
 }
 
 void CopyState(MonoObject* managed, GUIStyleState& state)
@@ -156,6 +177,7 @@ void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(GUIStyle* style, const Rectf& po
 void GUIStyle_Internal_Draw(const ManagedStyleDrawArguments& arguments, ScriptingBool isHover,
                             ScriptingBool isActive, ScriptingBool on, ScriptingBool hasKeyboardFocus)
 {
+    ObserveStyleDraw(arguments.target, arguments.position, arguments.text, arguments.image, on != 0);
     if (auto* style = static_cast<GUIStyle*>(arguments.target))
         style->Draw(arguments.position, TextView(arguments.text), ImageOf(arguments.image), isHover != 0,
                     isActive != 0, on != 0, hasKeyboardFocus != 0);
@@ -165,6 +187,7 @@ void GUIStyle_Internal_DrawWithTextSelection(const ManagedStyleSelectionArgument
                                              ScriptingBool isActive, ScriptingBool on,
                                              ScriptingBool hasKeyboardFocus, ScriptingBool drawAsComposition)
 {
+    ObserveStyleDraw(arguments.target, arguments.position, arguments.text, arguments.image, on != 0);
     if (auto* style = static_cast<GUIStyle*>(arguments.target))
         style->DrawWithTextSelection(arguments.position, TextView(arguments.text), ImageOf(arguments.image),
                                      isHover != 0, isActive != 0, on != 0, hasKeyboardFocus != 0,

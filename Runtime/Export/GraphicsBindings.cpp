@@ -8,7 +8,10 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Export/GUIDrawObserver.h"
 #include "Runtime/Export/LastSetPassState.h"
+#include "Runtime/GUI/GUIClip.h"
+#include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
@@ -241,6 +244,17 @@ void Graphics_Internal_BlitMultiTap(MonoObject* source, MonoObject* destination,
 // the GUI texture material.
 void Graphics_DrawTexture(const ManagedDrawTextureArguments& arguments)
 {
+    if (const GUIDrawListener listener = GetGUIDrawListener()) {
+        GUIDrawRecord record;
+        record.kind = GUIDrawRecord::kTexture;
+        record.position = arguments.screenRect;
+        const Texture* const texture = ResolveManagedHandle<Texture>(arguments.texture);
+        record.image = texture != nullptr ? texture->GetInstanceID() : 0;
+        record.color = GetGUIColor();
+        record.enabled = GetGUIEnabledFlag();
+        record.matrix = GUIClip::GetMatrix();
+        listener(record);
+    }
     const GUITextureBorders borders{arguments.leftBorder, arguments.rightBorder, arguments.topBorder,
                                     arguments.bottomBorder};
     DrawGUITexture(arguments.screenRect, ResolveManagedHandle<Texture>(arguments.texture), arguments.sourceRect,

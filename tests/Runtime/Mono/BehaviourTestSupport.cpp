@@ -227,11 +227,16 @@ void ScriptBehaviourTest::IntegrateLoaded(GameObject& gameObject)
 
 void ScriptBehaviourTest::Frame()
 {
+    FrameAfter(m_Step);
+}
+
+void ScriptBehaviourTest::FrameAfter(double seconds)
+{
     g_Integrate = m_Integrate;
     g_FixedStep = m_FixedStep;
     if (m_BeforeFrame != nullptr)
         m_BeforeFrame();
-    m_Clock.now += m_Step;
+    m_Clock.now += seconds;
     m_TimeManager->UpdateFrameTime();
     PlayerLoopPhaseHooks hooks;
     hooks.integrateLoadedOperations = [] {

@@ -75,6 +75,8 @@ protected:
 
     // One player-loop pass (markers above).
     void Frame();
+    // The same pass after the given real time instead of the fixture's frame.
+    void FrameAfter(double seconds);
     void Frames(int count);
     // The trace so far, then cleared.
     std::vector<std::string> TakeTrace();

@@ -1,0 +1,85 @@
+using VeltoEngine;
+#if VELTO_SCRIPT_LANGUAGE
+using PageList = ScrollList;
+#else
+using PageList = ScrollListCSharp;
+#endif
+
+// Full-screen pages swiped sideways: the page at the scroll list's position
+// cross-faded into the neighbour it leans to, then a row of dots, under a
+// translate-rotate GUI matrix that places the page rectangle on the screen
+// and that the list maps its pointers through. The list is set up at start
+// from the first page's size.
+#if VELTO_SCRIPT_LANGUAGE
+public class MenuPage : MonoBehaviour
+#else
+public class MenuPageCSharp : MonoBehaviour
+#endif
+{
+#if VELTO_SCRIPT_LANGUAGE
+    // This copy fades the GUI colour's alpha and keeps its tint.
+    const bool KeepTint = true;
+#else
+    const bool KeepTint = false;
+#endif
+
+    public PageList scrollList;
+    public Texture2D[] pages = new Texture2D[0];
+    public Texture2D[] indicators = new Texture2D[2];
+    public GUIStyle debugStyle;
+    public Rect pageRect = new Rect(0f, 0f, 0f, 0f);
+    public bool centerOnScreen = true;
+    public Vector3 position = new Vector3(0f, 0f, 0f);
+    public Vector3 lastPosition = new Vector3(0f, 0f, 0f);
+    public float angle = 0f;
+    public float lastAngle = 0f;
+    public Quaternion rotation = Quaternion.identity;
+    public Matrix4x4 guiMatrix = Matrix4x4.identity;
+    public bool fullScreenTouch = false;
+    public Vector2 indicatorPosition = new Vector2(0f, 0f);
+    public bool showDebug = false;
+
+    void Start()
+    {
+        if (!scrollList) {
+#if VELTO_SCRIPT_LANGUAGE
+            scrollList = (PageList)gameObject.GetComponent(FrontEndNames.ScrollList);
+#else
+            scrollList = gameObject.GetComponent<PageList>();
+#endif
+        }
+        Texture2D first = pages.Length > 0 ? pages[0] : null;
+        if (pageRect == new Rect(0f, 0f, 0f, 0f))
+            pageRect = PageDrawing.CentredRect(first);
+        float w = pageRect.width;
+        float h = pageRect.height;
+        scrollList.itemWidth = first != null ? first.width : 0f;
+        scrollList.lastIndex = pages.Length - 1;
+        Rect touch = pageRect;
+        if (fullScreenTouch)
+            touch = new Rect(-Screen.width * 0.5f, pageRect.y, Screen.width, h);
+#if VELTO_SCRIPT_LANGUAGE
+        scrollList.SetTouchRect(touch);
+#else
+        scrollList.touchRect = touch;
+#endif
+        scrollList.SplitTapAreas(pageRect);
+        scrollList.Initialize();
+        indicatorPosition = PageDrawing.IndicatorCentre(pageRect, indicatorPosition, new Vector2(0f, h * 0.5f + 14f));
+        if (centerOnScreen)
+            position = PageDrawing.CentredOnScreen(position);
+    }
+
+    void OnGUI()
+    {
+        if (PageDrawing.RefreshMatrix(angle, position, ref lastAngle, ref lastPosition, ref rotation, ref guiMatrix))
+            scrollList.guiMatrix = guiMatrix;
+        GUI.SetMatrix(guiMatrix);
+        float s = scrollList.scrollPosition;
+        PageDrawing.Fade(pages, s, pageRect, false, KeepTint);
+        PageDrawing.Indicators(indicators, pages.Length, s, indicatorPosition, false);
+        if (showDebug)
+            PageDrawing.DebugOverlay(debugStyle, pageRect, scrollList.prevTapRect, scrollList.nextTapRect, true,
+                scrollList.touchRect, "touch", scrollList.guiMatrix);
+    }
+}

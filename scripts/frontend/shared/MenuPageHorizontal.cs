@@ -1,0 +1,91 @@
+using VeltoEngine;
+#if VELTO_SCRIPT_LANGUAGE
+using PageList = ScrollList2D;
+#else
+using PageList = ScrollList2DCSharp;
+#endif
+
+// Full-screen pages swiped sideways along the x axis of a two-axis scroll
+// list: cross-faded as MenuPage's, or all pages as one opaque strip in strip
+// mode; then a row of dots.
+#if VELTO_SCRIPT_LANGUAGE
+public class MenuPageHorizontal : MonoBehaviour
+#else
+public class MenuPageHorizontalCSharp : MonoBehaviour
+#endif
+{
+#if VELTO_SCRIPT_LANGUAGE
+    // This copy fades the GUI colour's alpha and keeps its tint.
+    const bool KeepTint = true;
+#else
+    const bool KeepTint = false;
+#endif
+
+    public PageList scrollList;
+    public Texture2D[] pages = new Texture2D[0];
+    public Texture2D[] indicators = new Texture2D[2];
+    public GUIStyle debugStyle;
+    public Rect pageRect = new Rect(0f, 0f, 0f, 0f);
+    public bool centerOnScreen = true;
+    public Vector3 position = new Vector3(0f, 0f, 0f);
+    public Vector3 lastPosition = new Vector3(0f, 0f, 0f);
+    public float angle = 0f;
+    public float lastAngle = 0f;
+    public Quaternion rotation = Quaternion.identity;
+    public Matrix4x4 guiMatrix = Matrix4x4.identity;
+    public bool fullScreenTouch = false;
+    public bool stripMode = false;
+    public Vector2 indicatorPosition = new Vector2(0f, 0f);
+    public bool showDebug = false;
+
+    void Start()
+    {
+        if (!scrollList) {
+#if VELTO_SCRIPT_LANGUAGE
+            scrollList = (PageList)gameObject.GetComponent(FrontEndNames.ScrollList2D);
+#else
+            scrollList = gameObject.GetComponent<PageList>();
+#endif
+        }
+#if VELTO_SCRIPT_LANGUAGE
+        if (indicators.Length < 2 || indicators[0] == null || indicators[1] == null)
+            Debug.LogWarning(PageDrawing.MissingIndicatorWarning);
+#endif
+        Texture2D first = pages.Length > 0 ? pages[0] : null;
+        if (pageRect == new Rect(0f, 0f, 0f, 0f))
+            pageRect = PageDrawing.CentredRect(first);
+        float w = pageRect.width;
+        float h = pageRect.height;
+        scrollList.itemSize.x = first != null ? first.width : 0f;
+        scrollList.lastIndex.x = pages.Length - 1;
+        Rect touch = pageRect;
+        if (fullScreenTouch)
+            touch = new Rect(-Screen.width * 0.5f, pageRect.y, Screen.width, h);
+#if VELTO_SCRIPT_LANGUAGE
+        scrollList.SetTouchRect(touch);
+#else
+        scrollList.touchRect = touch;
+#endif
+        scrollList.SplitTapAreas(pageRect);
+        scrollList.Initialize();
+        indicatorPosition = PageDrawing.IndicatorCentre(pageRect, indicatorPosition, new Vector2(0f, h * 0.5f + 14f));
+        if (centerOnScreen)
+            position = PageDrawing.CentredOnScreen(position);
+    }
+
+    void OnGUI()
+    {
+        if (PageDrawing.RefreshMatrix(angle, position, ref lastAngle, ref lastPosition, ref rotation, ref guiMatrix))
+            scrollList.guiMatrix = guiMatrix;
+        GUI.SetMatrix(guiMatrix);
+        float s = scrollList.scrollPosition.x;
+        if (stripMode)
+            PageDrawing.Strip(pages, s, pageRect, false);
+        else
+            PageDrawing.Fade(pages, s, pageRect, false, KeepTint);
+        PageDrawing.Indicators(indicators, pages.Length, s, indicatorPosition, false);
+        if (showDebug)
+            PageDrawing.DebugOverlay(debugStyle, pageRect, scrollList.prevTapRect, scrollList.nextTapRect, true,
+                scrollList.touchRect, "touch 2D", scrollList.guiMatrix);
+    }
+}

@@ -1,0 +1,98 @@
+using System;
+using System.Collections.Generic;
+using VeltoEngine;
+
+// The pause window: touches that begin on the pause button pause, the window
+// stops game time, its buttons act and click; without an audio source they
+// still act.
+public static class PauseMenuTests
+{
+    static ScriptUnderTest NewPause(bool withAudio, out AudioSource source)
+    {
+        FrontEnd.NoInput();
+        GameObject button = FrontEndTestHooks.NewGameObject("Pause");
+        button.transform.localScale = new Vector3(0f, 0f, 1f);
+        GUITexture texture = (GUITexture)button.AddComponent(typeof(GUITexture));
+        texture.pixelInset = new Rect(0f, 0f, 64f, 64f);
+        source = withAudio ? (AudioSource)button.AddComponent(typeof(AudioSource)) : null;
+        ScriptUnderTest pause = new ScriptUnderTest((MonoBehaviour)button.AddComponent(
+            FrontEnd.Copies("PauseMenu", false)[0]));
+        pause.Set("skin", FrontEnd.Skin());
+        pause.Set("clickSound", FrontEndTestHooks.MakeClip(240));
+        FrontEnd.Frame();
+        return pause;
+    }
+
+    static void Touches(params float[] xyPhase)
+    {
+        FrontEndTestHooks.ClearTouches();
+        for (int i = 0; i + 2 < xyPhase.Length; i += 3)
+            FrontEndTestHooks.AddTouch(i / 3, xyPhase[i], xyPhase[i + 1], (int)xyPhase[i + 2]);
+    }
+
+    public static void TouchesBeginningOnTheButtonPause()
+    {
+        FrontEndTestHooks.ClearScene();
+        AudioSource source;
+        ScriptUnderTest pause = NewPause(true, out source);
+        const float Began = (float)TouchPhase.Began;
+        const float Moved = (float)TouchPhase.Moved;
+        Touches(200f, 200f, Began);
+        FrontEnd.Frame();
+        Expect.False(pause.Get<bool>("paused"), "a touch beside the button");
+        Touches(30f, 30f, Moved);
+        FrontEnd.Frame();
+        Expect.False(pause.Get<bool>("paused"), "a touch moving onto the button");
+        Touches(30f, 30f, Began, 40f, 20f, Began);
+        FrontEnd.Frame();
+        FrontEnd.NoInput();
+        Expect.True(pause.Get<bool>("paused"), "two fingers on the button");
+
+        FrontEndTestHooks.StartRecording();
+        FrontEnd.Repaint(pause.behaviour);
+        Expect.Same(0f, Time.timeScale, "time stopped while paused");
+        FrontEnd.GUIPass(FrontEnd.PointerEvent(EventType.Repaint, 0f, 0f), FrontEnd.Skin(), Color.white,
+            () => pause.Call("WindowContents", 1));
+        List<GUIDraw> draws = FrontEnd.TakeDraws();
+        Expect.True(draws.Exists(d => d.text == "Quit" && d.position == new Rect(20f, 96f, 120f, 42f)),
+            "the quit button in the window");
+        Expect.True(draws.Exists(d => d.text == "Resume" && d.position == new Rect(160f, 96f, 120f, 42f)),
+            "the resume button in the window");
+        float before = Time.time;
+        FrontEnd.Frames(4);
+        Expect.Same(before, Time.time, "game time frozen");
+        Time.timeScale = 1f;
+    }
+
+    // Window buttons, clicked at their centres in window coordinates.
+    public static void TheButtonsResumeOrQuitAndClick()
+    {
+        FrontEndTestHooks.ClearScene();
+        float[] xs = { 220f, 80f };
+        string[] names = { "resume", "quit" };
+        for (int row = 0; row < 2; ++row) {
+            foreach (bool withAudio in new bool[] { true, false }) {
+                string what = names[row] + (withAudio ? "" : " without an audio source");
+                AudioSource source;
+                ScriptUnderTest pause = NewPause(withAudio, out source);
+                pause.Set("paused", true);
+                FrontEnd.Repaint(pause.behaviour);
+                Expect.Same(0f, Time.timeScale, what + ": stopped");
+                FrontEnd.CaptureLog();
+                Action contents = () => pause.Call("WindowContents", 1);
+                FrontEnd.GUIPass(FrontEnd.PointerEvent(EventType.PointerDown, xs[row], 117f), FrontEnd.Skin(),
+                    Color.white, contents);
+                FrontEnd.GUIPass(FrontEnd.PointerEvent(EventType.PointerUp, xs[row], 117f), FrontEnd.Skin(),
+                    Color.white, contents);
+                List<string> log = FrontEnd.TakeLog();
+                Expect.False(pause.Get<bool>("paused"), what + ": resumed");
+                Expect.Same(1f, Time.timeScale, what + ": time runs");
+                Expect.False(log.Exists(l => l.Contains("Exception")), what + ": no exception " +
+                    string.Join("|", log.ToArray()));
+                if (withAudio)
+                    Expect.Equal(1, FrontEndTestHooks.OneShotCount(source), what + ": the click");
+                FrontEndTestHooks.ClearScene();
+            }
+        }
+    }
+}
