@@ -1036,10 +1036,17 @@ bool ParseSceneSource(std::string_view text, std::string_view name, SceneSource&
     SceneLineReader reader(outScene.parameters);
     bool ok = reader.Read(text, std::string(name), outErrors);
     outScene.spans = reader.GetSpans();
+    // The lines indented below a refused line belong to it and are skipped,
+    // so one fault gives one message.
+    size_t refusedIndent = std::string::npos;
     for (const SceneLineReader::Line& line : reader.GetLines()) {
+        if (refusedIndent != std::string::npos && line.indent > refusedIndent)
+            continue;
+        refusedIndent = std::string::npos;
         const std::string error = ParseSceneLine(line.words, line.key, outScene);
         if (!error.empty()) {
             outErrors.push_back(SceneLocation(outScene, line.key) + ": " + error);
+            refusedIndent = line.indent;
             ok = false;
         }
     }

@@ -91,10 +91,18 @@ void SceneLineReader::ReadText(std::string_view text, const std::string& name, i
     // keys of its own, and the rest of this file goes on in a span of its own.
     int firstKey = m_NextKey;
     int firstLine = 1;
+    // The indent of each line, by line number from 1, kept with its words.
+    std::vector<size_t> indents(1, 0);
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view content = text.substr(start, end - start);
+        indents.push_back(std::min(content.find_first_not_of(" \t"), content.size()));
+        start = end + 1;
+    }
     ForEachWordLine(text, name, outErrors, [&](std::vector<std::string>& words, int lineNumber) {
         const int key = firstKey + lineNumber - firstLine;
         m_NextKey = key + 1;
-        std::string error = HandleLine(words, key, name, depth, outErrors);
+        std::string error = HandleLine(words, key, indents[lineNumber], name, depth, outErrors);
         if (m_NextKey != key + 1) {
             firstKey = m_NextKey;
             firstLine = lineNumber + 1;
@@ -107,8 +115,8 @@ void SceneLineReader::ReadText(std::string_view text, const std::string& name, i
     m_OpenFiles.pop_back();
 }
 
-std::string SceneLineReader::HandleLine(std::vector<std::string>& words, int key, const std::string& name, int depth,
-                                        std::vector<std::string>& outErrors)
+std::string SceneLineReader::HandleLine(std::vector<std::string>& words, int key, size_t indent,
+                                        const std::string& name, int depth, std::vector<std::string>& outErrors)
 {
     if (words[0] == "param")
         return Declare(words);
@@ -119,7 +127,7 @@ std::string SceneLineReader::HandleLine(std::vector<std::string>& words, int key
     }
     if (words[0] == "include")
         return Include(words, name, depth, outErrors);
-    m_Lines.push_back({words, key});
+    m_Lines.push_back({words, key, indent});
     return std::string();
 }
 

@@ -85,6 +85,7 @@ public:
     struct Line {
         std::vector<std::string> words;   // not empty
         int key = 0;
+        size_t indent = 0;   // blanks before the first word
     };
 
     // parameters: the (name, value) pairs the level line gives.
@@ -102,8 +103,8 @@ private:
 
     void ReadText(std::string_view text, const std::string& name, int depth, std::vector<std::string>& outErrors);
     // One line's words after substitution; an error text for a bad line.
-    std::string HandleLine(std::vector<std::string>& words, int key, const std::string& name, int depth,
-                           std::vector<std::string>& outErrors);
+    std::string HandleLine(std::vector<std::string>& words, int key, size_t indent, const std::string& name,
+                           int depth, std::vector<std::string>& outErrors);
     std::string Include(const std::vector<std::string>& words, const std::string& name, int depth,
                         std::vector<std::string>& outErrors);
     std::string Declare(const std::vector<std::string>& words);

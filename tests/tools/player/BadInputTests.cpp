@@ -124,10 +124,10 @@ TEST(BadInputTests, TheContentToolNamesTheFirstFaultOfABundleSource)
          "objekt Drone\n    position 1 2 3\n    script Mover\n        field speed 2\n",
          "FOLDER/level.scene:1: 'objekt' before the first object"},
         {"a word for a number", "DemoScripts.dll", "object Drone\n    script Mover\n        field speed two\n",
-         "level.scene:3: 'two' for 'speed': expected a number"},
+         "FOLDER/level.scene:3: 'two' for 'speed': expected a number"},
         {"a missing material", "DemoScripts.dll",
          "object Box\n    component MeshRenderer\n        set m_Materials Nothing\n",
-         "level.scene:3: 'Nothing' for 'm_Materials': expected a material name"},
+         "FOLDER/level.scene:3: 'Nothing' for 'm_Materials': expected a material name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
