@@ -318,6 +318,14 @@ TEST_F(CoroutineTests, StoppedWaiterDetachesFromTheOperation)
 
 // ---- Finalizers ----
 
+// Makes a managed handle of the operation and drops it. A call of its own, so
+// that no copy of the handle is left in this test's frame, where the
+// collector, which scans stacks conservatively, would keep it alive.
+[[gnu::noinline]] void DropManagedHandleOf(TestOperation* operation)
+{
+    CreateManagedAsyncOperation(operation);
+}
+
 TEST_F(CoroutineTests, FinalizedHandlesAreReleasedOnTheMainThread)
 {
     // A coroutine handle the script drops, and an operation handle nobody holds.
@@ -325,7 +333,7 @@ TEST_F(CoroutineTests, FinalizedHandlesAreReleasedOnTheMainThread)
     MonoBehaviour& behaviour = AddScript(gameObject, "CoroutineWaits");
     behaviour.InvokeMethodOrCoroutine(Method(behaviour, "WaitForFinished"), nullptr);
     TestOperation* operation = new TestOperation;
-    CreateManagedAsyncOperation(operation);
+    DropManagedHandleOf(operation);
     Frames(4);
     operation->Retain();
     ProcessFinalizerReleases();
@@ -335,6 +343,12 @@ TEST_F(CoroutineTests, FinalizedHandlesAreReleasedOnTheMainThread)
     EXPECT_GT(queued, 0);
     Frame();
     EXPECT_EQ(GetQueuedFinalizerReleaseCount(), 0);
+    // A stale word on some stack can still hold the handle through one
+    // collection (the sanitizers keep frames longer); a later one frees it.
+    for (int collection = 0; collection < 5 && operation->GetRefCount() > 2; ++collection) {
+        CollectGarbage();
+        Frame();
+    }
     EXPECT_EQ(operation->GetRefCount(), 2);
     operation->Release();
     operation->Release();
