@@ -143,17 +143,25 @@ bool FireButtonPressed(const std::string& frame)
     return pixel[0] + pixel[1] + pixel[2] < 300;
 }
 
+// The arena-first bundle played headless, 30 frames a second, seeded, with a
+// touch script of content/game, its frames and log written to output (and
+// its preferences to a home of its own).
+PlayerRun PlayArena(const std::string& touches, int frames, const Testing::TemporaryDirectory& output)
+{
+    Testing::TemporaryDirectory home;
+    return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", std::to_string(frames),
+                      "--touch-script", VELTO_GAME_SOURCES "/" + touches, "--output", output.Path(),
+                      VELTO_GAME_ARENA_FIRST_BUNDLE},
+                     "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+}
+
 // Headless, 30 frames a second and seeded, with the trigger held twice: the
 // stage plays without a script error and the button takes the presses from
 // level 0's first frames on.
 TEST(GameArenaTests, AStagePlaysHeadlessWithTheTriggerHeld)
 {
     Testing::TemporaryDirectory output;
-    Testing::TemporaryDirectory home;
-    const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "240", "--touch-script",
-                                     VELTO_GAME_SOURCES "/fire-held.touches", "--output", output.Path(),
-                                     VELTO_GAME_ARENA_FIRST_BUNDLE},
-                                    "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+    const PlayerRun run = PlayArena("fire-held.touches", 240, output);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(output / "player.log");
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
@@ -172,11 +180,7 @@ TEST(GameArenaTests, AStagePlaysHeadlessWithTheTriggerHeld)
 TEST(GameArenaTests, AFightPlaysHeadlessWithoutErrors)
 {
     Testing::TemporaryDirectory output;
-    Testing::TemporaryDirectory home;
-    const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "1100", "--touch-script",
-                                     VELTO_GAME_SOURCES "/fight.touches", "--output", output.Path(),
-                                     VELTO_GAME_ARENA_FIRST_BUNDLE},
-                                    "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+    const PlayerRun run = PlayArena("fight.touches", 1100, output);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(output / "player.log");
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
