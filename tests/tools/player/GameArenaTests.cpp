@@ -102,9 +102,10 @@ TEST(GameArenaTests, TheArenaHoldsWhatTheScriptsFindByName)
         {"EnemyTaunt", 3}, {"EnemyStrike", 2}, {"EnemyHit", 3}, {"EnemyDeath", 3}};
     for (const auto& [constant, count] : enemyClips) {
         const std::string prefix = StringConstants("AnimationNames").at(constant);
-        for (int number = 1; number <= count; ++number)
+        for (int number = 1; number <= count; ++number) {
             EXPECT_TRUE(clips.count(prefix + std::to_string(number)))
                 << "no clip " << prefix << number << " (AnimationNames." << constant << ")";
+        }
     }
     const std::string player = StringConstants("GameTags").at("Player");
     ASSERT_TRUE(objects.count(player)) << "the player is named as its tag";
