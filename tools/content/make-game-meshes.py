@@ -29,6 +29,8 @@ Written files (mesh files in the format of tools/content/MeshSource.h):
                               prefab: ghoul.scene's lines with the model
                               parented to the prefab's root, Walker, and
                               walking from the start
+  enemy.scene                 the same for the stage game's enemy prefab,
+                              Enemy, starting with its intro
 A fragment names its files relative to its own folder. The test bundle
 tests/tools/content/game-art/ shows them all (its level.scene is written
 here too, from the same fragments), and tests/tools/player/game-arena/ shows
@@ -709,6 +711,12 @@ def walker_fragment(rig, mesh):
     return lines
 
 
+def enemy_fragment(rig, mesh):
+    lines = ghoul_fragment(rig, mesh)
+    insert_after(lines, "object Ghoul", ["    parent Enemy"])
+    return lines
+
+
 # ---- The first-person weapons ----
 
 GUN_BONES = [
@@ -1061,6 +1069,8 @@ def main():
                                    "lower right, showing weapon 0.") + camera_gun_fragment(gun, rifle, blaster),
         "walker.scene": header("walker.scene", "The enemy as the model of the waypoint walker: include it in the "
                                "block of a prefab named Walker.") + walker_fragment(ghoul, ghoul_mesh),
+        "enemy.scene": header("enemy.scene", "The enemy as the model of the stage game's enemy: include it in "
+                              "the block of a prefab named Enemy.") + enemy_fragment(ghoul, ghoul_mesh),
     }
     for name, lines in fragments.items():
         gamekit.write_text(os.path.join(meshes_dir, name), "\n".join(lines).rstrip("\n") + "\n")

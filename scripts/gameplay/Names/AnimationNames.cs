@@ -6,4 +6,11 @@ public static class AnimationNames
     public const string PlayerHurt = "gun-hurt";
     public const string PlayerDeath1 = "gun-death1";
     public const string PlayerDeath2 = "gun-death2";
+
+    // The enemy's clips started by prefix and number: taunt1..3, strike1..2,
+    // hit1..3 and death1..3 (only 1 and 2 of the hits and deaths are started).
+    public const string EnemyTaunt = "taunt";
+    public const string EnemyStrike = "strike";
+    public const string EnemyHit = "hit";
+    public const string EnemyDeath = "death";
 }

@@ -10,4 +10,10 @@ public static class HudTexts
     public const string StageStartMessage = "GET READY";
     public const string StageClearedMessage = "STAGE CLEARED";
     public const string ReloadMessage = "RELOADING";
+
+    // An enemy killed far from the player; the pickups' messages.
+    public const string LongShotMessage = "LONG SHOT!";
+    public const string Special1PickupMessage = "+1 STUN GRENADE";
+    public const string Special2PickupMessage = "+1 IMPACT GRENADE";
+    public const string HealthPickupMessage = "HEALTH RESTORED";
 }

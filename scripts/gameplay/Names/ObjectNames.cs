@@ -15,4 +15,9 @@ public static class ObjectNames
     // Where a character of the control kit starts (the tap and stick control
     // schemes move their character there at start).
     public const string StartPoint = "Start Point";
+
+    // The effect every enemy clones where a bullet hits it.
+    public const string HitEffect = "Hit Effect";
+    // The object carrying the player's WeaponController.
+    public const string Weapon = "Gun";
 }

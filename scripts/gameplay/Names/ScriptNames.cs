@@ -6,4 +6,7 @@ public static class ScriptNames
     // Also the name of the game-state object, so that one text finds both.
     public const string GameState = "GameState";
     public const string HealthBar = "HealthBar";
+
+    // The player's damage receiver, taken from the player object by the enemies.
+    public const string PlayerVitals = "PlayerVitals";
 }

@@ -361,6 +361,10 @@ public static class GameplayCalls
         controller.center = Vector3.zero;
         Use(controller.slopeLimit);
         Use(controller.stepOffset);
+        // The grenades and the enemy take their colliders by type.
+        Use((SphereCollider)collider);
+        Use((BoxCollider)collider);
+        Use((CapsuleCollider)collider);
     }
 
     public static void AnimationAndAudio(Animation animation, AnimationState state, AudioSource source, AudioClip clip)

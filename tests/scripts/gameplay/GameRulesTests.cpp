@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Mono/NativeEntryPoints.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/TemporaryDirectory.h"
@@ -19,7 +20,7 @@
 // this process on the rules bundle: GameRuleRunner runs every rule frame by
 // frame (1/32 s a frame, a fixed seed) across the bundle's levels and logs
 // each failed check. The rules read what the game's scripts only write (a GUI
-// text's text, whether a behaviour or renderer is on) through the two native
+// text's text, whether a behaviour, renderer or collider is on) through the two native
 // calls below.
 namespace Velto {
 namespace {
@@ -39,6 +40,8 @@ extern "C" int32_t RuleProbe_Enabled(int32_t instanceID)
         return behaviour->GetEnabled() ? 1 : 0;
     if (const Renderer* renderer = DynamicObjectCast<Renderer>(object))
         return renderer->GetEnabled() ? 1 : 0;
+    if (const Collider* collider = DynamicObjectCast<Collider>(object))
+        return collider->GetEnabled() ? 1 : 0;
     return 0;
 }
 

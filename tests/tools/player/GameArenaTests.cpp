@@ -96,6 +96,17 @@ TEST(GameArenaTests, TheArenaHoldsWhatTheScriptsFindByName)
         if (constant.rfind("Player", 0) == 0)
             EXPECT_TRUE(clips.count(name)) << "no clip " << name << " (AnimationNames." << constant << ")";
     }
+    // The enemy plays its taunts, hits and deaths as prefix + 1 .. 3 and its
+    // strikes as prefix + 1 .. 2.
+    const std::map<std::string, int> enemyClips = {
+        {"EnemyTaunt", 3}, {"EnemyStrike", 2}, {"EnemyHit", 3}, {"EnemyDeath", 3}};
+    for (const auto& [constant, count] : enemyClips) {
+        const std::string prefix = StringConstants("AnimationNames").at(constant);
+        for (int number = 1; number <= count; ++number) {
+            EXPECT_TRUE(clips.count(prefix + std::to_string(number)))
+                << "no clip " << prefix << number << " (AnimationNames." << constant << ")";
+        }
+    }
     const std::string player = StringConstants("GameTags").at("Player");
     ASSERT_TRUE(objects.count(player)) << "the player is named as its tag";
     EXPECT_EQ(tags[player], player);
@@ -133,17 +144,25 @@ bool FireButtonPressed(const std::string& frame)
     return pixel[0] + pixel[1] + pixel[2] < 300;
 }
 
+// The arena-first bundle played headless, 30 frames a second, seeded, with a
+// touch script of content/game, its frames and log written to output (and
+// its preferences to a home of its own).
+PlayerRun PlayArena(const std::string& touches, int frames, const Testing::TemporaryDirectory& output)
+{
+    Testing::TemporaryDirectory home;
+    return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", std::to_string(frames),
+                      "--touch-script", VELTO_GAME_SOURCES "/" + touches, "--output", output.Path(),
+                      VELTO_GAME_ARENA_FIRST_BUNDLE},
+                     "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+}
+
 // Headless, 30 frames a second and seeded, with the trigger held twice: the
 // stage plays without a script error and the button takes the presses from
 // level 0's first frames on.
 TEST(GameArenaTests, AStagePlaysHeadlessWithTheTriggerHeld)
 {
     Testing::TemporaryDirectory output;
-    Testing::TemporaryDirectory home;
-    const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "240", "--touch-script",
-                                     VELTO_GAME_SOURCES "/fire-held.touches", "--output", output.Path(),
-                                     VELTO_GAME_ARENA_FIRST_BUNDLE},
-                                    "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+    const PlayerRun run = PlayArena("fire-held.touches", 240, output);
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(output / "player.log");
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
@@ -153,6 +172,21 @@ TEST(GameArenaTests, AStagePlaysHeadlessWithTheTriggerHeld)
     EXPECT_TRUE(FireButtonPressed(output / "frame-00020.png"));
     EXPECT_FALSE(FireButtonPressed(output / "frame-00140.png"));
     EXPECT_TRUE(FireButtonPressed(output / "frame-00160.png"));
+}
+
+// Headless, 30 frames a second and seeded, a fight (fight.touches): the
+// first wave walks at the player, two enemies die under fire, the grenades go
+// off among the crates and the last enemy strikes the player down; the
+// whole stage runs without a script error or an engine error.
+TEST(GameArenaTests, AFightPlaysHeadlessWithoutErrors)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = PlayArena("fight.touches", 1100, output);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(Filename: "), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(output / "frame-01100.png"));
 }
 
 } // namespace

@@ -154,7 +154,8 @@ public class GameRig
     // Clones of the runner's prefabs left by earlier rules.
     public static void RemoveClones()
     {
-        foreach (string tag in new string[] { GameTags.Enemy, GameTags.Bullet })
+        foreach (string tag in new string[] { GameTags.Enemy, GameTags.Bullet, GameTags.DeadEnemy, GameTags.Stun,
+            GameTags.Blast })
         {
             foreach (GameObject clone in GameObject.FindGameObjectsWithTag(tag))
                 Object.DestroyImmediate(clone);
@@ -216,6 +217,27 @@ public class GameRig
         vitals.hurtOverlay = hurtOverlay;
         vitals.hurtSounds = new AudioClip[] { runner.hurtSound, runner.shotSound };
         return vitals;
+    }
+
+    // An enemy with its brain at the place, facing +z; its intro starts now,
+    // its set-up in the next frame (the game state and the vitals it finds
+    // must be there by then).
+    public EnemyBrain NewEnemy(Vector3 place)
+    {
+        GameObject enemy = (GameObject)Object.Instantiate(runner.brainEnemyPrefab, place, Quaternion.identity);
+        return (EnemyBrain)enemy.GetComponent(typeof(EnemyBrain));
+    }
+
+    // The clones of a prefab of the rules scene, by the clone's name.
+    public static int CountClones(GameObject prefab)
+    {
+        int count = 0;
+        foreach (Object candidate in Object.FindObjectsOfType(typeof(GameObject)))
+        {
+            if (candidate.name == prefab.name + "(Clone)")
+                ++count;
+        }
+        return count;
     }
 
     // Removes the rule's scripts (their coroutines end with them) and shows

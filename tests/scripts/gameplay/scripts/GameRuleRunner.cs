@@ -25,9 +25,20 @@ public class GameRuleRunner : MonoBehaviour
     public AudioClip reloadSound;
     public AudioClip hurtSound;
     public AudioClip deathSound;
+    public GameObject brainEnemyPrefab;
+    public GameObject fuseGrenadePrefab;
+    public GameObject impactGrenadePrefab;
+    public GameObject blastPrefab;
+    public GameObject healthPickupPrefab;
+    public GameObject special1PickupPrefab;
+    public GameObject special2PickupPrefab;
+    public GameObject splatPrefab;
 
     private static readonly Type[] s_RuleClasses =
-        { typeof(GameStateRules), typeof(WeaponRules), typeof(VitalsRules), typeof(SequenceRules) };
+        {
+            typeof(GameStateRules), typeof(WeaponRules), typeof(VitalsRules), typeof(EnemyRules), typeof(ProjectileRules),
+            typeof(PickupRules), typeof(SequenceRules), typeof(KillSequenceRules)
+        };
     private static int s_NextRule = 0;
     private static int s_RulesRun = 0;
     private static int s_Failures = 0;

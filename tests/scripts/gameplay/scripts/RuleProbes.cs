@@ -3,7 +3,7 @@ using System.Runtime.InteropServices;
 using VeltoEngine;
 
 // What the rules read of the engine that the game's scripts only write (a GUI
-// text's text, whether a behaviour or renderer is enabled): native calls of
+// text's text, whether a behaviour, renderer or collider is enabled): native calls of
 // the rules' test program (GameRulesTests.cpp), which registers them under
 // this library name.
 public static class RuleProbes
@@ -23,7 +23,7 @@ public static class RuleProbes
     [DllImport("VeltoRuleProbes")]
     private static extern IntPtr RuleProbe_Text(int instanceID);
 
-    // 1 when the behaviour or renderer of that instance ID is enabled, else 0.
+    // 1 when the behaviour, renderer or collider of that instance ID is enabled, else 0.
     [DllImport("VeltoRuleProbes")]
     private static extern int RuleProbe_Enabled(int instanceID);
 }

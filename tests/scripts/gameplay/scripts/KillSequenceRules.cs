@@ -1,0 +1,52 @@
+using System.Collections;
+using VeltoEngine;
+
+// The stage cleared by the enemies' own deaths: the kill that meets the
+// target (here 11) saves the next stage and target 13 and loads the next
+// stage's level, whose first wave has 13 x 0.2 = 2.6, so 3, enemies. They
+// run last, after the level sequences; 1/32 s a frame.
+public static class KillSequenceRules
+{
+    private const float kFrame = 1.0f / 32.0f;
+
+    public static IEnumerator KillsOfEnemiesClearTheStage(GameRig rig)
+    {
+        rig.NewGameState();
+        rig.NewVitals();
+        yield return null;
+        GameState.killsToClear = 11;
+        GameState.stageKills = 8;
+        EnemyBrain[] enemies = new EnemyBrain[3];
+        for (int i = 0; i < enemies.Length; ++i)
+            enemies[i] = rig.NewEnemy(new Vector3(i - 1.0f, 0.0f, 3.0f));
+        yield return null;
+        int score = GameState.score;
+        enemies[0].Die();
+        enemies[1].Die();
+        Expect.False(GameState.stageCleared, "not cleared at 10 kills");
+        enemies[2].Die();
+        float cleared = Time.time;
+        Expect.True(GameState.stageCleared, "cleared at 11 kills");
+        Expect.Equal("KILLS 11 / 11", RuleProbes.Text(rig.killsText), "kills text");
+        Expect.Equal(score + enemies[0].scoreValue + enemies[1].scoreValue + enemies[2].scoreValue, GameState.score,
+            "score of the three");
+        while (Time.time < cleared + 3.5f + kFrame)
+            yield return null;
+        Expect.Equal(2, PlayerPrefs.GetInt(PreferenceKeys.Stage), "saved stage");
+        Expect.Equal(13, PlayerPrefs.GetInt(PreferenceKeys.KillsTarget), "saved target");
+        GameRuleRunner.AwaitLevel(LevelNames.Arena, cleared, 6.0f);
+    }
+
+    [KeepsProgress]
+    public static IEnumerator TheNextStagesFirstWaveFollowsTheSavedTarget(GameRig rig)
+    {
+        rig.NewGameState();
+        yield return null;
+        float start = Time.time;
+        Expect.Equal(2, GameState.stage, "stage");
+        Expect.Equal(13, GameState.killsToClear, "target");
+        while (Time.time < start + 3.5f + kFrame)
+            yield return null;
+        Expect.Equal(3, GameRig.Count(GameTags.Enemy), "the first wave");
+    }
+}
