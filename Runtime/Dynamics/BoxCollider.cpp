@@ -5,6 +5,8 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
+#include <array>
+
 namespace Velto {
 
 VELTO_IMPLEMENT_OBJECT_CLASS(BoxCollider, ClassKind::Concrete)
@@ -87,6 +89,17 @@ void BoxCollider::ApplyScale()
 {
     if (m_Shape != nullptr)
         m_Shape->SetDimensions(GetScaledHalfExtents());
+}
+
+PhysicsCcdSkeleton* BoxCollider::CreateCcdSkeleton(float scale) const
+{
+    static constexpr uint32_t kTriangles[] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
+                                              4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};
+    const Vector3f half = m_Size * (0.5f * scale);
+    std::array<Vector3f, 8> points;
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = Vector3f((i & 4) ? -half.x : half.x, (i & 2) ? half.y : -half.y, (i & 1) ? half.z : -half.z) + m_Center;
+    return MakeCcdSkeleton(points, kTriangles);
 }
 
 bool BoxCollider::ComputeLocalPoseInBody(Transform& colliderTransform, Transform& bodyTransform,

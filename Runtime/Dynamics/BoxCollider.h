@@ -29,6 +29,8 @@ protected:
     bool ComputeLocalPoseInBody(Transform& colliderTransform, Transform& bodyTransform,
                                 PhysicsPose& outPose) const override;
     void HandleTransformChanged(int32_t mask) override { HandlePrimitiveTransformChanged(mask); }
+    // 8 corners and 12 triangles at scale x the half size around the centre.
+    PhysicsCcdSkeleton* CreateCcdSkeleton(float scale) const override;
     void SetPoseFromTransform() override { SetPoseFromTransformWithOffset(m_Center); }
 
 private:

@@ -43,7 +43,8 @@ bool IsValidPhysicsShapeDesc(const PhysicsShapeDesc& desc)
 
 namespace {
 
-std::unique_ptr<btCollisionShape> MakeBtShape(const PhysicsShapeDesc& desc)
+// moving: the shape belongs to an actor the solver moves.
+std::unique_ptr<btCollisionShape> MakeBtShape(const PhysicsShapeDesc& desc, bool moving)
 {
     switch (desc.type) {
     case PhysicsShapeType::Box: {
@@ -58,7 +59,7 @@ std::unique_ptr<btCollisionShape> MakeBtShape(const PhysicsShapeDesc& desc)
         return std::make_unique<btCapsuleShape>(desc.radius, desc.height);
     case PhysicsShapeType::TriangleMesh:
     case PhysicsShapeType::Convex:
-        return static_cast<const BulletCookedMesh*>(desc.mesh)->MakeShape();
+        return static_cast<const BulletCookedMesh*>(desc.mesh)->MakeShape(moving);
     }
     return nullptr;
 }
@@ -80,7 +81,6 @@ float ShapeVolume(const PhysicsShapeDesc& desc)
     case PhysicsShapeType::Capsule:
         return sphere + pi * desc.radius * desc.radius * desc.height;
     case PhysicsShapeType::TriangleMesh:
-        return 0.0f;   // a surface: no mass
     case PhysicsShapeType::Convex:
         return static_cast<const BulletCookedMesh*>(desc.mesh)->GetVolume();
     }
@@ -106,17 +106,46 @@ BulletShape::BulletShape(BulletActor& actor, const PhysicsShapeDesc& desc, std::
     m_Shape->setUserPointer(this);
     if (m_Desc.mesh != nullptr)
         static_cast<BulletCookedMesh*>(m_Desc.mesh)->AddUser();
+    if (m_Desc.ccdSkeleton != nullptr)
+        static_cast<BulletCcdSkeleton*>(m_Desc.ccdSkeleton)->AddUser();
 }
 
 BulletShape::~BulletShape()
 {
     // The Bullet shape may point into the mesh: it goes first.
     m_Shape.reset();
-    if (m_Desc.mesh == nullptr)
-        return;
-    auto* const mesh = static_cast<BulletCookedMesh*>(m_Desc.mesh);
-    mesh->RemoveUser();
-    m_Actor.GetScene().GetSDK().DeleteMeshIfUnused(*mesh);
+    BulletPhysicsSDK& sdk = m_Actor.GetScene().GetSDK();
+    if (m_Desc.mesh != nullptr) {
+        auto* const mesh = static_cast<BulletCookedMesh*>(m_Desc.mesh);
+        mesh->RemoveUser();
+        sdk.DeleteMeshIfUnused(*mesh);
+    }
+    if (m_Desc.ccdSkeleton != nullptr) {
+        auto* const skeleton = static_cast<BulletCcdSkeleton*>(m_Desc.ccdSkeleton);
+        skeleton->RemoveUser();
+        sdk.DeleteSkeletonIfUnused(*skeleton);
+    }
+}
+
+float BulletShape::GetCcdRadius() const
+{
+    const auto* const skeleton = static_cast<const BulletCcdSkeleton*>(m_Desc.ccdSkeleton);
+    if (skeleton == nullptr)
+        return 0.0f;
+    float inside = skeleton->GetInsideRadius();
+    switch (m_Type) {
+    case PhysicsShapeType::Box:
+        inside = std::min({inside, m_Desc.dimensions.x, m_Desc.dimensions.y, m_Desc.dimensions.z});
+        break;
+    case PhysicsShapeType::Sphere:
+    case PhysicsShapeType::Capsule:
+        inside = std::min(inside, m_Desc.radius);
+        break;
+    case PhysicsShapeType::TriangleMesh:
+    case PhysicsShapeType::Convex:
+        break;
+    }
+    return inside;
 }
 
 PhysicsActor& BulletShape::GetActor() const
@@ -184,7 +213,7 @@ void BulletShape::Resize(const PhysicsShapeDesc& desc, const char* what)
                             "%s: sizes must be positive and finite; kept the previous size", what);
         return;
     }
-    std::unique_ptr<btCollisionShape> next = MakeBtShape(desc);
+    std::unique_ptr<btCollisionShape> next = MakeBtShape(desc, m_Actor.IsMoving());
     next->setUserPointer(this);
     // The old Bullet shape stays alive until the compound no longer points at it.
     const std::unique_ptr<btCollisionShape> old = m_Actor.ReplaceChildShape(*this, std::move(next));
@@ -357,12 +386,7 @@ PhysicsShape* BulletActor::CreateShape(const PhysicsShapeDesc& desc)
                             "finite, the group in 0..31)");
         return nullptr;
     }
-    if (desc.type == PhysicsShapeType::TriangleMesh && IsMoving()) {
-        VELTO_PHYSICS_ERROR(m_Scene.GetSDK().GetErrorStream(), kPhysicsErrorInvalidOperation,
-                            "createShape: a triangle mesh shape needs a static or kinematic actor");
-        return nullptr;
-    }
-    m_Shapes.push_back(std::make_unique<BulletShape>(*this, desc, MakeBtShape(desc)));
+    m_Shapes.push_back(std::make_unique<BulletShape>(*this, desc, MakeBtShape(desc, IsMoving())));
     BulletShape& shape = *m_Shapes.back();
     m_Compound->addChildShape(m_CenterOfMass.inverse() * ToBt(desc.localPose), &shape.GetBtShape());
     OnShapeChanged();
@@ -422,12 +446,31 @@ std::unique_ptr<btCollisionShape> BulletActor::ReplaceChildShape(BulletShape& sh
     return old;
 }
 
+void BulletActor::RemakeTriangleMeshShapes()
+{
+    for (const std::unique_ptr<BulletShape>& shape : m_Shapes) {
+        if (shape->GetType() != PhysicsShapeType::TriangleMesh)
+            continue;
+        std::unique_ptr<btCollisionShape> next = MakeBtShape(shape->GetDesc(), IsMoving());
+        next->setUserPointer(shape.get());
+        // The old Bullet shape stays alive until the compound no longer points at it.
+        const std::unique_ptr<btCollisionShape> old = ReplaceChildShape(*shape, std::move(next));
+    }
+}
+
+btTransform BulletActor::ShapeInBody(const BulletShape& shape) const
+{
+    return m_CenterOfMass.inverse() * ToBt(shape.GetLocalPose());
+}
+
 void BulletActor::OnShapeChanged()
 {
     m_TriggerShapeCount = 0;
+    m_CcdShapeCount = 0;
     m_GroupBits = 0;
     for (const std::unique_ptr<BulletShape>& shape : m_Shapes) {
         m_TriggerShapeCount += shape->IsTrigger() ? 1 : 0;
+        m_CcdShapeCount += shape->GetCCDSkeleton() != nullptr ? 1 : 0;
         m_GroupBits |= 1u << shape->GetGroup();
     }
     m_Scene.RefreshPairs(*this);
@@ -610,6 +653,7 @@ void BulletActor::SetBodyFlags(uint32_t flags)
     btDiscreteDynamicsWorld& world = m_Scene.GetWorld();
     world.removeRigidBody(m_Body.get());
     ApplyMassProperties();
+    RemakeTriangleMeshShapes();
     world.addRigidBody(m_Body.get());
     ApplyMassProperties();
     if (!ReadBodyFlag(kPhysicsBodyKinematic))

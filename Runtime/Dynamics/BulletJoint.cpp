@@ -13,6 +13,12 @@ constexpr float kNeverBreaks = 3.4028235e38f;
 // Angular limits with low above high leave the axis free.
 constexpr float kFreeLow = 1.0f;
 constexpr float kFreeHigh = -1.0f;
+// The share of a limit's overshoot the solver takes back in one step: Bullet's
+// usual share for the softest limit (hardness 0), most of it for a hard one.
+constexpr float kSoftestLimitErp = 0.2f;
+constexpr float kHardestLimitErp = 0.8f;
+// The free axis of the spring constraint.
+constexpr int kSpringAxis = 3;
 
 // The axis normalised and the normal made orthogonal to it and normalised
 // (any orthogonal vector when it is parallel).
@@ -31,6 +37,59 @@ bool IsUsableAxis(const Vector3f& axis)
 {
     return IsFiniteVector(axis) && SqrMagnitude(axis) > 1e-10f;
 }
+
+float LimitErp(float hardness)
+{
+    return kSoftestLimitErp + (kHardestLimitErp - kSoftestLimitErp) * std::clamp(hardness, 0.0f, 1.0f);
+}
+
+// A free-spinning motor never brakes: its row (bounds -limit..limit) may
+// only push towards the target velocity.
+void KeepMotorRowFromBraking(btTypedConstraint::btConstraintInfo2& info, int row, btScalar limit, btScalar target)
+{
+    btScalar& lower = info.m_lowerLimit[row * info.rowskip];
+    btScalar& upper = info.m_upperLimit[row * info.rowskip];
+    if (lower != -limit || upper != limit)
+        return;   // not the motor's row
+    if (target >= 0)
+        lower = 0;
+    if (target <= 0)
+        upper = 0;
+}
+
+// The hinge; its motor row is the sixth while no limit is being solved.
+class BulletHinge final : public btHingeConstraint {
+public:
+    using btHingeConstraint::btHingeConstraint;
+
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        btHingeConstraint::getInfo2(info);
+        if (m_FreeSpin && getEnableAngularMotor() && getSolveLimit() == 0)
+            KeepMotorRowFromBraking(*info, 5, getMaxMotorImpulse(), getMotorTargetVelocity());
+    }
+
+    bool m_FreeSpin = false;
+};
+
+// The spring constraint; the free axis's rows come first: its limit rows
+// (two for a range, one for a locked or passed limit), then its motor's.
+class BulletSpringHinge final : public btGeneric6DofSpring2Constraint {
+public:
+    using btGeneric6DofSpring2Constraint::btGeneric6DofSpring2Constraint;
+
+    void getInfo2(btConstraintInfo2* info) override
+    {
+        btGeneric6DofSpring2Constraint::getInfo2(info);
+        const btRotationalLimitMotor2& axis = *getRotationalLimitMotor(0);
+        if (!m_FreeSpin || !axis.m_enableMotor)
+            return;
+        const int motorRow = axis.m_currentLimit == 4 ? 2 : axis.m_currentLimit != 0 ? 1 : 0;
+        KeepMotorRowFromBraking(*info, motorRow, axis.m_maxMotorForce / info->fps, axis.m_targetVelocity);
+    }
+
+    bool m_FreeSpin = false;
+};
 
 } // namespace
 
@@ -97,34 +156,30 @@ void BulletJoint::Build()
     btRigidBody& bodyA = BodyOf(0);
     btRigidBody& bodyB = BodyOf(1);
     if (m_Desc.flags & kPhysicsRevoluteSpringEnabled) {
-        auto constraint = std::make_unique<btGeneric6DofSpring2Constraint>(bodyA, bodyB, FrameInBody(0, true),
-                                                                           FrameInBody(1, true), RO_XYZ);
+        auto constraint = std::make_unique<BulletSpringHinge>(bodyA, bodyB, FrameInBody(0, true),
+                                                              FrameInBody(1, true), RO_XYZ);
         constraint->setLinearLowerLimit(btVector3(0, 0, 0));
         constraint->setLinearUpperLimit(btVector3(0, 0, 0));
         constraint->setAngularLowerLimit(btVector3(low, 0, 0));
         constraint->setAngularUpperLimit(btVector3(high, 0, 0));
-        // One bounce for both ends: the larger.
-        constraint->setBounce(3, std::max(m_Desc.limitLow.restitution, m_Desc.limitHigh.restitution));
-        constraint->enableSpring(3, true);
-        constraint->setStiffness(3, m_Desc.spring);
-        constraint->setDamping(3, m_Desc.damper);
-        constraint->setEquilibriumPoint(3, m_Desc.springTarget);
-        constraint->enableMotor(3, motor);
+        constraint->enableSpring(kSpringAxis, true);
+        constraint->setEquilibriumPoint(kSpringAxis, m_Desc.springTarget);
+        constraint->enableMotor(kSpringAxis, motor);
         if (motor) {
-            constraint->setTargetVelocity(3, m_Desc.motorVelocity);
-            constraint->setMaxMotorForce(3, m_Desc.motorMaxForce);   // Bullet scales it by the step
+            constraint->setTargetVelocity(kSpringAxis, m_Desc.motorVelocity);
+            constraint->setMaxMotorForce(kSpringAxis, m_Desc.motorMaxForce);   // Bullet scales it by the step
         }
+        constraint->m_FreeSpin = motor && m_Desc.motorFreeSpin;
         m_Constraint = std::move(constraint);
     } else {
-        auto constraint = std::make_unique<btHingeConstraint>(bodyA, bodyB, FrameInBody(0, false),
-                                                              FrameInBody(1, false), false);
-        // Softness 1: the limit holds over its whole range, not from 90% of
-        // it. The hinge's relaxation factor is its bounce at both ends.
-        constraint->setLimit(low, high, 1.0f, 0.3f,
-                             std::max(m_Desc.limitLow.restitution, m_Desc.limitHigh.restitution));
+        auto constraint = std::make_unique<BulletHinge>(bodyA, bodyB, FrameInBody(0, false), FrameInBody(1, false),
+                                                        false);
+        constraint->setLimit(low, high);
         constraint->enableAngularMotor(motor, m_Desc.motorVelocity, m_Desc.motorMaxForce * m_LastStep);
+        constraint->m_FreeSpin = motor && m_Desc.motorFreeSpin;
         m_Constraint = std::move(constraint);
     }
+    ApplyStepSettings();
     m_Constraint->setUserConstraintPtr(this);
     m_Constraint->setJointFeedback(&m_Feedback);
     m_Constraint->enableFeedback(true);
@@ -185,6 +240,39 @@ void BulletJoint::BeforeStep(float dt)
     m_LastStep = dt;
     if (auto* const hinge = dynamic_cast<btHingeConstraint*>(m_Constraint.get()))
         hinge->setMaxMotorImpulse(m_Desc.motorMaxForce * dt);
+    ApplyStepSettings();
+}
+
+const PhysicsJointLimit& BulletJoint::NearerLimit() const
+{
+    const float middle = 0.5f * (m_Desc.limitLow.value + m_Desc.limitHigh.value);
+    return GetAngle() < middle ? m_Desc.limitLow : m_Desc.limitHigh;
+}
+
+void BulletJoint::ApplyStepSettings()
+{
+    const bool limited = (m_Desc.flags & kPhysicsRevoluteLimitEnabled) != 0;
+    if (auto* const hinge = dynamic_cast<btHingeConstraint*>(m_Constraint.get())) {
+        if (!limited)
+            return;
+        // Bullet's hinge has one bounce and one correction for both ends:
+        // the end the hinge is nearer to lends them. A bias of 1 keeps the
+        // bounce the restitution it is.
+        const PhysicsJointLimit& end = NearerLimit();
+        hinge->setLimit(m_Desc.limitLow.value, m_Desc.limitHigh.value, 1.0f, 1.0f, end.restitution);
+        hinge->setParam(BT_CONSTRAINT_STOP_ERP, LimitErp(end.hardness), 5);
+    } else if (auto* const spring = dynamic_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get())) {
+        // The improved spring solver (parameter 98) keeps the spring within
+        // what one step can integrate; without it the spring acts as given.
+        const bool improved = m_Scene.GetSDK().GetParameter(kPhysicsImprovedSpringSolver) != 0.0f;
+        spring->setStiffness(kSpringAxis, m_Desc.spring, improved);
+        spring->setDamping(kSpringAxis, m_Desc.damper, improved);
+        if (!limited)
+            return;
+        const PhysicsJointLimit& end = NearerLimit();
+        spring->setBounce(kSpringAxis, end.restitution);
+        spring->setParam(BT_CONSTRAINT_STOP_ERP, LimitErp(end.hardness), kSpringAxis);
+    }
 }
 
 bool BulletJoint::IsOverLimits(float& outForce) const
@@ -214,26 +302,33 @@ bool BulletJoint::IsOverLimits(float& outForce) const
 PhysicsRevoluteSolverValues BulletJoint::GetSolverValues() const
 {
     PhysicsRevoluteSolverValues values;
-    if (auto* const hinge = dynamic_cast<btHingeConstraint*>(m_Constraint.get())) {
+    if (auto* const hinge = dynamic_cast<BulletHinge*>(m_Constraint.get())) {
         values.limited = hinge->hasLimit();
         values.lowLimit = hinge->getLowerLimit();
         values.highLimit = hinge->getUpperLimit();
+        values.limitBounce = hinge->getLimitRelaxationFactor();
+        values.limitErp = hinge->getParam(BT_CONSTRAINT_STOP_ERP, 5);
         values.motorEnabled = hinge->getEnableAngularMotor();
         values.motorVelocity = hinge->getMotorTargetVelocity();
         values.motorMaxImpulse = hinge->getMaxMotorImpulse();
-    } else if (auto* const spring = dynamic_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get())) {
+        values.motorFreeSpin = hinge->m_FreeSpin;
+    } else if (auto* const spring = dynamic_cast<BulletSpringHinge*>(m_Constraint.get())) {
         const btRotationalLimitMotor2& axis = *spring->getRotationalLimitMotor(0);
         values.springConstraint = true;
         values.limited = axis.m_loLimit <= axis.m_hiLimit;
         values.lowLimit = axis.m_loLimit;
         values.highLimit = axis.m_hiLimit;
+        values.limitBounce = axis.m_bounce;
+        values.limitErp = axis.m_stopERP;
         values.motorEnabled = axis.m_enableMotor;
         values.motorVelocity = axis.m_targetVelocity;
         values.motorMaxImpulse = axis.m_maxMotorForce * m_LastStep;
+        values.motorFreeSpin = spring->m_FreeSpin;
         values.springEnabled = axis.m_enableSpring;
         values.stiffness = axis.m_springStiffness;
         values.damping = axis.m_springDamping;
         values.equilibrium = axis.m_equilibriumPoint;
+        values.springLimited = axis.m_springStiffnessLimited && axis.m_springDampingLimited;
     }
     return values;
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
+
 namespace Velto {
 
 namespace {
@@ -110,6 +112,39 @@ private:
     uint32_t m_GroupMask;
 };
 
+// The barycentric coordinates (u, v) of a point in the plane of a triangle:
+// point = (1 - u - v) a + u b + v c. (0, 0) for a triangle without area.
+void Barycentric(const btVector3& point, const btVector3 (&corners)[3], float& outU, float& outV)
+{
+    const btVector3 ab = corners[1] - corners[0];
+    const btVector3 ac = corners[2] - corners[0];
+    const btVector3 ap = point - corners[0];
+    const btScalar abab = ab.dot(ab);
+    const btScalar abac = ab.dot(ac);
+    const btScalar acac = ac.dot(ac);
+    const btScalar denominator = abab * acac - abac * abac;
+    if (!(std::abs(denominator) > SIMD_EPSILON * abab * acac)) {
+        outU = outV = 0.0f;
+        return;
+    }
+    const btScalar apab = ap.dot(ab);
+    const btScalar apac = ap.dot(ac);
+    outU = static_cast<float>((acac * apab - abac * apac) / denominator);
+    outV = static_cast<float>((abab * apac - abac * apab) / denominator);
+}
+
+// Where on its triangle a ray hit a triangle-mesh shape.
+void FillBarycentric(const BulletShape& shape, PhysicsRaycastHit& hit)
+{
+    btVector3 corners[3];
+    const auto* const mesh = static_cast<const BulletCookedMesh*>(shape.GetMesh());
+    if (shape.GetType() != PhysicsShapeType::TriangleMesh || mesh == nullptr ||
+        !mesh->GetTriangle(hit.faceIndex, corners))
+        return;
+    const btVector3 local = ToBt(shape.GetGlobalPose()).invXform(ToBt(hit.point));
+    Barycentric(local, corners, hit.u, hit.v);
+}
+
 } // namespace
 
 // ---- Scene ----
@@ -126,6 +161,7 @@ BulletScene::BulletScene(BulletPhysicsSDK& sdk)
     m_World = std::make_unique<SceneWorld>(*this, m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
                                            m_Configuration.get());
     m_Broadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_Filter.get());
+    btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
     m_World->setInternalTickCallback(&BeforeTick, this, true);
     m_World->setGravity(btVector3(0, 0, 0));
     m_CollisionMasks.fill(0xFFFFFFFFu);
@@ -333,6 +369,8 @@ bool BulletScene::RaycastClosestShape(const Vector3f& origin, const Vector3f& di
     outHit.point = origin + unit * outHit.distance;
     outHit.normal = FromBt(ray.m_Normal.normalized());
     outHit.faceIndex = ray.m_FaceIndex;
+    outHit.u = outHit.v = 0.0f;
+    FillBarycentric(*ray.m_Shape, outHit);
     return true;
 }
 
@@ -389,7 +427,7 @@ void BulletScene::OverlapSphere(const Vector3f& center, float radius, uint32_t g
     btCollisionObject query;
     query.setCollisionShape(&sphere);
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    SphereOverlap overlap(query, groupMask, m_SDK.GetParameter(kPhysicsSkinWidth), outShapes);
+    SphereOverlap overlap(query, groupMask, m_SDK.GetSkinWidth(), outShapes);
     m_World->contactTest(&query, overlap);
 }
 
@@ -401,10 +439,13 @@ namespace {
 // sweep moves away from.
 class ClosestSolidSweep final : public btCollisionWorld::ConvexResultCallback {
 public:
-    ClosestSolidSweep(const btVector3& motion, uint32_t groupMask, const PhysicsActor* ignore)
+    // movingActors: whether actors the solver moves can be met.
+    ClosestSolidSweep(const btVector3& motion, uint32_t groupMask, const PhysicsActor* ignore,
+                      bool movingActors = true)
         : m_Motion(motion)
         , m_GroupMask(groupMask)
         , m_Ignore(ignore)
+        , m_MovingActors(movingActors)
     {
     }
 
@@ -413,7 +454,7 @@ public:
         const auto* const object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const BulletActor* const actor = ActorOf(object);
         return actor != nullptr && actor != m_Ignore && object->hasContactResponse() &&
-               (actor->GetGroupBits() & m_GroupMask) != 0;
+               (actor->GetGroupBits() & m_GroupMask) != 0 && (m_MovingActors || !actor->IsMoving());
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
@@ -444,6 +485,7 @@ private:
     btVector3 m_Motion;
     uint32_t m_GroupMask;
     const PhysicsActor* m_Ignore;
+    bool m_MovingActors;
 };
 
 } // namespace
@@ -496,10 +538,16 @@ void BulletScene::Simulate(float elapsedTime)
         return;
     }
     m_CurrentTriggerPairs.clear();
-    m_World->getSolverInfo().m_restitutionVelocityThreshold = -m_SDK.GetParameter(kPhysicsBounceThreshold);
+    btContactSolverInfo& solverInfo = m_World->getSolverInfo();
+    solverInfo.m_restitutionVelocityThreshold = -m_SDK.GetParameter(kPhysicsBounceThreshold);
+    // The skin: penetration up to it is left alone, so resting contacts stay
+    // within it and keep touching from step to step.
+    solverInfo.m_linearSlop = m_SDK.GetSkinWidth();
     for (const std::unique_ptr<BulletJoint>& joint : m_Joints)
         joint->BeforeStep(elapsedTime);
+    RememberCcdStarts();
     m_World->stepSimulation(elapsedTime, 0);
+    StopFastBodies();
     TrackTriggers();
     TrackContacts(elapsedTime);
     CheckJointBreaks();
@@ -551,6 +599,61 @@ bool BulletScene::FetchResults()
     return true;
 }
 
+// ---- Continuous collision ----
+
+void BulletScene::RememberCcdStarts()
+{
+    m_CcdStarts.clear();
+    if (m_SDK.GetParameter(kPhysicsContinuousCollision) == 0.0f)
+        return;
+    for (const std::unique_ptr<BulletActor>& actor : m_Actors) {
+        if (actor->IsMoving() && actor->HasCcdShape() && actor->GetBody().isActive())
+            m_CcdStarts.push_back({actor.get(), actor->GetBody().getWorldTransform()});
+    }
+}
+
+// Bullet's own swept-sphere clamping skips compound bodies, and every actor
+// is one: the same clamping, done here after the step for each shape with a
+// skeleton that moved further than its sphere's radius.
+void BulletScene::StopFastBodies()
+{
+    const float epsilon = std::max(0.0f, m_SDK.GetParameter(kPhysicsContinuousCollisionEpsilon));
+    for (const CcdStart& start : m_CcdStarts) {
+        BulletActor& actor = *start.actor;
+        btRigidBody& body = actor.GetBody();
+        const btTransform end = body.getWorldTransform();
+        btScalar stopAt = 1;
+        for (int32_t i = 0; i < actor.GetShapeCount(); ++i) {
+            const BulletShape& shape = *static_cast<const BulletShape*>(actor.GetShape(i));
+            const float radius = shape.GetCcdRadius();
+            if (radius <= 0.0f || shape.IsTrigger())
+                continue;
+            const btVector3 centre = actor.ShapeInBody(shape).getOrigin();
+            const btVector3 from = start.pose * centre;
+            const btVector3 to = end * centre;
+            const btScalar distance = (to - from).length();
+            if (distance <= radius)
+                continue;
+            const bool movingActors = shape.GetFlag(kPhysicsShapeDynamicContinuousCollision);
+            ClosestSolidSweep sweep(to - from, m_CollisionMasks[static_cast<size_t>(shape.GetGroup())], &actor,
+                                    movingActors);
+            const btSphereShape sphere(radius);
+            m_World->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                                     btTransform(btQuaternion::getIdentity(), to), sweep);
+            if (sweep.m_Shape != nullptr)
+                stopAt = std::min(stopAt, std::max(btScalar(0), sweep.m_closestHitFraction - epsilon / distance));
+        }
+        if (stopAt >= 1)
+            continue;
+        // The velocity stays: the next step's contact meets what was hit.
+        btTransform stopped;
+        stopped.setOrigin(start.pose.getOrigin().lerp(end.getOrigin(), stopAt));
+        stopped.setRotation(start.pose.getRotation().slerp(end.getRotation(), stopAt));
+        body.setCenterOfMassTransform(stopped);
+    }
+    m_CcdStarts.clear();
+}
+
 // ---- Pair tracking ----
 
 void BulletScene::HarvestTriggerContacts()
@@ -584,7 +687,7 @@ void BulletScene::HarvestTriggerContacts()
 
 bool BulletScene::IsTouching(const btPersistentManifold& manifold) const
 {
-    const float skinWidth = m_SDK.GetParameter(kPhysicsSkinWidth);
+    const float skinWidth = m_SDK.GetSkinWidth();
     for (int i = 0; i < manifold.getNumContacts(); ++i) {
         if (manifold.getContactPoint(i).getDistance() <= skinWidth)
             return true;

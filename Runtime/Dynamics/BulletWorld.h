@@ -14,25 +14,45 @@
 //   the scene harvests those manifolds as trigger overlaps and empties them.
 // - Damping, the maximum angular velocity and the solver iteration count are
 //   applied in the pre-tick callback; Bullet's own damping stays 0.
+// - The skin width (parameter 1) is the solver's linear slop: contacts rest
+//   that far inside each other, where they count as touching.
 // - Cooked meshes keep their points and triangles; a triangle mesh owns one
 //   btBvhTriangleMeshShape that every shape built on it wraps in its own
 //   btScaledBvhTriangleMeshShape (unit scale), so the tree is shared while
-//   each child keeps its own user pointer. A convex mesh keeps its hull
-//   points and volume; each shape makes its own btConvexHullShape.
+//   each child keeps its own user pointer. That tree only serves shapes the
+//   solver does not move: a triangle mesh on a moving body is a
+//   btGImpactMeshShape of its own (GImpact also collides it with other
+//   meshes), swapped in and out when the body turns kinematic or back. A
+//   convex mesh keeps its hull points and volume; each shape makes its own
+//   btConvexHullShape.
+// - Continuous collision: a continuous-collision skeleton stands for the
+//   largest sphere about its centroid inside it (never larger than the
+//   shape). Bullet's own swept-sphere motion clamping only serves convex
+//   bodies, so the scene does it after each step: a shape that moved
+//   further than its sphere's radius sweeps the sphere from its old to its
+//   new place, and the body goes back to where the sphere first met a solid
+//   shape it collides with, the epsilon (parameter 73) short of it.
 // - A ray, sweep or contact on a triangle of a mesh child reports the
 //   triangle (part 0 and the triangle's index) instead of the child: such a
-//   hit belongs to the actor's triangle-mesh shape (ShapeAtHit).
+//   hit belongs to the actor's triangle-mesh shape (ShapeAtHit). A ray's
+//   barycentric coordinates follow from that triangle's cooked corners.
 // - A revolute joint is a btHingeConstraint, or with a spring a
 //   btGeneric6DofSpring2Constraint whose free axis is x (the middle Euler
 //   axis y could not turn past 90 degrees). Frames are kept in the actors'
 //   frames and handed to Bullet in the centre-of-mass frames, again whenever
 //   an actor's centre of mass moves. Breaking is ours: after each step the
 //   joint's feedback force and torque about the anchor are compared with
-//   its limits.
+//   its limits. A limit's hardness sets how much of an overshoot the stop
+//   takes back per step (its stop ERP) and its restitution the bounce; Bullet
+//   has one of each for both ends, so each step takes those of the end the
+//   hinge is nearer to. A free-spinning motor's row may only push towards
+//   the target velocity. The improved spring solver (parameter 98) is
+//   Bullet's limiting of a spring to what one step can integrate.
 #include "Runtime/Dynamics/PhysicsSDK.h"
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -45,7 +65,22 @@ class BulletJoint;
 class BulletPhysicsSDK;
 class BulletScene;
 
-class BulletCookedMesh final : public PhysicsCookedMesh {
+// What the SDK makes for shapes to share (cooked meshes, skeletons): it goes
+// once it was released and its last shape went.
+class BulletShapeResource {
+public:
+    void AddUser() { ++m_Users; }
+    void RemoveUser() { --m_Users; }
+    int32_t GetUserCount() const { return m_Users; }
+    bool IsReleased() const { return m_Released; }
+    void MarkReleased() { m_Released = true; }
+
+private:
+    int32_t m_Users = 0;
+    bool m_Released = false;
+};
+
+class BulletCookedMesh final : public PhysicsCookedMesh, public BulletShapeResource {
 public:
     // Takes the points (3 floats each) and, for a triangle mesh, the triangles.
     BulletCookedMesh(bool convex, std::vector<float> points, std::vector<int32_t> triangles);
@@ -54,15 +89,15 @@ public:
     bool IsConvex() const override { return m_Convex; }
     uint32_t GetVertexCount() const override { return static_cast<uint32_t>(m_Points.size() / 3); }
     uint32_t GetTriangleCount() const override { return static_cast<uint32_t>(m_Triangles.size() / 3); }
-    int32_t GetReferenceCount() const override { return m_Users; }
+    int32_t GetReferenceCount() const override { return GetUserCount(); }
 
-    // A new Bullet shape over this mesh for one SDK shape.
-    std::unique_ptr<btCollisionShape> MakeShape() const;
+    // A new Bullet shape over this mesh for one SDK shape. A triangle mesh
+    // on an actor the solver moves is a GImpact mesh, else it wraps the
+    // shared tree.
+    std::unique_ptr<btCollisionShape> MakeShape(bool moving) const;
+    // The corners of a triangle of a triangle mesh; false past the last one.
+    bool GetTriangle(uint32_t index, btVector3 (&outCorners)[3]) const;
     float GetVolume() const { return m_Volume; }
-    void AddUser() { ++m_Users; }
-    void RemoveUser() { --m_Users; }
-    bool IsReleased() const { return m_Released; }
-    void MarkReleased() { m_Released = true; }
 
 private:
     bool m_Convex;
@@ -71,8 +106,24 @@ private:
     std::unique_ptr<btTriangleIndexVertexArray> m_Array;
     std::unique_ptr<btBvhTriangleMeshShape> m_Tree;
     float m_Volume = 0.0f;
-    int32_t m_Users = 0;
-    bool m_Released = false;
+};
+
+// Bullet sweeps spheres, not meshes: a skeleton stands for the largest
+// sphere about its centroid that stays inside it.
+class BulletCcdSkeleton final : public PhysicsCcdSkeleton, public BulletShapeResource {
+public:
+    BulletCcdSkeleton(std::vector<Vector3f> points, std::vector<uint32_t> triangles, float insideRadius);
+
+    uint32_t GetVertexCount() const override { return static_cast<uint32_t>(m_Points.size()); }
+    uint32_t GetTriangleCount() const override { return static_cast<uint32_t>(m_Triangles.size() / 3); }
+    Vector3f GetVertex(uint32_t index) const override;
+    int32_t GetReferenceCount() const override { return GetUserCount(); }
+    float GetInsideRadius() const { return m_InsideRadius; }
+
+private:
+    std::vector<Vector3f> m_Points;
+    std::vector<uint32_t> m_Triangles;
+    float m_InsideRadius;
 };
 
 class BulletShape final : public PhysicsShape {
@@ -100,6 +151,10 @@ public:
     float GetHeight() const override { return m_Desc.height; }
     PhysicsCookedMesh* GetMesh() const override { return m_Desc.mesh; }
     uint32_t GetMeshFlags() const override { return m_Desc.meshFlags; }
+    PhysicsCcdSkeleton* GetCCDSkeleton() const override { return m_Desc.ccdSkeleton; }
+    // The radius of the sphere swept for continuous collision: the
+    // skeleton's, but never beyond the shape itself; 0 without a skeleton.
+    float GetCcdRadius() const;
 
     bool IsTrigger() const { return (m_Flags & kPhysicsShapeTrigger) != 0; }
     btCollisionShape& GetBtShape() const { return *m_Shape; }
@@ -109,6 +164,7 @@ public:
         return next;
     }
     BulletActor& GetOwner() const { return m_Actor; }
+    const PhysicsShapeDesc& GetDesc() const { return m_Desc; }
     // Volume used to share the actor's mass among its shapes.
     float GetVolume() const { return m_Volume; }
 
@@ -118,7 +174,7 @@ private:
 
     BulletActor& m_Actor;
     std::unique_ptr<btCollisionShape> m_Shape;
-    PhysicsShapeDesc m_Desc;   // type and sizes only
+    PhysicsShapeDesc m_Desc;   // type, sizes, mesh and skeleton
     PhysicsShapeType m_Type;
     PhysicsPose m_LocalPose;
     uint32_t m_Flags;
@@ -197,6 +253,9 @@ public:
     bool IsMoving() const { return m_Dynamic && (m_BodyFlags & kPhysicsBodyKinematic) == 0; }
     bool IsStatic() const { return !m_Dynamic; }
     bool HasTriggerShape() const { return m_TriggerShapeCount > 0; }
+    bool HasCcdShape() const { return m_CcdShapeCount > 0; }
+    // Where a shape's frame sits in Bullet's body (centre-of-mass) frame.
+    btTransform ShapeInBody(const BulletShape& shape) const;
     // Bit n set when a shape is in group n.
     uint32_t GetGroupBits() const { return m_GroupBits; }
     BulletShape* ShapeAtChild(int childIndex) const;
@@ -226,6 +285,8 @@ private:
     void SetCenterOfMass(const btTransform& centerOfMass);
     void ApplyMassProperties();
     void SetBodyFlags(uint32_t flags);
+    // A triangle mesh takes the Bullet shape that suits whether the solver moves the actor.
+    void RemakeTriangleMeshShapes();
     bool CanTakeForces() const;
     btVector3 WorldInertiaTimes(const btVector3& angular) const;
     bool CheckFinite(const Vector3f& v, const char* what) const;
@@ -249,6 +310,7 @@ private:
     int32_t m_SolverIterationCount = 6;
     int32_t m_Group = 0;
     int32_t m_TriggerShapeCount = 0;
+    int32_t m_CcdShapeCount = 0;
     uint32_t m_GroupBits = 0;
     bool m_Dynamic = false;
 };
@@ -341,6 +403,10 @@ private:
 
     // Whether a point of the manifold lies within the skin width.
     bool IsTouching(const btPersistentManifold& manifold) const;
+    // Continuous collision (parameter 8): the poses of the bodies to watch
+    // before a step, then each one stopped where it first meets something.
+    void RememberCcdStarts();
+    void StopFastBodies();
     void TrackTriggers();
     void TrackContacts(float dt);
     void FillContactPair(const ActorPair& pair, const ManifoldOfPair* begin, const ManifoldOfPair* end, float dt,
@@ -374,6 +440,11 @@ private:
     std::vector<ShapePair> m_TriggerPairs;
     std::vector<ShapePair> m_CurrentTriggerPairs;
     std::vector<ActorPair> m_ContactPairs;
+    struct CcdStart {
+        BulletActor* actor;
+        btTransform pose;   // Bullet's body frame
+    };
+    std::vector<CcdStart> m_CcdStarts;
     std::vector<ManifoldOfPair> m_CurrentContacts;
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
@@ -389,6 +460,8 @@ public:
     PhysicsScene* CreateScene() override;
     void ReleaseScene(PhysicsScene& scene) override;
     PhysicsErrorStream& GetErrorStream() const override { return m_ErrorStream; }
+    // Parameter 1; a negative skin counts as none.
+    float GetSkinWidth() const { return std::max(0.0f, GetParameter(kPhysicsSkinWidth)); }
 
     bool CookTriangleMesh(const PhysicsMeshDesc& desc, PhysicsStream& stream) override;
     bool CookConvexMesh(const PhysicsMeshDesc& desc, PhysicsStream& stream) override;
@@ -399,6 +472,11 @@ public:
     int32_t GetCookedMeshCount() const override;
     // A released mesh's last shape went: the mesh goes too.
     void DeleteMeshIfUnused(BulletCookedMesh& mesh);
+
+    PhysicsCcdSkeleton* CreateCCDSkeleton(const PhysicsMeshDesc& desc) override;
+    void ReleaseCCDSkeleton(PhysicsCcdSkeleton& skeleton) override;
+    int32_t GetCCDSkeletonCount() const override;
+    void DeleteSkeletonIfUnused(BulletCcdSkeleton& skeleton);
 
 private:
     PhysicsCookedMesh* CreateMesh(PhysicsStream& stream, bool convex);
@@ -412,8 +490,9 @@ private:
 
     PhysicsErrorStream& m_ErrorStream;
     std::vector<Parameter> m_Parameters;
-    // Before the scenes: their shapes let go of the meshes first.
+    // Before the scenes: their shapes let go of the meshes and skeletons first.
     std::vector<std::unique_ptr<BulletCookedMesh>> m_Meshes;
+    std::vector<std::unique_ptr<BulletCcdSkeleton>> m_Skeletons;
     std::vector<std::unique_ptr<BulletScene>> m_Scenes;
 };
 
@@ -433,7 +512,8 @@ public:
     void Unbind();
     // Hands the frames to Bullet again (an actor's centre of mass moved).
     void UpdateFrames();
-    // The motor's impulse limit for a step of dt seconds.
+    // The motor's impulse limit for a step of dt seconds, and the limit
+    // settings of the end the hinge is nearer to.
     void BeforeStep(float dt);
     // The force and torque of the last step when one passes its limit.
     bool IsOverLimits(float& outForce) const;
@@ -442,6 +522,10 @@ public:
 private:
     void Build();
     void DestroyConstraint();
+    // What Bullet takes for one step only: the bounce and the correction of
+    // the nearer limit, and whether the spring is kept within the step.
+    void ApplyStepSettings();
+    const PhysicsJointLimit& NearerLimit() const;
     btRigidBody& BodyOf(int side) const;
     btTransform FrameInBody(int side, bool axisIsX) const;
 

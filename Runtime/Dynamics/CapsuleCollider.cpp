@@ -5,9 +5,11 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/MathUtility.h"
+#include "Runtime/Utilities/Matrix4x4.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Velto {
 
@@ -174,6 +176,23 @@ void CapsuleCollider::ApplyScale()
     GetScaledRadiusAndHeight(radius, height);
     m_Shape->SetRadius(radius);
     m_Shape->SetHeight(height);
+}
+
+PhysicsCcdSkeleton* CapsuleCollider::CreateCcdSkeleton(float scale) const
+{
+    static constexpr uint32_t kTriangles[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1, 6, 2,
+                                              2, 6, 7, 2, 7, 3, 3, 7, 8, 3, 8, 4, 4, 8, 5, 4, 5, 1,
+                                              9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8};
+    const float r = m_Radius * scale;
+    const float h = m_Height * 0.5f * scale;
+    const Vector3f upright[] = {Vector3f(0, -r - h, 0), Vector3f(-r, -h, 0), Vector3f(0, -h, -r), Vector3f(r, -h, 0),
+                                Vector3f(0, -h, r),     Vector3f(-r, h, 0),  Vector3f(0, h, -r),  Vector3f(r, h, 0),
+                                Vector3f(0, h, r),      Vector3f(0, r + h, 0)};
+    Matrix4x4f place;
+    place.SetTR(m_Center, GetDirectionRotation(m_Direction));
+    Vector3f points[std::size(upright)];
+    TransformPointArray(place, upright, points, static_cast<int>(std::size(upright)));
+    return MakeCcdSkeleton(points, kTriangles);
 }
 
 bool CapsuleCollider::ComputeLocalPoseInBody([[maybe_unused]] Transform& colliderTransform, Transform& bodyTransform,

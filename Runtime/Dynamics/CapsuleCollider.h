@@ -50,6 +50,8 @@ protected:
     bool ComputeLocalPoseInBody(Transform& colliderTransform, Transform& bodyTransform,
                                 PhysicsPose& outPose) const override;
     void HandleTransformChanged(int32_t mask) override { HandlePrimitiveTransformChanged(mask); }
+    // 10 corners and 16 triangles: two squares at the cap centres and the two tips, turned onto the direction.
+    PhysicsCcdSkeleton* CreateCcdSkeleton(float scale) const override;
     void SetPoseFromTransform() override;
 
 private:

@@ -186,16 +186,49 @@ void Collider::UpdateAttachedBodyMass()
         body->UpdateMassDistribution();
 }
 
+namespace {
+
+static_assert(sizeof(Vector3f) == 3 * sizeof(float), "skeleton points are handed over as packed floats");
+
+void ReleaseCcdSkeleton(PhysicsCcdSkeleton* skeleton)
+{
+    PhysicsSDK* const sdk = GetPhysicsSDK();
+    if (skeleton != nullptr && sdk != nullptr)
+        sdk->ReleaseCCDSkeleton(*skeleton);
+}
+
+} // namespace
+
 void Collider::ReleaseShape()
 {
     if (m_Shape == nullptr)
         return;
+    PhysicsCcdSkeleton* const skeleton = m_Shape->GetCCDSkeleton();
     PhysicsActor& actor = m_Shape->GetActor();
     if (actor.userData != nullptr)
         actor.ReleaseShape(*m_Shape);
     else if (PhysicsScene* const scene = GetActivePhysicsScene())
         scene->ReleaseActor(actor);
     m_Shape = nullptr;
+    ReleaseCcdSkeleton(skeleton);
+}
+
+PhysicsCcdSkeleton* Collider::CreateCcdSkeleton(float) const
+{
+    return nullptr;
+}
+
+PhysicsCcdSkeleton* Collider::MakeCcdSkeleton(std::span<const Vector3f> points, std::span<const uint32_t> triangles)
+{
+    PhysicsSDK* const sdk = GetPhysicsSDK();
+    if (sdk == nullptr)
+        return nullptr;
+    PhysicsMeshDesc desc;
+    desc.vertexCount = static_cast<uint32_t>(points.size());
+    desc.triangleCount = static_cast<uint32_t>(triangles.size() / 3);
+    desc.points = &points.data()->x;
+    desc.triangles = triangles.data();
+    return sdk->CreateCCDSkeleton(desc);
 }
 
 void Collider::RecreateShape()
@@ -232,8 +265,6 @@ void Collider::FinalizeCreate(PhysicsShapeDesc& desc, bool applyMaterial, const 
     static const char* const kNoActor =
         "Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?";
     if (body != nullptr) {
-        if (body->GetCollisionDetectionMode() == 2)
-            desc.flags |= kPhysicsShapeDynamicContinuousCollision;
         body->CreateActor(true);
         PhysicsActor* const actor = body->GetActor();
         Transform* const bodyTransform = body->GetTransformPtr();
@@ -241,8 +272,17 @@ void Collider::FinalizeCreate(PhysicsShapeDesc& desc, bool applyMaterial, const 
             VELTO_ERROR_OBJECT(GetInstanceID(), "%s", kNoActor);
             return;
         }
-        if (ComputeLocalPoseInBody(*transform, *bodyTransform, desc.localPose))
+        if (ComputeLocalPoseInBody(*transform, *bodyTransform, desc.localPose)) {
+            const int32_t detection = body->GetCollisionDetectionMode();
+            if (detection != 0) {
+                if (detection == 2)
+                    desc.flags |= kPhysicsShapeDynamicContinuousCollision;
+                desc.ccdSkeleton = CreateCcdSkeleton(0.5f);
+            }
             m_Shape = actor->CreateShape(desc);
+            if (m_Shape == nullptr)
+                ReleaseCcdSkeleton(desc.ccdSkeleton);
+        }
         if (!m_IsTrigger)
             actor->UpdateMassFromShapes(actor->GetMass());
         return;

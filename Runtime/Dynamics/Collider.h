@@ -4,9 +4,13 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Utilities/AABB.h"
 
+#include <cstdint>
+#include <span>
+
 namespace Velto {
 
 class GameObject;
+class PhysicsCcdSkeleton;
 class PhysicsShape;
 class Rigidbody;
 struct PhysicsPose;
@@ -81,6 +85,10 @@ protected:
     virtual void HandleTransformChanged(int32_t mask);
     // Places the shape of a static actor.
     virtual void SetPoseFromTransform();
+    // The continuous-collision skeleton of a body's shape: scale x the
+    // serialized sizes (without the world scale) in the collider's local
+    // frame, made by the SDK and released with the shape; null for none.
+    virtual PhysicsCcdSkeleton* CreateCcdSkeleton(float scale) const;
 
     void FinalizeCreate(PhysicsShapeDesc& desc, bool applyMaterial, const Rigidbody* ignore);
     bool ComputeLocalPoseInBodyWithOffset(Transform& colliderTransform, Transform& bodyTransform,
@@ -90,6 +98,8 @@ protected:
     void HandlePrimitiveTransformChanged(int32_t mask);
     // The world scale of the transform, (1, 1, 1) without one.
     Vector3f GetWorldScale() const;
+    // A skeleton from points and triangles (three indices each); null without an SDK or when it refuses.
+    static PhysicsCcdSkeleton* MakeCcdSkeleton(std::span<const Vector3f> points, std::span<const uint32_t> triangles);
 
     PhysicsShape* m_Shape = nullptr;   // user data: this collider
 

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Dynamics/PhysicsSDK.h"
-#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -115,20 +114,6 @@ void MeshCollider::CreateShape(const Rigidbody* ignore)
     Transform* const transform = GetTransformPtr();
     if (mesh->GetCollisionTriangles().size() <= 2 || mesh->GetCollisionVertexCount() <= 0 || transform == nullptr)
         return;
-    if (!m_Convex) {
-        // Bullet cannot simulate a moving triangle mesh.
-        const Rigidbody* const body = FindNewAttachedRigidbody(ignore);
-        if (body != nullptr && !body->IsKinematic()) {
-            if (!m_ReportedConcaveOnBody) {
-                m_ReportedConcaveOnBody = true;
-                VELTO_ERROR_OBJECT(GetInstanceID(),
-                                   "MeshCollider on '%s': a non-convex mesh collider on a non-kinematic rigidbody is "
-                                   "not simulated; it gets no shape (set it convex or make the body kinematic)",
-                                   GetName());
-            }
-            return;
-        }
-    }
     Matrix4x4f localToWorld;
     const uint32_t scaleKind = transform->ComputeLocalToWorld(localToWorld);
     Matrix4x4f scale;

@@ -7,14 +7,14 @@ namespace Velto {
 class Mesh;
 class PhysicsCookedMesh;
 
-// A collider over a mesh: its triangles as a static triangle-mesh shape, or
-// with "m_Convex" the convex hull of its vertices. An unscaled transform on
-// a mesh unchanged since its shared cooking uses the mesh's shared cooked
-// mesh; a scaled transform (or a changed mesh) cooks a private copy with the
-// scale applied, released with the shape. The mesh's destruction releases
-// the shape. A mesh without triangles, or a failed cooking, gives no shape
-// and no message. A triangle mesh on a non-kinematic rigidbody cannot be
-// simulated: the collider then makes no shape (reported once). Main thread.
+// A collider over a mesh: its triangles as a triangle-mesh shape (on a
+// static actor or on a rigidbody, kinematic or not), or with "m_Convex" the
+// convex hull of its vertices. An unscaled transform on a mesh unchanged
+// since its shared cooking uses the mesh's shared cooked mesh; a scaled
+// transform (or a changed mesh) cooks a private copy with the scale applied,
+// released with the shape. The mesh's destruction releases the shape. A mesh
+// without triangles, or a failed cooking, gives no shape and no message.
+// Main thread.
 class MeshCollider final : public Collider {
     VELTO_DECLARE_OBJECT_CLASS(MeshCollider, Collider)
     VELTO_DECLARE_TRANSFER()
@@ -62,7 +62,6 @@ private:
     bool m_SmoothSphereCollisions = false;   // serialized as "m_SmoothSphereCollisions"
     bool m_Convex = false;                   // serialized as "m_Convex"
     bool m_UsesSharedCookedMesh = false;
-    bool m_ReportedConcaveOnBody = false;
     PPtr<Mesh> m_Mesh;                       // serialized as "m_Mesh"
     InstanceID m_MeshInUse = 0;
     Mesh* m_LinkedMesh = nullptr;            // in its user list while a shape built from it exists

@@ -449,7 +449,7 @@ bool PhysicsManager::Raycast(const Ray& ray, float distance, RaycastHit& outHit,
     outHit.normal = hit.normal;
     outHit.faceID = hit.faceIndex;
     outHit.distance = hit.distance;
-    outHit.barycentricCoordinate = Vector2f(0.0f, 0.0f);
+    outHit.barycentricCoordinate = Vector2f(hit.u, hit.v);
     outHit.collider = hit.shape != nullptr ? static_cast<Collider*>(hit.shape->userData) : nullptr;
     return true;
 }

@@ -18,6 +18,7 @@
 namespace Velto {
 
 class PhysicsActor;
+class PhysicsCcdSkeleton;
 class PhysicsCookedMesh;
 class PhysicsJoint;
 class PhysicsShape;
@@ -26,14 +27,14 @@ class PhysicsShape;
 
 // SDK parameters by number.
 enum PhysicsParameter : int32_t {
-    kPhysicsSkinWidth = 1,
+    kPhysicsSkinWidth = 1,         // how far resting shapes sink into each other before the solver pushes back
     kPhysicsDefaultSleepLinearVelocitySquared = 2,
     kPhysicsDefaultSleepAngularVelocitySquared = 3,
     kPhysicsBounceThreshold = 4,   // stored negated: -2 means bounces below 2 m/s are dropped
     kPhysicsMaxAngularVelocity = 7,
-    kPhysicsContinuousCollision = 8,
-    kPhysicsContinuousCollisionEpsilon = 73,
-    kPhysicsImprovedSpringSolver = 98,
+    kPhysicsContinuousCollision = 8,          // non-zero: shapes with a skeleton stop at what they would pass in one step
+    kPhysicsContinuousCollisionEpsilon = 73,  // how far short of the surface such a shape is stopped
+    kPhysicsImprovedSpringSolver = 98,        // non-zero: springs are kept within what one step can integrate
 };
 
 // Force modes, the managed ForceMode numbers.
@@ -66,7 +67,7 @@ enum PhysicsShapeFlag : uint32_t {
     kPhysicsShapeTriggerOnStay = 4,
     kPhysicsShapeTrigger = 7,               // all three: the shape is a trigger
     kPhysicsShapeDisableRaycasting = 64,
-    kPhysicsShapeDynamicContinuousCollision = 0x2000,
+    kPhysicsShapeDynamicContinuousCollision = 0x2000,   // the skeleton stops at moving bodies too, not only at still ones
 };
 
 // Trigger report status.
@@ -178,8 +179,10 @@ public:
 
 // ---- Descriptions ----
 
-// Shapes over cooked meshes: a triangle mesh (static or kinematic actors
-// only: the solver cannot move one) or a convex hull.
+// Shapes over cooked meshes: a triangle mesh or a convex hull. A triangle
+// mesh on a dynamic actor collides by its triangles (also with other
+// triangle meshes) and takes a share of the actor's mass by the volume it
+// encloses (its bounds' volume when it encloses none).
 enum class PhysicsShapeType : int32_t { Box, Sphere, Capsule, TriangleMesh, Convex };
 
 // Mesh cooking flags.
@@ -206,6 +209,7 @@ struct PhysicsShapeDesc {
     float height = 1.0f;                                 // capsule
     PhysicsCookedMesh* mesh = nullptr;                   // triangle mesh, convex
     uint32_t meshFlags = 0;                              // 1: smooth sphere collisions
+    PhysicsCcdSkeleton* ccdSkeleton = nullptr;           // continuous collision of a dynamic actor's shape
     PhysicsPose localPose;                               // relative to the actor frame
     uint32_t flags = 0;                                  // PhysicsShapeFlag bits
     int32_t group = 0;                                   // collision group 0..31
@@ -246,6 +250,9 @@ struct PhysicsRaycastHit {
     Vector3f normal = Vector3f::zero;
     float distance = 0.0f;
     uint32_t faceIndex = 0;   // the triangle hit on a triangle mesh, else 0
+    // Where on that triangle (corners a, b, c): point = (1 - u - v) a + u b + v c; 0 off meshes.
+    float u = 0.0f;
+    float v = 0.0f;
 };
 
 // Revolute joint flags.
@@ -264,7 +271,12 @@ enum PhysicsJointState : int32_t {
 
 struct PhysicsJointLimit {
     float value = 0.0f;         // radians
-    float restitution = 0.0f;
+    float restitution = 0.0f;   // 0 stops at the limit, 1 bounces back as fast as it came
+    // 0..1: how firmly the stop holds. A hinge passes a stop within the step
+    // that reaches it; the harder the stop, the more of that overshoot one
+    // step takes back (and the more of the speed that takes is left over).
+    // With a spring the hinge is slowed down before a soft stop instead,
+    // losing its bounce; a hard one meets it at full speed.
     float hardness = 1.0f;
 };
 
@@ -282,7 +294,9 @@ struct PhysicsRevoluteJointDesc {
     PhysicsJointLimit limitHigh;
     float motorVelocity = 3.4028235e38f;   // radians per second
     float motorMaxForce = 0.0f;
-    bool motorFreeSpin = false;
+    bool motorFreeSpin = false;            // the motor never brakes a hinge turning faster than it
+    // Kept within what one step can integrate while the improved spring
+    // solver (parameter 98) is on; as given while it is off.
     float spring = 0.0f;
     float damper = 0.0f;
     float springTarget = 0.0f;        // radians
@@ -297,13 +311,17 @@ struct PhysicsRevoluteSolverValues {
     bool limited = false;
     float lowLimit = 0.0f;             // radians
     float highLimit = 0.0f;
+    float limitBounce = 0.0f;          // the nearer end's restitution
+    float limitErp = 0.0f;             // the share of an overshoot taken back per step, from the nearer end's hardness
     bool motorEnabled = false;
     float motorVelocity = 0.0f;        // radians per second
     float motorMaxImpulse = 0.0f;      // hinge: the motor force times the last step
+    bool motorFreeSpin = false;
     bool springEnabled = false;
     float stiffness = 0.0f;
     float damping = 0.0f;
     float equilibrium = 0.0f;
+    bool springLimited = false;        // stiffness and damping kept within the step
 };
 
 // The first surface met by a swept shape.
@@ -344,6 +362,7 @@ public:
     // The cooked mesh of a triangle-mesh or convex shape, else null.
     virtual PhysicsCookedMesh* GetMesh() const = 0;
     virtual uint32_t GetMeshFlags() const = 0;
+    virtual PhysicsCcdSkeleton* GetCCDSkeleton() const = 0;
 
     void* userData = nullptr;
 };
@@ -358,6 +377,24 @@ public:
     virtual uint32_t GetVertexCount() const = 0;
     virtual uint32_t GetTriangleCount() const = 0;   // 0 for a convex hull
     // Shapes built on it.
+    virtual int32_t GetReferenceCount() const = 0;
+};
+
+// A coarse closed mesh inside a shape, in the shape's frame, that stands
+// for the shape in continuous collision detection: while parameter 8 is on,
+// a dynamic actor that would move one of its shapes with a skeleton through
+// a surface within one step is stopped where the skeleton meets it, the
+// epsilon (parameter 73) short of it; its velocity is kept, and the ordinary
+// contact of the next step takes over. It meets static and kinematic actors,
+// and moving ones too when the shape has kPhysicsShapeDynamicContinuousCollision.
+// Released through the SDK; a skeleton still used by shapes goes when its last shape does.
+class PhysicsCcdSkeleton {
+public:
+    virtual ~PhysicsCcdSkeleton() = default;
+    virtual uint32_t GetVertexCount() const = 0;
+    virtual uint32_t GetTriangleCount() const = 0;
+    virtual Vector3f GetVertex(uint32_t index) const = 0;
+    // Shapes built with it.
     virtual int32_t GetReferenceCount() const = 0;
 };
 
@@ -535,6 +572,14 @@ public:
     virtual void ReleaseConvexMesh(PhysicsCookedMesh& mesh) = 0;
     // Meshes made and not yet released.
     virtual int32_t GetCookedMeshCount() const = 0;
+
+    // ---- Continuous-collision skeletons ----
+    // Null (reported) when the description holds no triangle, bad indices or
+    // points, or a mesh with no room inside.
+    virtual PhysicsCcdSkeleton* CreateCCDSkeleton(const PhysicsMeshDesc& desc) = 0;
+    virtual void ReleaseCCDSkeleton(PhysicsCcdSkeleton& skeleton) = 0;
+    // Skeletons made and not yet released.
+    virtual int32_t GetCCDSkeletonCount() const = 0;
 };
 
 // The SDK's own test of a shape description: sizes positive and finite (a

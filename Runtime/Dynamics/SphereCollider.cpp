@@ -107,6 +107,15 @@ void SphereCollider::ApplyScale()
         m_Shape->SetRadius(GetScaledRadius());
 }
 
+PhysicsCcdSkeleton* SphereCollider::CreateCcdSkeleton(float scale) const
+{
+    static constexpr uint32_t kTriangles[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4};
+    const float r = m_Radius * scale;
+    const Vector3f points[] = {Vector3f(0, -r, 0) + m_Center, Vector3f(-r, 0, 0) + m_Center, Vector3f(0, 0, -r) + m_Center,
+                               Vector3f(r, 0, 0) + m_Center,  Vector3f(0, 0, r) + m_Center,  Vector3f(0, r, 0) + m_Center};
+    return MakeCcdSkeleton(points, kTriangles);
+}
+
 bool SphereCollider::ComputeLocalPoseInBody(Transform& colliderTransform, Transform& bodyTransform,
                                             PhysicsPose& outPose) const
 {

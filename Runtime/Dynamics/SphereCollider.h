@@ -30,6 +30,8 @@ protected:
     bool ComputeLocalPoseInBody(Transform& colliderTransform, Transform& bodyTransform,
                                 PhysicsPose& outPose) const override;
     void HandleTransformChanged(int32_t mask) override { HandlePrimitiveTransformChanged(mask); }
+    // An octahedron of 6 corners at scale x the radius around the centre.
+    PhysicsCcdSkeleton* CreateCcdSkeleton(float scale) const override;
     void SetPoseFromTransform() override { SetPoseFromTransformWithOffset(m_Center); }
 
 private:

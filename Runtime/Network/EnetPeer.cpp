@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <utility>
 
 #include <enet/enet.h>
 
@@ -24,7 +25,10 @@ namespace Velto {
 namespace {
 
 // ENet channel 0 carries the handshake; then kOrderingChannels channels for
-// each reliability, so no reliability waits for another.
+// each reliability, so no reliability waits for another. ENet delivers every
+// reliable channel in order: reliable messages that need no order take the
+// channels of their reliability in turn (lanes), so a lost one holds back
+// only those that follow it on its own lane.
 constexpr size_t kControlChannel = 0;
 constexpr size_t kChannelCount = 1 + 3 * NetworkPeer::kOrderingChannels;
 constexpr size_t kMaxWaitingData = 1024 * 1024;
@@ -58,6 +62,44 @@ size_t EnetChannel(PacketReliability reliability, uint8_t channel)
     return 1 + static_cast<size_t>(reliability) * NetworkPeer::kOrderingChannels + channel;
 }
 
+// Our hold on a transport packet while it waits in a send queue: the
+// transport frees a packet when its last holder lets go.
+class HeldPacket {
+public:
+    explicit HeldPacket(ENetPacket* packet)
+        : m_Packet(packet)
+    {
+        ++m_Packet->referenceCount;
+    }
+    HeldPacket(HeldPacket&& other) noexcept
+        : m_Packet(std::exchange(other.m_Packet, nullptr))
+    {
+    }
+    HeldPacket& operator=(HeldPacket&& other) noexcept
+    {
+        std::swap(m_Packet, other.m_Packet);
+        return *this;
+    }
+    HeldPacket(const HeldPacket&) = delete;
+    HeldPacket& operator=(const HeldPacket&) = delete;
+    ~HeldPacket()
+    {
+        if (m_Packet != nullptr && --m_Packet->referenceCount == 0)
+            enet_packet_destroy(m_Packet);
+    }
+    ENetPacket* Get() const { return m_Packet; }
+
+private:
+    ENetPacket* m_Packet;
+};
+
+// A message waiting for room in the transport's send window.
+struct QueuedMessage {
+    HeldPacket packet;
+    PacketReliability reliability;
+    uint8_t channel;
+};
+
 void InitializeEnetOnce()
 {
     static std::once_flag once;
@@ -88,10 +130,14 @@ struct NetworkPeer::Impl {
         bool accepted = false;              // the handshake completed
         bool finished = false;              // refused or closed here: its disconnect is no event
         bool loggedBadFrame = false;        // one report per peer
+        bool closeWhenSent = false;         // closed with notification: once the queues are sent
+        uint8_t nextLane = 0;               // the lane of the next reliable message without order
         uint64_t guid = 0;
         uint64_t handshakeDeadline = 0;     // incoming: GetTime() by which the handshake must come
         std::string password;               // outgoing: sent in the handshake
         SystemAddress address;
+        // Messages waiting for the send window, by priority (High, Low).
+        std::array<std::deque<QueuedMessage>, 2> queues;
     };
     struct RegisteredRPC {
         RPCFunction function = nullptr;
@@ -110,8 +156,15 @@ struct NetworkPeer::Impl {
     void ReportBadFrame(PeerState& state, const char* what);
     void QueueEvent(uint8_t id, const PeerState& state);
     void QueuePacket(std::vector<uint8_t> data, const SystemAddress& sender, uint64_t senderGuid);
-    bool SendLocked(const uint8_t* data, size_t size, PacketReliability reliability, uint8_t channel,
-                    const SystemAddress& target, bool broadcast);
+    bool SendLocked(const uint8_t* data, size_t size, PacketPriority priority, PacketReliability reliability,
+                    uint8_t channel, const SystemAddress& target, bool broadcast);
+    static void Enqueue(PeerState& state, QueuedMessage message, PacketPriority priority);
+    // Hands queued messages to the transport while it has room, high
+    // priority first, and sends them.
+    void PumpLocked();
+    void PumpPeer(ENetPeer* peer, PeerState& state);
+    // Closes with notification once the queued messages went out.
+    void CloseWhenSent(ENetPeer* peer, PeerState& state);
     void SendControl(ENetPeer* peer, const std::vector<uint8_t>& bytes);
     PeerState* FindAccepted(const SystemAddress& address);
     bool IsPluginPacket(const uint8_t* data, size_t size) const;
@@ -219,12 +272,9 @@ void NetworkPeer::Shutdown(uint32_t blockMs)
         Mutex::AutoLock lock(m_Impl->mutex);
         if (m_Impl->host == nullptr)
             return;
-        for (auto& [peer, state] : m_Impl->peers) {
-            state.finished = true;
-            state.accepted = false;
-            enet_peer_disconnect(peer, kDisconnectGraceful);
-        }
-        enet_host_flush(m_Impl->host);
+        for (auto& [peer, state] : m_Impl->peers)
+            m_Impl->CloseWhenSent(peer, state);
+        m_Impl->PumpLocked();
     }
     m_Impl->serviceThread.WaitForExit(true);
 
@@ -275,6 +325,8 @@ void NetworkPeer::Impl::ServiceLocked()
         HandleEvent(event);
     s_Servicing = nullptr;
     ExpireHandshakesLocked();
+    // Acknowledgements may have made room in the send windows.
+    PumpLocked();
 }
 
 // ---- Connections ----
@@ -320,10 +372,8 @@ void NetworkPeer::CloseConnection(const SystemAddress& address, bool notify)
         if (it->second.address != address || it->second.finished)
             continue;
         if (notify) {
-            it->second.finished = true;
-            it->second.accepted = false;
-            enet_peer_disconnect(it->first, kDisconnectGraceful);
-            enet_host_flush(m_Impl->host);
+            m_Impl->CloseWhenSent(it->first, it->second);
+            m_Impl->PumpLocked();
         } else {
             enet_peer_reset(it->first);   // no word to the other side; it will time out
             m_Impl->peers.erase(it);
@@ -607,6 +657,79 @@ std::unique_ptr<NetworkPacket> NetworkPeer::Receive()
     return packet;
 }
 
+// ---- Send queues ----
+
+// A reliable message of high priority goes ahead of the low ones; an
+// ordered one takes the low messages queued before it on its channel along.
+void NetworkPeer::Impl::Enqueue(PeerState& state, QueuedMessage message, PacketPriority priority)
+{
+    std::deque<QueuedMessage>& high = state.queues[static_cast<size_t>(PacketPriority::High)];
+    std::deque<QueuedMessage>& low = state.queues[static_cast<size_t>(PacketPriority::Low)];
+    if (priority == PacketPriority::Low) {
+        low.push_back(std::move(message));
+        return;
+    }
+    if (message.reliability == PacketReliability::ReliableOrdered) {
+        const auto moved = std::stable_partition(low.begin(), low.end(), [&](const QueuedMessage& queued) {
+            return queued.reliability != message.reliability || queued.channel != message.channel;
+        });
+        std::move(moved, low.end(), std::back_inserter(high));
+        low.erase(moved, low.end());
+    }
+    high.push_back(std::move(message));
+}
+
+void NetworkPeer::Impl::PumpLocked()
+{
+    if (host == nullptr)
+        return;
+    for (auto& [peer, state] : peers)
+        PumpPeer(peer, state);
+    enet_host_flush(host);
+}
+
+// The transport sends what fits its window and keeps the rest in its own
+// queue, where nothing can overtake it: it gets a window's worth at a time,
+// and more only once it sent all it holds.
+void NetworkPeer::Impl::PumpPeer(ENetPeer* peer, PeerState& state)
+{
+    std::deque<QueuedMessage>& high = state.queues[static_cast<size_t>(PacketPriority::High)];
+    std::deque<QueuedMessage>& low = state.queues[static_cast<size_t>(PacketPriority::Low)];
+    if (!enet_list_empty(&peer->outgoingCommands) || (high.empty() && low.empty() && !state.closeWhenSent))
+        return;
+    const size_t room = peer->windowSize > peer->reliableDataInTransit ? peer->windowSize - peer->reliableDataInTransit : 0;
+    size_t handed = 0;
+    for (std::deque<QueuedMessage>* queue : {&high, &low}) {
+        while (!queue->empty() && (handed == 0 || handed < room)) {
+            const QueuedMessage& message = queue->front();
+            const uint8_t channel = message.reliability == PacketReliability::Reliable
+                                        ? static_cast<uint8_t>(state.nextLane++ % kOrderingChannels)
+                                        : message.channel;
+            ENetPacket* const packet = message.packet.Get();
+            enet_peer_send(peer, static_cast<enet_uint8>(EnetChannel(message.reliability, channel)), packet);
+            handed += packet->dataLength;
+            queue->pop_front();
+        }
+    }
+    if (state.closeWhenSent && high.empty() && low.empty()) {
+        state.closeWhenSent = false;
+        enet_peer_disconnect_later(peer, kDisconnectGraceful);   // after what the transport still holds
+    }
+}
+
+void NetworkPeer::Impl::CloseWhenSent(ENetPeer* peer, PeerState& state)
+{
+    if (state.finished)
+        return;
+    state.finished = true;
+    state.accepted = false;
+    state.closeWhenSent = true;
+    if (!state.transportConnected) {
+        state.queues = {};
+        enet_peer_disconnect(peer, kDisconnectGraceful);
+    }
+}
+
 void NetworkPeer::Impl::SendControl(ENetPeer* peer, const std::vector<uint8_t>& bytes)
 {
     ENetPacket* const packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
@@ -615,8 +738,9 @@ void NetworkPeer::Impl::SendControl(ENetPeer* peer, const std::vector<uint8_t>& 
     enet_host_flush(host);
 }
 
-bool NetworkPeer::Impl::SendLocked(const uint8_t* data, size_t size, PacketReliability reliability, uint8_t channel,
-                                   const SystemAddress& target, bool broadcast)
+bool NetworkPeer::Impl::SendLocked(const uint8_t* data, size_t size, PacketPriority priority,
+                                   PacketReliability reliability, uint8_t channel, const SystemAddress& target,
+                                   bool broadcast)
 {
     if (host == nullptr || size == 0 || channel >= kOrderingChannels)
         return false;
@@ -633,25 +757,29 @@ bool NetworkPeer::Impl::SendLocked(const uint8_t* data, size_t size, PacketRelia
     ENetPacket* const packet = enet_packet_create(data, size, flags);
     if (packet == nullptr)
         return false;
-    bool ok = true;
+    const HeldPacket held(packet);   // the queues hold it from here; the last holder frees it
+    const size_t unreliableChannel = EnetChannel(reliability, channel);
     int recipients = 0;
     for (auto& [peer, state] : peers) {
         if (!state.accepted || (state.address == target) == broadcast)
             continue;
         ++recipients;
-        ok = enet_peer_send(peer, static_cast<enet_uint8>(EnetChannel(reliability, channel)), packet) == 0 && ok;
+        // The send window does not hold unreliable messages back: the
+        // transport sends them at once, so they have nothing to wait for.
+        if (reliability == PacketReliability::UnreliableSequenced)
+            enet_peer_send(peer, static_cast<enet_uint8>(unreliableChannel), packet);
+        else
+            Enqueue(state, {HeldPacket(packet), reliability, channel}, priority);
     }
-    if (packet->referenceCount == 0)
-        enet_packet_destroy(packet);
-    enet_host_flush(host);
-    return ok && (broadcast || recipients != 0);
+    PumpLocked();
+    return broadcast || recipients != 0;
 }
 
 bool NetworkPeer::Send(const uint8_t* data, size_t size, PacketPriority priority, PacketReliability reliability,
                        uint8_t channel, const SystemAddress& target, bool broadcast)
 {
     Mutex::AutoLock lock(m_Impl->mutex);
-    return m_Impl->SendLocked(data, size, reliability, channel, target, broadcast);
+    return m_Impl->SendLocked(data, size, priority, reliability, channel, target, broadcast);
 }
 
 bool NetworkPeer::Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability,

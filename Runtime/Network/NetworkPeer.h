@@ -11,13 +11,21 @@ namespace Velto {
 
 class BitStream;
 
+// Reliable messages wait in a queue per peer until the transport's send
+// window has room: a high-priority message goes ahead of every low-priority
+// one still waiting, except that it never overtakes a message sent before it
+// on its own ordered channel (those go ahead with it). Unreliable messages
+// are not held back by the window: they go at once, whatever their priority.
 enum class PacketPriority : uint8_t { High, Low };
 
 // Each reliability travels on channels of its own, so an unreliable packet
 // never waits for a reliable one sent before it.
 enum class PacketReliability : uint8_t {
     UnreliableSequenced,   // may be lost; an older one arriving after a newer one is dropped
-    Reliable,              // always arrives
+    // Always arrives, in no particular order; the channel is not used. A lost
+    // message holds back at most every kOrderingChannels-th message sent after
+    // it to the same peer until it is sent again; the others arrive meanwhile.
+    Reliable,
     ReliableOrdered,       // always arrives, in the order sent on its channel
 };
 
@@ -61,7 +69,7 @@ public:
 class NetworkPeer {
 public:
     static constexpr size_t kMaxPacketSize = 256 * 1024;   // larger sends are refused
-    static constexpr uint8_t kOrderingChannels = 32;        // channels 0-31 per reliability
+    static constexpr uint8_t kOrderingChannels = 32;        // channels 0-31 of the ordered reliabilities
     static constexpr uint32_t kDefaultTimeoutMs = 6000;     // a silent peer counts as lost after ~7.5 s
     static constexpr uint32_t kHandshakeTimeoutMs = 5000;   // an incoming peer must have sent its handshake by then
 
@@ -78,8 +86,10 @@ public:
     // peers, besides the connections this peer makes, and starts the service
     // thread. False when already active or on failure.
     bool Startup(uint16_t maxConnections, uint16_t port, const std::string& bindHost = "");
-    // Closes every connection gracefully, waits up to blockMs for the others
-    // to acknowledge, then closes the socket and stops the service thread.
+    // Closes every connection gracefully, once the messages queued for it
+    // went out, waits up to blockMs for the others to acknowledge, then
+    // closes the socket and stops the service thread (what is still queued
+    // then is dropped).
     void Shutdown(uint32_t blockMs);
     bool IsActive() const;
     // Starts connecting; the outcome arrives as a packet: 14 accepted, or 15,
@@ -87,7 +97,9 @@ public:
     // when not active, the host does not resolve, the password is longer than
     // 255 bytes, or a connection to that address exists or is in progress.
     bool Connect(const std::string& host, uint16_t port, const std::string& password);
-    // notify: the other side receives 19; otherwise it loses the connection (20).
+    // notify: the other side receives the messages already queued for it,
+    // then 19; otherwise it loses the connection (20) and the queue is dropped.
+    // Either way nothing more is sent to it from now on.
     void CloseConnection(const SystemAddress& address, bool notify);
     // Connections that completed the handshake and are not closing.
     bool IsConnected(const SystemAddress& address) const;
@@ -110,9 +122,10 @@ public:
     // ---- Messages ----
     // The next queued packet, or null.
     std::unique_ptr<NetworkPacket> Receive();
-    // Sends to target, or with broadcast to every connection but target.
-    // False when nothing could be sent: not active, empty or larger than
-    // kMaxPacketSize, channel beyond kOrderingChannels, no such connection.
+    // Sends to target, or with broadcast to every connection but target, by
+    // priority (see PacketPriority). False when nothing could be sent: not
+    // active, empty or larger than kMaxPacketSize, channel beyond
+    // kOrderingChannels, no such connection.
     bool Send(const uint8_t* data, size_t size, PacketPriority priority, PacketReliability reliability,
               uint8_t channel, const SystemAddress& target, bool broadcast);
     bool Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability, uint8_t channel,

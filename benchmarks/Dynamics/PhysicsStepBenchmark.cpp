@@ -1,7 +1,8 @@
 // The cost of the physics layer over Bullet: the same world of 1,000 boxes
 // settling on a floor, stepped 300 times through the layer and through Bullet
 // directly. Both worlds use what the layer builds: one compound per body, the
-// same solver iterations, friction, sleep thresholds and sleep delay.
+// same solver iterations, skin (linear slop), friction, sleep thresholds and
+// sleep delay.
 #include "Runtime/Dynamics/PhysicsSDK.h"
 
 #include <benchmark/benchmark.h>
@@ -117,6 +118,7 @@ void BM_RawBulletStep(benchmark::State& state)
         auto raw = std::make_unique<RawWorld>();
         raw->world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
         raw->world.getSolverInfo().m_numIterations = kIterations;
+        raw->world.getSolverInfo().m_linearSlop = sdk->GetParameter(kPhysicsSkinWidth);   // the layer's skin
         raw->Add(btVector3(50.0f, 0.5f, 50.0f), btVector3(0.0f, -0.5f, 0.0f), 0.0f);
         for (int i = 0; i < kSide * kSide * kSide; ++i) {
             const Vector3f p = BoxPosition(i);

@@ -327,6 +327,124 @@ TEST_F(ColliderTests, ATriggerOnlyBodyGetsUnitInertiaAtItsOrigin)
     ExpectVectorNear(body.GetActor()->GetCenterOfMassLocalPosition(), Vector3f(1, 0, 0));
 }
 
+// ---- Continuous-collision skeletons ----
+
+// Each primitive's skeleton at half its serialized size, in its local frame.
+enum class Primitive { Box, Sphere, Capsule };
+
+struct SkeletonCase {
+    const char* name;
+    Primitive primitive;
+    void (*make)(Collider&);
+    uint32_t vertices;
+    uint32_t triangles;
+    uint32_t vertex;   // one vertex to check
+    Vector3f at;
+};
+
+template<class T>
+T& As(Collider& collider)
+{
+    return static_cast<T&>(collider);
+}
+
+const SkeletonCase kSkeletonCases[] = {
+    {"box: corner 0 at (+x, -y, -z), moved by the centre", Primitive::Box,
+     [](Collider& c) { As<BoxCollider>(c).SetSize(Vector3f(2, 4, 6)); As<BoxCollider>(c).SetCenter(Vector3f(1, 0, 0)); },
+     8, 12, 0, Vector3f(1.5f, -1, -1.5f)},
+    {"box: corner 7 at (-x, +y, +z)", Primitive::Box, [](Collider& c) { As<BoxCollider>(c).SetSize(Vector3f(2, 4, 6)); }, 8, 12, 7,
+     Vector3f(-0.5f, 1, 1.5f)},
+    {"sphere: the top, moved by the centre", Primitive::Sphere,
+     [](Collider& c) { As<SphereCollider>(c).SetRadius(0.5f); As<SphereCollider>(c).SetCenter(Vector3f(0, 1, 0)); }, 6,
+     8, 5, Vector3f(0, 1.25f, 0)},
+    {"capsule along y: the lower tip, turned half a turn about x", Primitive::Capsule,
+     [](Collider& c) { As<CapsuleCollider>(c).SetRadius(0.5f); As<CapsuleCollider>(c).SetHeight(2); }, 10, 16, 0,
+     Vector3f(0, 0.75f, 0)},
+    {"capsule along x: the upper tip turned onto -x", Primitive::Capsule,
+     [](Collider& c) {
+         As<CapsuleCollider>(c).SetRadius(0.5f);
+         As<CapsuleCollider>(c).SetHeight(2);
+         As<CapsuleCollider>(c).SetDirection(0);
+     },
+     10, 16, 9, Vector3f(-0.75f, 0, 0)},
+};
+
+TEST_F(ColliderTests, ContinuousCollisionGivesABodysShapesTheirSkeletons)
+{
+    PhysicsSDK& sdk = *GetPhysicsSDK();
+    for (const SkeletonCase& c : kSkeletonCases) {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeObject(c.name, Vector3f(0, 10, 0));
+        Rigidbody& body = Add<Rigidbody>(gameObject);
+        Collider* collider = nullptr;
+        switch (c.primitive) {
+        case Primitive::Box: collider = &Add<BoxCollider>(gameObject); break;
+        case Primitive::Sphere: collider = &Add<SphereCollider>(gameObject); break;
+        case Primitive::Capsule: collider = &Add<CapsuleCollider>(gameObject); break;
+        }
+        c.make(*collider);
+        const int32_t before = sdk.GetCCDSkeletonCount();
+        EXPECT_EQ(collider->GetShape()->GetCCDSkeleton(), nullptr);   // discrete: none
+        body.SetCollisionDetectionMode(1);
+        const PhysicsCcdSkeleton* const skeleton = collider->GetShape()->GetCCDSkeleton();
+        ASSERT_NE(skeleton, nullptr);
+        EXPECT_EQ(skeleton->GetVertexCount(), c.vertices);
+        EXPECT_EQ(skeleton->GetTriangleCount(), c.triangles);
+        ExpectVectorNear(skeleton->GetVertex(c.vertex), c.at);
+        EXPECT_FALSE(collider->GetShape()->GetFlag(kPhysicsShapeDynamicContinuousCollision));
+        EXPECT_EQ(sdk.GetCCDSkeletonCount(), before + 1);
+        // Mode 2 also meets moving bodies; the old skeleton goes with its shape.
+        body.SetCollisionDetectionMode(2);
+        ASSERT_NE(collider->GetShape()->GetCCDSkeleton(), nullptr);
+        EXPECT_TRUE(collider->GetShape()->GetFlag(kPhysicsShapeDynamicContinuousCollision));
+        EXPECT_EQ(sdk.GetCCDSkeletonCount(), before + 1);
+        body.SetCollisionDetectionMode(0);
+        EXPECT_EQ(collider->GetShape()->GetCCDSkeleton(), nullptr);
+        EXPECT_EQ(sdk.GetCCDSkeletonCount(), before);
+    }
+    // A collider without a body has none, whatever the others do.
+    BoxCollider& still = Add<BoxCollider>(MakeObject("Static"));
+    EXPECT_EQ(still.GetShape()->GetCCDSkeleton(), nullptr);
+}
+
+struct FastBodyCase {
+    const char* name;
+    bool continuousCollision;   // parameter 8
+    int32_t mode;
+    bool stops;
+};
+
+constexpr FastBodyCase kFastBodyCases[] = {
+    {"discrete: passes through", true, 0, false},
+    {"continuous: stops at the wall", true, 1, true},
+    {"continuous with parameter 8 off: passes through", false, 1, false},
+};
+
+TEST_F(ColliderTests, AFastBodyWithContinuousCollisionStopsAtAThinWall)
+{
+    PhysicsSDK& sdk = *GetPhysicsSDK();
+    const float saved = sdk.GetParameter(kPhysicsContinuousCollision);
+    for (size_t i = 0; i < std::size(kFastBodyCases); ++i) {
+        const FastBodyCase& c = kFastBodyCases[i];
+        SCOPED_TRACE(c.name);
+        sdk.SetParameter(kPhysicsContinuousCollision, c.continuousCollision ? 1.0f : 0.0f);
+        const float z = 20.0f * static_cast<float>(i);
+        Add<BoxCollider>(MakeObject("Wall", Vector3f(5, 0, z), Vector3f(0.1f, 6, 6)));
+        GameObject& ball = MakeObject("Ball", Vector3f(0, 0, z));
+        Add<SphereCollider>(ball).SetRadius(0.25f);
+        Rigidbody& body = Add<Rigidbody>(ball);
+        body.SetUseGravity(false);
+        body.SetCollisionDetectionMode(c.mode);
+        body.SetVelocity(Vector3f(100, 0, 0));
+        Step(4);
+        if (c.stops)
+            EXPECT_LT(PositionOf(ball).x, 4.95f);
+        else
+            EXPECT_GT(PositionOf(ball).x, 5.05f);
+    }
+    sdk.SetParameter(kPhysicsContinuousCollision, saved);
+}
+
 TEST_F(ColliderTests, SerializedFieldsInOrder)
 {
     GameObject& gameObject = MakeObject("Colliders");

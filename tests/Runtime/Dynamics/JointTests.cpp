@@ -118,6 +118,10 @@ TEST_F(JointTests, LimitsReachTheSDKInRadiansWithSwappedEnds)
         EXPECT_FALSE(solver.springConstraint);
         EXPECT_NEAR(solver.lowLimit, test.low, 1e-5f);
         EXPECT_NEAR(solver.highLimit, test.high, 1e-5f);
+        // The hinge hands over a hardness of 0 for both ends: the softest stop.
+        EXPECT_EQ(desc.limitLow.hardness, 0.0f);
+        EXPECT_EQ(desc.limitHigh.hardness, 0.0f);
+        EXPECT_NEAR(solver.limitErp, 0.2f, 1e-6f);
     }
 }
 
@@ -127,6 +131,7 @@ TEST_F(JointTests, AMotorReachesTheHingeInRadiansWithAnImpulseOfForceTimesTheSte
     JointMotor motor;
     motor.targetVelocity = 180.0f;
     motor.force = 10.0f;
+    motor.freeSpin = 1;
     joint.SetMotor(motor);
     joint.SetUseMotor(true);
     joint.ApplyJoint();
@@ -139,6 +144,8 @@ TEST_F(JointTests, AMotorReachesTheHingeInRadiansWithAnImpulseOfForceTimesTheSte
     EXPECT_TRUE(solver.motorEnabled);
     EXPECT_NEAR(solver.motorVelocity, kPi, 1e-6f);
     EXPECT_NEAR(solver.motorMaxImpulse, 10.0f * m_Time->GetFixedDeltaTime(), 1e-6f);
+    EXPECT_TRUE(desc.motorFreeSpin);
+    EXPECT_TRUE(solver.motorFreeSpin);
 }
 
 TEST_F(JointTests, ASpringUsesASixDegreeSpringConstraintAboutTheHingeAxis)
@@ -158,6 +165,8 @@ TEST_F(JointTests, ASpringUsesASixDegreeSpringConstraintAboutTheHingeAxis)
     EXPECT_FLOAT_EQ(solver.damping, 2.0f);
     EXPECT_NEAR(solver.equilibrium, kPi / 2.0f, 1e-6f);
     EXPECT_FALSE(solver.limited);
+    // Physics start-up turns the improved spring solver (parameter 98) off.
+    EXPECT_FALSE(solver.springLimited);
     // Still a hinge: the anchor stays put while the body swings.
     Step(50);
     const Vector3f anchor = joint.GetGameObject().QueryComponent<Transform>()->ComputeWorldPoint(Vector3f(0, 0.5f, 0));

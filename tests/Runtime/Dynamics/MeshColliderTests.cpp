@@ -56,6 +56,22 @@ protected:
         return PositionOf(box).y;
     }
 
+    // A unit cube as a mesh, centred on its origin, its faces turned outwards.
+    Mesh& MakeCube()
+    {
+        Mesh& cube = *CreateObjectOfClass<Mesh>(0);
+        m_Meshes.push_back(cube.GetInstanceID());
+        const Vector3f points[8] = {Vector3f(-0.5f, -0.5f, -0.5f), Vector3f(0.5f, -0.5f, -0.5f),
+                                    Vector3f(0.5f, 0.5f, -0.5f),   Vector3f(-0.5f, 0.5f, -0.5f),
+                                    Vector3f(-0.5f, -0.5f, 0.5f),  Vector3f(0.5f, -0.5f, 0.5f),
+                                    Vector3f(0.5f, 0.5f, 0.5f),    Vector3f(-0.5f, 0.5f, 0.5f)};
+        const int32_t triangles[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                       3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+        cube.SetVertices(points, 8);
+        cube.SetIndicesForSubMesh(triangles, 36, 0, kMeshIndicesRebuildCollision);
+        return cube;
+    }
+
     static PhysicsSDK& SDK() { return *GetPhysicsSDK(); }
 
     std::vector<InstanceID> m_Meshes;
@@ -125,15 +141,23 @@ TEST_F(MeshColliderTests, AMirroredColliderIsCookedPrivatelyAndStillHolds)
     EXPECT_EQ(hit.collider, &mirrored);
 }
 
-TEST_F(MeshColliderTests, ARayOnAMeshColliderReportsTheTriangle)
+TEST_F(MeshColliderTests, ARayOnAMeshColliderReportsTheTriangleAndWhereOnIt)
 {
     Mesh& floor = MakeFloor();
+    // The same floor, moved and scaled by 2 (a private scaled cooking).
+    const Vector3f offset(0, 0, 30);
     MeshCollider& collider = MakeMeshCollider("Floor", floor);
+    MeshCollider& scaled = MakeMeshCollider("Scaled floor", floor, offset, Vector3f(2, 2, 2));
+    Step();   // queries see static actors where their last step left them
+    // Triangle 0 has the corners (-5, -5), (-5, 5), (5, -5) in x and z, triangle 1 (-5, 5), (5, 5), (5, -5).
     static constexpr struct {
         float x;
         float z;
         uint32_t triangle;
-    } kRays[] = {{-3, -3, 0}, {3, 3, 1}, {4, -4.5f, 0}, {-1, 2, 1}};
+        float u;
+        float v;
+    } kRays[] = {{-3, -3, 0, 0.2f, 0.2f}, {3, 3, 1, 0.6f, 0.2f}, {4, -4.5f, 0, 0.05f, 0.9f}, {-1, 2, 1, 0.1f, 0.3f},
+                 {-5, -5, 0, 0, 0}};
     for (const auto& ray : kRays) {
         SCOPED_TRACE(testing::Message() << ray.x << ", " << ray.z);
         RaycastHit hit;
@@ -142,7 +166,24 @@ TEST_F(MeshColliderTests, ARayOnAMeshColliderReportsTheTriangle)
         EXPECT_EQ(hit.faceID, ray.triangle);
         EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
         EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+        EXPECT_NEAR(hit.barycentricCoordinate.x, ray.u, 1e-4f);
+        EXPECT_NEAR(hit.barycentricCoordinate.y, ray.v, 1e-4f);
+        RaycastHit scaledHit;
+        ASSERT_TRUE(m_Manager->Raycast(Ray(offset + Vector3f(2 * ray.x, 5, 2 * ray.z), Vector3f(0, -1, 0)), 10.0f,
+                                       scaledHit, -1));
+        EXPECT_EQ(scaledHit.collider, &scaled);
+        EXPECT_EQ(scaledHit.faceID, ray.triangle);
+        EXPECT_NEAR(scaledHit.barycentricCoordinate.x, ray.u, 1e-4f);
+        EXPECT_NEAR(scaledHit.barycentricCoordinate.y, ray.v, 1e-4f);
     }
+    // A primitive has no triangles: its hits stay at (0, 0).
+    GameObject& box = MakeObject("Box", Vector3f(0, 0, -30));
+    Add<BoxCollider>(box);
+    RaycastHit hit;
+    ASSERT_TRUE(m_Manager->Raycast(Ray(Vector3f(0.2f, 5, -30.3f), Vector3f(0, -1, 0)), 10.0f, hit, -1));
+    EXPECT_EQ(hit.faceID, 0u);
+    EXPECT_EQ(hit.barycentricCoordinate.x, 0.0f);
+    EXPECT_EQ(hit.barycentricCoordinate.y, 0.0f);
 }
 
 TEST_F(MeshColliderTests, DestroyingTheMeshReleasesEveryShapeBuiltOnIt)
@@ -197,16 +238,7 @@ TEST_F(MeshColliderTests, AConvexHullOnABodyFallsAndRests)
     Mesh& floor = MakeFloor();
     MakeMeshCollider("Floor", floor);
     // A unit cube as a mesh, its hull on a dynamic body.
-    Mesh& cube = *CreateObjectOfClass<Mesh>(0);
-    m_Meshes.push_back(cube.GetInstanceID());
-    const Vector3f points[8] = {Vector3f(-0.5f, -0.5f, -0.5f), Vector3f(0.5f, -0.5f, -0.5f),
-                                Vector3f(0.5f, 0.5f, -0.5f),   Vector3f(-0.5f, 0.5f, -0.5f),
-                                Vector3f(-0.5f, -0.5f, 0.5f),  Vector3f(0.5f, -0.5f, 0.5f),
-                                Vector3f(0.5f, 0.5f, 0.5f),    Vector3f(-0.5f, 0.5f, 0.5f)};
-    const int32_t triangles[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
-                                   3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
-    cube.SetVertices(points, 8);
-    cube.SetIndicesForSubMesh(triangles, 36, 0, kMeshIndicesRebuildCollision);
+    Mesh& cube = MakeCube();
     GameObject& body = MakeObject("Hull", Vector3f(1, 3, 1));
     MeshCollider& hull = Add<MeshCollider>(body);
     hull.SetConvex(true);
@@ -219,25 +251,59 @@ TEST_F(MeshColliderTests, AConvexHullOnABodyFallsAndRests)
     EXPECT_NEAR(PositionOf(body).y, 0.5f, 0.08f);
 }
 
-TEST_F(MeshColliderTests, ATriangleMeshOnAMovingBodyGetsNoShapeAndSaysSoOnce)
+struct MovingMeshCase {
+    const char* name;
+    bool meshFloor;   // else a box floor
+};
+
+constexpr MovingMeshCase kMovingMeshCases[] = {
+    {"on a triangle-mesh floor", true},
+    {"on a box floor", false},
+};
+
+TEST_F(MeshColliderTests, ATriangleMeshOnAMovingBodyFallsRestsAndTurnsKinematicAndBack)
 {
-    Mesh& floor = MakeFloor();
-    GameObject& body = MakeObject("Concave", Vector3f(0, 3, 0));
-    Add<Rigidbody>(body);
-    Testing::ConsoleCapture console;
-    MeshCollider& collider = Add<MeshCollider>(body);
-    collider.SetSharedMesh(&floor);
-    EXPECT_EQ(collider.GetShape(), nullptr);
-    collider.SetConvex(false);
-    collider.OnForceRecreateCollider();
-    int reports = 0;
-    for (const Testing::ConsoleCapture::Report& report : console.Reports())
-        reports += report.message.find("non-kinematic rigidbody") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(reports, 1);
-    // On a kinematic body it is allowed.
-    body.QueryComponent<Rigidbody>()->SetIsKinematic(true);
-    collider.OnForceRecreateCollider();
-    EXPECT_NE(collider.GetShape(), nullptr);
+    for (const MovingMeshCase& c : kMovingMeshCases) {
+        SCOPED_TRACE(c.name);
+        const Vector3f at(c.meshFloor ? 0.0f : 40.0f, 0.0f, 0.0f);
+        if (c.meshFloor) {
+            MakeMeshCollider("Floor", MakeFloor(), at);
+        } else {
+            GameObject& floor = MakeObject("Box floor", at + Vector3f(0, -0.5f, 0), Vector3f(10, 1, 10));
+            Add<BoxCollider>(floor);
+        }
+        Testing::ConsoleCapture console;
+        GameObject& body = MakeObject("Concave", at + Vector3f(0, 3, 0));
+        Rigidbody& rigidbody = Add<Rigidbody>(body);
+        MeshCollider& collider = Add<MeshCollider>(body);
+        collider.SetSharedMesh(&MakeCube());
+        PhysicsShape* const shape = collider.GetShape();
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->GetType(), PhysicsShapeType::TriangleMesh);
+        EXPECT_EQ(collider.GetAttachedRigidbody(), &rigidbody);
+        Step(150);
+        EXPECT_NEAR(PositionOf(body).y, 0.5f, 0.05f);
+        // Rays find its triangles.
+        RaycastHit hit;
+        ASSERT_TRUE(m_Manager->Raycast(Ray(at + Vector3f(0.1f, 5, 0.2f), Vector3f(0, -1, 0)), 10.0f, hit, -1));
+        EXPECT_EQ(hit.collider, &collider);
+        EXPECT_LT(hit.faceID, 12u);
+        EXPECT_NEAR(hit.point.y, PositionOf(body).y + 0.5f, 0.01f);
+        EXPECT_GE(hit.barycentricCoordinate.x, 0.0f);
+        EXPECT_GE(hit.barycentricCoordinate.y, 0.0f);
+        EXPECT_LE(hit.barycentricCoordinate.x + hit.barycentricCoordinate.y, 1.0f + 1e-5f);
+        // Kinematic it stays where it is put, with the same shape; moving again it falls back.
+        rigidbody.SetIsKinematic(true);
+        body.QueryComponent<Transform>()->SetWorldPosition(at + Vector3f(0, 2, 0));
+        Step(20);
+        EXPECT_NEAR(PositionOf(body).y, 2.0f, 1e-4f);
+        rigidbody.SetIsKinematic(false);
+        EXPECT_EQ(collider.GetShape(), shape);
+        Step(150);
+        EXPECT_NEAR(PositionOf(body).y, 0.5f, 0.05f);
+        for (const Testing::ConsoleCapture::Report& report : console.Reports())
+            ADD_FAILURE() << report.message;
+    }
 }
 
 } // namespace

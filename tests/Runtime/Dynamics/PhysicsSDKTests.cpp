@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -114,6 +115,9 @@ protected:
         return MakeStatic(At(Vector3f(0.0f, -0.5f, 0.0f)), Box(Vector3f(10.0f, 0.5f, 10.0f), group));
     }
 
+    // Where a box of the given half height rests on the floor: sunk in by the skin width.
+    float RestingHeight(float halfHeight) const { return halfHeight - m_SDK->GetParameter(kPhysicsSkinWidth); }
+
     void Step(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
@@ -156,7 +160,7 @@ TEST_F(PhysicsSDKTests, LayerPairsDecideWhetherABoxRestsOrFallsThrough)
         Step(100);
         const float y = box->GetGlobalPose().position.y;
         if (c.collide)
-            EXPECT_NEAR(y, 0.5f, 0.02f);
+            EXPECT_NEAR(y, RestingHeight(0.5f), 0.02f);
         else
             EXPECT_LT(y, -5.0f);
         EXPECT_EQ(m_Scene->GetGroupCollisionFlag(c.boxLayer, c.floorLayer), c.collide);
@@ -234,6 +238,288 @@ TEST_F(PhysicsSDKTests, NonDynamicActorsMeetOnlyThroughTriggers)
     EXPECT_NEAR(wall->GetGlobalPose().position.x, 0.0f, 1e-6f);
 }
 
+// ---- Continuous collision ----
+
+// A cube of the given half size around the shape's origin as a skeleton.
+PhysicsCcdSkeleton* MakeCubeSkeleton(PhysicsSDK& sdk, float half)
+{
+    static constexpr uint32_t kTriangles[] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
+                                              4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};
+    float points[24];
+    for (int i = 0; i < 8; ++i) {
+        points[3 * i] = (i & 4) ? -half : half;
+        points[3 * i + 1] = (i & 2) ? half : -half;
+        points[3 * i + 2] = (i & 1) ? half : -half;
+    }
+    PhysicsMeshDesc desc;
+    desc.vertexCount = 8;
+    desc.triangleCount = 12;
+    desc.points = points;
+    desc.triangles = kTriangles;
+    return sdk.CreateCCDSkeleton(desc);
+}
+
+struct ContinuousCollisionCase {
+    const char* name;
+    bool parameterOn;
+    bool skeleton;
+    bool movingWall;    // a heavy dynamic wall instead of a static one
+    bool dynamicFlag;   // the shape stops at moving bodies too
+    bool triggerWall;
+    bool layersCollide;
+    bool stops;
+};
+
+constexpr ContinuousCollisionCase kContinuousCollisionCases[] = {
+    {"parameter 8 off: passes through", false, true, false, false, false, true, false},
+    {"no skeleton: passes through", true, false, false, false, false, true, false},
+    {"a skeleton stops at a static wall", true, true, false, false, false, true, true},
+    {"a moving wall needs the dynamic flag", true, true, true, false, false, true, false},
+    {"with the dynamic flag it stops at a moving wall", true, true, true, true, false, true, true},
+    {"a trigger wall does not stop it", true, true, false, false, true, true, false},
+    {"nor a wall on a layer it does not collide with", true, true, false, false, false, false, false},
+};
+
+TEST_F(PhysicsSDKTests, FastShapesWithASkeletonStopAtThinWalls)
+{
+    for (const ContinuousCollisionCase& c : kContinuousCollisionCases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_Scene->SetGravity(Vector3f::zero);
+        m_SDK->SetParameter(kPhysicsContinuousCollision, c.parameterOn ? 1.0f : 0.0f);
+        m_SDK->SetParameter(kPhysicsContinuousCollisionEpsilon, 0.01f);
+        m_Scene->SetGroupCollisionFlag(0, 1, c.layersCollide);
+        // A wall 0.1 thick whose near face is at x = 4.95.
+        const PhysicsShapeDesc wallShape = Box(Vector3f(0.05f, 3.0f, 3.0f), 1, c.triggerWall ? kPhysicsShapeTrigger : 0u);
+        PhysicsActor* const wall = c.movingWall ? MakeDynamic(At(Vector3f(5.0f, 0.0f, 0.0f)), {wallShape}, 0, 1000.0f)
+                                                : MakeStatic(At(Vector3f(5.0f, 0.0f, 0.0f)), wallShape);
+        ASSERT_NE(wall, nullptr);
+        // A box 0.5 wide at 100 m/s: 2 m a step.
+        PhysicsShapeDesc shape = Box(Vector3f(0.25f, 0.25f, 0.25f), 0, c.dynamicFlag ? kPhysicsShapeDynamicContinuousCollision : 0u);
+        shape.ccdSkeleton = c.skeleton ? MakeCubeSkeleton(*m_SDK, 0.125f) : nullptr;
+        PhysicsActor* const bullet = MakeDynamic(At(Vector3f::zero), {shape});
+        ASSERT_NE(bullet, nullptr);
+        bullet->SetLinearVelocity(Vector3f(100.0f, 0.0f, 0.0f));
+        Step(4);
+        const float x = bullet->GetGlobalPose().position.x;
+        if (c.stops) {
+            EXPECT_GT(x, 4.0f);
+            EXPECT_LT(x, 4.95f);
+            EXPECT_LT(bullet->GetLinearVelocity().x, 10.0f);
+        } else {
+            EXPECT_GT(x, 7.5f);
+        }
+        EXPECT_TRUE(m_Errors.errors.empty());
+    }
+}
+
+TEST_F(PhysicsSDKTests, SkeletonsLiveWhileShapesUseThemAndBadOnesAreRefused)
+{
+    const uint32_t triangle[] = {0, 1, 2};
+    const uint32_t outOfRange[] = {0, 1, 3};
+    const float flat[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    PhysicsMeshDesc desc;
+    desc.vertexCount = 3;
+    desc.points = flat;
+    desc.triangleCount = 0;
+    desc.triangles = triangle;
+    EXPECT_EQ(m_SDK->CreateCCDSkeleton(desc), nullptr);   // no triangle
+    desc.triangleCount = 1;
+    desc.triangles = outOfRange;
+    EXPECT_EQ(m_SDK->CreateCCDSkeleton(desc), nullptr);   // an index past the points
+    desc.triangles = triangle;
+    EXPECT_EQ(m_SDK->CreateCCDSkeleton(desc), nullptr);   // flat: no room inside
+    EXPECT_EQ(m_Errors.errors.size(), 3u);
+    EXPECT_EQ(m_SDK->GetCCDSkeletonCount(), 0);
+
+    PhysicsCcdSkeleton* const skeleton = MakeCubeSkeleton(*m_SDK, 0.25f);
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_EQ(skeleton->GetVertexCount(), 8u);
+    EXPECT_EQ(skeleton->GetTriangleCount(), 12u);
+    EXPECT_EQ(skeleton->GetVertex(5), Vector3f(-0.25f, -0.25f, 0.25f));
+    EXPECT_EQ(m_SDK->GetCCDSkeletonCount(), 1);
+    PhysicsShapeDesc shape = Box(Vector3f(0.5f, 0.5f, 0.5f));
+    shape.ccdSkeleton = skeleton;
+    PhysicsActor* const body = MakeDynamic(At(Vector3f::zero), {shape});
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetShape(0)->GetCCDSkeleton(), skeleton);
+    EXPECT_EQ(skeleton->GetReferenceCount(), 1);
+    // Released while a shape uses it: it stays until the shape goes.
+    m_SDK->ReleaseCCDSkeleton(*skeleton);
+    EXPECT_EQ(m_SDK->GetCCDSkeletonCount(), 0);
+    EXPECT_EQ(skeleton->GetVertexCount(), 8u);
+    m_Scene->ReleaseActor(*body);
+    EXPECT_EQ(m_Errors.errors.size(), 3u);
+}
+
+// ---- Revolute joints ----
+
+// A hinge about z through the body's own centre, held to the world.
+PhysicsRevoluteJointDesc HingeAtCentre(PhysicsActor& body)
+{
+    PhysicsRevoluteJointDesc desc;
+    desc.actors[0] = &body;
+    desc.localAnchor[1] = body.GetGlobalPose().position;
+    return desc;
+}
+
+struct HardnessCase {
+    const char* name;
+    float hardness;
+    float share;   // of an overshoot taken back in one step
+};
+
+constexpr HardnessCase kHardnessCases[] = {
+    {"softest", 0.0f, 0.2f},
+    {"half", 0.5f, 0.5f},
+    {"hard", 1.0f, 0.8f},
+    {"beyond 1 counts as 1", 3.0f, 0.8f},
+};
+
+TEST_F(PhysicsSDKTests, ALimitsHardnessSetsHowMuchOfAnOvershootOneStepTakesBack)
+{
+    for (const bool spring : {false, true}) {
+        for (const HardnessCase& c : kHardnessCases) {
+            SCOPED_TRACE(testing::Message() << c.name << (spring ? ", spring constraint" : ", hinge"));
+            SetUp();
+            m_Scene->SetGravity(Vector3f::zero);
+            PhysicsActor* const body = MakeDynamic(At(Vector3f::zero), {Box(Vector3f(0.5f, 0.5f, 0.5f))});
+            PhysicsRevoluteJointDesc desc = HingeAtCentre(*body);
+            desc.flags = kPhysicsRevoluteLimitEnabled | (spring ? kPhysicsRevoluteSpringEnabled : 0u);
+            desc.limitLow = {-0.5f, 0.0f, c.hardness};
+            desc.limitHigh = {0.5f, 0.0f, c.hardness};
+            PhysicsJoint* const joint = m_Scene->CreateJoint(desc);
+            ASSERT_NE(joint, nullptr);
+            // Turned 0.3 past a limit, at rest.
+            body->SetGlobalOrientation(Quaternionf(0.0f, 0.0f, std::sin(0.4f), std::cos(0.4f)));
+            const float before = std::abs(joint->GetAngle()) - 0.5f;
+            ASSERT_NEAR(before, 0.3f, 1e-4f);
+            Step();
+            const float after = std::abs(joint->GetAngle()) - 0.5f;
+            EXPECT_NEAR(joint->GetSolverValues().limitErp, c.share, 1e-6f);
+            EXPECT_NEAR(after, before * (1.0f - c.share), 0.01f);
+        }
+    }
+}
+
+// How each constraint meets a stop: the hinge passes it within the step that
+// reaches it and then takes the overshoot back, which leaves up to the
+// stop's share (a fifth at hardness 0) of the speed behind besides the
+// bounce; the spring constraint slows the hinge down before a soft stop, so
+// only a hard one gives back the whole bounce.
+struct BounceCase {
+    const char* name;
+    bool spring;
+    float hardness;
+    float tolerance;
+};
+
+constexpr BounceCase kBounceCases[] = {
+    {"hinge", false, 0.0f, 0.65f},
+    {"spring constraint", true, 1.0f, 0.05f},
+};
+
+TEST_F(PhysicsSDKTests, ALimitBouncesWithTheRestitutionOfTheEndItMeets)
+{
+    for (const BounceCase& c : kBounceCases) {
+        for (const float restitution : {0.0f, 0.5f, 1.0f}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", restitution " << restitution);
+            SetUp();
+            m_Scene->SetGravity(Vector3f::zero);
+            PhysicsActor* const body = MakeDynamic(At(Vector3f::zero), {Box(Vector3f(0.5f, 0.5f, 0.5f))});
+            body->SetGlobalOrientation(Quaternionf(0.0f, 0.0f, std::sin(0.2f), std::cos(0.2f)));
+            PhysicsRevoluteJointDesc desc = HingeAtCentre(*body);
+            desc.flags = kPhysicsRevoluteLimitEnabled | (c.spring ? kPhysicsRevoluteSpringEnabled : 0u);
+            desc.limitLow = {-0.5f, 0.0f, c.hardness};
+            desc.limitHigh = {0.5f, 0.0f, c.hardness};
+            PhysicsJoint* const probe = m_Scene->CreateJoint(desc);
+            ASSERT_NE(probe, nullptr);
+            // Turned 0.4 towards one end and turning on towards it: that end bounces, the other one never.
+            const bool towardsHigh = probe->GetAngle() > 0.0f;
+            (towardsHigh ? desc.limitHigh : desc.limitLow).restitution = restitution;
+            (towardsHigh ? desc.limitLow : desc.limitHigh).restitution = 1.0f - restitution;
+            ASSERT_TRUE(probe->LoadFromDesc(desc));
+            EXPECT_NEAR(probe->GetSolverValues().limitBounce, restitution, 1e-6f);
+            body->SetAngularVelocity(Vector3f(0.0f, 0.0f, 3.0f));
+            Step(10);
+            EXPECT_NEAR(body->GetAngularVelocity().z, -3.0f * restitution, c.tolerance);
+        }
+    }
+}
+
+struct FreeSpinCase {
+    const char* name;
+    bool freeSpin;
+    float start;   // turning speeds along the target's way (the target's speed is 2)
+    float end;
+};
+
+constexpr FreeSpinCase kFreeSpinCases[] = {
+    {"a motor brings a faster hinge down to its target", false, 5.0f, 2.0f},
+    {"a free-spinning motor does not brake it", true, 5.0f, 5.0f},
+    {"both speed a slower hinge up", true, 0.0f, 2.0f},
+    {"and one turning the other way", true, -3.0f, 2.0f},
+};
+
+TEST_F(PhysicsSDKTests, AFreeSpinningMotorNeverBrakes)
+{
+    for (const bool spring : {false, true}) {
+        for (const float target : {2.0f, -2.0f}) {
+            for (const FreeSpinCase& c : kFreeSpinCases) {
+                SCOPED_TRACE(testing::Message() << c.name << ", target " << target
+                                                << (spring ? ", spring constraint" : ", hinge"));
+                SetUp();
+                m_Scene->SetGravity(Vector3f::zero);
+                PhysicsActor* const body = MakeDynamic(At(Vector3f::zero), {Box(Vector3f(0.5f, 0.5f, 0.5f))});
+                PhysicsRevoluteJointDesc desc = HingeAtCentre(*body);
+                desc.flags = kPhysicsRevoluteMotorEnabled | (spring ? kPhysicsRevoluteSpringEnabled : 0u);
+                desc.motorVelocity = target;
+                desc.motorMaxForce = 100.0f;
+                desc.motorFreeSpin = c.freeSpin;
+                PhysicsJoint* const joint = m_Scene->CreateJoint(desc);
+                ASSERT_NE(joint, nullptr);
+                EXPECT_EQ(joint->GetSolverValues().motorFreeSpin, c.freeSpin);
+                // Which way of the body's turn about z the target drives it.
+                Step(10);
+                const float way = body->GetAngularVelocity().z > 0.0f ? 1.0f : -1.0f;
+                ASSERT_NEAR(body->GetAngularVelocity().z, 2.0f * way, 0.05f);
+                body->SetAngularVelocity(Vector3f(0.0f, 0.0f, c.start * way));
+                Step(10);
+                EXPECT_NEAR(body->GetAngularVelocity().z, c.end * way, 0.05f);
+            }
+        }
+    }
+}
+
+TEST_F(PhysicsSDKTests, TheImprovedSpringSolverKeepsAStiffSpringWithinTheStep)
+{
+    for (const bool improved : {true, false}) {
+        SCOPED_TRACE(improved ? "parameter 98 on" : "parameter 98 off");
+        SetUp();
+        m_Scene->SetGravity(Vector3f::zero);
+        m_SDK->SetParameter(kPhysicsImprovedSpringSolver, improved ? 1.0f : 0.0f);
+        m_SDK->SetParameter(kPhysicsMaxAngularVelocity, 100.0f);
+        PhysicsActor* const body = MakeDynamic(At(Vector3f::zero), {Box(Vector3f(0.5f, 0.5f, 0.5f))});
+        body->SetGlobalOrientation(Quaternionf(0.0f, 0.0f, std::sin(0.1f), std::cos(0.1f)));
+        PhysicsRevoluteJointDesc desc = HingeAtCentre(*body);
+        desc.flags = kPhysicsRevoluteSpringEnabled;
+        desc.spring = 1.0e5f;   // far stiffer than a step of 0.02 s can follow for this body
+        PhysicsJoint* const joint = m_Scene->CreateJoint(desc);
+        ASSERT_NE(joint, nullptr);
+        float fastest = 0.0f;
+        for (int i = 0; i < 50; ++i) {
+            Step();
+            fastest = std::max(fastest, std::abs(body->GetAngularVelocity().z));
+        }
+        EXPECT_EQ(joint->GetSolverValues().springLimited, improved);
+        EXPECT_FLOAT_EQ(joint->GetSolverValues().stiffness, 1.0e5f);
+        if (improved)
+            EXPECT_LT(fastest, 5.0f);   // swings at most a quarter turn of its spring per step
+        else
+            EXPECT_GT(fastest, 20.0f);   // the spring overshoots further each step
+    }
+}
+
 // ---- Frames ----
 
 TEST_F(PhysicsSDKTests, OffCentreCompoundKeepsTheActorFrame)
@@ -302,6 +588,41 @@ TEST_F(PhysicsSDKTests, OneSimulateAdvancesExactlyItsTime)
     EXPECT_NEAR(body->GetGlobalPose().position.x, kStep, 1e-6f);
     m_Scene->Simulate(0.05f);
     EXPECT_NEAR(body->GetGlobalPose().position.x, kStep + 0.05f, 1e-6f);
+}
+
+struct SkinWidthCase {
+    const char* name;
+    float skinWidth;
+    PhysicsShapeType shape;
+};
+
+constexpr SkinWidthCase kSkinWidthCases[] = {
+    {"no skin, box", 0.0f, PhysicsShapeType::Box},
+    {"the manager's 0.01, box", 0.01f, PhysicsShapeType::Box},
+    {"a thick skin, box", 0.05f, PhysicsShapeType::Box},
+    {"a thick skin, sphere", 0.05f, PhysicsShapeType::Sphere},
+    {"a negative skin counts as none", -0.2f, PhysicsShapeType::Box},
+};
+
+TEST_F(PhysicsSDKTests, RestingShapesSinkInByTheSkinWidth)
+{
+    for (const SkinWidthCase& c : kSkinWidthCases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        m_SDK->SetParameter(kPhysicsSkinWidth, c.skinWidth);
+        RecordingContactReport contacts;
+        m_Scene->SetContactReport(&contacts);
+        m_Scene->SetActorGroupPairFlags(0, 2, kPhysicsContactStart | kPhysicsContactEnd);
+        MakeFloor();
+        PhysicsShapeDesc shape = Box(Vector3f(0.5f, 0.5f, 0.5f));
+        shape.type = c.shape;   // a sphere of radius 0.5
+        PhysicsActor* const body = MakeDynamic(At(Vector3f(0.0f, 0.6f, 0.0f)), {shape});
+        body->SetGroup(2);
+        Step(150);
+        EXPECT_NEAR(body->GetGlobalPose().position.y, 0.5f - std::max(0.0f, c.skinWidth), 0.004f);
+        // It came to rest touching the floor and never left it.
+        EXPECT_EQ(contacts.events, std::vector<uint32_t>({kPhysicsContactStart}));
+    }
 }
 
 TEST_F(PhysicsSDKTests, ZeroLengthStepMovesNothingButUpdatesQueries)
@@ -491,7 +812,7 @@ TEST_F(PhysicsSDKTests, CorruptingValuesAreRefusedAndThePreviousStateKept)
         EXPECT_EQ(m_Errors.errors.size(), 1u);
         Step(20);
         const PhysicsPose pose = body->GetGlobalPose();
-        EXPECT_NEAR(pose.position.y, 0.5f, 0.02f);
+        EXPECT_NEAR(pose.position.y, RestingHeight(0.5f), 0.02f);
         EXPECT_TRUE(IsFinite(pose.position) && IsFinite(body->GetLinearVelocity()));
         EXPECT_EQ(body->GetMass(), 3.0f);
         EXPECT_NEAR(m_Scene->GetGravity().y, -9.81f, 1e-6f);

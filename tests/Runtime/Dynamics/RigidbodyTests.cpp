@@ -55,7 +55,7 @@ TEST_F(RigidbodyTests, AUnitBoxComesToRestOnAScaledStaticBox)
     Step(10);
     EXPECT_LT(PositionOf(crate).y, 5.0f);
     Step(240);
-    EXPECT_NEAR(PositionOf(crate).y, 1.0f, 0.01f);
+    EXPECT_NEAR(PositionOf(crate).y, 1.0f - m_Manager->GetMinPenetrationForPenalty(), 0.01f);   // sunk in by the skin
     EXPECT_TRUE(body.IsSleeping());
 }
 
@@ -68,7 +68,7 @@ TEST_F(RigidbodyTests, ACubePrimitiveWithARigidbodyFallsAndRests)
     cube->QueryComponent<Transform>()->SetWorldPosition(Vector3f(0, 3, 0));
     Add<Rigidbody>(*cube);
     Step(250);
-    EXPECT_NEAR(PositionOf(*cube).y, 1.0f, 0.01f);
+    EXPECT_NEAR(PositionOf(*cube).y, 1.0f - m_Manager->GetMinPenetrationForPenalty(), 0.01f);
 }
 
 // ---- Write-back order ----

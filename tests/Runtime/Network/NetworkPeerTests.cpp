@@ -8,10 +8,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -307,6 +311,237 @@ TEST(NetworkPeer, DropsPacketsThatPassForLayerEvents)
     EXPECT_EQ(stamped->data[kTimestampedIDOffset], 130);
     EXPECT_THAT(WaitForPacket(*pair.server)->data, testing::ElementsAre(127));
     EXPECT_TRUE(pair.server->IsConnected(pair.ClientAddress()));
+}
+
+// ---- Priorities and unordered delivery ----
+
+constexpr uint8_t kBulkID = 210;
+constexpr uint8_t kMarkerID = 211;
+
+// A message of the given identifier, a 16-bit sequence number and padding to size.
+std::vector<uint8_t> Numbered(uint8_t identifier, uint16_t number, size_t size)
+{
+    std::vector<uint8_t> message(size, 0x5A);
+    message[0] = identifier;
+    message[1] = static_cast<uint8_t>(number >> 8);
+    message[2] = static_cast<uint8_t>(number);
+    return message;
+}
+
+// The packets of the given identifiers the peer receives, in arrival order,
+// until count arrived or the deadline passed.
+std::vector<std::vector<uint8_t>> ReceiveMessages(NetworkPeer& peer, size_t count, uint32_t deadlineMs = 10000)
+{
+    std::vector<std::vector<uint8_t>> received;
+    const uint64_t end = NetworkPeer::GetTime() + deadlineMs;
+    while (received.size() < count && NetworkPeer::GetTime() < end) {
+        if (std::unique_ptr<NetworkPacket> packet = peer.Receive()) {
+            if (!packet->data.empty() && (packet->data[0] == kBulkID || packet->data[0] == kMarkerID))
+                received.push_back(std::move(packet->data));
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    return received;
+}
+
+// A UDP relay between a peer that connects to its front port and the peer
+// behind it. It drops the first datagram holding the marker (when given) from
+// the front, and while held keeps what comes from the front until released.
+class Relay {
+public:
+    explicit Relay(uint16_t behindPort, std::vector<uint8_t> marker = {})
+        : m_Marker(std::move(marker))
+    {
+        m_Front = Bind();
+        m_Back = Bind();
+        m_Behind.sin_family = AF_INET;
+        m_Behind.sin_addr.s_addr = htonl(kLoopbackHost);
+        m_Behind.sin_port = htons(behindPort);
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~Relay()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        close(m_Front);
+        close(m_Back);
+    }
+    uint16_t FrontPort() const
+    {
+        sockaddr_in address {};
+        socklen_t length = sizeof(address);
+        getsockname(m_Front, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+    bool Dropped() const { return m_Dropped; }
+    void Hold(bool hold) { m_Held = hold; }
+
+private:
+    static int Bind()
+    {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(kLoopbackHost);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        const int bufferSize = 4 * 1024 * 1024;   // a burst of a whole send window never overflows
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof(bufferSize));
+        return fd;
+    }
+
+    void Run()
+    {
+        std::vector<uint8_t> buffer(65536);
+        sockaddr_in front {};
+        pollfd sockets[2] = {{m_Front, POLLIN, 0}, {m_Back, POLLIN, 0}};
+        while (!m_Stop) {
+            poll(sockets, 2, 1);
+            sockaddr_in from {};
+            socklen_t length = sizeof(from);
+            ssize_t got = 0;
+            while ((got = recvfrom(m_Front, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &length)) > 0) {
+                front = from;
+                const auto end = buffer.begin() + got;
+                if (!m_Marker.empty() && !m_Dropped &&
+                    std::search(buffer.begin(), end, m_Marker.begin(), m_Marker.end()) != end)
+                    m_Dropped = true;
+                else
+                    m_Waiting.emplace_back(buffer.begin(), end);
+                length = sizeof(from);
+            }
+            for (; !m_Held && !m_Waiting.empty(); m_Waiting.pop_front())
+                sendto(m_Back, m_Waiting.front().data(), m_Waiting.front().size(), 0,
+                       reinterpret_cast<const sockaddr*>(&m_Behind), sizeof(m_Behind));
+            while ((got = recv(m_Back, buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0) {
+                if (front.sin_port != 0)
+                    sendto(m_Front, buffer.data(), static_cast<size_t>(got), 0,
+                           reinterpret_cast<const sockaddr*>(&front), sizeof(front));
+            }
+        }
+    }
+
+    std::vector<uint8_t> m_Marker;
+    int m_Front = -1;
+    int m_Back = -1;
+    sockaddr_in m_Behind {};
+    std::atomic<bool> m_Stop {false};
+    std::atomic<bool> m_Dropped {false};
+    std::atomic<bool> m_Held {false};
+    std::deque<std::vector<uint8_t>> m_Waiting;   // from the front, not yet passed on
+    std::thread m_Thread;
+};
+
+struct PriorityCase {
+    const char* name;
+    PacketPriority priority;
+    PacketReliability reliability;
+    uint8_t channel;    // the bulk goes on channel 1, reliable ordered
+    bool goesAhead;     // else it arrives after the whole bulk
+};
+
+constexpr PriorityCase kPriorityCases[] = {
+    {"a high message on another channel goes ahead of waiting low ones", PacketPriority::High,
+     PacketReliability::ReliableOrdered, 2, true},
+    {"so does a high unordered one", PacketPriority::High, PacketReliability::Reliable, 1, true},
+    {"a low one waits its turn", PacketPriority::Low, PacketReliability::ReliableOrdered, 2, false},
+    {"a high one keeps its place on the bulk's own ordered channel", PacketPriority::High,
+     PacketReliability::ReliableOrdered, 1, false},
+    {"an unreliable one never waits for the send window, even low", PacketPriority::Low,
+     PacketReliability::UnreliableSequenced, 1, true},
+};
+
+TEST(NetworkPeer, HighPriorityGoesAheadOfWaitingLowPriorityMessages)
+{
+    constexpr uint16_t kBulk = 300;   // 1.2 MB: far more than one send window
+    for (const PriorityCase& c : kPriorityCases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<NetworkPeer> server = StartPeer(1);
+        std::unique_ptr<NetworkPeer> client = StartPeer(1);
+        Relay relay(server->GetOwnAddress().port);
+        ASSERT_TRUE(client->Connect(kLoopback, relay.FrontPort(), ""));
+        ASSERT_EQ(WaitForID(*client), kIDConnectionRequestAccepted);
+        ASSERT_EQ(WaitForID(*server), kIDNewIncomingConnection);
+        const SystemAddress serverAddress {kLoopbackHost, relay.FrontPort()};
+        // Nothing is acknowledged while the messages are queued: the first
+        // window's worth is all the transport takes until then.
+        relay.Hold(true);
+        for (uint16_t i = 0; i < kBulk; ++i) {
+            const std::vector<uint8_t> bulk = Numbered(kBulkID, i, 4096);
+            ASSERT_TRUE(client->Send(bulk.data(), bulk.size(), PacketPriority::Low,
+                                     PacketReliability::ReliableOrdered, 1, serverAddress, false));
+        }
+        const std::vector<uint8_t> marker = Numbered(kMarkerID, 0, 16);
+        ASSERT_TRUE(client->Send(marker.data(), marker.size(), c.priority, c.reliability, c.channel, serverAddress,
+                                 false));
+        relay.Hold(false);
+        const std::vector<std::vector<uint8_t>> received = ReceiveMessages(*server, kBulk + 1);
+        ASSERT_EQ(received.size(), kBulk + 1u);
+        size_t markerAt = received.size();
+        uint16_t expected = 0;
+        for (size_t i = 0; i < received.size(); ++i) {
+            if (received[i][0] == kMarkerID) {
+                markerAt = i;
+                continue;
+            }
+            EXPECT_EQ((received[i][1] << 8) | received[i][2], expected);   // the bulk in its order
+            ++expected;
+        }
+        if (c.goesAhead)
+            EXPECT_LT(markerAt, 50u);   // right behind the first window
+        else
+            EXPECT_EQ(markerAt, static_cast<size_t>(kBulk));
+    }
+}
+
+TEST(NetworkPeer, ClosingWithNoticeFirstSendsWhatIsQueued)
+{
+    constexpr uint16_t kBulk = 150;
+    for (const bool shutdown : {false, true}) {
+        SCOPED_TRACE(shutdown ? "shut down" : "connection closed");
+        ConnectedPair pair;
+        for (uint16_t i = 0; i < kBulk; ++i) {
+            const std::vector<uint8_t> bulk = Numbered(kBulkID, i, 4096);
+            ASSERT_TRUE(pair.server->Send(bulk.data(), bulk.size(), PacketPriority::Low,
+                                          PacketReliability::ReliableOrdered, 0, pair.ClientAddress(), false));
+        }
+        if (shutdown)
+            pair.server->Shutdown(5000);
+        else
+            pair.server->CloseConnection(pair.ClientAddress(), true);
+        const std::vector<uint8_t> late = Numbered(kBulkID, kBulk, 16);
+        EXPECT_FALSE(pair.server->Send(late.data(), late.size(), PacketPriority::High,
+                                       PacketReliability::ReliableOrdered, 0, pair.ClientAddress(), false));
+        EXPECT_EQ(ReceiveMessages(*pair.client, kBulk).size(), kBulk);
+        EXPECT_EQ(WaitForID(*pair.client), kIDDisconnectionNotification);
+    }
+}
+
+TEST(NetworkPeer, AReliableMessageDoesNotWaitForALostOneUnlessOrdered)
+{
+    const std::vector<uint8_t> first = {kBulkID, 'L', 'O', 'S', 'T', '-', 'O', 'N', 'C', 'E'};
+    const std::vector<uint8_t> second = {kMarkerID, 'S', 'E', 'C', 'O', 'N', 'D'};
+    for (const PacketReliability reliability : {PacketReliability::Reliable, PacketReliability::ReliableOrdered}) {
+        const bool ordered = reliability == PacketReliability::ReliableOrdered;
+        SCOPED_TRACE(ordered ? "reliable ordered" : "reliable");
+        std::unique_ptr<NetworkPeer> server = StartPeer(1);
+        std::unique_ptr<NetworkPeer> client = StartPeer(1);
+        Relay relay(server->GetOwnAddress().port, std::vector<uint8_t>(first.begin() + 1, first.end()));
+        ASSERT_TRUE(client->Connect(kLoopback, relay.FrontPort(), ""));
+        ASSERT_EQ(WaitForID(*client), kIDConnectionRequestAccepted);
+        ASSERT_EQ(WaitForID(*server), kIDNewIncomingConnection);
+        const SystemAddress serverAddress {kLoopbackHost, relay.FrontPort()};
+        ASSERT_TRUE(client->Send(first.data(), first.size(), PacketPriority::High, reliability, 0, serverAddress,
+                                 false));
+        ASSERT_TRUE(client->Send(second.data(), second.size(), PacketPriority::High, reliability, 0, serverAddress,
+                                 false));
+        const std::vector<std::vector<uint8_t>> received = ReceiveMessages(*server, 2);
+        EXPECT_TRUE(relay.Dropped());
+        ASSERT_EQ(received.size(), 2u);   // the lost one was sent again
+        EXPECT_EQ(received[0], ordered ? first : second);
+        EXPECT_EQ(received[1], ordered ? second : first);
+    }
 }
 
 // ---- Remote procedure calls ----

@@ -22,10 +22,12 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Velto {
@@ -36,12 +38,47 @@ using Testing::PollPeer;
 
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kDronePrefab = "0d7e0e5d000000000000000000000001";
+// How long the server may go without writing a line before a wait gives up:
+// it logs every frame, so only a server that hangs or fails stays silent that
+// long. A slow one (a checked build on a busy machine) is waited for as long
+// as it makes progress, up to kLongestWaitMs, well within the test's timeout.
 constexpr uint64_t kDeadlineMs = 20000;
+constexpr uint64_t kLongestWaitMs = 90000;
+
+// A deadline that moves on while a program's output grows: it passes once the
+// output stood still for kDeadlineMs, or kLongestWaitMs after it was set.
+class ProgressDeadline {
+public:
+    explicit ProgressDeadline(std::string outputFile)
+        : m_OutputFile(std::move(outputFile))
+        , m_Start(NetworkPeer::GetTime())
+        , m_LastGrowth(m_Start)
+    {
+    }
+    bool Passed()
+    {
+        const uint64_t now = NetworkPeer::GetTime();
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(m_OutputFile, error);
+        if (!error && size != m_Size) {
+            m_Size = size;
+            m_LastGrowth = now;
+        }
+        return now - m_LastGrowth >= kDeadlineMs || now - m_Start >= kLongestWaitMs;
+    }
+
+private:
+    std::string m_OutputFile;
+    uintmax_t m_Size = 0;
+    uint64_t m_Start;
+    uint64_t m_LastGrowth;
+};
 
 // velto-player in a child process, its output in a file.
 class PlayerProcess {
 public:
     PlayerProcess(const std::vector<std::string>& arguments, const std::string& outputFile)
+        : m_OutputFile(outputFile)
     {
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(VELTO_PLAYER_PATH));
@@ -64,11 +101,12 @@ public:
             waitpid(m_Pid, nullptr, 0);
         }
     }
-    // The exit status once it ended within the time; -1 otherwise.
-    int Wait(uint64_t deadlineMs)
+    // The exit status once it ended; -1 when it did not end before its
+    // output stood still too long (see ProgressDeadline).
+    int Wait()
     {
-        const uint64_t end = NetworkPeer::GetTime() + deadlineMs;
-        while (m_Pid > 0 && NetworkPeer::GetTime() < end) {
+        ProgressDeadline deadline(m_OutputFile);
+        while (m_Pid > 0 && !deadline.Passed()) {
             int status = 0;
             if (waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
                 m_Exited = true;
@@ -79,7 +117,10 @@ public:
         return -1;
     }
 
+    const std::string& OutputFile() const { return m_OutputFile; }
+
 private:
+    std::string m_OutputFile;
     pid_t m_Pid = -1;
     bool m_Exited = false;
 };
@@ -93,6 +134,7 @@ struct ScriptedClient {
     int32_t batch = -1;
     int32_t batchSize = 0;
     int stateMessages = 0;   // state updates and initial states received
+    std::string serverOutput;
 
     static void Record(const RPCParameters& parameters, void* client)
     {
@@ -128,9 +170,11 @@ struct ScriptedClient {
         stream.ReadInt32(count);
         stream.ReadInt32(batch);
     }
-    // Connects and waits for the player ID.
-    bool Join(uint16_t port)
+    // Connects to the server, whose output shows its progress, and waits
+    // for the player ID.
+    bool Join(uint16_t port, const std::string& serverOutputFile)
     {
+        serverOutput = serverOutputFile;
         for (const char* name : {"__RPCNetworkInstantiate", "Signal"})
             peer->RegisterRPC(name, &ScriptedClient::Record, this);
         server = {0x7F000001u, port};
@@ -140,8 +184,8 @@ struct ScriptedClient {
     }
     template <class Condition> bool Until(Condition condition)
     {
-        const uint64_t end = NetworkPeer::GetTime() + kDeadlineMs;
-        while (NetworkPeer::GetTime() < end) {
+        ProgressDeadline deadline(serverOutput);
+        while (!deadline.Passed()) {
             Poll();
             if (condition())
                 return true;
@@ -180,8 +224,8 @@ uint16_t StartServer(std::unique_ptr<PlayerProcess>& outServer, const Testing::T
     outServer = std::make_unique<PlayerProcess>(
         std::vector<std::string> {"--server", "0", "--output", scratch.Path(), VELTO_DEMO_BUNDLE}, output);
     uint16_t port = 0;
-    const uint64_t end = NetworkPeer::GetTime() + kDeadlineMs;
-    while ((port = ListeningPort(output)) == 0 && NetworkPeer::GetTime() < end)
+    ProgressDeadline deadline(output);
+    while ((port = ListeningPort(output)) == 0 && !deadline.Passed())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return port;
 }
@@ -195,7 +239,7 @@ TEST(PlayerNetworkTests, ALaterClientGetsTheInstantiatedDroneAndItsBufferedRPC)
     ASSERT_NE(port, 0) << ReadText(output);
 
     ScriptedClient first;
-    ASSERT_TRUE(first.Join(port)) << ReadText(output);
+    ASSERT_TRUE(first.Join(port, output)) << ReadText(output);
     const NetworkViewID drone {
         0, static_cast<uint32_t>(first.batch * first.batchSize) + 1, NetworkViewID::kTypeAllocated};
     BitStream instantiate;
@@ -228,14 +272,14 @@ TEST(PlayerNetworkTests, ALaterClientGetsTheInstantiatedDroneAndItsBufferedRPC)
     ASSERT_TRUE(first.SendRPC("Signal", signal));
 
     ScriptedClient later;
-    ASSERT_TRUE(later.Join(port)) << ReadText(output);
+    ASSERT_TRUE(later.Join(port, output)) << ReadText(output);
     ASSERT_TRUE(later.Until([&] { return later.rpcs.size() >= 2; })) << ReadText(output);
     EXPECT_EQ(later.rpcs, (std::vector<std::string> {"__RPCNetworkInstantiate", "Signal"}));
 
     first.peer->Shutdown(100);
     later.peer->Shutdown(100);
     // The demo's Drone ends the server's run after 90 frames.
-    EXPECT_EQ(server->Wait(kDeadlineMs), 0);
+    EXPECT_EQ(server->Wait(), 0) << ReadText(output);
     const std::string log = ReadText(scratch / "player.log");
     EXPECT_NE(log.find("Spawned drone instantiated by player 1 at (0.0, 5.0, 0.0)"), std::string::npos) << log;
     EXPECT_NE(log.find("Spawned drone got signal 7 from player 1"), std::string::npos) << log;
@@ -254,9 +298,9 @@ TEST(PlayerNetworkTests, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
     const uint16_t port = StartServer(server, scratch);
     ASSERT_NE(port, 0) << ReadText(scratch / "server-output");
     ScriptedClient good;
-    ASSERT_TRUE(good.Join(port)) << ReadText(scratch / "server-output");
+    ASSERT_TRUE(good.Join(port, server->OutputFile())) << ReadText(scratch / "server-output");
     ScriptedClient flooder;
-    ASSERT_TRUE(flooder.Join(port)) << ReadText(scratch / "server-output");
+    ASSERT_TRUE(flooder.Join(port, server->OutputFile())) << ReadText(scratch / "server-output");
     ASSERT_TRUE(good.Until([&] { return good.stateMessages > 0; }));
 
     BitStream unknown;
@@ -287,7 +331,7 @@ TEST(PlayerNetworkTests, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
     const std::string flooderAddress = "127.0.0.1:" + std::to_string(flooder.peer->GetOwnAddress().port);
     good.peer->Shutdown(100);
     flooder.peer->Shutdown(100);
-    EXPECT_EQ(server->Wait(kDeadlineMs), 0);
+    EXPECT_EQ(server->Wait(), 0) << ReadText(server->OutputFile());
     const std::string log = ReadText(scratch / "player.log");
     EXPECT_EQ(CountOf(log, "Disconnecting " + flooderAddress + ": it sent more than 100 bad messages within 10 "
                            "seconds"),
