@@ -27,12 +27,6 @@ constexpr const char* kQueuedCloneSuffix = " - Queued Clone";
 AnimationEventSender g_EventSender = nullptr;
 BoundTargetWatch g_TargetWatch;
 
-double CurrentGlobalTime()
-{
-    const TimeManager* time = GetTimeManager();
-    return time != nullptr ? time->GetCurTime() : 0.0;
-}
-
 bool TakesPartInBlend(const AnimationState& state)
 {
     return state.clip != nullptr && state.enabled && state.weight > kWeightThreshold && state.blendMode == 0;

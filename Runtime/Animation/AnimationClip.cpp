@@ -11,8 +11,8 @@ namespace Velto {
 
 namespace {
 
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr std::pair<float, float> kRangeNotComputed {kInfinity, -kInfinity};
+constexpr std::pair<float, float> kRangeNotComputed {std::numeric_limits<float>::infinity(),
+                                                     -std::numeric_limits<float>::infinity()};
 // Stored and carried by the type tree without effect.
 constexpr TransferMetaFlags kCompressedFlagMeta = 0x10;
 // Compressed key times cannot go below zero; earlier keys move.

@@ -20,12 +20,6 @@ int Sign(float v)
     return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
 }
 
-double CurrentGlobalTime()
-{
-    const TimeManager* time = GetTimeManager();
-    return time != nullptr ? time->GetCurTime() : 0.0;
-}
-
 double RepeatDouble(double t, double length)
 {
     return t - std::floor(t / length) * length;
@@ -443,6 +437,12 @@ void OnAnimationClipChanged(AnimationClip* clip, List<AnimationState>& users, in
     }
     if (clip == nullptr)
         users.ClearList();
+}
+
+double CurrentGlobalTime()
+{
+    const TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetCurTime() : 0.0;
 }
 
 } // namespace Velto

@@ -31,6 +31,9 @@ enum AnimationEventCursor : uint8_t {
 // weight and fade, wrap mode, layer, blend mode and the next event to fire.
 // The Animation owns its states; each state is also a user of its clip, so
 // that a reloaded or destroyed clip reaches it. Main thread only.
+// The game time animations run on (0 before the time manager exists).
+double CurrentGlobalTime();
+
 class AnimationState {
 public:
     AnimationState();

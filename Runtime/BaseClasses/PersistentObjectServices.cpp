@@ -6,7 +6,7 @@ namespace Velto {
 
 namespace {
 
-const PersistentObjectServices& Services()
+const PersistentObjectServices& PersistentServices()
 {
     return GetEngineModules().persistence.objects;
 }
@@ -22,12 +22,12 @@ void SetPersistentObjectServices(const PersistentObjectServices& services)
 
 const PersistentObjectServices& GetPersistentObjectServices()
 {
-    return Services();
+    return PersistentServices();
 }
 
 InstanceID SerializedReferenceToInstanceID(int32_t fileID, int32_t pathID)
 {
-    const PersistentObjectServices& services = Services();
+    const PersistentObjectServices& services = PersistentServices();
     if (pathID == 0 || services.serializedReferenceToInstanceID == nullptr)
         return 0;
     return services.serializedReferenceToInstanceID(fileID, pathID);
@@ -35,7 +35,7 @@ InstanceID SerializedReferenceToInstanceID(int32_t fileID, int32_t pathID)
 
 SerializedReference InstanceIDToSerializedReference(InstanceID instanceID)
 {
-    const PersistentObjectServices& services = Services();
+    const PersistentObjectServices& services = PersistentServices();
     if (instanceID == 0 || services.instanceIDToSerializedReference == nullptr)
         return {};
     return services.instanceIDToSerializedReference(instanceID);
@@ -43,7 +43,7 @@ SerializedReference InstanceIDToSerializedReference(InstanceID instanceID)
 
 std::string GetPathNameOfPersistentObject(InstanceID instanceID)
 {
-    const PersistentObjectServices& services = Services();
+    const PersistentObjectServices& services = PersistentServices();
     if (instanceID == 0 || services.instanceIDToPathName == nullptr)
         return {};
     return services.instanceIDToPathName(instanceID);

@@ -8,7 +8,7 @@ namespace Velto {
 
 namespace {
 
-const ScriptComponentServices& Services()
+const ScriptComponentServices& ComponentServices()
 {
     return GetEngineModules().scripting.components;
 }
@@ -24,68 +24,68 @@ void SetScriptComponentServices(const ScriptComponentServices& services)
 
 ScriptKind GetScriptKind(MonoScript& script)
 {
-    return Services().getScriptKind != nullptr ? Services().getScriptKind(&script) : kScriptKindBehaviour;
+    return ComponentServices().getScriptKind != nullptr ? ComponentServices().getScriptKind(&script) : kScriptKindBehaviour;
 }
 
 bool IsEditorScript(MonoScript& script)
 {
-    return Services().isEditorScript != nullptr && Services().isEditorScript(&script);
+    return ComponentServices().isEditorScript != nullptr && ComponentServices().isEditorScript(&script);
 }
 
 MonoClass* GetScriptClass(MonoScript* script)
 {
-    return script != nullptr && Services().getScriptClass != nullptr ? Services().getScriptClass(script) : nullptr;
+    return script != nullptr && ComponentServices().getScriptClass != nullptr ? ComponentServices().getScriptClass(script) : nullptr;
 }
 
 MonoScript* FindScriptByManagedClass(MonoClass* managedClass)
 {
-    return managedClass != nullptr && Services().findScriptByManagedClass != nullptr
-               ? Services().findScriptByManagedClass(managedClass)
+    return managedClass != nullptr && ComponentServices().findScriptByManagedClass != nullptr
+               ? ComponentServices().findScriptByManagedClass(managedClass)
                : nullptr;
 }
 
 MonoScript* FindScriptByClassName(const char* className)
 {
-    return className != nullptr && Services().findScriptByClassName != nullptr
-               ? Services().findScriptByClassName(className)
+    return className != nullptr && ComponentServices().findScriptByClassName != nullptr
+               ? ComponentServices().findScriptByClassName(className)
                : nullptr;
 }
 
 MonoScript* CreateScriptForManagedClass(MonoClass* managedClass)
 {
-    return managedClass != nullptr && Services().createScriptForManagedClass != nullptr
-               ? Services().createScriptForManagedClass(managedClass)
+    return managedClass != nullptr && ComponentServices().createScriptForManagedClass != nullptr
+               ? ComponentServices().createScriptForManagedClass(managedClass)
                : nullptr;
 }
 
 MonoClass* FindBehaviourClassByName(const char* className)
 {
-    return className != nullptr && Services().findBehaviourClassByName != nullptr
-               ? Services().findBehaviourClassByName(className)
+    return className != nullptr && ComponentServices().findBehaviourClassByName != nullptr
+               ? ComponentServices().findBehaviourClassByName(className)
                : nullptr;
 }
 
 bool IsManagedClassInterface(MonoClass* managedClass)
 {
-    return managedClass != nullptr && Services().isInterface != nullptr && Services().isInterface(managedClass);
+    return managedClass != nullptr && ComponentServices().isInterface != nullptr && ComponentServices().isInterface(managedClass);
 }
 
 bool IsManagedClassGeneric(MonoClass* managedClass)
 {
-    return managedClass != nullptr && Services().isGeneric != nullptr && Services().isGeneric(managedClass);
+    return managedClass != nullptr && ComponentServices().isGeneric != nullptr && ComponentServices().isGeneric(managedClass);
 }
 
 std::string GetManagedClassName(MonoClass* managedClass)
 {
     const char* const name =
-        managedClass != nullptr && Services().getClassName != nullptr ? Services().getClassName(managedClass) : nullptr;
+        managedClass != nullptr && ComponentServices().getClassName != nullptr ? ComponentServices().getClassName(managedClass) : nullptr;
     return name != nullptr ? name : "";
 }
 
 std::string GetManagedClassNamespace(MonoClass* managedClass)
 {
-    const char* const space = managedClass != nullptr && Services().getClassNamespace != nullptr
-                                  ? Services().getClassNamespace(managedClass)
+    const char* const space = managedClass != nullptr && ComponentServices().getClassNamespace != nullptr
+                                  ? ComponentServices().getClassNamespace(managedClass)
                                   : nullptr;
     return space != nullptr ? space : "";
 }
@@ -103,34 +103,34 @@ bool IsManagedSubclassOf(MonoClass* managedClass, MonoClass* parent)
         return false;
     if (managedClass == parent)
         return true;
-    return Services().isSubclassOf != nullptr && Services().isSubclassOf(managedClass, parent);
+    return ComponentServices().isSubclassOf != nullptr && ComponentServices().isSubclassOf(managedClass, parent);
 }
 
 bool IsNativeEngineClass(MonoClass* managedClass)
 {
-    return managedClass != nullptr && Services().isNativeEngineClass != nullptr &&
-           Services().isNativeEngineClass(managedClass);
+    return managedClass != nullptr && ComponentServices().isNativeEngineClass != nullptr &&
+           ComponentServices().isNativeEngineClass(managedClass);
 }
 
 MonoClass* GetManagedClassForClassID(ClassID classID)
 {
-    return Services().getManagedClassForClassID != nullptr ? Services().getManagedClassForClassID(classID) : nullptr;
+    return ComponentServices().getManagedClassForClassID != nullptr ? ComponentServices().getManagedClassForClassID(classID) : nullptr;
 }
 
 void GetRequiredComponentClasses(MonoClass* scriptClass, std::vector<MonoClass*>& outClasses)
 {
-    if (scriptClass != nullptr && Services().getRequiredComponentClasses != nullptr)
-        Services().getRequiredComponentClasses(scriptClass, outClasses);
+    if (scriptClass != nullptr && ComponentServices().getRequiredComponentClasses != nullptr)
+        ComponentServices().getRequiredComponentClasses(scriptClass, outClasses);
 }
 
 MonoClass* GetManagedObjectClass(MonoObject* managed)
 {
-    return managed != nullptr && Services().getObjectClass != nullptr ? Services().getObjectClass(managed) : nullptr;
+    return managed != nullptr && ComponentServices().getObjectClass != nullptr ? ComponentServices().getObjectClass(managed) : nullptr;
 }
 
 MonoScript* GetBehaviourScript(MonoBehaviour& behaviour)
 {
-    return Services().getBehaviourScript != nullptr ? Services().getBehaviourScript(&behaviour) : nullptr;
+    return ComponentServices().getBehaviourScript != nullptr ? ComponentServices().getBehaviourScript(&behaviour) : nullptr;
 }
 
 MonoClass* GetBehaviourScriptClass(MonoBehaviour& behaviour)
@@ -140,24 +140,24 @@ MonoClass* GetBehaviourScriptClass(MonoBehaviour& behaviour)
 
 void SetBehaviourScript(MonoBehaviour& behaviour, MonoScript* script)
 {
-    if (Services().setBehaviourScript != nullptr)
-        Services().setBehaviourScript(&behaviour, script);
+    if (ComponentServices().setBehaviourScript != nullptr)
+        ComponentServices().setBehaviourScript(&behaviour, script);
 }
 
 bool IsBehaviourBeingDestroyed(MonoBehaviour& behaviour)
 {
-    return Services().isBehaviourBeingDestroyed != nullptr && Services().isBehaviourBeingDestroyed(&behaviour);
+    return ComponentServices().isBehaviourBeingDestroyed != nullptr && ComponentServices().isBehaviourBeingDestroyed(&behaviour);
 }
 
 bool PrepareBehaviourUnload(MonoBehaviour& behaviour)
 {
-    return Services().prepareBehaviourUnload == nullptr || Services().prepareBehaviourUnload(&behaviour);
+    return ComponentServices().prepareBehaviourUnload == nullptr || ComponentServices().prepareBehaviourUnload(&behaviour);
 }
 
 void RebuildBehaviourManagedInstance(MonoBehaviour& behaviour)
 {
-    if (Services().rebuildBehaviourManagedInstance != nullptr)
-        Services().rebuildBehaviourManagedInstance(&behaviour);
+    if (ComponentServices().rebuildBehaviourManagedInstance != nullptr)
+        ComponentServices().rebuildBehaviourManagedInstance(&behaviour);
 }
 
 std::string GetScriptFullClassName(MonoBehaviour& behaviour)

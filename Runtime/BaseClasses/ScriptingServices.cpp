@@ -8,7 +8,7 @@ namespace Velto {
 
 namespace {
 
-const ScriptingRuntimeServices& Services()
+const ScriptingRuntimeServices& RuntimeServices()
 {
     return GetEngineModules().scripting.runtime;
 }
@@ -29,64 +29,64 @@ void SetScriptingRuntimeServices(const ScriptingRuntimeServices& services)
 
 const ScriptingRuntimeServices& GetScriptingRuntimeServices()
 {
-    return Services();
+    return RuntimeServices();
 }
 
 uint32_t NewPinnedScriptingHandle(MonoObject* object)
 {
-    const ScriptingRuntimeServices& services = Services();
+    const ScriptingRuntimeServices& services = RuntimeServices();
     return services.newPinnedHandle != nullptr ? services.newPinnedHandle(object) : 0;
 }
 
 uint32_t NewWeakScriptingHandle(MonoObject* object, bool trackResurrection)
 {
-    const ScriptingRuntimeServices& services = Services();
+    const ScriptingRuntimeServices& services = RuntimeServices();
     return services.newWeakHandle != nullptr ? services.newWeakHandle(object, trackResurrection) : 0;
 }
 
 MonoObject* GetScriptingHandleTarget(uint32_t handle)
 {
-    const ScriptingRuntimeServices& services = Services();
+    const ScriptingRuntimeServices& services = RuntimeServices();
     return services.getHandleTarget != nullptr && handle != 0 ? services.getHandleTarget(handle) : nullptr;
 }
 
 void FreeScriptingHandle(uint32_t handle)
 {
-    const ScriptingRuntimeServices& services = Services();
+    const ScriptingRuntimeServices& services = RuntimeServices();
     if (services.freeHandle != nullptr && handle != 0)
         services.freeHandle(handle);
 }
 
 MonoDomain* GetCurrentScriptingDomain()
 {
-    const ScriptingRuntimeServices& services = Services();
+    const ScriptingRuntimeServices& services = RuntimeServices();
     return services.getCurrentDomain != nullptr ? services.getCurrentDomain() : nullptr;
 }
 
 void AttachCurrentThreadToScripting(MonoDomain* domain)
 {
-    const ScriptingRuntimeServices& services = Services();
+    const ScriptingRuntimeServices& services = RuntimeServices();
     if (services.attachCurrentThread != nullptr)
         services.attachCurrentThread(domain);
 }
 
 void DetachCurrentThreadFromScripting()
 {
-    const ScriptingRuntimeServices& services = Services();
+    const ScriptingRuntimeServices& services = RuntimeServices();
     if (services.detachCurrentThread != nullptr)
         services.detachCurrentThread();
 }
 
 void CollectScriptingGarbage()
 {
-    const ScriptingRuntimeServices& services = Services();
+    const ScriptingRuntimeServices& services = RuntimeServices();
     if (services.collectGarbage != nullptr)
         services.collectGarbage();
 }
 
 bool DeferObjectDeletionToScriptHost(Object* object)
 {
-    const ScriptingRuntimeServices& services = Services();
+    const ScriptingRuntimeServices& services = RuntimeServices();
     return services.deferObjectDeletion != nullptr && services.deferObjectDeletion(object);
 }
 
@@ -95,20 +95,20 @@ bool DeferObjectDeletionToScriptHost(Object* object)
 InstanceID GetManagedObjectInstanceID(MonoObject* managed)
 {
     InstanceID instanceID;
-    std::memcpy(&instanceID, FieldAddress(managed, Services().instanceIDFieldOffset), sizeof(instanceID));
+    std::memcpy(&instanceID, FieldAddress(managed, RuntimeServices().instanceIDFieldOffset), sizeof(instanceID));
     return instanceID;
 }
 
 Object* GetManagedObjectCachedPointer(MonoObject* managed)
 {
     Object* object;
-    std::memcpy(&object, FieldAddress(managed, Services().cachedPointerFieldOffset), sizeof(object));
+    std::memcpy(&object, FieldAddress(managed, RuntimeServices().cachedPointerFieldOffset), sizeof(object));
     return object;
 }
 
 void SetManagedObjectCachedPointer(MonoObject* managed, Object* object)
 {
-    std::memcpy(FieldAddress(managed, Services().cachedPointerFieldOffset), &object, sizeof(object));
+    std::memcpy(FieldAddress(managed, RuntimeServices().cachedPointerFieldOffset), &object, sizeof(object));
 }
 
 } // namespace Velto

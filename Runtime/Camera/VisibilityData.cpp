@@ -255,7 +255,7 @@ bool ReadTreeNodes(BitReader& reader, uint32_t count, uint32_t payloadLimit,
     return true;
 }
 
-float Component(const Vector3f& v, uint32_t axis)
+float AxisComponent(const Vector3f& v, uint32_t axis)
 {
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
@@ -384,7 +384,7 @@ int VisibilityData::FindCell(const Vector3f& point) const
         const TreeNode& node = m_CellTree[index];
         if (node.IsLeaf())
             return static_cast<int>(node.secondChildOrPayload);
-        const bool first = Component(point, node.GetAxis()) + node.planeOffset <= 0.0f;
+        const bool first = AxisComponent(point, node.GetAxis()) + node.planeOffset <= 0.0f;
         index = first ? node.GetFirstChild() : node.secondChildOrPayload;
         if (index == 0)
             return -1;
@@ -448,8 +448,8 @@ bool VisibilityData::IsVisibleInVolumeTree(int cell, const Vector3f& center, con
                 return true;
             continue;
         }
-        const float v = Component(center, node.GetAxis()) + node.planeOffset;
-        const float e = Component(extent, node.GetAxis());
+        const float v = AxisComponent(center, node.GetAxis()) + node.planeOffset;
+        const float e = AxisComponent(extent, node.GetAxis());
         const uint32_t children[2] = {node.secondChildOrPayload, node.GetFirstChild()};
         const bool visit[2] = {v > -e, v < e};
         // The first child is pushed last so that it is visited first.

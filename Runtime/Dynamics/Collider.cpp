@@ -27,11 +27,6 @@ bool NoRendererBounds(GameObject&, AABB&)
 
 RendererBoundsQuery g_RendererBoundsQuery = &NoRendererBounds;
 
-bool IsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 void SetRendererBoundsQuery(RendererBoundsQuery query)

@@ -128,11 +128,6 @@ void CreatePhysicsScenes()
     }
 }
 
-bool IsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 InstanceID ColliderIDOf(const PhysicsShape* shape)
 {
     const Collider* const collider = shape != nullptr ? static_cast<const Collider*>(shape->userData) : nullptr;

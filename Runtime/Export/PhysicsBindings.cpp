@@ -35,11 +35,6 @@ namespace {
 
 // ---- Values from scripts ----
 
-bool IsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // A non-finite value from a script is refused before it reaches the physics
 // layer; the error is logged once per component and call, not every frame.
 bool AcceptFromScript(const Object& object, bool finite, const char* call)

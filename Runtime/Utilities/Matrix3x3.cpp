@@ -9,7 +9,6 @@ namespace Velto {
 
 namespace {
 
-constexpr float kVectorEpsilon = 0.00001f;
 constexpr float kOrthonormalEpsilon = 0.000001f;
 // From-to rotation: cosines within this of +-1 count as parallel; compared in
 // double precision.

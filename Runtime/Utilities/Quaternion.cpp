@@ -8,7 +8,6 @@ namespace Velto {
 namespace {
 
 constexpr float kQuaternionEpsilon = 0.00001f;
-constexpr float kVectorEpsilon = 0.00001f;
 // Above this cosine the two rotations are so close that the linear blend is
 // used: sin(theta) would be too small to divide by.
 constexpr float kSlerpLinearCosine = 0.95f;

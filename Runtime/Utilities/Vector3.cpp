@@ -6,7 +6,6 @@
 namespace Velto {
 
 namespace {
-constexpr float kVectorEpsilon = 0.00001f;
 constexpr float kOneOverSqrt2 = 0.70710677f;
 constexpr float kParallelCosine = 0.99999f;
 }   // namespace

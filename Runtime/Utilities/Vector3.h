@@ -68,6 +68,14 @@ inline constexpr Vector3f Vector3f::zAxis {0.0f, 0.0f, 1.0f};
 inline constexpr float Vector3f::infinity = std::numeric_limits<float>::infinity();
 inline constexpr Vector3f Vector3f::infinityVec {Vector3f::infinity, Vector3f::infinity, Vector3f::infinity};
 
+inline bool IsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Below this length a vector counts as zero (normalising, orthonormalising).
+inline constexpr float kVectorEpsilon = 0.00001f;
+
 inline Vector3f operator+(const Vector3f& a, const Vector3f& b)
 {
     return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z);

@@ -29,11 +29,6 @@ struct Data {
     int stride = 0;
 };
 
-size_t InfluenceSize(int bones)
-{
-    return bones == 1 ? 4 : bones == 2 ? sizeof(BoneInfluence2) : sizeof(BoneInfluence);
-}
-
 Data MakeData(int bones, SkinVertexKind kind, int words, int count)
 {
     std::mt19937 random(1);

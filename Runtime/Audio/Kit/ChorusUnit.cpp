@@ -8,7 +8,7 @@ namespace Velto::AudioKit {
 
 namespace {
 
-constexpr ParameterInfo kParameters[] = {
+constexpr ParameterInfo kChorusParameters[] = {
     {0.0f, 1.0f, 0.5f},      // dry mix
     {0.0f, 1.0f, 0.5f},      // first tap
     {0.0f, 1.0f, 0.5f},      // second tap
@@ -24,7 +24,7 @@ constexpr float kMaxFeedback = 0.99f;
 
 } // namespace
 
-ChorusUnit::ChorusUnit(int32_t sampleRate) : EffectUnit(kParameters, sampleRate)
+ChorusUnit::ChorusUnit(int32_t sampleRate) : EffectUnit(kChorusParameters, sampleRate)
 {
     const size_t frames = static_cast<size_t>(std::ceil(kMaxDelaySeconds * static_cast<float>(sampleRate))) + 4;
     m_Line.assign(frames * 2, 0.0f);

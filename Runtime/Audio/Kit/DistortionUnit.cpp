@@ -7,14 +7,14 @@ namespace Velto::AudioKit {
 
 namespace {
 
-constexpr ParameterInfo kParameters[] = {
+constexpr ParameterInfo kDistortionParameters[] = {
     {0.0f, 1.0f, 0.5f},   // level
 };
 constexpr float kMaxLevel = 0.9999f;
 
 } // namespace
 
-DistortionUnit::DistortionUnit(int32_t sampleRate) : EffectUnit(kParameters, sampleRate)
+DistortionUnit::DistortionUnit(int32_t sampleRate) : EffectUnit(kDistortionParameters, sampleRate)
 {
     OnParametersChanged();
 }

@@ -7,7 +7,7 @@ namespace Velto::AudioKit {
 
 namespace {
 
-constexpr ParameterInfo kParameters[] = {
+constexpr ParameterInfo kEchoParameters[] = {
     {10.0f, 5000.0f, 500.0f},   // delay, ms
     {0.0f, 1.0f, 0.5f},         // decay ratio
     {0.0f, 16.0f, 0.0f},        // channels (kept)
@@ -15,14 +15,9 @@ constexpr ParameterInfo kParameters[] = {
     {0.0f, 1.0f, 1.0f},         // wet mix
 };
 
-float Flush(float value)
-{
-    return std::fabs(value) < 1e-20f ? 0.0f : value;
-}
-
 } // namespace
 
-EchoUnit::EchoUnit(int32_t sampleRate) : EffectUnit(kParameters, sampleRate)
+EchoUnit::EchoUnit(int32_t sampleRate) : EffectUnit(kEchoParameters, sampleRate)
 {
     OnParametersChanged();
 }

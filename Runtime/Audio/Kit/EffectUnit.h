@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Audio/Kit/KitTypes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -55,5 +56,12 @@ std::unique_ptr<EffectUnit> CreateEffectUnit(int32_t type, int32_t sampleRate);
 // Levels of the kit's reverb records are millibels (1/100 dB): the amplitude
 // gain of one; -10000 and below give 0.
 float MillibelsToGain(float millibels);
+
+// A value too small to hear as zero, so that decaying feedback loops do not
+// run on denormal numbers.
+inline float Flush(float value)
+{
+    return std::fabs(value) < 1e-20f ? 0.0f : value;
+}
 
 } // namespace Velto::AudioKit

@@ -8,21 +8,16 @@ namespace Velto::AudioKit {
 
 namespace {
 
-constexpr ParameterInfo kParameters[] = {
+constexpr ParameterInfo kPassFilterParameters[] = {
     {10.0f, 22000.0f, 5000.0f},   // cutoff, Hz
     {1.0f, 10.0f, 1.0f},          // resonance
 };
 
 // Values that fell below what a float can hold decay to zero, so that a
 // filter fed silence does not crawl through denormals.
-float Flush(float value)
-{
-    return std::fabs(value) < 1e-20f ? 0.0f : value;
-}
-
 } // namespace
 
-PassFilterUnit::PassFilterUnit(Kind kind, int32_t sampleRate) : EffectUnit(kParameters, sampleRate), m_Kind(kind)
+PassFilterUnit::PassFilterUnit(Kind kind, int32_t sampleRate) : EffectUnit(kPassFilterParameters, sampleRate), m_Kind(kind)
 {
     OnParametersChanged();
 }

@@ -30,11 +30,6 @@ constexpr float kMaxReverbDelay = 0.1f;
 constexpr float kMinDecayTime = 0.1f;
 constexpr float kMaxDecayTime = 20.0f;
 
-float Flush(float value)
-{
-    return std::fabs(value) < 1e-20f ? 0.0f : value;
-}
-
 size_t Scaled(int frames, double scale)
 {
     return std::max<size_t>(1, static_cast<size_t>(std::lround(frames * scale)));

@@ -6,7 +6,7 @@ namespace Velto::AudioKit {
 
 namespace {
 
-constexpr ParameterInfo kParameters[] = {
+constexpr ParameterInfo kReverbParameters[] = {
     {-10000.0f, 0.0f, 0.0f},        // dry level, mB
     {-10000.0f, 0.0f, -10000.0f},   // room, mB
     {-10000.0f, 0.0f, 0.0f},        // room HF, mB
@@ -28,7 +28,7 @@ constexpr size_t kTypicalBlockFrames = 4096;   // larger blocks grow the input c
 
 } // namespace
 
-SfxReverbUnit::SfxReverbUnit(int32_t sampleRate) : EffectUnit(kParameters, sampleRate), m_Network(sampleRate)
+SfxReverbUnit::SfxReverbUnit(int32_t sampleRate) : EffectUnit(kReverbParameters, sampleRate), m_Network(sampleRate)
 {
     m_Input.resize(2 * kTypicalBlockFrames);
     OnParametersChanged();

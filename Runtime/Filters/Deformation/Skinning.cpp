@@ -51,11 +51,6 @@ void BlendRows(const Matrix4x4f* palette, const uint8_t* influence, Matrix4x4f& 
     }
 }
 
-constexpr size_t InfluenceSize(int bones)
-{
-    return bones == 1 ? sizeof(int32_t) : bones == 2 ? sizeof(BoneInfluence2) : sizeof(BoneInfluence);
-}
-
 Vector3f ReadVector3(const uint8_t* p)
 {
     Vector3f v;

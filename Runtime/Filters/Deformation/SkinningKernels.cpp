@@ -113,11 +113,6 @@ VELTO_SKIN_INLINE typename Lanes::Vec TransformDirection(const Columns<Lanes>& m
     return Lanes::Add(sum, Lanes::Mul(m.c[2], Lanes::template Broadcast<2>(v)));
 }
 
-constexpr size_t InfluenceSize(int bones)
-{
-    return bones == 1 ? sizeof(int32_t) : bones == 2 ? sizeof(BoneInfluence2) : sizeof(BoneInfluence);
-}
-
 static_assert(sizeof(BoneInfluence2) == 16 && sizeof(BoneInfluence) == 32);
 
 // One vertex per iteration. Each field is written with whole 16-byte stores;

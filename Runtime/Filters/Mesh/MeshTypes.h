@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Utilities/AABB.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Records shared by the mesh, its serialized and compressed forms, the
@@ -55,6 +56,13 @@ struct BoneInfluence2 {
     float weight[2] = {};
     int32_t boneIndex[2] = {};
 };
+
+// The size of one vertex's influence record for skinning with 1, 2 or 4
+// bones (a bone index alone, BoneInfluence2, BoneInfluence).
+constexpr size_t InfluenceSize(int bones)
+{
+    return bones == 1 ? sizeof(int32_t) : bones == 2 ? sizeof(BoneInfluence2) : sizeof(BoneInfluence);
+}
 
 // A one-frame renderer drawing a mesh (the camera layer's intermediate
 // renderers): told when the mesh changes or goes away.

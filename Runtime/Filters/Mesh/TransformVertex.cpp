@@ -105,7 +105,7 @@ constexpr std::array<StridedKernel, kMaxCopyWords + 1> MakeKernelRow(std::intege
     return {&TransformStridedSSE2<kRow, kWords>...};
 }
 
-constexpr std::array<std::array<StridedKernel, kMaxCopyWords + 1>, kRowCount> kKernels = {
+constexpr std::array<std::array<StridedKernel, kMaxCopyWords + 1>, kRowCount> kTransformKernels = {
     MakeKernelRow<kRowXYZ>(std::make_integer_sequence<int, kMaxCopyWords + 1> {}),
     MakeKernelRow<kRowXYZN>(std::make_integer_sequence<int, kMaxCopyWords + 1> {}),
     MakeKernelRow<kRowXYZNT>(std::make_integer_sequence<int, kMaxCopyWords + 1> {}),
@@ -200,7 +200,7 @@ void TransformVerticesStrided(const void* position, const void* normal, const vo
     const void* copySource = color != nullptr ? color : texCoord0 != nullptr ? texCoord0 : texCoord1;
     const int row = normal != nullptr ? (tangent != nullptr ? kRowXYZNT : kRowXYZN) : kRowXYZ;
     const uint8_t* begin = static_cast<const uint8_t*>(position);
-    kKernels[static_cast<size_t>(row)][static_cast<size_t>(words)](begin, begin + static_cast<size_t>(count) * stride,
+    kTransformKernels[static_cast<size_t>(row)][static_cast<size_t>(words)](begin, begin + static_cast<size_t>(count) * stride,
         static_cast<const uint8_t*>(copySource), matrix, static_cast<uint8_t*>(out), stride,
         static_cast<const uint8_t*>(tangent));
 #else

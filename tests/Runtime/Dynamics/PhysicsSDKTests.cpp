@@ -65,11 +65,6 @@ PhysicsShapeDesc Box(const Vector3f& halfExtents, int32_t group = 0, uint32_t fl
     return desc;
 }
 
-bool IsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 PhysicsPose At(const Vector3f& position)
 {
     PhysicsPose pose;

@@ -56,11 +56,6 @@ Matrix4x4f RandomAffine(std::mt19937& random)
     return m;
 }
 
-size_t InfluenceSize(int bones)
-{
-    return bones == 1 ? 4 : bones == 2 ? sizeof(BoneInfluence2) : sizeof(BoneInfluence);
-}
-
 // Random vertices of a layout: floats for the transformed fields, raw words
 // (a NaN pattern and an integer among them) for the copied block.
 std::vector<uint8_t> RandomVertices(const Layout& layout, int count, std::mt19937& random)
