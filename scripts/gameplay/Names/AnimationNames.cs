@@ -6,4 +6,11 @@ public static class AnimationNames
     public const string PlayerHurt = "gun-hurt";
     public const string PlayerDeath1 = "gun-death1";
     public const string PlayerDeath2 = "gun-death2";
+
+    // The twin-stick character's clips (TwinStickShooterControl): standing,
+    // aiming, running, and the action none of them interrupts.
+    public const string StickIdle = "stick-idle";
+    public const string StickShoot = "stick-shoot";
+    public const string StickRun = "stick-run";
+    public const string StickAction = "stick-action";
 }
