@@ -24,6 +24,7 @@ namespace {
 // ---- The probe's log ----
 
 struct StickFrame {
+    bool active = false;
     bool held = false;
     float axes[2] = {};
     int taps = 0;
@@ -82,7 +83,7 @@ void ReadNumbers(const std::smatch& match, size_t first, int count, float* outVa
 
 StickLog ReadStickLog(const std::string& output)
 {
-    const std::regex stick("frame (\\d+) stick (.+) held (\\w+) axes " + Pair() + " taps (\\d+) owner (none|\\([^)]*\\)) inset "
+    const std::regex stick("frame (\\d+) stick (.+) active (\\w+) held (\\w+) axes " + Pair() + " taps (\\d+) owner (none|\\([^)]*\\)) inset "
                            + Pair() + " alpha " + kNumber);
     const std::regex body("frame (\\d+) body (.+) at " + Triple() + " local " + Triple() + " angles " + Triple());
     const std::regex twin("frame (\\d+) twin (\\S+) firing (\\w+)");
@@ -101,12 +102,13 @@ StickLog ReadStickLog(const std::string& output)
         std::smatch match;
         if (std::regex_match(entry, match, stick)) {
             StickFrame& frame = log.sticks[{std::stoi(match[1]), match[2]}];
-            frame.held = match[3] == "True";
-            ReadNumbers(match, 4, 2, frame.axes);
-            frame.taps = std::stoi(match[6]);
-            frame.owner = match[7];
-            ReadNumbers(match, 8, 2, frame.inset);
-            frame.alpha = std::stof(match[10]);
+            frame.active = match[3] == "True";
+            frame.held = match[4] == "True";
+            ReadNumbers(match, 5, 2, frame.axes);
+            frame.taps = std::stoi(match[7]);
+            frame.owner = match[8];
+            ReadNumbers(match, 9, 2, frame.inset);
+            frame.alpha = std::stof(match[11]);
         } else if (std::regex_match(entry, match, body)) {
             BodyFrame& frame = log.bodies[{std::stoi(match[1]), match[2]}];
             ReadNumbers(match, 3, 3, frame.position);
@@ -449,12 +451,14 @@ const StickRow kSideScrollStickRows[] = {
     {63, "Jump Pad", "a finger lands on the pad", true, 0, 0, 1, "(400.0000, 80.0000)"},
     {122, "Jump Pad", "still held after two seconds", true, 0, 0, kAnyTaps, "(400.0000, 80.0000)"},
     {123, "Jump Pad", "lifted", false, 0, 0, kAnyTaps, "none"},
+    {221, "Move Stick", "its control stopped: a finger on its place finds nothing", false, 0, 0, kAnyTaps, "none"},
 };
 
 const MoveRow kSideScrollMoveRows[] = {
     {14, 44, "Stick Walker", "right at 4 m/s for a second", 4, 0, 0, 0.001f},
     {150, 180, "Stick Walker", "in the air the stick steers at a quarter of the speed", 1, kAnyHeight, 0, 0.001f},
     {185, 200, "Stick Walker", "back on the ground at full speed", 2, 0, 0, 0.001f},
+    {215, 250, "Stick Walker", "its control stopped: it stays, not even falling", 0, 0, 0, 0},
 };
 
 TEST(StickLevelTests, SideScrollLevelFollowsItsTables)
@@ -467,6 +471,15 @@ TEST(StickLevelTests, SideScrollLevelFollowsItsTables)
 
     // The pad held for two seconds jumps once; pressed again, once more.
     EXPECT_EQ(TakeOffs(log, "Stick Walker", 60, 240), (std::vector<int>{64, 144}));
+
+    // Stopping the control (after the probe's log of frame 215) disables
+    // both sticks' game objects.
+    for (const char* stick : {"Move Stick", "Jump Pad"}) {
+        SCOPED_TRACE(stick);
+        EXPECT_TRUE(StickAt(log, 215, stick).active);
+        EXPECT_FALSE(StickAt(log, 216, stick).active);
+        EXPECT_FALSE(StickAt(log, 250, stick).active);
+    }
 }
 
 // ---- The twin-stick level ----
@@ -484,13 +497,15 @@ const StickRow kTwinStickRows[] = {
     {319, "Aim Stick", "the finger reaches the aim stick: it claims it", true, 0, 0, 1, "(400.0000, 80.0000)"},
     {319, "Move Stick", "and the move stick lets go", false, 0, 0, kAnyTaps, "none"},
     {324, "Aim Stick", "lifted", false, 0, 0, kAnyTaps, "none"},
+    {333, "Move Stick", "after game over the stick still answers", true, 1, 0, kAnyTaps, nullptr},
 };
 
 const MoveRow kTwinMoveRows[] = {
     {13, 43, "Twin Player", "half right: along the view's right at 2.5 m/s", 2.5f, 0, 0, 0.001f},
     {63, 95, "Twin Player", "aiming alone moves nothing", 0, 0, 0, 0.0001f},
     {304, 318, "Twin Player", "after the stage clear: fully right at 5 m/s", 14 * 5.0f / 30, 0, 0, 0.001f},
-    {319, 330, "Twin Player", "the move stick let go", 0, 0, 0, 0.0001f},
+    {319, 328, "Twin Player", "the move stick let go", 0, 0, 0, 0.0001f},
+    {328, 350, "Twin Player", "after game over the character stays", 0, 0, 0, 0},
 };
 
 const TurnRow kTwinTurnRows[] = {
@@ -498,6 +513,8 @@ const TurnRow kTwinTurnRows[] = {
     {14, "Twin Player", "faces its motion", 0, 90},
     {63, "Twin Player", "still facing its last motion", 0, 90},
     {64, "Twin Player", "turned to aim up the view", 0, 0},
+    {328, "Twin Player", "facing its last motion", 0, 90},
+    {340, "Twin Player", "after game over it does not turn to the stick", 0, 90},
 };
 
 // The playing clips and the firing flag after a frame (the stick fire mode
@@ -517,6 +534,7 @@ const TwinRow kTwinRows[] = {
     {93, "still held", "stick-shoot", true},
     {94, "the aim stick free: no longer firing", "stick-shoot", false},
     {120, "idle again", "stick-idle", false},
+    {340, "after game over the move stick starts no run", "stick-idle", false},
 };
 
 TEST(StickLevelTests, TwinStickLevelFollowsItsTablesAcrossAStageClear)
@@ -538,6 +556,8 @@ TEST(StickLevelTests, TwinStickLevelFollowsItsTablesAcrossAStageClear)
     EXPECT_EQ(log.loads.at(280), 1);
     ASSERT_EQ(log.loads.count(300), 1u);
     EXPECT_EQ(log.loads.at(300), 2);
+    for (int frame = 328; frame <= 350; ++frame)
+        EXPECT_EQ(log.twin.at(frame).clips.find("stick-run"), std::string::npos) << "no run after game over, frame " << frame;
 }
 
 // ---- The picture of a held stick ----

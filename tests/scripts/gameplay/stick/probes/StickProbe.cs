@@ -4,7 +4,7 @@ using VeltoEngine;
 // joysticks and characters hold, for the stick level tests' tables:
 //   "KitProbe: home NAME inset (x, y, w, h) half (x, y) centre (x, y)
 //    travel (x0, y0) (x1, y1) place (x, y, z)"             once per stick
-//   "KitProbe: frame F stick NAME held H axes (x, y) taps N owner (x, y)|none
+//   "KitProbe: frame F stick NAME active A held H axes (x, y) taps N owner (x, y)|none
 //    inset (x, y) alpha A"
 //   "KitProbe: frame F body NAME at (x, y, z) local (x, y, z) angles (x, y, z)"
 //   "KitProbe: frame F twin A+B firing F"  the playing clips, with a twin control
@@ -12,7 +12,8 @@ using VeltoEngine;
 // (owner: the screen position of the touch whose finger owns the stick).
 // It can hide an object as it starts. In the first load of the level it sets the stick fire mode and, at
 // stageClearFrame, starts the game state's stage clear, which loads the level
-// again. Quits after frames.
+// again; in a later load it ends the game at gameOverFrame. At stopFrame it
+// sends the stop message to the controlled character. Quits after frames.
 public class StickProbe : MonoBehaviour
 {
     // Loads of a probed level in this run.
@@ -27,6 +28,10 @@ public class StickProbe : MonoBehaviour
     public int frames = 300;
     // 0: never.
     public int stageClearFrame = 0;
+    public int gameOverFrame = 0;
+    // The character whose control stops at stopFrame (0: never).
+    public GameObject controlled;
+    public int stopFrame = 0;
     bool m_LoggedHomes = false;
 
     void Start()
@@ -57,6 +62,10 @@ public class StickProbe : MonoBehaviour
             GameState state = (GameState)GameObject.Find(ScriptNames.GameState).GetComponent(ScriptNames.GameState);
             state.StartCoroutine_Auto(state.StageClear());
         }
+        if (s_Loads > 1 && frame == gameOverFrame)
+            GameState.gameOver = true;
+        if (frame == stopFrame)
+            controlled.SendMessage("StopControl");
         if (frame >= frames)
             Application.Quit();
     }
@@ -85,7 +94,7 @@ public class StickProbe : MonoBehaviour
                 owner = Pair(touch.position.x, touch.position.y);
         }
         Rect inset = stick.graphic.pixelInset;
-        KitLog.Line("frame " + frame + " stick " + stick.name + " held " + stick.IsHeld() + " axes "
+        KitLog.Line("frame " + frame + " stick " + stick.name + " active " + stick.gameObject.active + " held " + stick.IsHeld() + " axes "
                     + Pair(stick.axes.x, stick.axes.y) + " taps " + stick.tapCount + " owner " + owner + " inset "
                     + Pair(inset.x, inset.y) + " alpha " + KitLog.Number(stick.graphic.color.a));
     }
