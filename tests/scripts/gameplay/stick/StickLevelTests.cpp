@@ -449,7 +449,9 @@ const StickRow kSideScrollStickRows[] = {
     {14, "Move Stick", "fully right", true, 1, 0, 1, nullptr},
     {62, "Jump Pad", "free and dim", false, 0, 0, 0, "none"},
     {63, "Jump Pad", "a finger lands on the pad", true, 0, 0, 1, "(400.0000, 80.0000)"},
-    {122, "Jump Pad", "still held after two seconds", true, 0, 0, kAnyTaps, "(400.0000, 80.0000)"},
+    {103, "Jump Pad", "slid right by half the pad's width: full", true, 1, 0, 1, "(460.0000, 80.0000)"},
+    {113, "Jump Pad", "and further: still full", true, 1, 0, 1, "(475.0000, 80.0000)"},
+    {122, "Jump Pad", "still held after two seconds", true, 1, 0, kAnyTaps, "(475.0000, 80.0000)"},
     {123, "Jump Pad", "lifted", false, 0, 0, kAnyTaps, "none"},
     {221, "Move Stick", "its control stopped: a finger on its place finds nothing", false, 0, 0, kAnyTaps, "none"},
 };
@@ -494,7 +496,7 @@ const StickRow kTwinStickRows[] = {
     {304, "Move Stick", "fully right", true, 1, 0, 1, "(112.0000, 80.0000)"},
     {318, "Move Stick", "the finger far off the thumb still drives it", true, 1, 0, 1, "(330.0000, 80.0000)"},
     {318, "Aim Stick", "not yet reached", false, 0, 0, 0, "none"},
-    {319, "Aim Stick", "the finger reaches the aim stick: it claims it", true, 0, 0, 1, "(400.0000, 80.0000)"},
+    {319, "Aim Stick", "the finger reaches the aim stick: it claims it", true, 0, 0, 1, "(424.0000, 56.0000)"},
     {319, "Move Stick", "and the move stick lets go", false, 0, 0, kAnyTaps, "none"},
     {324, "Aim Stick", "lifted", false, 0, 0, kAnyTaps, "none"},
     {333, "Move Stick", "after game over the stick still answers", true, 1, 0, kAnyTaps, nullptr},
@@ -550,6 +552,10 @@ TEST(StickLevelTests, TwinStickLevelFollowsItsTablesAcrossAStageClear)
         EXPECT_NE(found->second.clips.find(row.clip), std::string::npos) << found->second.clips;
         EXPECT_EQ(found->second.firing, row.firing);
     }
+
+    // The move stick that lost its finger is back home.
+    EXPECT_EQ(StickAt(log, 319, "Move Stick").inset[0], 48);
+    EXPECT_EQ(StickAt(log, 319, "Move Stick").inset[1], 48);
 
     // The stage clear (started at frame 100) loads the level again after 6 s.
     ASSERT_EQ(log.loads.count(280), 1u);
