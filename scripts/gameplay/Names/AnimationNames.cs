@@ -13,4 +13,10 @@ public static class AnimationNames
     public const string EnemyStrike = "strike";
     public const string EnemyHit = "hit";
     public const string EnemyDeath = "death";
+    // The twin-stick character's clips (TwinStickShooterControl): standing,
+    // aiming, running, and the action none of them interrupts.
+    public const string StickIdle = "stick-idle";
+    public const string StickShoot = "stick-shoot";
+    public const string StickRun = "stick-run";
+    public const string StickAction = "stick-action";
 }

@@ -15,4 +15,11 @@ public static class LevelNames
     public const string FirstPerson = "firstperson";
     // The explosion on its own, set off on a timer.
     public const string Explosion = "explosion";
+
+    // The control kit's stick levels: the stage game played with two
+    // sticks, and first-person, over-the-shoulder and side-scrolling play.
+    public const string KitTwinStick = "kit-twinstick";
+    public const string KitFirstPersonStick = "kit-firstperson-stick";
+    public const string KitThirdPersonStick = "kit-thirdperson-stick";
+    public const string KitSideScroll = "kit-sidescroll";
 }
