@@ -16,6 +16,7 @@ namespace {
 
 using Velto::BoneInfluence;
 using Velto::BoneInfluence2;
+using Velto::InfluenceSize;
 using Velto::Matrix4x4f;
 using Velto::SkinVertexKind;
 
