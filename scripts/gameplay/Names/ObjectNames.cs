@@ -15,4 +15,15 @@ public static class ObjectNames
     // Where a character of the control kit starts (the tap and stick control
     // schemes move their character there at start).
     public const string StartPoint = "Start Point";
+    // The menu's confirmation dialog, which two menu buttons open.
+    public const string ConfirmDialog = "Confirm Dialog";
+    // The weapon's object (it carries WeaponController).
+    public const string Weapon = "Gun";
+    // The two primary weapons' models: the skinned one shows weapon 0, the
+    // mesh one weapon 1.
+    public const string SkinnedWeaponModel = "Rifle";
+    public const string MeshWeaponModel = "Blaster";
+    // The two weapon selection buttons.
+    public const string FirstWeaponButton = "Weapon 1 Button";
+    public const string SecondWeaponButton = "Weapon 2 Button";
 }

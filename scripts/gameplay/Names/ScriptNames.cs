@@ -6,4 +6,7 @@ public static class ScriptNames
     // Also the name of the game-state object, so that one text finds both.
     public const string GameState = "GameState";
     public const string HealthBar = "HealthBar";
+    public const string WeaponController = "WeaponController";
+    public const string ConfirmDialog = "ConfirmDialog";
+    public const string LeaderboardService = "LeaderboardService";
 }

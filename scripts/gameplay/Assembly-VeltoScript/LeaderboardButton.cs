@@ -1,0 +1,17 @@
+// Opens the leaderboard view when a touch ends on it.
+public class LeaderboardButton : TouchButton
+{
+    public LeaderboardService leaderboard;
+
+    protected override void Press()
+    {
+        Click();
+        ShowPressed();
+    }
+
+    protected override void Release()
+    {
+        ShowNormal();
+        leaderboard.ShowLeaderboard();
+    }
+}
