@@ -41,6 +41,7 @@ struct LocalServices {
     std::map<std::string, int64_t> scores;
     std::map<std::string, double> achievements;
     SaveWriteHook midWriteHook = nullptr;
+    GameServicesFrameSource frameSource = nullptr;
 };
 
 LocalServices& Services()
@@ -51,6 +52,8 @@ LocalServices& Services()
 
 int32_t CurrentFrame()
 {
+    if (Services().frameSource != nullptr)
+        return Services().frameSource();
     TimeManager* time = GetTimeManager();
     return time != nullptr ? time->GetFrameCount() : 0;
 }
@@ -364,6 +367,11 @@ std::string GetGameServicesScoresPath()
 {
     const std::string prefs = GetPlayerPrefsPath();
     return prefs.empty() ? std::string() : prefs + ".scores";
+}
+
+void SetGameServicesFrameSource(GameServicesFrameSource source)
+{
+    Services().frameSource = source;
 }
 
 void SetGameServicesMidWriteHook(SaveWriteHook hook)

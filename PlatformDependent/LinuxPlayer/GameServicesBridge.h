@@ -1,6 +1,7 @@
 #pragma once
 #include "PlatformDependent/LinuxPlayer/AtomicFileWrite.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Velto {
@@ -41,6 +42,11 @@ void SetGameServicesLocalMode(bool on);
 
 // The local mode's file: the preferences file's path with ".scores" appended.
 std::string GetGameServicesScoresPath();
+
+// Where the local mode reads the frame number (the time manager's unless
+// replaced; tests); null restores it.
+using GameServicesFrameSource = int32_t (*)();
+void SetGameServicesFrameSource(GameServicesFrameSource source);
 
 // Called once during every write of the scores file (tests).
 void SetGameServicesMidWriteHook(SaveWriteHook hook);

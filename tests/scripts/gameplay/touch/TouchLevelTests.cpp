@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -20,6 +21,7 @@ namespace Velto {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::TemporaryDirectory;
 
 // The probe lines of a log ("TouchProbe: " and the text), without the prefix.
 std::vector<std::string> ProbeLines(const std::string& log, const std::string& prefix)
@@ -191,6 +193,141 @@ TEST(TouchLevelTests, TheTriggerAndTheWeaponButtonsKeepTheirRules)
         EXPECT_EQ(frame.mesh, row.mesh);
         EXPECT_EQ(frame.toggle, row.toggle);
     }
+}
+
+// ---- The game's levels ----
+
+// One level change of the flow probe's log.
+struct LevelChange {
+    std::string name;
+    int index = -1;
+    double time = 0.0;
+};
+
+std::vector<LevelChange> LevelChanges(const std::string& log)
+{
+    const std::regex line("(\\S+) index (\\d+) frame \\d+ time ([\\d.]+)");
+    std::vector<LevelChange> changes;
+    for (const std::string& text : ProbeLines(log, "level ")) {
+        std::smatch match;
+        if (!std::regex_match(text, match, line)) {
+            ADD_FAILURE() << "unread probe line: " << text;
+            continue;
+        }
+        changes.push_back({match[1], std::stoi(match[2]), std::stod(match[3])});
+    }
+    return changes;
+}
+
+// The level changes of the game's levels (flow-touches.txt): the start-up
+// level goes to the menu after 3 s; the fire-mode window stores the stick;
+// play starts stage 1 a second after its release; the player dies 2 s into
+// it and the game-over level follows 5 s later; its button goes to the menu.
+struct FlowRow {
+    const char* level;
+    int index;
+    double earliest;
+    double latest;
+};
+
+const FlowRow kFlowRows[] = {
+    {"startup", 0, 0.0, 0.1},
+    {"menu", 1, 3.0, 3.0 + 2.0 / 30.0},
+    // Released at script frame 171: 1 s later, and a frame for the load.
+    {"stage1", 10, 171.0 / 30.0 + 1.0, 171.0 / 30.0 + 1.0 + 5.0 / 30.0},
+    {"gameover", 11, 0.0, 0.0},   // 7 s after the stage's start; checked below
+    {"menu", 1, 441.0 / 30.0, 441.0 / 30.0 + 5.0 / 30.0},
+};
+
+TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
+{
+    TemporaryDirectory home;
+    const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "600",
+                                     "--touch-script", VELTO_TOUCH_SOURCES "/flow-touches.txt",
+                                     VELTO_TOUCH_FLOW_BUNDLE},
+                                    "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    EXPECT_EQ(ProbeLines(run.output, "done").size(), 1u) << run.output;
+
+    const std::vector<LevelChange> changes = LevelChanges(run.output);
+    ASSERT_EQ(changes.size(), std::size(kFlowRows)) << run.output;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const FlowRow& row = kFlowRows[i];
+        SCOPED_TRACE(std::to_string(i) + ": " + row.level);
+        EXPECT_EQ(changes[i].name, row.level);
+        EXPECT_EQ(changes[i].index, row.index);
+        if (row.latest > 0.0) {
+            EXPECT_GE(changes[i].time, row.earliest - 1e-4);
+            EXPECT_LE(changes[i].time, row.latest);
+        }
+    }
+    // Death 2 s into the stage, game over 2.5 s + 2.5 s later.
+    EXPECT_NEAR(changes[3].time - changes[2].time, 7.0, 3.0 / 30.0);
+
+    // The dialog's second fire-mode button stored the stick, in the game
+    // state and in its key, before the stage started; the stage kept it.
+    const std::vector<std::string> stage = ProbeLines(run.output, "stage ");
+    ASSERT_EQ(stage.size(), 1u);
+    EXPECT_EQ(stage[0], "1 fire mode 1");
+    const std::string prefs = ReadText(home.Path() + "/velto/velto-player.prefs");
+    EXPECT_NE(prefs.find("i fire\\ mode 1\n"), std::string::npos) << prefs;
+    // The reset window's second button kept the progress the stage saved.
+    EXPECT_NE(prefs.find("i progress 1\n"), std::string::npos) << prefs;
+
+    // The game-over level's reports came in the frame of the login's request:
+    // dropped, so no scores file; the running kill total is kept.
+    EXPECT_NE(run.output.find("Game services: local mode"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(home.Path() + "/velto/velto-player.prefs.scores"));
+    EXPECT_NE(prefs.find("i total\\ kills 0\n"), std::string::npos) << prefs;
+}
+
+// The colour of a pixel of a frame (x from the left, y from the top).
+struct Pixel {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+Pixel PixelAt(const std::string& frame, int x, int y)
+{
+    Testing::DecodedPng image;
+    std::string error;
+    EXPECT_TRUE(Testing::DecodePngFile(frame, image, error)) << frame << ": " << error;
+    if (image.width != 480 || image.height != 320 || image.channels < 3)
+        return {};
+    const uint8_t* pixel = &image.pixels[(static_cast<size_t>(y) * 480 + static_cast<size_t>(x)) * image.channels];
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+// The game bundle itself, headless with the flow's first touches: the menu
+// shows its buttons, and the options button opens the fire-mode window over
+// the backdrop at the left while the buttons stay.
+TEST(TouchLevelTests, TheMenuShowsItsButtonsAndTheDialogOpensOverIt)
+{
+    TemporaryDirectory home;
+    TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "122",
+                                     "--touch-script", VELTO_TOUCH_SOURCES "/flow-touches.txt", "--output",
+                                     output.Path(), VELTO_GAME_BUNDLE},
+                                    "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    // The play button's orange, at (384, 96), before and after.
+    for (const char* frame : {"frame-00100.png", "frame-00120.png"}) {
+        SCOPED_TRACE(frame);
+        const Pixel play = PixelAt(output / frame, 384, 96);
+        EXPECT_GT(play.r, 150);
+        EXPECT_GT(play.r, play.b + 60);
+    }
+    // The window's middle, (155, 160): the backdrop's dark night before, the
+    // window after.
+    const Pixel before = PixelAt(output / "frame-00100.png", 155, 160);
+    const Pixel after = PixelAt(output / "frame-00120.png", 155, 160);
+    EXPECT_GT(std::abs(after.r - before.r) + std::abs(after.g - before.g) + std::abs(after.b - before.b), 60)
+        << "before " << before.r << " " << before.g << " " << before.b << ", after " << after.r << " " << after.g
+        << " " << after.b;
 }
 
 } // namespace
