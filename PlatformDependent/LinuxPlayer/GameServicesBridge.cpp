@@ -180,6 +180,18 @@ void SaveScores()
                     path.c_str(), std::strerror(errno));
 }
 
+// Keeps the value when it is the identifier's first or best, and then saves.
+template<typename Value>
+void KeepBest(std::map<std::string, Value>& best, const char* identifier, Value value)
+{
+    LoadScores();
+    auto [entry, added] = best.try_emplace(identifier, value);
+    if (!added && entry->second >= value)
+        return;
+    entry->second = value;
+    SaveScores();
+}
+
 void PostBannerEvent(bool loaded)
 {
     PluginSendMessage(kBannerEventObject, kBannerEventMethod, loaded ? "1" : "0");
@@ -250,12 +262,7 @@ static void VeltoGameCenterReportScore(int64_t score, const char* leaderboard)
         VELTO_ERROR("Game services: a score for an invalid leaderboard identifier was refused");
         return;
     }
-    Velto::LoadScores();
-    auto [entry, added] = Services().scores.try_emplace(leaderboard, score);
-    if (!added && entry->second >= score)
-        return;
-    entry->second = score;
-    Velto::SaveScores();
+    Velto::KeepBest(Services().scores, leaderboard, score);
 }
 static void VeltoGameCenterShowLeaderboard(int32_t timeScope)
 {
@@ -275,12 +282,7 @@ static void VeltoGameCenterReportAchievement(const char* identifier, double perc
         VELTO_ERROR("Game services: an achievement report with an invalid identifier or percentage was refused");
         return;
     }
-    Velto::LoadScores();
-    auto [entry, added] = Services().achievements.try_emplace(identifier, percent);
-    if (!added && entry->second >= percent)
-        return;
-    entry->second = percent;
-    Velto::SaveScores();
+    Velto::KeepBest(Services().achievements, identifier, percent);
 }
 static void VeltoGameCenterLoadAchievements() {}
 static void VeltoGameCenterResetAchievements()
