@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -271,7 +272,7 @@ TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
     ASSERT_EQ(stage.size(), 1u);
     EXPECT_EQ(stage[0], "1 fire mode 1");
     const std::string prefs = ReadText(home.Path() + "/velto/velto-player.prefs");
-    EXPECT_NE(prefs.find("i fire\\ mode 1\n"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("i fire\\smode 1\n"), std::string::npos) << prefs;
     // The reset window's second button kept the progress the stage saved.
     EXPECT_NE(prefs.find("i progress 1\n"), std::string::npos) << prefs;
 
@@ -279,7 +280,56 @@ TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
     // dropped, so no scores file; the running kill total is kept.
     EXPECT_NE(run.output.find("Game services: local mode"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(home.Path() + "/velto/velto-player.prefs.scores"));
-    EXPECT_NE(prefs.find("i total\\ kills 0\n"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("i total\\skills 0\n"), std::string::npos) << prefs;
+}
+
+// The next-stage level, reached with a saved stage: the stage levels 2 to 9
+// stand at the indices of their stages and are loaded; any other saved stage
+// (stage 1, whose level stands elsewhere, one past the last stage level, the
+// menu's index, this level's own, none, a negative one) goes to the menu,
+// never into a reload of itself.
+struct NextStageRow {
+    const char* what;
+    const char* savedStage;   // empty: no stage key
+    const char* level;
+    int index;
+};
+
+const NextStageRow kNextStageRows[] = {
+    {"stage 2", "2", "stage2", 2},
+    {"stage 9", "9", "stage9", 9},
+    {"stage 1: its level is not at index 1", "1", "menu", 1},
+    {"stage 10: past the last stage level", "10", "menu", 1},
+    {"stage 11: the game-over level's index", "11", "menu", 1},
+    {"stage 12: the next-stage level's own index", "12", "menu", 1},
+    {"no saved stage", "", "menu", 1},
+    {"a negative stage", "-3", "menu", 1},
+};
+
+TEST(TouchLevelTests, TheNextStageLevelLoadsOnlyStageLevelsByIndex)
+{
+    for (const NextStageRow& row : kNextStageRows) {
+        SCOPED_TRACE(row.what);
+        TemporaryDirectory home;
+        std::string prefs = "VeltoPlayerPrefs 1\ni probejump 1\n";
+        if (row.savedStage[0] != '\0')
+            prefs += std::string("i stage ") + row.savedStage + "\n";
+        fs::create_directories(home.Path() + "/velto");
+        std::ofstream(home.Path() + "/velto/velto-player.prefs") << prefs;
+        const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "40",
+                                         VELTO_TOUCH_FLOW_BUNDLE},
+                                        "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+        const std::vector<LevelChange> changes = LevelChanges(run.output);
+        ASSERT_EQ(changes.size(), 3u) << run.output;
+        EXPECT_EQ(changes[1].name, "nextstage");
+        EXPECT_EQ(changes[1].index, 12);
+        EXPECT_EQ(changes[2].name, row.level);
+        EXPECT_EQ(changes[2].index, row.index);
+        // Half a second in the next-stage level, and a frame for the load.
+        EXPECT_NEAR(changes[2].time - changes[1].time, 0.5 + 1.0 / 30.0, 1.5 / 30.0);
+    }
 }
 
 // The colour of a pixel of a frame (x from the left, y from the top).
