@@ -63,8 +63,8 @@ bool Local()
     LocalServices& services = Services();
     if (!services.localMode) {
         std::string text;
-        const std::string path = AppendPathComponent(GetDataFolderPath(), kGameServicesSwitchFile);
-        services.localMode = RegularFileExists(path) && ReadFileToString(text, path) &&
+        const std::string path = AppendPathComponent(GetBaseFolderPath(), kGameServicesSwitchFile);
+        services.localMode = !GetBaseFolderPath().empty() && RegularFileExists(path) && ReadFileToString(text, path) &&
                              text.compare(0, 5, "local") == 0 &&
                              (text.size() == 5 || std::isspace(static_cast<unsigned char>(text[5])));
         if (*services.localMode)

@@ -10,8 +10,8 @@ namespace Velto {
 // native calls: [DllImport("VeltoGameServices")].
 inline constexpr const char* kGameServicesLibraryName = "VeltoGameServices";
 
-// The file of the bundle's Data folder that switches the bridge's local mode
-// on: its first word is "local".
+// The file of the bundle's Data folder (the base folder) that switches the
+// bridge's local mode on: its first word is "local".
 inline constexpr const char* kGameServicesSwitchFile = "game-services.txt";
 
 // Where the local mode delivers the banner's change events through the

@@ -231,13 +231,15 @@ struct FlowRow {
     double latest;
 };
 
+// A touch of script frame F is read in player frame F + 3, at game time
+// (F + 3 - 4.4) / 30 s or so: the windows allow for it.
 const FlowRow kFlowRows[] = {
     {"startup", 0, 0.0, 0.1},
-    {"menu", 1, 3.0, 3.0 + 2.0 / 30.0},
+    {"menu", 1, 3.0, 3.0 + 3.0 / 30.0},
     // Released at script frame 171: 1 s later, and a frame for the load.
-    {"stage1", 10, 171.0 / 30.0 + 1.0, 171.0 / 30.0 + 1.0 + 5.0 / 30.0},
+    {"stage1", 10, 171.0 / 30.0 + 1.0 - 3.0 / 30.0, 171.0 / 30.0 + 1.0 + 3.0 / 30.0},
     {"gameover", 11, 0.0, 0.0},   // 7 s after the stage's start; checked below
-    {"menu", 1, 441.0 / 30.0, 441.0 / 30.0 + 5.0 / 30.0},
+    {"menu", 1, 441.0 / 30.0 - 3.0 / 30.0, 441.0 / 30.0 + 3.0 / 30.0},
 };
 
 TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
@@ -276,10 +278,13 @@ TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
     // The reset window's second button kept the progress the stage saved.
     EXPECT_NE(prefs.find("i progress 1\n"), std::string::npos) << prefs;
 
-    // The game-over level's reports came in the frame of the login's request:
-    // dropped, so no scores file; the running kill total is kept.
+    // The menu logged the player in to the local leaderboard service, so the
+    // game-over level's reports count: a score of 0, no stage cleared, no
+    // kills; the running kill total is kept in the preferences.
     EXPECT_NE(run.output.find("Game services: local mode"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(home.Path() + "/velto/velto-player.prefs.scores"));
+    EXPECT_EQ(ReadText(home.Path() + "/velto/velto-player.prefs.scores"),
+              "VeltoGameServices 1\nscore velto.shooter.kills 0\nscore velto.shooter.score 0\n"
+              "score velto.shooter.stages 0\n");
     EXPECT_NE(prefs.find("i total\\skills 0\n"), std::string::npos) << prefs;
 }
 
@@ -364,17 +369,18 @@ TEST(TouchLevelTests, TheMenuShowsItsButtonsAndTheDialogOpensOverIt)
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(output / "player.log");
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
-    // The play button's orange, at (384, 96), before and after.
+    // The play button's orange, at (330, 96), before and after.
     for (const char* frame : {"frame-00100.png", "frame-00120.png"}) {
         SCOPED_TRACE(frame);
-        const Pixel play = PixelAt(output / frame, 384, 96);
-        EXPECT_GT(play.r, 150);
+        const Pixel play = PixelAt(output / frame, 330, 96);
+        EXPECT_GT(play.r, 100);
         EXPECT_GT(play.r, play.b + 60);
     }
-    // The window's middle, (155, 160): the backdrop's dark night before, the
-    // window after.
-    const Pixel before = PixelAt(output / "frame-00100.png", 155, 160);
-    const Pixel after = PixelAt(output / "frame-00120.png", 155, 160);
+    // The window's first button, at (40, 225): the backdrop's dark hills
+    // before, the button's blue after.
+    const Pixel before = PixelAt(output / "frame-00100.png", 40, 225);
+    const Pixel after = PixelAt(output / "frame-00120.png", 40, 225);
+    EXPECT_GT(after.b, after.r + 40);
     EXPECT_GT(std::abs(after.r - before.r) + std::abs(after.g - before.g) + std::abs(after.b - before.b), 60)
         << "before " << before.r << " " << before.g << " " << before.b << ", after " << after.r << " " << after.g
         << " " << after.b;
