@@ -34,6 +34,7 @@ int32_t TestFrame()
 template<typename Function>
 Function* Entry(const char* name)
 {
+    RegisterGameServicesBridge();
     void* const address = FindNativeEntryPoint(kGameServicesLibraryName, name);
     EXPECT_NE(address, nullptr) << name;
     return reinterpret_cast<Function*>(address);
@@ -43,7 +44,6 @@ class GameServicesBridgeTests : public testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterGameServicesBridge();
         SetPlayerPrefsPath(m_Prefs.c_str());
         SetGameServicesFrameSource(&TestFrame);
         SetGameServicesLocalMode(true);
