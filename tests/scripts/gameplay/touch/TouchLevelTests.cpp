@@ -244,7 +244,11 @@ const FlowRow kFlowRows[] = {
 
 TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
 {
+    // Saved progress at stage 5, which the reset window deletes.
     TemporaryDirectory home;
+    fs::create_directories(home.Path() + "/velto");
+    std::ofstream(home.Path() + "/velto/velto-player.prefs")
+        << "VeltoPlayerPrefs 1\ni progress 1\ni score 40\ni stage 5\n";
     const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "600",
                                      "--touch-script", VELTO_TOUCH_SOURCES "/flow-touches.txt",
                                      VELTO_TOUCH_FLOW_BUNDLE},
@@ -269,14 +273,19 @@ TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
     EXPECT_NEAR(changes[3].time - changes[2].time, 7.0, 3.0 / 30.0);
 
     // The dialog's second fire-mode button stored the stick, in the game
-    // state and in its key, before the stage started; the stage kept it.
+    // state and in its key; the reset window's first button deleted the
+    // progress, so play started stage 1, whose start wrote fresh progress and
+    // kept the fire mode.
     const std::vector<std::string> stage = ProbeLines(run.output, "stage ");
     ASSERT_EQ(stage.size(), 1u);
     EXPECT_EQ(stage[0], "1 fire mode 1");
     const std::string prefs = ReadText(home.Path() + "/velto/velto-player.prefs");
     EXPECT_NE(prefs.find("i fire\\smode 1\n"), std::string::npos) << prefs;
-    // The reset window's second button kept the progress the stage saved.
     EXPECT_NE(prefs.find("i progress 1\n"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("i stage 1\n"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("i score 0\n"), std::string::npos) << prefs;
+    // The continue button chose the saved stage 5 when the menu started.
+    EXPECT_NE(prefs.find("i random\\sstage 0\n"), std::string::npos) << prefs;
 
     // The menu logged the player in to the local leaderboard service, so the
     // game-over level's reports count: a score of 0, no stage cleared, no
