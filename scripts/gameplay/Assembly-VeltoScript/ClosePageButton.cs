@@ -8,8 +8,7 @@ public class ClosePageButton : TouchButton
 
     protected override void Press()
     {
-        Click();
-        ShowPressed();
+        ClickAndShowPressed();
     }
 
     protected override void Release()

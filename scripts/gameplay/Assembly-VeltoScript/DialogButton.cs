@@ -14,8 +14,7 @@ public abstract class DialogButton : TouchButton
 
     protected override void Press()
     {
-        Click();
-        ShowPressed();
+        ClickAndShowPressed();
         OpenWindow();
     }
 

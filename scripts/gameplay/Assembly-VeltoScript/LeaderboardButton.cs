@@ -5,8 +5,7 @@ public class LeaderboardButton : TouchButton
 
     protected override void Press()
     {
-        Click();
-        ShowPressed();
+        ClickAndShowPressed();
     }
 
     protected override void Release()

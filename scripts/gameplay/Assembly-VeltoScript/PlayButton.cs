@@ -9,8 +9,7 @@ public class PlayButton : StageLoadButton
 
     protected override void Press()
     {
-        Click();
-        ShowPressed();
+        ClickAndShowPressed();
     }
 
     protected override void Release()

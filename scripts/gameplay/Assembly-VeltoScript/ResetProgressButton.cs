@@ -9,8 +9,7 @@ public class ResetProgressButton : TouchButton
 
     protected override void Press()
     {
-        Click();
-        ShowPressed();
+        ClickAndShowPressed();
     }
 
     protected override void Release()

@@ -24,8 +24,7 @@ public class StageStartButton : StageLoadButton
 
     protected override void Press()
     {
-        Click();
-        ShowPressed();
+        ClickAndShowPressed();
         StartCoroutine_Auto(LoadSequence());
     }
 

@@ -69,6 +69,14 @@ public abstract class TouchButton : MonoBehaviour
         audio.PlayOneShot(clickSound, ClickVolume);
     }
 
+    // The press steps of the clicking members: the click, then the pressed
+    // image.
+    protected void ClickAndShowPressed()
+    {
+        Click();
+        ShowPressed();
+    }
+
     protected void ShowPressed()
     {
         guiTexture.texture = pressedTexture;
