@@ -1,5 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 
+#include "PlatformDependent/LinuxPlayer/AtomicFileWrite.h"
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -220,43 +221,6 @@ std::string ResolveLinks(std::string path)
     return path;
 }
 
-// Temporary files of a save are named "<file name>.save-<process ID>-XXXXXX"
-// beside the file.
-std::string TemporaryPrefix(const std::string& file)
-{
-    return PathLastComponent(file) + ".save-";
-}
-
-// Removes the temporary files that saves of processes no longer running left
-// beside the file (a save killed before its rename).
-void RemoveStaleTemporaryFiles(const std::string& file)
-{
-    const std::string folder = PathParentDirectory(file);
-    const std::string prefix = TemporaryPrefix(file);
-    DIR* const directory = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (directory == nullptr)
-        return;
-    std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string_view name(entry->d_name);
-        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
-            continue;
-        const std::string_view rest = name.substr(prefix.size());
-        const size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6)
-            continue;
-        const std::string digits(rest.substr(0, dash));
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
-            continue;
-        const pid_t owner = static_cast<pid_t>(std::stol(digits));
-        if (owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
-            stale.emplace_back(name);
-    }
-    ::closedir(directory);
-    for (const std::string& name : stale)
-        ::unlink(AppendPathComponent(folder, name).c_str());
-}
-
 PrefTable& LoadedValues()
 {
     PrefsStore& store = Store();
@@ -269,7 +233,7 @@ PrefTable& LoadedValues()
     const std::string path = GetPlayerPrefsPath();
     if (path.empty())
         return store.values;
-    RemoveStaleTemporaryFiles(ResolveLinks(path));
+    RemoveStaleSaveFiles(ResolveLinks(path));
     if (!RegularFileExists(path))
         return store.values;
     std::string text;
@@ -297,61 +261,6 @@ bool MoveUnreadFileAside(const std::string& file)
     VELTO_ERROR("Failed to save preferences: the unreadable file '%s' could not be moved aside to '%s': %s",
                 file.c_str(), aside.c_str(), std::strerror(errno));
     return false;
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Writes the text to a new file beside the path, makes it durable, then
-// renames it over the path, so that readers see the old file or the new one
-// whole. On failure errno tells why and the old file is untouched.
-// An existing file keeps its permission bits.
-bool ReplaceFileAtomically(const std::string& path, const std::string& text, PlayerPrefsWriteHook midWriteHook)
-{
-    std::string temporary =
-        AppendPathComponent(PathParentDirectory(path), TemporaryPrefix(path) + std::to_string(::getpid()) + "-XXXXXX");
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    struct stat existing;
-    bool ok = true;
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-    const size_t half = text.size() / 2;
-    ok = ok && WriteAll(fd, text.data(), half);
-    if (ok && midWriteHook != nullptr)
-        midWriteHook();
-    ok = ok && WriteAll(fd, text.data() + half, text.size() - half);
-    ok = ok && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        const int failure = errno != 0 ? errno : savedErrno;
-        ::unlink(temporary.c_str());
-        errno = failure;
-        return false;
-    }
-    // The rename itself is durable once the folder is.
-    const int folder = ::open(PathParentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
 }
 
 } // namespace
@@ -402,7 +311,7 @@ bool SavePlayerPrefs()
     }
     // Through a symbolic link, its target is replaced.
     const std::string path = ResolveLinks(givenPath);
-    RemoveStaleTemporaryFiles(path);
+    RemoveStaleSaveFiles(path);
     const std::string folder = PathParentDirectory(path);
     errno = 0;
     if (!MakeDirectoryPath(folder)) {

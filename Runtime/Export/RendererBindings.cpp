@@ -26,6 +26,12 @@ Renderer* ResolveRenderer(MonoObject* self)
     return ResolveRequiredHandle<Renderer>(self);
 }
 
+ScriptingBool Renderer_get_enabled(MonoObject* self)
+{
+    Renderer* const renderer = ResolveRenderer(self);
+    return renderer != nullptr && renderer->GetEnabled() ? 1 : 0;
+}
+
 void Renderer_set_enabled(MonoObject* self, ScriptingBool enabled)
 {
     if (Renderer* const renderer = ResolveRenderer(self))
@@ -179,6 +185,7 @@ void SkinnedMeshRenderer_INTERNAL_set_localBounds(MonoObject* self, const AABB* 
 void RegisterRendererBindings()
 {
     static const InternalCall kCalls[] = {
+        {"VeltoEngine.Renderer::get_enabled", &Renderer_get_enabled},
         {"VeltoEngine.Renderer::set_enabled", &Renderer_set_enabled},
         {"VeltoEngine.Renderer::get_material", &Renderer_get_material},
         {"VeltoEngine.Renderer::set_material", &Renderer_set_material},

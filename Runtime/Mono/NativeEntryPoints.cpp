@@ -92,6 +92,11 @@ void RegisterNativeEntryPoints(const char* libraryName, std::span<const NativeEn
     libraries.push_back(NativeLibrary{libraryName, entries});
 }
 
+void* FindNativeEntryPoint(const char* libraryName, const char* name)
+{
+    return FindSymbol(OpenLibrary(libraryName, 0, nullptr, nullptr), name, nullptr, nullptr);
+}
+
 void InstallNativeEntryPointLookup()
 {
     static bool installed = false;

@@ -17,6 +17,10 @@ struct NativeEntryPoint {
 // name again replaces its table. Main thread, at start-up.
 void RegisterNativeEntryPoints(const char* libraryName, std::span<const NativeEntryPoint> entries);
 
+// The function registered under the name for the library, as the runtime's
+// lookup finds it; null when there is none.
+void* FindNativeEntryPoint(const char* libraryName, const char* name);
+
 // Hands the lookup to the runtime; done once by the runtime's start.
 void InstallNativeEntryPointLookup();
 

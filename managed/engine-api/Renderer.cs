@@ -8,6 +8,8 @@ namespace VeltoEngine
         public extern bool enabled
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 

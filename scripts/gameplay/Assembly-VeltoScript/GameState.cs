@@ -245,8 +245,8 @@ public class GameState : MonoBehaviour
     }
 
     // Saves the next stage, its target and the special counts (the score is
-    // saved as it changes; the ammunition is not saved), then loads the arena
-    // again for the next stage, which starts from the saved values.
+    // saved as it changes; the ammunition is not saved), then loads
+    // the next-stage level, which goes on with the saved stage.
     public IEnumerator StageClear()
     {
         stageCleared = true;
@@ -260,7 +260,7 @@ public class GameState : MonoBehaviour
         PlayerPrefs.SetInt(PreferenceKeys.Special1, specialAmmo1);
         PlayerPrefs.SetInt(PreferenceKeys.Special2, specialAmmo2);
         yield return new WaitForSeconds(2.5f);
-        Application.LoadLevel(LevelNames.Arena);
+        Application.LoadLevel(LevelNames.NextStage);
     }
 
     public IEnumerator GameOver()

@@ -19,4 +19,9 @@ public static class AnimationNames
     public const string StickShoot = "stick-shoot";
     public const string StickRun = "stick-run";
     public const string StickAction = "stick-action";
+    // The player model's idle and shooting animations, which the fire and
+    // special buttons cross-fade between, and the first special button's own.
+    public const string ModelIdle = "gun-idle";
+    public const string ModelShoot = "gun-shoot";
+    public const string ModelThrow = "gun-throw";
 }

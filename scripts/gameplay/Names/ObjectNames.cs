@@ -18,6 +18,15 @@ public static class ObjectNames
 
     // The effect every enemy clones where a bullet hits it.
     public const string HitEffect = "Hit Effect";
-    // The object carrying the player's WeaponController.
+    // The menu's confirmation dialog, which two menu buttons open.
+    public const string ConfirmDialog = "Confirm Dialog";
+    // The weapon's object (it carries WeaponController).
     public const string Weapon = "Gun";
+    // The two primary weapons' models: the skinned one shows weapon 0, the
+    // mesh one weapon 1.
+    public const string SkinnedWeaponModel = "Rifle";
+    public const string MeshWeaponModel = "Blaster";
+    // The two weapon selection buttons.
+    public const string FirstWeaponButton = "Weapon 1 Button";
+    public const string SecondWeaponButton = "Weapon 2 Button";
 }

@@ -9,4 +9,7 @@ public static class ScriptNames
 
     // The player's damage receiver, taken from the player object by the enemies.
     public const string PlayerVitals = "PlayerVitals";
+    public const string WeaponController = "WeaponController";
+    public const string ConfirmDialog = "ConfirmDialog";
+    public const string LeaderboardService = "LeaderboardService";
 }

@@ -36,6 +36,12 @@ std::map<std::string, std::string> StringConstants(const std::string& className)
     return constants;
 }
 
+// The name of the first stage's level: the stage levels' prefix and 1.
+std::string StageOne()
+{
+    return StringConstants("LevelNames").at("StagePrefix") + "1";
+}
+
 BundleSource LoadSource(const std::string& file)
 {
     BundleSource bundle;
@@ -62,7 +68,7 @@ const SceneSource* Level(const BundleSource& bundle, const std::string& name)
 TEST(GameArenaTests, TheArenaHoldsWhatTheScriptsFindByName)
 {
     const BundleSource bundle = LoadSource(VELTO_GAME_SOURCES "/arena-first.txt");
-    const SceneSource* arena = Level(bundle, StringConstants("LevelNames").at("Arena"));
+    const SceneSource* arena = Level(bundle, StageOne());
     ASSERT_NE(arena, nullptr);
     std::set<std::string> objects;
     std::set<std::string> scripts;
@@ -81,15 +87,22 @@ TEST(GameArenaTests, TheArenaHoldsWhatTheScriptsFindByName)
 
     // Object names are looked up in the level the script runs in: the arena's
     // HUD and the control kit's start point are each in their own levels.
+    // So are the scripts taken by name: the arena's, the menu's dialog.
     std::set<std::string> levelObjects;
+    std::set<std::string> levelScripts;
     for (const SceneSource& level : LoadSource(VELTO_GAME_SOURCES "/bundle.txt").levels)
         for (const SceneObjectSource& object : level.objects)
-            if (object.prefab < 0)
+            if (object.prefab < 0) {
                 levelObjects.insert(object.name);
+                for (const SceneScriptSource& script : object.scripts)
+                    levelScripts.insert(script.className);
+            }
     for (const auto& [constant, name] : StringConstants("ObjectNames"))
         EXPECT_TRUE(levelObjects.count(name)) << "no object " << name << " (ObjectNames." << constant << ")";
     for (const auto& [constant, name] : StringConstants("ScriptNames"))
-        EXPECT_TRUE(scripts.count(name)) << "no script " << name << " (ScriptNames." << constant << ")";
+        EXPECT_TRUE(levelScripts.count(name)) << "no script " << name << " (ScriptNames." << constant << ")";
+    for (const char* constant : {"GameState", "HealthBar", "WeaponController"})
+        EXPECT_TRUE(scripts.count(StringConstants("ScriptNames").at(constant))) << constant << " not in the arena";
     const std::string gameState = StringConstants("ScriptNames").at("GameState");
     EXPECT_TRUE(objects.count(gameState)) << "the game state's object is named after its script";
     for (const auto& [constant, name] : StringConstants("AnimationNames")) {
@@ -128,7 +141,7 @@ TEST(GameArenaTests, TheArenaFirstBundleKeepsTheGameBundlesSettings)
     EXPECT_EQ(names(arenaFirst.userLayers), names(game.userLayers));
     EXPECT_EQ(arenaFirst.assemblies, game.assemblies);
     ASSERT_FALSE(arenaFirst.levels.empty());
-    EXPECT_EQ(arenaFirst.levels[0].levelName, StringConstants("LevelNames").at("Arena"));
+    EXPECT_EQ(arenaFirst.levels[0].levelName, StageOne());
 }
 
 // The fire button's centre in a frame (the touch script presses it there):

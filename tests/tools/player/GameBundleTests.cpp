@@ -104,10 +104,39 @@ TEST(GameBundleTests, TheScriptsNamesAreTheBundlesNames)
         EXPECT_EQ(std::to_string(layerNumbers[name->second]), number);
     }
 
-    std::set<std::string> levels;
+    // The stage levels are the prefix and their number, the others have a
+    // constant each.
+    std::vector<std::string> levelOrder;
     for (const SceneSource& level : bundle.levels)
-        levels.insert(level.levelName.empty() ? fs::path(level.path).stem().string() : level.levelName);
-    EXPECT_EQ(StringConstants("LevelNames"), levels);
+        levelOrder.push_back(level.levelName.empty() ? fs::path(level.path).stem().string() : level.levelName);
+    const std::set<std::string> levels(levelOrder.begin(), levelOrder.end());
+    EXPECT_EQ(levels.size(), levelOrder.size()) << "two levels share a name";
+    std::map<std::string, std::string> levelNames = Constants("LevelNames", "string");
+    const std::string stagePrefix = levelNames.at("StagePrefix");
+    levelNames.erase("StagePrefix");
+    const int stageLevels = std::stoi(Constants("LevelNames", "int").at("StageLevelCount"));
+    std::set<std::string> expectedLevels;
+    for (const auto& [constant, name] : levelNames)
+        expectedLevels.insert(name);
+    for (int stage = 1; stage <= stageLevels; ++stage)
+        expectedLevels.insert(stagePrefix + std::to_string(stage));
+    EXPECT_EQ(expectedLevels, levels);
+    // The loaders' indices: the start-up level first, the menu at 1 (where
+    // the start-up level goes; also the front end's menu level), and stage k
+    // of 2 to 9 at index k (where the next-stage level finds the saved stage).
+    ASSERT_GE(levelOrder.size(), 10u);
+    EXPECT_EQ(levelOrder[0], levelNames.at("StartUp"));
+    EXPECT_EQ(levelOrder[1], levelNames.at("Menu"));
+    EXPECT_EQ(levelOrder[1], Constants("../../frontend/shared/FrontEndNames", "string").at("MenuLevel"));
+    for (int stage = 2; stage <= 9; ++stage)
+        EXPECT_EQ(levelOrder[static_cast<size_t>(stage)], stagePrefix + std::to_string(stage));
+    // The stages are one scene file, given once per stage.
+    std::set<std::string> stageFiles;
+    for (const SceneSource& level : bundle.levels) {
+        if (level.levelName.rfind(stagePrefix, 0) == 0)
+            stageFiles.insert(level.path);
+    }
+    EXPECT_EQ(stageFiles.size(), 1u);
 
     std::set<std::string> resources;
     for (const SceneSource& level : bundle.levels) {

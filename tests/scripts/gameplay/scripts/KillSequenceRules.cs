@@ -34,7 +34,7 @@ public static class KillSequenceRules
             yield return null;
         Expect.Equal(2, PlayerPrefs.GetInt(PreferenceKeys.Stage), "saved stage");
         Expect.Equal(13, PlayerPrefs.GetInt(PreferenceKeys.KillsTarget), "saved target");
-        GameRuleRunner.AwaitLevel(LevelNames.Arena, cleared, 6.0f);
+        GameRuleRunner.AwaitLevel(LevelNames.NextStage, cleared, 6.0f);
     }
 
     [KeepsProgress]

@@ -46,7 +46,7 @@ public static class SequenceRules
         Expect.Equal(70, PlayerPrefs.GetInt(PreferenceKeys.Score), "saved score");
         Expect.Equal(20, PlayerPrefs.GetInt(PreferenceKeys.Ammo), "saved ammo");
         Expect.Equal(LevelNames.StartUp, Application.loadedLevelName, "still this level");
-        GameRuleRunner.AwaitLevel(LevelNames.Arena, cleared, 6.0f);
+        GameRuleRunner.AwaitLevel(LevelNames.NextStage, cleared, 6.0f);
     }
 
     // The next stage's level starts from the saved values: stage 2, target

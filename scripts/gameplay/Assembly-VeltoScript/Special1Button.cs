@@ -1,0 +1,19 @@
+using VeltoEngine;
+
+// Launches the first special projectile while any are left.
+public class Special1Button : SpecialButtonBase
+{
+    protected override int Count()
+    {
+        return GameState.specialAmmo1;
+    }
+
+    protected override void Press()
+    {
+        ShowPressed();
+        Animation model = playerModel.animation;
+        if (model.IsPlaying(AnimationNames.ModelIdle) || model.IsPlaying(AnimationNames.ModelThrow))
+            model.CrossFade(AnimationNames.ModelShoot, 0.2f);
+        weapon.LaunchSpecial1();
+    }
+}

@@ -1,0 +1,37 @@
+using System.Collections;
+using VeltoEngine;
+
+// What the buttons that start a stage share: the sequence that hides the
+// page, shows the loading screen and, a second later, loads the stage level
+// of `stage`. Every start runs one more sequence.
+public abstract class StageLoadButton : TouchButton
+{
+    // The highest stage with a level of its own.
+    public const int LastStageLevel = 9;
+
+    public Behaviour loadingScreen;
+    public int stage = 1;
+
+    public IEnumerator LoadSequence()
+    {
+        ChooseStageAtLoad();
+        Behaviour[] items = HiddenItems();
+        for (int i = 0; i < items.Length; i++)
+            items[i].enabled = false;
+        loadingScreen.enabled = true;
+        yield return new WaitForSeconds(1.0f);
+        Application.LoadLevel(LevelNames.StagePrefix + stage);
+    }
+
+    // Whether the stage past the last stage level was drawn at random.
+    protected static void WriteRandomStage(bool random)
+    {
+        PlayerPrefs.SetInt(PreferenceKeys.RandomStage, random ? 1 : 0);
+    }
+
+    protected virtual void ChooseStageAtLoad()
+    {
+    }
+
+    protected abstract Behaviour[] HiddenItems();
+}

@@ -1,0 +1,89 @@
+using VeltoEngine;
+
+// The touch cycle every on-screen button shares. The button is a GUI texture;
+// once per frame it reads the whole touch list itself and, for every touch
+// that begins inside its screen rectangle, runs its press steps, for every
+// touch that ends inside it, its release steps. Moved, stationary and
+// cancelled touches do nothing; the rectangle is half-open (left and bottom
+// edges inside, right and top edges outside) and taken once, at start. The
+// image shown is the button's only state.
+public abstract class TouchButton : MonoBehaviour
+{
+    // The volume scale of the menu buttons' click.
+    public const float ClickVolume = 0.7f;
+
+    public Texture pressedTexture;
+    public Texture normalTexture;
+    public AudioClip clickSound;
+    protected Rect screenRect;
+
+    public void Start()
+    {
+        StartButton();
+    }
+
+    public void Update()
+    {
+        if (!ReadsTouches())
+            return;
+        Touch[] touches = Input.touches;
+        for (int i = 0; i < touches.Length; i++)
+        {
+            Touch touch = touches[i];
+            if (touch.phase == TouchPhase.Began && screenRect.Contains(touch.position))
+                Press();
+            else if (touch.phase == TouchPhase.Ended && screenRect.Contains(touch.position))
+                Release();
+        }
+    }
+
+    // Takes the rectangle; members with more to do at start override it.
+    protected virtual void StartButton()
+    {
+        TakeScreenRect();
+    }
+
+    // Whether this frame's touches are read at all.
+    protected virtual bool ReadsTouches()
+    {
+        return true;
+    }
+
+    protected virtual void Press()
+    {
+    }
+
+    protected virtual void Release()
+    {
+    }
+
+    // Zeroed first, so that a button without a GUI texture contains nothing.
+    protected void TakeScreenRect()
+    {
+        screenRect = new Rect(0.0f, 0.0f, 0.0f, 0.0f);
+        screenRect = guiTexture.GetScreenRect();
+    }
+
+    protected void Click()
+    {
+        audio.PlayOneShot(clickSound, ClickVolume);
+    }
+
+    // The press steps of the clicking members: the click, then the pressed
+    // image.
+    protected void ClickAndShowPressed()
+    {
+        Click();
+        ShowPressed();
+    }
+
+    protected void ShowPressed()
+    {
+        guiTexture.texture = pressedTexture;
+    }
+
+    protected void ShowNormal()
+    {
+        guiTexture.texture = normalTexture;
+    }
+}
