@@ -8,7 +8,7 @@
   buttons/    the touch buttons, each as NAME.png (released) and
               NAME-pressed.png: fire, special1, special2, reload, weapon1,
               weapon2, pause, the menu buttons (play, continue, menu, scores,
-              options, reset, back, yes), and the weapon toggle's two pictures
+              options, reset, back, yes, help, skins), and the weapon toggle's two pictures
               (toggle-weapon0, toggle-weapon1)
   controls/   the thumb stick, the joystick pad and the first-person move pad
   menu/       the menu backdrop, three help pages and the page dots
@@ -201,7 +201,7 @@ def hud_buttons(out):
     hud_button(icons["weapon2"], a["weapon2"], True).save(os.path.join(out, "buttons", "toggle-weapon1.png"))
 
 
-MENU_BUTTONS = ["play", "continue", "menu", "scores", "options", "reset", "back", "yes"]
+MENU_BUTTONS = ["play", "continue", "menu", "scores", "options", "reset", "back", "yes", "help", "skins"]
 
 
 def menu_button(label, pressed):

@@ -21,6 +21,9 @@ public static class LevelNames
     public const string KitTap = "kit-tap";
     // The first-person level.
     public const string FirstPerson = "firstperson";
+    // The front end's help pages and skin showcase, opened from the menu.
+    public const string FrontEnd = "frontend";
+    public const string Showcase = "showcase";
     // The explosion on its own, set off on a timer.
     public const string Explosion = "explosion";
 

@@ -264,6 +264,40 @@ TEST(GameBundleTests, FixedRateSeededRunsRepeatExactlyAndMatchAPacedRun)
     }
 }
 
+// The menu's help and skins buttons open the front end's screens in the game
+// bundle, headless with the touch scripts of content/game/frontend: the help
+// pages flick to the second page; the showcase steps through its eight pages,
+// each frame of them a picture of its own.
+TEST(GameBundleTests, TheMenuOpensTheFrontEndsScreens)
+{
+    struct Case {
+        const char* touches;
+        std::vector<int> distinctFrames;   // the menu, then the screen's states
+    };
+    const Case cases[] = {
+        {"frontend.touches", {105, 125, 153, 200, 275}},
+        {"showcase.touches", {105, 125, 145, 165, 185, 205, 225, 245, 265}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.touches);
+        Testing::TemporaryDirectory home;
+        Testing::TemporaryDirectory output;
+        const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "280", "--touch-script",
+                                         std::string(VELTO_GAME_SOURCES "/frontend/") + c.touches, "--output",
+                                         output.Path(), VELTO_GAME_BUNDLE},
+                                        "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string log = ReadText(output / "player.log");
+        EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+        std::set<std::vector<uint8_t>> pictures;
+        for (int frame : c.distinctFrames) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "frame-%05d.png", frame);
+            EXPECT_TRUE(pictures.insert(ReadBytes(output / name)).second) << name << " repeats an earlier frame";
+        }
+    }
+}
+
 // The built bundle's resource table, as the player reads it from the main
 // data file: each of the explosion's six paths gives its texture of
 // content/game/art/explosion.
