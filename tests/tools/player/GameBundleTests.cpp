@@ -266,8 +266,8 @@ TEST(GameBundleTests, FixedRateSeededRunsRepeatExactlyAndMatchAPacedRun)
 
 // The menu's help and skins buttons open the front end's screens in the game
 // bundle, headless with the touch scripts of content/game/frontend: the help
-// pages flick to the second page; the showcase steps through its eight pages,
-// each frame of them a picture of its own.
+// pages flick to the second page and step to the third; the showcase steps
+// through its eight pages, each frame of them a picture of its own.
 TEST(GameBundleTests, TheMenuOpensTheFrontEndsScreens)
 {
     struct Case {
@@ -275,7 +275,7 @@ TEST(GameBundleTests, TheMenuOpensTheFrontEndsScreens)
         std::vector<int> distinctFrames;   // the menu, then the screen's states
     };
     const Case cases[] = {
-        {"frontend.touches", {105, 125, 153, 200, 275}},
+        {"frontend.touches", {105, 125, 153, 200, 240, 275}},
         {"showcase.touches", {105, 125, 145, 165, 185, 205, 225, 245, 265}},
     };
     for (const Case& c : cases) {
