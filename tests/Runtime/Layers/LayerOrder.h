@@ -30,6 +30,8 @@ inline constexpr std::string_view kLibraries[] = {
     "velto_misc",
     "velto_export",
     "velto_linuxplayer",
+    // Test support above every engine library: no engine file includes it.
+    "velto_recording_device",
 };
 
 // A folder (every file below it) or a file without its extension; the
@@ -61,6 +63,7 @@ inline constexpr Place kPlaces[] = {
     {"Runtime/Misc", "velto_misc"},
     {"Runtime/Export", "velto_export"},
     {"PlatformDependent/LinuxPlayer", "velto_linuxplayer"},
+    {"Runtime/GfxDevice/RecordingGfxDevice", "velto_recording_device"},
 };
 
 } // namespace Velto::LayerOrder
