@@ -22,7 +22,9 @@ function(velto_add_test)
     if(DEFINED VELTO_SANITIZER_BUILD_LABELS AND NOT ARG_LABEL MATCHES "${VELTO_SANITIZER_BUILD_LABELS}")
         set_target_properties(${ARG_NAME} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} ${platform} GTest::gtest GTest::gmock GTest::gtest_main)
+    # Every test program may draw on the recording device (Runtime/GfxDevice).
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} ${platform} velto_recording_device
+        GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     # The test framework and the standard library come precompiled, made once
     # for every test program (tests/CMakeLists.txt).

@@ -75,7 +75,7 @@ void RenderSettings::Transfer(TransferFunction& transfer)
 void RenderSettings::ActivateAfterLoad(int loadMode)
 {
     Super::ActivateAfterLoad(loadMode);
-    SetGlobalShaderTexture(FastPropertyName::LookupOrRegister("_LightTextureB0"), GetBuiltinAttenuationTexture());
+    SetGlobalShaderTexture(FastPropertyName::LookupOrRegister("_LightTextureB0").index, GetBuiltinAttenuationTexture());
     ApplyFog();
     ApplyHaloTexture();
     if (IsGfxDeviceCreated())
@@ -141,7 +141,7 @@ void RenderSettings::ApplyFog() const
 void RenderSettings::ApplyHaloTexture() const
 {
     Texture2D* halo = m_HaloTexture;
-    SetGlobalShaderTexture(FastPropertyName::LookupOrRegister("_HaloFalloff"),
+    SetGlobalShaderTexture(FastPropertyName::LookupOrRegister("_HaloFalloff").index,
                            halo != nullptr ? halo : GetBuiltinAlpha64Texture());
 }
 

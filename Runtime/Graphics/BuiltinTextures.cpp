@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
+#include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
@@ -124,7 +124,7 @@ void BindBuiltinTexEnv(int index, Texture* texture)
         return;
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     float texelInfo[4];
-    GetShaderRuntimeServices().setBuiltinTexture(index, texture, texelInfo);
+    GetShaderRuntime().SetBuiltinTexture(index, texture, texelInfo);
     values.SetVectorParam(
         kShaderVecBuiltinTexelSize0 + index, Vector4f(texelInfo[0], texelInfo[1], texelInfo[2], texelInfo[3]));
 }

@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
+#include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -349,9 +349,9 @@ size_t GetRenderTextureCount()
     return GetRenderTextureList().CountList();
 }
 
-void SetGlobalShaderTexture(FastPropertyName name, Texture* texture)
+void SetGlobalShaderTexture(int32_t nameID, Texture* texture)
 {
-    GetShaderRuntimeServices().setGlobalTexture(name, texture);
+    GetShaderRuntime().SetGlobalTexture(nameID, texture);
 }
 
 } // namespace Velto

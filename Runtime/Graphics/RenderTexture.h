@@ -1,5 +1,4 @@
 #pragma once
-#include "External/shadertext/Library/FastPropertyName.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -110,7 +109,8 @@ size_t GetRenderTextureCount();
 
 // Publishes the texture (null clears) under the property of the global shader
 // property sheet, with an identity texture transform and no texture-coordinate
-// generation: grab passes and the render settings' global textures.
-void SetGlobalShaderTexture(FastPropertyName name, Texture* texture);
+// generation: grab passes and the render settings' global textures. The
+// property is named by its ID (FastPropertyName::index).
+void SetGlobalShaderTexture(int32_t nameID, Texture* texture);
 
 } // namespace Velto

@@ -159,7 +159,7 @@ extern int g_GlobalMaximumLOD;
 // GPU programs.
 void InitializeGlobals();
 // Installs what the graphics device and the built-in textures ask of the
-// shader runtime (ShaderRuntimeServices); InitializeGlobals and the shader
+// shader runtime (ShaderRuntime); InitializeGlobals and the shader
 // classes' registration do it.
 void InstallDeviceServices();
 // Engine shutdown, after every shader and material: frees the global sheet,

@@ -1,9 +1,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
-#include "External/shadertext/Library/pass.h"
 #include "Runtime/GfxDevice/GlesTextureFormats.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
+#include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/GfxDevice/TextureUnitBinding.h"
 #include "Runtime/GfxDevice/opengles/CombinersGLES.h"
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES.h"
@@ -514,12 +513,12 @@ TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(
 {
     if (stageCount < 0 || stageCount > GetGraphicsCaps().maxTexUnits)
         return nullptr;
-    const ShaderRuntimeServices& shaders = GetShaderRuntimeServices();
+    ShaderRuntime& shaders = GetShaderRuntime();
     for (int stage = 0; stage < stageCount; ++stage) {
-        if (!IsCombinerWordSupportedGLES(stages[stage].colorCombiner))
+        if (!IsCombinerWordSupportedGLES(shaders.GetStageCombiners(stages, stage).colorCombiner))
             return nullptr;
-        const int dimension = shaders.getStageTextureDimension(stages[stage], props);
-        if ((dimension == kTexDim3D || dimension == kTexDimCUBE) && !shaders.isTextureDimensionSupported(dimension))
+        const int dimension = shaders.GetStageTextureDimension(stages, stage, props);
+        if ((dimension == kTexDim3D || dimension == kTexDimCUBE) && !shaders.IsTextureDimensionSupported(dimension))
             return nullptr;
     }
     auto* combiners = new TextureCombinersGLES;
@@ -541,18 +540,18 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombiners* combiners, const Shade
     if (!(RenderLoopStateCacheValid && combiners == m_CachedCombiners && props == m_CachedProps)) {
         m_CachedCombiners = combiners;
         m_CachedProps = props;
-        const ShaderRuntimeServices& shaders = GetShaderRuntimeServices();
+        ShaderRuntime& shaders = GetShaderRuntime();
         const auto* record = static_cast<const TextureCombinersGLES*>(combiners);
         const int units = UnitCount();
         const int stageCount = record != nullptr ? std::min(record->stageCount, units) : 0;
         for (int unit = 0; unit < stageCount; ++unit) {
-            const ShaderText::TextureStage& stage = record->stages[unit];
             TextureUnitBinding binding;
-            shaders.prepareStageBinding(stage, props, binding);
+            shaders.PrepareStageBinding(record->stages, unit, props, binding);
             ApplyTextureUnitBinding(unit, binding);
             ActivateUnit(unit);
+            const TextureStageCombiners stage = shaders.GetStageCombiners(record->stages, unit);
             if (stage.hasConstantColor) {
-                const Vector4f color = shaders.resolveVector(stage.constantColor, props);
+                const Vector4f color = shaders.GetStageConstantColor(record->stages, unit, props);
                 glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &color.x);
             }
             TextureUnitStateGLES& state = m_Units[unit];

@@ -1,8 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
-#include "External/shadertext/Library/pass.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
+#include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/GfxDevice/TextureUnitBinding.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
@@ -496,16 +495,16 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const Sha
     const int unitCount = std::min(GetGraphicsCaps().maxTexUnits, kMaxUnits);
     const int stageCount = record != nullptr ? std::min(record->stageCount, unitCount) : 0;
     m_UnitsInUse = stageCount;
-    const ShaderRuntimeServices& shaders = GetShaderRuntimeServices();
+    ShaderRuntime& shaders = GetShaderRuntime();
     for (int stage = 0; stage < stageCount; ++stage) {
-        const ShaderText::TextureStage& source = record->stages[stage];
         TextureUnitBinding binding;
-        shaders.prepareStageBinding(source, props, binding);
+        shaders.PrepareStageBinding(record->stages, stage, props, binding);
         ApplyTextureUnitBinding(stage, binding);
         TextureUnitStateGLES20& unit = m_Units[stage];
-        unit.envColor = shaders.resolveVector(source.constantColor, props);
-        unit.colorCombiner = source.colorCombiner;
-        unit.alphaCombiner = source.alphaCombiner;
+        unit.envColor = shaders.GetStageConstantColor(record->stages, stage, props);
+        const TextureStageCombiners combiners = shaders.GetStageCombiners(record->stages, stage);
+        unit.colorCombiner = combiners.colorCombiner;
+        unit.alphaCombiner = combiners.alphaCombiner;
     }
     for (int unit = stageCount; unit < unitCount; ++unit) {
         m_TexGenPositionMask &= ~(1u << unit);

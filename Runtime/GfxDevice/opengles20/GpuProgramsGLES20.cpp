@@ -2,7 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/ShaderRuntimeServices.h"
+#include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/GfxDevice/TextureUnitBinding.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles20/GlslFogPatch.h"
@@ -317,14 +317,14 @@ void ScanProgramUniforms(GLuint program, GpuProgramParams& params, bool withText
 
 void UploadVectorsAndMatrices(const GpuProgramParams& params, const ShaderText::ShaderPropertySheet* props)
 {
-    const ShaderRuntimeServices& shaders = GetShaderRuntimeServices();
+    ShaderRuntime& shaders = GetShaderRuntime();
     for (const GpuProgramParams::VectorParam& param : params.GetVectorParams()) {
         if (param.components == 1) {
-            const float value = shaders.getFloat(props, param.nameID);
+            const float value = shaders.GetFloat(props, param.nameID);
             glUniform1fv(param.location, 1, &value);
             continue;
         }
-        const Vector4f value = shaders.getVector(props, param.nameID);
+        const Vector4f value = shaders.GetVector(props, param.nameID);
         const float values[4] = {value.x, value.y, value.z, value.w};
         if (param.components == 2)
             glUniform2fv(param.location, 1, values);
@@ -334,7 +334,7 @@ void UploadVectorsAndMatrices(const GpuProgramParams& params, const ShaderText::
             glUniform4fv(param.location, 1, values);
     }
     for (const GpuProgramParams::MatrixParam& param : params.GetMatrixParams()) {
-        const Matrix4x4f& matrix = shaders.getMatrix(props, param.nameID);
+        const Matrix4x4f& matrix = shaders.GetMatrix(props, param.nameID);
         if (param.rows == 3) {
             const float upperLeft[9] = {matrix[0], matrix[1], matrix[2], matrix[4], matrix[5], matrix[6], matrix[8],
                 matrix[9], matrix[10]};
@@ -350,7 +350,7 @@ void BindTextures(const GpuProgramParams& params, const ShaderText::ShaderProper
     int unit = 0;
     for (const GpuProgramParams::TextureParam& param : params.GetTextureParams()) {
         TextureUnitBinding binding;
-        GetShaderRuntimeServices().prepareTexturePropertyBinding(props, param.nameID, param.dimension, binding);
+        GetShaderRuntime().PrepareTexturePropertyBinding(props, param.nameID, param.dimension, binding);
         ApplyTextureUnitBinding(unit, binding);
         ++unit;
     }

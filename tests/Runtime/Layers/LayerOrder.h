@@ -1,38 +1,69 @@
 #pragma once
-#include <array>
 #include <string_view>
 
-// The engine's folders from the bottom up. A file may include files of its own
-// layer and of the layers below it, never of a layer above: a lower folder
-// that must reach up declares an interface and the upper folder installs the
-// implementation at start-up. Folders on one line build into one library.
+// The engine's libraries from the bottom up, and the places of the source
+// tree each one builds from. A file may include files of its own library and
+// of the libraries below it, never of one above: a lower library that must
+// reach up declares an interface and the upper one installs the
+// implementation at start-up. Each library links only libraries below it.
 // The README's Layout table states the same order; a new engine folder joins
 // this table before any of its files is accepted.
 namespace Velto::LayerOrder {
 
-struct Layer {
-    std::string_view library;
-    std::array<std::string_view, 2> folders;   // empty entries unused
+inline constexpr std::string_view kLibraries[] = {
+    "velto_core",
+    "velto_audio_kit",
+    "velto_objects",
+    "velto_input",
+    "velto_gfxdevice",
+    "velto_graphics",
+    "velto_shadertext",
+    "velto_filters",
+    "velto_shaders",
+    "velto_camera",
+    "velto_animation",
+    "velto_audio",
+    "velto_gui",
+    "velto_mono",
+    "velto_network",
+    "velto_dynamics",
+    "velto_misc",
+    "velto_export",
+    "velto_linuxplayer",
+    // Test support above every engine library: no engine file includes it.
+    "velto_recording_device",
 };
 
-inline constexpr Layer kLayers[] = {
-    {"velto_core", {"Runtime/Utilities", "Runtime/Threads"}},
-    {"velto_objects", {"Runtime/BaseClasses", "Runtime/Serialize"}},
-    {"velto_input", {"Runtime/Input"}},
-    {"velto_gfxdevice", {"Runtime/GfxDevice"}},
-    {"velto_graphics", {"Runtime/Graphics"}},
-    {"velto_filters", {"Runtime/Filters"}},
-    {"velto_shaders", {"Runtime/Shaders"}},
-    {"velto_camera", {"Runtime/Camera"}},
-    {"velto_animation", {"Runtime/Animation"}},
-    {"velto_audio", {"Runtime/Audio"}},
-    {"velto_gui", {"Runtime/GUI"}},
-    {"velto_mono", {"Runtime/Mono"}},
-    {"velto_network", {"Runtime/Network"}},
-    {"velto_dynamics", {"Runtime/Dynamics"}},
-    {"velto_misc", {"Runtime/Misc"}},
-    {"velto_export", {"Runtime/Export"}},
-    {"velto_linuxplayer", {"PlatformDependent/LinuxPlayer"}},
+// A folder (every file below it) or a file without its extension; the
+// longest place that holds a path decides its library.
+struct Place {
+    std::string_view path;
+    std::string_view library;
+};
+
+inline constexpr Place kPlaces[] = {
+    {"Runtime/Utilities", "velto_core"},
+    {"Runtime/Threads", "velto_core"},
+    {"Runtime/Audio/Kit", "velto_audio_kit"},
+    {"Runtime/BaseClasses", "velto_objects"},
+    {"Runtime/Serialize", "velto_objects"},
+    {"Runtime/Input", "velto_input"},
+    {"Runtime/GfxDevice", "velto_gfxdevice"},
+    {"Runtime/Graphics", "velto_graphics"},
+    {"External/shadertext", "velto_shadertext"},
+    {"Runtime/Filters", "velto_filters"},
+    {"Runtime/Shaders", "velto_shaders"},
+    {"Runtime/Camera", "velto_camera"},
+    {"Runtime/Animation", "velto_animation"},
+    {"Runtime/Audio", "velto_audio"},
+    {"Runtime/GUI", "velto_gui"},
+    {"Runtime/Mono", "velto_mono"},
+    {"Runtime/Network", "velto_network"},
+    {"Runtime/Dynamics", "velto_dynamics"},
+    {"Runtime/Misc", "velto_misc"},
+    {"Runtime/Export", "velto_export"},
+    {"PlatformDependent/LinuxPlayer", "velto_linuxplayer"},
+    {"Runtime/GfxDevice/RecordingGfxDevice", "velto_recording_device"},
 };
 
 } // namespace Velto::LayerOrder

@@ -146,7 +146,7 @@ TEST_F(PropertySheetTest, AGlobalShaderTextureResetsItsTransform)
             grab->SetTexGen(kTexGenEyeLinear);
             grab->SetScale(2, 2);
         }
-        SetGlobalShaderTexture(name, c.texture);
+        SetGlobalShaderTexture(name.index, c.texture);
         const ShaderText::TexEnv* env = ShaderText::g_GlobalProperties->FindTexEnv(name);
         ASSERT_NE(env, nullptr);
         EXPECT_EQ(env->GetAssignedTextureID(), c.texture != nullptr ? c.texture->GetTextureID() : 0);
