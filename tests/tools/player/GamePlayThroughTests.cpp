@@ -14,8 +14,8 @@
 namespace Velto {
 namespace {
 
-// The frames of tools/run-game's run, and of the second, shorter run: past
-// the first kills and the first grenade.
+// The frames of tools/run-game's run, and of the shorter runs compared with
+// each other: past the first kills and the first grenade.
 constexpr int kPlayThroughFrames = 2340;
 constexpr int kRepeatFrames = 700;
 
@@ -66,7 +66,7 @@ constexpr StoryStep kStory[] = {
     {"the menu again", "Menu loaded"},
 };
 
-TEST(GamePlayThroughTests, TheLogTellsThePlayThroughInOrderAndAgainWithTheSameSeed)
+TEST(GamePlayThroughTests, TheLogTellsThePlayThroughInOrder)
 {
     Testing::TemporaryDirectory output;
     const PlayerRun run = PlayThrough(kPlayThroughFrames, output);
@@ -83,17 +83,21 @@ TEST(GamePlayThroughTests, TheLogTellsThePlayThroughInOrderAndAgainWithTheSameSe
         ASSERT_LT(next, lines.size()) << "no line starting \"" << step.lineStart << "\" in its place\n" << log;
         ++next;
     }
+}
 
-    // The same seed and touches: the shorter run's script lines are the
-    // first lines of the longer one's.
-    Testing::TemporaryDirectory again;
-    const PlayerRun repeat = PlayThrough(kRepeatFrames, again);
-    ASSERT_EQ(repeat.status, 0) << repeat.output;
-    const std::vector<std::string> repeated = ScriptLines(ReadText(again / "player.log"));
-    ASSERT_LE(repeated.size(), lines.size());
-    EXPECT_GT(repeated.size(), 10u) << "the shorter run ends before its first kills";
-    for (size_t i = 0; i < repeated.size(); ++i)
-        EXPECT_EQ(repeated[i], lines[i]) << "script line " << i;
+// Two runs with the same seed and touches, past the first kills and the
+// first grenade's blast, log the same script lines.
+TEST(GamePlayThroughTests, TwoRunsWithTheSameSeedLogAlike)
+{
+    std::vector<std::string> runs[2];
+    for (std::vector<std::string>& lines : runs) {
+        Testing::TemporaryDirectory output;
+        const PlayerRun run = PlayThrough(kRepeatFrames, output);
+        ASSERT_EQ(run.status, 0) << run.output;
+        lines = ScriptLines(ReadText(output / "player.log"));
+    }
+    EXPECT_GT(runs[0].size(), 10u) << "the runs end before their first kills";
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 } // namespace
