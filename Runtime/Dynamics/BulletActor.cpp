@@ -93,6 +93,7 @@ float ShapeVolume(const PhysicsShapeDesc& desc)
 
 BulletShape::BulletShape(BulletActor& actor, const PhysicsShapeDesc& desc, std::unique_ptr<btCollisionShape> shape)
     : m_Actor(actor)
+    , m_CreationOrder(actor.GetScene().NextCreationOrder())
     , m_Shape(std::move(shape))
     , m_Desc(desc)
     , m_Type(desc.type)
@@ -241,6 +242,7 @@ void BulletShape::GetWorldBounds(Vector3f& outMin, Vector3f& outMax) const
 
 BulletActor::BulletActor(BulletScene& scene, const PhysicsActorDesc& desc)
     : m_Scene(scene)
+    , m_CreationOrder(scene.NextCreationOrder())
     , m_Compound(std::make_unique<btCompoundShape>(true, static_cast<int>(desc.shapes.size())))
     , m_Group(desc.group)
     , m_Dynamic(desc.body != nullptr)

@@ -730,7 +730,7 @@ void BulletScene::TrackContacts(float dt)
         BulletActor* b = ActorOf(manifold->getBody1());
         if (a == nullptr || b == nullptr)
             continue;
-        if (b < a)
+        if (b->GetCreationOrder() < a->GetCreationOrder())
             std::swap(a, b);
         m_CurrentContacts.push_back({{a, b}, manifold});
     }

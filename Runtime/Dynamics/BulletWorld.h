@@ -164,6 +164,9 @@ public:
         return next;
     }
     BulletActor& GetOwner() const { return m_Actor; }
+    // The scene's count of shapes made when this one was: the order in which
+    // its trigger events are reported, the same in every run (addresses are not).
+    uint64_t GetCreationOrder() const { return m_CreationOrder; }
     const PhysicsShapeDesc& GetDesc() const { return m_Desc; }
     // Volume used to share the actor's mass among its shapes.
     float GetVolume() const { return m_Volume; }
@@ -173,6 +176,7 @@ private:
     void Resize(const PhysicsShapeDesc& desc, const char* what);
 
     BulletActor& m_Actor;
+    uint64_t m_CreationOrder;
     std::unique_ptr<btCollisionShape> m_Shape;
     PhysicsShapeDesc m_Desc;   // type, sizes, mesh and skeleton
     PhysicsShapeType m_Type;
@@ -247,6 +251,9 @@ public:
 
     // ---- Used by the scene ----
     BulletScene& GetScene() const { return m_Scene; }
+    // The scene's count of actors made when this one was: the order in which
+    // its contact events are reported, the same in every run.
+    uint64_t GetCreationOrder() const { return m_CreationOrder; }
     btRigidBody& GetBody() { return *m_Body; }
     const btRigidBody& GetBody() const { return *m_Body; }
     // Dynamic and not kinematic: the only actors the solver moves.
@@ -294,6 +301,7 @@ private:
     bool CheckNonNegative(float value, const char* what) const;
 
     BulletScene& m_Scene;
+    uint64_t m_CreationOrder;
     std::unique_ptr<btCompoundShape> m_Compound;
     std::unique_ptr<btRigidBody> m_Body;
     std::vector<std::unique_ptr<BulletShape>> m_Shapes;
@@ -319,6 +327,9 @@ class BulletScene final : public PhysicsScene {
 public:
     explicit BulletScene(BulletPhysicsSDK& sdk);
     ~BulletScene() override;
+
+    // Numbers actors and shapes in the order they are made (from 1).
+    uint64_t NextCreationOrder() { return ++m_CreationCount; }
 
     void SetGravity(const Vector3f& gravity) override;
     Vector3f GetGravity() const override;
@@ -376,15 +387,27 @@ public:
     bool CheckJointDesc(const PhysicsRevoluteJointDesc& desc, const char* what) const;
 
 private:
+    // Pairs sort by their members' creation order, so that the events of a
+    // step are reported in the same order in every run.
     struct ShapePair {
         BulletShape* trigger;
         BulletShape* other;
-        auto operator<=>(const ShapePair&) const = default;
+        bool operator==(const ShapePair&) const = default;
+        bool operator<(const ShapePair& right) const
+        {
+            return std::pair(trigger->GetCreationOrder(), other->GetCreationOrder())
+                < std::pair(right.trigger->GetCreationOrder(), right.other->GetCreationOrder());
+        }
     };
     struct ActorPair {
-        BulletActor* a;
+        BulletActor* a;   // the one made first
         BulletActor* b;
-        auto operator<=>(const ActorPair&) const = default;
+        bool operator==(const ActorPair&) const = default;
+        bool operator<(const ActorPair& right) const
+        {
+            return std::pair(a->GetCreationOrder(), b->GetCreationOrder())
+                < std::pair(right.a->GetCreationOrder(), right.b->GetCreationOrder());
+        }
     };
     struct ManifoldOfPair {
         ActorPair pair;
@@ -448,6 +471,7 @@ private:
     std::vector<ManifoldOfPair> m_CurrentContacts;
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
+    uint64_t m_CreationCount = 0;
 };
 
 class BulletPhysicsSDK final : public PhysicsSDK {

@@ -22,6 +22,7 @@ public class AutoStageLoader : MonoBehaviour
             hiddenItems[i].enabled = false;
         yield return new WaitForSeconds(0.5f);
         int stage = PlayerPrefs.GetInt(PreferenceKeys.Stage);
+        Debug.Log("Next stage: stage " + stage);
         if (IsStageLevelIndex(stage))
             Application.LoadLevel(stage);
         else

@@ -198,6 +198,7 @@ public class EnemyBrain : MonoBehaviour
                 bonus = kMaxLongShotBonus;
             gameState.AddScore((int)bonus);
         }
+        Debug.Log("Kill " + GameState.stageKills + " of " + GameState.killsToClear + ": score " + GameState.score);
         audio.PlayOneShot(deathSounds[Random.Range(0, deathSounds.Length)], GameState.soundVolume);
         gameObject.tag = GameTags.DeadEnemy;
         if (!AnyPlaying(AnimationNames.EnemyDeath, 3))

@@ -78,6 +78,7 @@ public class GameState : MonoBehaviour
         gameOver = false;
         healthBar = (HealthBar)GameObject.Find(ObjectNames.HealthBar).GetComponent(ScriptNames.HealthBar);
         ShowStage();
+        Debug.Log("Stage " + stage + " loaded: " + killsToClear + " kills to clear");
         UpdateKills();
         AddScore(0);
         RefreshAmmoHud();
@@ -213,6 +214,7 @@ public class GameState : MonoBehaviour
         float count = (float)(killCount * (double)0.2f);
         if (count >= 10.0f)
             count = 10.0f;
+        int spawned = 0;
         for (int i = 0; i < count; i++)
         {
             Transform point = points[Random.Range(0, points.Length)];
@@ -220,7 +222,9 @@ public class GameState : MonoBehaviour
             GameObject enemy = (GameObject)Instantiate(prefab, point.position, point.rotation);
             GameObject player = GameObject.FindWithTag(GameTags.Player);
             enemy.transform.LookAt(player.transform);
+            spawned += 1;
         }
+        Debug.Log("Wave 1 of stage " + stage + ": " + spawned + " enemies");
     }
 
     // Clears the line 1.5 s after it showed the text, also when a later
@@ -253,6 +257,7 @@ public class GameState : MonoBehaviour
         StartCoroutine_Auto(ShowMessage(HudTexts.StageClearedMessage));
         yield return new WaitForSeconds(3.5f);
         stageClearScreen.enabled = true;
+        Debug.Log("Stage " + stage + " cleared: score " + score);
         stage += 1;
         PlayerPrefs.SetInt(PreferenceKeys.Stage, stage);
         killsToClear += 2;
@@ -266,6 +271,7 @@ public class GameState : MonoBehaviour
     public IEnumerator GameOver()
     {
         gameOver = true;
+        Debug.Log("Game over at stage " + stage + ": " + stageKills + " kills, score " + score);
         yield return new WaitForSeconds(2.5f);
         gameOverScreen.enabled = true;
         yield return new WaitForSeconds(2.5f);

@@ -7,6 +7,12 @@ public class PlayButton : StageLoadButton
     public Behaviour[] hiddenItems = new Behaviour[8];
     public int maxStage = 9;
 
+    protected override void StartButton()
+    {
+        TakeScreenRect();
+        Debug.Log("Menu loaded: touch Play to start");
+    }
+
     protected override void Press()
     {
         ClickAndShowPressed();

@@ -57,6 +57,7 @@ public class SpawnZone : MonoBehaviour
             GameObject prefab = enemyPrefabs[Random.Range(0, enemyPrefabs.Length)];
             GameObject enemy = (GameObject)Instantiate(prefab, zoneTransform.position, zoneTransform.rotation);
             enemy.SendMessage(FirstPersonNames.WakeUpMessage, SendMessageOptions.DontRequireReceiver);
+            Debug.Log(name + ": one more enemy");
         }
     }
 }

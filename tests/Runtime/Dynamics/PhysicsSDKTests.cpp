@@ -212,6 +212,38 @@ TEST_F(PhysicsSDKTests, KinematicCapsuleMovedIntoStaticTriggerIsReported)
     EXPECT_TRUE(m_Errors.errors.empty());
 }
 
+// Several triggers about one body report it in the order they were made,
+// wherever the allocator put them: a trigger made after an actor was released
+// (which may reuse its memory, below the earlier trigger's) still comes last,
+// so two runs of a game hear their trigger messages in the same order.
+TEST_F(PhysicsSDKTests, TriggersReportInTheOrderTheyWereMade)
+{
+    RecordingTriggerReport triggers;
+    m_Scene->SetTriggerReport(&triggers);
+    const PhysicsShapeDesc zoneBox = Box(Vector3f(2.0f, 2.0f, 2.0f), 0, kPhysicsShapeTrigger);
+    std::vector<PhysicsActor*> zones;
+    for (int round = 0; round < 3; ++round) {
+        PhysicsActor* const released = MakeStatic(At(Vector3f(50.0f, 0.0f, 0.0f)), zoneBox);
+        zones.push_back(MakeStatic(At(Vector3f::zero), zoneBox));
+        m_Scene->ReleaseActor(*released);
+    }
+    zones.push_back(MakeStatic(At(Vector3f::zero), zoneBox));
+    zones.push_back(MakeStatic(At(Vector3f::zero), zoneBox));
+    PhysicsActor* const body = MakeDynamic(At(Vector3f::zero), {Box(Vector3f(0.5f, 0.5f, 0.5f))}, kPhysicsBodyDisableGravity);
+    ASSERT_NE(body, nullptr);
+    for (const uint32_t status : {kPhysicsTriggerEnter, kPhysicsTriggerStay}) {
+        triggers.records.clear();
+        Step();
+        ASSERT_EQ(triggers.records.size(), zones.size()) << status;
+        for (size_t i = 0; i < zones.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(triggers.records[i].trigger, zones[i]->GetShape(0));
+            EXPECT_EQ(triggers.records[i].status, status);
+        }
+    }
+    EXPECT_TRUE(m_Errors.errors.empty());
+}
+
 TEST_F(PhysicsSDKTests, NonDynamicActorsMeetOnlyThroughTriggers)
 {
     RecordingTriggerReport triggers;

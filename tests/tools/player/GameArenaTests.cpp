@@ -190,7 +190,7 @@ TEST(GameArenaTests, AStagePlaysHeadlessWithTheTriggerHeld)
 // Headless, 30 frames a second and seeded, a fight (fight.touches): the
 // first wave walks at the player, two enemies die under fire, the grenades go
 // off among the crates and the last enemy strikes the player down; the
-// whole stage runs without a script error or an engine error.
+// whole stage runs without a script error or an engine message.
 TEST(GameArenaTests, AFightPlaysHeadlessWithoutErrors)
 {
     Testing::TemporaryDirectory output;
@@ -198,7 +198,9 @@ TEST(GameArenaTests, AFightPlaysHeadlessWithoutErrors)
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string log = ReadText(output / "player.log");
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
-    EXPECT_EQ(log.find("(Filename: "), std::string::npos) << log;
+    // The scripts' own log lines (the story of the fight) name no source
+    // file; an engine message names its own.
+    EXPECT_FALSE(std::regex_search(log, std::regex("\\(Filename: [^ ]"))) << log;
     EXPECT_TRUE(fs::exists(output / "frame-01100.png"));
 }
 

@@ -1,0 +1,104 @@
+#include "Support/TemporaryDirectory.h"
+#include "tools/player/PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The game bundle played through headless as tools/run-game plays it
+// (content/game/play-through.touches, 30 frames a second, seed 7, no saved
+// progress): the scripts' log tells the story in order, and a second run with
+// the same seed tells the same story.
+namespace Velto {
+namespace {
+
+// The frames of tools/run-game's run, and of the shorter runs compared with
+// each other: past the first kills and the first grenade.
+constexpr int kPlayThroughFrames = 2340;
+constexpr int kRepeatFrames = 700;
+
+// The scripts' log lines of a player log: the message before each
+// "(Filename:  Line: 0)" line, which names no source file.
+std::vector<std::string> ScriptLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(log);
+    std::string message;
+    for (std::string line; std::getline(stream, line);) {
+        if (line == "(Filename:  Line: 0)")
+            lines.push_back(message);
+        else if (!line.empty() && line != " ")
+            message = line;
+    }
+    return lines;
+}
+
+// The play-through with preferences of its own, its frames and log written
+// to output.
+PlayerRun PlayThrough(int frames, const Testing::TemporaryDirectory& output)
+{
+    Testing::TemporaryDirectory home;
+    return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", std::to_string(frames),
+                      "--touch-script", VELTO_GAME_SOURCES "/play-through.touches", "--output", output.Path(),
+                      VELTO_GAME_BUNDLE},
+                     "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "' XDG_DATA_HOME='" + home.Path() +
+                         "'");
+}
+
+// The story's steps, each the start of a script line, in the order the log
+// must hold them (other lines may come between).
+struct StoryStep {
+    const char* what;
+    const char* lineStart;
+};
+
+constexpr StoryStep kStory[] = {
+    {"the menu loaded", "Menu loaded"},
+    {"stage 1 loaded", "Stage 1 loaded: 20 kills to clear"},
+    {"the first wave spawned", "Wave 1 of stage 1: "},
+    {"a kill", "Kill 1 of 20: score "},
+    {"the stage cleared", "Stage 1 cleared: score "},
+    {"the next stage loaded", "Next stage: stage 2"},
+    {"stage 2 loaded", "Stage 2 loaded: 22 kills to clear"},
+    {"game over", "Game over at stage 2: "},
+    {"the menu again", "Menu loaded"},
+};
+
+TEST(GamePlayThroughTests, TheLogTellsThePlayThroughInOrder)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = PlayThrough(kPlayThroughFrames, output);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string log = ReadText(output / "player.log");
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    EXPECT_EQ(log.find("couldn't be found"), std::string::npos) << log;
+    const std::vector<std::string> lines = ScriptLines(log);
+    size_t next = 0;
+    for (const StoryStep& step : kStory) {
+        SCOPED_TRACE(step.what);
+        while (next < lines.size() && lines[next].rfind(step.lineStart, 0) != 0)
+            ++next;
+        ASSERT_LT(next, lines.size()) << "no line starting \"" << step.lineStart << "\" in its place\n" << log;
+        ++next;
+    }
+}
+
+// Two runs with the same seed and touches, past the first kills and the
+// first grenade's blast, log the same script lines.
+TEST(GamePlayThroughTests, TwoRunsWithTheSameSeedLogAlike)
+{
+    std::vector<std::string> runs[2];
+    for (std::vector<std::string>& lines : runs) {
+        Testing::TemporaryDirectory output;
+        const PlayerRun run = PlayThrough(kRepeatFrames, output);
+        ASSERT_EQ(run.status, 0) << run.output;
+        lines = ScriptLines(ReadText(output / "player.log"));
+    }
+    EXPECT_GT(runs[0].size(), 10u) << "the runs end before their first kills";
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+} // namespace
+} // namespace Velto
