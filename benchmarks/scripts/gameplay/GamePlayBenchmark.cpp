@@ -16,8 +16,9 @@
 //                           "ratio_p99" are the frame's over the empty level's
 //  BM_LongPlayResidentMemory a round of the game repeated for --minutes of
 //                           game time (default 10): the mean resident memory
-//                           of the first and of the last minute, sampled four
-//                           times a second
+//                           (and its anonymous part, without the pages of
+//                           shared libraries) of the first and of the last
+//                           minute, sampled four times a second
 //
 // Each run has its own preferences and data folders, so every run starts as
 // a first play. Options after the benchmark library's own:
@@ -141,7 +142,8 @@ std::string LoopedScript(const std::vector<ScriptLine>& lines, long long loopFro
 
 struct MemorySample {
     long long frame;   // the last frame finished when the sample was taken
-    double megabytes;
+    double megabytes;           // resident, shared library pages included
+    double anonymousMegabytes;  // the resident part not backed by files (the heaps)
 };
 
 struct PlayerRun {
@@ -150,14 +152,24 @@ struct PlayerRun {
     std::vector<MemorySample> memory;
 };
 
-double ResidentMegabytes(pid_t pid)
+// The process's resident memory (VmRSS) and its anonymous part (RssAnon);
+// false once the process is gone.
+bool ReadResidentMemory(pid_t pid, MemorySample& outSample)
 {
-    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    long long size = 0;
-    long long resident = 0;
-    if (!(statm >> size >> resident))
-        return -1.0;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    int found = 0;
+    while (std::getline(status, line)) {
+        long long kilobytes = 0;
+        if (std::sscanf(line.c_str(), "VmRSS: %lld kB", &kilobytes) == 1) {
+            outSample.megabytes = static_cast<double>(kilobytes) / 1024.0;
+            ++found;
+        } else if (std::sscanf(line.c_str(), "RssAnon: %lld kB", &kilobytes) == 1) {
+            outSample.anonymousMegabytes = static_cast<double>(kilobytes) / 1024.0;
+            ++found;
+        }
+    }
+    return found == 2;
 }
 
 // The frame number of the last whole row the player has written so far.
@@ -232,11 +244,9 @@ PlayerRun Play(const std::string& bundle, const std::string& touchScript, long l
     FrameTimesFollower follower(framesFile);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (sampleMemory) {
-            const double megabytes = ResidentMegabytes(pid);
-            if (megabytes >= 0.0)
-                run.memory.push_back({follower.LastFrame(), megabytes});
-        }
+        MemorySample sample{follower.LastFrame(), 0.0, 0.0};
+        if (sampleMemory && ReadResidentMemory(pid, sample))
+            run.memory.push_back(sample);
         std::this_thread::sleep_for(sampleMemory ? kMemorySamplePeriod : std::chrono::milliseconds(20));
     }
     std::ifstream output(outputPath);
@@ -356,13 +366,14 @@ void BM_PlayFrame(benchmark::State& state)
     }
 }
 
-double MeanMegabytes(const std::vector<MemorySample>& samples, long long firstFrame, long long lastFrame)
+double MeanMegabytes(const std::vector<MemorySample>& samples, double MemorySample::*field, long long firstFrame,
+                     long long lastFrame)
 {
     double total = 0.0;
     int count = 0;
     for (const MemorySample& sample : samples) {
         if (sample.frame >= firstFrame && sample.frame <= lastFrame) {
-            total += sample.megabytes;
+            total += sample.*field;
             ++count;
         }
     }
@@ -391,11 +402,16 @@ void BM_LongPlayResidentMemory(benchmark::State& state)
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        const double first = MeanMegabytes(run.memory, 1, kFramesPerMinute);
-        const double last = MeanMegabytes(run.memory, frames - kFramesPerMinute + 1, frames);
-        state.counters["rss_first_minute_mb"] = first;
-        state.counters["rss_last_minute_mb"] = last;
-        state.counters["rss_growth_mb"] = last - first;
+        // Resident memory counts the shared libraries' pages as they are paged
+        // in and out; the anonymous part is what the process itself holds.
+        for (const auto& [name, field] : {std::pair{"rss", &MemorySample::megabytes},
+                                          std::pair{"anon", &MemorySample::anonymousMegabytes}}) {
+            const double first = MeanMegabytes(run.memory, field, 1, kFramesPerMinute);
+            const double last = MeanMegabytes(run.memory, field, frames - kFramesPerMinute + 1, frames);
+            state.counters[std::string(name) + "_first_minute_mb"] = first;
+            state.counters[std::string(name) + "_last_minute_mb"] = last;
+            state.counters[std::string(name) + "_growth_mb"] = last - first;
+        }
         state.counters["rss_peak_mb"] =
             std::max_element(run.memory.begin(), run.memory.end(), [](const MemorySample& a, const MemorySample& b) {
                 return a.megabytes < b.megabytes;
