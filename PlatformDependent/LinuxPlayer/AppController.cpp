@@ -22,6 +22,7 @@
 #include "Runtime/Filters/Particles/ParticleRandom.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/FrameStageTimes.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -88,7 +89,8 @@ GlesContext* OpenMainWindowThroughShell(int& outWidth, int& outHeight)
 AppController::AppController(ShellOptions options) : m_Options(std::move(options))
 {
     // The engine resolves relative paths against the data folder once it runs.
-    for (std::string* path : {&m_Options.bundlePath, &m_Options.outputFolder, &m_Options.touchScriptPath}) {
+    for (std::string* path : {&m_Options.bundlePath, &m_Options.outputFolder, &m_Options.touchScriptPath,
+                              &m_Options.frameTimesPath}) {
         if (!path->empty())
             *path = std::filesystem::absolute(*path).lexically_normal().string();
     }
@@ -104,6 +106,10 @@ AppController::~AppController()
         SetConsoleCopyStream(nullptr);
         std::fclose(m_LogFile);
     }
+    if (m_FrameTimesFile != nullptr) {
+        FrameStageTimes::SetEnabled(false);
+        std::fclose(m_FrameTimesFile);
+    }
     s_Instance = nullptr;
 }
 
@@ -113,7 +119,7 @@ int AppController::Run()
     InstallClockAndSeeds();
     m_LaunchTime = Now();
     RegisterAotModules();
-    if (!OpenOutputFolder())
+    if (!OpenOutputFolder() || !OpenFrameTimesFile())
         return 1;
     // A touch script that cannot be read stops the run before the engine starts.
     if (!m_Options.touchScriptPath.empty()) {
@@ -368,7 +374,49 @@ GlesContext* AppController::OpenMainWindowAndGLContext(int& outWidth, int& outHe
     return m_Context;
 }
 
+bool AppController::OpenFrameTimesFile()
+{
+    if (m_Options.frameTimesPath.empty())
+        return true;
+    m_FrameTimesFile = std::fopen(m_Options.frameTimesPath.c_str(), "w");
+    if (m_FrameTimesFile == nullptr) {
+        ConsolePrintf("Could not create the frame times file '%s'\n", m_Options.frameTimesPath.c_str());
+        return false;
+    }
+    // Each row is in the file as soon as its frame ends, for those who follow
+    // a long run (and for a run that crashes).
+    std::setvbuf(m_FrameTimesFile, nullptr, _IOLBF, 0);
+    std::fputs("frame,frame_ms", m_FrameTimesFile);
+    for (int stage = 0; stage < kFrameStageCount; ++stage)
+        std::fprintf(m_FrameTimesFile, ",%s_ms", FrameStageTimes::GetStageName(static_cast<FrameStage>(stage)));
+    std::fputc('\n', m_FrameTimesFile);
+    FrameStageTimes::SetEnabled(true);
+    return true;
+}
+
+void AppController::WriteFrameTimes()
+{
+    std::fprintf(m_FrameTimesFile, "%lld,%.4f", static_cast<long long>(m_FrameIndex),
+                 FrameStageTimes::GetFrameSeconds() * 1000.0);
+    for (int stage = 0; stage < kFrameStageCount; ++stage)
+        std::fprintf(m_FrameTimesFile, ",%.4f", FrameStageTimes::GetStageSeconds(static_cast<FrameStage>(stage)) * 1000.0);
+    std::fputc('\n', m_FrameTimesFile);
+}
+
 bool AppController::Repaint()
+{
+    if (m_FrameTimesFile == nullptr)
+        return RunFrame();
+    // The frame's row covers the whole frame: input, the loop's passes (a
+    // rotation runs two more) and the shell's work after them.
+    FrameStageTimes::BeginFrame();
+    const bool running = RunFrame();
+    FrameStageTimes::EndFrame();
+    WriteFrameTimes();
+    return running;
+}
+
+bool AppController::RunFrame()
 {
     FeedInput();
     LinuxProcessInputFrame();

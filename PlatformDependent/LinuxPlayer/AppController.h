@@ -33,6 +33,7 @@ struct ShellOptions {
     uint32_t seed = 0;
     std::string outputFolder;        // frame PNGs and the log; empty: neither
     std::string touchScriptPath;     // headless touches to replay; empty: none
+    std::string frameTimesPath;      // a CSV row of stage times per frame; empty: no timing
     std::string audio;               // "null", "sdl" or "wav:FILE"; empty: sdl windowed, else null
     int serverPort = -1;             // start a server on this port (0: any) after level 0; negative: none
     std::string serverBindHost;      // the server's IPv4 address to listen on; empty: every interface
@@ -80,8 +81,13 @@ private:
     // the server cannot start or the connection cannot be requested.
     bool StartNetworking();
     // One frame: input, a player-loop pass, a pending rotation. False once the
-    // player has quit.
+    // player has quit. Repaint() times it when --frame-times is given.
     bool Repaint();
+    bool RunFrame();
+    // The --frame-times file, opened with its header line; false (printed)
+    // when it cannot be created.
+    bool OpenFrameTimesFile();
+    void WriteFrameTimes();
     void FeedInput();
     void PumpWindowEvents();
     void HandleSignals();
@@ -112,6 +118,7 @@ private:
     double m_FramePeriod = 1.0 / 30.0;
     std::string m_FramesFolder;
     std::FILE* m_LogFile = nullptr;
+    std::FILE* m_FrameTimesFile = nullptr;
     int64_t m_FrameIndex = 0;
     int64_t m_CapturedFrames = 0;
     int m_CurrentOrientation = 1;

@@ -13,6 +13,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/FrameStageTimes.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoopScriptPhases.h"
@@ -59,6 +60,20 @@ void CallManagerHook(int slot, void (GameManager::*hook)())
         (manager->*hook)();
 }
 
+// A physics manager's hook, timed as the physics stage.
+void CallPhysicsHook(void (GameManager::*hook)())
+{
+    const FrameStageTimes::Scope scope(kFrameStagePhysics);
+    CallManagerHook(kPhysicsManagerSlot, hook);
+}
+
+void UpdateAnimations()
+{
+    const FrameStageTimes::Scope scope(kFrameStageAnimation);
+    if (AnimationManager* animation = GetAnimationManager())
+        animation->Update();
+}
+
 bool IsDeviceValid()
 {
     return IsGfxDeviceCreated() && GetGfxDevice().IsValidState();
@@ -88,12 +103,12 @@ void StepPhysicsWhenTimeStands()
 {
     const TimeManager* time = GetTimeManager();
     if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
-        CallManagerHook(kPhysicsManagerSlot, &GameManager::TimeScaleZeroStep);
+        CallPhysicsHook(&GameManager::TimeScaleZeroStep);
 }
 
 void BeforeFixedSteps()
 {
-    CallManagerHook(kPhysicsManagerSlot, &GameManager::BeforeFixedSteps);
+    CallPhysicsHook(&GameManager::BeforeFixedSteps);
 }
 
 void FixedStepBeforeScripts()
@@ -104,14 +119,13 @@ void FixedStepBeforeScripts()
 
 void FixedStepAfterScripts()
 {
-    if (AnimationManager* animation = GetAnimationManager())
-        animation->Update();
-    CallManagerHook(kPhysicsManagerSlot, &GameManager::FixedStep);
+    UpdateAnimations();
+    CallPhysicsHook(&GameManager::FixedStep);
 }
 
 void AfterFixedSteps()
 {
-    CallManagerHook(kPhysicsManagerSlot, &GameManager::AfterFixedSteps);
+    CallPhysicsHook(&GameManager::AfterFixedSteps);
 }
 
 // Steps 15-16.
@@ -119,6 +133,7 @@ void ProcessGUIEvents()
 {
     const InputManager* input = GetInputManager();
     g_Pass.textFieldInputBefore = input != nullptr && input->GetTextFieldInput();
+    const FrameStageTimes::Scope scope(kFrameStageScripts);
     GetEngineModules().gui.processQueuedGUIEvents();
 }
 
@@ -127,9 +142,8 @@ void AfterUpdate()
 {
     if (!g_Pass.playing)
         return;
-    if (AnimationManager* animation = GetAnimationManager())
-        animation->Update();
-    CallManagerHook(kPhysicsManagerSlot, &GameManager::AfterScriptUpdate);
+    UpdateAnimations();
+    CallPhysicsHook(&GameManager::AfterScriptUpdate);
     CallManagerHook(kNetworkManagerSlot, &GameManager::NetworkUpdate);
     CallManagerHook(kMasterServerInterfaceSlot, &GameManager::NetworkUpdate);
 }
@@ -140,18 +154,30 @@ void UpdateAndRender()
     const EngineModules& modules = GetEngineModules();
     if (AudioManager* audio = GetAudioManager())
         audio->Update();
-    modules.particles.updateAllParticleEmitters();
+    {
+        const FrameStageTimes::Scope scope(kFrameStageParticles);
+        modules.particles.updateAllParticleEmitters();
+    }
     const bool render = g_Pass.performRendering && g_Pass.deviceValid;
     if (g_Pass.playing && render)
-        CallManagerHook(kPhysicsManagerSlot, &GameManager::BeforeRender);
-    modules.rendering.updateQueuedRenderers();
-    if (render)
+        CallPhysicsHook(&GameManager::BeforeRender);
+    {
+        const FrameStageTimes::Scope scope(kFrameStageRendering);
+        modules.rendering.updateQueuedRenderers();
+    }
+    if (render) {
+        const FrameStageTimes::Scope scope(kFrameStageAnimation);
         modules.skinning.updateAllSkinnedMeshes();
+    }
     DeliverPluginMessages();
-    GetUpdateManager().UpdateAll();
+    {
+        const FrameStageTimes::Scope scope(kFrameStageScripts);
+        GetUpdateManager().UpdateAll();
+    }
     if (!g_Pass.deviceValid) {
         VELTO_LOG_MODE(kLogModeLog, 0, "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
     } else if (render && !g_Pass.batchMode) {
+        const FrameStageTimes::Scope scope(kFrameStageRendering);
         modules.rendering.renderOffscreenCameras();
         modules.rendering.renderOnscreenCameras();
         modules.gui.sendRepaintEvent();
@@ -194,11 +220,14 @@ bool PlayerLoop(bool batchMode, bool performRendering)
 
     if (!batchMode)
         UpdatePointerInsideScreen();
-    if (!g_FirstPass)
-        PresentPreviousFrame(batchMode);
+    {
+        const FrameStageTimes::Scope scope(kFrameStageRendering);
+        if (!g_FirstPass)
+            PresentPreviousFrame(batchMode);
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().BeginFrame();
+    }
     g_FirstPass = false;
-    if (IsGfxDeviceCreated())
-        GetGfxDevice().BeginFrame();
 
     g_Pass.playing = IsWorldPlaying();
     if (TimeManager* time = GetTimeManager()) {
@@ -214,11 +243,13 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     g_Pass.deviceValid = IsDeviceValid();
     const bool reachesEndOfFrame = performRendering && g_Pass.deviceValid;
     RunScriptPhasesOfFrame(g_Pass.playing, reachesEndOfFrame, kHooks);
-    if (g_Pass.deviceValid && performRendering && !batchMode)
-        GetEngineModules().rendering.sceneClearFrameObjects();
-
-    if (IsGfxDeviceCreated())
-        GetGfxDevice().EndFrame();
+    {
+        const FrameStageTimes::Scope scope(kFrameStageRendering);
+        if (g_Pass.deviceValid && performRendering && !batchMode)
+            GetEngineModules().rendering.sceneClearFrameObjects();
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().EndFrame();
+    }
     if (InputManager* input = GetInputManager()) {
         input->EndFrame();
         if (input->GetTextFieldInput() && !g_Pass.textFieldInputBefore)

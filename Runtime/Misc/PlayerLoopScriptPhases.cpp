@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/FrameStageTimes.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 
@@ -17,8 +18,15 @@ void RunHook(void (*hook)())
 
 void RunDelayedCallsOfPhase(int32_t phase)
 {
+    const FrameStageTimes::Scope scope(kFrameStageScripts);
     if (DelayedCallManager* manager = GetDelayedCallManager())
         manager->RunDelayedCalls(phase);
+}
+
+void UpdateBehaviours(BaseBehaviourManager& manager)
+{
+    const FrameStageTimes::Scope scope(kFrameStageScripts);
+    manager.UpdateAll();
 }
 
 void RunFixedSteps(bool worldPlaying, const PlayerLoopPhaseHooks& hooks)
@@ -32,7 +40,7 @@ void RunFixedSteps(bool worldPlaying, const PlayerLoopPhaseHooks& hooks)
             RunHook(hooks.beforeFixedSteps);
         first = false;
         RunHook(hooks.fixedStepBeforeScripts);
-        GetFixedBehaviourManager().UpdateAll();
+        UpdateBehaviours(GetFixedBehaviourManager());
         RunHook(hooks.fixedStepAfterScripts);
         RunDelayedCallsOfPhase(kRunAfterFixedStep);
     }
@@ -51,11 +59,11 @@ void RunScriptPhasesOfFrame(bool worldPlaying, bool reachesEndOfFrame, const Pla
     RunFixedSteps(worldPlaying, hooks);
 
     RunHook(hooks.beforeUpdate);
-    GetBehaviourManager().UpdateAll();
+    UpdateBehaviours(GetBehaviourManager());
     RunDelayedCallsOfPhase(kRunAfterUpdate);
     RunHook(hooks.afterUpdate);
 
-    GetLateBehaviourManager().UpdateAll();
+    UpdateBehaviours(GetLateBehaviourManager());
     RunDelayedCallsOfPhase(kRunAfterUpdate);
     RunHook(hooks.beforeEndOfFrame);
 

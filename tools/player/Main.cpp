@@ -26,6 +26,9 @@ const char kUsage[] =
     "  --output DIR          write every presented frame (frame-00001.png ...) and\n"
     "                        the log (player.log) into DIR\n"
     "  --touch-script FILE   replay a touch script (headless input)\n"
+    "  --frame-times FILE    write a CSV row per frame to FILE: the frame's number, its time and\n"
+    "                        the times of its scripts, physics, animation, particles and\n"
+    "                        rendering, in milliseconds\n"
     "  --screen WxH          the main screen in points, portrait (default 320x480)\n"
     "  --gles1               create an OpenGL ES 1.1 context instead of trying ES 2.0 first\n"
     "  --audio OUT           null (no device), sdl (the audio device) or wav:FILE (record the\n"
@@ -116,6 +119,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--server", "a port (0 to 65535), or an IPv4 address and a port HOST:PORT"},
     {"--connect", "an address HOST:PORT"},
     {"--touch-script", "a file"},
+    {"--frame-times", "a file"},
     {"--screen", "a size WxH (1 to 8192 each)"},
 };
 
@@ -151,6 +155,8 @@ bool TakeValue(const std::string& option, const char* value, Velto::ShellOptions
         options.connectTo = value;
     else if (option == "--touch-script")
         options.touchScriptPath = value;
+    else if (option == "--frame-times")
+        options.frameTimesPath = value;
     else if (option == "--screen" && ParseScreen(value, options.screenWidth, options.screenHeight))
         return true;
     else
