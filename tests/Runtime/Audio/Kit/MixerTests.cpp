@@ -437,21 +437,21 @@ TEST(MixerBlockTests, EveryFrameOfARampIsTheSampleTimesItsGain)
                                                      kModeLoopNormal, channels));
             EXPECT_EQ(channel.setFrequency(31000.0f), kOK);
             Mixer& mixer = kit.System().GetMixer();
+            const auto currentMix = [&] {
+                VoiceMix mix;
+                mixer.WithVoice(channel.GetIndex(), channel.GetGeneration(), [&](Voice& voice) {
+                    mix = mixer.ComputeVoiceMix(voice);
+                    return kOK;
+                });
+                return mix;
+            };
             std::vector<float> out(block * 2);
             mixer.Mix(out.data(), block);
-            VoiceMix before;
-            mixer.WithVoice(channel.GetIndex(), channel.GetGeneration(), [&](Voice& voice) {
-                before = mixer.ComputeVoiceMix(voice);
-                return kOK;
-            });
+            const VoiceMix before = currentMix();
             EXPECT_EQ(out[0], kValue * before.left);
             EXPECT_EQ(channel.setVolume(0.25f), kOK);
             EXPECT_EQ(channel.setPan(-0.5f), kOK);
-            VoiceMix after;
-            mixer.WithVoice(channel.GetIndex(), channel.GetGeneration(), [&](Voice& voice) {
-                after = mixer.ComputeVoiceMix(voice);
-                return kOK;
-            });
+            const VoiceMix after = currentMix();
             std::fill(out.begin(), out.end(), 0.0f);
             mixer.Mix(out.data(), block);
             const GainRamp ramp = GainRamp::Between(before.left, before.right, after, block);
