@@ -2,7 +2,9 @@
 // frame: each iteration runs velto-player (a fresh process: the script runtime
 // starts once per process) and reads the time the shell reports for that
 // frame. The counter "first_frame_s" is the mean of those reports; the
-// iteration time also holds process start and teardown.
+// iteration time also holds process start and teardown. The run is paced:
+// a --fast run reports its frame clock's time, which starts at launch and
+// stands still until the first timed frame, so it would read 0.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -15,7 +17,7 @@ namespace {
 double RunPlayerToFirstFrame()
 {
     const std::string command =
-        "'" VELTO_PLAYER_PATH "' --fast --frames 2 '" VELTO_DEMO_BUNDLE "' 2>&1";
+        "'" VELTO_PLAYER_PATH "' --frames 2 '" VELTO_DEMO_BUNDLE "' 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return -1.0;

@@ -1,7 +1,8 @@
 // One Update pass over 10,000 script behaviours with an empty Update, against
-// a bare native loop that invokes the same 10,000 (instance, method) pairs
-// through the runtime. The difference is what the behaviour list, the
-// lifecycle checks and the exception guard cost per call.
+// a bare native loop that calls the same 10,000 instances through the
+// method's unmanaged entry, the way the pass calls them. The difference is
+// what the behaviour list, the lifecycle checks and the exception guard cost
+// per call.
 #include "benchmarks/Mono/BenchmarkScriptHost.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
@@ -13,12 +14,12 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptMethodCache.h"
 #include "tests/Support/ObjectModelTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 namespace Velto {
@@ -31,7 +32,8 @@ constexpr int kBehaviourCount = 10000;
 // kBehaviourCount game objects each running EmptyUpdate; made once.
 struct BehaviourWorld {
     std::vector<MonoBehaviour*> behaviours;
-    std::vector<std::pair<MonoObject*, MonoMethod*>> pairs;
+    std::vector<MonoObject*> instances;
+    ScriptMethodThunk update = nullptr;   // the method's unmanaged entry
 };
 
 BehaviourWorld& World()
@@ -48,13 +50,16 @@ BehaviourWorld& World()
         script->ActivateAfterLoad(kActivateDefault);
         manager->AddScript(script);
         MonoMethod* update = mono_class_get_method_from_name(script->GetClass(), "Update", 0);
+        made.update = reinterpret_cast<ScriptMethodThunk>(mono_method_get_unmanaged_thunk(update));
+        if (made.update == nullptr)
+            std::abort();
 
         for (int i = 0; i < kBehaviourCount; ++i) {
             GameObject& gameObject = CreateGameObjectWithComponents("Benchmark", {"Transform"});
             auto* behaviour =
                 static_cast<MonoBehaviour*>(AddComponent(gameObject, ClassIDs::MonoBehaviour, script, nullptr));
             made.behaviours.push_back(behaviour);
-            made.pairs.emplace_back(behaviour->GetInstance(), update);
+            made.instances.push_back(behaviour->GetInstance());
         }
         // Every behaviour has had its Start pass.
         GetDelayedCallManager()->RunDelayedCalls(kRunStartOfFrame);
@@ -76,20 +81,22 @@ void BM_BehaviourUpdatePass(benchmark::State& state)
 }
 BENCHMARK(BM_BehaviourUpdatePass)->Unit(benchmark::kMicrosecond);
 
-void BM_BareRuntimeInvokeLoop(benchmark::State& state)
+void BM_BareThunkLoop(benchmark::State& state)
 {
-    const std::vector<std::pair<MonoObject*, MonoMethod*>>& pairs = World().pairs;
+    const BehaviourWorld& world = World();
+    const ScriptMethodThunk update = world.update;
     for (auto _ : state) {
-        for (const auto& [instance, method] : pairs) {
-            MonoObject* exception = nullptr;
-            benchmark::DoNotOptimize(mono_runtime_invoke(method, instance, nullptr, &exception));
+        for (MonoObject* instance : world.instances) {
+            MonoException* exception = nullptr;
+            update(instance, &exception);
+            benchmark::DoNotOptimize(exception);
         }
     }
     state.SetItemsProcessed(state.iterations() * kBehaviourCount);
     state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBehaviourCount,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BareRuntimeInvokeLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareThunkLoop)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

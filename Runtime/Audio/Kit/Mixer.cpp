@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Velto::AudioKit {
 
@@ -34,6 +37,68 @@ uint32_t RunLength(Fixed pos, Fixed step, Fixed length, uint32_t limit)
     return static_cast<uint32_t>(std::min<Fixed>(count, limit));
 }
 
+#if defined(__SSE2__)
+// The inner loop of MixFrames four frames at a time, for the first frames of
+// a run that stays inside the sound: lane by lane the same operations in the
+// same order as the loop there, so the sums come out bit for bit the same.
+// Returns how many frames it mixed (a multiple of four); pos moves past them.
+template<int SourceChannels, bool Send>
+uint32_t MixRunFours(const float* samples, Fixed& pos, Fixed step, uint32_t run, uint32_t first,
+                     const GainRamp& gains, float* target, float* send, float sendScale)
+{
+    const __m128 fraction = _mm_set1_ps(kFixedFraction);
+    const __m128 left0 = _mm_set1_ps(gains.left);
+    const __m128 right0 = _mm_set1_ps(gains.right);
+    const __m128 deltaLeft = _mm_set1_ps(gains.deltaLeft);
+    const __m128 deltaRight = _mm_set1_ps(gains.deltaRight);
+    const __m128 scale = _mm_set1_ps(sendScale);
+    // The gains' frame numbers (frame + 1), exact as floats for any block a mixer runs.
+    __m128i frame = _mm_setr_epi32(static_cast<int32_t>(first + 1), static_cast<int32_t>(first + 2),
+                                   static_cast<int32_t>(first + 3), static_cast<int32_t>(first + 4));
+    const __m128i four = _mm_set1_epi32(4);
+    uint32_t k = 0;
+    for (; k + 4 <= run; k += 4) {
+        const Fixed p0 = pos;
+        const Fixed p1 = p0 + step;
+        const Fixed p2 = p1 + step;
+        const Fixed p3 = p2 + step;
+        pos = p3 + step;
+        const float* a0 = samples + static_cast<size_t>(p0 >> 32) * SourceChannels;
+        const float* a1 = samples + static_cast<size_t>(p1 >> 32) * SourceChannels;
+        const float* a2 = samples + static_cast<size_t>(p2 >> 32) * SourceChannels;
+        const float* a3 = samples + static_cast<size_t>(p3 >> 32) * SourceChannels;
+        const __m128 frac = _mm_mul_ps(
+            _mm_setr_ps(static_cast<float>(static_cast<uint32_t>(p0)), static_cast<float>(static_cast<uint32_t>(p1)),
+                        static_cast<float>(static_cast<uint32_t>(p2)), static_cast<float>(static_cast<uint32_t>(p3))),
+            fraction);
+        const __m128 aLeft = _mm_setr_ps(a0[0], a1[0], a2[0], a3[0]);
+        const __m128 bLeft = _mm_setr_ps(a0[SourceChannels], a1[SourceChannels], a2[SourceChannels], a3[SourceChannels]);
+        const __m128 left = _mm_add_ps(aLeft, _mm_mul_ps(_mm_sub_ps(bLeft, aLeft), frac));
+        __m128 right = left;
+        if constexpr (SourceChannels == 2) {
+            const __m128 aRight = _mm_setr_ps(a0[1], a1[1], a2[1], a3[1]);
+            const __m128 bRight = _mm_setr_ps(a0[3], a1[3], a2[3], a3[3]);
+            right = _mm_add_ps(aRight, _mm_mul_ps(_mm_sub_ps(bRight, aRight), frac));
+        }
+        const __m128 frames = _mm_cvtepi32_ps(frame);
+        frame = _mm_add_epi32(frame, four);
+        const __m128 outLeft = _mm_mul_ps(left, _mm_add_ps(left0, _mm_mul_ps(deltaLeft, frames)));
+        const __m128 outRight = _mm_mul_ps(right, _mm_add_ps(right0, _mm_mul_ps(deltaRight, frames)));
+        const __m128 low = _mm_unpacklo_ps(outLeft, outRight);    // L0 R0 L1 R1
+        const __m128 high = _mm_unpackhi_ps(outLeft, outRight);   // L2 R2 L3 R3
+        float* t = target + 2 * static_cast<size_t>(k);
+        _mm_storeu_ps(t, _mm_add_ps(_mm_loadu_ps(t), low));
+        _mm_storeu_ps(t + 4, _mm_add_ps(_mm_loadu_ps(t + 4), high));
+        if constexpr (Send) {
+            float* s = send + 2 * static_cast<size_t>(k);
+            _mm_storeu_ps(s, _mm_add_ps(_mm_loadu_ps(s), _mm_mul_ps(low, scale)));
+            _mm_storeu_ps(s + 4, _mm_add_ps(_mm_loadu_ps(s + 4), _mm_mul_ps(high, scale)));
+        }
+    }
+    return k;
+}
+#endif
+
 // Adds frames of a voice to its targets with linear interpolation; the
 // sound's guard frame makes index + 1 always readable. Returns false when a
 // voice that does not loop ran off either end of its sound.
@@ -53,7 +118,11 @@ bool MixFrames(Voice& voice, const VoiceTargets& targets, uint32_t frames, const
         const uint32_t run = RunLength(pos, step, length, frames - done);
         float* target = targets.out + static_cast<size_t>(done) * 2;
         float* send = Send ? targets.send + static_cast<size_t>(done) * 2 : nullptr;
-        for (uint32_t k = 0; k < run; ++k, pos += step) {
+        uint32_t k = 0;
+#if defined(__SSE2__)
+        k = MixRunFours<SourceChannels, Send>(samples, pos, step, run, done, gains, target, send, sendScale);
+#endif
+        for (; k < run; ++k, pos += step) {
             const size_t index = static_cast<size_t>(pos >> 32);
             const float frac = static_cast<float>(static_cast<uint32_t>(pos)) * kFixedFraction;
             const float* a = samples + index * SourceChannels;

@@ -4,11 +4,13 @@
 // another test run as death tests, which re-run this program for that test alone.
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 
+#include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -155,6 +157,67 @@ void CheckReserveSizesOnce()
 TEST_F(ObjectRegistryStartupTests, ReservingSizesTheTableOnce)
 {
     EXPECT_EXIT(CheckReserveSizesOnce(), testing::ExitedWithCode(0), "");
+}
+
+// A level of 100,000 game objects holds 200,000 objects, three times what the
+// starting table is sized for: the table grows to keep them under half its
+// buckets, and every object is found by its ID, also IDs beyond the range the
+// direct table covers, and listed once in ID order; destroyed, none is left.
+struct LevelIDRange {
+    const char* name;
+    InstanceID first;
+    int count;
+};
+constexpr LevelIDRange kLevelIDRanges[] = {
+    {"a level's file IDs", 10002, 200000},
+    {"IDs past the direct table", (1 << 22) + 2, 1000},
+    {"negative IDs past the direct table", -(1 << 22) - 1000000, 1000},
+};
+
+void CheckLevelOf200000Objects()
+{
+    std::vector<Object*> objects;
+    for (const LevelIDRange& range : kLevelIDRanges) {
+        for (int i = 0; i < range.count; ++i) {
+            Object* object = CreateObjectOfClass(ClassIDs::EditorExtension, range.first + 2 * i);
+            if (object == nullptr || object->GetInstanceID() != range.first + 2 * i)
+                std::exit(2);
+            objects.push_back(object);
+        }
+    }
+    const ObjectRegistryStatistics grown = GetObjectRegistryStatistics();
+    if (grown.liveEntries != objects.size() || grown.bucketCount != 524288)
+        std::exit(3);
+    for (Object* object : objects) {
+        if (FindObjectInRegistry(object->GetInstanceID()) != object ||
+            FindObjectInRegistryLocked(object->GetInstanceID()) != object)
+            std::exit(4);
+    }
+    for (const LevelIDRange& range : kLevelIDRanges) {
+        if (FindObjectInRegistry(range.first - 2) != nullptr || FindObjectInRegistry(range.first + 2 * range.count) != nullptr)
+            std::exit(5);
+    }
+    std::vector<InstanceID> listed;
+    if (FindInstanceIDsOfClass(ClassIDs::EditorExtension, &listed, true) != static_cast<int>(objects.size()) ||
+        listed.size() != objects.size() || !std::is_sorted(listed.begin(), listed.end()) ||
+        std::adjacent_find(listed.begin(), listed.end()) != listed.end())
+        std::exit(6);
+    std::vector<InstanceID> ids;
+    for (Object* object : objects)
+        ids.push_back(object->GetInstanceID());
+    DestroyObjects(objects);
+    for (InstanceID id : ids) {
+        if (FindObjectInRegistry(id) != nullptr)
+            std::exit(7);
+    }
+    if (GetObjectRegistryStatistics().liveEntries != 0)
+        std::exit(8);
+    std::exit(0);
+}
+
+TEST_F(ObjectRegistryStartupTests, ALevelOf200000ObjectsGrowsTheTableAndIsFoundWhole)
+{
+    EXPECT_EXIT(CheckLevelOf200000Objects(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

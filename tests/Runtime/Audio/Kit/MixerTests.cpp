@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -350,6 +351,116 @@ TEST(MixerRampTests, APannedMonoVoiceRampsEachSideToItsOwnGain)
     EXPECT_GT(samples[2 * (kBlock + 10)], 0);               // the left side fades...
     EXPECT_EQ(samples[2 * (2 * kBlock)], 0);                // ...to nothing by the next block
     EXPECT_GT(samples[2 * (2 * kBlock) + 1], samples[2 * (kBlock - 1) + 1]);   // the right grows
+}
+
+// ---- Whole blocks against frame by frame ----
+
+// A block mixed in one call and the same frames mixed one call per frame
+// (where no run is longer than a frame) come out bit for bit the same, at
+// every rate, on both ends of the sound and across loop wraps. The gains hold
+// after the first block, so the frame-by-frame calls ramp nothing.
+struct BlockCase {
+    const char* name;
+    int32_t channels;
+    float frequency;
+    uint32_t mode;
+    uint32_t soundFrames;
+    uint32_t blockFrames;
+};
+constexpr BlockCase kBlockCases[] = {
+    {"mono at the output rate", 1, 44100.0f, kModeLoopNormal, 3000, 1024},
+    {"stereo at the output rate", 2, 44100.0f, kModeLoopNormal, 3000, 1024},
+    {"mono at half speed, odd block", 1, 22050.0f, kModeLoopNormal, 3000, 1023},
+    {"stereo resampled up", 2, 60013.0f, kModeLoopNormal, 3000, 1021},
+    {"mono resampled down", 1, 17011.0f, kModeLoopNormal, 3000, 7},
+    {"mono backwards", 1, -30011.0f, kModeLoopNormal, 3000, 1024},
+    {"stereo backwards", 2, -44100.0f, kModeLoopNormal, 3000, 515},
+    {"short loop wrapping every few frames", 1, 52001.0f, kModeLoopNormal, 13, 1024},
+    {"stereo short loop", 2, 91000.0f, kModeLoopNormal, 5, 1024},
+    {"huge step", 1, 3.0e7f, kModeLoopNormal, 400, 1024},
+    {"running off the end", 1, 44100.0f, kModeLoopOff, 1500, 1024},
+    {"stereo running off the end", 2, 48000.0f, kModeLoopOff, 1200, 1024},
+};
+
+std::vector<float> Wobble(uint32_t samples)
+{
+    std::vector<float> values(samples);
+    for (uint32_t i = 0; i < samples; ++i)
+        values[i] = 0.6f * std::sin(0.37f * static_cast<float>(i)) + 0.1f * std::cos(1.9f * static_cast<float>(i));
+    return values;
+}
+
+// Plays the case's sound panned a little and mixes one block to settle its
+// gains; then out gets frames mixed in calls of `chunk` frames.
+std::vector<float> MixAfterFirstBlock(const BlockCase& c, uint32_t frames, uint32_t chunk)
+{
+    KitFixture kit;
+    Channel channel = kit.Play(kit.MakeSound(Wobble(c.soundFrames * static_cast<uint32_t>(c.channels)), c.mode,
+                                             c.channels),
+                               true);
+    EXPECT_EQ(channel.setFrequency(c.frequency), kOK);
+    EXPECT_EQ(channel.setPan(0.3f), kOK);
+    EXPECT_EQ(channel.setVolume(0.7f), kOK);
+    EXPECT_EQ(channel.setPaused(false), kOK);
+    Mixer& mixer = kit.System().GetMixer();
+    std::vector<float> first(c.blockFrames * 2);
+    mixer.Mix(first.data(), c.blockFrames);
+    std::vector<float> out(frames * 2);
+    for (uint32_t done = 0; done < frames; done += chunk)
+        mixer.Mix(out.data() + 2 * done, std::min(chunk, frames - done));
+    return out;
+}
+
+TEST(MixerBlockTests, ABlockMixedAtOnceEqualsTheSameFramesMixedOneByOne)
+{
+    for (const BlockCase& c : kBlockCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> whole = MixAfterFirstBlock(c, c.blockFrames, c.blockFrames);
+        const std::vector<float> single = MixAfterFirstBlock(c, c.blockFrames, 1);
+        ASSERT_EQ(whole.size(), single.size());
+        for (size_t i = 0; i < whole.size(); ++i)
+            ASSERT_EQ(whole[i], single[i]) << "sample " << i;
+        EXPECT_NE(*std::max_element(whole.begin(), whole.end()), 0.0f);
+    }
+}
+
+// A gain change ramps frame by frame over the next block: on a constant
+// sound every frame is the sample times the ramp's gain for that frame, exactly.
+TEST(MixerBlockTests, EveryFrameOfARampIsTheSampleTimesItsGain)
+{
+    constexpr float kValue = 16384.0f / 32768.0f;
+    for (int32_t channels : {1, 2}) {
+        for (uint32_t block : {1024u, 1023u, 6u}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels, block " << block);
+            KitFixture kit;
+            Channel channel = kit.Play(kit.MakeSound(std::vector<float>(64 * static_cast<size_t>(channels), kValue),
+                                                     kModeLoopNormal, channels));
+            EXPECT_EQ(channel.setFrequency(31000.0f), kOK);
+            Mixer& mixer = kit.System().GetMixer();
+            const auto currentMix = [&] {
+                VoiceMix mix;
+                mixer.WithVoice(channel.GetIndex(), channel.GetGeneration(), [&](Voice& voice) {
+                    mix = mixer.ComputeVoiceMix(voice);
+                    return kOK;
+                });
+                return mix;
+            };
+            std::vector<float> out(block * 2);
+            mixer.Mix(out.data(), block);
+            const VoiceMix before = currentMix();
+            EXPECT_EQ(out[0], kValue * before.left);
+            EXPECT_EQ(channel.setVolume(0.25f), kOK);
+            EXPECT_EQ(channel.setPan(-0.5f), kOK);
+            const VoiceMix after = currentMix();
+            std::fill(out.begin(), out.end(), 0.0f);
+            mixer.Mix(out.data(), block);
+            const GainRamp ramp = GainRamp::Between(before.left, before.right, after, block);
+            for (uint32_t k = 0; k < block; ++k) {
+                ASSERT_EQ(out[2 * k], kValue * ramp.LeftAt(k)) << "frame " << k;
+                ASSERT_EQ(out[2 * k + 1], kValue * ramp.RightAt(k)) << "frame " << k;
+            }
+        }
+    }
 }
 
 TEST(MixerGroupTests, GroupNeverHangsBelowItself)
