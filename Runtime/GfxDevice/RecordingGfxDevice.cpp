@@ -269,20 +269,23 @@ void RecordingGfxDevice::SetInvertedWinding(bool inverted)
 
 void RecordingGfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetWorldMatrix(%s)", DescribeMatrix(matrix).c_str());
+    if (m_Recording)   // a matrix is described only for a record
+        Record("SetWorldMatrix(%s)", DescribeMatrix(matrix).c_str());
     m_World = matrix;
 }
 
 void RecordingGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetViewMatrix(%s)", DescribeMatrix(matrix).c_str());
+    if (m_Recording)   // a matrix is described only for a record
+        Record("SetViewMatrix(%s)", DescribeMatrix(matrix).c_str());
     m_View = matrix;
     m_World.SetIdentity();
 }
 
 void RecordingGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetProjectionMatrix(%s)", DescribeMatrix(matrix).c_str());
+    if (m_Recording)   // a matrix is described only for a record
+        Record("SetProjectionMatrix(%s)", DescribeMatrix(matrix).c_str());
     m_Projection = matrix;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Utilities/Vector3.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace Velto {
@@ -15,15 +16,27 @@ public:
     void Seed(uint32_t seed);
 
     // The next 32-bit number.
-    uint32_t Get();
+    uint32_t Get()
+    {
+        const uint32_t t = m_X ^ (m_X << 11);
+        m_X = m_Y;
+        m_Y = m_Z;
+        m_Z = m_W;
+        m_W = m_W ^ (m_W >> 19) ^ t ^ (t >> 8);
+        return m_W;
+    }
 
     // The low 23 bits of the next number times the float one step above 2^-23:
     // 0 up to and including 1.0 (all 23 bits set gives exactly 1.0).
-    float GetFloat();
+    float GetFloat() { return static_cast<float>(Get() & 0x7FFFFFu) * std::bit_cast<float>(0x34000001u); }
 
     // min u + max (1 - u) with u = GetFloat(): u = 0 gives max, u = 1 gives min;
     // both ends can occur and min may exceed max. Single precision.
-    float Range(float min, float max);
+    float Range(float min, float max)
+    {
+        const float u = GetFloat();
+        return min * u + max * (1.0f - u);
+    }
 
     // min .. max - 1 when min < max, max + 1 .. min when max < min (the modulo is
     // taken on unsigned values); min without drawing when both are equal.
@@ -50,6 +63,12 @@ Vector3f RandomPointInsideEllipsoid(XorshiftRandom& random, const Vector3f& exte
 Vector3f RandomPointBetweenEllipsoids(XorshiftRandom& random, const Vector3f& extents, float minRange);
 
 // Range(-e, e) per axis, x drawn first.
-Vector3f RandomPointInsideBox(XorshiftRandom& random, const Vector3f& extents);
+inline Vector3f RandomPointInsideBox(XorshiftRandom& random, const Vector3f& extents)
+{
+    const float x = random.Range(-extents.x, extents.x);
+    const float y = random.Range(-extents.y, extents.y);
+    const float z = random.Range(-extents.z, extents.z);
+    return Vector3f(x, y, z);
+}
 
 } // namespace Velto

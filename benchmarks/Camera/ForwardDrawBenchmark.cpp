@@ -1,9 +1,12 @@
-// One frame of 1,000 draw calls on the ES 2.0 device: 1,000 mesh renderers,
-// each a triangle a few pixels big with a material of its own (so that the
-// dynamic batcher merges nothing), lit by one directional light through a
-// GLSL forward base pass, rendered by a camera (cull, sort, light selection,
-// pass application, draw); against a raw ES 2.0 loop issuing the same draws
-// with the same program and uniforms. Both end the frame with glFinish.
+// One frame of 100, 1,000 and 10,000 draw calls on the ES 2.0 device: as many
+// mesh renderers, each a triangle a few pixels big with a material of its own
+// (so that the dynamic batcher merges nothing), lit by one directional light
+// through a GLSL forward base pass, rendered by a camera (cull, sort, light
+// selection, pass application, draw); against a minimal raw ES 2.0 loop
+// drawing the same triangles with the same program: the frame's uniforms and
+// bindings set once, each draw's own uniforms (matrices, tint) per draw. Both
+// end the frame with glFinish. The engine's overhead per draw is the
+// difference of the two times over the draw count, at each size.
 // Needs a headless ES 2.0 context (Mesa's llvmpipe).
 #include "External/shadertext/Library/FastPropertyName.h"
 #include "External/shadertext/Library/properties.h"
@@ -25,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -33,8 +37,6 @@
 namespace Velto {
 namespace {
 
-constexpr int kDraws = 1000;
-constexpr int kColumns = 40;
 constexpr int kTargetSize = 256;
 
 #define VELTO_FORWARD_PROGRAM                                                                                          \
@@ -66,10 +68,20 @@ const std::string kShaderText = std::string("Shader \"Bench/Forward\" { Properti
                                             "  Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n") +
                                 kProgram + "\" } } } } }";
 
-Vector3f PlaceOf(int i)
+// A grid about 20 x 12.5 units wide 20 units in front of the camera, so that
+// every triangle stays in view at any count: 40 columns half a unit apart at
+// 1,000 draws.
+int ColumnsFor(int draws)
 {
-    return Vector3f(-10.0f + 0.5f * static_cast<float>(i % kColumns), -6.0f + 0.5f * static_cast<float>(i / kColumns),
-                    20.0f);
+    return static_cast<int>(std::lround(40.0 * std::sqrt(static_cast<double>(draws) / 1000.0)));
+}
+
+Vector3f PlaceOf(int i, int draws)
+{
+    const int columns = ColumnsFor(draws);
+    const float spacing = 20.0f / static_cast<float>(columns);
+    return Vector3f(-10.0f + spacing * static_cast<float>(i % columns),
+                    -6.0f + spacing * static_cast<float>(i / columns), 20.0f);
 }
 
 ColorRGBAf TintOf(int i)
@@ -80,8 +92,8 @@ ColorRGBAf TintOf(int i)
 const Vector3f kTriangle[3] = {{-0.1f, -0.1f, 0.0f}, {0.1f, -0.1f, 0.0f}, {0.0f, 0.1f, 0.0f}};
 const Vector3f kNormals[3] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
 
-// The scene made once: the device on its own target, 1,000 renderers with
-// their materials, one light and a camera.
+// The scene: the device on its own target (made once), the renderers of one
+// draw count with their materials, one light and a camera.
 struct ForwardScene {
     Testing::GlesDeviceTarget target;
     bool ready = false;
@@ -91,7 +103,9 @@ struct ForwardScene {
     Mesh* mesh = nullptr;
     Shader* shader = nullptr;
     std::vector<Material*> materials;
-    std::vector<GameObject*> gameObjects;
+    std::vector<GameObject*> gameObjects;   // the light and the camera
+    std::vector<GameObject*> renderers;
+    int draws = 0;
 
     ForwardScene()
     {
@@ -111,17 +125,6 @@ struct ForwardScene {
         mesh->SetTrianglesOrStrip(indices, 3, 0, false);
         shader = CreateObjectOfClass<Shader>();
         shader->SetScriptText(kShaderText);
-        const FastPropertyName tint = FastPropertyName::LookupOrRegister("_Tint");
-        for (int i = 0; i < kDraws; ++i) {
-            Material* material = Material::CreateWithShader(shader, 0);
-            material->SetColor(tint, TintOf(i));
-            materials.push_back(material);
-            GameObject& gameObject = CreateGameObjectWithComponents("renderer", {"MeshFilter", "MeshRenderer"});
-            gameObject.GetTransformPtr()->SetLocalPosition(PlaceOf(i));
-            gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
-            gameObject.QueryComponent<MeshRenderer>()->SetMaterialAt(material, 0);
-            gameObjects.push_back(&gameObject);
-        }
         GameObject& lightObject = CreateGameObjectWithComponents("light", {"Light"});
         lightObject.GetTransformPtr()->SetLocalEulerAngles(Vector3f(20, -10, 0));
         lightObject.QueryComponent<Light>()->SetType(kLightDirectional);
@@ -138,15 +141,46 @@ struct ForwardScene {
         ready = true;
     }
 
-    ~ForwardScene()
+    // Replaces the renderers by count new ones.
+    void SetDrawCount(int count)
     {
-        if (!ready)
+        if (count == draws)
             return;
-        for (GameObject* gameObject : gameObjects)
+        DestroyRenderers();
+        const FastPropertyName tint = FastPropertyName::LookupOrRegister("_Tint");
+        for (int i = 0; i < count; ++i) {
+            Material* material = Material::CreateWithShader(shader, 0);
+            material->SetColor(tint, TintOf(i));
+            materials.push_back(material);
+            GameObject& gameObject = CreateGameObjectWithComponents("renderer", {"MeshFilter", "MeshRenderer"});
+            gameObject.GetTransformPtr()->SetLocalPosition(PlaceOf(i, count));
+            gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+            gameObject.QueryComponent<MeshRenderer>()->SetMaterialAt(material, 0);
+            renderers.push_back(&gameObject);
+        }
+        draws = count;
+    }
+
+    void DestroyRenderers()
+    {
+        for (GameObject* gameObject : renderers)
             DestroyObjectImmediately(gameObject);
         UpdateQueuedRenderers();
         for (Material* material : materials)
             DeleteObjectInstance(material);
+        renderers.clear();
+        materials.clear();
+        draws = 0;
+    }
+
+    ~ForwardScene()
+    {
+        if (!ready)
+            return;
+        DestroyRenderers();
+        for (GameObject* gameObject : gameObjects)
+            DestroyObjectImmediately(gameObject);
+        UpdateQueuedRenderers();
         DeleteObjectInstance(shader);
         DeleteObjectInstance(mesh);
         SetManagerByIndex(kRenderManagerSlot, nullptr);
@@ -178,6 +212,8 @@ void BM_EngineForwardFrame(benchmark::State& state)
         state.SkipWithError("no headless ES 2.0 context");
         return;
     }
+    const int count = static_cast<int>(state.range(0));
+    scene.SetDrawCount(count);
     ResetFrameStats(GetGfxDevice().GetFrameStats());
     scene.RenderFrame();
     const int draws = GetGfxDevice().GetFrameStats().draws.calls;
@@ -185,9 +221,9 @@ void BM_EngineForwardFrame(benchmark::State& state)
         scene.RenderFrame();
     state.counters["visible"] = static_cast<double>(scene.camera->GetVisibleNodes().size());
     state.counters["draws"] = static_cast<double>(draws);
-    state.SetItemsProcessed(state.iterations() * kDraws);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_EngineForwardFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineForwardFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // ---- The raw floor ----
 
@@ -201,6 +237,8 @@ GLuint Compile(GLenum type, const char* define)
 }
 
 // The same program, triangle and per-draw uniforms, issued straight to GL.
+// The light's uniforms, the program and the vertex bindings are the same for
+// every draw and set once a frame, as a hand-written loop would.
 struct RawScene {
     GLuint program = 0;
     GLuint vbo = 0;
@@ -210,7 +248,10 @@ struct RawScene {
     std::vector<Matrix4x4f> worlds;
     std::vector<ColorRGBAf> tints;
 
-    RawScene()
+    int draws = 0;
+
+    explicit RawScene(int count)
+        : draws(count)
     {
         const GLuint vs = Compile(GL_VERTEX_SHADER, "#define VERTEX\n");
         const GLuint fs = Compile(GL_FRAGMENT_SHADER, "#define FRAGMENT\n");
@@ -220,6 +261,8 @@ struct RawScene {
         glBindAttribLocation(program, 0, "_glesVertex");
         glBindAttribLocation(program, 1, "_glesNormal");
         glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
         mvp = glGetUniformLocation(program, "glstate_matrix_mvp");
         objectToWorld = glGetUniformLocation(program, "_Object2World");
         lightPos = glGetUniformLocation(program, "_WorldSpaceLightPos0");
@@ -244,15 +287,22 @@ struct RawScene {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
         Matrix4x4f projection;
         projection.SetPerspective(60.0f, 1.0f, 0.3f, 1000.0f);
-        for (int i = 0; i < kDraws; ++i) {
+        for (int i = 0; i < count; ++i) {
             Matrix4x4f world;
-            world.SetTranslate(PlaceOf(i));
+            world.SetTranslate(PlaceOf(i, count));
             Matrix4x4f clip;
             MultiplyMatrices4x4(projection, world, clip);
             mvps.push_back(clip);
             worlds.push_back(world);
             tints.push_back(TintOf(i));
         }
+    }
+
+    ~RawScene()
+    {
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+        glDeleteProgram(program);
     }
 
     void RenderFrame() const
@@ -268,12 +318,12 @@ struct RawScene {
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
-        for (int i = 0; i < kDraws; ++i) {
+        glUniform4f(lightPos, 0.3f, 0.3f, -0.9f, 0.0f);
+        glUniform4f(lightColor, 1.0f, 1.0f, 1.0f, 1.0f);
+        glUniform4f(sh, 0.0f, 0.0f, 0.0f, 0.2f);
+        for (int i = 0; i < draws; ++i) {
             glUniformMatrix4fv(mvp, 1, GL_FALSE, mvps[static_cast<size_t>(i)].GetPtr());
             glUniformMatrix4fv(objectToWorld, 1, GL_FALSE, worlds[static_cast<size_t>(i)].GetPtr());
-            glUniform4f(lightPos, 0.3f, 0.3f, -0.9f, 0.0f);
-            glUniform4f(lightColor, 1.0f, 1.0f, 1.0f, 1.0f);
-            glUniform4f(sh, 0.0f, 0.0f, 0.0f, 0.2f);
             glUniform4fv(tint, 1, &tints[static_cast<size_t>(i)].r);
             glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
         }
@@ -288,15 +338,21 @@ void BM_RawForwardFrame(benchmark::State& state)
         state.SkipWithError("no headless ES 2.0 context");
         return;
     }
-    static RawScene raw;
-    raw.RenderFrame();
-    for (auto _ : state)
+    const int count = static_cast<int>(state.range(0));
+    {
+        const RawScene raw(count);
         raw.RenderFrame();
-    state.SetItemsProcessed(state.iterations() * kDraws);
+        for (auto _ : state)
+            raw.RenderFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
     // Hand the context back to the engine device in a known state.
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     GetGfxDevice().InvalidateState();
 }
-BENCHMARK(BM_RawForwardFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawForwardFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace Velto

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Utilities/Quaternion.h"
 #include "tests/Support/ObjectModelTestSupport.h"
 
@@ -65,12 +66,33 @@ public:
     void DrawChunk(const ChannelAssigns&, uint32_t) override {}
 };
 
+// A vertex buffer that keeps nothing and draws nothing: the meshes are
+// drawable, so the batch draw merges them.
+class NullVBO final : public VBO {
+public:
+    void UpdateVertexData(const VertexBufferData&) override {}
+    void UpdateIndexData(const VertexBufferData&) override {}
+    void DrawVBO(const ChannelAssigns&, uint32_t, uint32_t, int, uint32_t, uint32_t, uint32_t, uint32_t) override {}
+    void DrawCustomIndexed(const ChannelAssigns&, const void*, uint32_t, int, uint32_t, uint32_t, uint32_t,
+        uint32_t) override
+    {
+    }
+    bool MapVertexStream(VertexBufferData&) override { return false; }
+    void UnmapVertexStream() override {}
+    bool IsVertexBufferLost() const override { return false; }
+    int MapVertexStreamForRead(VertexBufferData&) override { return 0; }
+    bool GetKeptData(VertexBufferData&) const override { return false; }
+    int GetMemorySize() const override { return 0; }
+};
+
 // A device that answers the batcher's questions at no cost: no texture
-// coordinates generated from positions or normals, matrices only stored.
+// coordinates generated from positions or normals, matrices only stored,
+// vertex buffers that cost nothing.
 class BatchDevice final : public RecordingGfxDevice {
 public:
     BatchDevice() : RecordingGfxDevice(kGfxRendererOpenGLES20) { SetRecording(false); }
     DynamicVBO* GetDynamicVBO() override { return &m_Stream; }
+    VBO* CreateVBO() override { return m_VBOs.emplace_back(std::make_unique<NullVBO>()).get(); }
     bool QueryDeviceFlag88() const override { return false; }
     bool QueryDeviceFlag89() const override { return false; }
     void SetWorldMatrix(const Matrix4x4f& matrix) override { m_World = matrix; }
@@ -78,6 +100,7 @@ public:
 private:
     NullDynamicVBO m_Stream;
     Matrix4x4f m_World;
+    std::vector<std::unique_ptr<NullVBO>> m_VBOs;
 };
 
 class CubeRenderer final : public BatchableRenderer {

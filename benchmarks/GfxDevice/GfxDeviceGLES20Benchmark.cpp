@@ -1,8 +1,9 @@
 // One frame of 1,000 draws from one static vertex buffer through the ES 2.0
 // device, every draw with another state than the one before (blend state,
 // texture, tint colour and matrix of a user program), against a raw ES 2.0
-// loop issuing the same GL calls. Both end the frame with glFinish. Needs a
-// headless ES 2.0 context (Mesa's llvmpipe).
+// loop issuing the same state changes (the vertex buffer, the same for every
+// draw, bound once, as a minimal loop does). Both end the frame with glFinish.
+// Needs a headless ES 2.0 context (Mesa's llvmpipe).
 
 #include "External/shadertext/Library/properties.h"
 #include "External/shadertext/Library/texenv.h"
@@ -177,6 +178,13 @@ void BM_RawDrawsWithDistinctStates(benchmark::State& state)
     DisableAllVertexAttributesGLES20();
     glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
+    // One vertex buffer for every draw: bound once, as a minimal loop does.
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 5, nullptr);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(float) * 5, reinterpret_cast<const void*>(sizeof(float) * 3));
     for (auto _ : state) {
         for (int draw = 0; draw < kDraws; ++draw) {
             const int variant = draw % kVariants;
@@ -190,13 +198,6 @@ void BM_RawDrawsWithDistinctStates(benchmark::State& state)
             glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(scene.textures[variant]));
             const Matrix4x4f world = WorldOfDraw(draw);
             glUniformMatrix4fv(mvp, 1, GL_FALSE, world.GetPtr());
-            glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 5, nullptr);
-            glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(float) * 5,
-                reinterpret_cast<const void*>(sizeof(float) * 3));
             glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         }
         glFinish();

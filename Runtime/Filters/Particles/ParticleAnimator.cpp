@@ -112,19 +112,27 @@ void ParticleAnimator::AnimateParticles(std::vector<Particle>& particles, Partic
     // Reversed: index 4 is birth, 0 death.
     const ColorRGBA32 keys[kColorKeyCount] = {
         m_ColorAnimation[4], m_ColorAnimation[3], m_ColorAnimation[2], m_ColorAnimation[1], m_ColorAnimation[0]};
-    XorshiftRandom& random = GetParticleRandom(kParticleRandomForce);
+    XorshiftRandom& sharedRandom = GetParticleRandom(kParticleRandomForce);
 
+    // The generator, the bounds and the settings are worked on in locals and
+    // stored once: each particle's colour is written byte by byte, and a byte
+    // store may alias anything, so members would be reloaded every particle.
+    XorshiftRandom random = sharedRandom;
+    BoundsMinMax bounds = info.bounds;
+    const bool animateColor = m_DoesAnimateColor;
+    Particle* data = particles.data();
+    size_t count = particles.size();
     size_t i = 0;
-    while (i < particles.size()) {
-        Particle& particle = particles[i];
+    while (i < count) {
+        Particle& particle = data[i];
         particle.energy -= deltaTime;
         if (particle.energy <= 0.0f) {
             // The last particle takes the dead one's place; look at i again.
-            particle = particles.back();
-            particles.pop_back();
+            --count;
+            particle = data[count];
             continue;
         }
-        if (m_DoesAnimateColor) {
+        if (animateColor) {
             const float u = ColorTablePosition(particle);
             const int n = static_cast<int>(u);
             const int weight = static_cast<int>((u - static_cast<float>(n)) * 255.0f + 0.5f);
@@ -135,10 +143,13 @@ void ParticleAnimator::AnimateParticles(std::vector<Particle>& particles, Partic
         particle.velocity += Cross(turn, particle.velocity);
         particle.position += particle.velocity * deltaTime;
         particle.size *= grow;
-        info.bounds.EncapsulatePoint(particle.position);
+        bounds.EncapsulatePoint(particle.position);
         particle.rotation += particle.angularVelocity * deltaTime;
         ++i;
     }
+    particles.resize(count);
+    info.bounds = bounds;
+    sharedRandom = random;
 }
 
 void ParticleAnimator::GetColorAnimation(ColorRGBAf* outColors) const
