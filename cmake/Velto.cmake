@@ -1,5 +1,28 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+# Test sources that compile on their own rather than in a batch: each has a
+# file-local name (a constant, a helper, a using-declaration) that a neighbour
+# of its batch declares too.
+set(VELTO_TESTS_COMPILED_ALONE
+    Runtime/Audio/Kit/ReverbTests.cpp
+    Runtime/Dynamics/CharacterControllerTests.cpp
+    Runtime/Dynamics/CollisionMessageTests.cpp
+    Runtime/Dynamics/JointTests.cpp
+    Runtime/Dynamics/PhysicsSDKTests.cpp
+    Runtime/Dynamics/RigidbodyTests.cpp
+    Runtime/Filters/Particles/ParticleEmitterTests.cpp
+    Runtime/Mono/MonoManagerTests.cpp
+    Runtime/Mono/ObjectBindingsTests.cpp
+    Runtime/Network/NetworkManagerTests.cpp
+    Runtime/Network/NetworkServicesTests.cpp
+    Runtime/Network/NetworkViewIDTests.cpp
+    Runtime/Network/RPCTests.cpp
+    Runtime/Network/StateSyncTests.cpp
+    Runtime/Utilities/MathRecordTests.cpp
+    Runtime/Utilities/Matrix4x4Tests.cpp
+    Runtime/Utilities/QuaternionTests.cpp)
+list(TRANSFORM VELTO_TESTS_COMPILED_ALONE PREPEND ${PROJECT_SOURCE_DIR}/tests/)
+
 # velto_add_test(NAME <target> LABEL <ctest label> SOURCES <files...> [LIBS <libs...>])
 # Builds one GoogleTest binary and registers each of its tests with CTest under
 # the label of its subsystem (core, serialize, player, script, gfx, ...).
@@ -37,6 +60,10 @@ function(velto_add_test)
     # without it, none from clang): those two warnings are off for tests.
     target_compile_options(${ARG_NAME} PRIVATE
         "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
+    # A test program's sources compile a few per compiler run, as the engine's do.
+    if(VELTO_BATCH_BUILD)
+        velto_compile_in_batches(${ARG_NAME} SIZE 8 ALONE ${VELTO_TESTS_COMPILED_ALONE})
+    endif()
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
