@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,17 @@ protected:
 };
 
 int g_Calls = 0;
+
+// Zeroed storage standing in for an engine object that a null implementation
+// is handed and never looks at; large enough for any of them, so that binding
+// a reference to it is well defined.
+alignas(std::max_align_t) unsigned char g_NeverLookedAt[4096] = {};
+
+template <typename T>
+T& NeverLookedAt()
+{
+    return *reinterpret_cast<T*>(g_NeverLookedAt);
+}
 
 // Every module nobody installed answers through its null implementation:
 // calls do nothing, queries answer "nothing there".
@@ -43,8 +55,8 @@ TEST_F(EngineModulesTests, UninstalledModulesAnswerThroughTheirNullImplementatio
     modules.gui.clearTextMeshCache();
     modules.gui.queueGUIEvent(TouchGUIEvent());
     modules.platform.hideKeyboardIfOpen();
-    EXPECT_EQ(modules.graphics.getLightmapCount(*reinterpret_cast<LightmapSettings*>(&g_Calls)), 0);
-    EXPECT_EQ(modules.rendering.getLightmapIndex(*reinterpret_cast<Renderer*>(&g_Calls)), 255);
+    EXPECT_EQ(modules.graphics.getLightmapCount(NeverLookedAt<LightmapSettings>()), 0);
+    EXPECT_EQ(modules.rendering.getLightmapIndex(NeverLookedAt<Renderer>()), 255);
     EXPECT_FALSE(modules.platform.audioOverridesOtherMusic());
 }
 
@@ -53,7 +65,7 @@ TEST_F(EngineModulesTests, UninstalledModulesAnswerThroughTheirNullImplementatio
 TEST_F(EngineModulesTests, TheNullSceneModuleKnowsNoTransforms)
 {
     const SceneModule& scene = GetEngineModules().scene;
-    GameObject& gameObject = *reinterpret_cast<GameObject*>(&g_Calls);   // never looked at
+    GameObject& gameObject = NeverLookedAt<GameObject>();
     EXPECT_EQ(scene.getTransform(gameObject), nullptr);
     std::vector<Object*> objects;
     EXPECT_FALSE(scene.collectHierarchy(gameObject, objects));
