@@ -55,15 +55,9 @@ function(velto_compile_in_batches target)
             string(APPEND content "#include \"${relative}\"\n")
         endforeach()
         set(batch "${PROJECT_BINARY_DIR}/batches/${target}/batch-${batch_index}.cpp")
-        # Rewritten only when its list changes, so that configuring again does
+        # Written only when its list changes, so that configuring again does
         # not recompile every batch.
-        set(old "")
-        if(EXISTS "${batch}")
-            file(READ "${batch}" old)
-        endif()
-        if(NOT old STREQUAL content)
-            file(WRITE "${batch}" "${content}")
-        endif()
+        file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)
         list(APPEND batches "${batch}")
         math(EXPR first "${last} + 1")
         math(EXPR batch_index "${batch_index} + 1")
