@@ -50,6 +50,8 @@ public:
             SetDone();
         if (performed != nullptr)
             performed->Post();
+        if (proceed != nullptr)
+            proceed->Wait();
     }
     void IntegrateMainThread() override
     {
@@ -67,6 +69,9 @@ public:
     bool mustComplete = false;
     bool stopWhenIntegrated = false;
     Semaphore* performed = nullptr;
+    // When set, Perform waits for it after signalling, so the test decides
+    // which main-thread step sees the operation ready for integration.
+    Semaphore* proceed = nullptr;
     PreloadManagerOperation* queueWhenIntegrated = nullptr;
     bool* destroyed = nullptr;
 
@@ -228,9 +233,11 @@ TEST_F(PreloadManagerTests, AMustCompleteOperationIsFinishedByTheNextPass)
 TEST_F(PreloadManagerTests, StoppingWhileTheThreadWaitsForIntegrationIntegratesThenJoins)
 {
     Semaphore performed;
+    Semaphore proceed;
     TestOperation* const waiting = Queue("waiting");
     waiting->integrates = true;
     waiting->performed = &performed;
+    waiting->proceed = &proceed;
     // Queued during the integration, after the stop was asked for: it never runs.
     TestOperation* const late = new TestOperation(m_Log, "late");
     waiting->queueWhenIntegrated = late;
@@ -240,6 +247,9 @@ TEST_F(PreloadManagerTests, StoppingWhileTheThreadWaitsForIntegrationIntegratesT
     PreloadManager& manager = GetPreloadManager();
     manager.MainThreadStep();   // starts the thread
     ASSERT_TRUE(performed.Wait());
+    // The step that started the thread is over, so only StopThread's own
+    // steps can integrate the operation: after the stop was asked for.
+    proceed.Post();
     manager.StopThread();
     EXPECT_FALSE(manager.IsThreadRunning());
     EXPECT_EQ(m_Log.Get(),
