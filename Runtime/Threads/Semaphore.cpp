@@ -17,18 +17,25 @@ void ReportSemaphoreError(const char* operation)
 
 void Semaphore::Create()
 {
-    if (sem_init(&m_Semaphore, 0, 0) != 0)
+    m_Created = sem_init(&m_Semaphore, 0, 0) == 0;
+    if (!m_Created)
         ReportSemaphoreError("open");
 }
 
 void Semaphore::Destroy()
 {
+    if (!m_Created)
+        return;
+    m_Created = false;
     if (sem_destroy(&m_Semaphore) != 0)
         ReportSemaphoreError("close");
 }
 
 bool Semaphore::Wait()
 {
+    // A semaphore that failed to open (logged then) holds no state to wait on.
+    if (!m_Created)
+        return false;
     for (;;) {
         if (sem_wait(&m_Semaphore) == 0)
             return true;
@@ -41,6 +48,8 @@ bool Semaphore::Wait()
 
 void Semaphore::Post()
 {
+    if (!m_Created)
+        return;
     if (sem_post(&m_Semaphore) != 0)
         ReportSemaphoreError("post to");
 }

@@ -211,3 +211,19 @@ TEST(SemaphoreTests, PlatformErrorsAreLogged)
         EXPECT_TRUE(capture.Contains("Runtime/Threads/Semaphore.cpp"));
     }
 }
+
+TEST(SemaphoreTests, ASemaphoreThatFailedToOpenIsNeverTouched)
+{
+    // Its memory holds no semaphore: the C library must not see it again.
+    ConsoleCapture capture;
+    t_InjectedErrors[kSemInit] = {ENOMEM};
+    const int realWaits = g_RealWaits.load();
+    {
+        Semaphore semaphore;
+        semaphore.Post();
+        EXPECT_FALSE(semaphore.Wait());
+    }
+    EXPECT_EQ(g_RealWaits.load(), realWaits);
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_EQ(capture.Reports()[0].message, "Failed to open a semaphore (errno:12)\n");
+}
