@@ -57,9 +57,11 @@ function(velto_add_test)
     target_compile_definitions(${ARG_NAME} PRIVATE _REENTRANT)
     # With the precompiled header, GCC 12 reports out-of-bounds copies inside
     # the standard library's string concatenation that do not happen (none
-    # without it, none from clang): those two warnings are off for tests.
-    target_compile_options(${ARG_NAME} PRIVATE
-        "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
+    # without it, none from clang): those two warnings are off for tests. In a
+    # batch each test file is an included file, where GCC warns of every
+    # fixture in an unnamed namespace (-Wsubobject-linkage): off as well.
+    target_compile_options(${ARG_NAME} PRIVATE ${VELTO_TEST_COMPILE_OPTIONS}
+        "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-subobject-linkage>")
     # A test program's sources compile a few per compiler run, as the engine's do.
     if(VELTO_BATCH_BUILD)
         velto_compile_in_batches(${ARG_NAME} SIZE 8 ALONE ${VELTO_TESTS_COMPILED_ALONE})

@@ -11,7 +11,12 @@ std::atomic<long> g_Allocations{0};
 
 } // namespace
 
-// The replaced global allocation functions of this binary.
+// The replaced global allocation functions of this binary. GCC, inlining the
+// replaced new into its callers, takes the free below for a mismatch with the
+// standard new; both sides are this file's malloc and free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size)
 {
     if (g_Counters.load(std::memory_order_relaxed) != 0)

@@ -432,9 +432,10 @@ TEST_F(ContentLinesTests, NetworkPrefabsNameLevelZerosPrefabs)
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
         EXPECT_EQ(BuildBundle(bundle, output / "Data", VELTO_CONTENT_LINES_BUNDLE "/Data", errors), c.builds);
-        if (!c.builds)
+        if (!c.builds) {
             EXPECT_EQ(errors, std::vector<std::string>{"network-prefab 0d7e0e5d000000000000000000000002: level 0 "
                                                        "has no object 'Rotor'"});
+        }
     }
 }
 

@@ -106,8 +106,9 @@ TEST(GameArenaTests, TheArenaHoldsWhatTheScriptsFindByName)
     const std::string gameState = StringConstants("ScriptNames").at("GameState");
     EXPECT_TRUE(objects.count(gameState)) << "the game state's object is named after its script";
     for (const auto& [constant, name] : StringConstants("AnimationNames")) {
-        if (constant.rfind("Player", 0) == 0)
+        if (constant.rfind("Player", 0) == 0) {
             EXPECT_TRUE(clips.count(name)) << "no clip " << name << " (AnimationNames." << constant << ")";
+        }
     }
     // The enemy plays its taunts, hits and deaths as prefix + 1 .. 3 and its
     // strikes as prefix + 1 .. 2.
