@@ -10,7 +10,8 @@
 // The game bundle played through headless as tools/run-game plays it
 // (content/game/play-through.touches, 30 frames a second, seed 7, no saved
 // progress): the scripts' log tells the story in order, and a second run with
-// the same seed tells the same story.
+// the same seed tells the same story. The stick fire mode's run
+// (content/game/stick-fire.touches) tells its own.
 namespace Velto {
 namespace {
 
@@ -18,6 +19,8 @@ namespace {
 // each other: past the first kills and the first grenade.
 constexpr int kPlayThroughFrames = 2340;
 constexpr int kRepeatFrames = 700;
+// The stick fire mode's run, past its first kill.
+constexpr int kStickFireFrames = 450;
 
 // The scripts' log lines of a player log: the message before each
 // "(Filename:  Line: 0)" line, which names no source file.
@@ -35,13 +38,14 @@ std::vector<std::string> ScriptLines(const std::string& log)
     return lines;
 }
 
-// The play-through with preferences of its own, its frames and log written
-// to output.
-PlayerRun PlayThrough(int frames, const Testing::TemporaryDirectory& output)
+// A touch script of the game's sources (the play-through by default) played
+// with preferences of its own, its frames and log written to output.
+PlayerRun PlayThrough(int frames, const Testing::TemporaryDirectory& output,
+                      const std::string& touches = "play-through.touches")
 {
     Testing::TemporaryDirectory home;
     return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", std::to_string(frames),
-                      "--touch-script", VELTO_GAME_SOURCES "/play-through.touches", "--output", output.Path(),
+                      "--touch-script", VELTO_GAME_SOURCES "/" + touches, "--output", output.Path(),
                       VELTO_GAME_BUNDLE},
                      "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "' XDG_DATA_HOME='" + home.Path() +
                          "'");
@@ -66,23 +70,46 @@ constexpr StoryStep kStory[] = {
     {"the menu again", "Menu loaded"},
 };
 
-TEST(GamePlayThroughTests, TheLogTellsThePlayThroughInOrder)
+// The stick fire mode's run: the menu's options choose the stick, and stage
+// 1 is fought with the two sticks, the right-hand one firing.
+constexpr StoryStep kStickFireStory[] = {
+    {"the menu loaded", "Menu loaded"},
+    {"stage 1 loaded", "Stage 1 loaded: 20 kills to clear"},
+    {"the first wave spawned", "Wave 1 of stage 1: "},
+    {"a kill by the stick's fire", "Kill 1 of 20: score "},
+};
+
+// A clean log (no script error, no missing class) holds the steps in order.
+void ExpectStory(const std::string& log, const StoryStep* steps, size_t count)
 {
-    Testing::TemporaryDirectory output;
-    const PlayerRun run = PlayThrough(kPlayThroughFrames, output);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const std::string log = ReadText(output / "player.log");
     EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
     EXPECT_EQ(log.find("couldn't be found"), std::string::npos) << log;
     const std::vector<std::string> lines = ScriptLines(log);
     size_t next = 0;
-    for (const StoryStep& step : kStory) {
+    for (size_t i = 0; i < count; ++i) {
+        const StoryStep& step = steps[i];
         SCOPED_TRACE(step.what);
         while (next < lines.size() && lines[next].rfind(step.lineStart, 0) != 0)
             ++next;
         ASSERT_LT(next, lines.size()) << "no line starting \"" << step.lineStart << "\" in its place\n" << log;
         ++next;
     }
+}
+
+TEST(GamePlayThroughTests, TheLogTellsThePlayThroughInOrder)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = PlayThrough(kPlayThroughFrames, output);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectStory(ReadText(output / "player.log"), kStory, std::size(kStory));
+}
+
+TEST(GamePlayThroughTests, TheStickFireRunKillsWithTheStick)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = PlayThrough(kStickFireFrames, output, "stick-fire.touches");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectStory(ReadText(output / "player.log"), kStickFireStory, std::size(kStickFireStory));
 }
 
 // Two runs with the same seed and touches, past the first kills and the

@@ -242,17 +242,36 @@ const FlowRow kFlowRows[] = {
     {"menu", 1, 441.0 / 30.0 - 3.0 / 30.0, 441.0 / 30.0 + 3.0 / 30.0},
 };
 
+// The flow bundle played with flow-touches.txt from saved progress at stage
+// 5, which the reset window deletes; played once per test process and read
+// by the tests of the flow.
+struct FlowRun {
+    PlayerRun run;
+    std::string prefs;    // the preferences file after the run
+    std::string scores;   // the game services' scores file beside it
+};
+
+const FlowRun& TheFlowRun()
+{
+    static const FlowRun flow = [] {
+        TemporaryDirectory home;
+        fs::create_directories(home.Path() + "/velto");
+        std::ofstream(home.Path() + "/velto/velto-player.prefs")
+            << "VeltoPlayerPrefs 1\ni progress 1\ni score 40\ni stage 5\n";
+        FlowRun result;
+        result.run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "600", "--touch-script",
+                                VELTO_TOUCH_SOURCES "/flow-touches.txt", VELTO_TOUCH_FLOW_BUNDLE},
+                               "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+        result.prefs = ReadText(home.Path() + "/velto/velto-player.prefs");
+        result.scores = ReadText(home.Path() + "/velto/velto-player.prefs.scores");
+        return result;
+    }();
+    return flow;
+}
+
 TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
 {
-    // Saved progress at stage 5, which the reset window deletes.
-    TemporaryDirectory home;
-    fs::create_directories(home.Path() + "/velto");
-    std::ofstream(home.Path() + "/velto/velto-player.prefs")
-        << "VeltoPlayerPrefs 1\ni progress 1\ni score 40\ni stage 5\n";
-    const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "600",
-                                     "--touch-script", VELTO_TOUCH_SOURCES "/flow-touches.txt",
-                                     VELTO_TOUCH_FLOW_BUNDLE},
-                                    "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+    const PlayerRun& run = TheFlowRun().run;
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     EXPECT_EQ(ProbeLines(run.output, "done").size(), 1u) << run.output;
@@ -279,7 +298,7 @@ TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
     const std::vector<std::string> stage = ProbeLines(run.output, "stage ");
     ASSERT_EQ(stage.size(), 1u);
     EXPECT_EQ(stage[0], "1 fire mode 1");
-    const std::string prefs = ReadText(home.Path() + "/velto/velto-player.prefs");
+    const std::string& prefs = TheFlowRun().prefs;
     EXPECT_NE(prefs.find("i fire\\smode 1\n"), std::string::npos) << prefs;
     EXPECT_NE(prefs.find("i progress 1\n"), std::string::npos) << prefs;
     EXPECT_NE(prefs.find("i stage 1\n"), std::string::npos) << prefs;
@@ -291,10 +310,78 @@ TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
     // game-over level's reports count: a score of 0, no stage cleared, no
     // kills; the running kill total is kept in the preferences.
     EXPECT_NE(run.output.find("Game services: local mode"), std::string::npos) << run.output;
-    EXPECT_EQ(ReadText(home.Path() + "/velto/velto-player.prefs.scores"),
+    EXPECT_EQ(TheFlowRun().scores,
               "VeltoGameServices 1\nscore velto.shooter.kills 0\nscore velto.shooter.score 0\n"
               "score velto.shooter.stages 0\n");
     EXPECT_NE(prefs.find("i total\\skills 0\n"), std::string::npos) << prefs;
+}
+
+// What a playing level's fire controls show and do after a frame (the flow
+// probe's "fire" lines).
+struct FireFrame {
+    std::string button;   // the fire button: "shown" or "hidden"
+    std::string aim;      // the aim stick: "shown" or "hidden"
+    bool held = false;
+    bool firing = false;
+    int ammo = -1;
+};
+
+std::map<int, FireFrame> FireFrames(const std::string& log)
+{
+    const std::regex line("(\\d+) button (\\w+) aim (\\w+) held (\\w+) firing (\\w+) ammo (\\d+)");
+    std::map<int, FireFrame> frames;
+    for (const std::string& text : ProbeLines(log, "fire frame ")) {
+        std::smatch match;
+        if (!std::regex_match(text, match, line)) {
+            ADD_FAILURE() << "unread probe line: " << text;
+            continue;
+        }
+        frames[std::stoi(match[1])] = {match[2], match[3], match[4] == "True", match[5] == "True",
+                                       std::stoi(match[6])};
+    }
+    return frames;
+}
+
+// Stage 1 of the flow, in the stick fire mode that the fire-mode window
+// chose: a finger holds the aim stick from script frame 215 to 240 (player
+// frames 218 to 243).
+struct StickFireRow {
+    int frame;
+    const char* what;
+    bool held;
+    bool firing;
+    int ammo;
+};
+
+const StickFireRow kStickFireRows[] = {
+    {205, "the stage's first frame: the aim stick free, the clip full", false, false, 20},
+    {218, "no finger yet", false, false, 20},
+    {220, "the finger holds the aim stick: the weapon fires", true, true, 20},
+    {223, "the first shot", true, true, 19},
+    {243, "still held: a shot every fourth frame", true, true, 14},
+    {244, "lifted: no longer firing", false, false, 14},
+    {265, "the clip keeps what is left", false, false, 14},
+};
+
+TEST(TouchLevelTests, InTheStickFireModeTheStageHidesTheFireButtonAndTheAimStickFires)
+{
+    const PlayerRun& run = TheFlowRun().run;
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::map<int, FireFrame> frames = FireFrames(run.output);
+    ASSERT_FALSE(frames.empty()) << run.output;
+    for (const auto& [frame, fire] : frames) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(fire.button, "hidden");
+        EXPECT_EQ(fire.aim, "shown");
+    }
+    for (const StickFireRow& row : kStickFireRows) {
+        SCOPED_TRACE(std::to_string(row.frame) + ": " + row.what);
+        const auto found = frames.find(row.frame);
+        ASSERT_NE(found, frames.end());
+        EXPECT_EQ(found->second.held, row.held);
+        EXPECT_EQ(found->second.firing, row.firing);
+        EXPECT_EQ(found->second.ammo, row.ammo);
+    }
 }
 
 // The next-stage level, reached with a saved stage: the stage levels 2 to 9
@@ -343,6 +430,14 @@ TEST(TouchLevelTests, TheNextStageLevelLoadsOnlyStageLevelsByIndex)
         EXPECT_EQ(changes[2].index, row.index);
         // Half a second in the next-stage level, and a frame for the load.
         EXPECT_NEAR(changes[2].time - changes[1].time, 0.5 + 1.0 / 30.0, 1.5 / 30.0);
+        // A stage in the default fire mode: the fire button, no sticks.
+        const std::map<int, FireFrame> fireFrames = FireFrames(run.output);
+        EXPECT_EQ(fireFrames.empty(), std::string(row.level).rfind("stage", 0) != 0);
+        for (const auto& [frame, fire] : fireFrames) {
+            SCOPED_TRACE(frame);
+            EXPECT_EQ(fire.button, "shown");
+            EXPECT_EQ(fire.aim, "hidden");
+        }
     }
 }
 
