@@ -91,6 +91,43 @@ function(velto_copy_managed_assembly SOURCE_TARGET FOLDER COPY_TARGET)
     set_target_properties(${COPY_TARGET} PROPERTIES VELTO_MANAGED_OUTPUT ${FOLDER}/${name})
 endfunction()
 
+# velto_add_script_bundle(<target> BUNDLE_FILE <bundle.txt> OUTPUT_DIR <folder>
+#     ASSEMBLIES <managed targets...> SOURCES <globs...> [DEPENDS <files...>]
+#     [SERVICES <file>] [COMMENT <text>] [ALL])
+# A bundle whose scenes run scripts, built by velto-content from the bundle
+# file into the folder, with its own copies of the assemblies in its
+# Data/Managed (copy targets <assembly>For<target>) and, when given, the
+# services file copied beside its data; rebuilt when the bundle file, a file
+# of the globs or of the dependencies, the built-in font or an assembly changes.
+function(velto_add_script_bundle TARGET)
+    cmake_parse_arguments(ARG "ALL" "BUNDLE_FILE;OUTPUT_DIR;COMMENT;SERVICES" "ASSEMBLIES;SOURCES;DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources LIST_DIRECTORIES false CONFIGURE_DEPENDS ${ARG_SOURCES})
+    set(copies)
+    foreach(assembly IN LISTS ARG_ASSEMBLIES)
+        velto_copy_managed_assembly(${assembly} ${ARG_OUTPUT_DIR}/Data/Managed ${assembly}For${TARGET})
+        get_target_property(copy ${assembly}For${TARGET} VELTO_MANAGED_OUTPUT)
+        list(APPEND copies ${assembly}For${TARGET} ${copy})
+    endforeach()
+    set(services)
+    if(ARG_SERVICES)
+        get_filename_component(name ${ARG_SERVICES} NAME)
+        set(services COMMAND ${CMAKE_COMMAND} -E copy ${ARG_SERVICES} ${ARG_OUTPUT_DIR}/Data/${name})
+    endif()
+    add_custom_command(
+        OUTPUT ${ARG_OUTPUT_DIR}/Data/mainData
+        COMMAND velto-content ${ARG_BUNDLE_FILE} ${ARG_OUTPUT_DIR}
+        ${services}
+        DEPENDS velto-content ${ARG_BUNDLE_FILE} ${ARG_SERVICES} ${sources} ${ARG_DEPENDS}
+            ${VELTO_BUILTIN_FONT_FILE} ${copies}
+        COMMENT "${ARG_COMMENT}"
+        VERBATIM)
+    set(all)
+    if(ARG_ALL)
+        set(all ALL)
+    endif()
+    add_custom_target(${TARGET} ${all} DEPENDS ${ARG_OUTPUT_DIR}/Data/mainData ${copies})
+endfunction()
+
 # velto_add_engine_bundle(<target> BUNDLE_FILE <bundle.txt> OUTPUT_DIR <folder>
 #                         SOURCES <globs...> COMMENT <text>)
 # A bundle of scenes that run no scripts of their own, built by velto-content
