@@ -197,4 +197,43 @@ void BM_RawCopy300Cubes(benchmark::State& state)
 }
 BENCHMARK(BM_RawCopy300Cubes);
 
+// The floor of the work itself: what a minimal batching loop must do for the
+// same cubes, written plainly: each vertex's position and normal by the cube's
+// matrix and its uv into an interleaved record, the indices moved by the
+// cube's first vertex.
+void BM_RawTransform300Cubes(benchmark::State& state)
+{
+    BatchScene scene;
+    const std::vector<Vector3f>& positions = scene.cube->GetVertices();
+    const std::vector<Vector3f>& normals = scene.cube->GetNormals();
+    const std::vector<Vector2f>& uv = scene.cube->GetUv();
+    std::vector<uint16_t> indices(36);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<uint16_t>(scene.cube->GetIndex(i));
+    const size_t vertexCount = positions.size();
+    std::vector<uint8_t> vertices(kCubeCount * vertexCount * 32);
+    std::vector<uint16_t> batchIndices(kCubeCount * indices.size());
+    for (auto _ : state) {
+        uint8_t* out = vertices.data();
+        uint16_t* indexOut = batchIndices.data();
+        for (int c = 0; c < kCubeCount; ++c) {
+            const Matrix4x4f& matrix = scene.matrices[static_cast<size_t>(c)];
+            for (size_t v = 0; v < vertexCount; ++v, out += 32) {
+                const Vector3f p = matrix.MultiplyPoint3(positions[v]);
+                const Vector3f n = matrix.MultiplyVector3(normals[v]);
+                std::memcpy(out, &p, 12);
+                std::memcpy(out + 12, &n, 12);
+                std::memcpy(out + 24, &uv[v], 8);
+            }
+            const uint16_t base = static_cast<uint16_t>(c * vertexCount);
+            for (const uint16_t index : indices)
+                *indexOut++ = static_cast<uint16_t>(index + base);
+        }
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(batchIndices.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kCubeCount);
+}
+BENCHMARK(BM_RawTransform300Cubes);
+
 } // namespace

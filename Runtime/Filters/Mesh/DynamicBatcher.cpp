@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Velto {
 
 namespace {
@@ -36,6 +40,21 @@ void FillChannel(uint8_t* out, int stride, const T& value, uint32_t count)
 {
     for (uint32_t i = 0; i < count; ++i)
         std::memcpy(out + static_cast<size_t>(i) * stride, &value, sizeof(T));
+}
+
+// 16-bit indices moved by offset (modulo 2^16, as a 16-bit index wraps).
+void RebaseIndices16(const uint16_t* source, uint32_t count, int32_t offset, uint16_t* out)
+{
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i add = _mm_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(offset)));
+    for (; i + 8 <= count; i += 8) {
+        const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi16(indices, add));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = static_cast<uint16_t>(source[i] + offset);
 }
 
 // Until the mesh renderers install their batch draw: every draw alone.
@@ -150,8 +169,8 @@ void DynamicBatcher::AppendMesh(uint8_t*& vertexCursor, uint16_t*& indexCursor, 
     }
     if (mesh.Uses16BitIndices()) {
         const auto* source = reinterpret_cast<const uint16_t*>(mesh.GetIndexBuffer().data() + subMesh.firstByte);
-        for (uint32_t i = 0; i < subMesh.indexCount; ++i)
-            *out++ = static_cast<uint16_t>(source[i] + offset);
+        RebaseIndices16(source, subMesh.indexCount, offset, out);
+        out += subMesh.indexCount;
     } else {
         for (uint32_t i = 0; i < subMesh.indexCount; ++i)
             *out++ = static_cast<uint16_t>(static_cast<int32_t>(mesh.GetIndex(firstIndex + i)) + offset);
