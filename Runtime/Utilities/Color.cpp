@@ -16,24 +16,12 @@ uint8_t ColorChannelToByte(float value)
     return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
 }
 
-uint8_t LerpChannel(int a, int b, int weight)
-{
-    // Arithmetic shift: floor division of a negative product.
-    return static_cast<uint8_t>(a + ((weight * (b - a)) >> 8));
-}
-
 } // namespace
 
 ColorRGBA32 ConvertColorToColor32(const ColorRGBAf& color)
 {
     return ColorRGBA32(ColorChannelToByte(color.r), ColorChannelToByte(color.g), ColorChannelToByte(color.b),
         ColorChannelToByte(color.a));
-}
-
-ColorRGBA32 LerpColorRGBA32(const ColorRGBA32& a, const ColorRGBA32& b, int weight)
-{
-    return ColorRGBA32(LerpChannel(a.r, b.r, weight), LerpChannel(a.g, b.g, weight), LerpChannel(a.b, b.b, weight),
-        LerpChannel(a.a, b.a, weight));
 }
 
 }   // namespace Velto

@@ -50,8 +50,14 @@ ColorRGBA32 ConvertColorToColor32(const ColorRGBAf& color);
 
 // Per channel a + floor(weight (b - a) / 256), weight 0..255: weight 0 gives
 // a, and with weight 255 a falling channel reaches b while a rising one stops
-// one short of it. Particles and trails blend their colours with it.
-ColorRGBA32 LerpColorRGBA32(const ColorRGBA32& a, const ColorRGBA32& b, int weight);
+// one short of it. Particles and trails blend their colours with it, per
+// particle every frame: inline.
+inline ColorRGBA32 LerpColorRGBA32(const ColorRGBA32& a, const ColorRGBA32& b, int weight)
+{
+    // Arithmetic shift: floor division of a negative product.
+    const auto channel = [weight](int from, int to) { return static_cast<uint8_t>(from + ((weight * (to - from)) >> 8)); };
+    return ColorRGBA32(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a));
+}
 
 static_assert(sizeof(ColorRGBAf) == 16 && offsetof(ColorRGBAf, g) == 4 && offsetof(ColorRGBAf, b) == 8
     && offsetof(ColorRGBAf, a) == 12);

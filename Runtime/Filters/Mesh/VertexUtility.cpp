@@ -11,13 +11,6 @@ Vector3f TriangleNormal(const Vector3f& a, const Vector3f& b, const Vector3f& c)
     return Vector3f(d1.y * d2.z - d1.z * d2.y, d1.z * d2.x - d2.z * d1.x, d1.x * d2.y - d1.y * d2.x);
 }
 
-float InvSqrtOrZero(float x)
-{
-    if (x == 0.0f)
-        return x;
-    return 1.0f / std::sqrt(x);
-}
-
 Vector3f NormalizeOrZero(const Vector3f& v)
 {
     const float scale = InvSqrtOrZero(v.x * v.x + v.y * v.y + v.z * v.z);

@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Utilities/Vector3.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Small vertex routines shared by meshes, particles and trails.
@@ -10,8 +11,14 @@ namespace Velto {
 // long, zero for a degenerate triangle.
 Vector3f TriangleNormal(const Vector3f& a, const Vector3f& b, const Vector3f& c);
 
-// 1 / sqrt(x), or x itself when x is zero (either sign).
-float InvSqrtOrZero(float x);
+// 1 / sqrt(x), or x itself when x is zero (either sign). Inline: particles
+// call it for every stretched particle.
+inline float InvSqrtOrZero(float x)
+{
+    if (x == 0.0f)
+        return x;
+    return 1.0f / std::sqrt(x);
+}
 
 // v as a unit vector, or v unchanged when it is the zero vector.
 Vector3f NormalizeOrZero(const Vector3f& v);
