@@ -457,6 +457,7 @@ AudioSourcePass AudioManager::MakeSourcePass()
     const AudioManager* manager = GetAudioManager();
     const AudioListenerEntry* listener = manager != nullptr ? manager->GetListener() : nullptr;
     pass.listenerPosition = listener != nullptr ? listener->GetListenerPosition() : nullptr;
+    pass.rolloffScale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
     const TimeManager* time = GetTimeManager();
     pass.invDeltaTime = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
     return pass;

@@ -418,6 +418,7 @@ void AudioSource::FixedUpdate()
 void AudioSource::UpdatePlayingChannels(const AudioSourcePass& pass)
 {
     const Step3D step = ComputeStep3D(pass);
+    m_Pass = &pass;
     for (size_t i = 0; i < m_OneShots.size();) {
         // A stale one-shot handle answers kErrInvalidHandle: the voice ended.
         if (ApplyChannel3D(m_OneShots[i]->channel, step, false) == kOK)
@@ -427,6 +428,7 @@ void AudioSource::UpdatePlayingChannels(const AudioSourcePass& pass)
     }
     if (m_MainChannel && ApplyChannel3D(m_MainChannel, step, true) == kErrInvalidHandle)
         m_MainChannel = Channel();
+    m_Pass = nullptr;
     m_LastPosition = step.position;
 }
 
@@ -498,6 +500,8 @@ float ComputeAudioRolloff(const AudioRolloffSettings& settings, float distance)
 
 AudioRolloffSettings AudioSource::GetRolloffSettings()
 {
+    if (m_Pass != nullptr)
+        return {m_RolloffMode, m_MinDistance, m_MaxDistance, m_Pass->rolloffScale, &m_RolloffCustomCurve};
     const AudioManager* manager = GetAudioManager();
     return {m_RolloffMode, m_MinDistance, m_MaxDistance, manager != nullptr ? manager->GetRolloffScale() : 1.0f,
             &m_RolloffCustomCurve};

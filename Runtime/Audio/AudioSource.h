@@ -185,6 +185,9 @@ private:
     AudioKit::ChannelGroup* m_WetGroup = nullptr;
     AudioVelocityUpdateMode m_VelocityUpdateMode = kVelocityUpdateModeAuto;
     Vector3f m_LastPosition = Vector3f::zero;
+    // While the step hands its voices their 3D settings: the pass, whose
+    // rolloff scale the kit's rolloff callback reads.
+    const AudioSourcePass* m_Pass = nullptr;
 };
 
 // Queues callback for the source, due at once, in the run after the script

@@ -16,10 +16,12 @@ enum AudioVelocityUpdateMode : int32_t {
 
 // What every source's 3D update in one pass of the manager reads alike,
 // looked up once for the pass: the listener's position (null without a
-// listener) and the frame's inverse delta time (0 without a time manager).
+// listener), the frame's inverse delta time (0 without a time manager) and
+// the rolloff scale (1 without an audio manager).
 struct AudioSourcePass {
     const Vector3f* listenerPosition = nullptr;
     float invDeltaTime = 0.0f;
+    float rolloffScale = 1.0f;
 };
 
 // What the audio manager drives of an audio source: its active and pending
