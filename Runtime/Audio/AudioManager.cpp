@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -306,14 +307,16 @@ void AudioManager::SetVolume(float volume)
 
 // ---- Player loop ----
 
-void AudioManager::UpdateSources(void (AudioSourceEntry::*update)())
+void AudioManager::UpdateSources(void (AudioSourceEntry::*update)(const AudioSourcePass&))
 {
+    // A source's update changes neither the listener nor the time step.
+    const AudioSourcePass pass = MakeSourcePass();
     // One hold of the DSP lock for all the sources' voice settings: each kit
     // call inside only re-enters it, and the mixer sees every voice of one
     // step moved together.
     m_System->lockDSP();
     for (SafeListIterator<AudioSourceEntry> it(m_ActiveSources); it.Next();)
-        (it.Current().GetOwner()->*update)();
+        (it.Current().GetOwner()->*update)(pass);
     m_System->unlockDSP();
 }
 
@@ -446,6 +449,18 @@ void AudioManager::RemoveReverbZone(AudioReverbZone& zone)
 {
     zone.m_Node.Unlink();
     zone.Cleanup();
+}
+
+AudioSourcePass AudioManager::MakeSourcePass()
+{
+    AudioSourcePass pass;
+    const AudioManager* manager = GetAudioManager();
+    const AudioListenerEntry* listener = manager != nullptr ? manager->GetListener() : nullptr;
+    pass.listenerPosition = listener != nullptr ? listener->GetListenerPosition() : nullptr;
+    pass.rolloffScale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
+    const TimeManager* time = GetTimeManager();
+    pass.invDeltaTime = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+    return pass;
 }
 
 AudioVelocityUpdateMode AudioManager::GetVelocityUpdateMode(GameObject& gameObject)

@@ -61,6 +61,8 @@ public:
     void AddReverbZone(AudioReverbZone& zone);
     void RemoveReverbZone(AudioReverbZone& zone);
     static AudioVelocityUpdateMode GetVelocityUpdateMode(GameObject& gameObject);
+    // The listener of the manager in its slot and the time manager's step, as they stand now.
+    static AudioSourcePass MakeSourcePass();
 
     // ---- Kit wrappers: null on failure, with the error in GetAudioManagerLastError ----
     AudioKit::Sound* CreateKitSound(const char* nameOrData, AudioKit::CreateSoundExInfo info, uint32_t mode,
@@ -90,7 +92,7 @@ private:
     void CheckSettings();
     void ApplySettings();
     // Runs update (per frame or fixed step) on every active source, in list order.
-    void UpdateSources(void (AudioSourceEntry::*update)());
+    void UpdateSources(void (AudioSourceEntry::*update)(const AudioSourcePass&));
 
     float m_Volume = 1.0f;                  // "m_Volume"
     float m_AppliedVolume = 1.0f;

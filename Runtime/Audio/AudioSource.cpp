@@ -391,23 +391,34 @@ void AudioSource::DecideVelocityUpdateMode()
         m_VelocityUpdateMode = AudioManager::GetVelocityUpdateMode(GetGameObject());
 }
 
-void AudioSource::Update()
+void AudioSource::Update(const AudioSourcePass& pass)
 {
     DecideVelocityUpdateMode();
     if (m_VelocityUpdateMode == kVelocityUpdateModeDynamic)
-        UpdatePlayingChannels();
+        UpdatePlayingChannels(pass);
+}
+
+void AudioSource::FixedUpdate(const AudioSourcePass& pass)
+{
+    DecideVelocityUpdateMode();
+    if (m_VelocityUpdateMode == kVelocityUpdateModeFixed)
+        UpdatePlayingChannels(pass);
+}
+
+void AudioSource::Update()
+{
+    Update(AudioManager::MakeSourcePass());
 }
 
 void AudioSource::FixedUpdate()
 {
-    DecideVelocityUpdateMode();
-    if (m_VelocityUpdateMode == kVelocityUpdateModeFixed)
-        UpdatePlayingChannels();
+    FixedUpdate(AudioManager::MakeSourcePass());
 }
 
-void AudioSource::UpdatePlayingChannels()
+void AudioSource::UpdatePlayingChannels(const AudioSourcePass& pass)
 {
-    const Step3D step = ComputeStep3D();
+    const Step3D step = ComputeStep3D(pass);
+    m_Pass = &pass;
     for (size_t i = 0; i < m_OneShots.size();) {
         // A stale one-shot handle answers kErrInvalidHandle: the voice ended.
         if (ApplyChannel3D(m_OneShots[i]->channel, step, false) == kOK)
@@ -417,6 +428,7 @@ void AudioSource::UpdatePlayingChannels()
     }
     if (m_MainChannel && ApplyChannel3D(m_MainChannel, step, true) == kErrInvalidHandle)
         m_MainChannel = Channel();
+    m_Pass = nullptr;
     m_LastPosition = step.position;
 }
 
@@ -425,16 +437,17 @@ bool AudioSource::UpdateChannel3D(Channel channel)
     bool playing = false;
     if (!channel || channel.isPlaying(&playing) == kErrInvalidHandle)
         return false;
-    const Step3D step = ComputeStep3D();
+    const Step3D step = ComputeStep3D(AudioManager::MakeSourcePass());
     ApplyChannel3D(channel, step, false);
     m_LastPosition = step.position;
     return true;
 }
 
-AudioSource::Step3D AudioSource::ComputeStep3D()
+AudioSource::Step3D AudioSource::ComputeStep3D(const AudioSourcePass& pass)
 {
     Step3D step;
-    Transform* transform = GetTransformPtr();
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
     if (transform == nullptr) {
         step.position = m_LastPosition;
         step.velocity = Vector3f::zero;
@@ -445,15 +458,10 @@ AudioSource::Step3D AudioSource::ComputeStep3D()
     transform->ComputeWorldPositionAndRotation(step.position, rotation);
     // A source on a rigidbody takes the body's own velocity; any other
     // measures its move since the last step.
-    GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !g_RigidbodyVelocityQuery(*gameObject, step.velocity)) {
-        const TimeManager* time = GetTimeManager();
-        step.velocity = (step.position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
-    }
+    if (!g_RigidbodyVelocityQuery(*gameObject, step.velocity))
+        step.velocity = (step.position - m_LastPosition) * pass.invDeltaTime;
     step.forward = SafeNormalize(RotateVectorByQuat(rotation, Vector3f::zAxis));
-    AudioManager* manager = GetAudioManager();
-    AudioListenerEntry* listener = manager != nullptr ? manager->GetListener() : nullptr;
-    if (const Vector3f* listenerPosition = listener != nullptr ? listener->GetListenerPosition() : nullptr) {
+    if (const Vector3f* listenerPosition = pass.listenerPosition) {
         step.hasListener = true;
         step.distance = Magnitude(step.position - *listenerPosition);
         step.panLevel = EvaluateAtDistance(m_PanLevelCustomCurve, step.distance);
@@ -492,6 +500,8 @@ float ComputeAudioRolloff(const AudioRolloffSettings& settings, float distance)
 
 AudioRolloffSettings AudioSource::GetRolloffSettings()
 {
+    if (m_Pass != nullptr)
+        return {m_RolloffMode, m_MinDistance, m_MaxDistance, m_Pass->rolloffScale, &m_RolloffCustomCurve};
     const AudioManager* manager = GetAudioManager();
     return {m_RolloffMode, m_MinDistance, m_MaxDistance, manager != nullptr ? manager->GetRolloffScale() : 1.0f,
             &m_RolloffCustomCurve};

@@ -76,9 +76,12 @@ public:
     AudioClip* GetAudioClip() const;
 
     // ---- Per step (the manager) ----
+    void Update(const AudioSourcePass& pass) override;
+    void FixedUpdate(const AudioSourcePass& pass) override;
+    // The same with the pass's values looked up for this call.
     void Update() override;
     void FixedUpdate() override;
-    void UpdatePlayingChannels();
+    void UpdatePlayingChannels(const AudioSourcePass& pass);
     // Position, velocity, cone and the listener-distance settings of one voice;
     // false for a null or stale channel.
     bool UpdateChannel3D(AudioKit::Channel channel);
@@ -145,7 +148,7 @@ private:
     struct Step3D;
     static void PlayOnAwakeCallback(Object* object, void* userData);
     void DecideVelocityUpdateMode();
-    Step3D ComputeStep3D();
+    Step3D ComputeStep3D(const AudioSourcePass& pass);
     // One voice's 3D update; with onlyWhenPlaying a paused voice is skipped.
     AudioKit::Result ApplyChannel3D(AudioKit::Channel channel, const Step3D& step, bool onlyWhenPlaying);
     void FreeOneShot(size_t index);
@@ -182,6 +185,9 @@ private:
     AudioKit::ChannelGroup* m_WetGroup = nullptr;
     AudioVelocityUpdateMode m_VelocityUpdateMode = kVelocityUpdateModeAuto;
     Vector3f m_LastPosition = Vector3f::zero;
+    // While the step hands its voices their 3D settings: the pass, whose
+    // rolloff scale the kit's rolloff callback reads.
+    const AudioSourcePass* m_Pass = nullptr;
 };
 
 // Queues callback for the source, due at once, in the run after the script

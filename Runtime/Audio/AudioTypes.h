@@ -14,6 +14,16 @@ enum AudioVelocityUpdateMode : int32_t {
     kVelocityUpdateModeDynamic = 2,
 };
 
+// What every source's 3D update in one pass of the manager reads alike,
+// looked up once for the pass: the listener's position (null without a
+// listener), the frame's inverse delta time (0 without a time manager) and
+// the rolloff scale (1 without an audio manager).
+struct AudioSourcePass {
+    const Vector3f* listenerPosition = nullptr;
+    float invDeltaTime = 0.0f;
+    float rolloffScale = 1.0f;
+};
+
 // What the audio manager drives of an audio source: its active and pending
 // list nodes, the voice a pending start releases, and the source's calls for
 // a pass, a pause and a shutdown. The audio source component implements it.
@@ -29,8 +39,8 @@ public:
     virtual void Pause() = 0;
     // Resumes a paused voice, or starts again after delay output-rate samples.
     virtual void Play(uint64_t delay) = 0;
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
+    virtual void Update(const AudioSourcePass&) {}
+    virtual void FixedUpdate(const AudioSourcePass&) {}
     // Stops the voices and releases the kit objects the source holds.
     virtual void ReleaseAudioResources() {}
     // Pauses the one-shots of a source without a playing main voice; false

@@ -160,7 +160,8 @@ struct NetworkPeer::Impl {
                     uint8_t channel, const SystemAddress& target, bool broadcast);
     static void Enqueue(PeerState& state, QueuedMessage message, PacketPriority priority);
     // Hands queued messages to the transport while it has room, high
-    // priority first, and sends them.
+    // priority first, and sends them; inside a send batch it leaves them
+    // queued for the batch's end.
     void PumpLocked();
     void PumpPeer(ENetPeer* peer, PeerState& state);
     // Closes with notification once the queued messages went out.
@@ -191,6 +192,7 @@ struct NetworkPeer::Impl {
     std::string incomingPassword;
     uint16_t maxConnections = 0;
     uint32_t timeoutMs = kDefaultTimeoutMs;
+    int sendBatchDepth = 0;   // open BeginSendBatch calls
     const uint64_t guid;
     SystemAddress ownAddress;
 };
@@ -681,7 +683,7 @@ void NetworkPeer::Impl::Enqueue(PeerState& state, QueuedMessage message, PacketP
 
 void NetworkPeer::Impl::PumpLocked()
 {
-    if (host == nullptr)
+    if (host == nullptr || sendBatchDepth != 0)
         return;
     for (auto& [peer, state] : peers)
         PumpPeer(peer, state);
@@ -786,6 +788,23 @@ bool NetworkPeer::Send(const BitStream& stream, PacketPriority priority, PacketR
                        uint8_t channel, const SystemAddress& target, bool broadcast)
 {
     return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), priority, reliability, channel, target, broadcast);
+}
+
+void NetworkPeer::BeginSendBatch()
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    ++m_Impl->sendBatchDepth;
+}
+
+void NetworkPeer::EndSendBatch()
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    if (m_Impl->sendBatchDepth == 0 || --m_Impl->sendBatchDepth != 0 || m_Impl->host == nullptr)
+        return;
+    // The unreliable messages of the batch wait in the transport, ahead of
+    // the window's check in the pump: they go first, then the queues.
+    enet_host_flush(m_Impl->host);
+    m_Impl->PumpLocked();
 }
 
 // ---- Remote procedure calls ----

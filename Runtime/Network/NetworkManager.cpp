@@ -419,10 +419,17 @@ void NetworkManager::SendPeriodicState()
     const double now = RealTimeSinceStartup();
     if (1.0 / m_Sendrate + m_LastStateSendTime >= now)
         return;
-    // A copy: a script packing its state may enable or disable views.
-    const std::vector<NetworkView*> views = m_SyncViews;
+    // A copy: a script packing its state may enable or disable views. Until
+    // one does, every view of the copy is still in the list. The copy's
+    // buffer is kept from tick to tick (a nested call makes its own).
+    std::vector<NetworkView*> views;
+    views.swap(m_SyncViewsCopy);
+    views.assign(m_SyncViews.begin(), m_SyncViews.end());
+    const uint64_t edits = m_SyncViewsEdits;
+    // The tick's messages leave together at the end, not one datagram per view.
+    m_Peer->BeginSendBatch();
     for (NetworkView* view : views) {
-        if (std::find(m_SyncViews.begin(), m_SyncViews.end(), view) == m_SyncViews.end())
+        if (m_SyncViewsEdits != edits && std::find(m_SyncViews.begin(), m_SyncViews.end(), view) == m_SyncViews.end())
             continue;
         const int32_t group = view->GetGroup();
         if (group < 0 || group >= 32 || (m_SendGroupMask & (1u << group)) == 0)
@@ -432,6 +439,8 @@ void NetworkManager::SendPeriodicState()
         else if (view->GetOwnerAddress() == GetOwnAddress())
             view->SendState(m_ServerAddress, false);
     }
+    m_Peer->EndSendBatch();
+    views.swap(m_SyncViewsCopy);
     m_LastStateSendTime = now;
 }
 
@@ -913,6 +922,7 @@ void NetworkManager::RegisterView(NetworkView& view)
 
 void NetworkManager::UnregisterView(NetworkView& view)
 {
+    ++m_SyncViewsEdits;
     RemoveView(m_SyncViews, view);
     RemoveView(m_OtherViews, view);
 }

@@ -287,6 +287,8 @@ public:
     void LogError(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void LogInfo(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void LogFull(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    // Whether LogFull writes: the per-packet paths build its arguments only then.
+    bool IsLoggingFull() const { return m_DebugLevel >= 2; }
 
     // ---- Refused messages ----
     // Logs, as LogError does, that something the packet being handled
@@ -375,6 +377,8 @@ private:
     std::vector<NetworkPlayerRecord> m_Players;
     std::vector<bool> m_PlayerSlots;   // slot n in use
     std::vector<NetworkView*> m_SyncViews;    // registered, state synchronisation on
+    uint64_t m_SyncViewsEdits = 0;            // counts the views leaving or joining m_SyncViews
+    std::vector<NetworkView*> m_SyncViewsCopy;   // SendPeriodicState's copy of m_SyncViews, kept for its buffer
     std::vector<NetworkView*> m_OtherViews;   // registered, state synchronisation off
     std::vector<NetworkView*> m_AllViews;     // activated
     NetworkViewIDAllocator m_Allocator;

@@ -130,6 +130,13 @@ public:
               uint8_t channel, const SystemAddress& target, bool broadcast);
     bool Send(const BitStream& stream, PacketPriority priority, PacketReliability reliability, uint8_t channel,
               const SystemAddress& target, bool broadcast);
+    // Messages sent from BeginSendBatch until the matching EndSendBatch (the
+    // calls nest) wait and leave together at the end, packed into as few
+    // datagrams as fit, instead of one datagram each. Each connection gets
+    // the same messages, ordered as the priorities order a waiting queue
+    // (unreliable ones may leave earlier, with the service thread).
+    void BeginSendBatch();
+    void EndSendBatch();
 
     // ---- Remote procedure calls ----
     // Frames for registered names only reach the caller (as identifier 11).

@@ -368,22 +368,24 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState,
     return changed;
 }
 
-void NetworkView::SendToPlayers(BitStream& stream, const std::vector<NetworkPlayerRecord>& recipients, bool reliable,
-                                bool initial)
+void NetworkView::SendToPlayers(BitStream& stream, const std::vector<const NetworkPlayerRecord*>& recipients,
+                                bool reliable, bool initial)
 {
     NetworkManager* manager = GetNetworkManager();
     const PacketReliability reliability =
         reliable ? PacketReliability::ReliableOrdered : PacketReliability::UnreliableSequenced;
-    for (const NetworkPlayerRecord& player : recipients) {
+    for (const NetworkPlayerRecord* recipient : recipients) {
+        const NetworkPlayerRecord& player = *recipient;
         const bool sent = manager->SendToPlayer(player, stream.GetData(), stream.GetNumberOfBytesUsed(), reliability);
         if (player.proxied) {
             if (!sent)
                 manager->LogError(GetInstanceID(), initial ? "Failed to send relayed initial update"
                                                            : "Failed to send relayed state update");
-            manager->LogFull(GetInstanceID(),
-                             initial ? "Sending initial state relay message through proxy, destination is %s"
-                                     : "Sending state update relay message through proxy, destination is %s",
-                             AddressToString(player.address).c_str());
+            if (manager->IsLoggingFull())
+                manager->LogFull(GetInstanceID(),
+                                 initial ? "Sending initial state relay message through proxy, destination is %s"
+                                         : "Sending state update relay message through proxy, destination is %s",
+                                 AddressToString(player.address).c_str());
         } else if (!sent) {
             manager->LogError(GetInstanceID(), initial ? "Failed to send initial update" : "Failed to send state update");
         }
@@ -395,9 +397,11 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     NetworkManager* manager = GetNetworkManager();
     if (manager == nullptr)
         return;
-    std::vector<NetworkPlayerRecord> updates;
-    std::vector<NetworkPlayerRecord> initials;
+    // A copy, which the recipients point into: a log message may reach a
+    // script that changes the players.
     const std::vector<NetworkPlayerRecord> players = manager->GetPlayers();
+    std::vector<const NetworkPlayerRecord*> updates;
+    std::vector<const NetworkPlayerRecord*> initials;
     for (const NetworkPlayerRecord& player : players) {
         const bool inGroup = m_Group >= 0 && m_Group < 32 && (player.sendGroupMask & (1u << m_Group)) != 0;
         const bool addressed = broadcast ? !(player.address == target) : player.address == target;
@@ -406,9 +410,9 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
         if (!GetScope(player.slot))
             continue;
         if (IsInitialStateSent(player.slot)) {
-            updates.push_back(player);
+            updates.push_back(&player);
         } else {
-            initials.push_back(player);
+            initials.push_back(&player);
             SetInitialStateSent(player.slot, true);
         }
     }
@@ -420,12 +424,15 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
         return;
     }
     if (!updates.empty()) {
-        std::vector<uint8_t> newState;
+        // Packed into the spare buffer, which becomes the last sent state when sent.
+        std::vector<uint8_t>& newState = m_PackedState;
+        newState.clear();
         if (PackState(stream, delta ? &newState : nullptr, m_LastSentState, kIDStateUpdate)) {
             SendToPlayers(stream, updates, delta, false);
-            manager->LogFull(GetInstanceID(), "Sending generic state update, broadcast %s, view ID '%s'",
-                             broadcast ? "on" : "off", m_ViewID.ToString().c_str());
-            m_LastSentState = std::move(newState);
+            if (manager->IsLoggingFull())
+                manager->LogFull(GetInstanceID(), "Sending generic state update, broadcast %s, view ID '%s'",
+                                 broadcast ? "on" : "off", m_ViewID.ToString().c_str());
+            m_LastSentState.swap(newState);
         }
     }
     if (!initials.empty()) {
@@ -434,8 +441,9 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
         PackState(stream, delta ? &newState : nullptr, none, kIDStateInitial);
         {
             SendToPlayers(stream, initials, true, true);
-            manager->LogFull(GetInstanceID(), "Sending generic initial state update, broadcast %s, view ID '%s'",
-                             broadcast ? "on" : "off", m_ViewID.ToString().c_str());
+            if (manager->IsLoggingFull())
+                manager->LogFull(GetInstanceID(), "Sending generic initial state update, broadcast %s, view ID '%s'",
+                                 broadcast ? "on" : "off", m_ViewID.ToString().c_str());
             m_LastSentState = std::move(newState);
         }
     }

@@ -121,7 +121,7 @@ private:
     // Runs the observed component's serializer; false when it has none (logged).
     bool SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info, bool reading);
     // initial: the initial state (128), else an update (127); names the failure.
-    void SendToPlayers(BitStream& stream, const std::vector<NetworkPlayerRecord>& recipients, bool reliable,
+    void SendToPlayers(BitStream& stream, const std::vector<const NetworkPlayerRecord*>& recipients, bool reliable,
                        bool initial);
 
     NetworkViewID m_ViewID;                    // "m_ViewID"
@@ -130,6 +130,7 @@ private:
     int32_t m_Group = 0;
     SystemAddress m_OwnerAddress;
     std::vector<uint8_t> m_LastSentState;
+    std::vector<uint8_t> m_PackedState;        // the state being packed; swapped with the last sent one when sent
     std::vector<uint8_t> m_LastReceivedState;
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_Scope;

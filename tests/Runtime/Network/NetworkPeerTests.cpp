@@ -495,6 +495,52 @@ TEST(NetworkPeer, HighPriorityGoesAheadOfWaitingLowPriorityMessages)
     }
 }
 
+// Reliable messages sent inside a batch stay with the sender until its
+// outermost end, then all of them arrive, in order, also more than a send
+// window holds. Unreliable ones arrive too.
+TEST(NetworkPeer, ASendBatchHoldsReliableMessagesUntilItsEnd)
+{
+    struct BatchCase {
+        const char* name;
+        PacketReliability reliability;
+        uint16_t count;
+        size_t size;
+        bool held;   // nothing arrives before the outermost end
+    };
+    const BatchCase kCases[] = {
+        {"ordered, beyond one window", PacketReliability::ReliableOrdered, 100, 1500, true},
+        {"unordered", PacketReliability::Reliable, 20, 64, true},
+        {"unreliable", PacketReliability::UnreliableSequenced, 20, 64, false},
+    };
+    for (const BatchCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ConnectedPair pair;
+        pair.client->BeginSendBatch();
+        pair.client->BeginSendBatch();
+        for (uint16_t i = 0; i < c.count; ++i) {
+            const std::vector<uint8_t> message = Numbered(kBulkID, i, c.size);
+            ASSERT_TRUE(pair.client->Send(message.data(), message.size(), PacketPriority::High, c.reliability, 2,
+                                          pair.ServerAddress(), false));
+        }
+        pair.client->EndSendBatch();
+        if (c.held)
+            EXPECT_EQ(WaitForPacket(*pair.server, 200), nullptr) << "sent before the outermost end";
+        pair.client->EndSendBatch();
+        pair.client->EndSendBatch();   // unmatched: ignored
+        const std::vector<std::vector<uint8_t>> received = ReceiveMessages(*pair.server, c.count);
+        ASSERT_EQ(received.size(), c.count);
+        std::vector<uint16_t> numbers;
+        for (const std::vector<uint8_t>& message : received) {
+            EXPECT_EQ(message.size(), c.size);
+            numbers.push_back(static_cast<uint16_t>((message[1] << 8) | message[2]));
+        }
+        if (c.reliability != PacketReliability::ReliableOrdered)
+            std::sort(numbers.begin(), numbers.end());
+        for (uint16_t i = 0; i < c.count; ++i)
+            EXPECT_EQ(numbers[i], i);
+    }
+}
+
 TEST(NetworkPeer, ClosingWithNoticeFirstSendsWhatIsQueued)
 {
     constexpr uint16_t kBulk = 150;

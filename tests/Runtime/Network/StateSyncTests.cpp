@@ -259,6 +259,61 @@ TEST_F(StateSyncTest, InitialThenDeltaStateForATransform)
     }
 }
 
+// Every view's message of one period arrives, in the order the views
+// registered, initial states first and updates after; the per-view log lines
+// come at debug level 2 only.
+TEST_F(StateSyncTest, EveryViewOfAPeriodArrivesInRegistrationOrder)
+{
+    constexpr uint32_t kViewCount = 5;
+    std::vector<GameObject*> drones {m_Drone};
+    for (uint32_t i = 1; i < kViewCount; ++i) {
+        GameObject& drone = CreateGameObjectWithComponents("Drone", {"Transform", "NetworkView"});
+        drone.QueryComponent<NetworkView>()->SetObserved(drone.GetTransformPtr());
+        drones.push_back(&drone);
+    }
+    StartServerWithClient();
+    for (uint32_t i = 1; i < kViewCount; ++i)
+        drones[i]->QueryComponent<NetworkView>()->SetViewID({0, i + 1, NetworkViewID::kTypeScene});
+    struct Period {
+        const char* name;
+        int32_t debugLevel;
+        uint8_t identifier;
+        const char* logLine;
+    };
+    const Period kPeriods[] = {
+        {"initial states, logged", 2, kIDStateInitial, "Sending generic initial state update, broadcast on"},
+        {"updates, not logged", 0, kIDStateUpdate, "Sending generic state update"},
+        {"updates, logged", 2, kIDStateUpdate, "Sending generic state update, broadcast on"},
+    };
+    std::vector<std::vector<uint8_t>> previous(kViewCount);
+    for (size_t p = 0; p < std::size(kPeriods); ++p) {
+        const Period& period = kPeriods[p];
+        SCOPED_TRACE(period.name);
+        m_Manager->SetDebugLevel(period.debugLevel);
+        const auto placeOf = [&](uint32_t i) { return Vector3f(static_cast<float>(i), static_cast<float>(p), 0.0f); };
+        for (uint32_t i = 0; i < kViewCount; ++i)
+            drones[i]->GetTransformPtr()->SetLocalPosition(placeOf(i));
+        const size_t before = m_Console.Text().size();
+        std::unique_ptr<NetworkPacket> packet = SendPeriod();
+        for (uint32_t i = 0; i < kViewCount; ++i) {
+            SCOPED_TRACE(i);
+            if (i > 0)
+                packet = NextPacket(*m_Peer);
+            ASSERT_NE(packet, nullptr);
+            const ReadMessage message = ParseStateMessage(*packet, true, previous[i]);
+            ASSERT_TRUE(message.ok);
+            EXPECT_EQ(message.identifier, period.identifier);
+            EXPECT_EQ(message.viewID, (NetworkViewID {0, i + 1, NetworkViewID::kTypeScene}));
+            EXPECT_TRUE(Near(message.state.position, placeOf(i)));
+            previous[i] = message.newState;
+        }
+        const int logged = period.debugLevel >= 2 ? static_cast<int>(kViewCount) : 0;
+        EXPECT_EQ(CountOf(m_Console.Text(), period.logLine, before), logged);
+    }
+    for (uint32_t i = 1; i < kViewCount; ++i)
+        DestroyObjectImmediately(drones[i]);
+}
+
 // ---- Through the relay proxy (the raw peer plays the proxy) ----
 
 TEST_F(StateSyncTest, AServerSendsAProxiedPlayersStateThroughTheProxy)
