@@ -1,7 +1,9 @@
 #include "Runtime/Misc/EngineInterfaces.h"
 
 #include "Runtime/BaseClasses/ScriptHost.h"
+#include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Mono/MonoScriptHost.h"
+#include "Runtime/Network/ObservedBodyState.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Velto {
@@ -9,6 +11,7 @@ namespace Velto {
 void InstallEngineInterfaces()
 {
     SetScriptHost(&GetMonoScriptHost());
+    SetObservedBodyState(&GetRigidbodyNetworkState());
 }
 
 std::vector<std::string> DescribeNullEngineInterfaces()
@@ -16,6 +19,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     std::vector<std::string> lines;
     if (IsNullScriptHostInstalled())
         lines.push_back(std::string("Not installed: scripts (") + GetScriptHost().GetName() + ")");
+    if (IsNullObservedBodyStateInstalled())
+        lines.push_back(std::string("Not installed: rigidbodies observed by network views (") +
+                        GetObservedBodyState().GetName() + ")");
     return lines;
 }
 
