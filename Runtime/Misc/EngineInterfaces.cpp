@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
+#include "Runtime/GfxDevice/GraphicsResources.h"
+#include "Runtime/Graphics/TextureResources.h"
 #include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Network/ObservedBodyState.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -10,6 +12,7 @@ namespace Velto {
 
 void InstallEngineInterfaces()
 {
+    SetGraphicsResources(&GetTextureResources());
     SetScriptHost(&GetMonoScriptHost());
     SetObservedBodyState(&GetRigidbodyNetworkState());
 }
@@ -17,6 +20,9 @@ void InstallEngineInterfaces()
 std::vector<std::string> DescribeNullEngineInterfaces()
 {
     std::vector<std::string> lines;
+    if (IsNullGraphicsResourcesInstalled())
+        lines.push_back(std::string("Not installed: recreating textures after a lost device (") +
+                        GetGraphicsResources().GetName() + ")");
     if (IsNullScriptHostInstalled())
         lines.push_back(std::string("Not installed: scripts (") + GetScriptHost().GetName() + ")");
     if (IsNullObservedBodyStateInstalled())
