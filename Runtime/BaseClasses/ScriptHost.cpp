@@ -1,29 +1,29 @@
 #include "Runtime/BaseClasses/ScriptHost.h"
 
 #include "Runtime/BaseClasses/NullScriptHost.h"
+#include "Runtime/Utilities/InstalledImplementation.h"
 
 namespace Velto {
 
 namespace {
 
-NullScriptHost g_NullScriptHost;
-ScriptHost* g_ScriptHost = &g_NullScriptHost;
+constinit InstalledImplementation<ScriptHost, NullScriptHost> g_ScriptHost;
 
 } // namespace
 
 ScriptHost& GetScriptHost()
 {
-    return *g_ScriptHost;
+    return g_ScriptHost.Get();
 }
 
 void SetScriptHost(ScriptHost* host)
 {
-    g_ScriptHost = host != nullptr ? host : &g_NullScriptHost;
+    g_ScriptHost.Install(host);
 }
 
 bool IsNullScriptHostInstalled()
 {
-    return g_ScriptHost == &g_NullScriptHost;
+    return g_ScriptHost.IsNull();
 }
 
 } // namespace Velto

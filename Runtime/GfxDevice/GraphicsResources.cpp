@@ -1,29 +1,29 @@
 #include "Runtime/GfxDevice/GraphicsResources.h"
 
 #include "Runtime/GfxDevice/NullGraphicsResources.h"
+#include "Runtime/Utilities/InstalledImplementation.h"
 
 namespace Velto {
 
 namespace {
 
-NullGraphicsResources g_NullGraphicsResources;
-GraphicsResources* g_GraphicsResources = &g_NullGraphicsResources;
+constinit InstalledImplementation<GraphicsResources, NullGraphicsResources> g_GraphicsResources;
 
 } // namespace
 
 GraphicsResources& GetGraphicsResources()
 {
-    return *g_GraphicsResources;
+    return g_GraphicsResources.Get();
 }
 
 void SetGraphicsResources(GraphicsResources* resources)
 {
-    g_GraphicsResources = resources != nullptr ? resources : &g_NullGraphicsResources;
+    g_GraphicsResources.Install(resources);
 }
 
 bool IsNullGraphicsResourcesInstalled()
 {
-    return g_GraphicsResources == &g_NullGraphicsResources;
+    return g_GraphicsResources.IsNull();
 }
 
 } // namespace Velto

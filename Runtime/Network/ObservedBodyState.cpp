@@ -1,29 +1,29 @@
 #include "Runtime/Network/ObservedBodyState.h"
 
 #include "Runtime/Network/NullObservedBodyState.h"
+#include "Runtime/Utilities/InstalledImplementation.h"
 
 namespace Velto {
 
 namespace {
 
-NullObservedBodyState g_NullObservedBodyState;
-ObservedBodyState* g_ObservedBodyState = &g_NullObservedBodyState;
+constinit InstalledImplementation<ObservedBodyState, NullObservedBodyState> g_ObservedBodyState;
 
 } // namespace
 
 ObservedBodyState& GetObservedBodyState()
 {
-    return *g_ObservedBodyState;
+    return g_ObservedBodyState.Get();
 }
 
 void SetObservedBodyState(ObservedBodyState* state)
 {
-    g_ObservedBodyState = state != nullptr ? state : &g_NullObservedBodyState;
+    g_ObservedBodyState.Install(state);
 }
 
 bool IsNullObservedBodyStateInstalled()
 {
-    return g_ObservedBodyState == &g_NullObservedBodyState;
+    return g_ObservedBodyState.IsNull();
 }
 
 } // namespace Velto
