@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -115,6 +116,7 @@ bool LinuxInitApplication(const std::string& bundlePath)
     InstallGraphicsModule(graphics);
     // The modules no subsystem serves yet say so once.
     LogNullEngineModulesOnce();
+    LogNullEngineInterfacesOnce();
     LoadFirstLevel();
     SetTimerRunning(GetGfxDevice().GetFrameStats(), true);
     g_StartupFinished = true;

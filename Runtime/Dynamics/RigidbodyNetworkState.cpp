@@ -15,14 +15,22 @@ namespace {
 constexpr float kVectorThreshold = 1e-5f;
 constexpr float kRotationThreshold = 1e-4f;
 
-bool AcceptsBody(const Component& observed)
+} // namespace
+
+RigidbodyNetworkState& GetRigidbodyNetworkState()
+{
+    static RigidbodyNetworkState state;
+    return state;
+}
+
+bool RigidbodyNetworkState::Accepts(const Component& observed)
 {
     return DynamicObjectCast<Rigidbody>(&observed) != nullptr;
 }
 
 // The four values go through the body's setters in order, and only once the
 // whole message has read well and holds usable values.
-bool SerializeRigidbodyState(Component& observed, StatePacker& packer, InstanceID context)
+bool RigidbodyNetworkState::Serialize(Component& observed, StatePacker& packer, InstanceID context)
 {
     Rigidbody& body = static_cast<Rigidbody&>(observed);
     Vector3f position = body.GetPosition();
@@ -46,16 +54,6 @@ bool SerializeRigidbodyState(Component& observed, StatePacker& packer, InstanceI
     body.SetVelocity(velocity);
     body.SetAngularVelocity(angularVelocity);
     return true;
-}
-
-} // namespace
-
-void InstallRigidbodyNetworkState()
-{
-    ObservedBodySerializer serializer;
-    serializer.accepts = &AcceptsBody;
-    serializer.serialize = &SerializeRigidbodyState;
-    SetObservedBodySerializer(serializer);
 }
 
 } // namespace Velto

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 
@@ -12,7 +13,6 @@ namespace Velto {
 
 namespace {
 
-GUIScriptCalls g_ScriptCalls;
 std::unique_ptr<GUIEventManager> g_Manager;
 
 Behaviour* ResolveBehaviour(InstanceID instanceID)
@@ -26,16 +26,6 @@ bool IsTabCharacter(uint16_t character)
 }
 
 } // namespace
-
-void SetGUIScriptCalls(const GUIScriptCalls& calls)
-{
-    g_ScriptCalls = calls;
-}
-
-const GUIScriptCalls& GetGUIScriptCalls()
-{
-    return g_ScriptCalls;
-}
 
 GUIEventManager::GUIEventManager() = default;
 
@@ -109,7 +99,7 @@ void GUIEventManager::DoGUIEvent(InputEvent& event, bool input)
     int tabDirection = 0;
     if (type == kEventKeyDown && IsTabCharacter(event.character)) {
         tabDirection = (event.modifiers & kEventModifierShift) != 0 ? -1 : 1;
-        g_ScriptCalls.beginTabControlSearch();
+        GetScriptHost().BeginTabControlSearch();
     }
     std::vector<InstanceID> layoutBehaviours;
     CollectReceivers(event, layoutBehaviours);
@@ -126,7 +116,7 @@ void GUIEventManager::DoGUIEvent(InputEvent& event, bool input)
         used = RunInputWalk(event);
         if (type == kEventPointerDown) {
             if (!used)
-                g_ScriptCalls.setKeyboardControl(0);
+                GetScriptHost().SetKeyboardControl(0);
             m_MouseUsed = m_MouseUsed || used;
         } else if (type == kEventPointerUp) {
             m_MouseUsed = m_MouseUsed || used;
@@ -135,7 +125,7 @@ void GUIEventManager::DoGUIEvent(InputEvent& event, bool input)
         RunRepaintWalk(event);
     }
     if (tabDirection != 0 && !used)
-        g_ScriptCalls.endTabControlSearch(tabDirection);
+        GetScriptHost().EndTabControlSearch(tabDirection);
 }
 
 // Behaviours without layout get the event at once, in registration order; the
@@ -151,18 +141,18 @@ void GUIEventManager::CollectReceivers(InputEvent& event, std::vector<InstanceID
         Behaviour* behaviour = node->GetOwner();
         if (behaviour == nullptr)
             continue;
-        if (g_ScriptCalls.usesGUILayout(*behaviour)) {
+        if (GetScriptHost().UsesGUILayout(*behaviour)) {
             outLayoutBehaviours.push_back(behaviour->GetInstanceID());
             continue;
         }
         m_Depth = 1;
-        g_ScriptCalls.doGUI(*behaviour, event, false, false, false, 0);
+        GetScriptHost().DoGUI(*behaviour, event, false, false, false, 0);
     }
 }
 
 void GUIEventManager::RunLayoutPass(InputEvent& event, const std::vector<InstanceID>& layoutBehaviours)
 {
-    g_ScriptCalls.doWindows(event);
+    GetScriptHost().DoWindows(event);
     m_DepthSorted.clear();
     size_t resolved = 0;
     for (const InstanceID instanceID : layoutBehaviours) {
@@ -171,7 +161,7 @@ void GUIEventManager::RunLayoutPass(InputEvent& event, const std::vector<Instanc
             continue;
         ++resolved;
         m_Depth = 1;
-        g_ScriptCalls.doGUI(*behaviour, event, true, true, resolved == layoutBehaviours.size(), 0);
+        GetScriptHost().DoGUI(*behaviour, event, true, true, resolved == layoutBehaviours.size(), 0);
         m_DepthSorted.push_back(DepthEntry{m_Depth, instanceID});
     }
     std::stable_sort(m_DepthSorted.begin(), m_DepthSorted.end(),
@@ -199,7 +189,7 @@ bool GUIEventManager::RunInputWalk(InputEvent& event)
     for (size_t index = 0; index < entries.size(); ++index) {
         bool endWindows = false;
         if (!windowsRun && (index + 1 == entries.size() || entries[index].depth > 0)) {
-            if (g_ScriptCalls.doWindows(event))
+            if (GetScriptHost().DoWindows(event))
                 return true;
             windowsRun = true;
             endWindows = true;
@@ -217,7 +207,7 @@ void GUIEventManager::RunRepaintWalk(InputEvent& event)
     const std::vector<DepthEntry> entries = m_DepthSorted;
     m_InRepaint = true;
     m_MouseUsed = false;
-    g_ScriptCalls.doWindows(event);
+    GetScriptHost().DoWindows(event);
     bool windowsEnded = false;
     for (size_t visited = 0; visited < entries.size(); ++visited) {
         const size_t index = entries.size() - 1 - visited;
@@ -237,7 +227,7 @@ bool GUIEventManager::CallEntry(const DepthEntry& entry, InputEvent& event, bool
     if (behaviour == nullptr)
         return false;
     m_CurrentBehaviour = entry.behaviour;
-    return g_ScriptCalls.doGUI(*behaviour, event, true, true, endWindows, 0);
+    return GetScriptHost().DoGUI(*behaviour, event, true, true, endWindows, 0);
 }
 
 // ---- The manager of the run ----

@@ -15,30 +15,11 @@
 // events, and after the on-screen cameras have rendered it sends one repaint.
 // Every dispatch runs a layout pass first, orders the layout behaviours by GUI
 // depth, places the in-game windows among them and stops an input event at
-// the first receiver that uses it. One instance for the run, main thread only.
+// the first receiver that uses it; scripts are reached through the ScriptHost
+// interface. One instance for the run, main thread only.
 namespace Velto {
 
 class Behaviour;
-
-// What the dispatcher needs of the script host, installed from above (the
-// script host's GUI entries). The null calls have no scripts: no behaviour
-// uses layout, nothing reports a used event, no managed method runs.
-struct GUIScriptCalls {
-    // MonoBehaviour::DoGUI: true when the behaviour used the event.
-    bool (*doGUI)(Behaviour& behaviour, const InputEvent& event, bool useLayout, bool layoutFlag, bool endWindows,
-                  int skinIndex) = [](Behaviour&, const InputEvent&, bool, bool, bool, int) { return false; };
-    bool (*usesGUILayout)(const Behaviour& behaviour) = [](const Behaviour&) { return false; };
-    // Begins the in-game windows pass for the event; true when it was used.
-    bool (*doWindows)(const InputEvent& event) = [](const InputEvent&) { return false; };
-    // The managed tab search; each reports whether the managed class has the method.
-    bool (*beginTabControlSearch)() = [] { return false; };
-    bool (*endTabControlSearch)(int direction) = [](int) { return false; };
-    // The managed keyboard focus control, stored without notifications.
-    void (*setKeyboardControl)(int controlID) = [](int) {};
-};
-// Installs the calls (a default-constructed record brings back the null calls).
-void SetGUIScriptCalls(const GUIScriptCalls& calls);
-const GUIScriptCalls& GetGUIScriptCalls();
 
 class GUIEventManager {
 public:

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlatformServices.h"
 
@@ -16,7 +17,6 @@ namespace {
 std::unique_ptr<GfxDevice> g_Device;
 GfxDeviceCreateFunction g_CreateFunction = nullptr;
 PlatformPresentFunction g_PlatformPresent = nullptr;
-GraphicsResourceHandlers g_ResourceHandlers;
 
 // The screen the statistics assume until a surface reports its own: 64 x 64,
 // 4 colour bytes in each of the front and back buffers, 4 depth bytes, no
@@ -150,24 +150,15 @@ void PresentFrameOnPlatform()
         g_PlatformPresent();
 }
 
-void SetGraphicsResourceHandlers(const GraphicsResourceHandlers& handlers)
-{
-    g_ResourceHandlers = handlers;
-}
-
-const GraphicsResourceHandlers& GetGraphicsResourceHandlers()
-{
-    return g_ResourceHandlers;
-}
-
 void RecreateGraphicsResources(int flags)
 {
-    if ((flags & kReloadTextures) != 0 && g_ResourceHandlers.reloadAllTextures != nullptr)
-        g_ResourceHandlers.reloadAllTextures();
-    if ((flags & kReloadShaders) != 0 && g_ResourceHandlers.reloadAllShaders != nullptr)
-        g_ResourceHandlers.reloadAllShaders();
-    if ((flags & kReleaseRenderTextures) != 0 && g_ResourceHandlers.releaseAllRenderTextures != nullptr)
-        g_ResourceHandlers.releaseAllRenderTextures();
+    GraphicsResources& resources = GetGraphicsResources();
+    if ((flags & kReloadTextures) != 0)
+        resources.ReloadAllTextures();
+    if ((flags & kReloadShaders) != 0)
+        resources.ReloadAllShaders();
+    if ((flags & kReleaseRenderTextures) != 0)
+        resources.ReleaseAllRenderTextures();
 }
 
 int DepthBitsToFormat(int bits)

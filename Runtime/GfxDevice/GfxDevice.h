@@ -300,15 +300,8 @@ enum GraphicsResourceFlags : int32_t {
     kReloadTextures = 4,
     kRecreateAllGraphicsResources = 7,
 };
-// What the texture, shader and render-texture code do when the device's GL
-// objects were lost. A null entry does nothing.
-struct GraphicsResourceHandlers {
-    void (*reloadAllTextures)() = nullptr;
-    void (*reloadAllShaders)() = nullptr;
-    void (*releaseAllRenderTextures)() = nullptr;
-};
-void SetGraphicsResourceHandlers(const GraphicsResourceHandlers& handlers);
-const GraphicsResourceHandlers& GetGraphicsResourceHandlers();
+// Asks the installed GraphicsResources to recreate what the flags name, once
+// the device's GL objects were lost.
 void RecreateGraphicsResources(int flags);
 
 // Depth format of a depth buffer with that many bits: 0 none, 1-16 16-bit,

@@ -1,24 +1,24 @@
 #include "Runtime/GfxDevice/ShaderRuntime.h"
 
 #include "Runtime/GfxDevice/NullShaderRuntime.h"
+#include "Runtime/Utilities/InstalledImplementation.h"
 
 namespace Velto {
 
 namespace {
 
-NullShaderRuntime g_NullShaderRuntime;
-ShaderRuntime* g_ShaderRuntime = &g_NullShaderRuntime;
+constinit InstalledImplementation<ShaderRuntime, NullShaderRuntime> g_ShaderRuntime;
 
 } // namespace
 
 ShaderRuntime& GetShaderRuntime()
 {
-    return *g_ShaderRuntime;
+    return g_ShaderRuntime.Get();
 }
 
 void SetShaderRuntime(ShaderRuntime* runtime)
 {
-    g_ShaderRuntime = runtime != nullptr ? runtime : &g_NullShaderRuntime;
+    g_ShaderRuntime.Install(runtime);
 }
 
 } // namespace Velto

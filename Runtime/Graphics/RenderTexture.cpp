@@ -14,7 +14,7 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(RenderTexture, ClassKind::Concrete, &RenderTexture::InitializeClass, nullptr)
+VELTO_IMPLEMENT_OBJECT_CLASS(RenderTexture, ClassKind::Concrete)
 VELTO_IMPLEMENT_TRANSFER(RenderTexture)
 
 namespace {
@@ -64,13 +64,6 @@ void RenderTexture::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_MipMap, "m_MipMap");
     transfer.Align();
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
-}
-
-void RenderTexture::InitializeClass()
-{
-    GraphicsResourceHandlers handlers = GetGraphicsResourceHandlers();
-    handlers.releaseAllRenderTextures = &ReleaseAllRenderTextures;
-    SetGraphicsResourceHandlers(handlers);
 }
 
 int RenderTexture::GetDimension() const

@@ -73,9 +73,6 @@ public:
     static RenderTexture* GetActive();
     static bool IsDepthFormat(int format) { return format == 1 || format == 3; }
 
-    // Installs ReleaseAllRenderTextures as the device's render-texture release.
-    static void InitializeClass();
-
 protected:
     ~RenderTexture() override;
 

@@ -12,7 +12,7 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Texture, ClassKind::Abstract, &Texture::InitializeClass, nullptr)
+VELTO_IMPLEMENT_OBJECT_CLASS(Texture, ClassKind::Abstract)
 
 namespace {
 
@@ -54,13 +54,6 @@ Texture::Texture(AllocatorLabel label, ObjectCreationMode mode)
 }
 
 Texture::~Texture() = default;
-
-void Texture::InitializeClass()
-{
-    GraphicsResourceHandlers handlers = GetGraphicsResourceHandlers();
-    handlers.reloadAllTextures = &ReloadAllTextures;
-    SetGraphicsResourceHandlers(handlers);
-}
 
 void Texture::ResetToDefaults()
 {

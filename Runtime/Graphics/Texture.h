@@ -69,9 +69,6 @@ public:
     void NotifyMipBiasChanged();
     void NotifyUVScaleChanged();
 
-    // Installs ReloadAllTextures as the device's texture reload.
-    static void InitializeClass();
-
 protected:
     ~Texture() override;
 

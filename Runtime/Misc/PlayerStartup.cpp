@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
@@ -28,7 +29,6 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Mono/ScriptGUICalls.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -92,14 +92,13 @@ void ForEachRegisteredObject(Action action)
     }
 }
 
-// The GUI's event manager and clip state, its player-loop stages, its calls
-// into scripts and the screen size its repaint projects onto.
+// The GUI's event manager and clip state, its player-loop stages and the
+// screen size its repaint projects onto.
 void InstallGUI()
 {
     InitGUIEventManager();
     InitGUIClip();
     InstallGUIDispatchModule();
-    InstallScriptGUICalls();
     SetGUIScreenSizeQuery([](int& outWidth, int& outHeight) {
         const ScreenManager* screen = GetScreenManager();
         outWidth = screen != nullptr ? screen->GetWidth() : 0;
@@ -142,6 +141,7 @@ bool InitializeEngine()
     InitManagerClassIDs(GetManagerTable());
     RegisterDefaultTagsAndLayers();
     CreateScreenManager();
+    InstallEngineInterfaces();
     InstallGUI();
     return true;
 }

@@ -21,7 +21,6 @@
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Particles/ParticleSystemHooks.h"
 #include "Runtime/Filters/Particles/ParticlesModule.h"
@@ -204,7 +203,6 @@ ClassID RegisterClassTypes()
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     SetRigidbodyVelocityQuery(&RigidbodyVelocity);
     SetRendererBoundsQuery(&ComputeRendererOrMeshBounds);
-    InstallRigidbodyNetworkState();
     SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
     SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});

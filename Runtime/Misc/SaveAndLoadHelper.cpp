@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -353,7 +354,7 @@ void PostLevelLoadCleanup()
 {
     const EngineModules& modules = GetEngineModules();
     modules.gui.clearTextMeshCache();
-    RecreateGraphicsResources(kReleaseRenderTextures);
+    ReleaseAllRenderTextures();
     if (IsGfxDeviceCreated())
         GetGfxDevice().InvalidateState();
     CollectScriptingGarbage();

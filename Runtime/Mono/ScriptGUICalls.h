@@ -2,9 +2,8 @@
 #include "Runtime/Mono/MonoTypes.h"
 
 // The script host's side of the GUI passes: managed events made from native
-// GUI events, the native record inside a managed event, and the GUI event
-// manager's calls into scripts (behaviours' OnGUI, the in-game windows pass,
-// the tab search and the managed keyboard control). Main thread only.
+// GUI events and the native record inside a managed event (the GUI event
+// manager's calls into scripts are MonoScriptHost's). Main thread only.
 namespace Velto {
 
 struct InputEvent;
@@ -21,8 +20,5 @@ int GetManagedEventType(MonoObject* managedEvent);
 // The managed wrapper of the in-game windows' ID list; null before the
 // assemblies are loaded.
 MonoObject* GetInGameWindowsIDList();
-
-// Hands the GUI event manager its calls into scripts.
-void InstallScriptGUICalls();
 
 } // namespace Velto

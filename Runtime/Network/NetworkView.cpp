@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptNetworkSerialization.h"
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/ObservedBodyState.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr TransferMetaFlags kViewIDMetaFlags = 0x10;
 constexpr uint8_t kChannel = 0;
-
-ObservedBodySerializer& BodySerializer()
-{
-    static ObservedBodySerializer serializer;
-    return serializer;
-}
 
 // Transform: local position, rotation and scale; applied together, and only
 // once the whole message has read well.
@@ -122,11 +117,6 @@ bool IsUsableNetworkRotation(const Quaternionf& q)
 {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
            q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 0.0f;
-}
-
-void SetObservedBodySerializer(const ObservedBodySerializer& serializer)
-{
-    BodySerializer() = serializer;
 }
 
 VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(NetworkView, ClassKind::Concrete, &NetworkView::InitializeClass, nullptr)
@@ -307,7 +297,7 @@ bool NetworkView::CanSerializeObserved() const
 {
     Component* observed = GetObserved();
     return observed != nullptr &&
-           (BodySerializer().accepts(*observed) || DynamicObjectCast<Transform>(observed) != nullptr ||
+           (GetObservedBodyState().Accepts(*observed) || DynamicObjectCast<Transform>(observed) != nullptr ||
             DynamicObjectCast<Animation>(observed) != nullptr || DynamicObjectCast<MonoBehaviour>(observed) != nullptr);
 }
 
@@ -320,8 +310,8 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
                       "exists");
         return false;
     }
-    if (BodySerializer().accepts(*observed))
-        return BodySerializer().serialize(*observed, packer, GetInstanceID());
+    if (GetObservedBodyState().Accepts(*observed))
+        return GetObservedBodyState().Serialize(*observed, packer, GetInstanceID());
     if (Transform* transform = DynamicObjectCast<Transform>(observed))
         return SerializeTransformState(*transform, packer, GetInstanceID());
     if (Animation* animation = DynamicObjectCast<Animation>(observed))

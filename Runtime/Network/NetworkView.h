@@ -20,18 +20,6 @@ struct Vector3f;
 bool IsFiniteNetworkVector(const Vector3f& value);
 bool IsUsableNetworkRotation(const Quaternionf& rotation);
 
-// Observed rigidbodies live above the network folder: the physics start-up
-// installs the body's state serializer. Until then a rigidbody is a kind with
-// no serializer (reported as unsupported).
-struct ObservedBodySerializer {
-    bool (*accepts)(const Component& observed) = [](const Component&) { return false; };
-    // Packs the body's state, or reads it and applies it only when the whole
-    // read succeeded and holds usable values. False otherwise.
-    bool (*serialize)(Component& observed, StatePacker& packer, InstanceID context) =
-        [](Component&, StatePacker&, InstanceID) { return false; };
-};
-void SetObservedBodySerializer(const ObservedBodySerializer& serializer);
-
 // What the receiving (or sending) side knows of a state message; the scripts
 // see it as the managed NetworkMessageInfo.
 struct NetworkMessageInfo {

@@ -25,7 +25,7 @@ namespace Velto {
 namespace {
 
 // 256 KB blocks: a level of 10,000 game objects takes about a dozen.
-constexpr size_t kBlockSize = 0x40000;
+constexpr size_t kArenaBlockSize = 0x40000;
 // The slot's size sits in front of it; 16 bytes keep the object aligned as the heap would.
 constexpr size_t kSlotHeader = 16;
 
@@ -41,7 +41,7 @@ ObjectBlockAllocator* ObjectBlockAllocator::Create()
     return new ObjectBlockAllocator();
 }
 
-ObjectBlockAllocator::ObjectBlockAllocator() : m_Arena(kBlockSize)
+ObjectBlockAllocator::ObjectBlockAllocator() : m_Arena(kArenaBlockSize)
 {
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles20/GpuProgramsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/TextureResources.h"
 #include "Runtime/Shaders/Shader.h"
 
 #include <array>
@@ -59,6 +60,7 @@ public:
         // skipped, combiner and all. The built-in textures are made once per
         // run; each later context gets them again the way a lost context does.
         CreateBuiltinTextures();
+        SetGraphicsResources(&GetTextureResources());
         RecreateGraphicsResources(kReloadTextures);
         return true;
     }

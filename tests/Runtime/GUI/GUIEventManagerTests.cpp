@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/GUI/GUIModule.h"
 #include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/ScriptHost.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -56,7 +57,36 @@ std::vector<std::string>& Calls()
     return calls;
 }
 
-bool ProbeDoGUI(Behaviour& behaviour, const InputEvent& event, bool useLayout, bool layoutFlag, bool endWindows, int)
+// The script host as the probes script it: every call is written down.
+class ProbeScriptHost final : public ScriptHost {
+public:
+    const char* GetName() const override { return "probe script host"; }
+    bool DoGUI(Behaviour& behaviour, const InputEvent& event, bool useLayout, bool layoutFlag, bool endWindows,
+        int skinIndex) override;
+    bool UsesGUILayout(const Behaviour& behaviour) override
+    {
+        return static_cast<const GUIProbe&>(behaviour).usesLayout;
+    }
+    bool DoWindows(const InputEvent& event) override
+    {
+        Calls().push_back("windows:" + std::to_string(event.type));
+        return false;
+    }
+    bool BeginTabControlSearch() override
+    {
+        Calls().push_back("begin tab search");
+        return true;
+    }
+    bool EndTabControlSearch(int direction) override
+    {
+        Calls().push_back("end tab search " + std::to_string(direction));
+        return true;
+    }
+    void SetKeyboardControl(int id) override { Calls().push_back("keyboard control " + std::to_string(id)); }
+};
+
+bool ProbeScriptHost::DoGUI(
+    Behaviour& behaviour, const InputEvent& event, bool useLayout, bool layoutFlag, bool endWindows, int)
 {
     GUIProbe& probe = static_cast<GUIProbe&>(behaviour);
     Calls().push_back(probe.label + ":" + std::to_string(event.type) + (endWindows ? ":end" : "") +
@@ -78,23 +108,7 @@ protected:
     {
         Testing::InitializeObjectModelForTests();
         InitGUIEventManager();
-        GUIScriptCalls calls;
-        calls.doGUI = &ProbeDoGUI;
-        calls.usesGUILayout = [](const Behaviour& behaviour) { return static_cast<const GUIProbe&>(behaviour).usesLayout; };
-        calls.doWindows = [](const InputEvent& event) {
-            Calls().push_back("windows:" + std::to_string(event.type));
-            return false;
-        };
-        calls.beginTabControlSearch = [] {
-            Calls().push_back("begin tab search");
-            return true;
-        };
-        calls.endTabControlSearch = [](int direction) {
-            Calls().push_back("end tab search " + std::to_string(direction));
-            return true;
-        };
-        calls.setKeyboardControl = [](int id) { Calls().push_back("keyboard control " + std::to_string(id)); };
-        SetGUIScriptCalls(calls);
+        SetScriptHost(&m_Host);
         Calls().clear();
     }
 
@@ -102,7 +116,7 @@ protected:
     {
         for (GUIProbe* probe : m_Probes)
             DeleteObjectInstance(probe);
-        SetGUIScriptCalls(GUIScriptCalls());
+        SetScriptHost(nullptr);
         CleanupGUIEventManager();
     }
 
@@ -139,6 +153,7 @@ protected:
     }
 
     std::vector<GUIProbe*> m_Probes;
+    ProbeScriptHost m_Host;
 };
 
 // ---- Order of calls ----

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptFieldAssignment.h"
+#include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/FieldStreamTestSupport.h"
@@ -42,13 +43,13 @@ protected:
         ScriptBehaviourTest::SetUp();
         InitGUIEventManager();
         InitGUIClip();
-        InstallScriptGUICalls();
+        SetScriptHost(&GetMonoScriptHost());
     }
 
     void TearDown() override
     {
         ScriptBehaviourTest::TearDown();
-        SetGUIScriptCalls(GUIScriptCalls());
+        SetScriptHost(nullptr);
         CleanupGUIClip();
         CleanupGUIEventManager();
     }

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsResources.h"
+#include "Runtime/GfxDevice/NullGraphicsResources.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include "Support/ConsoleCapture.h"
@@ -110,26 +112,26 @@ TEST(GfxDeviceTests, TimerAddsOnlyWhatRanSinceItStarted)
     EXPECT_LT(stats.timer.accumulatedTime, 60.0f);
 }
 
-std::vector<std::string>* g_HandlerCalls = nullptr;
+// Graphics resources that write down each call.
+class RecordedGraphicsResources final : public GraphicsResources {
+public:
+    explicit RecordedGraphicsResources(std::vector<std::string>& calls) : m_Calls(calls) {}
+    const char* GetName() const override { return "recorded graphics resources"; }
+    void ReloadAllTextures() override { m_Calls.push_back("textures"); }
+    void ReloadAllShaders() override { m_Calls.push_back("shaders"); }
+    void ReleaseAllRenderTextures() override { m_Calls.push_back("render textures"); }
+
+private:
+    std::vector<std::string>& m_Calls;
+};
 
 class RecreateResourcesTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_HandlerCalls = &m_Calls;
-        GraphicsResourceHandlers handlers;
-        handlers.reloadAllTextures = [] { g_HandlerCalls->push_back("textures"); };
-        handlers.reloadAllShaders = [] { g_HandlerCalls->push_back("shaders"); };
-        handlers.releaseAllRenderTextures = [] { g_HandlerCalls->push_back("render textures"); };
-        SetGraphicsResourceHandlers(handlers);
-    }
-    void TearDown() override
-    {
-        SetGraphicsResourceHandlers(GraphicsResourceHandlers());
-        g_HandlerCalls = nullptr;
-    }
+    void SetUp() override { SetGraphicsResources(&m_Resources); }
+    void TearDown() override { SetGraphicsResources(nullptr); }
 
     std::vector<std::string> m_Calls;
+    RecordedGraphicsResources m_Resources {m_Calls};
 };
 
 TEST_F(RecreateResourcesTest, HandlesTexturesThenShadersThenRenderTextures)
@@ -150,6 +152,30 @@ TEST_F(RecreateResourcesTest, HandlesTexturesThenShadersThenRenderTextures)
         RecreateGraphicsResources(c.flags);
         EXPECT_EQ(m_Calls, c.calls);
     }
+}
+
+TEST(NullGraphicsResourcesTest, RecreatesNothingAndLogsOnceThatNoneAreInstalled)
+{
+    Testing::ConsoleCapture capture;
+    NullGraphicsResources null;
+    EXPECT_STREQ(null.GetName(), "null graphics resources");
+    for (int pass = 0; pass < 3; ++pass) {
+        null.ReloadAllTextures();
+        null.ReloadAllShaders();
+        null.ReleaseAllRenderTextures();
+    }
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_NE(capture.Reports()[0].message.find("no graphics resources are installed"), std::string::npos);
+}
+
+TEST(NullGraphicsResourcesTest, InstallingNullBringsBackTheNullImplementation)
+{
+    NullGraphicsResources other;
+    SetGraphicsResources(&other);
+    EXPECT_EQ(&GetGraphicsResources(), &other);
+    EXPECT_FALSE(IsNullGraphicsResourcesInstalled());
+    SetGraphicsResources(nullptr);
+    EXPECT_TRUE(IsNullGraphicsResourcesInstalled());
 }
 
 TEST_F(RecreateResourcesTest, RestoringAfterExternalRenderingRecreatesEverything)

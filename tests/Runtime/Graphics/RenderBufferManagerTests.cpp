@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
+#include "Runtime/Graphics/TextureResources.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -33,10 +34,12 @@ protected:
         auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES20);
         m_Device = device.get();
         SetGfxDevice(std::move(device));
+        SetGraphicsResources(&GetTextureResources());
         InitRenderBufferManager();
     }
     void TearDown() override
     {
+        SetGraphicsResources(nullptr);
         CleanupRenderBufferManager();
         ReleaseAllRenderTextures();
         SetRenderViewQueries({});

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Texture.h"
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/TextureResources.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ObjectModelTestSupport.h"
 
@@ -80,9 +81,14 @@ protected:
         auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES20);
         m_Device = device.get();
         SetGfxDevice(std::move(device));
+        SetGraphicsResources(&GetTextureResources());
         TestTexture::s_Reloads.clear();
     }
-    void TearDown() override { DestroyGfxDevice(); }
+    void TearDown() override
+    {
+        SetGraphicsResources(nullptr);
+        DestroyGfxDevice();
+    }
 
     // A texture whose ID the device knows, so that settings reach the device.
     ScopedObject<TestTexture> MakeUploadedTexture()

@@ -5,6 +5,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
@@ -80,12 +81,18 @@ protected:
     void SetUp() override
     {
         PhysicsSceneTests::SetUp();
+        SetObservedBodyState(&GetRigidbodyNetworkState());
         for (Side* side : {&m_Sender, &m_Receiver}) {
             side->object = &MakeObject(side == &m_Sender ? "Sender" : "Receiver");
             side->body = &Add<Rigidbody>(*side->object);
             side->body->SetUseGravity(false);
             side->view = &ObserveWith(*side->object, *side->body);
         }
+    }
+    void TearDown() override
+    {
+        SetObservedBodyState(nullptr);
+        PhysicsSceneTests::TearDown();
     }
     struct Side {
         GameObject* object = nullptr;

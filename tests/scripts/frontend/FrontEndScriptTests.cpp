@@ -35,6 +35,7 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/ScriptFieldAssignment.h"
+#include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ObjectModelTestSupport.h"
 
@@ -304,7 +305,7 @@ protected:
 
         InitGUIEventManager();
         InitGUIClip();
-        InstallScriptGUICalls();
+        SetScriptHost(&GetMonoScriptHost());
         g_Fixture = this;
     }
 
@@ -315,7 +316,7 @@ protected:
         g_Draws.clear();
         g_Touches.clear();
         DestroyTestObjects();
-        SetGUIScriptCalls(GUIScriptCalls());
+        SetScriptHost(nullptr);
         CleanupGUIClip();
         CleanupGUIEventManager();
         InstallPlatformModule(m_SavedPlatform);

@@ -1,0 +1,23 @@
+#pragma once
+#include "Runtime/GfxDevice/GraphicsResources.h"
+
+namespace Velto {
+
+// The graphics resources of a device without textures above it: nothing is
+// reloaded or released. Logs once, on its first call, that no graphics
+// resources are installed.
+class NullGraphicsResources final : public GraphicsResources {
+public:
+    const char* GetName() const override { return "null graphics resources"; }
+
+    void ReloadAllTextures() override;
+    void ReloadAllShaders() override;
+    void ReleaseAllRenderTextures() override;
+
+private:
+    void LogOnce();
+
+    bool m_Logged = false;
+};
+
+} // namespace Velto

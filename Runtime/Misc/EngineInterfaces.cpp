@@ -1,0 +1,44 @@
+#include "Runtime/Misc/EngineInterfaces.h"
+
+#include "Runtime/BaseClasses/ScriptHost.h"
+#include "Runtime/Dynamics/RigidbodyNetworkState.h"
+#include "Runtime/GfxDevice/GraphicsResources.h"
+#include "Runtime/Graphics/TextureResources.h"
+#include "Runtime/Mono/MonoScriptHost.h"
+#include "Runtime/Network/ObservedBodyState.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace Velto {
+
+void InstallEngineInterfaces()
+{
+    SetGraphicsResources(&GetTextureResources());
+    SetScriptHost(&GetMonoScriptHost());
+    SetObservedBodyState(&GetRigidbodyNetworkState());
+}
+
+std::vector<std::string> DescribeNullEngineInterfaces()
+{
+    std::vector<std::string> lines;
+    if (IsNullGraphicsResourcesInstalled())
+        lines.push_back(std::string("Not installed: recreating textures after a lost device (") +
+                        GetGraphicsResources().GetName() + ")");
+    if (IsNullScriptHostInstalled())
+        lines.push_back(std::string("Not installed: scripts (") + GetScriptHost().GetName() + ")");
+    if (IsNullObservedBodyStateInstalled())
+        lines.push_back(std::string("Not installed: rigidbodies observed by network views (") +
+                        GetObservedBodyState().GetName() + ")");
+    return lines;
+}
+
+void LogNullEngineInterfacesOnce()
+{
+    static bool logged = false;
+    if (logged)
+        return;
+    logged = true;
+    for (const std::string& line : DescribeNullEngineInterfaces())
+        ConsolePrintf("%s\n", line.c_str());
+}
+
+} // namespace Velto

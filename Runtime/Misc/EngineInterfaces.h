@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The composition root's wiring of the interfaces through which a lower layer
+// calls up: each holds its named null implementation until
+// InstallEngineInterfaces() puts the real one in. Main thread only.
+namespace Velto {
+
+// Installs every implementation (engine start-up, before the first frame).
+void InstallEngineInterfaces();
+
+// One line for each interface still served by its null implementation, for
+// example "Not installed: scripts (null script host)".
+std::vector<std::string> DescribeNullEngineInterfaces();
+// Logs those lines, once per process.
+void LogNullEngineInterfacesOnce();
+
+} // namespace Velto
