@@ -523,8 +523,9 @@ TEST(NetworkPeer, ASendBatchHoldsReliableMessagesUntilItsEnd)
                                           pair.ServerAddress(), false));
         }
         pair.client->EndSendBatch();
-        if (c.held)
+        if (c.held) {
             EXPECT_EQ(WaitForPacket(*pair.server, 200), nullptr) << "sent before the outermost end";
+        }
         pair.client->EndSendBatch();
         pair.client->EndSendBatch();   // unmatched: ignored
         const std::vector<std::vector<uint8_t>> received = ReceiveMessages(*pair.server, c.count);
