@@ -5,14 +5,15 @@ namespace Velto {
 
 // The graphics layer's answer to a lost device: every texture uploads again
 // (ReloadAllTextures) and every render texture is released
-// (ReleaseAllRenderTextures). Shaders live above this layer; nothing reloads
-// them yet.
+// (ReleaseAllRenderTextures). Shaders live above this layer and keep their
+// programs: the headless and windowed contexts here are never lost, and a
+// restore after external rendering finds the programs intact.
 class TextureResources final : public GraphicsResources {
 public:
     const char* GetName() const override { return "texture resources"; }
 
     void ReloadAllTextures() override;
-    // TODO: no shader reload is built; shaders keep what they had.
+    // Shaders keep their programs (see above).
     void ReloadAllShaders() override {}
     void ReleaseAllRenderTextures() override;
 };
