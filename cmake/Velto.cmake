@@ -23,6 +23,45 @@ set(VELTO_TESTS_COMPILED_ALONE
     Runtime/Utilities/QuaternionTests.cpp)
 list(TRANSFORM VELTO_TESTS_COMPILED_ALONE PREPEND ${PROJECT_SOURCE_DIR}/tests/)
 
+# velto_test_definitions(<target> NAME=VALUE...)
+# Compile definitions of a test program or benchmark. A value naming a path
+# below the build folder or the checkout ("${PROJECT_SOURCE_DIR}/content/demo",
+# "$<TARGET_FILE:velto-player>") becomes a call resolving that path below its
+# root at run time, TestSourcePath("content/demo") or TestBuildPath("..."), a
+# std::string (tests/Support/TestPaths.h): the compiler's command line is then
+# the same in every clone and its objects come from the compiler cache. Other
+# values pass unchanged.
+function(velto_test_definitions target)
+    foreach(entry IN LISTS ARGN)
+        if(NOT entry MATCHES "^([A-Za-z0-9_]+)=\"(.*)\"$")
+            target_compile_definitions(${target} PRIVATE "${entry}")
+            continue()
+        endif()
+        set(name "${CMAKE_MATCH_1}")
+        set(path "${CMAKE_MATCH_2}")
+        set(below_build FALSE)
+        set(below_checkout FALSE)
+        if(IS_ABSOLUTE "${path}")
+            cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${path}" NORMALIZE below_build)
+            cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${path}" NORMALIZE below_checkout)
+        endif()
+        if(path MATCHES "^\\$<TARGET_FILE:[^>]+>$")
+            set(value "TestBuildPath(\"$<PATH:RELATIVE_PATH,${path},${PROJECT_BINARY_DIR}>\")")
+        elseif(below_build)
+            file(RELATIVE_PATH relative "${PROJECT_BINARY_DIR}" "${path}")
+            set(value "TestBuildPath(\"${relative}\")")
+        elseif(below_checkout)
+            file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+            set(value "TestSourcePath(\"${relative}\")")
+        else()
+            target_compile_definitions(${target} PRIVATE "${entry}")
+            continue()
+        endif()
+        target_compile_definitions(${target} PRIVATE "${name}=::Velto::Testing::${value}")
+    endforeach()
+    target_link_libraries(${target} PRIVATE velto_test_paths)
+endfunction()
+
 # velto_add_test(NAME <target> LABEL <ctest label> SOURCES <files...> [LIBS <libs...>])
 # Builds one GoogleTest binary and registers each of its tests with CTest under
 # the label of its subsystem (core, serialize, player, script, gfx, ...).

@@ -18,13 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "Support/TestPaths.h"
 
 namespace {
 
 double RunPlayerToFirstFrame()
 {
     const std::string command =
-        "'" VELTO_PLAYER_PATH "' --frames 2 '" VELTO_DEMO_BUNDLE "' 2>&1";
+        "'" + VELTO_PLAYER_PATH + "' --frames 2 '" + VELTO_DEMO_BUNDLE + "' 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return -1.0;
@@ -89,13 +90,13 @@ double TimeProcesses(benchmark::State& state, const std::string& command)
 
 void BM_StartupFloorWall(benchmark::State& state)
 {
-    g_FloorWallSeconds = TimeProcesses(state, "'" VELTO_STARTUP_FLOOR_PATH "' '" VELTO_DEMO_BUNDLE "'");
+    g_FloorWallSeconds = TimeProcesses(state, "'" + VELTO_STARTUP_FLOOR_PATH + "' '" + VELTO_DEMO_BUNDLE + "'");
 }
 BENCHMARK(BM_StartupFloorWall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_PlayerStartupWall(benchmark::State& state)
 {
-    const double seconds = TimeProcesses(state, "'" VELTO_PLAYER_PATH "' --frames 1 '" VELTO_DEMO_BUNDLE "'");
+    const double seconds = TimeProcesses(state, "'" + VELTO_PLAYER_PATH + "' --frames 1 '" + VELTO_DEMO_BUNDLE + "'");
     if (seconds > 0.0 && g_FloorWallSeconds > 0.0)
         state.counters["vs_floor"] = seconds / g_FloorWallSeconds;
 }

@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 

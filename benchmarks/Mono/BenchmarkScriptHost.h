@@ -17,7 +17,8 @@ namespace Velto::Benchmarking {
 // from managedDir, with the object model and a script manager whose
 // assemblies are 0 the engine's, 1 an unused name, 2 the scripts. Aborts
 // when the runtime cannot start.
-inline MonoManager& StartBenchmarkScriptHost(const char* bundleName, const char* managedDir, const char* scriptAssembly)
+inline MonoManager& StartBenchmarkScriptHost(const char* bundleName, const std::string& managedDir,
+                                             const char* scriptAssembly)
 {
     const std::filesystem::path bundle = std::filesystem::temp_directory_path() / bundleName;
     const std::filesystem::path managed = bundle / "Data" / "Managed";

@@ -1,4 +1,5 @@
 #include "BundleBuilder.h"
+#include "BuiltinShaderFolder.h"
 
 #include "ComponentFields.h"
 #include "FontBaker.h"
@@ -1001,13 +1002,13 @@ Shader* MakeShader(const std::string& text, const std::string& file, BuiltObject
 // The built-in shaders' sources, by resource name.
 std::string BuiltinShaderPath(const std::string& name)
 {
-    return AppendPathComponent(VELTO_BUILTIN_SHADER_DIR, name);
+    return AppendPathComponent(BuiltinShaderFolder(), name);
 }
 
 // The built-in images' sources, by file name: beside the shaders' folder.
 std::string BuiltinImagePath(const std::string& name)
 {
-    return AppendPathComponent(AppendPathComponent(VELTO_BUILTIN_SHADER_DIR, ".."), name);
+    return AppendPathComponent(AppendPathComponent(BuiltinShaderFolder(), ".."), name);
 }
 
 // The default particle texture (a white dot fading out to its edge circle),

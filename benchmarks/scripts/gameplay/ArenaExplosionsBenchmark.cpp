@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include "Support/TestPaths.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ constexpr long long kLongFrames = 110;
 // Seconds of wall-clock time for a run of the bundle after its first
 // presented frame, or a negative number when the player did not report that
 // frame or the frames asked for.
-double TimedRun(const char* bundle, long long frames)
+double TimedRun(const std::string& bundle, long long frames)
 {
-    const std::string command = "'" VELTO_PLAYER_PATH "' --fast --fixed-fps 30 --seed 7 --frames " +
+    const std::string command = "'" + VELTO_PLAYER_PATH + "' --fast --fixed-fps 30 --seed 7 --frames " +
                                 std::to_string(frames) + " '" + bundle + "' 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -51,7 +52,7 @@ double TimedRun(const char* bundle, long long frames)
 }
 
 // The mean frame time of the bundle over its iterations; 0 until measured.
-double RunFrames(benchmark::State& state, const char* bundle)
+double RunFrames(benchmark::State& state, const std::string& bundle)
 {
     double total = 0.0;
     int runs = 0;

@@ -63,6 +63,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "Support/TestPaths.h"
 
 extern char** environ;
 
@@ -79,7 +80,7 @@ struct Options {
     std::string touchScript;
     std::string bundle;
     long long tail = 150;
-    std::string loopScript = VELTO_GAME_SOURCES "/fight.touches";
+    std::string loopScript = VELTO_GAME_SOURCES + "/fight.touches";
     std::string loopBundle = VELTO_ARENA_LOOP_BUNDLE;
     long long roundFrames = 1200;   // the arena-loop bundle's round timer
     long long loopFrom = 0;
@@ -235,7 +236,7 @@ PlayerRun Play(const std::string& bundle, const std::string& touchScript, long l
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, VELTO_PLAYER_PATH, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, arguments[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     PlayerRun run;
     if (spawned != 0)
@@ -467,10 +468,10 @@ bool ParseOptions(int argc, char** argv)
     }
     // The scripted play-through on the game bundle once it is written, the
     // arena's fight until then.
-    const std::string playThrough = VELTO_GAME_SOURCES "/play-through.touches";
+    const std::string playThrough = VELTO_GAME_SOURCES + "/play-through.touches";
     const bool hasPlayThrough = std::filesystem::exists(playThrough);
     if (g_Options.touchScript.empty())
-        g_Options.touchScript = hasPlayThrough ? playThrough : VELTO_GAME_SOURCES "/fight.touches";
+        g_Options.touchScript = hasPlayThrough ? playThrough : VELTO_GAME_SOURCES + "/fight.touches";
     if (g_Options.bundle.empty())
         g_Options.bundle = hasPlayThrough ? VELTO_GAME_BUNDLE : VELTO_GAME_ARENA_FIRST_BUNDLE;
     std::printf("Playing %s on %s; the long play loops %s on %s\n", g_Options.touchScript.c_str(),

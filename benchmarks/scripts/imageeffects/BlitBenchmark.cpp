@@ -23,6 +23,7 @@
 #include <string>
 
 #include <GLES2/gl2.h>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 
@@ -31,7 +32,7 @@ namespace {
 constexpr int kBlitsPerFrame = 1000;
 constexpr int kSize = 8;
 
-std::string ReadText(const char* path)
+std::string ReadText(const std::string& path)
 {
     std::ifstream file(path);
     std::stringstream text;

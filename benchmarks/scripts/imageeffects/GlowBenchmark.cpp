@@ -29,6 +29,7 @@
 #include <string>
 
 #include <GLES2/gl2.h>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 

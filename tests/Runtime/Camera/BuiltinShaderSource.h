@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include "Support/TestPaths.h"
 
 namespace Velto::Testing {
 
@@ -23,7 +24,7 @@ inline Shader* LoadBuiltinShader(const char* fileName)
     Shader*& shader = BuiltinShaders()[fileName];
     if (shader == nullptr) {
         std::string text;
-        if (!ReadFileToString(text, std::string(VELTO_BUILTIN_SHADER_DIR "/") + fileName))
+        if (!ReadFileToString(text, std::string(VELTO_BUILTIN_SHADER_DIR + "/") + fileName))
             return nullptr;
         shader = CreateObjectOfClass<Shader>();
         shader->SetScriptText(text);

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -123,7 +124,7 @@ TEST_F(DepthTextures, UntaggedObjectsAreLeftOut)
 std::string ReadShipped(const std::string& path)
 {
     std::string text;
-    EXPECT_TRUE(ReadFileToString(text, std::string(VELTO_SOURCE_DIR "/content/") + path)) << path;
+    EXPECT_TRUE(ReadFileToString(text, std::string(VELTO_SOURCE_DIR + "/content/") + path)) << path;
     return text;
 }
 
@@ -163,7 +164,7 @@ TEST(DepthTextureShaders, EveryProgramReadingTheDepthTexturesCarriesTheDecodeTex
     const std::string decode = SquashSpace(kDepthTextureDecodeGLSL);
     std::set<std::string> paths;
     for (const char* folder : {"content/builtin/shaders", "content/demo/shaders", "scripts/imageeffects/shaders"})
-        ASSERT_TRUE(ListDirectory(std::string(VELTO_SOURCE_DIR "/") + folder, paths)) << folder;
+        ASSERT_TRUE(ListDirectory(std::string(VELTO_SOURCE_DIR + "/") + folder, paths)) << folder;
     int readers = 0;
     for (const std::string& path : paths) {
         std::string text;

@@ -21,6 +21,7 @@
 #include <array>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -44,7 +45,7 @@ protected:
         std::fill(m_Texture->GetImageData(), m_Texture->GetImageData() + 64, 255);
         m_Texture->ApplyWithoutMipRebuild();
         std::string text;
-        ASSERT_TRUE(ReadFileToString(text, VELTO_BUILTIN_SHADER_DIR "/Font.shader"));
+        ASSERT_TRUE(ReadFileToString(text, VELTO_BUILTIN_SHADER_DIR + "/Font.shader"));
         m_Shader = CreateObjectOfClass<Shader>();
         m_Shader->SetScriptText(text);
         m_Material = Material::CreateWithShader(m_Shader, 0);

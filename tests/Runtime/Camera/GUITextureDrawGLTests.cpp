@@ -19,6 +19,7 @@
 
 #include <array>
 #include <string>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -40,7 +41,7 @@ protected:
         SetManagerByIndex(kRenderManagerSlot, m_Manager.Get());
         m_Manager->SetWindowRect(Rectf(0.0f, 0.0f, kSize, kSize));
         std::string text;
-        ASSERT_TRUE(ReadFileToString(text, VELTO_BUILTIN_SHADER_DIR "/Internal-GUITexture.shader"));
+        ASSERT_TRUE(ReadFileToString(text, VELTO_BUILTIN_SHADER_DIR + "/Internal-GUITexture.shader"));
         g_GUIShader = CreateObjectOfClass<Shader>();
         g_GUIShader->SetScriptText(text);
         m_SavedServices = GetCameraServices();

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -53,7 +54,7 @@ protected:
         for (const char* name :
              {"Internal-GUITexture.shader", "Internal-GUITextureClip.shader", "Internal-GUITextureClipText.shader"}) {
             std::string text;
-            ASSERT_TRUE(ReadFileToString(text, std::string(VELTO_BUILTIN_SHADER_DIR "/") + name));
+            ASSERT_TRUE(ReadFileToString(text, std::string(VELTO_BUILTIN_SHADER_DIR + "/") + name));
             Shader* shader = CreateObjectOfClass<Shader>();
             shader->SetScriptText(text);
             g_Shaders[name] = shader;

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 using namespace Velto;
 using Velto::Testing::ConsoleCapture;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 using namespace Velto;
 
@@ -106,7 +107,7 @@ std::vector<QuotedInclude> EngineIncludes(const fs::path& root)
 }
 
 // The build's links of each library ("name: linked linked ..." per line).
-std::map<std::string, std::vector<std::string>> ReadLibraryLinks(const char* path)
+std::map<std::string, std::vector<std::string>> ReadLibraryLinks(const std::string& path)
 {
     std::map<std::string, std::vector<std::string>> result;
     std::ifstream in(path);

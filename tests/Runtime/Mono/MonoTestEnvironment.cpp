@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "Support/TestPaths.h"
 
 // The script host's own tests use TestScripts.dll; other binaries name theirs.
 #ifndef VELTO_TEST_SCRIPT_ASSEMBLY

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

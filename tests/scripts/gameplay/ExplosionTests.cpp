@@ -55,6 +55,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include "Support/TestPaths.h"
 
 namespace Velto::Testing {
 namespace {

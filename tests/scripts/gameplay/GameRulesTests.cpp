@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // The game's rule scenarios (scripts/*.cs), played by the player itself in
 // this process on the rules bundle: GameRuleRunner runs every rule frame by

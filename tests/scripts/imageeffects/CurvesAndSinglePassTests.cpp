@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -324,7 +325,7 @@ private:
 TEST_F(FirstFamilySinglePass, Mode7CopiesWithNoMaterial)
 {
     std::string copyText;
-    ASSERT_TRUE(ReadFileToString(copyText, VELTO_BUILTIN_SHADER_DIR "/Internal-BlitCopy.shader"));
+    ASSERT_TRUE(ReadFileToString(copyText, VELTO_BUILTIN_SHADER_DIR + "/Internal-BlitCopy.shader"));
     ScopedCopyShader copy(NewShader(copyText));
     MonoBehaviour& effect = NewEffect("MultiModeProbe", kMultiModeShaders);
     Set(effect, "mode", 7);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

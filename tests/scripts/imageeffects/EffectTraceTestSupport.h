@@ -36,6 +36,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto::Testing {
 

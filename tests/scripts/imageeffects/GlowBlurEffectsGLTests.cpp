@@ -30,6 +30,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

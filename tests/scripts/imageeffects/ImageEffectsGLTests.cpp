@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -106,7 +107,7 @@ protected:
 
     // Runs the effect on the four-colour source and compares each quadrant
     // with expected(source colour).
-    void ExpectEffect(const char* probe, const char* shaderPath, const std::function<void(MonoBehaviour&)>& configure,
+    void ExpectEffect(const char* probe, const std::string& shaderPath, const std::function<void(MonoBehaviour&)>& configure,
                       const std::function<Colour(const Colour&)>& expected)
     {
         ExpectEffect(probe, {{"shader", shaderPath}}, configure, expected);
@@ -194,7 +195,7 @@ TEST_F(ImageEffectsGLTest, PlainShaderPassTurnsThePictureGrey)
 
 TEST_F(ImageEffectsGLTest, FloatParamPassBlendsTowardsTheNegative)
 {
-    ExpectEffect("FloatPassProbe", VELTO_IMAGE_EFFECT_SHADER_DIR "/InvertBlend.shader",
+    ExpectEffect("FloatPassProbe", VELTO_IMAGE_EFFECT_SHADER_DIR + "/InvertBlend.shader",
                  [](MonoBehaviour& effect) { SetFloat(effect, "amount", -0.5f); },   // 0.25 reaches the shader
                  [](const Colour& c) {
                      Colour out;
@@ -206,14 +207,14 @@ TEST_F(ImageEffectsGLTest, FloatParamPassBlendsTowardsTheNegative)
 
 TEST_F(ImageEffectsGLTest, LookupTintPassReadsTheRampByLuminance)
 {
-    ExpectEffect("LookupTintProbe", VELTO_IMAGE_EFFECT_SHADER_DIR "/LookupTint.shader",
+    ExpectEffect("LookupTintProbe", VELTO_IMAGE_EFFECT_SHADER_DIR + "/LookupTint.shader",
                  [this](MonoBehaviour& effect) { SetRamp(effect); }, &RampOf);
     GetRenderBufferManager().ReleaseTempBuffer(m_Ramp);
 }
 
 TEST_F(ImageEffectsGLTest, TexFloatPassBlendsTowardsTheRamp)
 {
-    ExpectEffect("TexFloatProbe", VELTO_IMAGE_EFFECT_SHADER_DIR "/RampBlend.shader",
+    ExpectEffect("TexFloatProbe", VELTO_IMAGE_EFFECT_SHADER_DIR + "/RampBlend.shader",
                  [this](MonoBehaviour& effect) {
                      SetRamp(effect);
                      SetFloat(effect, "amount", 0.5f);

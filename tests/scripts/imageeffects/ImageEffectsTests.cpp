@@ -33,6 +33,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -48,6 +48,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto::Testing {
 namespace {
@@ -318,7 +319,7 @@ protected:
             SetManagerByIndex(kScriptMapperSlot, m_Mapper);
         }
         // The plain copy blit's built-in shader.
-        std::ifstream copyText(VELTO_BUILTIN_SHADER_DIR "/Internal-BlitCopy.shader");
+        std::ifstream copyText(VELTO_BUILTIN_SHADER_DIR + "/Internal-BlitCopy.shader");
         std::stringstream text;
         text << copyText.rdbuf();
         g_CopyShader = CreateObjectOfClass<Shader>();

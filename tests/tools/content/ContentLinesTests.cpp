@@ -19,6 +19,7 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // The content tool's lines of game content: prefabs, asset fields of every
 // kind, user tags and layers, resources, skins and fonts, includes and level
@@ -42,7 +43,7 @@ const BundleSource& LinesSource()
     static const BundleSource source = [] {
         BundleSource bundle;
         std::vector<std::string> errors;
-        EXPECT_TRUE(LoadBundleSource(VELTO_CONTENT_LINES_SOURCES "/bundle.txt", bundle, errors))
+        EXPECT_TRUE(LoadBundleSource(VELTO_CONTENT_LINES_SOURCES + "/bundle.txt", bundle, errors))
             << (errors.empty() ? "" : errors[0]);
         return bundle;
     }();
@@ -54,7 +55,7 @@ std::string Inspect(const std::string& name)
 {
     std::string text;
     std::string error;
-    EXPECT_TRUE(InspectSerializedFile(VELTO_CONTENT_LINES_BUNDLE "/Data/" + name, text, error)) << error;
+    EXPECT_TRUE(InspectSerializedFile(VELTO_CONTENT_LINES_BUNDLE + "/Data/" + name, text, error)) << error;
     return text;
 }
 
@@ -85,7 +86,7 @@ protected:
         // bundle's assemblies, as in the player.
         std::vector<std::string> errors;
         Testing::ConsoleCapture capture;
-        ASSERT_TRUE(StartContentScriptHost(LinesSource(), VELTO_CONTENT_LINES_BUNDLE "/Data", errors))
+        ASSERT_TRUE(StartContentScriptHost(LinesSource(), VELTO_CONTENT_LINES_BUNDLE + "/Data", errors))
             << (errors.empty() ? "" : errors[0]);
     }
 
@@ -97,7 +98,7 @@ protected:
         bundle.levels.resize(1);
         bundle.levels[0] = SceneSource();
         bundle.levels[0].path = "level.scene";
-        ParseSceneSource(text, VELTO_CONTENT_LINES_SOURCES "/level.scene", bundle.levels[0], outErrors);
+        ParseSceneSource(text, VELTO_CONTENT_LINES_SOURCES + "/level.scene", bundle.levels[0], outErrors);
         return bundle;
     }
 
@@ -110,7 +111,7 @@ protected:
             return errors;
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
-        EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_CONTENT_LINES_BUNDLE "/Data", errors));
+        EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_CONTENT_LINES_BUNDLE + "/Data", errors));
         return errors;
     }
 };
@@ -318,7 +319,7 @@ TEST_F(ContentLinesTests, SceneLineErrorsNameTheFileAndLine)
 // with the file and line of the field.
 TEST_F(ContentLinesTests, UnknownNamesAndWrongKindsAreRefusedWithFileAndLine)
 {
-    const std::string where = VELTO_CONTENT_LINES_SOURCES "/level.scene:3: ";
+    const std::string where = VELTO_CONTENT_LINES_SOURCES + "/level.scene:3: ";
     struct Case {
         const char* field;
         std::string error;
@@ -381,17 +382,17 @@ TEST_F(ContentLinesTests, MeshLinesOfIncludedFilesReadTheirFilesBesideThem)
         ASSERT_TRUE(ParseSceneSource(c.text, folder / "s.scene", bundle.levels[0], errors)) << errors[0];
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
-        EXPECT_EQ(BuildBundle(bundle, output / "Data", VELTO_CONTENT_LINES_BUNDLE "/Data", errors), c.errors.empty());
+        EXPECT_EQ(BuildBundle(bundle, output / "Data", VELTO_CONTENT_LINES_BUNDLE + "/Data", errors), c.errors.empty());
         EXPECT_EQ(errors, c.errors);
     }
 }
 
 TEST_F(ContentLinesTests, PrefabReferencesStayInsideThePrefab)
 {
-    const std::string where = VELTO_CONTENT_LINES_SOURCES "/level.scene:";
+    const std::string where = VELTO_CONTENT_LINES_SOURCES + "/level.scene:";
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
         std::string error;
     };
     const Case cases[] = {
@@ -402,7 +403,7 @@ TEST_F(ContentLinesTests, PrefabReferencesStayInsideThePrefab)
         {"an unknown layer", "object A\n  layer Swamp\n", where + "1: unknown layer 'Swamp'"},
         {"a resource of an unknown asset", "resource \"a/b\" Nothing\n",
          where + "1: resource 'a/b': no asset of the scene is named 'Nothing'"},
-        {"a resource of an ambiguous name", "texture Twin " VELTO_DEMO_SOURCES "/textures/checker.png\nfont Twin 10\n"
+        {"a resource of an ambiguous name", "texture Twin " + VELTO_DEMO_SOURCES + "/textures/checker.png\nfont Twin 10\n"
          "resource \"a/b\" Twin\n",
          where + "3: resource 'a/b': several assets are named 'Twin'; give them different names"},
     };
@@ -431,7 +432,7 @@ TEST_F(ContentLinesTests, NetworkPrefabsNameLevelZerosPrefabs)
         bundle.networkPrefabs = {{guid, c.object}};
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
-        EXPECT_EQ(BuildBundle(bundle, output / "Data", VELTO_CONTENT_LINES_BUNDLE "/Data", errors), c.builds);
+        EXPECT_EQ(BuildBundle(bundle, output / "Data", VELTO_CONTENT_LINES_BUNDLE + "/Data", errors), c.builds);
         if (!c.builds) {
             EXPECT_EQ(errors, std::vector<std::string>{"network-prefab 0d7e0e5d000000000000000000000002: level 0 "
                                                        "has no object 'Rotor'"});

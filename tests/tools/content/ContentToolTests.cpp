@@ -36,6 +36,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -66,7 +67,7 @@ const BundleSource& DemoSource()
     static const BundleSource source = [] {
         BundleSource bundle;
         std::vector<std::string> errors;
-        EXPECT_TRUE(LoadBundleSource(VELTO_DEMO_SOURCES "/bundle.txt", bundle, errors));
+        EXPECT_TRUE(LoadBundleSource(VELTO_DEMO_SOURCES + "/bundle.txt", bundle, errors));
         return bundle;
     }();
     return source;
@@ -109,7 +110,7 @@ BuiltObjectText BuildAndInspect(const std::string& sceneText, const char* header
     std::vector<std::string> errors;
     Testing::TemporaryDirectory output;
     Testing::ConsoleCapture capture;
-    if (!BuildBundle(OneSceneBundle(sceneText), output / "Data", VELTO_DEMO_BUNDLE "/Data", errors)) {
+    if (!BuildBundle(OneSceneBundle(sceneText), output / "Data", VELTO_DEMO_BUNDLE + "/Data", errors)) {
         ADD_FAILURE() << (errors.empty() ? "" : errors[0]);
         return {};
     }
@@ -138,7 +139,7 @@ protected:
         // demo's assemblies, as in the player.
         std::vector<std::string> errors;
         Testing::ConsoleCapture capture;
-        ASSERT_TRUE(StartContentScriptHost(DemoSource(), VELTO_DEMO_BUNDLE "/Data", errors))
+        ASSERT_TRUE(StartContentScriptHost(DemoSource(), VELTO_DEMO_BUNDLE + "/Data", errors))
             << (errors.empty() ? "" : errors[0]);
     }
 };
@@ -298,14 +299,14 @@ TEST_F(ContentToolTests, ABundleShaderWithASyntaxErrorIsRefusedWithItsFileAndLin
     ASSERT_TRUE(LoadBundleSource((root / "bundle.txt").string(), bundle, errors));
     ASSERT_EQ(bundle.shaders.size(), 1u);
     Testing::ConsoleCapture capture;
-    EXPECT_FALSE(BuildBundle(bundle, (root / "out" / "Data").string(), VELTO_DEMO_BUNDLE "/Data", errors));
+    EXPECT_FALSE(BuildBundle(bundle, (root / "out" / "Data").string(), VELTO_DEMO_BUNDLE + "/Data", errors));
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0], (root / "broken.shader").string() + ":3: Parse error: syntax error");
 }
 
 TEST_F(ContentToolTests, TheBuiltinResourcesHoldEveryShaderAndTheDefaultMaterials)
 {
-    const std::string path = VELTO_DEMO_BUNDLE "/Data/velto default resources";
+    const std::string path = VELTO_DEMO_BUNDLE + "/Data/velto default resources";
     std::string text;
     std::string error;
     ASSERT_TRUE(InspectSerializedFile(path, text, error)) << error;
@@ -325,7 +326,7 @@ TEST_F(ContentToolTests, TheBuiltinResourcesHoldEveryShaderAndTheDefaultMaterial
 
 TEST_F(ContentToolTests, TheBuiltinResourcesHoldTheSkinItsScriptAndItsImages)
 {
-    const std::string path = VELTO_DEMO_BUNDLE "/Data/velto default resources";
+    const std::string path = VELTO_DEMO_BUNDLE + "/Data/velto default resources";
     std::string text;
     std::string error;
     ASSERT_TRUE(InspectSerializedFile(path, text, error)) << error;
@@ -436,7 +437,7 @@ TEST_F(ContentToolTests, BundlesReadNetworkPrefabs)
     Testing::TemporaryDirectory output;
     Testing::ConsoleCapture capture;
     errors.clear();
-    EXPECT_FALSE(BuildBundle(missing, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+    EXPECT_FALSE(BuildBundle(missing, output / "Data", VELTO_DEMO_BUNDLE + "/Data", errors));
     EXPECT_EQ(errors, std::vector<std::string>{"network-prefab 00000000000000000000000000000001: level 0 has no "
                                                "object 'Nowhere'"});
 }
@@ -520,9 +521,9 @@ TEST_F(ContentToolTests, AStreamedClipGoesToItsSharedAssetsStreamedImage)
     const std::string data = output / "Data";
     {
         Testing::ConsoleCapture capture;
-        ASSERT_TRUE(BuildBundle(bundle, data, VELTO_DEMO_BUNDLE "/Data", errors)) << (errors.empty() ? "" : errors[0]);
+        ASSERT_TRUE(BuildBundle(bundle, data, VELTO_DEMO_BUNDLE + "/Data", errors)) << (errors.empty() ? "" : errors[0]);
     }
-    const std::vector<uint8_t> wav = ReadBytes(VELTO_DEMO_SOURCES "/sounds/beacon.wav");
+    const std::vector<uint8_t> wav = ReadBytes(VELTO_DEMO_SOURCES + "/sounds/beacon.wav");
     ASSERT_FALSE(wav.empty());
     const std::string shared = data + "/sharedassets0.assets";
     EXPECT_EQ(ReadBytes(shared + ".streamingResourceImage"), wav);
@@ -755,7 +756,7 @@ TEST_F(ContentToolTests, ComponentErrorsNameTheSceneLine)
         std::vector<std::string> errors;
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
-        EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+        EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE + "/Data", errors));
         EXPECT_EQ(errors, std::vector<std::string>{c.error});
     }
 }
@@ -850,7 +851,7 @@ TEST_F(ContentToolTests, AMeshLinesMeshGoesToTheSharedAssetsWhole)
     Testing::TemporaryDirectory output;
     {
         Testing::ConsoleCapture capture;
-        ASSERT_TRUE(BuildBundle(OneSceneBundle(scene), output / "Data", VELTO_DEMO_BUNDLE "/Data", errors))
+        ASSERT_TRUE(BuildBundle(OneSceneBundle(scene), output / "Data", VELTO_DEMO_BUNDLE + "/Data", errors))
             << (errors.empty() ? "" : errors[0]);
     }
     std::string level;
@@ -894,7 +895,7 @@ TEST_F(ContentToolTests, AMeshFileErrorNamesTheSceneLineAndTheFileLine)
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
         EXPECT_FALSE(BuildBundle(OneSceneBundle("object A\nmesh Quad \"" + c.file + "\"\n"), output / "Data",
-                                 VELTO_DEMO_BUNDLE "/Data", errors));
+                                 VELTO_DEMO_BUNDLE + "/Data", errors));
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors[0], c.error);
     }
@@ -904,7 +905,7 @@ TEST_F(ContentToolTests, TheDemoLevelListsTheCratesMeshFilterAndMeshRenderer)
 {
     std::string text;
     std::string error;
-    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE "/Data/mainData", text, error)) << error;
+    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE + "/Data/mainData", text, error)) << error;
     EXPECT_NE(text.find(": MeshFilter (33)"), std::string::npos);
     EXPECT_NE(text.find(": MeshRenderer (23)"), std::string::npos);
 }
@@ -913,7 +914,7 @@ TEST_F(ContentToolTests, TheDemoBadgeIsAGUITextureOfTheCheckerOnTheCamerasGUILay
 {
     std::string text;
     std::string error;
-    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE "/Data/mainData", text, error)) << error;
+    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE + "/Data/mainData", text, error)) << error;
     EXPECT_NE(text.find(": GUILayer (92)"), std::string::npos);
     // Past the table of contents: the object's fields.
     const size_t badge = text.find(": GUITexture (131), ", text.find("\nObject "));
@@ -928,7 +929,7 @@ TEST_F(ContentToolTests, TheDemoFrameCounterIsAGUITextInTheBuiltinFont)
 {
     std::string text;
     std::string error;
-    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE "/Data/mainData", text, error)) << error;
+    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE + "/Data/mainData", text, error)) << error;
     const size_t counter = text.find(": GUIText (132), ", text.find("\nObject "));
     ASSERT_NE(counter, std::string::npos);
     const std::string fields = text.substr(counter, 700);
@@ -1037,7 +1038,7 @@ TEST_F(ContentToolTests, ScriptErrorsNameTheSceneLine)
         std::vector<std::string> errors;
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
-        EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+        EXPECT_FALSE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE + "/Data", errors));
         EXPECT_EQ(errors, std::vector<std::string>{c.error});
     }
 }
@@ -1058,7 +1059,7 @@ TEST_F(ContentToolTests, ScriptFieldsNameShadersAndTextures)
         std::vector<std::string> errors;
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
-        EXPECT_TRUE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+        EXPECT_TRUE(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE + "/Data", errors));
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
 }
@@ -1082,7 +1083,7 @@ TEST_F(ContentToolTests, ImagesLargerThanTheDevicesTakeAreRefusedWithTheirSceneL
         std::vector<std::string> errors;
         Testing::TemporaryDirectory output;
         Testing::ConsoleCapture capture;
-        EXPECT_EQ(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors), c.accepted);
+        EXPECT_EQ(BuildBundle(bundle, output / "Data", VELTO_DEMO_BUNDLE + "/Data", errors), c.accepted);
         if (c.accepted) {
             EXPECT_TRUE(errors.empty()) << errors.front();
             continue;
@@ -1097,7 +1098,7 @@ TEST_F(ContentToolTests, ImagesLargerThanTheDevicesTakeAreRefusedWithTheirSceneL
 TEST_F(ContentToolTests, ReferencesBetweenTheBundlesFilesNameTheFileAlone)
 {
     // Level 0's script refers to its script asset in the level's shared assets.
-    const std::string data = VELTO_DEMO_BUNDLE "/Data";
+    const std::string data = VELTO_DEMO_BUNDLE + "/Data";
     PathNamePersistentManager persistent(4);
     Mutex::AutoLock lock(persistent.GetFileMutex());
     SerializedFile* file = persistent.GetSerializedFile(data + "/mainData");
@@ -1116,22 +1117,22 @@ TEST_F(ContentToolTests, TheDemoBundleIsDeterministic)
     Testing::TemporaryDirectory output;
     BundleSource source;
     std::vector<std::string> errors;
-    ASSERT_TRUE(LoadBundleSource(VELTO_DEMO_SOURCES "/bundle.txt", source, errors));
-    ASSERT_TRUE(BuildBundle(source, output / "Data", VELTO_DEMO_BUNDLE "/Data", errors));
+    ASSERT_TRUE(LoadBundleSource(VELTO_DEMO_SOURCES + "/bundle.txt", source, errors));
+    ASSERT_TRUE(BuildBundle(source, output / "Data", VELTO_DEMO_BUNDLE + "/Data", errors));
     EXPECT_TRUE(errors.empty());
     // The same files, byte for byte, as the build's own run of the tool.
     const std::vector<std::string> names = SerializedFilesOf(output / "Data");
-    EXPECT_EQ(names, SerializedFilesOf(VELTO_DEMO_BUNDLE "/Data"));
+    EXPECT_EQ(names, SerializedFilesOf(VELTO_DEMO_BUNDLE + "/Data"));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ReadBytes(output / ("Data/" + name)), ReadBytes(VELTO_DEMO_BUNDLE "/Data/" + name));
+        EXPECT_EQ(ReadBytes(output / ("Data/" + name)), ReadBytes(VELTO_DEMO_BUNDLE + "/Data/" + name));
     }
 }
 
 TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownClass)
 {
     // Opened as the player opens them: by name, in the Data folder.
-    const std::string data = VELTO_DEMO_BUNDLE "/Data";
+    const std::string data = VELTO_DEMO_BUNDLE + "/Data";
     const std::string baseFolder = GetBaseFolderPath();
     SetBaseFolderPath(data);
     PathNamePersistentManager persistent(4);
@@ -1219,7 +1220,7 @@ TEST_F(ContentToolTests, EveryGeneratedObjectLoadsWithoutSizeMismatchOrUnknownCl
 
 TEST_F(ContentToolTests, TheBuiltinResourcesHoldThePrimitiveMeshes)
 {
-    const std::string data = VELTO_DEMO_BUNDLE "/Data";
+    const std::string data = VELTO_DEMO_BUNDLE + "/Data";
     PathNamePersistentManager persistent(4);
     const std::string path = data + "/velto default resources";
     struct Case {
@@ -1263,7 +1264,7 @@ TEST_F(ContentToolTests, TheBuiltinResourcesHoldThePrimitiveMeshes)
 // clear at the corners, mipmapped and clamped.
 TEST_F(ContentToolTests, TheDefaultParticleMaterialDrawsASoftDot)
 {
-    const std::string path = VELTO_DEMO_BUNDLE "/Data/velto default resources";
+    const std::string path = VELTO_DEMO_BUNDLE + "/Data/velto default resources";
     PathNamePersistentManager persistent(4);
     Testing::ConsoleCapture capture;
     auto* material = DynamicObjectCast<Material>(PPtrToObject(persistent.InstanceIDForPathAndLocalID(path, 10301)));
@@ -1295,7 +1296,7 @@ TEST_F(ContentToolTests, TheDefaultParticleMaterialDrawsASoftDot)
 
 TEST_F(ContentToolTests, TheLevelFilesHoldTheirManagersFirst)
 {
-    const std::string data = VELTO_DEMO_BUNDLE "/Data";
+    const std::string data = VELTO_DEMO_BUNDLE + "/Data";
     PathNamePersistentManager persistent(4);
     struct Case {
         const char* file;

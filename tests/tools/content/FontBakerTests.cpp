@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(FontBakerTests, TheBuiltinResourcesHoldTheFontItsTextureAndMaterial)
 {
     std::string text;
     std::string error;
-    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE "/Data/velto default resources", text, error)) << error;
+    ASSERT_TRUE(InspectSerializedFile(VELTO_DEMO_BUNDLE + "/Data/velto default resources", text, error)) << error;
     for (const char* object : {"Object 10102: Font (128)", "Object 10103: Texture2D (28)",
                                "Object 10100: Material (21)", "Object 10101: Shader (48)",
                                "Object 9000: Shader (48)", "Object 9003: Shader (48)"})

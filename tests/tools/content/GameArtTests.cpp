@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // The game's generated meshes (content/game/meshes, written by
 // tools/content/make-game-meshes.py): every mesh file reads, the enemy's has
@@ -40,7 +41,7 @@ MeshSource LoadGameMesh(const std::string& name)
 {
     MeshSource mesh;
     std::vector<std::string> errors;
-    EXPECT_TRUE(LoadMeshSource(VELTO_GAME_SOURCES "/meshes/" + name, mesh, errors))
+    EXPECT_TRUE(LoadMeshSource(VELTO_GAME_SOURCES + "/meshes/" + name, mesh, errors))
         << (errors.empty() ? "" : errors[0]);
     return mesh;
 }
@@ -48,7 +49,7 @@ MeshSource LoadGameMesh(const std::string& name)
 TEST(GameArtTests, EveryGeneratedMeshFileReadsAndFitsSixteenBitIndices)
 {
     int files = 0;
-    for (const auto& entry : fs::directory_iterator(VELTO_GAME_SOURCES "/meshes")) {
+    for (const auto& entry : fs::directory_iterator(VELTO_GAME_SOURCES + "/meshes")) {
         if (entry.path().extension() != ".mesh")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
@@ -95,7 +96,7 @@ protected:
     {
         Testing::InitializeObjectModelForTests();
         m_BaseFolder = GetBaseFolderPath();
-        SetBaseFolderPath(VELTO_GAME_ART_BUNDLE "/Data");
+        SetBaseFolderPath(VELTO_GAME_ART_BUNDLE + "/Data");
         m_Persistent = std::make_unique<PathNamePersistentManager>(4);
         std::vector<int32_t> localIDs;
         {

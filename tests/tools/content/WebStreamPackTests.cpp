@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <lzma.h>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -36,7 +37,7 @@ protected:
     {
         s_Directory = new Testing::TemporaryDirectory();
         const std::string command = std::string(VELTO_CONTENT_TOOL) + " --web-stream " + *s_Directory / "demo.stream" +
-                                    " " + VELTO_DEMO_SOURCES "/bundle.txt " + s_Directory->Path() + " " +
+                                    " " + VELTO_DEMO_SOURCES + "/bundle.txt " + s_Directory->Path() + " " +
                                     VELTO_DEMO_BUNDLE + " > " + *s_Directory / "tool.log" + " 2>&1";
         s_ToolStatus = std::system(command.c_str());
     }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -41,7 +42,7 @@ std::string WriteBundleSource(const Testing::TemporaryDirectory& folder, const s
 
 struct BadInputCase {
     const char* name;
-    const char* program;
+    std::string program;
     std::vector<std::string> arguments;
     int status;
     const char* firstLine;   // the first message line starts with it
@@ -115,11 +116,11 @@ TEST(BadInputTests, TheContentToolNamesTheFirstFaultOfABundleSource)
         const char* name;
         const char* assembly;
         const char* scene;
-        const char* firstLine;   // after "velto-content: ", FOLDER for the source folder
+        std::string firstLine;   // after "velto-content: ", FOLDER for the source folder
     };
     const Case cases[] = {
         {"a misspelt assembly", "DemoScriptz.dll", "object Drone\n    script Mover\n",
-         VELTO_DEMO_BUNDLE "/Data/Managed/DemoScriptz.dll: missing (an assembly the bundle file lists)"},
+         VELTO_DEMO_BUNDLE + "/Data/Managed/DemoScriptz.dll: missing (an assembly the bundle file lists)"},
         {"a misspelt keyword", "DemoScripts.dll",
          "objekt Drone\n    position 1 2 3\n    script Mover\n        field speed 2\n",
          "FOLDER/level.scene:1: 'objekt' before the first object"},

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // The arena of the game bundle (content/game): the names the game's scripts
 // find in a playing level are there, the arena-first bundle keeps the game
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 // constant name.
 std::map<std::string, std::string> StringConstants(const std::string& className)
 {
-    const std::string text = ReadText(VELTO_GAME_NAMES "/" + className + ".cs");
+    const std::string text = ReadText(VELTO_GAME_NAMES + "/" + className + ".cs");
     EXPECT_FALSE(text.empty()) << className;
     std::map<std::string, std::string> constants;
     const std::regex constant("const string (\\w+) = \"([^\"]*)\";");
@@ -67,7 +68,7 @@ const SceneSource* Level(const BundleSource& bundle, const std::string& name)
 // clip the player's vitals play and the player named as its tag.
 TEST(GameArenaTests, TheArenaHoldsWhatTheScriptsFindByName)
 {
-    const BundleSource bundle = LoadSource(VELTO_GAME_SOURCES "/arena-first.txt");
+    const BundleSource bundle = LoadSource(VELTO_GAME_SOURCES + "/arena-first.txt");
     const SceneSource* arena = Level(bundle, StageOne());
     ASSERT_NE(arena, nullptr);
     std::set<std::string> objects;
@@ -90,7 +91,7 @@ TEST(GameArenaTests, TheArenaHoldsWhatTheScriptsFindByName)
     // So are the scripts taken by name: the arena's, the menu's dialog.
     std::set<std::string> levelObjects;
     std::set<std::string> levelScripts;
-    for (const SceneSource& level : LoadSource(VELTO_GAME_SOURCES "/bundle.txt").levels)
+    for (const SceneSource& level : LoadSource(VELTO_GAME_SOURCES + "/bundle.txt").levels)
         for (const SceneObjectSource& object : level.objects)
             if (object.prefab < 0) {
                 levelObjects.insert(object.name);
@@ -130,8 +131,8 @@ TEST(GameArenaTests, TheArenaHoldsWhatTheScriptsFindByName)
 // tags, layers, assemblies and settings.
 TEST(GameArenaTests, TheArenaFirstBundleKeepsTheGameBundlesSettings)
 {
-    const BundleSource game = LoadSource(VELTO_GAME_SOURCES "/bundle.txt");
-    const BundleSource arenaFirst = LoadSource(VELTO_GAME_SOURCES "/arena-first.txt");
+    const BundleSource game = LoadSource(VELTO_GAME_SOURCES + "/bundle.txt");
+    const BundleSource arenaFirst = LoadSource(VELTO_GAME_SOURCES + "/arena-first.txt");
     auto names = [](const std::vector<BundleNameSource>& list) {
         std::map<int, std::string> byNumber;
         for (const BundleNameSource& entry : list)
@@ -165,7 +166,7 @@ PlayerRun PlayArena(const std::string& touches, int frames, const Testing::Tempo
 {
     Testing::TemporaryDirectory home;
     return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", std::to_string(frames),
-                      "--touch-script", VELTO_GAME_SOURCES "/" + touches, "--output", output.Path(),
+                      "--touch-script", VELTO_GAME_SOURCES + "/" + touches, "--output", output.Path(),
                       VELTO_GAME_ARENA_FIRST_BUNDLE},
                      "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
 }

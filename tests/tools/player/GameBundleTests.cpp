@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // The game bundle (content/game): its names agree with the scripts' name
 // classes, its resources are found by path, and the player runs it
@@ -46,7 +47,7 @@ std::vector<uint8_t> ReadBytes(const fs::path& path)
 // without their quotes).
 std::map<std::string, std::string> Constants(const std::string& className, const std::string& type)
 {
-    const std::string text = ReadText(VELTO_GAME_NAMES "/" + className + ".cs");
+    const std::string text = ReadText(VELTO_GAME_NAMES + "/" + className + ".cs");
     EXPECT_FALSE(text.empty()) << className;
     std::map<std::string, std::string> constants;
     const std::regex constant("const " + type + " (\\w+) = \"?([^\";]*)\"?;");
@@ -70,7 +71,7 @@ const BundleSource& GameSource()
     static const BundleSource source = [] {
         BundleSource bundle;
         std::vector<std::string> errors;
-        EXPECT_TRUE(LoadBundleSource(VELTO_GAME_SOURCES "/bundle.txt", bundle, errors))
+        EXPECT_TRUE(LoadBundleSource(VELTO_GAME_SOURCES + "/bundle.txt", bundle, errors))
             << (errors.empty() ? "" : errors[0]);
         return bundle;
     }();
@@ -188,7 +189,7 @@ TEST(GameBundleTests, TheExplosionsNamesAreTheBundlesAndTheScripts)
                              "Distortion"}) {
         SCOPED_TRACE(part);
         ASSERT_EQ(names.count(part), 1u);
-        const std::string text = ReadText(VELTO_GAME_NAMES "/../Assembly-CSharp/" + names.at(part) + ".cs");
+        const std::string text = ReadText(VELTO_GAME_NAMES + "/../Assembly-CSharp/" + names.at(part) + ".cs");
         EXPECT_NE(text.find("public class " + names.at(part) + " : "), std::string::npos) << names.at(part);
     }
     EXPECT_EQ(names.at("CopySuffix"), "(Clone)");
@@ -283,7 +284,7 @@ TEST(GameBundleTests, TheMenuOpensTheFrontEndsScreens)
         Testing::TemporaryDirectory home;
         Testing::TemporaryDirectory output;
         const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "280", "--touch-script",
-                                         std::string(VELTO_GAME_SOURCES "/frontend/") + c.touches, "--output",
+                                         std::string(VELTO_GAME_SOURCES + "/frontend/") + c.touches, "--output",
                                          output.Path(), VELTO_GAME_BUNDLE},
                                         "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
         ASSERT_EQ(run.status, 0) << run.output;
@@ -306,7 +307,7 @@ TEST(GameBundleTests, TheResourcePathsGiveTheExplosionsTextures)
     Testing::InitializeObjectModelForTests();
     Testing::ConsoleCapture capture;
     const std::string baseFolder = GetBaseFolderPath();
-    SetBaseFolderPath(VELTO_GAME_BUNDLE "/Data");
+    SetBaseFolderPath(VELTO_GAME_BUNDLE + "/Data");
     PathNamePersistentManager persistent(4);
     std::vector<int32_t> localIDs;
     {

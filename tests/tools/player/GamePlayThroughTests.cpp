@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // The game bundle played through headless as tools/run-game plays it
 // (content/game/play-through.touches, 30 frames a second, seed 7, no saved
@@ -45,7 +46,7 @@ PlayerRun PlayThrough(int frames, const Testing::TemporaryDirectory& output,
 {
     Testing::TemporaryDirectory home;
     return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", std::to_string(frames),
-                      "--touch-script", VELTO_GAME_SOURCES "/" + touches, "--output", output.Path(),
+                      "--touch-script", VELTO_GAME_SOURCES + "/" + touches, "--output", output.Path(),
                       VELTO_GAME_BUNDLE},
                      "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "' XDG_DATA_HOME='" + home.Path() +
                          "'");

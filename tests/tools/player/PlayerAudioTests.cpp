@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -23,6 +23,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -35,7 +36,7 @@ void WriteBundleWithManagers(const std::string& bundle, const std::vector<ClassI
 {
     Testing::InitializeObjectModelForTests();
     fs::create_directories(bundle + "/Data");
-    fs::copy(VELTO_DEMO_BUNDLE "/Data/Managed", bundle + "/Data/Managed", fs::copy_options::recursive);
+    fs::copy(VELTO_DEMO_BUNDLE + "/Data/Managed", bundle + "/Data/Managed", fs::copy_options::recursive);
     std::vector<Object*> objects;
     for (const ClassID classID : managerClasses) {
         Object* object = CreateObjectOfClass(classID);

@@ -29,6 +29,7 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {
@@ -81,7 +82,8 @@ public:
         : m_OutputFile(outputFile)
     {
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(VELTO_PLAYER_PATH));
+        const std::string player = VELTO_PLAYER_PATH;
+        argv.push_back(const_cast<char*>(player.c_str()));
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -90,7 +92,7 @@ public:
             const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
-            execv(VELTO_PLAYER_PATH, argv.data());
+            execv(player.c_str(), argv.data());
             _exit(127);
         }
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // Runs the velto-player executable (VELTO_PLAYER_PATH) for the player's tests.
 namespace Velto {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -18,6 +18,7 @@
 #include <string>
 #include <cstring>
 #include <vector>
+#include "Support/TestPaths.h"
 
 using namespace Velto;
 using Velto::Testing::Bytes;

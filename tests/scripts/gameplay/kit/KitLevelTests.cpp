@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // The control kit's levels of the game bundle, each run headless with a probe
 // beside it and a touch script: the probes check the scripts' rules and log
@@ -20,10 +21,10 @@ namespace {
 // Runs the probe bundle with the touch script (a file of this folder) at a
 // fixed 30 frames a second and a fixed seed, without writing frames; the
 // probe quits when it is done. The output holds the log.
-PlayerRun RunKitLevel(const char* bundle, const char* touches)
+PlayerRun RunKitLevel(const std::string& bundle, const char* touches)
 {
     return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "900", "--touch-script",
-                      std::string(VELTO_KIT_SOURCES "/") + touches, bundle});
+                      std::string(VELTO_KIT_SOURCES + "/") + touches, bundle});
 }
 
 std::vector<std::string> ProbeLines(const std::string& log, const std::string& prefix)

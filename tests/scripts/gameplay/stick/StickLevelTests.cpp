@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // The control kit's stick levels, each run headless with a probe beside it
 // and a touch script (a file of this folder): the probe logs the joysticks'
@@ -140,9 +141,9 @@ PlayerRun RunStickLevel(const std::string& kind, const std::vector<std::string>&
 {
     Testing::TemporaryDirectory home;
     std::vector<std::string> arguments = {"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "600",
-                                          "--touch-script", std::string(VELTO_STICK_SOURCES "/") + kind + "-touches.txt"};
+                                          "--touch-script", std::string(VELTO_STICK_SOURCES + "/") + kind + "-touches.txt"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    arguments.push_back(std::string(VELTO_STICK_BUNDLES "/") + kind + "-bundle");
+    arguments.push_back(std::string(VELTO_STICK_BUNDLES + "/") + kind + "-bundle");
     return RunPlayer(arguments, "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
 }
 
@@ -596,8 +597,8 @@ TEST(StickLevelTests, HeldStickDrawsItsThumbUnderTheFinger)
     Testing::TemporaryDirectory output;
     Testing::TemporaryDirectory home;
     const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "18", "--output",
-                                     output.Path(), "--touch-script", VELTO_STICK_SOURCES "/thumb-touches.txt",
-                                     VELTO_STICK_BUNDLES "/thirdperson-bundle"},
+                                     output.Path(), "--touch-script", VELTO_STICK_SOURCES + "/thumb-touches.txt",
+                                     VELTO_STICK_BUNDLES + "/thirdperson-bundle"},
                                     "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
     ASSERT_EQ(run.status, 0) << run.output;
     Testing::DecodedPng rest;
@@ -607,7 +608,7 @@ TEST(StickLevelTests, HeldStickDrawsItsThumbUnderTheFinger)
     ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00018.png", held, error)) << error;
     ASSERT_EQ(held.width, 480);
     ASSERT_EQ(held.height, 320);
-    std::filesystem::copy_file(output / "frame-00018.png", VELTO_STICK_BUNDLES "/held-stick.png",
+    std::filesystem::copy_file(output / "frame-00018.png", VELTO_STICK_BUNDLES + "/held-stick.png",
                                std::filesystem::copy_options::overwrite_existing);
 
     // The thumb's middle and a point on its rim, at rest and held.

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // The game's touch buttons and level flow, run headless by the player with
 // touch scripts: the buttons level's probe logs what the buttons show and
@@ -87,7 +88,7 @@ const std::string& ButtonsLog()
 {
     static const std::string log = [] {
         const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "300",
-                                         "--touch-script", VELTO_TOUCH_SOURCES "/buttons-touches.txt",
+                                         "--touch-script", VELTO_TOUCH_SOURCES + "/buttons-touches.txt",
                                          VELTO_TOUCH_BUTTONS_BUNDLE});
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
@@ -260,7 +261,7 @@ const FlowRun& TheFlowRun()
             << "VeltoPlayerPrefs 1\ni progress 1\ni score 40\ni stage 5\n";
         FlowRun result;
         result.run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "600", "--touch-script",
-                                VELTO_TOUCH_SOURCES "/flow-touches.txt", VELTO_TOUCH_FLOW_BUNDLE},
+                                VELTO_TOUCH_SOURCES + "/flow-touches.txt", VELTO_TOUCH_FLOW_BUNDLE},
                                "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
         result.prefs = ReadText(home.Path() + "/velto/velto-player.prefs");
         result.scores = ReadText(home.Path() + "/velto/velto-player.prefs.scores");
@@ -467,7 +468,7 @@ TEST(TouchLevelTests, TheMenuShowsItsButtonsAndTheDialogOpensOverIt)
     TemporaryDirectory home;
     TemporaryDirectory output;
     const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "122",
-                                     "--touch-script", VELTO_TOUCH_SOURCES "/flow-touches.txt", "--output",
+                                     "--touch-script", VELTO_TOUCH_SOURCES + "/flow-touches.txt", "--output",
                                      output.Path(), VELTO_GAME_BUNDLE},
                                     "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
     ASSERT_EQ(run.status, 0) << run.output;

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "Support/TestPaths.h"
 
 // The game's first-person level (content/game/firstperson.scene), played
 // headless by the player at a fixed 30 frames a second with a seeded random
@@ -69,7 +70,7 @@ constexpr double kFrame = 1.0 / 30.0;
 // The string constants of FirstPersonNames whose names end with the suffix.
 std::vector<std::string> FirstPersonNames(const std::string& suffix)
 {
-    const std::string text = ReadText(VELTO_GAME_NAMES "/FirstPersonNames.cs");
+    const std::string text = ReadText(VELTO_GAME_NAMES + "/FirstPersonNames.cs");
     std::vector<std::string> values;
     const std::regex constant("const string (\\w+" + suffix + ") = \"([^\"]*)\";");
     for (auto match = std::sregex_iterator(text.begin(), text.end(), constant); match != std::sregex_iterator();
@@ -83,12 +84,12 @@ std::vector<std::string> FirstPersonNames(const std::string& suffix)
 // its defaults) and its cursor-release key is a key name.
 TEST(FirstPersonLevelTests, TheScriptsNamesAreTheLevelsNames)
 {
-    const std::string rig = ReadText(VELTO_GAME_SOURCES "/meshes/camera-gun.scene");
+    const std::string rig = ReadText(VELTO_GAME_SOURCES + "/meshes/camera-gun.scene");
     const std::vector<std::string> clips = FirstPersonNames("Animation");
     EXPECT_EQ(clips.size(), 5u);
     for (const std::string& clip : clips)
         EXPECT_NE(rig.find("\nclip " + clip + "\n"), std::string::npos) << clip;
-    EXPECT_NE(ReadText(VELTO_GAME_SOURCES "/firstperson.scene").find("include meshes/camera-gun.scene"),
+    EXPECT_NE(ReadText(VELTO_GAME_SOURCES + "/firstperson.scene").find("include meshes/camera-gun.scene"),
               std::string::npos);
 
     Testing::InitializeObjectModelForTests();
