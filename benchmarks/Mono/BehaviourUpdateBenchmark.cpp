@@ -3,6 +3,7 @@
 // method's unmanaged entry, the way the pass calls them. The difference is
 // what the behaviour list, the lifecycle checks and the exception guard cost
 // per call.
+#include "Support/TestPaths.h"
 #include "benchmarks/Mono/BenchmarkScriptHost.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
@@ -21,7 +22,6 @@
 
 #include <cstdlib>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 

@@ -42,6 +42,7 @@
 //                        from the frame its menu part starts)
 //   --minutes M          the long play's game time (10); 2 for a quick run
 //                        (shorter runs have overlapping first and last minutes)
+#include "Support/TestPaths.h"
 #include "tests/Support/TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
@@ -63,7 +64,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-#include "Support/TestPaths.h"
 
 extern char** environ;
 

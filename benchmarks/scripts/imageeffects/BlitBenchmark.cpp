@@ -4,6 +4,7 @@
 // program into an 8 x 8 framebuffer object. The difference is what the
 // script call, the blit's matrices and pass set-up and the immediate-mode
 // quad cost per blit.
+#include "Support/TestPaths.h"
 #include "benchmarks/Mono/BenchmarkScriptHost.h"
 #include "benchmarks/scripts/imageeffects/RawEffectProgram.h"
 
@@ -23,7 +24,6 @@
 #include <string>
 
 #include <GLES2/gl2.h>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 

@@ -4,6 +4,7 @@
 // same GLSL programs, uniforms and texture sizes. The difference is what the
 // script, the temporary texture pool, the materials' property sheets and the
 // blits' set-up cost per frame.
+#include "Support/TestPaths.h"
 #include "benchmarks/Mono/BenchmarkScriptHost.h"
 #include "benchmarks/scripts/imageeffects/RawEffectProgram.h"
 
@@ -29,7 +30,6 @@
 #include <string>
 
 #include <GLES2/gl2.h>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 

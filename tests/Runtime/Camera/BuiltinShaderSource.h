@@ -3,10 +3,10 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/File.h"
+#include "Support/TestPaths.h"
 
 #include <map>
 #include <string>
-#include "Support/TestPaths.h"
 
 namespace Velto::Testing {
 

@@ -4,6 +4,7 @@
 // camera's render) into the picture, which is read back.
 #include "Runtime/Camera/DepthTextureDecode.h"
 #include "DepthSceneTestSupport.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/File.h"
 #include "RenderTestSupport.h"
 #include "Support/GlesDeviceTarget.h"
+#include "Support/TestPaths.h"
 #include "Support/TextTestFont.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include <array>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

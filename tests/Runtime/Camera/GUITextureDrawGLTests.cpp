@@ -14,12 +14,12 @@
 #include "Runtime/Utilities/File.h"
 #include "RenderTestSupport.h"
 #include "Support/GlesDeviceTarget.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/File.h"
 #include "RenderTestSupport.h"
 #include "Support/GlesDeviceTarget.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,6 @@
 #include <cstdlib>
 #include <map>
 #include <string>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Texture2D.h"
+#include "Support/TestPaths.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -21,7 +22,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 using namespace Velto;
 using Velto::Testing::ConsoleCapture;

@@ -1,4 +1,5 @@
 #include "Runtime/Layers/LayerOrder.h"
+#include "Support/TestPaths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 using namespace Velto;
 

@@ -1,4 +1,5 @@
 #include "MonoTestEnvironment.h"
+#include "Support/TestPaths.h"
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Export/RegisterStaticModules.h"
@@ -15,7 +16,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include "Support/TestPaths.h"
 
 // The script host's own tests use TestScripts.dll; other binaries name theirs.
 #ifndef VELTO_TEST_SCRIPT_ASSEMBLY

@@ -14,13 +14,13 @@
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SceneFileBytes.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -7,6 +7,7 @@
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
 #include "MonoTestHelpers.h"
+#include "Support/TestPaths.h"
 
 #include "External/shadertext/Library/properties.h"
 #include "External/shadertext/Library/texenv.h"
@@ -55,7 +56,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include "Support/TestPaths.h"
 
 namespace Velto::Testing {
 namespace {

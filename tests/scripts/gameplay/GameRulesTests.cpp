@@ -8,6 +8,7 @@
 #include "Runtime/Mono/NativeEntryPoints.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // The game's rule scenarios (scripts/*.cs), played by the player itself in
 // this process on the rules bundle: GameRuleRunner runs every rule frame by

@@ -4,6 +4,7 @@
 // passes and values of their blits through the blit trace, the texture
 // settings they leave behind and their device checks at Start.
 #include "EffectTraceTestSupport.h"
+#include "Support/TestPaths.h"
 
 #include "Runtime/Camera/CameraServices.h"
 
@@ -11,7 +12,6 @@
 #include <regex>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

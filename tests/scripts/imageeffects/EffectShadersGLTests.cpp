@@ -9,13 +9,13 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/Matrix4x4.h"
 #include "Runtime/Utilities/Vector3.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -6,6 +6,7 @@
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
 #include "MonoTestHelpers.h"
+#include "Support/TestPaths.h"
 
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -36,7 +37,6 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto::Testing {
 

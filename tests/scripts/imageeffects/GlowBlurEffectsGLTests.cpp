@@ -3,6 +3,7 @@
 // the formulas their shaders document.
 #include "BehaviourTestSupport.h"
 #include "MonoTestHelpers.h"
+#include "Support/TestPaths.h"
 
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -30,7 +31,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

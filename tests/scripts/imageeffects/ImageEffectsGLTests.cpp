@@ -4,6 +4,7 @@
 // the ramps it bakes.
 #include "BehaviourTestSupport.h"
 #include "MonoTestHelpers.h"
+#include "Support/TestPaths.h"
 
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -26,7 +27,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

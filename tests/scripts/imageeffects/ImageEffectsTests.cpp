@@ -5,6 +5,7 @@
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
 #include "MonoTestHelpers.h"
+#include "Support/TestPaths.h"
 
 #include "External/shadertext/Library/intshader.h"
 #include "External/shadertext/Library/properties.h"
@@ -33,7 +34,6 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -7,6 +7,7 @@
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
 #include "MonoTestHelpers.h"
+#include "Support/TestPaths.h"
 
 #include "BundleBuilder.h"
 #include "External/shadertext/Library/parser.h"
@@ -48,7 +49,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto::Testing {
 namespace {

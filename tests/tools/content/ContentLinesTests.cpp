@@ -1,6 +1,7 @@
 #include "BundleBuilder.h"
 #include "ContentSource.h"
 #include "SceneLineReader.h"
+#include "Support/TestPaths.h"
 
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Utilities/GUID.h"
@@ -19,7 +20,6 @@
 #include <regex>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // The content tool's lines of game content: prefabs, asset fields of every
 // kind, user tags and layers, resources, skins and fonts, includes and level

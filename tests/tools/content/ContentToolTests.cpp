@@ -1,5 +1,6 @@
 #include "BundleBuilder.h"
 #include "ContentSource.h"
+#include "Support/TestPaths.h"
 #include "WebStreamPacker.h"
 
 #include "Runtime/Animation/AnimationClip.h"
@@ -36,7 +37,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

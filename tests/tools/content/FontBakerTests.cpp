@@ -2,6 +2,7 @@
 // pixels in an alpha atlas, loaded into a glyph-table font; and the baked font
 // in the demo bundle's built-in resources.
 #include "FontBaker.h"
+#include "Support/TestPaths.h"
 
 #include "Runtime/BaseClasses/ObjectTypes.h"
 #include "SerializedFileInspector.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <string>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -1,4 +1,5 @@
 #include "MeshSource.h"
+#include "Support/TestPaths.h"
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -19,7 +20,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // The game's generated meshes (content/game/meshes, written by
 // tools/content/make-game-meshes.py): every mesh file reads, the enemy's has

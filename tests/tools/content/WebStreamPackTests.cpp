@@ -1,4 +1,5 @@
 #include "BundleBuilder.h"
+#include "Support/TestPaths.h"
 #include "WebStreamPacker.h"
 
 #include "Runtime/Misc/RegisterClassTypes.h"
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include <lzma.h>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -1,4 +1,5 @@
 #include "ContentSource.h"
+#include "Support/TestPaths.h"
 
 #include "Support/PngDecoder.h"
 #include "Support/TemporaryDirectory.h"
@@ -12,7 +13,6 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // The arena of the game bundle (content/game): the names the game's scripts
 // find in a playing level are there, the arena-first bundle keeps the game

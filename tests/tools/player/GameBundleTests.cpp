@@ -1,4 +1,5 @@
 #include "ContentSource.h"
+#include "Support/TestPaths.h"
 
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -26,7 +27,6 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // The game bundle (content/game): its names agree with the scripts' name
 // classes, its resources are found by path, and the player runs it

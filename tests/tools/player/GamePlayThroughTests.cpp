@@ -1,4 +1,5 @@
 #include "Support/TemporaryDirectory.h"
+#include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // The game bundle played through headless as tools/run-game plays it
 // (content/game/play-through.touches, 30 frames a second, seed 7, no saved
@@ -40,14 +40,14 @@ std::vector<std::string> ScriptLines(const std::string& log)
 }
 
 // A touch script of the game's sources (the play-through by default) played
-// with preferences of its own, its frames and log written to output.
-PlayerRun PlayThrough(int frames, const Testing::TemporaryDirectory& output,
-                      const std::string& touches = "play-through.touches")
+// with preferences of its own; its log is the run's output. No frames are
+// written: the stories are told by the log alone, and writing thousands of
+// PNG files would take a third of the run.
+PlayerRun PlayThrough(int frames, const std::string& touches = "play-through.touches")
 {
     Testing::TemporaryDirectory home;
     return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", std::to_string(frames),
-                      "--touch-script", VELTO_GAME_SOURCES + "/" + touches, "--output", output.Path(),
-                      VELTO_GAME_BUNDLE},
+                      "--touch-script", VELTO_GAME_SOURCES + "/" + touches, VELTO_GAME_BUNDLE},
                      "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "' XDG_DATA_HOME='" + home.Path() +
                          "'");
 }
@@ -99,18 +99,16 @@ void ExpectStory(const std::string& log, const StoryStep* steps, size_t count)
 
 TEST(GamePlayThroughTests, TheLogTellsThePlayThroughInOrder)
 {
-    Testing::TemporaryDirectory output;
-    const PlayerRun run = PlayThrough(kPlayThroughFrames, output);
+    const PlayerRun run = PlayThrough(kPlayThroughFrames);
     ASSERT_EQ(run.status, 0) << run.output;
-    ExpectStory(ReadText(output / "player.log"), kStory, std::size(kStory));
+    ExpectStory(run.output, kStory, std::size(kStory));
 }
 
 TEST(GamePlayThroughTests, TheStickFireRunKillsWithTheStick)
 {
-    Testing::TemporaryDirectory output;
-    const PlayerRun run = PlayThrough(kStickFireFrames, output, "stick-fire.touches");
+    const PlayerRun run = PlayThrough(kStickFireFrames, "stick-fire.touches");
     ASSERT_EQ(run.status, 0) << run.output;
-    ExpectStory(ReadText(output / "player.log"), kStickFireStory, std::size(kStickFireStory));
+    ExpectStory(run.output, kStickFireStory, std::size(kStickFireStory));
 }
 
 // Two runs with the same seed and touches, past the first kills and the
@@ -119,10 +117,9 @@ TEST(GamePlayThroughTests, TwoRunsWithTheSameSeedLogAlike)
 {
     std::vector<std::string> runs[2];
     for (std::vector<std::string>& lines : runs) {
-        Testing::TemporaryDirectory output;
-        const PlayerRun run = PlayThrough(kRepeatFrames, output);
+        const PlayerRun run = PlayThrough(kRepeatFrames);
         ASSERT_EQ(run.status, 0) << run.output;
-        lines = ScriptLines(ReadText(output / "player.log"));
+        lines = ScriptLines(run.output);
     }
     EXPECT_GT(runs[0].size(), 10u) << "the runs end before their first kills";
     EXPECT_EQ(runs[0], runs[1]);

@@ -1,5 +1,6 @@
 // The player's audio outputs on the demo bundle, headless and unpaced.
 #include "Support/TemporaryDirectory.h"
+#include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -8,6 +8,7 @@
 #include "Support/PngDecoder.h"
 #include "Support/StoredTexturePatch.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

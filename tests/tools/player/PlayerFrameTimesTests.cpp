@@ -2,6 +2,7 @@
 // frame of stage times that fit in their frame, and a file that cannot be
 // created stops the run before the engine starts.
 #include "Support/TemporaryDirectory.h"
+#include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

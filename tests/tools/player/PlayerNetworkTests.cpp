@@ -6,6 +6,7 @@
 // clone's scripts ran.
 #include "PlayerRun.h"
 #include "../../Runtime/Network/NetworkTestSupport.h"
+#include "Support/TestPaths.h"
 
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -29,7 +30,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

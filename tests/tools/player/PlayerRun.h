@@ -1,5 +1,6 @@
 #pragma once
 #include "Support/TemporaryDirectory.h"
+#include "Support/TestPaths.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -7,7 +8,6 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // Runs the velto-player executable (VELTO_PLAYER_PATH) for the player's tests.
 namespace Velto {

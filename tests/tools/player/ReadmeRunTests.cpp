@@ -3,6 +3,7 @@
 // a run of the player on the demo bundle.
 #include "Support/PngDecoder.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include "Support/TestPaths.h"
 
 namespace Velto {
 namespace {

@@ -1,4 +1,5 @@
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
+#include "Support/TestPaths.h"
 
 #include "MeshTestSupport.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -18,7 +19,6 @@
 #include <string>
 #include <cstring>
 #include <vector>
-#include "Support/TestPaths.h"
 
 using namespace Velto;
 using Velto::Testing::Bytes;

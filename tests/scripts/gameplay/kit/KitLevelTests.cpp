@@ -1,4 +1,5 @@
 #include "PlayerRun.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // The control kit's levels of the game bundle, each run headless with a probe
 // beside it and a touch script: the probes check the scripts' rules and log

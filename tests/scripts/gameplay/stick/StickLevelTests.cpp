@@ -1,5 +1,6 @@
 #include "PlayerRun.h"
 #include "Support/PngDecoder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // The control kit's stick levels, each run headless with a probe beside it
 // and a touch script (a file of this folder): the probe logs the joysticks'

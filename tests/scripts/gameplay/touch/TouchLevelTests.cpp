@@ -1,4 +1,5 @@
 #include "PlayerRun.h"
+#include "Support/TestPaths.h"
 
 #include "Support/PngDecoder.h"
 #include "Support/TemporaryDirectory.h"
@@ -13,7 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // The game's touch buttons and level flow, run headless by the player with
 // touch scripts: the buttons level's probe logs what the buttons show and

@@ -3,6 +3,7 @@
 #include "Runtime/Input/KeyNames.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Support/TestPaths.h"
 
 // The game's first-person level (content/game/firstperson.scene), played
 // headless by the player at a fixed 30 frames a second with a seeded random
