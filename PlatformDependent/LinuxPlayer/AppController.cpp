@@ -284,9 +284,8 @@ bool AppController::StartNetworking()
 void AppController::InstallHooks()
 {
     SetOpenMainWindowFunction(&OpenMainWindowThroughShell);
-    // What the platform layer asks of the player and the shell.
+    // What the platform layer's surface asks of the shell.
     PlatformModule platform = GetEngineModules().platform;
-    platform.setPlayerPause = [](int runState) { SetPlayerPause(runState); };
     platform.hasGLExtension = &HasGLExtension;
     platform.getMSAASampleCount = &GetMSAASampleCount;
     platform.setScreenScale = &SetScreenScale;

@@ -2,13 +2,9 @@
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
-#include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
-#include "PlatformDependent/LinuxPlayer/OpenURL.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
-#include "PlatformDependent/LinuxPlayer/ScreenManagerIPhone.h"
-#include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/BaseClasses/EngineModules.h"
-#include "Runtime/Misc/ProjectSettings.h"
 
 namespace Velto {
 
@@ -89,41 +85,12 @@ bool LinuxPlatformServices::SavePreferences()
 
 namespace {
 
-void OpenKeyboardFromScript(int keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
-                            const std::string& text, const std::string& placeholder)
-{
-    OpenKeyboard(keyboardType, autocorrection, multiline, secure, alert, text, placeholder);
-}
-
-// The touch table, the accelerometer, the on-screen keyboard and URL opening
-// of this platform.
-bool AudioOverridesOtherMusic()
-{
-    const PlayerSettings* const settings = GetPlayerSettings();
-    return settings != nullptr && settings->overrideIPodMusic;
-}
-
+// What the surface asks of the shell, until the shell installs its answers:
+// the current context's extensions and glFinish; the rest as the null module.
 PlatformModule MakeLinuxPlatformModule()
 {
     PlatformModule platform;
     platform.implementation = "Linux player";
-    platform.getTouchCount = &GetTouchCount;
-    platform.getTouch = &GetTouch;
-    platform.getAcceleration = &GetAcceleration;
-    platform.getDeviceOrientation = &GetDeviceOrientation;
-    platform.resetInputState = &ResetInputState;
-    platform.openKeyboard = &OpenKeyboardFromScript;
-    platform.getKeyboardText = &GetKeyboardText;
-    platform.isKeyboardDone = &IsKeyboardDone;
-    platform.hideKeyboardIfOpen = &HideKeyboardIfOpen;
-    platform.openURL = &OpenURL;
-    platform.getCopyBuffer = &GetCopyBuffer;
-    platform.setCopyBuffer = &SetCopyBuffer;
-    platform.audioOverridesOtherMusic = &AudioOverridesOtherMusic;
-    platform.createScreenManager = []() -> ScreenManager* { return new ScreenManagerIPhone(); };
-    // Until the shell installs the player's answers: the device clock, the
-    // current context's extensions and glFinish; the rest as the null module.
-    platform.getRealTime = [] { return GetElapsedRealTime(); };
     platform.hasGLExtension = &HasCurrentContextGLExtension;
     platform.finishRenderingOnDevice = &FinishCurrentContext;
     return platform;
@@ -135,6 +102,7 @@ void InstallLinuxPlatformServices()
 {
     static LinuxPlatformServices services;
     SetPlatformServices(&services);
+    SetPlatformFacts(&GetLinuxPlatformFacts());
     InstallPlatformModule(MakeLinuxPlatformModule());
 }
 

@@ -3,10 +3,11 @@
 
 // The engine's platform services on Linux: the device services
 // (DeviceServices.h) and the preferences store (PlayerPrefs.h). The player,
-// the tools and the tests install it before the engine starts.
+// the tools and the tests install it before the engine starts. Not final:
+// tests derive from it to set the clock.
 namespace Velto {
 
-class LinuxPlatformServices final : public PlatformServices {
+class LinuxPlatformServices : public PlatformServices {
 public:
     const char* GetName() const override { return "LinuxPlatformServices"; }
     double GetElapsedRealTime() override;
@@ -27,8 +28,9 @@ public:
 };
 
 // Installs one process-wide LinuxPlatformServices with SetPlatformServices.
-// Installs these services and the platform module of the engine's module
-// record (touches, sensors, the on-screen keyboard, URL opening).
+// Installs these services, the platform facts (LinuxPlatformFacts: touches,
+// sensors, the on-screen keyboard, URL opening) and the platform module of the
+// engine's module record.
 void InstallLinuxPlatformServices();
 
 } // namespace Velto

@@ -1,7 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/MoviePlayerContext.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 namespace Velto {
 
@@ -9,6 +9,7 @@ namespace {
 
 bool g_MoviePlaying = false;
 double g_LastMovieEndTime = 0.0;
+bool g_SystemRotationAllowed = false;
 
 } // namespace
 
@@ -47,11 +48,16 @@ double MoviePlayerContext::GetLastMovieEndTime()
     return g_LastMovieEndTime;
 }
 
+bool MoviePlayerContext::IsSystemRotationAllowed()
+{
+    return g_SystemRotationAllowed;
+}
+
 void MoviePlayerContext::InitAndPlay(const std::string& url, const ColorRGBAf& backgroundColor, int movieControlMode,
                                      int scalingMode, bool cancelOnTouch)
 {
     g_MoviePlaying = true;
-    GetEngineModules().platform.setPlayerPause(kPlayerPausedState);
+    SetPlayerPause(kPlayerPausedState);
     m_URL = url;
     m_BackgroundColor = backgroundColor;
     m_MovieControlMode = movieControlMode;
@@ -64,8 +70,8 @@ void MoviePlayerContext::ActuallyStartTheMovie()
 {
     m_HasMovie = true;
     if (m_CancelOnTouch)
-        m_AuxView = std::make_unique<CancelMovieView>(*this, GetEngineModules().platform.getRealTime());
-    GetEngineModules().platform.setSystemRotationAllowed(true);
+        m_AuxView = std::make_unique<CancelMovieView>(*this, GetPlatformServices().GetElapsedRealTime());
+    g_SystemRotationAllowed = true;
 }
 
 void MoviePlayerContext::PlaybackDidFinish()
@@ -84,8 +90,8 @@ void MoviePlayerContext::Finish()
 {
     m_AuxView.reset();
     m_HasMovie = false;
-    GetEngineModules().platform.setPlayerPause(kPlayerRunningState);
-    g_LastMovieEndTime = GetEngineModules().platform.getRealTime();
+    SetPlayerPause(kPlayerRunningState);
+    g_LastMovieEndTime = GetPlatformServices().GetElapsedRealTime();
     g_MoviePlaying = false;
 }
 

@@ -52,6 +52,8 @@ public:
     static bool IsPlaying();
     // Real time (seconds) the last movie ended; 0 before any.
     static double GetLastMovieEndTime();
+    // Set once a movie is up: the system may rotate the view from then on.
+    static bool IsSystemRotationAllowed();
 
     bool HasMovie() const { return m_HasMovie; }
     const std::string& GetURL() const { return m_URL; }

@@ -1,6 +1,5 @@
 #include "PlatformDependent/LinuxPlayer/WebViewController.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Misc/Player.h"
 
 namespace Velto {
@@ -52,7 +51,7 @@ void WebViewController::Load(const std::string& url)
     m_WebView.onScreen = true;
     m_CloseButton.onScreen = true;
     g_StatusBarShown = true;
-    GetEngineModules().platform.setPlayerPause(kPlayerPausedState);
+    SetPlayerPause(kPlayerPausedState);
     m_WebView.requestURL = url;
     m_WebView.pageHTML.clear();
 }
@@ -61,7 +60,7 @@ void WebViewController::Action()
 {
     RemoveFromScreen();
     g_StatusBarShown = false;
-    GetEngineModules().platform.setPlayerPause(kPlayerRunningState);
+    SetPlayerPause(kPlayerRunningState);
 }
 
 void WebViewController::WebViewDidFailLoadWithError(std::string_view description)

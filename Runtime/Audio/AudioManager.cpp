@@ -8,10 +8,10 @@
 #include "Runtime/Audio/Kit/AudioSink.h"
 #include "Runtime/Audio/Kit/SoftwareSystem.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -76,7 +76,7 @@ static_assert(sizeof(SessionData) == 8);
 
 SessionData MakeSessionData()
 {
-    const bool overrideMusic = GetEngineModules().platform.audioOverridesOtherMusic();
+    const bool overrideMusic = GetPlatformFacts().AudioOverridesOtherMusic();
     return SessionData {overrideMusic ? 2 : 1, 0, static_cast<uint8_t>(overrideMusic ? 0 : 1), {0, 0}};
 }
 

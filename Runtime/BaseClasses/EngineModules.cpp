@@ -123,23 +123,6 @@ void InstallGUIModule(const GUIModule& module)
 void InstallPlatformModule(const PlatformModule& module)
 {
     PlatformModule& slot = Modules().platform = module;
-    VELTO_KEEP_ENTRY(slot, getTouchCount, "platform");
-    VELTO_KEEP_ENTRY(slot, getTouch, "platform");
-    VELTO_KEEP_ENTRY(slot, getAcceleration, "platform");
-    VELTO_KEEP_ENTRY(slot, getDeviceOrientation, "platform");
-    VELTO_KEEP_ENTRY(slot, resetInputState, "platform");
-    VELTO_KEEP_ENTRY(slot, openKeyboard, "platform");
-    VELTO_KEEP_ENTRY(slot, getKeyboardText, "platform");
-    VELTO_KEEP_ENTRY(slot, isKeyboardDone, "platform");
-    VELTO_KEEP_ENTRY(slot, hideKeyboardIfOpen, "platform");
-    VELTO_KEEP_ENTRY(slot, openURL, "platform");
-    VELTO_KEEP_ENTRY(slot, getCopyBuffer, "platform");
-    VELTO_KEEP_ENTRY(slot, setCopyBuffer, "platform");
-    VELTO_KEEP_ENTRY(slot, audioOverridesOtherMusic, "platform");
-    VELTO_KEEP_ENTRY(slot, createScreenManager, "platform");
-    VELTO_KEEP_ENTRY(slot, setPlayerPause, "platform");
-    VELTO_KEEP_ENTRY(slot, setSystemRotationAllowed, "platform");
-    VELTO_KEEP_ENTRY(slot, getRealTime, "platform");
     VELTO_KEEP_ENTRY(slot, showSystemKeyboard, "platform");
     VELTO_KEEP_ENTRY(slot, hideSystemKeyboard, "platform");
     VELTO_KEEP_ENTRY(slot, hasGLExtension, "platform");
@@ -187,7 +170,7 @@ std::vector<std::string> DescribeNullEngineModules()
         {modules.particles.implementation, "particles (null particles module)"},
         {modules.skinning.implementation, "skinned meshes (null skinning module)"},
         {modules.gui.implementation, "the GUI and text meshes (null GUI module)", modules.gui.notBuiltYet},
-        {modules.platform.implementation, "touches, sensors, the on-screen keyboard and URL opening (null platform module)"},
+        {modules.platform.implementation, "the system keyboard and the shell's surface answers (null platform module)"},
     };
     std::vector<std::string> result;
     for (const ModuleLine& line : lines) {

@@ -16,10 +16,8 @@ class GameObject;
 class Object;
 class Transform;
 struct Quaternionf;
-struct Touch;
 class LightmapSettings;
 class Renderer;
-class ScreenManager;
 
 // The engine's modules: which implementation serves each call one subsystem
 // makes into another. The record lives here, below every subsystem, and each
@@ -161,57 +159,12 @@ struct GUIModule {
     void (*queueGUIEvent)(const TouchGUIEvent& event) = [](const TouchGUIEvent&) {};
 };
 
-// The platform's input devices, on-screen keyboard, URL opening and audio
-// session, as the engine bindings and the player use them. The null
-// implementation has no touches, no acceleration, an unknown orientation, a
-// keyboard that never opens, opens no URL and mixes its audio with other
-// programs' music.
+// What the platform layer's own code (the on-screen keyboard and the
+// surface) asks of the SDL input translator and the shell. The shell fills
+// these in at start-up on top of the platform's answers; the device facts the
+// engine asks of the platform are PlatformFacts.
 struct PlatformModule {
     const char* implementation = nullptr;
-    // ---- Touches and sensors ----
-    // Touches updated in the latest input frame; the index-th of them (false
-    // when there are fewer).
-    int (*getTouchCount)() = [] { return 0; };
-    bool (*getTouch)(int index, Touch& outTouch) = [](int, Touch&) { return false; };
-    Vector3f (*getAcceleration)() = [] { return Vector3f(0.0f, 0.0f, 0.0f); };
-    // 0 unknown, 1-4 as the screen orientations, 5 face up, 6 face down.
-    int (*getDeviceOrientation)() = [] { return 0; };
-    // Touches and acceleration reset (player clean-up).
-    void (*resetInputState)() = [] {};
-    // ---- On-screen keyboard ----
-    void (*openKeyboard)(int keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
-                         const std::string& text, const std::string& placeholder) =
-        [](int, bool, bool, bool, bool, const std::string&, const std::string&) {};
-    std::string (*getKeyboardText)() = [] { return std::string(); };
-    bool (*isKeyboardDone)() = [] { return false; };
-    // A level switch closes the keyboard when it is open.
-    void (*hideKeyboardIfOpen)() = [] {};
-    // ---- URLs ----
-    void (*openURL)(const char* url) = [](const char*) {};
-    // ---- Copy buffer ----
-    // The process-wide text that GUI text editing copies and pastes (not the
-    // system pasteboard); the null implementation keeps none.
-    std::string (*getCopyBuffer)() = [] { return std::string(); };
-    void (*setCopyBuffer)(const std::string& text) = [](const std::string&) {};
-    // ---- Audio session ----
-    // True when the game's audio silences the music of other programs (the
-    // player settings' "Override IPod Music"); the null implementation mixes.
-    bool (*audioOverridesOtherMusic)() = [] { return false; };
-    // ---- Screen ----
-    // A new screen manager of this platform (engine initialisation owns it);
-    // the null implementation makes none and the engine uses the headless base.
-    ScreenManager* (*createScreenManager)() = []() -> ScreenManager* { return nullptr; };
-
-    // What the platform layer's own code (touches, movies, web views, the
-    // on-screen keyboard and surface) asks of the player and its shell. The
-    // shell fills these in at start-up on top of the platform's answers.
-    // ---- Player ----
-    // Moves the player between running and paused (0 running, 2 paused).
-    void (*setPlayerPause)(int runState) = [](int) {};
-    // Lets the system rotate the view while a movie is up.
-    void (*setSystemRotationAllowed)(bool allowed) = [](bool) {};
-    // Real time in seconds; the null implementation's clock stands at 0.
-    double (*getRealTime)() = [] { return 0.0; };
     // ---- System keyboard ----
     // Brought up when a text view becomes the first responder (inputFrame:
     // the frame of the view taking the typing, view points) and taken down

@@ -4,10 +4,10 @@
 // screenshots, URLs, versions, the script log handler, resources by path and
 // the bundle of a bundle-creation request. None of the Application calls
 // raises.
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Mono/GameObjectScripting.h"
 #include "Runtime/Input/InputManager.h"
@@ -272,7 +272,7 @@ MonoString* Application_get_webSecurityHostUrl()
 // The platform's safe opener: http, https and mailto only, without a shell.
 void Application_OpenURL(MonoString* url)
 {
-    GetEngineModules().platform.openURL(ManagedStringToString(url).c_str());
+    GetPlatformFacts().OpenURL(ManagedStringToString(url).c_str());
 }
 
 int32_t Application_get_systemLanguage()

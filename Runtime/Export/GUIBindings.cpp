@@ -5,8 +5,8 @@
 // built-in GUI skin. A null managed event or a list
 // whose behaviour was destroyed raises NullReferenceException before anything
 // is read.
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/IDList.h"
@@ -118,12 +118,12 @@ void GUIUtility_Internal_ExitGUI()
 
 MonoString* GUIUtility_get_systemCopyBuffer()
 {
-    return CreateManagedString(GetEngineModules().platform.getCopyBuffer());
+    return CreateManagedString(GetPlatformFacts().GetCopyBuffer());
 }
 
 void GUIUtility_set_systemCopyBuffer(MonoString* text)
 {
-    GetEngineModules().platform.setCopyBuffer(ManagedStringToString(text));
+    GetPlatformFacts().SetCopyBuffer(ManagedStringToString(text));
 }
 
 // ---- GUIClip ----

@@ -1,7 +1,7 @@
 // Internal calls of VeltoEngine.Input and VeltoEngine.iPhoneKeyboard: keys,
 // virtual axes, the emulated mouse, touches, the accelerometer, the device
 // orientation, text composition and the on-screen keyboard.
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/Touch.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
@@ -55,31 +55,31 @@ Vector3f Input_get_mousePosition()
 
 Vector3f Input_get_acceleration()
 {
-    return GetEngineModules().platform.getAcceleration();
+    return GetPlatformFacts().GetAcceleration();
 }
 
 // The index-th touch of the latest input update.
 Touch Input_GetTouch(int32_t index)
 {
     Touch touch{};
-    const PlatformModule& platform = GetEngineModules().platform;
-    if (index < 0 || index >= platform.getTouchCount()) {
+    PlatformFacts& platform = GetPlatformFacts();
+    if (index < 0 || index >= platform.GetTouchCount()) {
         RaiseVeltoException("Index out of bounds.");
         return touch;
     }
-    if (!platform.getTouch(index, touch))
+    if (!platform.GetTouch(index, touch))
         RaiseVeltoException("Internal error.");
     return touch;
 }
 
 int32_t Input_get_touchCount()
 {
-    return GetEngineModules().platform.getTouchCount();
+    return GetPlatformFacts().GetTouchCount();
 }
 
 int32_t Input_get_deviceOrientation()
 {
-    return GetEngineModules().platform.getDeviceOrientation();
+    return GetPlatformFacts().GetDeviceOrientation();
 }
 
 MonoString* Input_get_compositionString()
@@ -122,7 +122,7 @@ void iPhoneKeyboard_iPhoneKeyboard_InternalConstructorHelper(MonoObject* self, M
     request->multiline = arguments.multiline != 0;
     request->secure = arguments.secure != 0;
     request->alert = arguments.alert != 0;
-    GetEngineModules().platform.openKeyboard(request->keyboardType, request->autocorrection, request->multiline, request->secure, request->alert,
+    GetPlatformFacts().OpenKeyboard(request->keyboardType, request->autocorrection, request->multiline, request->secure, request->alert,
                  text, request->placeholder);
     reinterpret_cast<ManagedWrapper*>(self)->nativeRecord = request;
 }
@@ -136,13 +136,13 @@ KeyboardRequest* KeyboardRequestOf(MonoObject* self)
 // Every keyboard object reads the one shared keyboard.
 MonoString* iPhoneKeyboard_get_text(MonoObject* self)
 {
-    return CreateManagedString(KeyboardRequestOf(self) != nullptr ? GetEngineModules().platform.getKeyboardText()
+    return CreateManagedString(KeyboardRequestOf(self) != nullptr ? GetPlatformFacts().GetKeyboardText()
                                                          : std::string());
 }
 
 ScriptingBool iPhoneKeyboard_get_done(MonoObject* self)
 {
-    return KeyboardRequestOf(self) != nullptr && GetEngineModules().platform.isKeyboardDone() ? 1 : 0;
+    return KeyboardRequestOf(self) != nullptr && GetPlatformFacts().IsKeyboardDone() ? 1 : 0;
 }
 
 // Deletes the request (on the main thread when a finalizer asks); the

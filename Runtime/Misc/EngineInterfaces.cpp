@@ -1,5 +1,6 @@
 #include "Runtime/Misc/EngineInterfaces.h"
 
+#include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
@@ -28,6 +29,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullObservedBodyStateInstalled())
         lines.push_back(std::string("Not installed: rigidbodies observed by network views (") +
                         GetObservedBodyState().GetName() + ")");
+    if (IsNullPlatformFactsInstalled())
+        lines.push_back(std::string("Not installed: touches, sensors, the on-screen keyboard and URL opening (") +
+                        GetPlatformFacts().GetName() + ")");
     return lines;
 }
 

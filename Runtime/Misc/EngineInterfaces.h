@@ -8,6 +8,8 @@
 namespace Velto {
 
 // Installs every implementation (engine start-up, before the first frame).
+// The platform facts come from the platform layer above the player, which
+// installs them before the engine starts (InstallLinuxPlatformServices).
 void InstallEngineInterfaces();
 
 // One line for each interface still served by its null implementation, for

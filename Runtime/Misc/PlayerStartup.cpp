@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GUI/GUIClip.h"
@@ -254,7 +255,7 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
         ShutdownEngine();
         ShutdownScriptRuntime();
     }
-    GetEngineModules().platform.resetInputState();
+    GetPlatformFacts().ResetInputState();
     g_PersistentManager.reset();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
@@ -251,7 +252,7 @@ const std::set<InstanceID>& GetDontDestroyOnLoadObjects()
 void LoadLevelOnMainThread(LoadedLevelRecord& record, int32_t levelIndex, const std::string& levelPath,
                            const std::vector<InstanceID>& managers)
 {
-    GetEngineModules().platform.hideKeyboardIfOpen();
+    GetPlatformFacts().HideKeyboardIfOpen();
 
     // The kept objects and everything they reference survive the switch.
     std::set<InstanceID> kept;

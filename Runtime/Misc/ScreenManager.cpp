@@ -1,6 +1,6 @@
 #include "Runtime/Misc/ScreenManager.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/PlatformFacts.h"
 
 namespace Velto {
 
@@ -18,7 +18,7 @@ ScreenManager* GetScreenManager()
 void CreateScreenManager()
 {
     DestroyScreenManager();
-    g_ScreenManager = GetEngineModules().platform.createScreenManager();
+    g_ScreenManager = GetPlatformFacts().CreateScreenManager();
     if (g_ScreenManager == nullptr)
         g_ScreenManager = new ScreenManager();
 }

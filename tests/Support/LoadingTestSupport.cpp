@@ -127,8 +127,7 @@ void BundleBuilder::DestroyObjects()
 LoadingTestEnvironment::LoadingTestEnvironment()
     : m_PreviousBaseFolder(GetBaseFolderPath()),
       m_PreviousGraphics(GetEngineModules().graphics),
-      m_PreviousRendering(GetEngineModules().rendering),
-      m_PreviousPlatform(GetEngineModules().platform)
+      m_PreviousRendering(GetEngineModules().rendering)
 {
     SetBaseFolderPath(m_Folder.Path());
     LoadingEvents().clear();
@@ -141,7 +140,6 @@ LoadingTestEnvironment::~LoadingTestEnvironment()
     ResetLevelRecord(0);
     InstallGraphicsModule(m_PreviousGraphics);
     InstallRenderingModule(m_PreviousRendering);
-    InstallPlatformModule(m_PreviousPlatform);
     SetBaseFolderPath(m_PreviousBaseFolder);
 }
 

@@ -130,7 +130,6 @@ private:
     // The level switch's modules before the test replaced them.
     GraphicsModule m_PreviousGraphics;
     RenderingModule m_PreviousRendering;
-    PlatformModule m_PreviousPlatform;
     TemporaryDirectory m_Folder;
     PathNamePersistentManager m_Manager{2};
 };

@@ -1,8 +1,11 @@
 #include "PlatformDependent/LinuxPlayer/MoviePlayerContext.h"
 
 #include "PlatformDependent/LinuxPlayer/WebViewController.h"
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
+#include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,38 +15,38 @@
 namespace Velto {
 namespace {
 
-// The player's run states asked for, the rotation switches and a settable clock.
-struct PlayerRecord {
-    std::vector<int> pauses;
-    std::vector<bool> rotations;
+// The Linux platform services with a clock the test sets.
+class SettableClockServices final : public LinuxPlatformServices {
+public:
+    double GetElapsedRealTime() override { return now; }
+
     double now = 0.0;
 };
 
-PlayerRecord& Player()
-{
-    static PlayerRecord record;
-    return record;
-}
-
+// The player's run state (build settings loaded, so that pausing takes
+// effect) and a settable clock.
 class PauseContractTests : public testing::Test {
 protected:
     PauseContractTests()
     {
-        Player() = PlayerRecord();
-        PlatformModule platform = m_PreviousPlatform;
-        platform.setPlayerPause = [](int state) { Player().pauses.push_back(state); };
-        platform.setSystemRotationAllowed = [](bool allowed) { Player().rotations.push_back(allowed); };
-        platform.getRealTime = [] { return Player().now; };
-        InstallPlatformModule(platform);
+        SetPlayerPauseStateDirect(kPlayerRunningState);
+        SetManagerByIndex(kBuildSettingsSlot, m_BuildSettings.Get());
+        SetPlatformServices(&m_Clock);
     }
-    ~PauseContractTests() override { InstallPlatformModule(m_PreviousPlatform); }
+    ~PauseContractTests() override
+    {
+        SetPlatformServices(&m_PreviousServices);
+        SetManagerByIndex(kBuildSettingsSlot, nullptr);
+        SetPlayerPauseStateDirect(kPlayerRunningState);
+    }
 
-    static const std::vector<int>& Pauses() { return Player().pauses; }
+    static int PauseState() { return GetPlayerPauseState(); }
 
-    const PlatformModule m_PreviousPlatform = GetEngineModules().platform;
+    Testing::ObjectModelReady m_Ready;
+    Testing::ScopedObject<BuildSettings> m_BuildSettings = Testing::ScopedObject<BuildSettings>::Create();
+    PlatformServices& m_PreviousServices = GetPlatformServices();
+    SettableClockServices m_Clock;
 };
-
-const std::vector<int> kPausedThenResumed = {kPlayerPausedState, kPlayerRunningState};
 
 TEST_F(PauseContractTests, AMovieKeepsThePlayerPausedUntilItEndsHoweverItEnds)
 {
@@ -52,19 +55,19 @@ TEST_F(PauseContractTests, AMovieKeepsThePlayerPausedUntilItEndsHoweverItEnds)
                               Ending::kCancelTouch};
     for (const Ending ending : endings) {
         SCOPED_TRACE(static_cast<int>(ending));
-        Player().pauses.clear();
-        Player().now = 10.0;
+        m_Clock.now = 10.0;
         {
             MoviePlayerContext movie;
             movie.InitAndPlay("file:///intro.mp4", ColorRGBAf(0, 0, 0, 1), 1, 2, true);
             EXPECT_TRUE(MoviePlayerContext::IsPlaying());
-            EXPECT_EQ(Pauses(), std::vector<int>{kPlayerPausedState});
+            EXPECT_EQ(PauseState(), kPlayerPausedState);
+            EXPECT_TRUE(MoviePlayerContext::IsSystemRotationAllowed());
             EXPECT_EQ(movie.GetURL(), "file:///intro.mp4");
             EXPECT_EQ(movie.GetMovieControlMode(), 1);
             EXPECT_EQ(movie.GetScalingMode(), 2);
             ASSERT_NE(movie.GetCancelView(), nullptr);
 
-            Player().now = 12.5;
+            m_Clock.now = 12.5;
             switch (ending) {
             case Ending::kPlayedToTheEnd: movie.PlaybackDidFinish(); break;
             case Ending::kStopped: movie.Stop(); break;
@@ -78,16 +81,15 @@ TEST_F(PauseContractTests, AMovieKeepsThePlayerPausedUntilItEndsHoweverItEnds)
                 movie.Stop();
             }
         }
-        EXPECT_EQ(Pauses(), kPausedThenResumed);
+        EXPECT_EQ(PauseState(), kPlayerRunningState);
         EXPECT_FALSE(MoviePlayerContext::IsPlaying());
         EXPECT_EQ(MoviePlayerContext::GetLastMovieEndTime(), 12.5);
     }
-    EXPECT_EQ(Player().rotations, std::vector<bool>(4, true));
 }
 
 TEST_F(PauseContractTests, ACancelTouchCountsOnlyAfterHalfASecond)
 {
-    Player().now = 100.0;
+    m_Clock.now = 100.0;
     MoviePlayerContext movie;
     movie.InitAndPlay("file:///intro.mp4", ColorRGBAf(0, 0, 0, 1), 0, 0, true);
     CancelMovieView* const view = movie.GetCancelView();
@@ -97,7 +99,7 @@ TEST_F(PauseContractTests, ACancelTouchCountsOnlyAfterHalfASecond)
     EXPECT_TRUE(view->IsOnScreen());
     EXPECT_TRUE(view->TouchesEnded(100.6));
     EXPECT_FALSE(movie.HasMovie());
-    EXPECT_EQ(Pauses(), kPausedThenResumed);
+    EXPECT_EQ(PauseState(), kPlayerRunningState);
 
     MoviePlayerContext plain;
     plain.InitAndPlay("file:///outro.mp4", ColorRGBAf(0, 0, 0, 1), 0, 0, false);
@@ -118,13 +120,13 @@ TEST_F(PauseContractTests, TheWebViewPausesWhileUpAndResumesOnClose)
     EXPECT_TRUE(web.GetCloseButton().onScreen);
     EXPECT_TRUE(WebViewController::IsStatusBarShown());
     EXPECT_EQ(web.GetWebView().requestURL, "https://example.org/help");
-    EXPECT_EQ(Pauses(), std::vector<int>{kPlayerPausedState});
+    EXPECT_EQ(PauseState(), kPlayerPausedState);
 
     web.Action();
     EXPECT_FALSE(web.GetWebView().onScreen);
     EXPECT_FALSE(web.GetCloseButton().onScreen);
     EXPECT_FALSE(WebViewController::IsStatusBarShown());
-    EXPECT_EQ(Pauses(), kPausedThenResumed);
+    EXPECT_EQ(PauseState(), kPlayerRunningState);
 }
 
 TEST_F(PauseContractTests, TheErrorPageShowsTheDescriptionAsText)

@@ -1,7 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/ScreenManagerIPhone.h"
 
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/TemporaryDirectory.h"
@@ -124,18 +124,18 @@ TEST(PlatformNeutralScreenManagerTests, CreateAndDestroyManageTheGlobal)
     EXPECT_EQ(GetScreenManager(), nullptr);
 }
 
-// Without the platform module the engine gets the platform-neutral, headless
+// Without the platform facts the engine gets the platform-neutral, headless
 // screen manager.
-TEST(PlatformNeutralScreenManagerTests, WithoutAPlatformModuleTheScreenIsHeadless)
+TEST(PlatformNeutralScreenManagerTests, WithoutPlatformFactsTheScreenIsHeadless)
 {
-    const PlatformModule linuxPlatform = GetEngineModules().platform;
-    InstallPlatformModule(PlatformModule());
+    PlatformFacts& linuxFacts = GetPlatformFacts();
+    SetPlatformFacts(nullptr);
     CreateScreenManager();
     ASSERT_NE(GetScreenManager(), nullptr);
     EXPECT_EQ(dynamic_cast<ScreenManagerIPhone*>(GetScreenManager()), nullptr);
     EXPECT_FALSE(GetScreenManager()->SetResolution(320, 480, true, 60));
     DestroyScreenManager();
-    InstallPlatformModule(linuxPlatform);
+    SetPlatformFacts(&linuxFacts);
 }
 
 } // namespace

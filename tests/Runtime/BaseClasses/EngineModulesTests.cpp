@@ -54,10 +54,8 @@ TEST_F(EngineModulesTests, UninstalledModulesAnswerThroughTheirNullImplementatio
     modules.gui.collectUnusedTextMeshes();
     modules.gui.clearTextMeshCache();
     modules.gui.queueGUIEvent(TouchGUIEvent());
-    modules.platform.hideKeyboardIfOpen();
     EXPECT_EQ(modules.graphics.getLightmapCount(NeverLookedAt<LightmapSettings>()), 0);
     EXPECT_EQ(modules.rendering.getLightmapIndex(NeverLookedAt<Renderer>()), 255);
-    EXPECT_FALSE(modules.platform.audioOverridesOtherMusic());
 }
 
 // Without the scene hierarchy a game object has no transform, nothing to
@@ -73,17 +71,12 @@ TEST_F(EngineModulesTests, TheNullSceneModuleKnowsNoTransforms)
     scene.placeInWorld(gameObject, Vector3f(1.0f, 2.0f, 3.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
-// Without a platform the platform code meets a player that never pauses, a
-// clock at 0, no system keyboard, no screen manager of its own and a surface
+// Without a platform the platform code meets no system keyboard and a surface
 // with no extension, no multisampling, native scale, the format the shell
 // chose, no screenshot and nothing suppressed.
 TEST_F(EngineModulesTests, TheNullPlatformModuleServesThePlatformCodeWithoutAPlayer)
 {
     const PlatformModule& platform = GetEngineModules().platform;
-    EXPECT_EQ(platform.createScreenManager(), nullptr);
-    platform.setPlayerPause(2);
-    platform.setSystemRotationAllowed(true);
-    EXPECT_EQ(platform.getRealTime(), 0.0);
     platform.showSystemKeyboard(Rectf(0.0f, 0.0f, 10.0f, 10.0f));
     platform.hideSystemKeyboard();
     EXPECT_FALSE(platform.hasGLExtension("GL_EXT_discard_framebuffer"));
@@ -100,12 +93,12 @@ TEST_F(EngineModulesTests, TheNullPlatformModuleServesThePlatformCodeWithoutAPla
     // The shell's answers replace them entry by entry.
     PlatformModule shell;
     shell.implementation = "test shell";
-    shell.getRealTime = [] { return 12.5; };
+    shell.getMSAASampleCount = [] { return 4; };
     shell.isPresentationSuppressed = [] { return true; };
     InstallPlatformModule(shell);
-    EXPECT_EQ(GetEngineModules().platform.getRealTime(), 12.5);
+    EXPECT_EQ(GetEngineModules().platform.getMSAASampleCount(), 4);
     EXPECT_TRUE(GetEngineModules().platform.isPresentationSuppressed());
-    EXPECT_EQ(GetEngineModules().platform.getMSAASampleCount(), 0);
+    EXPECT_EQ(GetEngineModules().platform.getTargetResolution(), 0);
 }
 
 TEST_F(EngineModulesTests, AnInstalledModuleServesItsCallsUntilItIsReset)
@@ -147,7 +140,7 @@ TEST_F(EngineModulesTests, TheNullModulesAreDescribedOneLineEach)
     EXPECT_EQ(all.front(), "Not built yet: transforms for game objects read without one (null scene module)");
     EXPECT_EQ(all[1], "Not built yet: scripts (null scripting module)");
     EXPECT_EQ(all[4], "Not built yet: drawing the scene: cameras, renderers, culling (null rendering module)");
-    EXPECT_EQ(all.back(), "Not built yet: touches, sensors, the on-screen keyboard and URL opening (null platform module)");
+    EXPECT_EQ(all.back(), "Not built yet: the system keyboard and the shell's surface answers (null platform module)");
 
     PlatformModule platform;
     platform.implementation = "test platform";

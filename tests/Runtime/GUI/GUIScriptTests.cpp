@@ -4,6 +4,7 @@
 // GUIClip, GUIUtility and TextEditingState classes tested from C# (managed/).
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
 
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -26,10 +27,13 @@
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/FieldStreamTestSupport.h"
+#include "Support/ScopedPlatformFacts.h"
 #include "Support/TextTestFont.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace Velto::Testing {
 namespace {
@@ -441,12 +445,13 @@ std::string& TestCopyBuffer()
     return buffer;
 }
 
-void UseTestCopyBuffer(PlatformModule& platform)
-{
-    platform.getCopyBuffer = [] { return TestCopyBuffer(); };
-    platform.setCopyBuffer = [](const std::string& text) { TestCopyBuffer() = text; };
-    TestCopyBuffer().clear();
-}
+// The Linux player's facts with the tests' own copy buffer, emptied when made.
+class TestCopyBufferFacts : public LinuxPlatformFacts {
+public:
+    TestCopyBufferFacts() { TestCopyBuffer().clear(); }
+    std::string GetCopyBuffer() override { return TestCopyBuffer(); }
+    void SetCopyBuffer(const std::string& text) override { TestCopyBuffer() = text; }
+};
 
 // Text editing with a process-wide copy buffer of its own.
 class TextEditingManagedTests : public GUIScriptTests {
@@ -454,17 +459,15 @@ protected:
     void SetUp() override
     {
         GUIScriptTests::SetUp();
-        m_SavedPlatform = GetEngineModules().platform;
-        PlatformModule platform = m_SavedPlatform;
-        UseTestCopyBuffer(platform);
-        InstallPlatformModule(platform);
+        m_InstalledFacts = std::make_unique<Testing::ScopedPlatformFacts>(m_Facts);
     }
     void TearDown() override
     {
-        InstallPlatformModule(m_SavedPlatform);
+        m_InstalledFacts.reset();
         GUIScriptTests::TearDown();
     }
-    PlatformModule m_SavedPlatform;
+    TestCopyBufferFacts m_Facts;
+    std::unique_ptr<Testing::ScopedPlatformFacts> m_InstalledFacts;
 };
 
 VELTO_MANAGED_TEST_F(TextEditingManagedTests, TextEditingStateTests)
@@ -528,6 +531,23 @@ ScriptingBool TextFieldTestHooks_WasLaidOut(MonoString* text)
     return TextMeshGenerator2::GetCacheSize() == before ? 1 : 0;
 }
 
+// The tests' copy buffer and the fake keyboard in place of the platform's.
+class FakeKeyboardFacts final : public TestCopyBufferFacts {
+public:
+    void OpenKeyboard(int, bool, bool multiline, bool secure, bool, const std::string& text,
+        const std::string&) override
+    {
+        ++g_FakeKeyboard.opens;
+        g_FakeKeyboard.openedText = text;
+        g_FakeKeyboard.multiline = multiline;
+        g_FakeKeyboard.secure = secure;
+        g_FakeKeyboard.text = text;
+        g_FakeKeyboard.done = false;
+    }
+    std::string GetKeyboardText() override { return g_FakeKeyboard.text; }
+    bool IsKeyboardDone() override { return g_FakeKeyboard.done; }
+};
+
 // The managed GUI's text fields and the style-measured text editing, with a
 // fake keyboard, a copy buffer and a font whose letters advance 8 pixels, the
 // space 4, in lines 16 high.
@@ -553,21 +573,7 @@ protected:
     {
         GUIManagedTests::SetUp();
         g_FakeKeyboard = FakeKeyboard();
-        m_SavedPlatform = GetEngineModules().platform;
-        PlatformModule platform = m_SavedPlatform;
-        platform.openKeyboard = [](int, bool, bool multiline, bool secure, bool, const std::string& text,
-                                   const std::string&) {
-            ++g_FakeKeyboard.opens;
-            g_FakeKeyboard.openedText = text;
-            g_FakeKeyboard.multiline = multiline;
-            g_FakeKeyboard.secure = secure;
-            g_FakeKeyboard.text = text;
-            g_FakeKeyboard.done = false;
-        };
-        platform.getKeyboardText = [] { return g_FakeKeyboard.text; };
-        platform.isKeyboardDone = [] { return g_FakeKeyboard.done; };
-        UseTestCopyBuffer(platform);
-        InstallPlatformModule(platform);
+        m_InstalledFacts = std::make_unique<Testing::ScopedPlatformFacts>(m_Facts);
         g_TextFieldFont = CreateObjectOfClass<Font>();
         Testing::FillFixedWidthFont(*g_TextFieldFont, 8.0f, 4.0f, Rectf(0.0f, -2.0f, 8.0f, -12.0f),
                                     Rectf(0.0f, 0.0f, 0.1f, 0.1f), 16.0f);
@@ -580,11 +586,12 @@ protected:
         SetBuiltinFontLookup(nullptr);
         DestroyObjectImmediately(g_TextFieldFont);
         g_TextFieldFont = nullptr;
-        InstallPlatformModule(m_SavedPlatform);
+        m_InstalledFacts.reset();
         GUIManagedTests::TearDown();
     }
 
-    PlatformModule m_SavedPlatform;
+    FakeKeyboardFacts m_Facts;
+    std::unique_ptr<Testing::ScopedPlatformFacts> m_InstalledFacts;
 };
 
 VELTO_MANAGED_TEST_F(TextFieldManagedTests, TextFieldTests)

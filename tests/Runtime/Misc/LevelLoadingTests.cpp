@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Player.h"
 
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/LoadingTestSupport.h"
+#include "Support/ScopedPlatformFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,12 @@ struct HookRecord {
 };
 HookRecord g_Hooks;
 
+// The Linux player's facts, counting the keyboard closings a level switch asks for.
+class KeyboardCountingFacts final : public LinuxPlatformFacts {
+public:
+    void HideKeyboardIfOpen() override { ++g_Hooks.keyboardHides; }
+};
+
 constexpr int kCurrentLightmaps = 3;
 constexpr int kLoadedLightmaps = 2;
 
@@ -52,8 +60,6 @@ void InstallHooks()
         if (g_Hooks.watched != nullptr)
             g_Hooks.progressAtUpload.emplace_back(g_Hooks.watched->GetProgress(), g_Hooks.watched->IsDone());
     };
-    PlatformModule platform = GetEngineModules().platform;
-    platform.hideKeyboardIfOpen = [] { ++g_Hooks.keyboardHides; };
     graphics.getLightmapCount = [](LightmapSettings& settings) {
         return &settings == GetLightmapSettings() ? kCurrentLightmaps : kLoadedLightmaps;
     };
@@ -68,7 +74,6 @@ void InstallHooks()
             lightmapped->m_TestLightmapIndex = index;
     };
     InstallGraphicsModule(graphics);
-    InstallPlatformModule(platform);
     InstallRenderingModule(rendering);
 }
 
@@ -157,6 +162,8 @@ protected:
     }
 
     Testing::LoadingTestEnvironment m_Environment;
+    KeyboardCountingFacts m_Facts;
+    Testing::ScopedPlatformFacts m_InstalledFacts{m_Facts};
 };
 
 TEST_F(LevelLoadingTests, TheFirstLevelLoadsFromMainDataBeforeTheFirstFrame)

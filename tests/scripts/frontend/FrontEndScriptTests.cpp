@@ -7,6 +7,7 @@
 // camera and physics for the lists whose drag starts on a 3D object.
 #include "BehaviourTestSupport.h"
 #include "ManagedTestHost.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
 
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -38,10 +39,12 @@
 #include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/ScopedPlatformFacts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,20 @@ FrontEndScriptTests* g_Fixture = nullptr;
 
 std::vector<Touch> g_Touches;
 std::string g_OpenedURL;
+
+// The Linux player's facts with the tests' touches and a recorded URL.
+class ScriptedTouchFacts final : public LinuxPlatformFacts {
+public:
+    int GetTouchCount() override { return static_cast<int>(g_Touches.size()); }
+    bool GetTouch(int index, Touch& outTouch) override
+    {
+        if (index < 0 || static_cast<size_t>(index) >= g_Touches.size())
+            return false;
+        outTouch = g_Touches[static_cast<size_t>(index)];
+        return true;
+    }
+    void OpenURL(const char* url) override { g_OpenedURL = url != nullptr ? url : ""; }
+};
 std::vector<GUIDrawRecord> g_Draws;
 
 void RecordDraw(const GUIDrawRecord& record)
@@ -283,16 +300,7 @@ protected:
 
         g_Touches.clear();
         g_Draws.clear();
-        PlatformModule platform = m_SavedPlatform;
-        platform.getTouchCount = [] { return static_cast<int>(g_Touches.size()); };
-        platform.getTouch = [](int index, Touch& outTouch) {
-            if (index < 0 || static_cast<size_t>(index) >= g_Touches.size())
-                return false;
-            outTouch = g_Touches[static_cast<size_t>(index)];
-            return true;
-        };
-        platform.openURL = [](const char* url) { g_OpenedURL = url != nullptr ? url : ""; };
-        InstallPlatformModule(platform);
+        m_InstalledFacts = std::make_unique<Testing::ScopedPlatformFacts>(m_Facts);
         g_OpenedURL.clear();
         SetAudioKitFactory([](std::unique_ptr<AudioKit::System>& out) -> AudioKit::Result {
             auto kit = std::make_unique<AudioKit::SoftwareSystem>(std::make_unique<AudioKit::WavSink>());
@@ -319,7 +327,7 @@ protected:
         SetScriptHost(nullptr);
         CleanupGUIClip();
         CleanupGUIEventManager();
-        InstallPlatformModule(m_SavedPlatform);
+        m_InstalledFacts.reset();
         SetManagerByIndex(kPhysicsManagerSlot, nullptr);
         m_Audio->StopAudioSystem();
         SetManagerByIndex(kAudioManagerSlot, nullptr);
@@ -330,7 +338,8 @@ protected:
         ScriptBehaviourTest::TearDown();
     }
 
-    const PlatformModule m_SavedPlatform = GetEngineModules().platform;
+    ScriptedTouchFacts m_Facts;
+    std::unique_ptr<Testing::ScopedPlatformFacts> m_InstalledFacts;
     ScopedObject<InputManager> m_Input = ScopedObject<InputManager>::Create();
     ScopedObject<PhysicsManager> m_Physics = ScopedObject<PhysicsManager>::Create();
     ScopedObject<RenderManager> m_RenderManager = ScopedObject<RenderManager>::Create();
