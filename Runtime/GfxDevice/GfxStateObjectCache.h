@@ -11,9 +11,11 @@ namespace Velto {
 // live as long as the cache; their addresses never change (map nodes).
 template <class Descriptor, class StateObject> class GfxStateObjectCache {
 public:
-    const StateObject* FindOrCreate(const Descriptor& descriptor)
+    // extra: what the state object's constructor takes after the descriptor
+    // (a device's GL tables).
+    template <class... Extra> const StateObject* FindOrCreate(const Descriptor& descriptor, const Extra&... extra)
     {
-        const auto inserted = m_States.try_emplace(descriptor, descriptor);
+        const auto inserted = m_States.try_emplace(descriptor, descriptor, extra...);
         return &inserted.first->second;
     }
     size_t Size() const { return m_States.size(); }

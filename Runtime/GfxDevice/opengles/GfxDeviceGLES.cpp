@@ -36,19 +36,7 @@ const GLenum kCompareFunctions[kFuncCount]
 // ES 1.1 has no wrapping stencil operations: they saturate.
 const GLenum kStencilOps[kStencilOpCount] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR, GL_DECR};
 const GLenum kFogModes[4] = {GL_LINEAR, GL_LINEAR, GL_EXP, GL_EXP2};
-const GLint kMipFilters[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
-
-// Engine codes outside a table fall back on its first entry.
-template <size_t N>
-GLenum FromTable(const GLenum (&table)[N], int code)
-{
-    return code >= 0 && code < static_cast<int>(N) ? table[code] : table[0];
-}
-
-bool ValidUnit(int unit)
-{
-    return unit >= 0 && unit < 8;
-}
+const GlesStateTables kStateTables = {kCompareFunctions, kStencilOps, false};
 
 int UnitCount()
 {
@@ -80,35 +68,10 @@ void SetCapability(GLenum capability, bool on)
 
 } // namespace
 
-BlendStateGLES::BlendStateGLES(const GfxBlendState& state)
-    : DeviceBlendState(state)
-    , glAlphaFunc(FromTable(kCompareFunctions, state.alphaTest))
-{
-}
-
-DepthStateGLES::DepthStateGLES(const GfxDepthState& state)
-    : DeviceDepthState(state)
-    , glDepthFunc(FromTable(kCompareFunctions, state.depthFunc))
-{
-}
-
-StencilStateGLES::StencilStateGLES(const GfxStencilState& state)
-    : DeviceStencilState(state)
-    , glFuncFront(FromTable(kCompareFunctions, state.stencilFuncFront))
-    , glFailFront(FromTable(kStencilOps, state.stencilFailOpFront))
-    , glZFailFront(FromTable(kStencilOps, state.stencilZFailOpFront))
-    , glPassFront(FromTable(kStencilOps, state.stencilPassOpFront))
-    , glFuncBack(FromTable(kCompareFunctions, state.stencilFuncBack))
-    , glFailBack(FromTable(kStencilOps, state.stencilFailOpBack))
-    , glZFailBack(FromTable(kStencilOps, state.stencilZFailOpBack))
-    , glPassBack(FromTable(kStencilOps, state.stencilPassOpBack))
-{
-}
-
 // ---- Construction and state ----
 
 GfxDeviceGLES::GfxDeviceGLES()
-    : GfxDeviceGLESBase(kGfxRendererOpenGLES, true, false)
+    : GfxDeviceGLESBase(kGfxRendererOpenGLES, true, false, kStateTables)
 {
     ConsolePrintf("Creating OpenGLES1.x graphics device\n");
     InvalidateState();
@@ -129,11 +92,9 @@ void GfxDeviceGLES::ResetTextureUnitState(int unit)
 
 void GfxDeviceGLES::InvalidateState()
 {
-    GfxFogParams& fog = FogParams();
-    fog.mode = kFogUnknown;
-    fog.color = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
-    fog.start = fog.end = fog.density = -1.0f;
+    ForgetFogState();
     ResetState();
+    GfxFogParams& fog = FogParams();
     glFogf(GL_FOG_DENSITY, 0.0f);
     glDisable(GL_FOG);
     fog.mode = kFogDisabled;
@@ -145,26 +106,9 @@ void GfxDeviceGLES::InvalidateState()
 // would unbind a render texture that is still the target.
 void GfxDeviceGLES::ResetState()
 {
-    m_DepthFunc = m_DepthWrite = m_BlendEnabled = -1;
-    std::fill(std::begin(m_BlendFactors), std::end(m_BlendFactors), -1);
-    m_AlphaTest = -1;
-    m_AlphaRef = -1.0f;
-    m_CullMode = -1;
-    m_NormalizationMode = -1;
-    m_ViewportScissor.ForgetScissorState();
+    ResetSharedState();
     m_Lighting = -1;
-    m_MaterialDiffuse = m_MaterialAmbient = m_MaterialSpecular = m_MaterialEmission = Replicated(-1.0f);
-    m_LightModelAmbient = Replicated(-1.0f);
-    m_Shininess = -1.0f;
-    m_ColorMaterial = -1;
-    m_PolygonFactor = m_PolygonUnits = -1000.0f;
-    m_ColorMask = -1;
     m_Color = Replicated(-1.0f);
-    m_LastBlend = nullptr;
-    m_LastDepth = nullptr;
-    m_LastStencil = nullptr;
-    m_LastStencilRef = -1;
-    m_LastRaster = nullptr;
 
     const int units = UnitCount();
     for (int unit = 0; unit < kMaxUnits; ++unit) {
@@ -176,7 +120,6 @@ void GfxDeviceGLES::ResetState()
     }
     glActiveTexture(GL_TEXTURE0);
     m_ActiveUnit = 0;
-    m_TexGenPositionMask = m_TexGenNormalMask = 0;
 
     for (int light = 0; light < kMaxLights; ++light) {
         glDisable(GL_LIGHT0 + static_cast<GLenum>(light));
@@ -186,12 +129,8 @@ void GfxDeviceGLES::ResetState()
     glHint(GL_FOG_HINT, GL_NICEST);
     glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
 
-    m_Mirrored = m_InvertedWinding = false;
-    ApplyFrontFace();
-
     m_DynamicVBO.reset();
     ClearCachedBindings();
-    m_World = m_View = m_Projection = Matrix4x4f::identity;
     m_ViewportScissor.ClearRectangles();
     DisableAllVertexArraysGLES();
 }
@@ -202,53 +141,7 @@ void GfxDeviceGLES::ClearCachedBindings()
     m_CachedProps = nullptr;
 }
 
-void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
-{
-    GLbitfield bits = 0;
-    if ((clearFlags & kGfxClearColor) != 0 && IsColorTargetWritableGLES()) {
-        if (m_ColorMask != kColorWriteAll) {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            m_ColorMask = kColorWriteAll;
-            m_LastBlend = nullptr;
-        }
-        glClearColor(color.r, color.g, color.b, color.a);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearDepth) != 0) {
-        glDepthMask(GL_TRUE);
-        m_DepthWrite = 1;
-        m_LastDepth = nullptr;
-        glClearDepthf(depth);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearStencil) != 0) {
-        glClearStencil(stencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    glClear(bits);
-}
-
-// ---- Render-state objects ----
-
-const DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
-{
-    return m_BlendStates.FindOrCreate(state);
-}
-
-const DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
-{
-    return m_DepthStates.FindOrCreate(state);
-}
-
-const DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
-{
-    return m_StencilStates.FindOrCreate(state);
-}
-
-const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
-{
-    return m_RasterStates.FindOrCreate(state);
-}
+// ---- Render state ----
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
@@ -260,12 +153,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
     const auto* blend = static_cast<const BlendStateGLES*>(state);
     const GfxBlendState& desc = blend->sourceState;
 
-    const int mask = IsColorTargetWritableGLES() ? desc.renderTargetWriteMask : 0;
-    if (mask != m_ColorMask) {
-        glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
-            (mask & kColorWriteA) != 0);
-        m_ColorMask = mask;
-    }
+    ApplyColorMask(IsColorTargetWritable() ? desc.renderTargetWriteMask : 0);
 
     const GLenum source = FromTable(kSourceFactors, desc.srcBlend);
     const GLenum destination = FromTable(kDestinationFactors, desc.dstBlend);
@@ -280,19 +168,9 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
     } else {
         blendOn = !(source == GL_ONE && destination == GL_ZERO && factors[2] == GL_ONE && factors[3] == GL_ZERO);
     }
-    if (blendOn) {
-        if (!std::equal(std::begin(factors), std::end(factors), std::begin(m_BlendFactors))) {
-            glBlendFunc(source, destination);
-            std::copy(std::begin(factors), std::end(factors), std::begin(m_BlendFactors));
-        }
-        if (m_BlendEnabled != 1) {
-            glEnable(GL_BLEND);
-            m_BlendEnabled = 1;
-        }
-    } else if (m_BlendEnabled != 0) {
-        glDisable(GL_BLEND);
-        m_BlendEnabled = 0;
-    }
+    if (blendOn && TakeBlendFactors(factors))
+        glBlendFunc(source, destination);
+    ApplyBlendEnabled(blendOn);
 
     int alphaTest = desc.alphaTest;
     if (GetGraphicsCaps().gles11.isPowerVR && alphaTest == kFuncGreater && static_cast<double>(alphaRef) <= 0.01)
@@ -309,93 +187,6 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
     }
 }
 
-void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
-{
-    if (state == m_LastDepth)
-        return;
-    m_LastDepth = state;
-    if (state == nullptr)
-        return;
-    const auto* depth = static_cast<const DepthStateGLES*>(state);
-    const int function = depth->sourceState.depthFunc;
-    if (function != m_DepthFunc) {
-        if (function == kFuncDisabled) {
-            glDisable(GL_DEPTH_TEST);
-        } else {
-            glDepthFunc(depth->glDepthFunc);
-            glEnable(GL_DEPTH_TEST);
-        }
-        m_DepthFunc = function;
-    }
-    const int write = depth->sourceState.depthWrite != 0 ? 1 : 0;
-    if (write != m_DepthWrite) {
-        glDepthMask(write != 0 ? GL_TRUE : GL_FALSE);
-        m_DepthWrite = write;
-    }
-}
-
-void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)
-{
-    if (state == m_LastStencil && stencilRef == m_LastStencilRef)
-        return;
-    m_LastStencil = state;
-    if (state == nullptr)
-        return;
-    const auto* stencil = static_cast<const StencilStateGLES*>(state);
-    const GfxStencilState& desc = stencil->sourceState;
-    SetCapability(GL_STENCIL_TEST, desc.stencilEnable != 0);
-    // ES 1.1 has one stencil face: the front values.
-    glStencilFunc(stencil->glFuncFront, stencilRef, desc.readMask);
-    glStencilOp(stencil->glFailFront, stencil->glZFailFront, stencil->glPassFront);
-    glStencilMask(desc.writeMask);
-    m_LastStencilRef = stencilRef;
-}
-
-void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
-{
-    m_LastRaster = state;
-    if (state == nullptr)
-        return;
-    const GfxRasterState& desc = state->sourceState;
-    if (desc.cullMode != m_CullMode) {
-        if (desc.cullMode == kCullOff) {
-            glDisable(GL_CULL_FACE);
-        } else if (desc.cullMode == kCullFront || desc.cullMode == kCullBack) {
-            glCullFace(desc.cullMode == kCullFront ? GL_FRONT : GL_BACK);
-            glEnable(GL_CULL_FACE);
-        }
-        m_CullMode = desc.cullMode;
-    }
-    const float factor = desc.slopeScaledDepthBias;
-    const float units = static_cast<float>(desc.depthBias);
-    if (factor != m_PolygonFactor || units != m_PolygonUnits) {
-        glPolygonOffset(factor, units);
-        SetCapability(GL_POLYGON_OFFSET_FILL, factor != 0.0f || units != 0.0f);
-        m_PolygonFactor = factor;
-        m_PolygonUnits = units;
-    }
-}
-
-// Clockwise front faces unless exactly one of the mirrored and inverted flags
-// is set, as on the ES 2.0 device.
-void GfxDeviceGLES::ApplyFrontFace()
-{
-    glFrontFace(m_Mirrored == m_InvertedWinding ? GL_CW : GL_CCW);
-    if (m_CullMode >= kCullFront && m_LastRaster != nullptr) {
-        const DeviceRasterState* raster = m_LastRaster;
-        SetRasterState(nullptr);
-        SetRasterState(raster);
-    }
-}
-
-void GfxDeviceGLES::SetInvertedWinding(bool inverted)
-{
-    if (inverted == m_InvertedWinding)
-        return;
-    m_InvertedWinding = inverted;
-    ApplyFrontFace();
-}
-
 void GfxDeviceGLES::SetNormalizationMode(int mode, bool mirrored)
 {
     if (mode != m_NormalizationMode) {
@@ -403,10 +194,7 @@ void GfxDeviceGLES::SetNormalizationMode(int mode, bool mirrored)
         SetCapability(GL_RESCALE_NORMAL, mode == kNormalizationScale);
         m_NormalizationMode = mode;
     }
-    if (mirrored != m_Mirrored) {
-        m_Mirrored = mirrored;
-        ApplyFrontFace();
-    }
+    SetMirrored(mirrored);
 }
 
 // ---- Transform ----
@@ -577,14 +365,6 @@ void GfxDeviceGLES::DisableUnitsFrom(int firstUnit)
     }
 }
 
-void GfxDeviceGLES::ActivateUnit(int unit)
-{
-    if (unit == m_ActiveUnit)
-        return;
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    m_ActiveUnit = unit;
-}
-
 void GfxDeviceGLES::UpdateTexGenMasks(int unit)
 {
     const uint32_t bit = 1u << unit;
@@ -596,7 +376,7 @@ void GfxDeviceGLES::UpdateTexGenMasks(int unit)
 
 void GfxDeviceGLES::SetTexture(int unit, int textureID, int /*dimension*/)
 {
-    if (!ValidUnit(unit))
+    if (!IsValidUnit(unit))
         return;
     ActivateUnit(unit);
     TextureUnitStateGLES& state = m_Units[unit];
@@ -617,27 +397,12 @@ void GfxDeviceGLES::SetTexture(int unit, int textureID, int /*dimension*/)
 void GfxDeviceGLES::SetTextureParams(int textureID, int dimension, int filter, int wrap, int anisoLevel, bool hasMipMap)
 {
     SetTexture(0, textureID, dimension);
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.hasAnisoFilter) {
-        glTexParameterf(
-            GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(std::min(anisoLevel, caps.maxAnisoLevel)));
-    }
-    const GLint glWrap = wrap == kTexWrapClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
-    if (!hasMipMap && filter == kTexFilterTrilinear) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        return;
-    }
-    const GLint plain = filter == kTexFilterPoint ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, plain);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, hasMipMap ? kMipFilters[std::clamp(filter, 0, 2)] : plain);
+    ApplyTextureParams(GL_TEXTURE_2D, filter, wrap, anisoLevel, hasMipMap);
 }
 
 void GfxDeviceGLES::SetTextureBias(int unit, float bias)
 {
-    if (!ValidUnit(unit) || m_Units[unit].bias == bias)
+    if (!IsValidUnit(unit) || m_Units[unit].bias == bias)
         return;
     if (GetGraphicsCaps().hasMipLevelBias)
         glTexEnvf(GL_TEXTURE_FILTER_CONTROL_EXT, GL_TEXTURE_LOD_BIAS_EXT, bias);
@@ -646,7 +411,7 @@ void GfxDeviceGLES::SetTextureBias(int unit, float bias)
 
 void GfxDeviceGLES::SetTextureMatrix(int unit, int texGen, bool identity, const Matrix4x4f& matrix)
 {
-    if (!ValidUnit(unit))
+    if (!IsValidUnit(unit))
         return;
     TextureUnitStateGLES& state = m_Units[unit];
     state.texGen = texGen;
@@ -848,21 +613,10 @@ void GfxDeviceGLES::UploadTexture2D(int textureID, int dimension, const uint8_t*
     UploadTexture2DGLES(textureID, dimension, data, width, height, format, mipCount, newTexture, mipSkip);
 }
 
-void GfxDeviceGLES::UploadTextureSubData2D(
-    int textureID, const uint8_t* data, int mipLevel, int x, int y, int width, int height, int format)
-{
-    UploadTextureSubImage(textureID, data, mipLevel, x, y, width, height, format);
-}
-
 void GfxDeviceGLES::UploadTextureCube(
     int /*textureID*/, const uint8_t* /*data*/, int, int, int, int, bool)
 {
     VELTO_ERROR("Cube textures are not supported by OpenGLES!");
-}
-
-void GfxDeviceGLES::UploadTexture3D(int /*textureID*/, const uint8_t* /*data*/, int, int, int, int, int, bool)
-{
-    VELTO_ERROR("3D textures are not supported by OpenGLES!");
 }
 
 void GfxDeviceGLES::DeleteTexture(int textureID)
@@ -879,41 +633,9 @@ void GfxDeviceGLES::DeleteTexture(int textureID)
 
 // ---- Immediate mode ----
 
-void GfxDeviceGLES::ImmediateBegin(int primitive)
-{
-    m_Immediate.Begin(primitive);
-}
-
-void GfxDeviceGLES::ImmediateVertex(float x, float y, float z)
-{
-    if (m_Immediate.MustDrawBeforeNextVertex())
-        DrawImmediate(true);
-    m_Immediate.AddVertex(x, y, z);
-}
-
-void GfxDeviceGLES::ImmediateNormal(float x, float y, float z)
-{
-    m_Immediate.SetNormal(x, y, z);
-}
-
-void GfxDeviceGLES::ImmediateColor(float r, float g, float b, float a)
-{
-    m_Immediate.SetColor(r, g, b, a);
-}
-
 void GfxDeviceGLES::ImmediateTexCoordAll(float s, float t)
 {
     m_Immediate.SetTexCoordAll(s, t);
-}
-
-void GfxDeviceGLES::ImmediateTexCoord(int unit, float s, float t)
-{
-    m_Immediate.SetTexCoord(unit, s, t);
-}
-
-void GfxDeviceGLES::ImmediateEnd()
-{
-    DrawImmediate(false);
 }
 
 // Draws the collected vertices from client arrays and empties the list (see
@@ -939,46 +661,12 @@ void GfxDeviceGLES::DrawImmediate(bool keepStripTail)
         glTexCoordPointer(2, GL_FLOAT, stride, first->texCoords[unit]);
     }
     BeforeDrawCall();
-
-    const ImmediateVertexList::DrawCounts counts = m_Immediate.GetDrawCounts();
-    const int64_t start = GetDrawTimerTicks();
-    switch (m_Immediate.GetPrimitive()) {
-    case kPrimitiveTriangles:
-        glDrawArrays(GL_TRIANGLES, 0, counts.elements);
-        break;
-    case kPrimitiveTriangleStrip:
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, counts.elements);
-        break;
-    case kPrimitiveQuads:
-        glDrawElements(GL_TRIANGLES, counts.elements, GL_UNSIGNED_SHORT, m_Immediate.GetQuadIndices());
-        break;
-    case kPrimitiveLines:
-        glDrawArrays(GL_LINES, 0, counts.elements);
-        break;
-    default:
-        break;
-    }
-    AddDrawStats(counts.triangles, m_Immediate.GetCount(), GetDrawTimerTicks() - start, counts.primitives);
+    DrawImmediateElements();
     DisableAllVertexArraysGLES();
     m_Immediate.FinishDraw(keepStripTail);
 }
 
 // ---- Read-back ----
-
-bool GfxDeviceGLES::CaptureScreenPixels(int x, int y, int width, int height, uint8_t* outRGBA)
-{
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, outRGBA);
-    // A read GL refuses is reported, not passed off as a frame.
-    return glGetError() == GL_NO_ERROR;
-}
-
-bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
-{
-    return ReadPixelsIntoImage(image, x, y, width, height, destX, destY);
-}
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurface* color, RenderSurface* depth, int x, int y, int width, int height)
 {
@@ -1063,13 +751,13 @@ void GfxDeviceGLES::BeforeDrawCall()
 
 bool GfxDeviceGLES::UnitHasMode2Or3(int unit) const
 {
-    return ValidUnit(unit) && m_Units[unit].enabled
+    return IsValidUnit(unit) && m_Units[unit].enabled
         && (m_Units[unit].texGen == kTexGenObject || m_Units[unit].texGen == kTexGenEyeLinear);
 }
 
 bool GfxDeviceGLES::UnitTexGenUsesNormal(int unit) const
 {
-    return ValidUnit(unit) && m_Units[unit].enabled && m_Units[unit].texGen == kTexGenSphereMap;
+    return IsValidUnit(unit) && m_Units[unit].enabled && m_Units[unit].texGen == kTexGenSphereMap;
 }
 
 void GfxDeviceGLES::RestoreAfterExternalRendering()

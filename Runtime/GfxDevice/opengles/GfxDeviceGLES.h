@@ -1,7 +1,5 @@
 #pragma once
 #include "Runtime/GfxDevice/GfxDeviceGLESBase.h"
-#include "Runtime/GfxDevice/GfxStateObjectCache.h"
-#include "Runtime/GfxDevice/ImmediateVertexList.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,21 +31,6 @@ struct LightStateGLES {
     float spotAngle = -1000.0f;
 };
 
-// State objects with their GL values worked out once.
-struct BlendStateGLES : DeviceBlendState {
-    explicit BlendStateGLES(const GfxBlendState& state);
-    uint32_t glAlphaFunc;
-};
-struct DepthStateGLES : DeviceDepthState {
-    explicit DepthStateGLES(const GfxDepthState& state);
-    uint32_t glDepthFunc;
-};
-struct StencilStateGLES : DeviceStencilState {
-    explicit StencilStateGLES(const GfxStencilState& state);
-    uint32_t glFuncFront, glFailFront, glZFailFront, glPassFront;
-    uint32_t glFuncBack, glFailBack, glZFailBack, glPassBack;
-};
-
 // The OpenGL ES 1.1 device: the fixed-function pipeline with GL_COMBINE
 // texture environments, client vertex arrays, the OES framebuffer objects for
 // render textures and no programmable shaders. Fixed-function state goes to GL
@@ -64,35 +47,18 @@ public:
 
     void InvalidateState() override;
     void ClearCachedBindings() override;
-    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
-    void SetRenderTargetFlip(bool flip) override {}
-    bool QueryFlag6() const override { return false; }
-
-    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetInvertedWinding(bool inverted) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     Matrix4x4f GetWorldViewMatrix() override;
-    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
-    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
-    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_Projection; }
     void SetNormalizationMode(int mode, bool mirrored) override;
 
     void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
     void SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse, const ColorRGBAf& specular,
         const ColorRGBAf& emission, float shininess) override;
     void SetColor(const ColorRGBAf& color) override;
-
 
     // Null for more stages than texture units, a three-argument function
     // other than interpolation, or a stage whose texture is 3D or a cube.
@@ -134,32 +100,14 @@ public:
 
     void UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height, int format,
         int mipCount, bool newTexture, int mipSkip, int lightmapFormat) override;
-    void UploadTextureSubData2D(
-        int textureID, const uint8_t* data, int mipLevel, int x, int y, int width, int height, int format) override;
     void UploadTextureCube(int textureID, const uint8_t* data, int faceDataSize, int size, int format, int mipCount,
-        bool reupload) override;
-    void UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format, int mipCount,
         bool reupload) override;
     void DeleteTexture(int textureID) override;
 
-    void BeginFrame() override {}
-    void EndFrame() override {}
     bool QueryFlag71() const override { return false; }
-    bool IsValidState() const override { return true; }
 
-    // Vertices are drawn in chunks: a list that has collected 252 vertices or
-    // more is drawn at the next whole primitive and carries on (a strip keeps
-    // its last two vertices); quads draw whole quads only.
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
     void ImmediateTexCoordAll(float s, float t) override;
-    void ImmediateTexCoord(int unit, float s, float t) override;
-    void ImmediateBegin(int primitive) override;
-    void ImmediateEnd() override;
 
-    bool CaptureScreenPixels(int x, int y, int width, int height, uint8_t* outRGBA) override;
-    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(
         RenderSurface* color, RenderSurface* depth, int x, int y, int width, int height) override;
 
@@ -180,61 +128,21 @@ public:
     int GetActiveUnit() const { return m_ActiveUnit; }
 
 private:
-    static constexpr int kMaxUnits = 8;
-    static constexpr int kMaxLights = 8;
-
     void ResetState();
     void ResetTextureUnitState(int unit);
-    void ApplyFrontFace();
-    void ActivateUnit(int unit);
     void UpdateTexGenMasks(int unit);
     void DisableUnitsFrom(int firstUnit);
-    void DrawImmediate(bool keepStripTail);
+    void DrawImmediate(bool keepStripTail) override;
     // True when it selected the texture matrix mode.
     bool LoadTextureMatrix(int unit);
 
-    uint32_t m_Framebuffer = 0;
-    int m_DepthFunc = -1;
-    int m_DepthWrite = -1;
-    int m_BlendEnabled = -1;
-    int m_BlendFactors[4] = {-1, -1, -1, -1};
-    int m_AlphaTest = -1;
-    float m_AlphaRef = -1.0f;
-    int m_CullMode = -1;
-    bool m_Mirrored = false;
-    bool m_InvertedWinding = false;
-    int m_NormalizationMode = -1;
     int m_Lighting = -1;
-    Vector4f m_MaterialDiffuse {}, m_MaterialAmbient {}, m_MaterialSpecular {}, m_MaterialEmission {};
-    Vector4f m_LightModelAmbient {};
-    float m_Shininess = -1.0f;
-    int m_ColorMaterial = -1;
-    float m_PolygonFactor = -1000.0f;
-    float m_PolygonUnits = -1000.0f;
-    int m_ColorMask = -1;
     Vector4f m_Color {};
     TextureUnitStateGLES m_Units[kMaxUnits];
-    int m_ActiveUnit = -1;
-    uint32_t m_TexGenPositionMask = 0;
-    uint32_t m_TexGenNormalMask = 0;
     LightStateGLES m_Lights[kMaxLights];
     std::unique_ptr<DynamicGLESVBO> m_DynamicVBO;
     const TextureCombiners* m_CachedCombiners = nullptr;
     const ShaderText::ShaderPropertySheet* m_CachedProps = nullptr;
-
-    GfxStateObjectCache<GfxBlendState, BlendStateGLES> m_BlendStates;
-    GfxStateObjectCache<GfxDepthState, DepthStateGLES> m_DepthStates;
-    GfxStateObjectCache<GfxStencilState, StencilStateGLES> m_StencilStates;
-    GfxStateObjectCache<GfxRasterState, DeviceRasterState> m_RasterStates;
-    const DeviceBlendState* m_LastBlend = nullptr;
-    const DeviceDepthState* m_LastDepth = nullptr;
-    const DeviceStencilState* m_LastStencil = nullptr;
-    int m_LastStencilRef = -1;
-    const DeviceRasterState* m_LastRaster = nullptr;
-
-    ImmediateVertexList m_Immediate;
-
-    Matrix4x4f m_View, m_World, m_Projection;
 };
 
 // The device for an OpenGL ES 1.1 context, which must be current, with the

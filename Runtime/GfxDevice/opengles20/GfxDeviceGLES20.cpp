@@ -32,14 +32,7 @@ const GLenum kCompareFunctions[kFuncCount]
     = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kStencilOps[kStencilOpCount]
     = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-const GLint kMipFilters[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
-
-// Engine codes outside a table fall back on its first entry.
-template <size_t N>
-GLenum FromTable(const GLenum (&table)[N], int code)
-{
-    return code >= 0 && code < static_cast<int>(N) ? table[code] : table[0];
-}
+const GlesStateTables kStateTables = {kCompareFunctions, kStencilOps, true};
 
 GLenum TextureTarget(int dimension)
 {
@@ -51,11 +44,6 @@ GLenum TextureTarget(int dimension)
     default:
         return 0;
     }
-}
-
-bool ValidUnit(int unit)
-{
-    return unit >= 0 && unit < 8;
 }
 
 Vector4f ToVector(const ColorRGBAf& color)
@@ -117,25 +105,6 @@ struct TextureCombinersGLES20 : TextureCombiners {
     const ShaderText::TextureStage* stages;
 };
 
-DepthStateGLES20::DepthStateGLES20(const GfxDepthState& state)
-    : DeviceDepthState(state)
-    , glDepthFunc(FromTable(kCompareFunctions, state.depthFunc))
-{
-}
-
-StencilStateGLES20::StencilStateGLES20(const GfxStencilState& state)
-    : DeviceStencilState(state)
-    , glFuncFront(FromTable(kCompareFunctions, state.stencilFuncFront))
-    , glFailFront(FromTable(kStencilOps, state.stencilFailOpFront))
-    , glZFailFront(FromTable(kStencilOps, state.stencilZFailOpFront))
-    , glPassFront(FromTable(kStencilOps, state.stencilPassOpFront))
-    , glFuncBack(FromTable(kCompareFunctions, state.stencilFuncBack))
-    , glFailBack(FromTable(kStencilOps, state.stencilFailOpBack))
-    , glZFailBack(FromTable(kStencilOps, state.stencilZFailOpBack))
-    , glPassBack(FromTable(kStencilOps, state.stencilPassOpBack))
-{
-}
-
 void TextureUnitStateGLES20::Invalidate()
 {
     *this = TextureUnitStateGLES20();
@@ -145,7 +114,7 @@ void TextureUnitStateGLES20::Invalidate()
 // ---- Construction and state ----
 
 GfxDeviceGLES20::GfxDeviceGLES20()
-    : GfxDeviceGLESBase(kGfxRendererOpenGLES20, true, false)
+    : GfxDeviceGLESBase(kGfxRendererOpenGLES20, true, false, kStateTables)
 {
     ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
     InvalidateState();
@@ -160,27 +129,9 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
 
 void GfxDeviceGLES20::InvalidateState()
 {
-    GfxFogParams& fog = FogParams();
-    fog.mode = kFogUnknown;
-    fog.color = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
-    fog.start = fog.end = fog.density = -1.0f;
-
-    m_DepthFunc = m_DepthWrite = m_BlendEnabled = -1;
-    std::fill(std::begin(m_BlendFactors), std::end(m_BlendFactors), -1);
-    m_AlphaTest = -1;
-    m_AlphaRef = -1.0f;
-    m_CullMode = -1;
-    m_Mirrored = m_InvertedWinding = false;
-    ApplyFrontFace();
-    m_NormalizationMode = -1;
-    m_ViewportScissor.ForgetScissorState();
+    ForgetFogState();
+    ResetSharedState();
     m_Lighting = m_SeparateSpecular = false;
-    m_MaterialDiffuse = m_MaterialAmbient = m_MaterialSpecular = m_MaterialEmission = Replicated(-1.0f);
-    m_LightModelAmbient = Replicated(-1.0f);
-    m_Shininess = -1.0f;
-    m_ColorMaterial = -1;
-    m_PolygonOffset[0] = m_PolygonOffset[1] = -1000.0f;
-    m_ColorMask = -1;
     m_ConstantColor = Replicated(-1.0f);
     for (TextureUnitStateGLES20& unit : m_Units)
         unit.Invalidate();
@@ -188,17 +139,11 @@ void GfxDeviceGLES20::InvalidateState()
     m_ActiveUnit = -1;
     m_LightCount = 0;
     std::fill(std::begin(m_LightTypes), std::end(m_LightTypes), 1);
-    m_World = m_View = m_Projection = m_DeviceProjection = m_WorldView = Matrix4x4f::identity;
+    m_WorldView = Matrix4x4f::identity;
     m_MatrixDirty = 7;
-    m_TexGenPositionMask = m_TexGenNormalMask = 0;
     m_DynamicVBO.reset();
     SetVertexStreamHasColors(true);
-    m_LastBlend = nullptr;
     m_LastBlendAlphaRef = -1.0f;
-    m_LastDepth = nullptr;
-    m_LastStencil = nullptr;
-    m_LastStencilRef = -1;
-    m_LastRaster = nullptr;
     m_Program = nullptr;
     m_Props = nullptr;
     DisableAllVertexAttributesGLES20();
@@ -215,54 +160,7 @@ void GfxDeviceGLES20::InvalidateState()
         values.SetVectorParam(kShaderVecTextureEnvColor0 + unit, Vector4f {});
 }
 
-void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
-{
-    GLbitfield bits = 0;
-    if ((clearFlags & kGfxClearColor) != 0 && IsColorTargetWritableGLES20()) {
-        if (m_ColorMask != kColorWriteAll) {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            m_ColorMask = kColorWriteAll;
-        }
-        m_LastBlend = nullptr;
-        glClearColor(color.r, color.g, color.b, color.a);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearDepth) != 0) {
-        glDepthMask(GL_TRUE);
-        m_DepthWrite = 1;
-        m_LastDepth = nullptr;
-        glClearDepthf(depth);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearStencil) != 0) {
-        glClearStencil(stencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    if (bits != 0)
-        glClear(bits);
-}
-
-// ---- Render-state objects ----
-
-const DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
-{
-    return m_BlendStates.FindOrCreate(state);
-}
-
-const DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
-{
-    return m_DepthStates.FindOrCreate(state);
-}
-
-const DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
-{
-    return m_StencilStates.FindOrCreate(state);
-}
-
-const DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
-{
-    return m_RasterStates.FindOrCreate(state);
-}
+// ---- Render state ----
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
@@ -280,32 +178,16 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     const bool blendOff = factors[0] == GL_ONE && factors[1] == GL_ZERO && factors[2] == GL_ONE && factors[3] == GL_ZERO;
 
     int mask = desc.renderTargetWriteMask;
-    if (!IsColorTargetWritableGLES20())
+    if (!IsColorTargetWritable())
         mask = 0;
     else if (GetGraphicsCaps().buggyPartialColorMaskWithMSAA && mask != 0 && mask != kColorWriteAll && !blendOff
         && NeedsMSAAResolveGLES20(m_Framebuffer))
         mask = kColorWriteAll;
-    if (mask != m_ColorMask) {
-        glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
-            (mask & kColorWriteA) != 0);
-        m_ColorMask = mask;
-    }
+    ApplyColorMask(mask);
 
-    if (blendOff) {
-        if (m_BlendEnabled != 0) {
-            glDisable(GL_BLEND);
-            m_BlendEnabled = 0;
-        }
-    } else {
-        if (!std::equal(std::begin(factors), std::end(factors), std::begin(m_BlendFactors))) {
-            glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
-            std::copy(std::begin(factors), std::end(factors), std::begin(m_BlendFactors));
-        }
-        if (m_BlendEnabled != 1) {
-            glEnable(GL_BLEND);
-            m_BlendEnabled = 1;
-        }
-    }
+    if (!blendOff && TakeBlendFactors(factors))
+        glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+    ApplyBlendEnabled(!blendOff);
 
     int alphaTest = desc.alphaTest;
     if (GetGraphicsCaps().isPowerVR && alphaTest == kFuncGreater && alphaRef <= 0.01f)
@@ -314,104 +196,10 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     m_AlphaRef = alphaRef;
 }
 
-void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
-{
-    if (state == m_LastDepth)
-        return;
-    m_LastDepth = state;
-    if (state == nullptr)
-        return;
-    const auto* depth = static_cast<const DepthStateGLES20*>(state);
-    if (static_cast<int>(depth->glDepthFunc) != m_DepthFunc) {
-        if (depth->glDepthFunc == GL_NEVER) {
-            glDisable(GL_DEPTH_TEST);
-        } else {
-            glDepthFunc(depth->glDepthFunc);
-            glEnable(GL_DEPTH_TEST);
-        }
-        m_DepthFunc = static_cast<int>(depth->glDepthFunc);
-    }
-    const int write = depth->sourceState.depthWrite != 0 ? 1 : 0;
-    if (write != m_DepthWrite) {
-        glDepthMask(write != 0 ? GL_TRUE : GL_FALSE);
-        m_DepthWrite = write;
-    }
-}
-
-void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
-{
-    if (state == m_LastStencil && stencilRef == m_LastStencilRef)
-        return;
-    m_LastStencil = state;
-    if (state == nullptr)
-        return;
-    const auto* stencil = static_cast<const StencilStateGLES20*>(state);
-    const GfxStencilState& desc = stencil->sourceState;
-    if (desc.stencilEnable != 0)
-        glEnable(GL_STENCIL_TEST);
-    else
-        glDisable(GL_STENCIL_TEST);
-    if (GetGraphicsCaps().hasTwoSidedStencil) {
-        glStencilFuncSeparate(GL_FRONT, stencil->glFuncFront, stencilRef, desc.readMask);
-        glStencilOpSeparate(GL_FRONT, stencil->glFailFront, stencil->glZFailFront, stencil->glPassFront);
-        glStencilFuncSeparate(GL_BACK, stencil->glFuncBack, stencilRef, desc.readMask);
-        glStencilOpSeparate(GL_BACK, stencil->glFailBack, stencil->glZFailBack, stencil->glPassBack);
-    } else {
-        glStencilFunc(stencil->glFuncFront, stencilRef, desc.readMask);
-        glStencilOp(stencil->glFailFront, stencil->glZFailFront, stencil->glPassFront);
-    }
-    glStencilMask(desc.writeMask);
-    m_LastStencilRef = stencilRef;
-}
-
-void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
-{
-    m_LastRaster = state;
-    if (state == nullptr)
-        return;
-    const GfxRasterState& desc = state->sourceState;
-    if (desc.cullMode != m_CullMode) {
-        if (desc.cullMode == kCullFront || desc.cullMode == kCullBack) {
-            glCullFace(desc.cullMode == kCullFront ? GL_FRONT : GL_BACK);
-            glEnable(GL_CULL_FACE);
-        } else {
-            glDisable(GL_CULL_FACE);
-        }
-        m_CullMode = desc.cullMode;
-    }
-    const float factor = desc.slopeScaledDepthBias;
-    const float units = static_cast<float>(desc.depthBias);
-    if (units != m_PolygonOffset[0] || factor != m_PolygonOffset[1]) {
-        glPolygonOffset(factor, units);
-        if (factor != 0.0f || units != 0.0f)
-            glEnable(GL_POLYGON_OFFSET_FILL);
-        else
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        m_PolygonOffset[0] = units;
-        m_PolygonOffset[1] = factor;
-    }
-}
-
-void GfxDeviceGLES20::ApplyFrontFace()
-{
-    glFrontFace(m_Mirrored == m_InvertedWinding ? GL_CW : GL_CCW);
-}
-
-void GfxDeviceGLES20::SetInvertedWinding(bool inverted)
-{
-    if (inverted == m_InvertedWinding)
-        return;
-    m_InvertedWinding = inverted;
-    ApplyFrontFace();
-}
-
 void GfxDeviceGLES20::SetNormalizationMode(int mode, bool mirrored)
 {
     m_NormalizationMode = mode;
-    if (mirrored == m_Mirrored)
-        return;
-    m_Mirrored = mirrored;
-    ApplyFrontFace();
+    SetMirrored(mirrored);
 }
 
 // ---- Transform ----
@@ -432,7 +220,6 @@ void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
 void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_Projection = matrix;
-    m_DeviceProjection = matrix;
     m_MatrixDirty |= 4u;
 }
 
@@ -514,14 +301,6 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const Sha
     ActivateUnit(0);
 }
 
-void GfxDeviceGLES20::ActivateUnit(int unit)
-{
-    if (unit == m_ActiveUnit)
-        return;
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    m_ActiveUnit = unit;
-}
-
 void GfxDeviceGLES20::UpdateTexGenMasks(int unit)
 {
     const uint32_t bit = 1u << unit;
@@ -541,7 +320,7 @@ void GfxDeviceGLES20::SetUnitTexGen(int unit, int texGen)
 
 void GfxDeviceGLES20::SetTexture(int unit, int textureID, int dimension)
 {
-    if (!ValidUnit(unit))
+    if (!IsValidUnit(unit))
         return;
     ActivateUnit(unit);
     TextureUnitStateGLES20& state = m_Units[unit];
@@ -567,32 +346,18 @@ void GfxDeviceGLES20::SetTextureParams(
     if (target == 0)
         return;
     SetTexture(0, textureID, dimension);
-    const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.hasAnisoFilter)
-        glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(std::min(anisoLevel, caps.maxAnisoLevel)));
-    const GLint glWrap = wrap == kTexWrapClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, glWrap);
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, glWrap);
-    const int clamped = std::clamp(filter, 0, 2);
-    if (hasMipMap || filter != kTexFilterTrilinear) {
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter > 0 ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
-            hasMipMap ? kMipFilters[clamped] : (filter > 0 ? GL_LINEAR : GL_NEAREST));
-    } else {
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    }
+    ApplyTextureParams(target, filter, wrap, anisoLevel, hasMipMap);
 }
 
 void GfxDeviceGLES20::SetTextureBias(int unit, float bias)
 {
-    if (ValidUnit(unit) && m_Units[unit].bias != bias)
+    if (IsValidUnit(unit) && m_Units[unit].bias != bias)
         m_Units[unit].bias = bias;
 }
 
 void GfxDeviceGLES20::SetTextureMatrix(int unit, int texGen, bool identity, const Matrix4x4f& matrix)
 {
-    if (!ValidUnit(unit))
+    if (!IsValidUnit(unit))
         return;
     TextureUnitStateGLES20& state = m_Units[unit];
     state.matrix = identity ? Matrix4x4f::identity : matrix;
@@ -752,22 +517,10 @@ void GfxDeviceGLES20::UploadTexture2D(int textureID, int dimension, const uint8_
     UploadTexture2DGLES20(textureID, dimension, data, width, height, format, mipCount, newTexture, mipSkip);
 }
 
-void GfxDeviceGLES20::UploadTextureSubData2D(
-    int textureID, const uint8_t* data, int mipLevel, int x, int y, int width, int height, int format)
-{
-    UploadTextureSubImage(textureID, data, mipLevel, x, y, width, height, format);
-}
-
 void GfxDeviceGLES20::UploadTextureCube(
     int textureID, const uint8_t* data, int faceDataSize, int size, int format, int mipCount, bool reupload)
 {
     UploadTextureCubeGLES20(textureID, data, faceDataSize, size, format, mipCount);
-}
-
-void GfxDeviceGLES20::UploadTexture3D(
-    int textureID, const uint8_t* data, int width, int height, int depth, int format, int mipCount, bool reupload)
-{
-    VELTO_ERROR("3D textures are not supported by OpenGLES!");
 }
 
 void GfxDeviceGLES20::DeleteTexture(int textureID)
@@ -783,41 +536,9 @@ void GfxDeviceGLES20::DeleteTexture(int textureID)
 
 // ---- Immediate mode ----
 
-void GfxDeviceGLES20::ImmediateBegin(int primitive)
-{
-    m_Immediate.Begin(primitive);
-}
-
-void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
-{
-    if (m_Immediate.MustDrawBeforeNextVertex())
-        DrawImmediate(true);
-    m_Immediate.AddVertex(x, y, z);
-}
-
-void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
-{
-    m_Immediate.SetNormal(x, y, z);
-}
-
-void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
-{
-    m_Immediate.SetColor(r, g, b, a);
-}
-
 void GfxDeviceGLES20::ImmediateTexCoordAll(float s, float t)
 {
     m_Immediate.SetTexCoordAll(s, t, GetGraphicsCaps().maxTexCoords);
-}
-
-void GfxDeviceGLES20::ImmediateTexCoord(int unit, float s, float t)
-{
-    m_Immediate.SetTexCoord(unit, s, t);
-}
-
-void GfxDeviceGLES20::ImmediateEnd()
-{
-    DrawImmediate(false);
 }
 
 // Draws the collected vertices and empties the list (see ImmediateVertexList
@@ -849,42 +570,12 @@ void GfxDeviceGLES20::DrawImmediate(bool keepStripTail)
     // The immediate vertices always carry colours.
     SetVertexStreamHasColors(true);
     BeforeDrawCall();
-
-    const ImmediateVertexList::DrawCounts counts = m_Immediate.GetDrawCounts();
-    const int64_t start = GetDrawTimerTicks();
-    switch (m_Immediate.GetPrimitive()) {
-    case kPrimitiveTriangles:
-        glDrawArrays(GL_TRIANGLES, 0, counts.elements);
-        break;
-    case kPrimitiveTriangleStrip:
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, counts.elements);
-        break;
-    case kPrimitiveQuads:
-        glDrawElements(GL_TRIANGLES, counts.elements, GL_UNSIGNED_SHORT, m_Immediate.GetQuadIndices());
-        break;
-    case kPrimitiveLines:
-        glDrawArrays(GL_LINES, 0, counts.elements);
-        break;
-    default:
-        break;
-    }
-    AddDrawStats(counts.triangles, m_Immediate.GetCount(), GetDrawTimerTicks() - start, counts.primitives);
+    DrawImmediateElements();
     DisableAllVertexAttributesGLES20();
     m_Immediate.FinishDraw(keepStripTail);
 }
 
 // ---- Read-back ----
-
-bool GfxDeviceGLES20::CaptureScreenPixels(int x, int y, int width, int height, uint8_t* outRGBA)
-{
-    // A read GL refuses is reported, not passed off as a frame.
-    return ReadScreenPixelsGLES(x, y, width, height, outRGBA);
-}
-
-bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
-{
-    return ReadPixelsIntoImage(image, x, y, width, height, destX, destY);
-}
 
 void GfxDeviceGLES20::GrabIntoRenderTexture(
     RenderSurface* color, RenderSurface* depth, int x, int y, int width, int height)
@@ -1049,14 +740,14 @@ void GfxDeviceGLES20::BeforeDrawCall()
 
 bool GfxDeviceGLES20::UnitHasMode2Or3(int unit) const
 {
-    if (unit >= m_UnitsInUse || m_Program != nullptr || !ValidUnit(unit))
+    if (unit >= m_UnitsInUse || m_Program != nullptr || !IsValidUnit(unit))
         return false;
     return m_Units[unit].texGen == kTexGenObject || m_Units[unit].texGen == kTexGenEyeLinear;
 }
 
 bool GfxDeviceGLES20::UnitTexGenUsesNormal(int unit) const
 {
-    if (unit >= m_UnitsInUse || m_Program != nullptr || !ValidUnit(unit))
+    if (unit >= m_UnitsInUse || m_Program != nullptr || !IsValidUnit(unit))
         return false;
     const int texGen = m_Units[unit].texGen;
     return texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal;
@@ -1092,16 +783,6 @@ std::unique_ptr<GfxDevice> CreateGfxDeviceGLES20()
 {
     InitCapsGLES20(GetGraphicsCaps());
     return std::make_unique<GfxDeviceGLES20>();
-}
-
-bool ReadScreenPixelsGLES(int x, int y, int width, int height, uint8_t* outRGBA)
-{
-    // Forget errors of earlier calls (GL keeps at most one per kind).
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, outRGBA);
-    return glGetError() == GL_NO_ERROR;
 }
 
 } // namespace Velto

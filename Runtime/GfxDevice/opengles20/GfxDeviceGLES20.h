@@ -1,7 +1,5 @@
 #pragma once
 #include "Runtime/GfxDevice/GfxDeviceGLESBase.h"
-#include "Runtime/GfxDevice/GfxStateObjectCache.h"
-#include "Runtime/GfxDevice/ImmediateVertexList.h"
 #include "Runtime/GfxDevice/opengles20/ShaderGeneratorGLES20.h"
 
 #include <cstdint>
@@ -30,17 +28,6 @@ struct TextureUnitStateGLES20 {
     void Invalidate();
 };
 
-// Depth and stencil state objects with their GL values worked out once.
-struct DepthStateGLES20 : DeviceDepthState {
-    explicit DepthStateGLES20(const GfxDepthState& state);
-    uint32_t glDepthFunc;
-};
-struct StencilStateGLES20 : DeviceStencilState {
-    explicit StencilStateGLES20(const GfxStencilState& state);
-    uint32_t glFuncFront, glFailFront, glZFailFront, glPassFront;
-    uint32_t glFuncBack, glFailBack, glZFailBack, glPassBack;
-};
-
 // The OpenGL ES 2.0 device. ES 2.0 has no fixed function: every
 // fixed-function setting is recorded in the state shadow and the built-in
 // parameter table, and BeforeDrawCall turns it into a generated program (or
@@ -55,35 +42,18 @@ public:
 
     void InvalidateState() override;
     void ClearCachedBindings() override {}
-    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
-    void SetRenderTargetFlip(bool flip) override {}
-    bool QueryFlag6() const override { return false; }
-
-    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetInvertedWinding(bool inverted) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
     Matrix4x4f GetWorldViewMatrix() override;
-    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
-    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
-    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_DeviceProjection; }
     void SetNormalizationMode(int mode, bool mirrored) override;
 
     void SetFixedFunctionLighting(bool on, bool separateSpecular, int colorMaterial) override;
     void SetMaterial(const ColorRGBAf& ambient, const ColorRGBAf& diffuse, const ColorRGBAf& specular,
         const ColorRGBAf& emission, float shininess) override;
     void SetColor(const ColorRGBAf& color) override;
-
 
     TextureCombiners* CreateTextureCombiners(
         int stageCount, const ShaderText::TextureStage* stages, const ShaderText::ShaderPropertySheet* props) override;
@@ -119,29 +89,14 @@ public:
 
     void UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height, int format,
         int mipCount, bool newTexture, int mipSkip, int lightmapFormat) override;
-    void UploadTextureSubData2D(
-        int textureID, const uint8_t* data, int mipLevel, int x, int y, int width, int height, int format) override;
     void UploadTextureCube(int textureID, const uint8_t* data, int faceDataSize, int size, int format, int mipCount,
-        bool reupload) override;
-    void UploadTexture3D(int textureID, const uint8_t* data, int width, int height, int depth, int format, int mipCount,
         bool reupload) override;
     void DeleteTexture(int textureID) override;
 
-    void BeginFrame() override {}
-    void EndFrame() override {}
     bool QueryFlag71() const override { return true; }
-    bool IsValidState() const override { return true; }
 
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
     void ImmediateTexCoordAll(float s, float t) override;
-    void ImmediateTexCoord(int unit, float s, float t) override;
-    void ImmediateBegin(int primitive) override;
-    void ImmediateEnd() override;
 
-    bool CaptureScreenPixels(int x, int y, int width, int height, uint8_t* outRGBA) override;
-    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(
         RenderSurface* color, RenderSurface* depth, int x, int y, int width, int height) override;
 
@@ -158,76 +113,34 @@ public:
     int GetUnitsInUse() const { return m_UnitsInUse; }
 
 private:
-    static constexpr int kMaxUnits = 8;
-    static constexpr int kMaxLights = 8;
-
-    void ApplyFrontFace();
     void UpdateTexGenMasks(int unit);
     void SetUnitTexGen(int unit, int texGen);
-    void ActivateUnit(int unit);
     void UploadMaterialAndFog();
     const BuiltinMatrixParamBinding* ApplyFixedFunctionProgramForDraw(const ShaderText::ShaderPropertySheet* props);
     void UploadBuiltinMatrices(const BuiltinMatrixParamBinding* bindings);
     Matrix4x4f TextureMatrixForUnit(int unit) const;
-    void DrawImmediate(bool keepStripTail);
+    void DrawImmediate(bool keepStripTail) override;
 
-    // ---- State shadow ----
-    uint32_t m_Framebuffer = 0;
-    int m_DepthFunc = -1;
-    int m_DepthWrite = -1;
-    int m_BlendEnabled = -1;
-    int m_BlendFactors[4] = {-1, -1, -1, -1};
-    int m_AlphaTest = -1;
-    float m_AlphaRef = -1.0f;
-    int m_CullMode = -1;
-    bool m_Mirrored = false;
-    bool m_InvertedWinding = false;
-    int m_NormalizationMode = -1;
+    // ---- State shadow (beside the shared one) ----
     bool m_Lighting = false;
     bool m_SeparateSpecular = false;
-    Vector4f m_MaterialDiffuse {}, m_MaterialAmbient {}, m_MaterialSpecular {}, m_MaterialEmission {};
-    Vector4f m_LightModelAmbient {};
-    float m_Shininess = -1.0f;
-    int m_ColorMaterial = -1;
-    float m_PolygonOffset[2] = {-1000.0f, -1000.0f};   // units, factor
-    int m_ColorMask = -1;
     Vector4f m_ConstantColor {};
     TextureUnitStateGLES20 m_Units[kMaxUnits];
     int m_UnitsInUse = 0;
-    int m_ActiveUnit = -1;
     int m_LightCount = 0;
     int m_LightTypes[kMaxLights];
-    Matrix4x4f m_World, m_View, m_Projection, m_DeviceProjection, m_WorldView;
+    Matrix4x4f m_WorldView;
     uint32_t m_MatrixDirty = 7;
-    uint32_t m_TexGenPositionMask = 0;
-    uint32_t m_TexGenNormalMask = 0;
-
-    GfxStateObjectCache<GfxBlendState, DeviceBlendState> m_BlendStates;
-    GfxStateObjectCache<GfxDepthState, DepthStateGLES20> m_DepthStates;
-    GfxStateObjectCache<GfxStencilState, StencilStateGLES20> m_StencilStates;
-    GfxStateObjectCache<GfxRasterState, DeviceRasterState> m_RasterStates;
-    const DeviceBlendState* m_LastBlend = nullptr;
     float m_LastBlendAlphaRef = -1.0f;
-    const DeviceDepthState* m_LastDepth = nullptr;
-    const DeviceStencilState* m_LastStencil = nullptr;
-    int m_LastStencilRef = -1;
-    const DeviceRasterState* m_LastRaster = nullptr;
 
     GpuProgram* m_Program = nullptr;
     const ShaderText::ShaderPropertySheet* m_Props = nullptr;
     std::unique_ptr<DynamicGLES2VBO> m_DynamicVBO;
     FixedFunctionStateGLES20 m_LastKey;
-
-    // ---- Immediate mode ----
-    ImmediateVertexList m_Immediate;
 };
 
 // The device for an OpenGL ES 2.0 context, which must be current: fills the
 // graphics caps from the context first, then makes the device (renderer 8).
 std::unique_ptr<GfxDevice> CreateGfxDeviceGLES20();
-
-// Reads the bound framebuffer's pixels (RGBA, bottom row first) with
-// glReadPixels, which both OpenGL ES APIs have. False on a GL error.
-bool ReadScreenPixelsGLES(int x, int y, int width, int height, uint8_t* outRGBA);
 
 } // namespace Velto

@@ -315,17 +315,27 @@ void ScanProgramUniforms(GLuint program, GpuProgramParams& params, bool withText
 
 // ---- Uploading parameters ----
 
-void UploadVectorsAndMatrices(const GpuProgramParams& params, const ShaderText::ShaderPropertySheet* props)
+// Values the program already holds (cache) are not sent again: the slots are
+// the vector parameters, then the matrix parameters.
+void UploadVectorsAndMatrices(const GpuProgramParams& params, const ShaderText::ShaderPropertySheet* props,
+    uint32_t program, UniformValueCacheGLES20& cache)
 {
     ShaderRuntime& shaders = GetShaderRuntime();
-    for (const GpuProgramParams::VectorParam& param : params.GetVectorParams()) {
+    const auto& vectors = params.GetVectorParams();
+    const auto& matrices = params.GetMatrixParams();
+    cache.Begin(program, vectors.size() + matrices.size());
+    size_t slot = 0;
+    for (const GpuProgramParams::VectorParam& param : vectors) {
         if (param.components == 1) {
             const float value = shaders.GetFloat(props, param.nameID);
-            glUniform1fv(param.location, 1, &value);
+            if (cache.Changed(slot++, &value, 1))
+                glUniform1fv(param.location, 1, &value);
             continue;
         }
         const Vector4f value = shaders.GetVector(props, param.nameID);
         const float values[4] = {value.x, value.y, value.z, value.w};
+        if (!cache.Changed(slot++, values, std::clamp(param.components, 2, 4)))
+            continue;
         if (param.components == 2)
             glUniform2fv(param.location, 1, values);
         else if (param.components == 3)
@@ -333,13 +343,14 @@ void UploadVectorsAndMatrices(const GpuProgramParams& params, const ShaderText::
         else
             glUniform4fv(param.location, 1, values);
     }
-    for (const GpuProgramParams::MatrixParam& param : params.GetMatrixParams()) {
+    for (const GpuProgramParams::MatrixParam& param : matrices) {
         const Matrix4x4f& matrix = shaders.GetMatrix(props, param.nameID);
         if (param.rows == 3) {
             const float upperLeft[9] = {matrix[0], matrix[1], matrix[2], matrix[4], matrix[5], matrix[6], matrix[8],
                 matrix[9], matrix[10]};
-            glUniformMatrix3fv(param.location, 1, GL_FALSE, upperLeft);
-        } else {
+            if (cache.Changed(slot++, upperLeft, 9))
+                glUniformMatrix3fv(param.location, 1, GL_FALSE, upperLeft);
+        } else if (cache.Changed(slot++, matrix.GetPtr(), 16)) {
             glUniformMatrix4fv(param.location, 1, GL_FALSE, matrix.GetPtr());
         }
     }
@@ -488,6 +499,7 @@ void UseProgramGLES20(uint32_t program)
 void InvalidateCurrentProgramGLES20()
 {
     g_CurrentProgram = kUnknownProgram;
+    InvalidateUniformValueCachesGLES20();
 }
 
 // ---- User programs ----
@@ -543,6 +555,7 @@ void GlslGpuProgramGLES20::DeleteVariant(int fogMode)
     m_VertexShaders[fogMode] = 0;
     m_FragmentShaders[fogMode] = 0;
     m_GLPrograms[fogMode] = 0;
+    m_UniformValues[fogMode].Forget();
 }
 
 bool GlslGpuProgramGLES20::BuildFogVariant(int fogMode)
@@ -604,7 +617,7 @@ int ApplyGlslProgramGLES20(GlslGpuProgramGLES20& program, const ShaderText::Shad
 
     UseProgramGLES20(program.m_GLPrograms[variant]);
     const GpuProgramParams& params = program.m_Params[variant];
-    UploadVectorsAndMatrices(params, props);
+    UploadVectorsAndMatrices(params, props, program.m_GLPrograms[variant], program.m_UniformValues[variant]);
     BindTextures(params, props);
     if (variant != 0) {
         const float color[4] = {fog.color.r, fog.color.g, fog.color.b, fog.color.a};
@@ -660,7 +673,7 @@ FixedFunctionProgramGLES20::~FixedFunctionProgramGLES20()
 void ApplyFixedFunctionProgram(const FixedFunctionProgramGLES20& program, const ShaderText::ShaderPropertySheet* props)
 {
     UseProgramGLES20(program.GetGLProgram());
-    UploadVectorsAndMatrices(program.GetParams(), props);
+    UploadVectorsAndMatrices(program.GetParams(), props, program.GetGLProgram(), program.UniformValues());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParams.h"
 #include "Runtime/GfxDevice/opengles20/ShaderGeneratorGLES20.h"
+#include "Runtime/GfxDevice/opengles20/UniformValueCacheGLES20.h"
 
 #include <cstdint>
 #include <string>
@@ -68,6 +69,7 @@ private:
     int32_t m_FogColorLocations[kFogVariants] = {-1, -1, -1, -1};
     int32_t m_FogParamsLocations[kFogVariants] = {-1, -1, -1, -1};
     bool m_Failed[kFogVariants] = {};
+    UniformValueCacheGLES20 m_UniformValues[kFogVariants];
     ChannelAssigns m_ChannelAssigns;
 };
 
@@ -82,12 +84,15 @@ public:
 
     uint32_t GetGLProgram() const { return m_Program; }
     const GpuProgramParams& GetParams() const { return m_Params; }
+    UniformValueCacheGLES20& UniformValues() const { return m_UniformValues; }
 
 private:
     uint32_t m_Program = 0;
     uint32_t m_VertexShader;
     uint32_t m_FragmentShader;
     GpuProgramParams m_Params;
+    // What the program's uniforms hold; the programs are shared and const.
+    mutable UniformValueCacheGLES20 m_UniformValues;
 };
 
 // Makes the program's variant for the device's fog mode current (building it
