@@ -12,9 +12,10 @@ class BaseBehaviourManager;
 struct BehaviourSlotGroup;
 
 // Every shortcut taken before this call is asked for again before its next
-// use. Called when an object's managed twin is unbound or replaced, a game
-// object is deactivated, a script's method table is rebuilt, and whenever a
-// behaviour's own call-relevant state changes. Main thread only.
+// use. Called when a script behaviour's managed twin is unbound or replaced,
+// a game object is deactivated or read, a component moves off its game
+// object, or a script's method table is rebuilt. Any thread (the loading
+// thread may unbind twins); the count is atomic.
 void InvalidateBehaviourDirectCalls();
 
 // A behaviour's registration with one update manager: which group holds its
