@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 
@@ -35,6 +36,9 @@ const std::string& Object::GetClassName() const
 
 void Object::SetCachedScriptingObject(MonoObject* twin)
 {
+    // A script behaviour's update shortcuts hold its twin.
+    if (m_ScriptingObject != nullptr && IsScriptObject())
+        InvalidateBehaviourDirectCalls();
     if (twin != nullptr) {
         // A handle held from an earlier binding would otherwise pin its twin forever.
         FreeScriptingHandle(m_ScriptingHandle);

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/BaseClasses/BehaviourTypes.h"
 #include "Runtime/BaseClasses/Component.h"
 
 namespace Velto {
@@ -7,7 +8,8 @@ namespace Velto {
 // per-frame updates (it is registered with its update managers) exactly while
 // it is enabled and its game object is active. Subclasses say which managers
 // they join in RegisterWithManagers / UnregisterFromManagers, usually with
-// AddToBehaviourList and RemoveFromBehaviourList on list nodes of their own.
+// AddToBehaviourList and RemoveFromBehaviourList on BehaviourListNodes of their
+// own.
 class Behaviour : public Component {
     VELTO_DECLARE_OBJECT_CLASS(Behaviour, Component)
     VELTO_DECLARE_TRANSFER()
@@ -26,6 +28,10 @@ public:
     virtual void LateUpdate() {}
     // Called by the render manager for behaviours on its "OnRenderObject" list.
     virtual void RenderObject() {}
+    // The update managers' shortcut for the phase's operation, asked after
+    // the operation ran; none (null invoke) by default: the managers call the
+    // operation itself.
+    virtual BehaviourDirectCall GetDirectCall(BehaviourPhase) const { return {}; }
 
     // Nothing when unchanged; otherwise stores the flag and joins or leaves
     // the managers as the game object's active state asks.

@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Component.h"
 
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
@@ -34,6 +35,10 @@ void Component::Transfer(TransferFunction& transfer)
 
 void Component::SetGameObjectInternal(GameObject* gameObject)
 {
+    // A behaviour's update shortcuts stand for its game object's activity
+    // (a component without one has none).
+    if (!m_GameObject.IsNull() && m_GameObject.GetWord() != reinterpret_cast<uintptr_t>(gameObject))
+        InvalidateBehaviourDirectCalls();
     m_GameObject.SetObject(gameObject);
     MarkTransformListenersChanged();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -40,8 +41,10 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Name, "m_Name");
     transfer.Transfer(m_Tag, "m_Tag");
     TransferBoolAsUInt8(transfer, m_IsActive, "m_IsActive", 1);
-    if constexpr (TransferFunction::kIsReading)
+    if constexpr (TransferFunction::kIsReading) {
         m_ComponentsChecked = 0;
+        InvalidateBehaviourDirectCalls();   // the active flag may have changed
+    }
 }
 
 GameObjectWatch::GameObjectWatch(const GameObject& gameObject)
@@ -272,6 +275,8 @@ void GameObject::Deactivate(DeactivateOperation operation)
     if (!m_IsActive)
         return;
     m_IsActive = false;
+    // The update managers' shortcuts stand for an active game object.
+    InvalidateBehaviourDirectCalls();
     const GameObjectWatch watch(*this);
     for (int i = 0; i < GetComponentCount(); ++i) {
         if (Component* const component = GetComponentPtrAtIndex(i)) {

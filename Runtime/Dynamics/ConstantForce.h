@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/Utilities/Vector3.h"
 
 namespace Velto {
@@ -36,7 +36,7 @@ private:
     Vector3f m_RelativeForce = Vector3f::zero;   // body space; serialized as "m_RelativeForce"
     Vector3f m_Torque = Vector3f::zero;          // world space; serialized as "m_Torque"
     Vector3f m_RelativeTorque = Vector3f::zero;  // body space; serialized as "m_RelativeTorque"
-    ListNode<Behaviour> m_FixedUpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
 };
 
 } // namespace Velto

@@ -54,6 +54,38 @@ constexpr float kAwakeDelay = -1000.0f;
 constexpr float kStartDelay = -10.0f;
 constexpr int32_t kLifecycleCallModes = kRunAfterFixedStep | kRunAfterUpdate | kRunStartOfFrame;
 
+// Calls a method's unmanaged entry on the instance; an exception is reported
+// once against the context.
+void CallThunkLogged(ScriptMethodThunk thunk, MonoObject* instance, int32_t contextInstanceID)
+{
+    MonoException* exception = nullptr;
+    thunk(instance, &exception);
+    if (exception != nullptr)
+        LogManagedException(reinterpret_cast<MonoObject*>(exception), contextInstanceID);
+}
+
+// The update managers' shortcut (GetDirectCall): what InvokeCachedScriptMethod
+// does for a started behaviour whose method has an unmanaged entry.
+void InvokeThunkInScope(void* instance, void (*thunk)(), int32_t contextInstanceID)
+{
+    ScriptCallScope scope;
+    CallThunkLogged(reinterpret_cast<ScriptMethodThunk>(thunk), static_cast<MonoObject*>(instance),
+                    contextInstanceID);
+}
+
+int MethodIndexOfPhase(BehaviourPhase phase)
+{
+    switch (phase) {
+    case BehaviourPhase::kFixedUpdate:
+        return kMethodFixedUpdate;
+    case BehaviourPhase::kLateUpdate:
+        return kMethodLateUpdate;
+    case BehaviourPhase::kUpdate:
+        break;
+    }
+    return kMethodUpdate;
+}
+
 bool IsScriptableObjectKind(ScriptKind kind)
 {
     return kind == kScriptKindScriptableObject || kind == kScriptKindEditorScript;
@@ -264,6 +296,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* managedObject)
 void MonoBehaviour::ReleaseMonoInstance()
 {
     ObjectRegistryAutoLock lock;
+    InvalidateBehaviourDirectCalls();
     if (MonoObject* instance = GetScriptingHandleTarget(GetScriptingObjectHandle()))
         reinterpret_cast<ManagedEngineObject*>(instance)->instanceID = 0;
     if (GetScriptingObjectHandle() != 0 || GetCachedScriptingObject() != nullptr)
@@ -618,11 +651,7 @@ void MonoBehaviour::CallCachedMethodInScope(int index)
         return;
     }
     // The context is read before the call, which may release the instance.
-    const int32_t contextInstanceID = GetInstanceID();
-    MonoException* exception = nullptr;
-    thunk(instance, &exception);
-    if (exception != nullptr)
-        LogManagedException(reinterpret_cast<MonoObject*>(exception), contextInstanceID);
+    CallThunkLogged(thunk, instance, GetInstanceID());
 }
 
 void MonoBehaviour::InvokeCachedScriptMethod(int index)
@@ -648,6 +677,20 @@ void MonoBehaviour::FixedUpdate()
 void MonoBehaviour::LateUpdate()
 {
     InvokeCachedScriptMethod(kMethodLateUpdate);
+}
+
+BehaviourDirectCall MonoBehaviour::GetDirectCall(BehaviourPhase phase) const
+{
+    MonoObject* const instance = GetInstance();
+    if (instance == nullptr || !m_DidStart || m_Methods == nullptr || !IsGameObjectActive())
+        return {};
+    const int index = MethodIndexOfPhase(phase);
+    if (m_Methods->GetMethod(index) == nullptr)
+        return {};
+    const ScriptMethodThunk thunk = m_Methods->GetThunk(index);
+    if (thunk == nullptr)
+        return {};
+    return {&InvokeThunkInScope, instance, reinterpret_cast<void (*)()>(thunk), GetInstanceID()};
 }
 
 void MonoBehaviour::CallMethod(MonoMethod* method)

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -66,6 +67,11 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
+    // The phase's method through its unmanaged entry, once the behaviour has
+    // started and while its instance, script methods and game object stay as
+    // they are (each change invalidates the managers' shortcuts); none
+    // otherwise.
+    BehaviourDirectCall GetDirectCall(BehaviourPhase phase) const override;
 
     // ---- Script binding ----
     // Stores the script and rebinds: leaves the lists, rebuilds the managed
@@ -181,9 +187,9 @@ private:
     MonoClass* m_Class = nullptr;
     const ScriptMethodCache* m_Methods = nullptr;   // the script's; not owned
     List<Coroutine> m_Coroutines;
-    ListNode<Behaviour> m_UpdateNode;
-    ListNode<Behaviour> m_FixedUpdateNode;
-    ListNode<Behaviour> m_LateUpdateNode;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
     ListNode<Behaviour> m_RenderObjectNode;   // in the render manager's "OnRenderObject" list
     ListNode<Behaviour> m_GUINode;            // in the GUI event manager's OnGUI list
     std::unique_ptr<MonoBehaviourGUIState> m_GUIState;   // null until the first OnGUI pass

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoScript.h"
 
+#include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -168,6 +169,7 @@ bool MonoScript::BuildScriptMethodCache(MonoClass* klass)
 {
     m_Class = nullptr;
     m_MethodCache->Clear();
+    InvalidateBehaviourDirectCalls();   // they hold entries of the old table
     if (klass == nullptr) {
         m_ScriptKind = kScriptKindMissingClass;
         return false;

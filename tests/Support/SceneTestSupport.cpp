@@ -132,6 +132,28 @@ void TestBehaviour::LateUpdate()
         hook(*this);
 }
 
+BehaviourDirectCall TestBehaviour::GetDirectCall(BehaviourPhase phase) const
+{
+    if (!offersDirectCall)
+        return {};
+    const auto invoke = [](void* target, void (*)(), int32_t context) {
+        auto& behaviour = *static_cast<TestBehaviour*>(target);
+        ++behaviour.directCalls;
+        switch (static_cast<BehaviourPhase>(context)) {
+        case BehaviourPhase::kUpdate:
+            behaviour.Update();
+            break;
+        case BehaviourPhase::kFixedUpdate:
+            behaviour.FixedUpdate();
+            break;
+        case BehaviourPhase::kLateUpdate:
+            behaviour.LateUpdate();
+            break;
+        }
+    };
+    return {invoke, const_cast<TestBehaviour*>(this), nullptr, static_cast<int32_t>(phase)};
+}
+
 void TestBehaviour::RegisterWithManagers()
 {
     AddToBehaviourList(GetBehaviourManager(), m_UpdateNode, executionOrder);

@@ -72,8 +72,13 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
+    // With offersDirectCall: a shortcut that runs the same operation and
+    // counts itself in directCalls.
+    BehaviourDirectCall GetDirectCall(BehaviourPhase phase) const override;
 
     std::string label = "behaviour";
+    bool offersDirectCall = false;
+    int directCalls = 0;
     int32_t executionOrder = 0;
     std::function<void(TestBehaviour&)> onUpdate;
     std::function<void(TestBehaviour&)> onLateUpdate;
@@ -83,9 +88,9 @@ protected:
     void UnregisterFromManagers() override;
 
 private:
-    ListNode<Behaviour> m_UpdateNode;
-    ListNode<Behaviour> m_FixedUpdateNode;
-    ListNode<Behaviour> m_LateUpdateNode;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
 };
 
 // A component class that a test makes require an abstract class.

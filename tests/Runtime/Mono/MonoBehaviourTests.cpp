@@ -207,6 +207,47 @@ TEST_F(MonoBehaviourTests, UpdateExceptionIsReportedOncePerPassLikeAnInvokedCall
                                          "U.Update", "[late]", "[end]"));
 }
 
+// From the second pass on the update managers call the method's unmanaged
+// entry without asking the behaviour; every pass looks the same, an
+// exception included, and a behaviour that leaves the lists is not called.
+TEST_F(MonoBehaviourTests, LaterPassesRunLikeTheFirstOne)
+{
+    GameObject& u = NewGameObject("U");
+    AddScript(u, "ThrowsInUpdate");
+    GameObject& a = NewGameObject("A");
+    MonoBehaviour& lifecycle = AddScript(a, "FullLifecycle");
+    Frame();
+    TakeTrace();
+    std::vector<ConsoleCapture::Report> firstReports;
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        ConsoleCapture capture;
+        Frame();
+        EXPECT_THAT(TakeTrace(), ElementsAre("[frame]", "[fixed]", "A.FixedUpdate", "[physics]", "[update]",
+                                             "U.Update", "A.Update", "[late]", "A.LateUpdate", "[end]"));
+        ASSERT_EQ(capture.Reports().size(), 1u);
+        EXPECT_EQ(capture.Reports()[0].message, "InvalidOperationException: update failed");
+        if (pass == 0)
+            firstReports = capture.Reports();
+        EXPECT_EQ(capture.Reports()[0].stackTrace, firstReports[0].stackTrace);
+    }
+    lifecycle.SetEnabled(false);
+    u.Deactivate(kSetInactive);
+    TakeTrace();
+    Frame();
+    EXPECT_THAT(TakeTrace(), ElementsAreArray(kQuietFrame));
+    lifecycle.SetEnabled(true);
+    u.Activate();
+    TakeTrace();
+    ConsoleCapture capture;
+    Frames(2);
+    EXPECT_THAT(TakeTrace(), ElementsAre("[frame]", "[fixed]", "A.FixedUpdate", "[physics]", "[update]", "A.Update",
+                                         "U.Update", "[late]", "A.LateUpdate", "[end]", "[frame]", "[fixed]",
+                                         "A.FixedUpdate", "[physics]", "[update]", "A.Update", "U.Update", "[late]",
+                                         "A.LateUpdate", "[end]"));
+    EXPECT_EQ(capture.Reports().size(), 2u);
+}
+
 TEST_F(MonoBehaviourTests, UpdateDeclaredByAGenericBaseClassRunsEveryPass)
 {
     GameObject& g = NewGameObject("G");
