@@ -62,13 +62,6 @@ void InstallSceneModule(const SceneModule& module)
     VELTO_KEEP_ENTRY(slot, placeInWorld, "scene");
 }
 
-void InstallScriptingModule(const ScriptingModule& module)
-{
-    ScriptingModule& slot = Modules().scripting = module;
-    VELTO_KEEP_ENTRY(slot, sendMessageToGameObject, "scripting");
-    VELTO_KEEP_ENTRY(slot, destroyObjectFromScript, "scripting");
-}
-
 void InstallPersistenceModule(const PersistenceModule& module)
 {
     PersistenceModule& slot = Modules().persistence = module;
@@ -158,7 +151,6 @@ void InstallPlatformModule(const PlatformModule& module)
 void InstallEngineModules(const EngineModules& modules)
 {
     InstallSceneModule(modules.scene);
-    InstallScriptingModule(modules.scripting);
     InstallPersistenceModule(modules.persistence);
     InstallGraphicsModule(modules.graphics);
     InstallRenderingModule(modules.rendering);
@@ -178,7 +170,6 @@ std::vector<std::string> DescribeNullEngineModules()
     const EngineModules& modules = Modules();
     const ModuleLine lines[] = {
         {modules.scene.implementation, "transforms for game objects read without one (null scene module)"},
-        {modules.scripting.implementation, "scripts (null scripting module)"},
         {modules.persistence.implementation, "serialized files (null persistence module)"},
         {modules.graphics.implementation,
          "texture uploads, temporary render textures and lightmaps (null graphics module)"},

@@ -1,7 +1,5 @@
 #pragma once
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
-#include "Runtime/BaseClasses/ScriptComponentServices.h"
-#include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Utilities/Rect.h"
 #include "Runtime/Utilities/Vector2.h"
 #include "Runtime/Utilities/Vector3.h"
@@ -45,24 +43,6 @@ struct TouchGUIEvent {
     int button = 0;
     float pressure = 1.0f;
     int clickCount = 1;
-};
-
-// Scripts: the script host's answers to the scene model and the object base.
-// Its null implementation is a player without scripts (the answers each
-// service documents).
-struct ScriptingModule {
-    const char* implementation = nullptr;   // null: the null implementation
-    ScriptComponentServices components;
-    ScriptingRuntimeServices runtime;
-    // Calls the named method on the game object's script behaviours (a
-    // by-name message); true when one received it. The engine bindings
-    // install it; without them nothing receives a message.
-    bool (*sendMessageToGameObject)(GameObject& gameObject, const char* method, MonoObject* argument) =
-        [](GameObject&, const char*, MonoObject*) { return false; };
-    // Object.Destroy as a script calls it (the delay in seconds, -1 at the
-    // end of the frame). The engine bindings install it; without them nothing
-    // is destroyed.
-    void (*destroyObjectFromScript)(int32_t instanceID, float delay) = [](int32_t, float) {};
 };
 
 // The scene hierarchy above the object model: transforms.
@@ -245,7 +225,6 @@ struct PlatformModule {
 
 struct EngineModules {
     SceneModule scene;
-    ScriptingModule scripting;
     PersistenceModule persistence;
     GraphicsModule graphics;
     RenderingModule rendering;
@@ -270,7 +249,6 @@ RemoteProcedureNameHook GetRemoteProcedureNameHook();
 // null implementation. An entry left null is refused (logged) and keeps the
 // null implementation's function.
 void InstallSceneModule(const SceneModule& module);
-void InstallScriptingModule(const ScriptingModule& module);
 void InstallPersistenceModule(const PersistenceModule& module);
 void InstallGraphicsModule(const GraphicsModule& module);
 void InstallRenderingModule(const RenderingModule& module);

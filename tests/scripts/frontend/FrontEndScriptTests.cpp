@@ -35,7 +35,6 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/ScriptFieldAssignment.h"
-#include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ObjectModelTestSupport.h"
 
@@ -305,7 +304,6 @@ protected:
 
         InitGUIEventManager();
         InitGUIClip();
-        SetScriptHost(&GetMonoScriptHost());
         g_Fixture = this;
     }
 
@@ -316,7 +314,6 @@ protected:
         g_Draws.clear();
         g_Touches.clear();
         DestroyTestObjects();
-        SetScriptHost(nullptr);
         CleanupGUIClip();
         CleanupGUIEventManager();
         InstallPlatformModule(m_SavedPlatform);
