@@ -1,5 +1,4 @@
 #pragma once
-#include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Utilities/Rect.h"
 #include "Runtime/Utilities/Vector2.h"
 #include "Runtime/Utilities/Vector3.h"
@@ -64,12 +63,11 @@ struct SceneModule {
         [](GameObject&, const Vector3f&, const Quaternionf&) {};
 };
 
-// Persistence: the persistent manager's file and local-ID bookkeeping and
-// the background loading. Its null implementation knows no file and has no
+// Persistence: the background loading (the persistent manager's files and
+// local IDs are PersistentObjectServices). Its null implementation has no
 // loading thread.
 struct PersistenceModule {
     const char* implementation = nullptr;
-    PersistentObjectServices objects;
     // Finishes every queued load and stops the loading thread (before the
     // script host changes assemblies).
     void (*stopLoadingThread)() = [] {};

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/EngineInterfaces.h"
 
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
@@ -25,6 +26,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
                         GetGraphicsResources().GetName() + ")");
     if (IsNullScriptHostInstalled())
         lines.push_back(std::string("Not installed: scripts (") + GetScriptHost().GetName() + ")");
+    // The persistent manager installs itself while it lives (the player's from before start-up).
+    if (IsNullPersistentObjectServicesInstalled())
+        lines.push_back(std::string("Not installed: serialized files (") + GetPersistentObjectServices().GetName() + ")");
     if (IsNullObservedBodyStateInstalled())
         lines.push_back(std::string("Not installed: rigidbodies observed by network views (") +
                         GetObservedBodyState().GetName() + ")");

@@ -161,17 +161,5 @@ TEST_F(EngineModulesTests, TheNullModulesAreDescribedOneLineEach)
     EXPECT_EQ(rest.back(), "Not built yet: the GUI and text meshes (null GUI module)");
 }
 
-// The services table of persistence is part of the record.
-TEST_F(EngineModulesTests, ThePersistenceServicesLiveInTheRecord)
-{
-    PersistentObjectServices services;
-    services.instanceIDToPathName = [](InstanceID) { return std::string("file"); };
-    SetPersistentObjectServices(services);
-    EXPECT_EQ(GetEngineModules().persistence.objects.instanceIDToPathName, services.instanceIDToPathName);
-    EXPECT_EQ(GetPathNameOfPersistentObject(5), "file");
-    ResetEngineModules();
-    EXPECT_EQ(GetPathNameOfPersistentObject(5), "");
-}
-
 } // namespace
 } // namespace Velto
