@@ -314,7 +314,6 @@ void RegisterShaderClasses()
 {
     Shader::DeclareClass();
     Material::DeclareClass();
-    ShaderText::InstallDeviceServices();
 }
 
 } // namespace Velto
