@@ -39,20 +39,6 @@ const EngineModules& GetEngineModules()
     return Modules();
 }
 
-namespace {
-RemoteProcedureNameHook g_RemoteProcedureNameHook = nullptr;
-}
-
-void SetRemoteProcedureNameHook(RemoteProcedureNameHook hook)
-{
-    g_RemoteProcedureNameHook = hook;
-}
-
-RemoteProcedureNameHook GetRemoteProcedureNameHook()
-{
-    return g_RemoteProcedureNameHook;
-}
-
 void InstallSceneModule(const SceneModule& module)
 {
     SceneModule& slot = Modules().scene = module;

@@ -234,15 +234,6 @@ struct EngineModules {
 
 const EngineModules& GetEngineModules();
 
-// Networking learns the names of the script methods other peers may call:
-// the script host hands every method name carrying the "RPC" attribute to
-// this hook while it builds a script's method table. Networking installs it
-// at its class registration; without networking it stays null and the names
-// go nowhere. Main thread only.
-using RemoteProcedureNameHook = void (*)(const char* name);
-void SetRemoteProcedureNameHook(RemoteProcedureNameHook hook);
-RemoteProcedureNameHook GetRemoteProcedureNameHook();
-
 // Installs one module (copied); a default-constructed module brings back the
 // null implementation. An entry left null is refused (logged) and keeps the
 // null implementation's function.
