@@ -15,8 +15,7 @@
 
 namespace Velto {
 
-VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Animation, ClassKind::Concrete, &Animation::InitializeClass,
-                                            &Animation::CleanupClass)
+VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Animation, ClassKind::Concrete, nullptr, &Animation::CleanupClass)
 
 namespace {
 
@@ -134,14 +133,8 @@ void RegisterAnimationClasses()
     AnimationClip::DeclareClass();
 }
 
-void Animation::InitializeClass()
-{
-    AnimationClip::SetChangeCallback(&OnAnimationClipChanged);
-}
-
 void Animation::CleanupClass()
 {
-    AnimationClip::SetChangeCallback(nullptr);
     AnimationBindingCache::Clear();
 }
 

@@ -130,7 +130,6 @@ public:
     std::weak_ptr<int> GetAliveToken() const { return m_Alive; }
     ListNode<Animation>& GetManagerNode() { return m_ManagerNode; }
 
-    static void InitializeClass();
     static void CleanupClass();
 
 protected:

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -17,8 +18,6 @@ constexpr std::pair<float, float> kRangeNotComputed {std::numeric_limits<float>:
 constexpr TransferMetaFlags kCompressedFlagMeta = 0x10;
 // Compressed key times cannot go below zero; earlier keys move.
 constexpr float kNegativeTimeTolerance = -1e-5f;
-
-AnimationClip::ChangeCallback g_ChangeCallback = nullptr;
 
 template<class Curves>
 void ExtendRange(Curves& curves, std::pair<float, float>& range)
@@ -42,13 +41,7 @@ AnimationClip::AnimationClip(AllocatorLabel label, ObjectCreationMode mode) : Su
 
 AnimationClip::~AnimationClip()
 {
-    if (g_ChangeCallback != nullptr)
-        g_ChangeCallback(nullptr, m_Users, 0);
-}
-
-void AnimationClip::SetChangeCallback(ChangeCallback callback)
-{
-    g_ChangeCallback = callback;
+    OnAnimationClipChanged(nullptr, m_Users, 0);
 }
 
 std::pair<float, float> AnimationClip::GetRange()
@@ -74,8 +67,7 @@ void AnimationClip::ActivateAfterLoad(int loadMode)
 {
     Super::ActivateAfterLoad(loadMode);
     m_CachedRange = kRangeNotComputed;
-    if (g_ChangeCallback != nullptr)
-        g_ChangeCallback(this, m_Users, loadMode);
+    OnAnimationClipChanged(this, m_Users, loadMode);
 }
 
 // ---- Compressed rotation curves ----

@@ -94,8 +94,6 @@ class AnimationClip : public NamedObject {
     VELTO_DECLARE_TRANSFER()
 public:
     using UserList = List<AnimationState>;
-    // Told about reloads (clip, users, load mode) and destruction (null, users, 0).
-    using ChangeCallback = void (*)(AnimationClip* clip, UserList& users, int loadMode);
 
     AnimationClip(AllocatorLabel label, ObjectCreationMode mode);
 
@@ -109,9 +107,6 @@ public:
     void CompressRotationCurves(std::vector<CompressedAnimationCurve>& out);
     // Curves whose stored form is inconsistent come back empty, with an error.
     void DecompressRotationCurves(const std::vector<CompressedAnimationCurve>& in);
-
-    // The one process-wide callback; null removes it.
-    static void SetChangeCallback(ChangeCallback callback);
 
     std::vector<QuaternionCurve>& GetRotationCurves() { return m_RotationCurves; }
     std::vector<Vector3Curve>& GetPositionCurves() { return m_PositionCurves; }

@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Notification.h"
 
 #include <cmath>
 #include <limits>
@@ -13,7 +14,7 @@ namespace Velto {
 
 namespace {
 
-AnimationStateReleaseHook g_ReleaseHook = nullptr;
+constinit Notification<AnimationState&> g_Released;
 
 int Sign(float v)
 {
@@ -32,9 +33,14 @@ double PingPongDouble(double t, double length)
 
 } // namespace
 
-void SetAnimationStateReleaseHook(AnimationStateReleaseHook hook)
+void AddAnimationStateReleasedListener(AnimationStateReleasedListener listener)
 {
-    g_ReleaseHook = hook;
+    g_Released.AddListener(listener);
+}
+
+void RemoveAnimationStateReleasedListener(AnimationStateReleasedListener listener)
+{
+    g_Released.RemoveListener(listener);
 }
 
 AnimationState::AnimationState()
@@ -47,8 +53,8 @@ AnimationState::~AnimationState()
     name.clear();
     ReleaseCurves();
     clipUserNode.Unlink();
-    if (managedHandle != 0 && g_ReleaseHook != nullptr)
-        g_ReleaseHook(*this);
+    if (managedHandle != 0)
+        g_Released.Notify(*this);
     managedHandle = 0;
 }
 

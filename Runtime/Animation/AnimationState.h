@@ -139,9 +139,10 @@ private:
 // every user state, and drops the clip when it goes away.
 void OnAnimationClipChanged(AnimationClip* clip, List<AnimationState>& users, int loadMode);
 
-// Called when a state with a managed twin goes away (the script host frees
-// the handle and clears the twin's native pointer).
-using AnimationStateReleaseHook = void (*)(AnimationState& state);
-void SetAnimationStateReleaseHook(AnimationStateReleaseHook hook);
+// Told, in the order added, that a state with a managed twin goes away (the
+// script host frees the handle and clears the twin's native pointer).
+using AnimationStateReleasedListener = void (*)(AnimationState& state);
+void AddAnimationStateReleasedListener(AnimationStateReleasedListener listener);
+void RemoveAnimationStateReleasedListener(AnimationStateReleasedListener listener);
 
 } // namespace Velto

@@ -39,20 +39,6 @@ const EngineModules& GetEngineModules()
     return Modules();
 }
 
-namespace {
-RemoteProcedureNameHook g_RemoteProcedureNameHook = nullptr;
-}
-
-void SetRemoteProcedureNameHook(RemoteProcedureNameHook hook)
-{
-    g_RemoteProcedureNameHook = hook;
-}
-
-RemoteProcedureNameHook GetRemoteProcedureNameHook()
-{
-    return g_RemoteProcedureNameHook;
-}
-
 void InstallSceneModule(const SceneModule& module)
 {
     SceneModule& slot = Modules().scene = module;
@@ -60,13 +46,6 @@ void InstallSceneModule(const SceneModule& module)
     VELTO_KEEP_ENTRY(slot, getTransform, "scene");
     VELTO_KEEP_ENTRY(slot, collectHierarchy, "scene");
     VELTO_KEEP_ENTRY(slot, placeInWorld, "scene");
-}
-
-void InstallScriptingModule(const ScriptingModule& module)
-{
-    ScriptingModule& slot = Modules().scripting = module;
-    VELTO_KEEP_ENTRY(slot, sendMessageToGameObject, "scripting");
-    VELTO_KEEP_ENTRY(slot, destroyObjectFromScript, "scripting");
 }
 
 void InstallPersistenceModule(const PersistenceModule& module)
@@ -141,7 +120,6 @@ void InstallPlatformModule(const PlatformModule& module)
 void InstallEngineModules(const EngineModules& modules)
 {
     InstallSceneModule(modules.scene);
-    InstallScriptingModule(modules.scripting);
     InstallPersistenceModule(modules.persistence);
     InstallGraphicsModule(modules.graphics);
     InstallRenderingModule(modules.rendering);
@@ -161,7 +139,6 @@ std::vector<std::string> DescribeNullEngineModules()
     const EngineModules& modules = Modules();
     const ModuleLine lines[] = {
         {modules.scene.implementation, "transforms for game objects read without one (null scene module)"},
-        {modules.scripting.implementation, "scripts (null scripting module)"},
         {modules.persistence.implementation, "serialized files (null persistence module)"},
         {modules.graphics.implementation,
          "texture uploads, temporary render textures and lightmaps (null graphics module)"},

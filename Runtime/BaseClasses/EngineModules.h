@@ -1,7 +1,4 @@
 #pragma once
-#include "Runtime/BaseClasses/PersistentObjectServices.h"
-#include "Runtime/BaseClasses/ScriptComponentServices.h"
-#include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Utilities/Rect.h"
 #include "Runtime/Utilities/Vector2.h"
 #include "Runtime/Utilities/Vector3.h"
@@ -45,24 +42,6 @@ struct TouchGUIEvent {
     int clickCount = 1;
 };
 
-// Scripts: the script host's answers to the scene model and the object base.
-// Its null implementation is a player without scripts (the answers each
-// service documents).
-struct ScriptingModule {
-    const char* implementation = nullptr;   // null: the null implementation
-    ScriptComponentServices components;
-    ScriptingRuntimeServices runtime;
-    // Calls the named method on the game object's script behaviours (a
-    // by-name message); true when one received it. The engine bindings
-    // install it; without them nothing receives a message.
-    bool (*sendMessageToGameObject)(GameObject& gameObject, const char* method, MonoObject* argument) =
-        [](GameObject&, const char*, MonoObject*) { return false; };
-    // Object.Destroy as a script calls it (the delay in seconds, -1 at the
-    // end of the frame). The engine bindings install it; without them nothing
-    // is destroyed.
-    void (*destroyObjectFromScript)(int32_t instanceID, float delay) = [](int32_t, float) {};
-};
-
 // The scene hierarchy above the object model: transforms.
 struct SceneModule {
     const char* implementation = nullptr;
@@ -82,12 +61,11 @@ struct SceneModule {
         [](GameObject&, const Vector3f&, const Quaternionf&) {};
 };
 
-// Persistence: the persistent manager's file and local-ID bookkeeping and
-// the background loading. Its null implementation knows no file and has no
+// Persistence: the background loading (the persistent manager's files and
+// local IDs are PersistentObjectServices). Its null implementation has no
 // loading thread.
 struct PersistenceModule {
     const char* implementation = nullptr;
-    PersistentObjectServices objects;
     // Finishes every queued load and stops the loading thread (before the
     // script host changes assemblies).
     void (*stopLoadingThread)() = [] {};
@@ -198,7 +176,6 @@ struct PlatformModule {
 
 struct EngineModules {
     SceneModule scene;
-    ScriptingModule scripting;
     PersistenceModule persistence;
     GraphicsModule graphics;
     RenderingModule rendering;
@@ -210,20 +187,10 @@ struct EngineModules {
 
 const EngineModules& GetEngineModules();
 
-// Networking learns the names of the script methods other peers may call:
-// the script host hands every method name carrying the "RPC" attribute to
-// this hook while it builds a script's method table. Networking installs it
-// at its class registration; without networking it stays null and the names
-// go nowhere. Main thread only.
-using RemoteProcedureNameHook = void (*)(const char* name);
-void SetRemoteProcedureNameHook(RemoteProcedureNameHook hook);
-RemoteProcedureNameHook GetRemoteProcedureNameHook();
-
 // Installs one module (copied); a default-constructed module brings back the
 // null implementation. An entry left null is refused (logged) and keeps the
 // null implementation's function.
 void InstallSceneModule(const SceneModule& module);
-void InstallScriptingModule(const ScriptingModule& module);
 void InstallPersistenceModule(const PersistenceModule& module);
 void InstallGraphicsModule(const GraphicsModule& module);
 void InstallRenderingModule(const RenderingModule& module);

@@ -195,18 +195,14 @@ Object* LoadPersistentObject(InstanceID instanceID)
 {
     if (instanceID <= 0)
         return nullptr;
-    const PersistentObjectServices& services = GetPersistentObjectServices();
-    return services.loadObjectOnMainThread != nullptr ? services.loadObjectOnMainThread(instanceID) : nullptr;
+    return GetPersistentObjectServices().LoadObjectOnMainThread(instanceID);
 }
 
 Object* LoadUnregisteredPersistentObject(InstanceID instanceID)
 {
     if (instanceID <= 0)
         return nullptr;
-    const PersistentObjectServices& services = GetPersistentObjectServices();
-    if (services.loadUnregisteredObjectOnMainThread != nullptr)
-        return services.loadUnregisteredObjectOnMainThread(instanceID);
-    return services.loadObjectOnMainThread != nullptr ? services.loadObjectOnMainThread(instanceID) : nullptr;
+    return GetPersistentObjectServices().LoadUnregisteredObjectOnMainThread(instanceID);
 }
 
 Object* ResolveInstanceIDThreadSafe(InstanceID instanceID)
@@ -220,18 +216,14 @@ Object* ResolveInstanceIDThreadSafe(InstanceID instanceID)
     }
     if (Object* const object = FindObjectInRegistryLocked(instanceID))
         return object;
-    const PersistentObjectServices& services = GetPersistentObjectServices();
-    if (instanceID <= 0 || services.loadObjectForLoadingThread == nullptr)
-        return nullptr;
-    return services.loadObjectForLoadingThread(instanceID);
+    return instanceID > 0 ? GetPersistentObjectServices().LoadObjectForLoadingThread(instanceID) : nullptr;
 }
 
 bool IsObjectAvailable(InstanceID instanceID)
 {
     if (FindObjectInRegistry(instanceID) != nullptr)
         return true;
-    const PersistentObjectServices& services = GetPersistentObjectServices();
-    return instanceID != 0 && services.isObjectAvailable != nullptr && services.isObjectAvailable(instanceID);
+    return instanceID != 0 && GetPersistentObjectServices().IsObjectAvailable(instanceID);
 }
 
 void ClearLoadedInstanceIDs(InstanceID* instanceIDs, int count)
@@ -297,11 +289,8 @@ void DeleteObjectInstance(Object* object)
 {
     if (object == nullptr)
         return;
-    if (object->IsPersistent()) {
-        const PersistentObjectServices& services = GetPersistentObjectServices();
-        if (services.detachObjectFromFile != nullptr)
-            services.detachObjectFromFile(object->GetInstanceID(), kDetachForDeletion);
-    }
+    if (object->IsPersistent())
+        GetPersistentObjectServices().DetachObjectFromFile(object->GetInstanceID(), kDetachForDeletion);
     ObjectRegistryAutoLock lock;
     DeleteObjectWithAllocator(object);
 }

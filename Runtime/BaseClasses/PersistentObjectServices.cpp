@@ -1,52 +1,45 @@
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/NullPersistentObjectServices.h"
+#include "Runtime/Utilities/InstalledImplementation.h"
 
 namespace Velto {
 
 namespace {
 
-const PersistentObjectServices& PersistentServices()
-{
-    return GetEngineModules().persistence.objects;
-}
+constinit InstalledImplementation<PersistentObjectServices, NullPersistentObjectServices> g_PersistentObjectServices;
 
 } // namespace
 
-void SetPersistentObjectServices(const PersistentObjectServices& services)
+PersistentObjectServices& GetPersistentObjectServices()
 {
-    PersistenceModule module = GetEngineModules().persistence;
-    module.objects = services;
-    InstallPersistenceModule(module);
+    return g_PersistentObjectServices.Get();
 }
 
-const PersistentObjectServices& GetPersistentObjectServices()
+void SetPersistentObjectServices(PersistentObjectServices* services)
 {
-    return PersistentServices();
+    g_PersistentObjectServices.Install(services);
+}
+
+bool IsNullPersistentObjectServicesInstalled()
+{
+    return g_PersistentObjectServices.IsNull();
 }
 
 InstanceID SerializedReferenceToInstanceID(int32_t fileID, int32_t pathID)
 {
-    const PersistentObjectServices& services = PersistentServices();
-    if (pathID == 0 || services.serializedReferenceToInstanceID == nullptr)
-        return 0;
-    return services.serializedReferenceToInstanceID(fileID, pathID);
+    return pathID != 0 ? GetPersistentObjectServices().SerializedReferenceToInstanceID(fileID, pathID) : 0;
 }
 
 SerializedReference InstanceIDToSerializedReference(InstanceID instanceID)
 {
-    const PersistentObjectServices& services = PersistentServices();
-    if (instanceID == 0 || services.instanceIDToSerializedReference == nullptr)
-        return {};
-    return services.instanceIDToSerializedReference(instanceID);
+    return instanceID != 0 ? GetPersistentObjectServices().InstanceIDToSerializedReference(instanceID)
+                           : SerializedReference{};
 }
 
 std::string GetPathNameOfPersistentObject(InstanceID instanceID)
 {
-    const PersistentObjectServices& services = PersistentServices();
-    if (instanceID == 0 || services.instanceIDToPathName == nullptr)
-        return {};
-    return services.instanceIDToPathName(instanceID);
+    return instanceID != 0 ? GetPersistentObjectServices().InstanceIDToPathName(instanceID) : std::string();
 }
 
 } // namespace Velto

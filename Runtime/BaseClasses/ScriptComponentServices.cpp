@@ -2,91 +2,63 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 
 namespace Velto {
 
-namespace {
-
-const ScriptComponentServices& ComponentServices()
-{
-    return GetEngineModules().scripting.components;
-}
-
-} // namespace
-
-void SetScriptComponentServices(const ScriptComponentServices& services)
-{
-    ScriptingModule module = GetEngineModules().scripting;
-    module.components = services;
-    InstallScriptingModule(module);
-}
-
 ScriptKind GetScriptKind(MonoScript& script)
 {
-    return ComponentServices().getScriptKind != nullptr ? ComponentServices().getScriptKind(&script) : kScriptKindBehaviour;
+    return GetScriptHost().GetScriptKind(script);
 }
 
 bool IsEditorScript(MonoScript& script)
 {
-    return ComponentServices().isEditorScript != nullptr && ComponentServices().isEditorScript(&script);
+    return GetScriptHost().IsEditorScript(script);
 }
 
 MonoClass* GetScriptClass(MonoScript* script)
 {
-    return script != nullptr && ComponentServices().getScriptClass != nullptr ? ComponentServices().getScriptClass(script) : nullptr;
+    return script != nullptr ? GetScriptHost().GetScriptClass(*script) : nullptr;
 }
 
 MonoScript* FindScriptByManagedClass(MonoClass* managedClass)
 {
-    return managedClass != nullptr && ComponentServices().findScriptByManagedClass != nullptr
-               ? ComponentServices().findScriptByManagedClass(managedClass)
-               : nullptr;
+    return managedClass != nullptr ? GetScriptHost().FindScriptByManagedClass(*managedClass) : nullptr;
 }
 
 MonoScript* FindScriptByClassName(const char* className)
 {
-    return className != nullptr && ComponentServices().findScriptByClassName != nullptr
-               ? ComponentServices().findScriptByClassName(className)
-               : nullptr;
+    return className != nullptr ? GetScriptHost().FindScriptByClassName(className) : nullptr;
 }
 
 MonoScript* CreateScriptForManagedClass(MonoClass* managedClass)
 {
-    return managedClass != nullptr && ComponentServices().createScriptForManagedClass != nullptr
-               ? ComponentServices().createScriptForManagedClass(managedClass)
-               : nullptr;
+    return managedClass != nullptr ? GetScriptHost().CreateScriptForManagedClass(*managedClass) : nullptr;
 }
 
 MonoClass* FindBehaviourClassByName(const char* className)
 {
-    return className != nullptr && ComponentServices().findBehaviourClassByName != nullptr
-               ? ComponentServices().findBehaviourClassByName(className)
-               : nullptr;
+    return className != nullptr ? GetScriptHost().FindBehaviourClassByName(className) : nullptr;
 }
 
 bool IsManagedClassInterface(MonoClass* managedClass)
 {
-    return managedClass != nullptr && ComponentServices().isInterface != nullptr && ComponentServices().isInterface(managedClass);
+    return managedClass != nullptr && GetScriptHost().IsInterface(*managedClass);
 }
 
 bool IsManagedClassGeneric(MonoClass* managedClass)
 {
-    return managedClass != nullptr && ComponentServices().isGeneric != nullptr && ComponentServices().isGeneric(managedClass);
+    return managedClass != nullptr && GetScriptHost().IsGeneric(*managedClass);
 }
 
 std::string GetManagedClassName(MonoClass* managedClass)
 {
-    const char* const name =
-        managedClass != nullptr && ComponentServices().getClassName != nullptr ? ComponentServices().getClassName(managedClass) : nullptr;
+    const char* const name = managedClass != nullptr ? GetScriptHost().GetClassName(*managedClass) : nullptr;
     return name != nullptr ? name : "";
 }
 
 std::string GetManagedClassNamespace(MonoClass* managedClass)
 {
-    const char* const space = managedClass != nullptr && ComponentServices().getClassNamespace != nullptr
-                                  ? ComponentServices().getClassNamespace(managedClass)
-                                  : nullptr;
+    const char* const space = managedClass != nullptr ? GetScriptHost().GetClassNamespace(*managedClass) : nullptr;
     return space != nullptr ? space : "";
 }
 
@@ -103,34 +75,33 @@ bool IsManagedSubclassOf(MonoClass* managedClass, MonoClass* parent)
         return false;
     if (managedClass == parent)
         return true;
-    return ComponentServices().isSubclassOf != nullptr && ComponentServices().isSubclassOf(managedClass, parent);
+    return GetScriptHost().IsSubclassOf(*managedClass, *parent);
 }
 
 bool IsNativeEngineClass(MonoClass* managedClass)
 {
-    return managedClass != nullptr && ComponentServices().isNativeEngineClass != nullptr &&
-           ComponentServices().isNativeEngineClass(managedClass);
+    return managedClass != nullptr && GetScriptHost().IsNativeEngineClass(*managedClass);
 }
 
 MonoClass* GetManagedClassForClassID(ClassID classID)
 {
-    return ComponentServices().getManagedClassForClassID != nullptr ? ComponentServices().getManagedClassForClassID(classID) : nullptr;
+    return GetScriptHost().GetManagedClassForClassID(classID);
 }
 
 void GetRequiredComponentClasses(MonoClass* scriptClass, std::vector<MonoClass*>& outClasses)
 {
-    if (scriptClass != nullptr && ComponentServices().getRequiredComponentClasses != nullptr)
-        ComponentServices().getRequiredComponentClasses(scriptClass, outClasses);
+    if (scriptClass != nullptr)
+        GetScriptHost().GetRequiredComponentClasses(*scriptClass, outClasses);
 }
 
 MonoClass* GetManagedObjectClass(MonoObject* managed)
 {
-    return managed != nullptr && ComponentServices().getObjectClass != nullptr ? ComponentServices().getObjectClass(managed) : nullptr;
+    return managed != nullptr ? GetScriptHost().GetObjectClass(*managed) : nullptr;
 }
 
 MonoScript* GetBehaviourScript(MonoBehaviour& behaviour)
 {
-    return ComponentServices().getBehaviourScript != nullptr ? ComponentServices().getBehaviourScript(&behaviour) : nullptr;
+    return GetScriptHost().GetBehaviourScript(behaviour);
 }
 
 MonoClass* GetBehaviourScriptClass(MonoBehaviour& behaviour)
@@ -140,24 +111,22 @@ MonoClass* GetBehaviourScriptClass(MonoBehaviour& behaviour)
 
 void SetBehaviourScript(MonoBehaviour& behaviour, MonoScript* script)
 {
-    if (ComponentServices().setBehaviourScript != nullptr)
-        ComponentServices().setBehaviourScript(&behaviour, script);
+    GetScriptHost().SetBehaviourScript(behaviour, script);
 }
 
 bool IsBehaviourBeingDestroyed(MonoBehaviour& behaviour)
 {
-    return ComponentServices().isBehaviourBeingDestroyed != nullptr && ComponentServices().isBehaviourBeingDestroyed(&behaviour);
+    return GetScriptHost().IsBehaviourBeingDestroyed(behaviour);
 }
 
 bool PrepareBehaviourUnload(MonoBehaviour& behaviour)
 {
-    return ComponentServices().prepareBehaviourUnload == nullptr || ComponentServices().prepareBehaviourUnload(&behaviour);
+    return GetScriptHost().PrepareBehaviourUnload(behaviour);
 }
 
 void RebuildBehaviourManagedInstance(MonoBehaviour& behaviour)
 {
-    if (ComponentServices().rebuildBehaviourManagedInstance != nullptr)
-        ComponentServices().rebuildBehaviourManagedInstance(&behaviour);
+    GetScriptHost().RebuildBehaviourManagedInstance(behaviour);
 }
 
 std::string GetScriptFullClassName(MonoBehaviour& behaviour)

@@ -1,6 +1,5 @@
 #include "Runtime/BaseClasses/ScriptingServices.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
 
 #include <cstring>
 
@@ -8,10 +7,10 @@ namespace Velto {
 
 namespace {
 
-const ScriptingRuntimeServices& RuntimeServices()
-{
-    return GetEngineModules().scripting.runtime;
-}
+// Byte offsets inside a VeltoEngine.Object instance, behind the runtime's
+// object header of two pointers.
+constexpr size_t kInstanceIDFieldOffset = 2 * sizeof(void*);
+constexpr size_t kCachedPointerFieldOffset = 3 * sizeof(void*);
 
 unsigned char* FieldAddress(MonoObject* managed, size_t offset)
 {
@@ -20,74 +19,50 @@ unsigned char* FieldAddress(MonoObject* managed, size_t offset)
 
 } // namespace
 
-void SetScriptingRuntimeServices(const ScriptingRuntimeServices& services)
-{
-    ScriptingModule module = GetEngineModules().scripting;
-    module.runtime = services;
-    InstallScriptingModule(module);
-}
-
-const ScriptingRuntimeServices& GetScriptingRuntimeServices()
-{
-    return RuntimeServices();
-}
-
 uint32_t NewPinnedScriptingHandle(MonoObject* object)
 {
-    const ScriptingRuntimeServices& services = RuntimeServices();
-    return services.newPinnedHandle != nullptr ? services.newPinnedHandle(object) : 0;
+    return GetScriptHost().NewPinnedHandle(object);
 }
 
 uint32_t NewWeakScriptingHandle(MonoObject* object, bool trackResurrection)
 {
-    const ScriptingRuntimeServices& services = RuntimeServices();
-    return services.newWeakHandle != nullptr ? services.newWeakHandle(object, trackResurrection) : 0;
+    return GetScriptHost().NewWeakHandle(object, trackResurrection);
 }
 
 MonoObject* GetScriptingHandleTarget(uint32_t handle)
 {
-    const ScriptingRuntimeServices& services = RuntimeServices();
-    return services.getHandleTarget != nullptr && handle != 0 ? services.getHandleTarget(handle) : nullptr;
+    return handle != 0 ? GetScriptHost().GetHandleTarget(handle) : nullptr;
 }
 
 void FreeScriptingHandle(uint32_t handle)
 {
-    const ScriptingRuntimeServices& services = RuntimeServices();
-    if (services.freeHandle != nullptr && handle != 0)
-        services.freeHandle(handle);
+    if (handle != 0)
+        GetScriptHost().FreeHandle(handle);
 }
 
 MonoDomain* GetCurrentScriptingDomain()
 {
-    const ScriptingRuntimeServices& services = RuntimeServices();
-    return services.getCurrentDomain != nullptr ? services.getCurrentDomain() : nullptr;
+    return GetScriptHost().GetCurrentDomain();
 }
 
 void AttachCurrentThreadToScripting(MonoDomain* domain)
 {
-    const ScriptingRuntimeServices& services = RuntimeServices();
-    if (services.attachCurrentThread != nullptr)
-        services.attachCurrentThread(domain);
+    GetScriptHost().AttachCurrentThread(domain);
 }
 
 void DetachCurrentThreadFromScripting()
 {
-    const ScriptingRuntimeServices& services = RuntimeServices();
-    if (services.detachCurrentThread != nullptr)
-        services.detachCurrentThread();
+    GetScriptHost().DetachCurrentThread();
 }
 
 void CollectScriptingGarbage()
 {
-    const ScriptingRuntimeServices& services = RuntimeServices();
-    if (services.collectGarbage != nullptr)
-        services.collectGarbage();
+    GetScriptHost().CollectGarbage();
 }
 
 bool DeferObjectDeletionToScriptHost(Object* object)
 {
-    const ScriptingRuntimeServices& services = RuntimeServices();
-    return services.deferObjectDeletion != nullptr && services.deferObjectDeletion(object);
+    return object != nullptr && GetScriptHost().DeferObjectDeletion(*object);
 }
 
 // The managed fields are read and written with memcpy: the runtime's object
@@ -95,20 +70,20 @@ bool DeferObjectDeletionToScriptHost(Object* object)
 InstanceID GetManagedObjectInstanceID(MonoObject* managed)
 {
     InstanceID instanceID;
-    std::memcpy(&instanceID, FieldAddress(managed, RuntimeServices().instanceIDFieldOffset), sizeof(instanceID));
+    std::memcpy(&instanceID, FieldAddress(managed, kInstanceIDFieldOffset), sizeof(instanceID));
     return instanceID;
 }
 
 Object* GetManagedObjectCachedPointer(MonoObject* managed)
 {
     Object* object;
-    std::memcpy(&object, FieldAddress(managed, RuntimeServices().cachedPointerFieldOffset), sizeof(object));
+    std::memcpy(&object, FieldAddress(managed, kCachedPointerFieldOffset), sizeof(object));
     return object;
 }
 
 void SetManagedObjectCachedPointer(MonoObject* managed, Object* object)
 {
-    std::memcpy(FieldAddress(managed, RuntimeServices().cachedPointerFieldOffset), &object, sizeof(object));
+    std::memcpy(FieldAddress(managed, kCachedPointerFieldOffset), &object, sizeof(object));
 }
 
 } // namespace Velto

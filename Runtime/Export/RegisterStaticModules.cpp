@@ -1,8 +1,7 @@
 #include "Runtime/Export/RegisterStaticModules.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Export/ObjectBindings.h"
-#include "Runtime/Mono/GameObjectScripting.h"
+#include "Runtime/Mono/MonoScriptHost.h"
 
 namespace Velto {
 
@@ -62,14 +61,8 @@ void RegisterStaticModules()
     RegisterGUIElementBindings();
     RegisterGUIBindings();
     RegisterGUIStyleBindings();
-    // By-name messages from outside script code (native plugins) reach the
-    // scripts through the same routine as GameObject.SendMessage.
-    ScriptingModule scripting = GetEngineModules().scripting;
-    scripting.sendMessageToGameObject = &SendScriptMessageToGameObject;
-    scripting.destroyObjectFromScript = [](int32_t instanceID, float delay) {
-        DestroyObjectFromScript(instanceID, delay);
-    };
-    InstallScriptingModule(scripting);
+    // Object.Destroy asked from below the bindings (a remote Network.Destroy).
+    GetMonoScriptHost().SetDestroyFromScriptFunction(&DestroyObjectFromScript);
 }
 
 } // namespace Velto

@@ -21,4 +21,9 @@ void SetShaderRuntime(ShaderRuntime* runtime)
     g_ShaderRuntime.Install(runtime);
 }
 
+bool IsNullShaderRuntimeInstalled()
+{
+    return g_ShaderRuntime.IsNull();
+}
+
 } // namespace Velto

@@ -27,8 +27,9 @@ struct TextureStageCombiners {
 // built-in texture environments. Property names are their IDs
 // (FastPropertyName::index); a null sheet reads the global sheet. Stages are
 // the pass's array, opaque here, with the index of the stage asked about.
-// The shader runtime installs its implementation when its classes register;
-// until then NullShaderRuntime answers. Main thread only.
+// The composition root installs the shader runtime's implementation at
+// start-up (and the shader runtime when its globals are made); until then
+// NullShaderRuntime answers. Main thread only.
 class ShaderRuntime {
 public:
     virtual ~ShaderRuntime() = default;
@@ -71,5 +72,7 @@ ShaderRuntime& GetShaderRuntime();
 // Installs the implementation (not owned; it outlives every draw); null
 // brings back the null implementation.
 void SetShaderRuntime(ShaderRuntime* runtime);
+// True while NullShaderRuntime answers.
+bool IsNullShaderRuntimeInstalled();
 
 } // namespace Velto

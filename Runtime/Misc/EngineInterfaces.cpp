@@ -1,9 +1,12 @@
 #include "Runtime/Misc/EngineInterfaces.h"
 
+#include "External/shadertext/Library/properties.h"
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
+#include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/Graphics/TextureResources.h"
 #include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Network/ObservedBodyState.h"
@@ -13,6 +16,7 @@ namespace Velto {
 
 void InstallEngineInterfaces()
 {
+    ShaderText::InstallDeviceServices();
     SetGraphicsResources(&GetTextureResources());
     SetScriptHost(&GetMonoScriptHost());
     SetObservedBodyState(&GetRigidbodyNetworkState());
@@ -24,8 +28,14 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullGraphicsResourcesInstalled())
         lines.push_back(std::string("Not installed: recreating textures after a lost device (") +
                         GetGraphicsResources().GetName() + ")");
+    if (IsNullShaderRuntimeInstalled())
+        lines.push_back(std::string("Not installed: shader properties and texture environments for the devices (") +
+                        GetShaderRuntime().GetName() + ")");
     if (IsNullScriptHostInstalled())
         lines.push_back(std::string("Not installed: scripts (") + GetScriptHost().GetName() + ")");
+    // The persistent manager installs itself while it lives (the player's from before start-up).
+    if (IsNullPersistentObjectServicesInstalled())
+        lines.push_back(std::string("Not installed: serialized files (") + GetPersistentObjectServices().GetName() + ")");
     if (IsNullObservedBodyStateInstalled())
         lines.push_back(std::string("Not installed: rigidbodies observed by network views (") +
                         GetObservedBodyState().GetName() + ")");

@@ -1,8 +1,9 @@
 #include "Runtime/Misc/PluginMessages.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mono/GameObjectScripting.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/PluginMessageArguments.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -27,14 +28,16 @@ PluginMessageQueue& GetQueue()
     return queue;
 }
 
-// Null: the scripting module's by-name message.
+// Null: the script host's by-name message, GameObject.SendMessage's routine,
+// while the script runtime runs.
 std::atomic<ScriptMessageSender> g_ScriptMessageSender{nullptr};
 
 bool SendScriptMessage(GameObject& gameObject, const char* method, MonoObject* argument)
 {
     const ScriptMessageSender sender = g_ScriptMessageSender.load();
-    return sender != nullptr ? sender(gameObject, method, argument)
-                             : GetEngineModules().scripting.sendMessageToGameObject(gameObject, method, argument);
+    if (sender != nullptr)
+        return sender(gameObject, method, argument);
+    return IsScriptRuntimeRunning() && SendScriptMessageToGameObject(gameObject, method, argument);
 }
 
 void DeliverPluginMessage(const PluginMessage& message)

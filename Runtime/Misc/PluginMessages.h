@@ -31,8 +31,8 @@ size_t GetQueuedPluginMessageCount();
 // How delivery calls the scripts: the method of that name on every script of
 // the game object that has one, with the (managed) argument; true when at
 // least one script received it. The script host's by-name message unless
-// replaced (tests); null restores it. The by-name message is the scripting
-// module's (EngineModules), which the engine bindings install.
+// replaced (tests); null restores it. Without a running script runtime no
+// script receives it.
 using ScriptMessageSender = bool (*)(GameObject& gameObject, const char* method, MonoObject* argument);
 void SetScriptMessageSender(ScriptMessageSender sender);
 

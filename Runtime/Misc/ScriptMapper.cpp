@@ -186,7 +186,13 @@ void ForgetDestroyedShader(Shader* shader)
 void InstallShaderLookups()
 {
     ShaderText::SetParsedShaderLookup(LookupForShaderText);
-    Shader::SetDestroyedHook(ForgetDestroyedShader);
+    Shader::AddDestroyedListener(ForgetDestroyedShader);
+}
+
+void RemoveShaderLookups()
+{
+    ShaderText::SetParsedShaderLookup(nullptr);
+    Shader::RemoveDestroyedListener(ForgetDestroyedShader);
 }
 
 } // namespace Velto

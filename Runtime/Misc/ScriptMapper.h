@@ -86,5 +86,7 @@ ShaderText::IntShader* LookupParsedShaderByName(const std::string& name, Instanc
 // Lets the shader text conversion find shaders by name (Fallback, UsePass)
 // and destroyed shaders leave the registry. Start-up calls it.
 void InstallShaderLookups();
+// Takes both away again (tests).
+void RemoveShaderLookups();
 
 } // namespace Velto

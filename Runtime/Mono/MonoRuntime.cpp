@@ -1,14 +1,10 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
-#include "Runtime/BaseClasses/ScriptComponentServices.h"
-#include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/NativeEntryPoints.h"
 #include "Runtime/Mono/ScriptAnimationEvents.h"
-#include "Runtime/Mono/ScriptHostServices.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -37,25 +33,6 @@ constexpr const char* kRuntimeConfigFolder = VELTO_MONO_SYSCONFDIR;
 // The JIT's default set without "float32": managed float arithmetic runs in
 // double precision and rounds when a value is stored, passed or returned.
 constexpr const char* kOptimizations = "-float32";
-
-// The garbage-collector handles engine objects keep their managed twins
-// behind, thread attachment and full collections.
-ScriptingRuntimeServices MakeRuntimeServices()
-{
-    ScriptingRuntimeServices services;
-    services.newPinnedHandle = [](MonoObject* object) -> uint32_t { return mono_gchandle_new(object, 1); };
-    services.newWeakHandle = [](MonoObject* object, bool trackResurrection) -> uint32_t {
-        return mono_gchandle_new_weakref(object, trackResurrection ? 1 : 0);
-    };
-    services.getHandleTarget = [](uint32_t handle) { return mono_gchandle_get_target(handle); };
-    services.freeHandle = [](uint32_t handle) { mono_gchandle_free(handle); };
-    services.getCurrentDomain = []() { return mono_domain_get(); };
-    services.attachCurrentThread = &AttachCurrentThreadToScriptRuntime;
-    services.detachCurrentThread = &DetachCurrentThreadFromScriptRuntime;
-    services.collectGarbage = []() { mono_gc_collect(mono_gc_max_generation()); };
-    services.deferObjectDeletion = &MonoBehaviour::DeferDeletionWhileScriptsRun;
-    return services;
-}
 
 std::string JoinFolders(std::span<const std::string> folders)
 {
@@ -116,11 +93,6 @@ bool StartScriptRuntime(std::span<const std::string> assemblyFolders, RegisterBi
     void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
     mono_thread_set_main(mono_thread_current());
     mono_threads_exit_gc_unsafe_region(cookie, &stackData);
-    ScriptingModule scripting;
-    scripting.implementation = "Mono runtime";
-    scripting.runtime = MakeRuntimeServices();
-    scripting.components = MakeScriptComponentServices();
-    InstallScriptingModule(scripting);
     InstallAnimationScriptHooks();
     registerBindings();
     InstallNativeEntryPointLookup();
@@ -137,7 +109,6 @@ void ShutdownScriptRuntime()
     g_State = RuntimeState::kShuttingDown;
     SetLogMessageHook(nullptr);
     RemoveAnimationScriptHooks();
-    InstallScriptingModule(ScriptingModule());
     // Marks the runtime and its threads as shutting down, stops its thread pool
     // and other threads, then releases the JIT and the root domain.
     mono_jit_cleanup(g_Domain);

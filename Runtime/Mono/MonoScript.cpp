@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Notification.h"
 
 #include <vector>
 
@@ -52,6 +52,7 @@ void ScriptMethodCache::MakeThunk(size_t slot) const
 namespace {
 
 constexpr const char* kEngineNamespace = "VeltoEngine";
+constinit Notification<const char*> g_RemoteProcedureNames;
 
 int ParameterCount(MonoMethod* method)
 {
@@ -210,10 +211,10 @@ bool MonoScript::BuildScriptMethodCache(MonoClass* klass)
     }
     // Networking learns which methods other peers may call by name.
     MonoClass* rpcAttribute = manager != nullptr ? manager->GetCommonClasses().rpc : nullptr;
-    if (const RemoteProcedureNameHook hook = GetRemoteProcedureNameHook(); hook != nullptr && rpcAttribute != nullptr) {
+    if (g_RemoteProcedureNames.GetListenerCount() != 0 && rpcAttribute != nullptr) {
         for (const auto& [name, method] : m_MethodCache->methodMap) {
             if (MethodHasAttribute(method, rpcAttribute))
-                hook(name.c_str());
+                g_RemoteProcedureNames.Notify(name.c_str());
         }
     }
 
@@ -351,6 +352,16 @@ bool MonoScript::CheckMessageMethod(MonoMethod* method, int32_t messageID) const
 }
 
 // ---- Run-time scripts ----
+
+void AddRemoteProcedureNameListener(RemoteProcedureNameListener listener)
+{
+    g_RemoteProcedureNames.AddListener(listener);
+}
+
+void RemoveRemoteProcedureNameListener(RemoteProcedureNameListener listener)
+{
+    g_RemoteProcedureNames.RemoveListener(listener);
+}
 
 MonoScript* CreateScriptForClass(MonoClass* klass)
 {

@@ -83,4 +83,11 @@ private:
 // activated, which builds its cache.
 MonoScript* CreateScriptForClass(MonoClass* klass);
 
+// Told, in the order added, the name of every method carrying the "RPC"
+// attribute while a script's method table is built (networking learns which
+// methods other peers may call by name). Main thread only.
+using RemoteProcedureNameListener = void (*)(const char* name);
+void AddRemoteProcedureNameListener(RemoteProcedureNameListener listener);
+void RemoveRemoteProcedureNameListener(RemoteProcedureNameListener listener);
+
 } // namespace Velto

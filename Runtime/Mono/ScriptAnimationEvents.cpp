@@ -124,13 +124,13 @@ void ReleaseStateTwin(AnimationState& state)
 void InstallAnimationScriptHooks()
 {
     SetAnimationEventSender(&SendAnimationEventToScript);
-    SetAnimationStateReleaseHook(&ReleaseStateTwin);
+    AddAnimationStateReleasedListener(&ReleaseStateTwin);
 }
 
 void RemoveAnimationScriptHooks()
 {
     SetAnimationEventSender(nullptr);
-    SetAnimationStateReleaseHook(nullptr);
+    RemoveAnimationStateReleasedListener(&ReleaseStateTwin);
 }
 
 } // namespace Velto

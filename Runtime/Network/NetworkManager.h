@@ -53,8 +53,8 @@ struct BufferedRPC {
     uint32_t bitLength = 0;
 };
 
-// The script host hands it the names of RPC methods (installed as the
-// RemoteProcedureNameHook). Names seen before the manager exists are kept and
+// The script host tells it the names of RPC methods (a listener of
+// AddRemoteProcedureNameListener). Names seen before the manager exists are kept and
 // registered when it is made.
 void RegisterRemoteProcedureName(const char* name);
 

@@ -6,7 +6,7 @@
 // server as their sender, so a relayed sender proves no authority.
 #include "Runtime/Network/NetworkManager.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
@@ -559,7 +559,7 @@ void NetworkManager::ReceiveNetworkDestroy(const RPCParameters& parameters)
     if (NetworkView* view = FindView(viewID)) {
         group = view->GetGroup();
         if (GameObject* gameObject = view->GetGameObjectPtr())
-            GetEngineModules().scripting.destroyObjectFromScript(gameObject->GetInstanceID(), -1.0f);
+            GetScriptHost().DestroyObjectFromScript(gameObject->GetInstanceID(), -1.0f);
     } else {
         LogBadMessage(0, "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
                       viewID.ToString().c_str());

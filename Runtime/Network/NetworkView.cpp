@@ -1,11 +1,11 @@
 #include "Runtime/Network/NetworkView.h"
 
 #include "Runtime/Animation/Animation.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptNetworkSerialization.h"
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -126,7 +126,7 @@ NetworkView::NetworkView(AllocatorLabel label, ObjectCreationMode mode) : Super(
 
 void NetworkView::InitializeClass()
 {
-    SetRemoteProcedureNameHook(&RegisterRemoteProcedureName);
+    AddRemoteProcedureNameListener(&RegisterRemoteProcedureName);
 }
 
 NetworkView::~NetworkView()

@@ -53,51 +53,6 @@ void SetInMap(FileIDMap& map, int32_t key, int32_t value)
         map.insert(found, {key, value});
 }
 
-// ---- The object model's view of the persistent manager ----
-
-Object* ServiceLoadObjectOnMainThread(InstanceID instanceID)
-{
-    return gPersistentManager != nullptr ? gPersistentManager->LoadObjectOnMainThread(instanceID) : nullptr;
-}
-
-Object* ServiceLoadUnregisteredObjectOnMainThread(InstanceID instanceID)
-{
-    return gPersistentManager != nullptr ? gPersistentManager->LoadUnregisteredObjectOnMainThread(instanceID)
-                                         : nullptr;
-}
-
-Object* ServiceLoadObjectForLoadingThread(InstanceID instanceID)
-{
-    return gPersistentManager != nullptr ? gPersistentManager->ReadObjectForLoadingThread(instanceID) : nullptr;
-}
-
-bool ServiceIsObjectAvailable(InstanceID instanceID)
-{
-    return gPersistentManager != nullptr && gPersistentManager->IsObjectAvailable(instanceID);
-}
-
-InstanceID ServiceSerializedReferenceToInstanceID(int32_t fileID, int32_t pathID)
-{
-    return gPersistentManager != nullptr ? gPersistentManager->SerializedReferenceToInstanceID(fileID, pathID) : 0;
-}
-
-SerializedReference ServiceInstanceIDToSerializedReference(InstanceID instanceID)
-{
-    return gPersistentManager != nullptr ? gPersistentManager->InstanceIDToSerializedReference(instanceID)
-                                         : SerializedReference{};
-}
-
-std::string ServiceInstanceIDToPathName(InstanceID instanceID)
-{
-    return gPersistentManager != nullptr ? gPersistentManager->InstanceIDToPathName(instanceID) : std::string();
-}
-
-void ServiceDetachObjectFromFile(InstanceID instanceID, int mode)
-{
-    if (gPersistentManager != nullptr)
-        gPersistentManager->DetachObjectFromFile(instanceID, mode);
-}
-
 // Pushes a file index on the active-file stack for a scope.
 class ActiveFileScope {
 public:
@@ -112,6 +67,46 @@ private:
 
 } // namespace
 
+// ---- The object model's view of the persistent manager ----
+
+// The object model's questions, answered by the manager that installed it.
+class PersistentManager::ObjectServices final : public PersistentObjectServices {
+public:
+    explicit ObjectServices(PersistentManager& manager) : m_Manager(manager) {}
+
+    const char* GetName() const override { return "persistent manager"; }
+
+    Object* LoadObjectOnMainThread(InstanceID instanceID) override
+    {
+        return m_Manager.LoadObjectOnMainThread(instanceID);
+    }
+    Object* LoadUnregisteredObjectOnMainThread(InstanceID instanceID) override
+    {
+        return m_Manager.LoadUnregisteredObjectOnMainThread(instanceID);
+    }
+    Object* LoadObjectForLoadingThread(InstanceID instanceID) override
+    {
+        return m_Manager.ReadObjectForLoadingThread(instanceID);
+    }
+    bool IsObjectAvailable(InstanceID instanceID) override { return m_Manager.IsObjectAvailable(instanceID); }
+    InstanceID SerializedReferenceToInstanceID(int32_t fileID, int32_t pathID) override
+    {
+        return m_Manager.SerializedReferenceToInstanceID(fileID, pathID);
+    }
+    SerializedReference InstanceIDToSerializedReference(InstanceID instanceID) override
+    {
+        return m_Manager.InstanceIDToSerializedReference(instanceID);
+    }
+    std::string InstanceIDToPathName(InstanceID instanceID) override { return m_Manager.InstanceIDToPathName(instanceID); }
+    void DetachObjectFromFile(InstanceID instanceID, int mode) override
+    {
+        m_Manager.DetachObjectFromFile(instanceID, mode);
+    }
+
+private:
+    PersistentManager& m_Manager;
+};
+
 PersistentManager* GetPersistentManager()
 {
     return gPersistentManager;
@@ -125,17 +120,10 @@ PersistentManager::PersistentManager(int32_t cacheBlocksPerFile)
 {
     VELTO_ASSERT(gPersistentManager == nullptr, "only one persistent manager may exist");
     gPersistentManager = this;
+    m_ObjectServices = std::make_unique<ObjectServices>(*this);
+    SetPersistentObjectServices(m_ObjectServices.get());
     PersistenceModule module = GetEngineModules().persistence;
     module.implementation = "persistent manager";
-    PersistentObjectServices& services = module.objects;
-    services.loadObjectOnMainThread = &ServiceLoadObjectOnMainThread;
-    services.loadUnregisteredObjectOnMainThread = &ServiceLoadUnregisteredObjectOnMainThread;
-    services.loadObjectForLoadingThread = &ServiceLoadObjectForLoadingThread;
-    services.isObjectAvailable = &ServiceIsObjectAvailable;
-    services.serializedReferenceToInstanceID = &ServiceSerializedReferenceToInstanceID;
-    services.instanceIDToSerializedReference = &ServiceInstanceIDToSerializedReference;
-    services.instanceIDToPathName = &ServiceInstanceIDToPathName;
-    services.detachObjectFromFile = &ServiceDetachObjectFromFile;
     InstallPersistenceModule(module);
 }
 
@@ -146,9 +134,10 @@ PersistentManager::~PersistentManager()
         m_Files.clear();
         m_Remapper.reset();
     }
+    if (&GetPersistentObjectServices() == m_ObjectServices.get())
+        SetPersistentObjectServices(nullptr);
     PersistenceModule module = GetEngineModules().persistence;
     module.implementation = nullptr;
-    module.objects = PersistentObjectServices();
     InstallPersistenceModule(module);
     if (gPersistentManager == this)
         gPersistentManager = nullptr;

@@ -189,6 +189,9 @@ private:
     std::vector<FileIDMap> m_GlobalToLocal;
     std::vector<FileIDMap> m_LocalToGlobal;
     std::unique_ptr<Remapper> m_Remapper;
+    // Installed as the object model's persistent object services while this lives.
+    class ObjectServices;
+    std::unique_ptr<ObjectServices> m_ObjectServices;
     std::vector<std::pair<std::string, std::string>> m_PathRemap;   // sorted by lower-cased virtual path
     int32_t m_CacheBlocksPerFile;
     std::deque<int32_t> m_ActiveFiles;

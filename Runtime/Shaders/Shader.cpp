@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Notification.h"
 
 #include <strings.h>
 
@@ -35,7 +36,7 @@ const char kDefaultShaderText[] =
     "\t \n"
     "}";
 
-Shader::DestroyedHook g_DestroyedHook = nullptr;
+constinit Notification<Shader*> g_Destroyed;
 Shader* g_DefaultShader = nullptr;
 
 int RegisterKeyword(const std::string& name)
@@ -94,8 +95,7 @@ Shader::~Shader()
 {
     if (m_IntShader != s_DefaultIntShader)
         delete m_IntShader;
-    if (g_DestroyedHook != nullptr)
-        g_DestroyedHook(this);
+    g_Destroyed.Notify(this);
     if (g_DefaultShader == this)
         g_DefaultShader = nullptr;
 }
@@ -106,9 +106,14 @@ void Shader::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
 }
 
-void Shader::SetDestroyedHook(DestroyedHook hook)
+void Shader::AddDestroyedListener(DestroyedListener listener)
 {
-    g_DestroyedHook = hook;
+    g_Destroyed.AddListener(listener);
+}
+
+void Shader::RemoveDestroyedListener(DestroyedListener listener)
+{
+    g_Destroyed.RemoveListener(listener);
 }
 
 void Shader::ClearShadowPasses()
@@ -314,7 +319,6 @@ void RegisterShaderClasses()
 {
     Shader::DeclareClass();
     Material::DeclareClass();
-    ShaderText::InstallDeviceServices();
 }
 
 } // namespace Velto

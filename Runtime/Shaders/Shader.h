@@ -59,10 +59,11 @@ public:
     // Engine shutdown: the default runtime shader and the shader globals.
     static void CleanupDefault();
 
-    // How a destroyed shader leaves the shader name registry (installed by
-    // the registry's owner); none by default.
-    using DestroyedHook = void (*)(Shader* shader);
-    static void SetDestroyedHook(DestroyedHook hook);
+    // Told, in the order added, that a shader is being destroyed (the shader
+    // name registry forgets it).
+    using DestroyedListener = void (*)(Shader* shader);
+    static void AddDestroyedListener(DestroyedListener listener);
+    static void RemoveDestroyedListener(DestroyedListener listener);
 
 protected:
     ~Shader() override;

@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/RegisterStaticModules.h"
+#include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -30,6 +31,7 @@ inline MonoManager& StartBenchmarkScriptHost(const char* bundleName, const std::
     const std::string folders[] = {managed.string()};
     if (!StartScriptRuntime(folders, RegisterStaticModules))
         std::abort();
+    InstallEngineInterfaces();
     Testing::InitializeObjectModelForTests();
     MonoManager* manager = CreateObjectOfClass<MonoManager>();
     SetManagerByIndex(kMonoManagerSlot, manager);

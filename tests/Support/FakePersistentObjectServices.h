@@ -10,40 +10,36 @@ namespace Velto::Testing {
 // Stands in for the persistent manager while it lives: knows which instance
 // IDs belong to which (file ID, path ID) and file path, and which objects it
 // can "load". Counts the questions it was asked.
-class FakePersistentObjectServices {
+class FakePersistentObjectServices : public PersistentObjectServices {
 public:
-    FakePersistentObjectServices()
-    {
-        s_Current = this;
-        PersistentObjectServices services;
-        services.loadObjectOnMainThread = &Load;
-        services.loadObjectForLoadingThread = &Load;
-        services.isObjectAvailable = [](InstanceID id) { return s_Current->loadable.count(id) != 0; };
-        services.serializedReferenceToInstanceID = [](int32_t fileID, int32_t pathID) {
-            const auto found = s_Current->idsByReference.find({fileID, pathID});
-            return found != s_Current->idsByReference.end() ? found->second : InstanceID(0);
-        };
-        services.instanceIDToSerializedReference = [](InstanceID id) {
-            for (const auto& [reference, instanceID] : s_Current->idsByReference) {
-                if (instanceID == id)
-                    return SerializedReference{reference.first, reference.second};
-            }
-            return SerializedReference{};
-        };
-        services.instanceIDToPathName = [](InstanceID id) {
-            const auto found = s_Current->pathNames.find(id);
-            return found != s_Current->pathNames.end() ? found->second : std::string();
-        };
-        services.detachObjectFromFile = [](InstanceID id, int) { ++s_Current->detachCount; };
-        SetPersistentObjectServices(services);
-    }
-    ~FakePersistentObjectServices()
-    {
-        SetPersistentObjectServices(PersistentObjectServices());
-        s_Current = nullptr;
-    }
+    FakePersistentObjectServices() { SetPersistentObjectServices(this); }
+    ~FakePersistentObjectServices() override { SetPersistentObjectServices(nullptr); }
     FakePersistentObjectServices(const FakePersistentObjectServices&) = delete;
     FakePersistentObjectServices& operator=(const FakePersistentObjectServices&) = delete;
+
+    const char* GetName() const override { return "fake persistent object services"; }
+    Object* LoadObjectOnMainThread(InstanceID id) override { return Load(id); }
+    Object* LoadObjectForLoadingThread(InstanceID id) override { return Load(id); }
+    bool IsObjectAvailable(InstanceID id) override { return loadable.count(id) != 0; }
+    InstanceID SerializedReferenceToInstanceID(int32_t fileID, int32_t pathID) override
+    {
+        const auto found = idsByReference.find({fileID, pathID});
+        return found != idsByReference.end() ? found->second : InstanceID(0);
+    }
+    SerializedReference InstanceIDToSerializedReference(InstanceID id) override
+    {
+        for (const auto& [reference, instanceID] : idsByReference) {
+            if (instanceID == id)
+                return SerializedReference{reference.first, reference.second};
+        }
+        return SerializedReference{};
+    }
+    std::string InstanceIDToPathName(InstanceID id) override
+    {
+        const auto found = pathNames.find(id);
+        return found != pathNames.end() ? found->second : std::string();
+    }
+    void DetachObjectFromFile(InstanceID, int) override { ++detachCount; }
 
     // A reference (file ID, path ID) <-> instance ID pair.
     void AddReference(int32_t fileID, int32_t pathID, InstanceID instanceID)
@@ -58,14 +54,12 @@ public:
     int detachCount = 0;
 
 private:
-    static Object* Load(InstanceID id)
+    Object* Load(InstanceID id)
     {
-        ++s_Current->loadCount;
-        const auto found = s_Current->loadable.find(id);
-        return found != s_Current->loadable.end() ? found->second : nullptr;
+        ++loadCount;
+        const auto found = loadable.find(id);
+        return found != loadable.end() ? found->second : nullptr;
     }
-
-    static inline FakePersistentObjectServices* s_Current = nullptr;
 };
 
 } // namespace Velto::Testing

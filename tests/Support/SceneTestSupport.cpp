@@ -183,85 +183,87 @@ const TestClassDeclaration kDeclarations[] = {
 
 // ---- FakeScriptHost ----
 
-FakeScriptHost* FakeScriptHost::s_Current = nullptr;
-
 FakeScriptHost::FakeScriptHost()
 {
-    s_Current = this;
-    using Class = FakeScriptClass;
-    static const auto script = [](MonoScript* asset) -> FakeScript& { return s_Current->m_Scripts[asset]; };
-
-    ScriptComponentServices services;
-    services.getScriptKind = [](MonoScript* asset) { return script(asset).kind; };
-    services.isEditorScript = [](MonoScript* asset) { return script(asset).isEditorScript; };
-    services.getScriptClass = [](MonoScript* asset) {
-        Class* const scriptClass = script(asset).scriptClass;
-        return scriptClass != nullptr ? scriptClass->Get() : nullptr;
-    };
-    services.findScriptByManagedClass = [](MonoClass* managed) -> MonoScript* {
-        for (const auto& [asset, data] : s_Current->m_Scripts) {
-            if (data.scriptClass != nullptr && data.scriptClass->Get() == managed)
-                return asset;
-        }
-        return nullptr;
-    };
-    services.findScriptByClassName = [](const char* name) -> MonoScript* {
-        for (const auto& [asset, data] : s_Current->m_Scripts) {
-            if (data.scriptClass != nullptr && data.scriptClass->name == name)
-                return asset;
-        }
-        return nullptr;
-    };
-    services.createScriptForManagedClass = [](MonoClass* managed) -> MonoScript* {
-        Class* const scriptClass = reinterpret_cast<Class*>(managed);
-        MonoScript& created = s_Current->AddScript(scriptClass->name, scriptClass);
-        s_Current->createdScripts.push_back(&created);
-        return &created;
-    };
-    services.isInterface = [](MonoClass* managed) { return reinterpret_cast<Class*>(managed)->isInterface; };
-    services.isGeneric = [](MonoClass* managed) { return reinterpret_cast<Class*>(managed)->isGeneric; };
-    services.getClassName = [](MonoClass* managed) { return reinterpret_cast<Class*>(managed)->name.c_str(); };
-    services.getClassNamespace = [](MonoClass* managed) { return reinterpret_cast<Class*>(managed)->space.c_str(); };
-    services.isSubclassOf = [](MonoClass* managed, MonoClass* parent) {
-        for (Class* c = reinterpret_cast<Class*>(managed); c != nullptr; c = c->parent) {
-            if (c->Get() == parent)
-                return true;
-        }
-        return false;
-    };
-    services.isNativeEngineClass = [](MonoClass* managed) { return reinterpret_cast<Class*>(managed)->isEngineClass; };
-    services.getManagedClassForClassID = [](ClassID classID) -> MonoClass* {
-        const auto found = s_Current->m_EngineClasses.find(classID);
-        return found != s_Current->m_EngineClasses.end() ? found->second->Get() : nullptr;
-    };
-    services.getRequiredComponentClasses = [](MonoClass* managed, std::vector<MonoClass*>& out) {
-        for (Class* required : reinterpret_cast<Class*>(managed)->requiredClasses)
-            out.push_back(required != nullptr ? required->Get() : nullptr);
-    };
-    services.getObjectClass = [](MonoObject* managed) -> MonoClass* {
-        const auto found = s_Current->objectClasses.find(managed);
-        return found != s_Current->objectClasses.end() ? found->second->Get() : nullptr;
-    };
-    services.getBehaviourScript = [](MonoBehaviour* behaviour) -> MonoScript* {
-        const auto found = s_Current->behaviourScripts.find(behaviour);
-        return found != s_Current->behaviourScripts.end() ? found->second : nullptr;
-    };
-    services.setBehaviourScript = [](MonoBehaviour* behaviour, MonoScript* asset) {
-        s_Current->behaviourScripts[behaviour] = asset;
-    };
-    services.isBehaviourBeingDestroyed = [](MonoBehaviour* behaviour) {
-        const std::vector<MonoBehaviour*>& destroyed = s_Current->beingDestroyed;
-        return std::find(destroyed.begin(), destroyed.end(), behaviour) != destroyed.end();
-    };
-    SetScriptComponentServices(services);
+    m_Saved = IsNullScriptHostInstalled() ? nullptr : &GetScriptHost();
+    SetScriptHost(this);
 }
 
 FakeScriptHost::~FakeScriptHost()
 {
-    SetScriptComponentServices(ScriptComponentServices());
+    SetScriptHost(m_Saved);
     for (MonoScript* script : m_OwnedScripts)
         DeleteObjectInstance(script);
-    s_Current = nullptr;
+}
+
+MonoClass* FakeScriptHost::GetScriptClass(MonoScript& script)
+{
+    FakeScriptClass* const scriptClass = m_Scripts[&script].scriptClass;
+    return scriptClass != nullptr ? scriptClass->Get() : nullptr;
+}
+
+MonoScript* FakeScriptHost::FindScriptByManagedClass(MonoClass& managedClass)
+{
+    for (const auto& [asset, data] : m_Scripts) {
+        if (data.scriptClass != nullptr && data.scriptClass->Get() == &managedClass)
+            return asset;
+    }
+    return nullptr;
+}
+
+MonoScript* FakeScriptHost::FindScriptByClassName(const char* className)
+{
+    for (const auto& [asset, data] : m_Scripts) {
+        if (data.scriptClass != nullptr && data.scriptClass->name == className)
+            return asset;
+    }
+    return nullptr;
+}
+
+MonoScript* FakeScriptHost::CreateScriptForManagedClass(MonoClass& managedClass)
+{
+    FakeScriptClass& scriptClass = Fake(managedClass);
+    MonoScript& created = AddScript(scriptClass.name, &scriptClass);
+    createdScripts.push_back(&created);
+    return &created;
+}
+
+bool FakeScriptHost::IsSubclassOf(MonoClass& managedClass, MonoClass& parent)
+{
+    for (FakeScriptClass* c = &Fake(managedClass); c != nullptr; c = c->parent) {
+        if (c->Get() == &parent)
+            return true;
+    }
+    return false;
+}
+
+MonoClass* FakeScriptHost::GetManagedClassForClassID(ClassID classID)
+{
+    const auto found = m_EngineClasses.find(classID);
+    return found != m_EngineClasses.end() ? found->second->Get() : nullptr;
+}
+
+void FakeScriptHost::GetRequiredComponentClasses(MonoClass& scriptClass, std::vector<MonoClass*>& outClasses)
+{
+    for (FakeScriptClass* required : Fake(scriptClass).requiredClasses)
+        outClasses.push_back(required != nullptr ? required->Get() : nullptr);
+}
+
+MonoClass* FakeScriptHost::GetObjectClass(MonoObject& managed)
+{
+    const auto found = objectClasses.find(&managed);
+    return found != objectClasses.end() ? found->second->Get() : nullptr;
+}
+
+MonoScript* FakeScriptHost::GetBehaviourScript(MonoBehaviour& behaviour)
+{
+    const auto found = behaviourScripts.find(&behaviour);
+    return found != behaviourScripts.end() ? found->second : nullptr;
+}
+
+bool FakeScriptHost::IsBehaviourBeingDestroyed(MonoBehaviour& behaviour)
+{
+    return std::find(beingDestroyed.begin(), beingDestroyed.end(), &behaviour) != beingDestroyed.end();
 }
 
 FakeScriptHost::FakeScriptClass& FakeScriptHost::AddClass(const std::string& name, const std::string& space)

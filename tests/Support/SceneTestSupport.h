@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/NullScriptHost.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -100,9 +101,11 @@ public:
     using Super::Super;
 };
 
-// Stands in for the script host while it lives. Managed classes are
-// FakeScriptClass records, scripts are MonoScript objects made by AddScript.
-class FakeScriptHost {
+// Stands in for the script host while it lives (installed with SetScriptHost;
+// the host installed before comes back at its end). Managed classes are
+// FakeScriptClass records, scripts are MonoScript objects made by AddScript;
+// the runtime and GUI calls answer as the null host does.
+class FakeScriptHost final : public NullScriptHost {
 public:
     struct FakeScriptClass {
         std::string name;
@@ -140,8 +143,33 @@ public:
     std::vector<MonoBehaviour*> beingDestroyed;
     std::vector<MonoScript*> createdScripts;
 
+    const char* GetName() const override { return "fake script host"; }
+    ScriptKind GetScriptKind(MonoScript& script) override { return m_Scripts[&script].kind; }
+    bool IsEditorScript(MonoScript& script) override { return m_Scripts[&script].isEditorScript; }
+    MonoClass* GetScriptClass(MonoScript& script) override;
+    MonoScript* FindScriptByManagedClass(MonoClass& managedClass) override;
+    MonoScript* FindScriptByClassName(const char* className) override;
+    MonoScript* CreateScriptForManagedClass(MonoClass& managedClass) override;
+    MonoClass* FindBehaviourClassByName(const char*) override { return nullptr; }
+    bool IsInterface(MonoClass& managedClass) override { return Fake(managedClass).isInterface; }
+    bool IsGeneric(MonoClass& managedClass) override { return Fake(managedClass).isGeneric; }
+    const char* GetClassName(MonoClass& managedClass) override { return Fake(managedClass).name.c_str(); }
+    const char* GetClassNamespace(MonoClass& managedClass) override { return Fake(managedClass).space.c_str(); }
+    bool IsSubclassOf(MonoClass& managedClass, MonoClass& parent) override;
+    bool IsNativeEngineClass(MonoClass& managedClass) override { return Fake(managedClass).isEngineClass; }
+    MonoClass* GetManagedClassForClassID(ClassID classID) override;
+    void GetRequiredComponentClasses(MonoClass& scriptClass, std::vector<MonoClass*>& outClasses) override;
+    MonoClass* GetObjectClass(MonoObject& managed) override;
+    MonoScript* GetBehaviourScript(MonoBehaviour& behaviour) override;
+    void SetBehaviourScript(MonoBehaviour& behaviour, MonoScript* script) override { behaviourScripts[&behaviour] = script; }
+    bool IsBehaviourBeingDestroyed(MonoBehaviour& behaviour) override;
+    bool PrepareBehaviourUnload(MonoBehaviour&) override { return true; }
+    void RebuildBehaviourManagedInstance(MonoBehaviour&) override {}
+
 private:
-    static FakeScriptHost* s_Current;
+    static FakeScriptClass& Fake(MonoClass& managedClass) { return reinterpret_cast<FakeScriptClass&>(managedClass); }
+
+    ScriptHost* m_Saved = nullptr;
 
     std::vector<std::unique_ptr<FakeScriptClass>> m_Classes;
     std::map<MonoScript*, FakeScript> m_Scripts;

@@ -41,6 +41,7 @@
 #include "External/shadertext/Library/shaderparser.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -1454,6 +1455,8 @@ bool StartContentScriptHost(const BundleSource& source, const std::string& assem
         outErrors.push_back(folders[0] + ": the script runtime cannot start");
         return false;
     }
+    // Script classes are read through the script host, wired as in the player.
+    InstallEngineInterfaces();
     // A missing assembly would only show as its scripts' classes missing.
     bool missing = false;
     for (size_t i = 0; i < source.assemblies.size(); ++i) {

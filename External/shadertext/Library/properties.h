@@ -159,8 +159,8 @@ extern int g_GlobalMaximumLOD;
 // GPU programs.
 void InitializeGlobals();
 // Installs what the graphics device and the built-in textures ask of the
-// shader runtime (ShaderRuntime); InitializeGlobals and the shader
-// classes' registration do it.
+// shader runtime (ShaderRuntime); the engine's start-up
+// (InstallEngineInterfaces) and InitializeGlobals do it.
 void InstallDeviceServices();
 // Engine shutdown, after every shader and material: frees the global sheet,
 // the default environments, the property-name and tag registries.

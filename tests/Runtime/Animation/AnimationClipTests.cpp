@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationClip.h"
 
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ConsoleCapture.h"
@@ -80,27 +81,30 @@ TEST_F(AnimationClipTests, RangeCoversKeysAndEvents)
 
 TEST_F(AnimationClipTests, ReloadResetsTheRangeAndTellsTheUsers)
 {
-    static int s_Calls = 0;
-    static AnimationClip* s_LastClip = nullptr;
-    AnimationClip::SetChangeCallback([](AnimationClip* clip, AnimationClip::UserList&, int) {
-        ++s_Calls;
-        s_LastClip = clip;
-    });
+    AnimationState user;
     {
         ScopedObject<AnimationClip> clip = ScopedObject<AnimationClip>::Create();
         clip->ActivateAfterLoad(0);
         EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 1.0f));
+        user.Init("Spin", clip.Get(), 0.0, 0, false);
+        user.dirtyMask = 0;
         AnimationEvent event;
         event.time = 5.0f;
         clip->GetEvents().push_back(event);
         EXPECT_EQ(clip->GetRange(), std::make_pair(0.0f, 1.0f));   // cached
+        EXPECT_FALSE(user.hasEvents);
         clip->ActivateAfterLoad(0);
         EXPECT_EQ(clip->GetRange(), std::make_pair(5.0f, 5.0f));
-        EXPECT_EQ(s_LastClip, clip.Get());
+        // The user state took the reloaded range and events, and rebinds.
+        EXPECT_EQ(user.clip, clip.Get());
+        EXPECT_EQ(user.clipRangeStart, 5.0f);
+        EXPECT_EQ(user.clipRangeEnd, 5.0f);
+        EXPECT_TRUE(user.hasEvents);
+        EXPECT_EQ(user.dirtyMask & 1, 1);
     }
-    EXPECT_EQ(s_Calls, 3);
-    EXPECT_EQ(s_LastClip, nullptr);   // destruction
-    AnimationClip::SetChangeCallback(nullptr);
+    // Destruction: the user state lets go of the clip.
+    EXPECT_EQ(user.clip, nullptr);
+    EXPECT_FALSE(user.hasEvents);
 }
 
 // ---- Stored form ----

@@ -136,18 +136,15 @@ TEST_F(EngineModulesTests, ANullEntryIsRefusedAndKeepsTheNullImplementation)
 TEST_F(EngineModulesTests, TheNullModulesAreDescribedOneLineEach)
 {
     const std::vector<std::string> all = DescribeNullEngineModules();
-    ASSERT_EQ(all.size(), 9u);
+    ASSERT_EQ(all.size(), 8u);
     EXPECT_EQ(all.front(), "Not built yet: transforms for game objects read without one (null scene module)");
-    EXPECT_EQ(all[1], "Not built yet: scripts (null scripting module)");
-    EXPECT_EQ(all[4], "Not built yet: drawing the scene: cameras, renderers, culling (null rendering module)");
+    EXPECT_EQ(all[1], "Not built yet: serialized files (null persistence module)");
+    EXPECT_EQ(all[3], "Not built yet: drawing the scene: cameras, renderers, culling (null rendering module)");
     EXPECT_EQ(all.back(), "Not built yet: the system keyboard and the shell's surface answers (null platform module)");
 
     PlatformModule platform;
     platform.implementation = "test platform";
     InstallPlatformModule(platform);
-    ScriptingModule scripting;
-    scripting.implementation = "test scripts";
-    InstallScriptingModule(scripting);
     SceneModule scene;
     scene.implementation = "test scene";
     InstallSceneModule(scene);
@@ -155,18 +152,6 @@ TEST_F(EngineModulesTests, TheNullModulesAreDescribedOneLineEach)
     ASSERT_EQ(rest.size(), 6u);
     EXPECT_EQ(rest.front(), "Not built yet: serialized files (null persistence module)");
     EXPECT_EQ(rest.back(), "Not built yet: the GUI and text meshes (null GUI module)");
-}
-
-// The services tables of scripting and persistence are parts of the record.
-TEST_F(EngineModulesTests, TheScriptingAndPersistenceServicesLiveInTheRecord)
-{
-    PersistentObjectServices services;
-    services.instanceIDToPathName = [](InstanceID) { return std::string("file"); };
-    SetPersistentObjectServices(services);
-    EXPECT_EQ(GetEngineModules().persistence.objects.instanceIDToPathName, services.instanceIDToPathName);
-    EXPECT_EQ(GetPathNameOfPersistentObject(5), "file");
-    ResetEngineModules();
-    EXPECT_EQ(GetPathNameOfPersistentObject(5), "");
 }
 
 } // namespace

@@ -142,9 +142,26 @@ TEST_F(ObjectRegistryTests, PersistentLoadsGoThroughThePersistentManager)
     EXPECT_EQ(fromThread, onDisk.Get());
 }
 
+// The fake persistent manager, given an entry for loads after a registry
+// miss once the test turns it on.
+class FakeWithUnregisteredLoads final : public Testing::FakePersistentObjectServices {
+public:
+    Object* LoadUnregisteredObjectOnMainThread(InstanceID instanceID) override
+    {
+        if (!hasUnregisteredEntry)
+            return FakePersistentObjectServices::LoadUnregisteredObjectOnMainThread(instanceID);
+        ++unregisteredLoads;
+        return instanceID == 8100 ? onDisk : nullptr;
+    }
+
+    bool hasUnregisteredEntry = false;
+    int unregisteredLoads = 0;
+    Object* onDisk = nullptr;
+};
+
 TEST_F(ObjectRegistryTests, LoadsAfterARegistryMissUseTheUnregisteredEntryWhenThereIsOne)
 {
-    Testing::FakePersistentObjectServices persistent;
+    FakeWithUnregisteredLoads persistent;
     ScopedObject<EditorExtension> onDisk(CreateObjectOfClass<EditorExtension>(0));
     persistent.loadable[8100] = onDisk.Get();
 
@@ -156,25 +173,17 @@ TEST_F(ObjectRegistryTests, LoadsAfterARegistryMissUseTheUnregisteredEntryWhenTh
     EXPECT_EQ(persistent.loadCount, 1);
 
     // With it: the entry alone, for PPtr resolution and main-thread resolves.
-    static int s_UnregisteredLoads;
-    static Object* s_OnDisk;
-    s_UnregisteredLoads = 0;
-    s_OnDisk = onDisk.Get();
-    PersistentObjectServices services = GetPersistentObjectServices();
-    services.loadUnregisteredObjectOnMainThread = [](InstanceID instanceID) -> Object* {
-        ++s_UnregisteredLoads;
-        return instanceID == 8100 ? s_OnDisk : nullptr;
-    };
-    SetPersistentObjectServices(services);
+    persistent.onDisk = onDisk.Get();
+    persistent.hasUnregisteredEntry = true;
     EXPECT_EQ(LoadUnregisteredPersistentObject(8100), onDisk.Get());
     EXPECT_EQ(PPtrToObject(8100), onDisk.Get());
     EXPECT_EQ(ResolveInstanceIDThreadSafe(8100), onDisk.Get());
     EXPECT_EQ(PPtrToObject(8102), nullptr);
-    EXPECT_EQ(s_UnregisteredLoads, 4);
+    EXPECT_EQ(persistent.unregisteredLoads, 4);
     EXPECT_EQ(persistent.loadCount, 1);
     // A registered object is found without a load.
     EXPECT_EQ(PPtrToObject(onDisk->GetInstanceID()), onDisk.Get());
-    EXPECT_EQ(s_UnregisteredLoads, 4);
+    EXPECT_EQ(persistent.unregisteredLoads, 4);
     // The ordinary entry is still the one LoadPersistentObject uses.
     EXPECT_EQ(LoadPersistentObject(8100), onDisk.Get());
     EXPECT_EQ(persistent.loadCount, 2);

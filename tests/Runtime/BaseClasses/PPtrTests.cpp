@@ -4,6 +4,7 @@
 #include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/BaseClasses/NullScriptHost.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/BaseClasses/TaggedObjectPointer.h"
 #include "Support/FakePersistentObjectServices.h"
@@ -160,22 +161,13 @@ TEST_F(PPtrTests, ManagedHandleGivesItsCachedPointerOrItsInstanceIDsObject)
 }
 
 // A managed runtime that hands out numbered handles and can "collect" twins.
-struct FakeScriptingRuntime {
-    FakeScriptingRuntime()
-    {
-        s_Current = this;
-        ScriptingRuntimeServices services;
-        services.newPinnedHandle = [](MonoObject* object) { return s_Current->NewHandle(object, false); };
-        services.newWeakHandle = [](MonoObject* object, bool) { return s_Current->NewHandle(object, true); };
-        services.getHandleTarget = [](uint32_t handle) { return s_Current->targets[handle]; };
-        services.freeHandle = [](uint32_t handle) { s_Current->freed.push_back(handle); };
-        SetScriptingRuntimeServices(services);
-    }
-    ~FakeScriptingRuntime()
-    {
-        SetScriptingRuntimeServices(ScriptingRuntimeServices());
-        s_Current = nullptr;
-    }
+struct FakeScriptingRuntime final : NullScriptHost {
+    FakeScriptingRuntime() { SetScriptHost(this); }
+    ~FakeScriptingRuntime() override { SetScriptHost(nullptr); }
+    uint32_t NewPinnedHandle(MonoObject* object) override { return NewHandle(object, false); }
+    uint32_t NewWeakHandle(MonoObject* object, bool) override { return NewHandle(object, true); }
+    MonoObject* GetHandleTarget(uint32_t handle) override { return targets[handle]; }
+    void FreeHandle(uint32_t handle) override { freed.push_back(handle); }
     uint32_t NewHandle(MonoObject* object, bool weak)
     {
         const uint32_t handle = static_cast<uint32_t>(targets.size());
@@ -187,7 +179,6 @@ struct FakeScriptingRuntime {
     std::vector<MonoObject*> targets = {nullptr};   // handle 0 is none
     std::vector<bool> weakHandles = {false};
     std::vector<uint32_t> freed;
-    static inline FakeScriptingRuntime* s_Current = nullptr;
 };
 
 TEST_F(PPtrTests, DestroyingAnObjectUnbindsItsTwin)

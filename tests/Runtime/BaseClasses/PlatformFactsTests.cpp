@@ -14,12 +14,12 @@ namespace {
 
 // Each call of the null facts with the answer of a program without a device
 // (false for calls without one).
-struct NullCall {
+struct NullFactsCall {
     const char* name;
     std::function<bool(PlatformFacts&)> call;
 };
 
-const NullCall kNullCalls[] = {
+const NullFactsCall kNullFactsCalls[] = {
     {"GetTouchCount", [](PlatformFacts& facts) { return facts.GetTouchCount() != 0; }},
     {"GetTouch", [](PlatformFacts& facts) {
          Touch touch{};
@@ -57,7 +57,7 @@ TEST(PlatformFactsTests, TheNullFactsAnswerAsAProgramWithoutADevice)
 {
     NullPlatformFacts null;
     EXPECT_STREQ(null.GetName(), "null platform facts");
-    for (const NullCall& c : kNullCalls)
+    for (const NullFactsCall& c : kNullFactsCalls)
         EXPECT_FALSE(c.call(null)) << c.name;
 }
 
@@ -66,7 +66,7 @@ TEST(PlatformFactsTests, TheNullFactsLogOnceThatNoPlatformIsInstalled)
     Testing::ConsoleCapture capture;
     NullPlatformFacts null;
     for (int pass = 0; pass < 3; ++pass) {
-        for (const NullCall& c : kNullCalls)
+        for (const NullFactsCall& c : kNullFactsCalls)
             c.call(null);
     }
     ASSERT_EQ(capture.Reports().size(), 1u);

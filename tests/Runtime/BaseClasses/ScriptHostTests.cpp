@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace Velto {
 namespace {
@@ -30,7 +31,49 @@ struct NullCall {
     std::function<bool(ScriptHost&)> call;   // the answer (false for calls without one)
 };
 
+template<class T>
+T& Unread()
+{
+    return *reinterpret_cast<T*>(g_UnreadBehaviour);
+}
+
 const NullCall kNullCalls[] = {
+    {"GetScriptKind", [](ScriptHost& host) { return host.GetScriptKind(Unread<MonoScript>()) != kScriptKindBehaviour; }},
+    {"IsEditorScript", [](ScriptHost& host) { return host.IsEditorScript(Unread<MonoScript>()); }},
+    {"GetScriptClass", [](ScriptHost& host) { return host.GetScriptClass(Unread<MonoScript>()) != nullptr; }},
+    {"FindScriptByManagedClass", [](ScriptHost& host) { return host.FindScriptByManagedClass(Unread<MonoClass>()) != nullptr; }},
+    {"FindScriptByClassName", [](ScriptHost& host) { return host.FindScriptByClassName("Player") != nullptr; }},
+    {"CreateScriptForManagedClass", [](ScriptHost& host) { return host.CreateScriptForManagedClass(Unread<MonoClass>()) != nullptr; }},
+    {"FindBehaviourClassByName", [](ScriptHost& host) { return host.FindBehaviourClassByName("Player") != nullptr; }},
+    {"IsInterface", [](ScriptHost& host) { return host.IsInterface(Unread<MonoClass>()); }},
+    {"IsGeneric", [](ScriptHost& host) { return host.IsGeneric(Unread<MonoClass>()); }},
+    {"GetClassName", [](ScriptHost& host) { return host.GetClassName(Unread<MonoClass>()) != nullptr; }},
+    {"GetClassNamespace", [](ScriptHost& host) { return host.GetClassNamespace(Unread<MonoClass>()) != nullptr; }},
+    {"IsSubclassOf", [](ScriptHost& host) { return host.IsSubclassOf(Unread<MonoClass>(), Unread<MonoClass>()); }},
+    {"IsNativeEngineClass", [](ScriptHost& host) { return host.IsNativeEngineClass(Unread<MonoClass>()); }},
+    {"GetManagedClassForClassID", [](ScriptHost& host) { return host.GetManagedClassForClassID(1) != nullptr; }},
+    {"GetRequiredComponentClasses", [](ScriptHost& host) {
+         std::vector<MonoClass*> classes;
+         host.GetRequiredComponentClasses(Unread<MonoClass>(), classes);
+         return !classes.empty();
+     }},
+    {"GetObjectClass", [](ScriptHost& host) { return host.GetObjectClass(Unread<MonoObject>()) != nullptr; }},
+    {"GetBehaviourScript", [](ScriptHost& host) { return host.GetBehaviourScript(Unread<MonoBehaviour>()) != nullptr; }},
+    {"SetBehaviourScript", [](ScriptHost& host) {
+         host.SetBehaviourScript(Unread<MonoBehaviour>(), nullptr);
+         return false;
+     }},
+    {"IsBehaviourBeingDestroyed", [](ScriptHost& host) { return host.IsBehaviourBeingDestroyed(Unread<MonoBehaviour>()); }},
+    // A behaviour may always be unloaded without a script host.
+    {"PrepareBehaviourUnload", [](ScriptHost& host) { return !host.PrepareBehaviourUnload(Unread<MonoBehaviour>()); }},
+    {"RebuildBehaviourManagedInstance", [](ScriptHost& host) {
+         host.RebuildBehaviourManagedInstance(Unread<MonoBehaviour>());
+         return false;
+     }},
+    {"DestroyObjectFromScript", [](ScriptHost& host) {
+         host.DestroyObjectFromScript(5, -1.0f);
+         return false;
+     }},
     {"DoGUI", [](ScriptHost& host) {
          return host.DoGUI(*reinterpret_cast<Behaviour*>(g_UnreadBehaviour), InputEvent(), true, true, false, 0);
      }},
@@ -43,6 +86,41 @@ const NullCall kNullCalls[] = {
          return false;
      }},
 };
+
+// The runtime's housekeeping, which every engine does with or without
+// scripts: answered as a player without scripts, and never logged.
+const NullCall kSilentNullCalls[] = {
+    {"NewPinnedHandle", [](ScriptHost& host) { return host.NewPinnedHandle(&Unread<MonoObject>()) != 0; }},
+    {"NewWeakHandle", [](ScriptHost& host) { return host.NewWeakHandle(nullptr, true) != 0; }},
+    {"GetHandleTarget", [](ScriptHost& host) { return host.GetHandleTarget(3) != nullptr; }},
+    {"FreeHandle", [](ScriptHost& host) {
+         host.FreeHandle(3);
+         return false;
+     }},
+    {"GetCurrentDomain", [](ScriptHost& host) { return host.GetCurrentDomain() != nullptr; }},
+    {"AttachCurrentThread", [](ScriptHost& host) {
+         host.AttachCurrentThread(nullptr);
+         return false;
+     }},
+    {"DetachCurrentThread", [](ScriptHost& host) {
+         host.DetachCurrentThread();
+         return false;
+     }},
+    {"CollectGarbage", [](ScriptHost& host) {
+         host.CollectGarbage();
+         return false;
+     }},
+    {"DeferObjectDeletion", [](ScriptHost& host) { return host.DeferObjectDeletion(Unread<Object>()); }},
+};
+
+TEST_F(ScriptHostTest, TheNullHostAnswersTheRuntimesHousekeepingSilently)
+{
+    Testing::ConsoleCapture capture;
+    NullScriptHost null;
+    for (const NullCall& c : kSilentNullCalls)
+        EXPECT_FALSE(c.call(null)) << c.name;
+    EXPECT_TRUE(capture.Reports().empty());
+}
 
 TEST_F(ScriptHostTest, TheNullHostAnswersAsAPlayerWithoutScripts)
 {

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/GUI/GUIModule.h"
 #include "Runtime/BaseClasses/EngineModules.h"
-#include "Runtime/BaseClasses/ScriptHost.h"
+#include "Runtime/BaseClasses/NullScriptHost.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -58,7 +58,7 @@ std::vector<std::string>& Calls()
 }
 
 // The script host as the probes script it: every call is written down.
-class ProbeScriptHost final : public ScriptHost {
+class ProbeScriptHost final : public NullScriptHost {
 public:
     const char* GetName() const override { return "probe script host"; }
     bool DoGUI(Behaviour& behaviour, const InputEvent& event, bool useLayout, bool layoutFlag, bool endWindows,

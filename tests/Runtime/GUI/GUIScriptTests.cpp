@@ -23,7 +23,6 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptFieldAssignment.h"
-#include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/FieldStreamTestSupport.h"
@@ -47,13 +46,11 @@ protected:
         ScriptBehaviourTest::SetUp();
         InitGUIEventManager();
         InitGUIClip();
-        SetScriptHost(&GetMonoScriptHost());
     }
 
     void TearDown() override
     {
         ScriptBehaviourTest::TearDown();
-        SetScriptHost(nullptr);
         CleanupGUIClip();
         CleanupGUIEventManager();
     }

@@ -165,6 +165,7 @@ TEST_F(GameObjectUtilityTests, RequirementOnAnAbstractClassNamesItsConcreteClass
 
 TEST_F(GameObjectUtilityTests, NewGameObjectGetsTheComponentsThatCanBeAdded)
 {
+    FakeScriptHost host;   // knows no script of that name
     Testing::ConsoleCapture capture;
     ScopedGameObject gameObject("Built", {"MeshFilter", "NoSuchClass", "BoxCollider"});
     EXPECT_THAT(ComponentNames(*gameObject), ElementsAre("Transform", "MeshFilter", "BoxCollider"));

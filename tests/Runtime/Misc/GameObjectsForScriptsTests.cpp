@@ -74,6 +74,7 @@ TEST_F(GameObjectsForScriptsTests, PrimitivesHaveTheirShapesComponents)
 
 TEST_F(GameObjectsForScriptsTests, RefusalsAreLoggedAsLogMessages)
 {
+    FakeScriptHost host;   // knows no script of that name
     ScopedGameObject gameObject("Target");
     Testing::ConsoleCapture capture;
     EXPECT_EQ(AddComponentByClassNameForScript(gameObject.Get(), "Nope"), nullptr);

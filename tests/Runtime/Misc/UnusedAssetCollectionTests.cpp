@@ -1,6 +1,7 @@
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/NullScriptHost.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Support/ConsoleCapture.h"
@@ -23,24 +24,15 @@ using Testing::TestAsset;
 // Stands in for the managed runtime's handles and collector: a handle's
 // target is a fake managed object; a collection takes the targets of weak
 // handles that are not in the alive set.
-class FakeManagedHeap {
+class FakeManagedHeap final : public NullScriptHost {
 public:
-    FakeManagedHeap()
-    {
-        s_Current = this;
-        ScriptingRuntimeServices services;
-        services.newPinnedHandle = [](MonoObject* object) { return s_Current->NewHandle(object, false); };
-        services.newWeakHandle = [](MonoObject* object, bool) { return s_Current->NewHandle(object, true); };
-        services.getHandleTarget = [](uint32_t handle) { return s_Current->m_Handles[handle].target; };
-        services.freeHandle = [](uint32_t handle) { s_Current->m_Handles.erase(handle); };
-        services.collectGarbage = [] { s_Current->Collect(); };
-        SetScriptingRuntimeServices(services);
-    }
-    ~FakeManagedHeap()
-    {
-        SetScriptingRuntimeServices(ScriptingRuntimeServices());
-        s_Current = nullptr;
-    }
+    FakeManagedHeap() { SetScriptHost(this); }
+    ~FakeManagedHeap() override { SetScriptHost(nullptr); }
+    uint32_t NewPinnedHandle(MonoObject* object) override { return NewHandle(object, false); }
+    uint32_t NewWeakHandle(MonoObject* object, bool) override { return NewHandle(object, true); }
+    MonoObject* GetHandleTarget(uint32_t handle) override { return m_Handles[handle].target; }
+    void FreeHandle(uint32_t handle) override { m_Handles.erase(handle); }
+    void CollectGarbage() override { Collect(); }
     FakeManagedHeap(const FakeManagedHeap&) = delete;
     FakeManagedHeap& operator=(const FakeManagedHeap&) = delete;
 
@@ -75,14 +67,12 @@ private:
         }
     }
 
-    static FakeManagedHeap* s_Current;
     std::vector<std::unique_ptr<std::array<unsigned char, 64>>> m_Objects;
     std::set<MonoObject*> m_Alive;
     std::map<uint32_t, Handle> m_Handles;
     uint32_t m_LastHandle = 0;
 };
 
-FakeManagedHeap* FakeManagedHeap::s_Current = nullptr;
 
 class UnusedAssetCollectionTests : public testing::Test {
 protected:

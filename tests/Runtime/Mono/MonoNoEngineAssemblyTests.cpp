@@ -2,6 +2,7 @@
 // the runtime starts once per process.
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Export/RegisterStaticModules.h"
+#include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -27,6 +28,7 @@ TEST(MonoNoEngineAssemblyTests, LoadsNothingWithoutTheEngineAssemblyAndCannotRes
     SetBaseFolderPath(bundle / "Data");
     const std::string folders[] = {managed};
     ASSERT_TRUE(StartScriptRuntime(folders, RegisterStaticModules));
+    InstallEngineInterfaces();
 
     Testing::InitializeObjectModelForTests();
     {

@@ -3,6 +3,7 @@
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Export/RegisterStaticModules.h"
+#include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -68,6 +69,8 @@ void MonoTestEnvironment::SetUp()
     SetBaseFolderPath(DataFolder());
     const std::string folders[] = {managed.string()};
     ASSERT_TRUE(StartScriptRuntime(folders, RegisterStaticModules));
+    // The script host and the other upward interfaces, as the player's start-up installs them.
+    InstallEngineInterfaces();
 
     InitializeObjectModelForTests();
     // A script asset made before the assemblies load is reported by the load.

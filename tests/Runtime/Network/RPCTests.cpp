@@ -3,7 +3,7 @@
 // the other watches what the server relays. The views' game objects carry no
 // scripts, so the server's own call only logs that no script has the method;
 // the script side is in RPCScriptTests.
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/NullScriptHost.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -215,10 +215,11 @@ void RecordNotification(const MessageIdentifier& message, MessageData&)
     g_Events.push_back(message.name);
 }
 
-void RecordDestroy(int32_t instanceID, float)
-{
-    g_Destroyed.push_back(instanceID);
-}
+// Records Object.Destroy asked of the script host.
+class DestroyRecordingScriptHost final : public NullScriptHost {
+public:
+    void DestroyObjectFromScript(InstanceID instanceID, float) override { g_Destroyed.push_back(instanceID); }
+};
 
 class RPCTest : public ::testing::Test {
 protected:
@@ -227,10 +228,7 @@ protected:
         g_Events.clear();
         g_Destroyed.clear();
         SetNetworkMessageDelivery(&RecordNotification);
-        m_Scripting = GetEngineModules().scripting;
-        ScriptingModule scripting = m_Scripting;
-        scripting.destroyObjectFromScript = &RecordDestroy;
-        InstallScriptingModule(scripting);
+        SetScriptHost(&m_ScriptHost);
         SetManagerByIndex(kNetworkManagerSlot, m_Manager.Get());
         m_Manager->SetDebugLevel(1);
         // The tests read every refusal from the log (Settle's marker is one):
@@ -254,7 +252,7 @@ protected:
             DestroyObjectImmediately(gameObject);
         DestroyClones();
         SetManagerByIndex(kNetworkManagerSlot, nullptr);
-        InstallScriptingModule(m_Scripting);
+        SetScriptHost(nullptr);
         SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
     }
 
@@ -326,7 +324,7 @@ protected:
 
     ObjectModelReady m_Ready;
     ConsoleCapture m_Console;
-    ScriptingModule m_Scripting;
+    DestroyRecordingScriptHost m_ScriptHost;
     ScopedObject<NetworkManager> m_Manager = ScopedObject<NetworkManager>::Create();
     RawPlayer m_A;
     RawPlayer m_B;

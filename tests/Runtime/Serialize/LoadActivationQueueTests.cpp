@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/BaseClasses/PersistentObjectServices.h"
+#include "Runtime/BaseClasses/NullPersistentObjectServices.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
 #include "Support/ObjectModelTestSupport.h"
 
@@ -39,17 +39,11 @@ protected:
         Testing::InitializeObjectModelForTests();
         s_Loaded.clear();
         s_Objects.clear();
-        PersistentObjectServices services;
-        services.loadObjectOnMainThread = [](InstanceID instanceID) -> Object* {
-            s_Loaded.push_back(instanceID);
-            const auto found = s_Objects.find(instanceID);
-            return found != s_Objects.end() ? found->second : nullptr;
-        };
-        SetPersistentObjectServices(services);
+        SetPersistentObjectServices(&m_Persistent);
     }
     void TearDown() override
     {
-        SetPersistentObjectServices(PersistentObjectServices());
+        SetPersistentObjectServices(nullptr);
         for (const auto& [instanceID, object] : s_Objects)
             DeleteObjectWithAllocator(object);
     }
@@ -64,6 +58,19 @@ protected:
 
     static inline std::vector<InstanceID> s_Loaded;
     static inline std::map<InstanceID, Object*> s_Objects;
+
+private:
+    // Loads on the main thread from s_Objects, recorded in s_Loaded.
+    class RecordingPersistence final : public NullPersistentObjectServices {
+    public:
+        Object* LoadObjectOnMainThread(InstanceID instanceID) override
+        {
+            s_Loaded.push_back(instanceID);
+            const auto found = s_Objects.find(instanceID);
+            return found != s_Objects.end() ? found->second : nullptr;
+        }
+    };
+    RecordingPersistence m_Persistent;
 };
 
 TEST_F(LoadActivationQueueTests, ClassGroupsActivateInRankOrder)

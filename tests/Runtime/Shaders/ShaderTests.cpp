@@ -49,8 +49,7 @@ protected:
         SetManagerByIndex(kScriptMapperSlot, nullptr);
         DeleteObjectInstance(m_Mapper);
         CleanupShaderSystem();
-        SetParsedShaderLookup(nullptr);
-        Shader::SetDestroyedHook(nullptr);
+        RemoveShaderLookups();
         DestroyGfxDevice();
         g_ShaderKeywords = 0;
     }

@@ -36,7 +36,6 @@
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/ScriptFieldAssignment.h"
-#include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/ScopedPlatformFacts.h"
@@ -313,7 +312,6 @@ protected:
 
         InitGUIEventManager();
         InitGUIClip();
-        SetScriptHost(&GetMonoScriptHost());
         g_Fixture = this;
     }
 
@@ -324,7 +322,6 @@ protected:
         g_Draws.clear();
         g_Touches.clear();
         DestroyTestObjects();
-        SetScriptHost(nullptr);
         CleanupGUIClip();
         CleanupGUIEventManager();
         m_InstalledFacts.reset();
