@@ -33,9 +33,12 @@ struct VisitContext {
 
 } // namespace
 
+// Never destroyed: renderers owned by objects that static destructors tear
+// down still hand their slots back at exit, after a destroyed pool would
+// have freed its memory.
 MemoryPool& GetSceneSlotPool()
 {
-    static MemoryPool pool(sizeof(VisibleNode), kSceneSlotBubbleSize);
+    static MemoryPool& pool = *new MemoryPool(sizeof(VisibleNode), kSceneSlotBubbleSize);
     return pool;
 }
 
