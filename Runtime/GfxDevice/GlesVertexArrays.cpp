@@ -65,6 +65,24 @@ void SetupGeneratedTexCoordsGLES(const ChannelAssigns& assigns, void* const chan
     }
 }
 
+uint32_t FindVertexArrayGLES(const ChannelAssigns& assigns, VAOCache* cache, uint32_t vertexBuffer, bool& outFresh)
+{
+    outFresh = true;
+    if (cache == nullptr || vertexBuffer == 0 || UsesTexGenGLES() || !assigns.IsCacheable())
+        return 0;
+    const uint32_t key = assigns.GetUsedChannelMask();
+    const auto found = cache->find(key);
+    if (found != cache->end()) {
+        outFresh = false;
+        return found->second;
+    }
+    GLuint array = 0;
+    GetGlesExtensions().genVertexArrays(1, &array);
+    if (array != 0)
+        cache->emplace(key, array);
+    return array;
+}
+
 uint32_t SelectVertexArrayGLES(bool available, const ChannelAssigns& assigns, VAOCache* cache,
     uint32_t vertexBuffer, uint32_t& enabledMask, bool& outFresh)
 {
@@ -73,21 +91,13 @@ uint32_t SelectVertexArrayGLES(bool available, const ChannelAssigns& assigns, VA
         return 0;
     const GlesExtensions& gl = GetGlesExtensions();
     gl.bindVertexArray(0);
-    if (cache == nullptr || vertexBuffer == 0 || UsesTexGenGLES() || !assigns.IsCacheable())
+    const uint32_t array = FindVertexArrayGLES(assigns, cache, vertexBuffer, outFresh);
+    if (array == 0) {
+        outFresh = true;
         return 0;
-    const uint32_t key = assigns.GetUsedChannelMask();
-    const auto found = cache->find(key);
-    if (found != cache->end()) {
-        gl.bindVertexArray(found->second);
-        outFresh = false;
-        return found->second;
     }
-    GLuint array = 0;
-    gl.genVertexArrays(1, &array);
-    if (array == 0)
-        return 0;
-    cache->emplace(key, array);
-    enabledMask = 0;
+    if (outFresh)
+        enabledMask = 0;
     gl.bindVertexArray(array);
     return array;
 }

@@ -32,6 +32,13 @@ using PointGeneratedTexCoords = void (*)(int unit, const void* pointer, int stri
 void SetupGeneratedTexCoordsGLES(const ChannelAssigns& assigns, void* const channels[kVertexChannelCount], int stride,
     PointGeneratedTexCoords pointUnit);
 
+// The cached vertex-array object of the assignment (not bound); made (empty)
+// when new, and then outFresh says it needs its set-up. 0 when none may be
+// used: no cache, client memory (vertex buffer 0), generated texture
+// coordinates, an assignment that may not be cached, or none could be made.
+// The caller checks that objects are available.
+uint32_t FindVertexArrayGLES(const ChannelAssigns& assigns, VAOCache* cache, uint32_t vertexBuffer, bool& outFresh);
+
 // The cached vertex-array object of the assignment, bound; made (empty, with
 // the enabled-input mask set to 0) when new, and then outFresh says it needs
 // its set-up. 0, with the default object bound, when none may be used:

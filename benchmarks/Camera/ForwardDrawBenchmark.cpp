@@ -339,6 +339,9 @@ void BM_RawForwardFrame(benchmark::State& state)
         return;
     }
     const int count = static_cast<int>(state.range(0));
+    // The engine device leaves its last vertex-array object bound: take the
+    // context back to its default state before touching GL directly.
+    GetGfxDevice().InvalidateState();
     {
         const RawScene raw(count);
         raw.RenderFrame();

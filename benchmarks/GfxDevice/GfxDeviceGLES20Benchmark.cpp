@@ -159,6 +159,9 @@ void BM_RawDrawsWithDistinctStates(benchmark::State& state)
         state.SkipWithError("no ES 2.0 context");
         return;
     }
+    // The device leaves its last vertex-array object bound: take the context
+    // back to its default state before touching GL directly.
+    scene.device->InvalidateState();
     auto* glsl = static_cast<GlslGpuProgramGLES20*>(scene.program);
     const GLuint program = glsl->GetGLProgram(0);
     const GLint tint = glGetUniformLocation(program, "_Tint");

@@ -2,9 +2,10 @@
 
 #include "Runtime/Filters/Mesh/MeshTypes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 
 namespace Velto {
 
@@ -57,6 +58,16 @@ struct SSELanes {
     static Vec Mul(Vec a, Vec b) { return _mm_mul_ps(a, b); }
     static Vec Add(Vec a, Vec b) { return _mm_add_ps(a, b); }
 };
+
+bool ProcessorHasAVX()
+{
+    // May run before the run-time library's own start-up code has looked.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+
+// Whether the vector forms blend on AVX (see AllowAVXSkinning).
+std::atomic<bool> g_UseAVX {ProcessorHasAVX()};
 
 template<class Lanes>
 struct Columns {
@@ -115,40 +126,131 @@ VELTO_SKIN_INLINE typename Lanes::Vec TransformDirection(const Columns<Lanes>& m
 
 static_assert(sizeof(BoneInfluence2) == 16 && sizeof(BoneInfluence) == 32);
 
-// One vertex per iteration. Each field is written with whole 16-byte stores;
-// the position's and the normal's fourth lane fall on the next field of the
-// same record, which is written after them, so nothing outside the record is
-// touched (the last field, copied block or tangent, is written exactly). The
-// count is taken before the first vertex: 0 writes nothing.
+// The byte layout of a kernel's vertex record.
+template<SkinVertexKind Kind, int CopyWords>
+struct RecordLayout {
+    static constexpr bool kNormals = Kind != SkinVertexKind::Position;
+    static constexpr bool kTangents = Kind == SkinVertexKind::PositionNormalTangent;
+    static constexpr size_t kCopyOffset = kNormals ? 24 : 12;
+    static constexpr size_t kCopyBytes = CopyWords * 4;
+    static constexpr size_t kTangentOffset = kCopyOffset + kCopyBytes;
+    static constexpr size_t kStride = kTangentOffset + (kTangents ? 16 : 0);
+};
+
+// Walks the records between source and sourceEnd with their influence
+// records and destination records. The count is taken before the first
+// vertex: an end before the start gives 0.
+template<int Bones, SkinVertexKind Kind, int CopyWords>
+struct RecordWalk {
+    static constexpr size_t kStride = RecordLayout<Kind, CopyWords>::kStride;
+    const uint8_t* in;
+    const uint8_t* influence;
+    uint8_t* out;
+    size_t left;
+
+    VELTO_SKIN_INLINE RecordWalk(const void* source, const void* sourceEnd, const void* influences, void* destination)
+        : in(static_cast<const uint8_t*>(source)), influence(static_cast<const uint8_t*>(influences)),
+          out(static_cast<uint8_t*>(destination)), left(0)
+    {
+        const ptrdiff_t bytes = static_cast<const uint8_t*>(sourceEnd) - in;
+        left = bytes > 0 ? static_cast<size_t>(bytes) / kStride : 0;
+    }
+    VELTO_SKIN_INLINE void Next()
+    {
+        in += kStride;
+        out += kStride;
+        influence += InfluenceSize(Bones);
+        --left;
+    }
+};
+
+// One vertex by its blended matrix. Each field is written with whole 16-byte
+// stores; the position's and the normal's fourth lane fall on the next field
+// of the same record, which is written after them, so nothing outside the
+// record is touched (the last field, copied block or tangent, is written
+// exactly).
+template<class Lanes, SkinVertexKind Kind, int CopyWords>
+VELTO_SKIN_INLINE void WriteVertex(const Columns<Lanes>& m, const uint8_t* in, uint8_t* out)
+{
+    using Record = RecordLayout<Kind, CopyWords>;
+    Lanes::Store(out, Lanes::Add(TransformDirection<Lanes>(m, Lanes::Load(in)), m.c[3]));
+    if constexpr (Record::kNormals)
+        Lanes::Store(out + 12, TransformDirection<Lanes>(m, Lanes::Load(in + 12)));
+    std::memcpy(out + Record::kCopyOffset, in + Record::kCopyOffset, Record::kCopyBytes);
+    if constexpr (Record::kTangents) {
+        Lanes::Store(out + Record::kTangentOffset,
+            TransformDirection<Lanes>(m, Lanes::Load(in + Record::kTangentOffset)));
+        // The handedness word moves bit for bit.
+        std::memcpy(out + Record::kTangentOffset + 12, in + Record::kTangentOffset + 12, 4);
+    }
+}
+
+// One vertex per iteration. The count is taken before the first vertex: 0
+// writes nothing.
 template<class Lanes, int Bones, SkinVertexKind Kind, int CopyWords>
 void SkinVertices(const float* palette, const void* source, const void* sourceEnd, const void* influences,
                   void* destination)
 {
-    constexpr bool kNormals = Kind != SkinVertexKind::Position;
-    constexpr bool kTangents = Kind == SkinVertexKind::PositionNormalTangent;
-    constexpr size_t kCopyOffset = kNormals ? 24 : 12;
-    constexpr size_t kCopyBytes = CopyWords * 4;
-    constexpr size_t kTangentOffset = kCopyOffset + kCopyBytes;
-    constexpr size_t kStride = kTangentOffset + (kTangents ? 16 : 0);
+    for (RecordWalk<Bones, Kind, CopyWords> walk(source, sourceEnd, influences, destination); walk.left > 0;
+         walk.Next()) {
+        __builtin_prefetch(walk.in + 512);
+        WriteVertex<Lanes, Kind, CopyWords>(BlendMatrix<Lanes, Bones>(palette, walk.influence), walk.in, walk.out);
+    }
+}
 
-    const uint8_t* in = static_cast<const uint8_t*>(source);
-    const uint8_t* influence = static_cast<const uint8_t*>(influences);
-    uint8_t* out = static_cast<uint8_t*>(destination);
-    const ptrdiff_t bytes = static_cast<const uint8_t*>(sourceEnd) - in;
-    const size_t count = bytes > 0 ? static_cast<size_t>(bytes) / kStride : 0;
-    for (size_t k = 0; k < count; ++k, in += kStride, out += kStride, influence += InfluenceSize(Bones)) {
-        __builtin_prefetch(in + 512);
-        const Columns<Lanes> m = BlendMatrix<Lanes, Bones>(palette, influence);
-        Lanes::Store(out, Lanes::Add(TransformDirection<Lanes>(m, Lanes::Load(in)), m.c[3]));
-        if constexpr (kNormals)
-            Lanes::Store(out + 12, TransformDirection<Lanes>(m, Lanes::Load(in + 12)));
-        std::memcpy(out + kCopyOffset, in + kCopyOffset, kCopyBytes);
-        if constexpr (kTangents) {
-            Lanes::Store(out + kTangentOffset, TransformDirection<Lanes>(m, Lanes::Load(in + kTangentOffset)));
-            // The handedness word moves bit for bit.
-            std::memcpy(out + kTangentOffset + 12, in + kTangentOffset + 12, 4);
+// The blend of two or four bones with two columns per 256-bit register: lane
+// by lane the very multiplies and adds of BlendMatrix<SSELanes>, in the same
+// order and without fused multiply-adds, so the matrix is the same bit for
+// bit; half the instructions.
+template<int Bones>
+__attribute__((target("avx"))) VELTO_SKIN_INLINE Columns<SSELanes> BlendMatrixAVX(const float* palette,
+    const uint8_t* influence)
+{
+    float weights[Bones];
+    int32_t bones[Bones];
+    std::memcpy(weights, influence, sizeof(weights));
+    std::memcpy(bones, influence + sizeof(weights), sizeof(bones));
+    const float* m = palette + static_cast<ptrdiff_t>(bones[0]) * 16;
+    __m256 w = _mm256_set1_ps(weights[0]);
+    __m256 c01 = _mm256_mul_ps(_mm256_loadu_ps(m), w);
+    __m256 c23 = _mm256_mul_ps(_mm256_loadu_ps(m + 8), w);
+    for (int i = 1; i < Bones; ++i) {
+        m = palette + static_cast<ptrdiff_t>(bones[i]) * 16;
+        w = _mm256_set1_ps(weights[i]);
+        c01 = _mm256_add_ps(c01, _mm256_mul_ps(_mm256_loadu_ps(m), w));
+        c23 = _mm256_add_ps(c23, _mm256_mul_ps(_mm256_loadu_ps(m + 8), w));
+    }
+    return {{_mm256_castps256_ps128(c01), _mm256_extractf128_ps(c01, 1), _mm256_castps256_ps128(c23),
+        _mm256_extractf128_ps(c23, 1)}};
+}
+
+// SkinVertices<SSELanes> with the blend of BlendMatrixAVX.
+template<int Bones, SkinVertexKind Kind, int CopyWords>
+__attribute__((target("avx"))) void SkinVerticesAVX(const float* palette, const void* source, const void* sourceEnd,
+    const void* influences, void* destination)
+{
+    for (RecordWalk<Bones, Kind, CopyWords> walk(source, sourceEnd, influences, destination); walk.left > 0;
+         walk.Next()) {
+        __builtin_prefetch(walk.in + 512);
+        WriteVertex<SSELanes, Kind, CopyWords>(BlendMatrixAVX<Bones>(palette, walk.influence), walk.in, walk.out);
+    }
+    // Leaves the upper register halves clean for SSE code after it.
+    _mm256_zeroupper();
+}
+
+// The vector form: blends of several bones on AVX when the processor has
+// it, SSE otherwise.
+template<int Bones, SkinVertexKind Kind, int CopyWords>
+void SkinVerticesVector(const float* palette, const void* source, const void* sourceEnd, const void* influences,
+    void* destination)
+{
+    if constexpr (Bones > 1) {
+        if (g_UseAVX.load(std::memory_order_relaxed)) {
+            SkinVerticesAVX<Bones, Kind, CopyWords>(palette, source, sourceEnd, influences, destination);
+            return;
         }
     }
+    SkinVertices<SSELanes, Bones, Kind, CopyWords>(palette, source, sourceEnd, influences, destination);
 }
 
 #undef VELTO_SKIN_INLINE
@@ -162,7 +264,7 @@ void SkinVertices(const float* palette, const void* source, const void* sourceEn
     void name##_SSE(const float* palette, const void* source, const void* sourceEnd, const void* influences, \
                     void* destination) \
     { \
-        Velto::SkinVertices<Velto::SSELanes, bones, Velto::SkinVertexKind::kind, words>( \
+        Velto::SkinVerticesVector<bones, Velto::SkinVertexKind::kind, words>( \
             palette, source, sourceEnd, influences, destination); \
     } \
     void name##_Scalar(const float* palette, const void* source, const void* sourceEnd, const void* influences, \
@@ -210,6 +312,16 @@ const SkinningKernel kKernels[3][3][2][2] = {
 #undef VELTO_KERNEL_PAIR
 
 } // namespace
+
+bool IsAVXSkinningAvailable()
+{
+    return ProcessorHasAVX();
+}
+
+void AllowAVXSkinning(bool allow)
+{
+    g_UseAVX.store(allow && IsAVXSkinningAvailable(), std::memory_order_relaxed);
+}
 
 SkinningKernel GetSkinningKernel(int bonesPerVertex, SkinVertexKind kind, int copiedWords, bool vector)
 {

@@ -22,9 +22,9 @@
 // 4 weights, 4 indices); weights are used as stored. Normals and tangents
 // get the blended matrix's 3x3 part, not renormalised.
 //
-// Every stem exists as a vector form (_SSE) and a scalar form (_Scalar, the
-// reference the vector form is tested against); both come from one
-// template. Arguments: palette, first source vertex, source end (source +
+// Every stem exists as a vector form (_SSE; AVX where it helps, see
+// AllowAVXSkinning) and a scalar form (_Scalar, the reference the vector form
+// is tested against); both come from one template. Arguments: palette, first source vertex, source end (source +
 // count x stride), first influence record, first destination vertex. Any
 // count works, 0 included (nothing is written); no alignment beyond that of
 // floats is needed; nothing outside count x stride destination bytes is
@@ -64,6 +64,13 @@ using SkinningKernel = void (*)(const float* palette, const void* source, const 
 // The kernel of a layout: bones 1, 2 or 4; copied words 2 or 4; null for any
 // other. vector picks the _SSE form, else the _Scalar one.
 SkinningKernel GetSkinningKernel(int bonesPerVertex, SkinVertexKind kind, int copiedWords, bool vector);
+
+// The vector forms of the two- and four-bone kernels blend their bone
+// matrices on AVX when the processor has it (the same result bit for bit as
+// on SSE, in half the instructions). Allowed by default; tests turn it off to
+// compare the two. Not to be changed while kernels run on other threads.
+bool IsAVXSkinningAvailable();
+void AllowAVXSkinning(bool allow);
 
 // Record size in bytes of a kernel layout (20 ... 56).
 inline int GetSkinningKernelStride(SkinVertexKind kind, int copiedWords)

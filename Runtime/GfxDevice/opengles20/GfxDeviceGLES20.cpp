@@ -146,6 +146,7 @@ void GfxDeviceGLES20::InvalidateState()
     m_LastBlendAlphaRef = -1.0f;
     m_Program = nullptr;
     m_Props = nullptr;
+    ForgetBoundVertexArrayGLES20();
     DisableAllVertexAttributesGLES20();
     InvalidateCurrentProgramGLES20();
 
@@ -547,6 +548,7 @@ void GfxDeviceGLES20::DrawImmediate(bool keepStripTail)
 {
     if (m_Immediate.IsEmpty())
         return;
+    BindDefaultVertexArrayGLES20();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     DisableAllVertexAttributesGLES20();

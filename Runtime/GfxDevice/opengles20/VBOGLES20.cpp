@@ -110,6 +110,8 @@ void GLES2VBO::UpdateIndexData(const VertexBufferData& data)
 {
     if (m_IndexBuffer == 0)
         glGenBuffers(1, &m_IndexBuffer);
+    // The element-buffer binding belongs to the bound vertex-array object.
+    BindDefaultVertexArrayGLES20();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
     const int size = data.indices != nullptr ? data.indexElementSize * data.indexCount : 0;
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, size, data.indices, GL_STATIC_DRAW);
@@ -152,6 +154,7 @@ void GLES2VBO::Cleanup()
     if (m_IndexBuffer != 0)
         glDeleteBuffers(1, &m_IndexBuffer);
     m_IndexBuffer = 0;
+    BindDefaultVertexArrayGLES20();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -159,6 +162,7 @@ void GLES2VBO::Cleanup()
 void GLES2VBO::Recreate()
 {
     // The old names died with the context.
+    ForgetBoundVertexArrayGLES20();
     for (uint32_t& buffer : m_VertexBuffers)
         buffer = 0;
     m_CurrentBuffer = 0;
@@ -174,6 +178,7 @@ void GLES2VBO::Recreate()
     }
     if (m_IndexDataSize > 0) {
         glGenBuffers(1, &m_IndexBuffer);
+        BindDefaultVertexArrayGLES20();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexDataSize, m_MeshIndices, GL_STATIC_DRAW);
         CountBufferUpload(kStatIndexBufferUploads, kStatIndexBufferUploadBytes, m_IndexDataSize);

@@ -15,6 +15,21 @@ namespace {
 
 bool g_VertexStreamHasColors = false;
 
+// The vertex-array object bound in GL: 0 the default one. A draw through a
+// cached object leaves it bound for the next draw; whatever touches the
+// attributes or the element-buffer binding binds the default object first
+// (BindDefaultVertexArrayGLES20).
+constexpr uint32_t kUnknownVertexArray = ~0u;
+uint32_t g_BoundVertexArray = kUnknownVertexArray;
+
+void BindVertexArray(uint32_t array)
+{
+    if (g_BoundVertexArray == array)
+        return;
+    GetGlesExtensions().bindVertexArray(array);
+    g_BoundVertexArray = array;
+}
+
 struct ChannelFormat {
     GLint components;
     GLenum type;
@@ -99,7 +114,12 @@ void SetupVertexAttributesGLES20(const ChannelAssigns& assigns, void* const chan
 void BindDefaultVertexArrayGLES20()
 {
     if (HasVertexArrayObjectsGLES20())
-        GetGlesExtensions().bindVertexArray(0);
+        BindVertexArray(0);
+}
+
+void ForgetBoundVertexArrayGLES20()
+{
+    g_BoundVertexArray = kUnknownVertexArray;
 }
 
 void DisableAllVertexAttributesGLES20()
@@ -120,10 +140,17 @@ void DrawIndexedGLES20(uint32_t vertexBuffer, uint32_t elementBuffer, void* cons
     uint32_t triangleCount, uint32_t /*firstVertex*/, uint32_t /*endVertex*/, uint32_t vertexCount,
     uint32_t missingChannels, VAOCache* cache)
 {
+    // The attribute mask describes the default object; a cached object keeps
+    // its own attributes.
     const uint32_t savedMask = EnabledVertexAttributeMask;
     bool needsSetup = true;
-    const uint32_t vertexArray = SelectVertexArrayGLES(
-        HasVertexArrayObjectsGLES20(), assigns, cache, vertexBuffer, EnabledVertexAttributeMask, needsSetup);
+    uint32_t vertexArray = 0;
+    if (HasVertexArrayObjectsGLES20()) {
+        vertexArray = FindVertexArrayGLES(assigns, cache, vertexBuffer, needsSetup);
+        BindVertexArray(vertexArray);
+        if (vertexArray != 0 && needsSetup)
+            EnabledVertexAttributeMask = 0;
+    }
 
     SetVertexStreamHasColors(assigns.GetSourceForTarget(kVertexTargetColor) == kVertexChannelColor);
     if (needsSetup) {
@@ -132,9 +159,9 @@ void DrawIndexedGLES20(uint32_t vertexBuffer, uint32_t elementBuffer, void* cons
         SetupVertexAttributesGLES20(assigns, channels, stride, missingChannels);
     }
     DrawIndexedTrianglesGLES(indices, indexCount, strip, triangleCount, vertexCount);
-    // Client-memory draws need the default object (see
-    // BindDefaultVertexArrayGLES20).
-    EndVertexArrayObjectDraw(vertexArray, savedMask, EnabledVertexAttributeMask);
+    // The object stays bound: the next draw of the same mesh needs no bind.
+    if (vertexArray != 0)
+        EnabledVertexAttributeMask = savedMask;
 }
 
 void ClearVAOCacheGLES20(VAOCache& cache)
@@ -142,10 +169,10 @@ void ClearVAOCacheGLES20(VAOCache& cache)
     if (HasVertexArrayObjectsGLES20()) {
         const GlesExtensions& gl = GetGlesExtensions();
         for (const auto& [mask, array] : cache) {
-            gl.bindVertexArray(array);
+            BindVertexArray(array);
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-            gl.bindVertexArray(0);
+            BindVertexArray(0);
             gl.deleteVertexArrays(1, &array);
         }
     }

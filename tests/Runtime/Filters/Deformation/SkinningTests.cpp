@@ -218,6 +218,34 @@ TEST(SkinningKernelsTests, TheVectorFormAgreesWithTheScalarReferenceInEveryLayou
     }
 }
 
+// The AVX blend of the vector forms (where the processor has it) gives the
+// SSE form's bytes exactly, and so does the scalar reference: the same
+// multiplies and adds per lane in the same order.
+TEST(SkinningKernelsTests, TheAVXAndSSEBlendsAndTheScalarReferenceGiveTheSameBytes)
+{
+    std::mt19937 random(11);
+    std::vector<Matrix4x4f> palette;
+    for (int i = 0; i < 30; ++i)
+        palette.push_back(RandomAffine(random));
+    for (const Layout& layout : AllLayouts()) {
+        for (int count : {0, 1, 2, 3, 17, 200}) {
+            SCOPED_TRACE(Describe(layout, count));
+            const std::vector<uint8_t> vertices = RandomVertices(layout, count, random);
+            const std::vector<uint8_t> influences = RandomInfluences(layout.bones, std::max(count, 1), 30, random);
+            AllowAVXSkinning(true);
+            const KernelRun wide = RunKernel(layout, true, palette, vertices, influences, count);
+            AllowAVXSkinning(false);
+            const KernelRun narrow = RunKernel(layout, true, palette, vertices, influences, count);
+            AllowAVXSkinning(true);
+            const KernelRun scalar = RunKernel(layout, false, palette, vertices, influences, count);
+            EXPECT_TRUE(wide.guardIntact) << "the AVX form wrote past count x stride";
+            EXPECT_TRUE(narrow.guardIntact) << "the SSE form wrote past count x stride";
+            EXPECT_TRUE(wide.output == narrow.output) << "AVX and SSE differ";
+            EXPECT_TRUE(scalar.output == narrow.output) << "the scalar reference and SSE differ";
+        }
+    }
+}
+
 TEST(SkinningKernelsTests, TheScalarReferenceComputesTheWeightedBoneTransform)
 {
     std::mt19937 random(11);
