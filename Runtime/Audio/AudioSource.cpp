@@ -28,7 +28,7 @@ constexpr TransferMetaFlags kClipReferenceFlags = 0x2;
 constexpr TransferMetaFlags kPlayOnAwakeFlags = 0x800;
 AudioPlayOnAwakeQueue g_PlayOnAwakeQueue = nullptr;
 
-bool NoRigidbodyVelocity(GameObject&, Vector3f&)
+bool NoRigidbodyVelocity(Component&, Vector3f&)
 {
     return false;
 }
@@ -51,6 +51,20 @@ float EvaluateAtDistance(AnimationCurve& curve, float distance)
     if (curve.GetKeyCount() == 1)
         return curve.GetKey(0).value;
     return curve.EvaluateClamp(distance);
+}
+
+// q applied to the z axis, unit length (zero for a degenerate rotation): the
+// rotation matrix's third column, whose elements are computed as
+// QuaternionToRotationElements computes them. Against rotating (0, 0, 1) by
+// the whole matrix only a zero element's sign can differ, which neither a
+// length nor a cone angle sees.
+Vector3f ForwardOfRotation(const Quaternionf& q)
+{
+    const float x2 = q.x * 2.0f;
+    const float y2 = q.y * 2.0f;
+    const float z2 = q.z * 2.0f;
+    const Vector3f forward(q.x * z2 + q.w * y2, q.y * z2 - q.w * x2, 1.0f - (q.x * x2 + q.y * y2));
+    return SafeNormalize(forward);
 }
 
 void ResetCurve(AnimationCurve& curve, float value)
@@ -447,7 +461,10 @@ AudioSource::Step3D AudioSource::ComputeStep3D(const AudioSourcePass& pass)
 {
     Step3D step;
     GameObject* gameObject = GetGameObjectPtr();
-    Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    Transform* transform = nullptr;
+    Component* body = nullptr;
+    if (gameObject != nullptr)
+        FindOwnerComponents(*gameObject, transform, body);
     if (transform == nullptr) {
         step.position = m_LastPosition;
         step.velocity = Vector3f::zero;
@@ -458,9 +475,9 @@ AudioSource::Step3D AudioSource::ComputeStep3D(const AudioSourcePass& pass)
     transform->ComputeWorldPositionAndRotation(step.position, rotation);
     // A source on a rigidbody takes the body's own velocity; any other
     // measures its move since the last step.
-    if (!g_RigidbodyVelocityQuery(*gameObject, step.velocity))
+    if (body == nullptr || !g_RigidbodyVelocityQuery(*body, step.velocity))
         step.velocity = (step.position - m_LastPosition) * pass.invDeltaTime;
-    step.forward = SafeNormalize(RotateVectorByQuat(rotation, Vector3f::zAxis));
+    step.forward = ForwardOfRotation(rotation);
     if (const Vector3f* listenerPosition = pass.listenerPosition) {
         step.hasListener = true;
         step.distance = Magnitude(step.position - *listenerPosition);
@@ -470,6 +487,21 @@ AudioSource::Step3D AudioSource::ComputeStep3D(const AudioSourcePass& pass)
             step.spread = EvaluateAtDistance(m_SpreadCustomCurve, step.distance) * 360.0f;
     }
     return step;
+}
+
+void AudioSource::FindOwnerComponents(GameObject& gameObject, Transform*& outTransform, Component*& outBody)
+{
+    OwnerComponents& found = m_OwnerComponents;
+    if (found.gameObject != &gameObject || found.changeCount != gameObject.GetComponentChangeCount() ||
+        found.instanceID != gameObject.GetInstanceID()) {
+        found.gameObject = &gameObject;
+        found.instanceID = gameObject.GetInstanceID();
+        found.changeCount = gameObject.GetComponentChangeCount();
+        found.transform = gameObject.GetTransformPtr();
+        found.body = FindComponentOfClass(gameObject, ClassIDs::Rigidbody);
+    }
+    outTransform = found.transform;
+    outBody = found.body;
 }
 
 Result AudioSource::ApplyChannel3D(Channel channel, const Step3D& step, bool onlyWhenPlaying)

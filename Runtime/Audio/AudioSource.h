@@ -13,6 +13,7 @@ namespace Velto {
 class AudioClip;
 class AudioSource;
 class GameObject;
+class Transform;
 
 // How a 3D voice fades with its distance to the listener.
 enum AudioRolloffMode : int32_t {
@@ -149,6 +150,10 @@ private:
     static void PlayOnAwakeCallback(Object* object, void* userData);
     void DecideVelocityUpdateMode();
     Step3D ComputeStep3D(const AudioSourcePass& pass);
+    // The game object's transform and rigidbody (null when it has none), kept
+    // while the source stays on the same game object and its component array
+    // does not change.
+    void FindOwnerComponents(GameObject& gameObject, Transform*& outTransform, Component*& outBody);
     // One voice's 3D update; with onlyWhenPlaying a paused voice is skipped.
     AudioKit::Result ApplyChannel3D(AudioKit::Channel channel, const Step3D& step, bool onlyWhenPlaying);
     void FreeOneShot(size_t index);
@@ -188,6 +193,15 @@ private:
     // While the step hands its voices their 3D settings: the pass, whose
     // rolloff scale the kit's rolloff callback reads.
     const AudioSourcePass* m_Pass = nullptr;
+    // What FindOwnerComponents found, and on which game object at which change count.
+    struct OwnerComponents {
+        GameObject* gameObject = nullptr;
+        InstanceID instanceID = 0;
+        uint32_t changeCount = 0;
+        Transform* transform = nullptr;
+        Component* body = nullptr;
+    };
+    OwnerComponents m_OwnerComponents;
 };
 
 // Queues callback for the source, due at once, in the run after the script
@@ -197,11 +211,12 @@ private:
 using AudioPlayOnAwakeQueue = void (*)(AudioSource& source, void (*callback)(Object* object, void* userData));
 void SetAudioPlayOnAwakeQueue(AudioPlayOnAwakeQueue queue);
 
-// The linear velocity (world units per second) of the game object's own
-// rigidbody: true and the velocity when it has one. Physics lives above this
-// folder and installs the answer at start-up; without it (or for a game
-// object without a rigidbody) a source measures its move between steps.
-using RigidbodyVelocityQuery = bool (*)(GameObject& gameObject, Vector3f& outVelocity);
+// The linear velocity (world units per second) of a rigidbody, the first
+// component of a source's game object whose class derives from Rigidbody:
+// true and the velocity when it is one. Physics lives above this folder and
+// installs the answer at start-up; without it (or for a game object without a
+// rigidbody) a source measures its move between steps.
+using RigidbodyVelocityQuery = bool (*)(Component& body, Vector3f& outVelocity);
 void SetRigidbodyVelocityQuery(RigidbodyVelocityQuery query);
 
 // A script's play delay in 44.1 kHz samples as output-rate samples

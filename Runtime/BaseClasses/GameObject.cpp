@@ -43,6 +43,7 @@ void GameObject::Transfer(TransferFunction& transfer)
     TransferBoolAsUInt8(transfer, m_IsActive, "m_IsActive", 1);
     if constexpr (TransferFunction::kIsReading) {
         m_ComponentsChecked = 0;
+        ++m_ComponentChangeCount;
         InvalidateBehaviourDirectCalls();   // the active flag may have changed
     }
 }
@@ -96,6 +97,7 @@ void GameObject::ClearHideFlags()
 {
     Super::ClearHideFlags();
     m_Components.clear();
+    ++m_ComponentChangeCount;
 }
 
 void GameObject::SetHideFlags(int hideFlags)
@@ -110,6 +112,8 @@ void GameObject::SetHideFlags(int hideFlags)
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
+    // Entries may be dropped, resolved or relabelled below.
+    ++m_ComponentChangeCount;
 
     // Components that neither exist nor can be loaded.
     for (size_t i = 0; i < m_Components.size();) {
@@ -191,6 +195,7 @@ void GameObject::CheckConsistency()
 void GameObject::AddComponentInternal(Component* component)
 {
     m_Components.push_back(ComponentPair{component->GetClassID(), TaggedPPtr<Component>(component)});
+    ++m_ComponentChangeCount;
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
     component->ActivateAfterLoad(IsActive() ? kActivateAttachedToActiveGameObject : kActivateDefault);
@@ -206,6 +211,7 @@ void GameObject::RemoveComponentAtIndex(int index)
         return;
     Component* const component = m_Components[static_cast<size_t>(index)].component.Get();
     m_Components.erase(m_Components.begin() + index);
+    ++m_ComponentChangeCount;
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
     RefreshComponentFlags();

@@ -72,6 +72,10 @@ public:
     Component* GetComponentPtrAtIndex(int index);
     Component& GetComponentAtIndex(int index) { return *GetComponentPtrAtIndex(index); }
     const Container& GetComponentContainer() const { return m_Components; }
+    // Moves whenever the component array changes (a component added, removed
+    // or moved, the array read or repaired): what was found in the array
+    // stays valid while the count stands.
+    uint32_t GetComponentChangeCount() const { return m_ComponentChangeCount; }
 
     // The first component that is a T (or derives from it), or null.
     template<class T>
@@ -142,6 +146,7 @@ private:
     bool m_IsActive = false;
     bool m_IsDestroying = false;
     int32_t m_CallbackInterest = 0;
+    uint32_t m_ComponentChangeCount = 0;
     // 0 from a read until CheckConsistency has run: the component array is
     // then exactly as the file gave it. Game objects made at run time start
     // checked.

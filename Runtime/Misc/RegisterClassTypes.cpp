@@ -73,9 +73,9 @@ void UnwatchBoundTargets(void* userData)
 
 // The velocity of the game object's own rigidbody, for the audio sources'
 // Doppler velocity.
-bool RigidbodyVelocity(GameObject& gameObject, Vector3f& outVelocity)
+bool RigidbodyVelocity(Component& component, Vector3f& outVelocity)
 {
-    const auto* body = dynamic_cast<Rigidbody*>(FindComponentOfClass(gameObject, ClassIDs::Rigidbody));
+    const auto* body = dynamic_cast<Rigidbody*>(&component);
     if (body == nullptr)
         return false;
     outVelocity = body->GetVelocity();

@@ -337,6 +337,55 @@ TEST_F(GameObjectTests, RepeatedComponentEntriesAreDroppedAtAnyArrayLength)
     }
 }
 
+// Whatever changes the component array moves the change count, so what was
+// found in the array can be kept until it moves; the rest leaves it.
+TEST_F(GameObjectTests, ComponentChangeCountMovesWithEveryChangeOfTheArrayOnly)
+{
+    struct ChangeCase {
+        const char* name;
+        void (*change)(GameObject& gameObject);
+        bool moves;
+    };
+    const ChangeCase kCases[] = {
+        {"add", [](GameObject& g) { AddComponent(g, ClassIDs::SphereCollider); }, true},
+        {"remove", [](GameObject& g) {
+             Component& box = g.GetComponentAtIndex(1);
+             g.RemoveComponentAtIndex(1);
+             DeleteObjectInstance(&box);
+         }, true},
+        {"destroy", [](GameObject& g) { DestroyObjectImmediately(&g.GetComponentAtIndex(1)); }, true},
+        {"move off to another game object", [](GameObject& g) {
+             Component& box = g.GetComponentAtIndex(1);
+             box.SetGameObjectInternal(nullptr);
+             const Testing::ConsoleCapture capture;   // "Failed to load component ..."
+             g.CheckConsistency();
+             DeleteObjectInstance(&box);
+         }, true},
+        {"read", [](GameObject& g) { Testing::ReadObjectFields(g, Testing::WriteObjectFields(g)); }, true},
+        {"lookups", [](GameObject& g) {
+             g.GetTransformPtr();
+             FindComponentOfClass(g, ClassIDs::BoxCollider);
+             g.GetComponentPtrAtIndex(1);
+         }, false},
+        {"deactivate and activate", [](GameObject& g) {
+             g.Deactivate(kSetInactive);
+             g.Activate();
+         }, false},
+        {"layer, tag and hide flags", [](GameObject& g) {
+             g.SetLayer(4);
+             g.SetTag(0);
+             g.SetHideFlags(1);
+         }, false},
+    };
+    for (const ChangeCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScopedGameObject gameObject("Changes", {"Transform", "BoxCollider"});
+        const uint32_t before = gameObject->GetComponentChangeCount();
+        c.change(*gameObject);
+        EXPECT_EQ(gameObject->GetComponentChangeCount() != before, c.moves);
+    }
+}
+
 TEST_F(GameObjectTests, ReadComponentArrayIsRepairedOnItsActivation)
 {
     ScopedGameObject gameObject("Read", {"Transform", "BoxCollider"});
