@@ -22,7 +22,6 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
 #include "Runtime/Filters/Particles/ParticlesModule.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -222,11 +221,6 @@ ClassID RegisterClassTypes()
     InstallSceneRenderingModule();
     InstallCameraServices();
     InstallParticlesModuleImplementation();
-    ParticleSystemHooks particleHooks = GetParticleSystemHooks();
-    particleHooks.scheduleDestroy = [](GameObject& gameObject, float seconds) {
-        ScheduleDestroyObject(&gameObject, seconds);
-    };
-    SetParticleSystemHooks(particleHooks);
     return OcclusionArea::kClassID;
 }
 
