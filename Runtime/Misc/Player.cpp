@@ -1,6 +1,7 @@
 #include "Runtime/Misc/Player.h"
 
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"

@@ -42,7 +42,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkUtility.h"
 
 namespace Velto {
 
@@ -202,8 +201,7 @@ ClassID RegisterClassTypes()
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     SetRigidbodyVelocityQuery(&RigidbodyVelocity);
     SetRendererBoundsQuery(&ComputeRendererOrMeshBounds);
-    SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
-    SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
+    AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
     SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
     Material::SetBuiltinMaterialLoader(
