@@ -4,6 +4,7 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -23,7 +24,6 @@ constexpr TransferMetaFlags kMetaFlagHidden = 0x0800;
 constexpr float kWeightThreshold = 0.0001f;
 constexpr const char* kQueuedCloneSuffix = " - Queued Clone";
 
-AnimationEventSender g_EventSender = nullptr;
 BoundTargetWatch g_TargetWatch;
 
 bool TakesPartInBlend(const AnimationState& state)
@@ -115,11 +115,6 @@ private:
 };
 
 } // namespace
-
-void SetAnimationEventSender(AnimationEventSender sender)
-{
-    g_EventSender = sender;
-}
 
 void SetBoundTargetWatch(const BoundTargetWatch& watch)
 {
@@ -909,8 +904,6 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation&
     GameObject* gameObject = animation.GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActive())
         return false;
-    if (g_EventSender == nullptr)
-        return true;
     const std::weak_ptr<int> alive = animation.GetAliveToken();
     // A callback may destroy or reload the clip, which frees its events: the
     // scripts get a copy taken before the first call.
@@ -922,7 +915,7 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation&
             continue;
         Component* behaviour = gameObject->GetComponentPtrAtIndex(i);
         if (behaviour != nullptr)
-            g_EventSender(*behaviour, delivered, state);
+            GetScriptHost().SendAnimationEvent(*behaviour, delivered, state);
         if (alive.expired())
             break;
     }

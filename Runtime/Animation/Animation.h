@@ -188,11 +188,6 @@ private:
 // when the game object is inactive.
 bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation& animation);
 
-// How an event reaches one script behaviour (installed by the script host;
-// without one, events reach no script).
-using AnimationEventSender = void (*)(Component& behaviour, AnimationEvent& event, AnimationState& state);
-void SetAnimationEventSender(AnimationEventSender sender);
-
 // Watching bound targets for their destruction (the notification service,
 // installed from above by the class registration): watch registers the
 // callback for one target, unwatchAll drops every registration of the user

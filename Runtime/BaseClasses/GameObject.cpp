@@ -16,7 +16,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TemporaryVector.h"
 
+#include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace Velto {
 
@@ -415,6 +417,24 @@ void SendMessageToGameObjectOfComponent(Component& component, const MessageIdent
 {
     if (GameObject* const gameObject = component.GetGameObjectPtr())
         SendMessageToComponents(*gameObject, message, data);
+}
+
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data)
+{
+    std::vector<Object*> gameObjects;
+    FindObjectsOfClass(ClassIDs::GameObject, &gameObjects, false);
+    std::vector<InstanceID> activeIDs;
+    activeIDs.reserve(gameObjects.size());
+    for (Object* const object : gameObjects) {
+        if (static_cast<GameObject*>(object)->IsActive())
+            activeIDs.push_back(object->GetInstanceID());
+    }
+    std::sort(activeIDs.begin(), activeIDs.end());
+    for (const InstanceID instanceID : activeIDs) {
+        GameObject* const gameObject = DynamicObjectCast<GameObject>(LookupObjectByInstanceID(instanceID));
+        if (gameObject != nullptr && gameObject->IsActive())
+            SendMessageToComponents(*gameObject, message, data);
+    }
 }
 
 bool GameObjectHandlesMessage(GameObject& gameObject, const MessageIdentifier& message)

@@ -197,6 +197,11 @@ inline int ComponentArraySize(const GameObject& gameObject)
 void SendMessageToComponents(GameObject& gameObject, const MessageIdentifier& message, MessageData& data);
 // The same to the component's game object; nothing without one.
 void SendMessageToGameObjectOfComponent(Component& component, const MessageIdentifier& message, MessageData& data);
+// Sends the message to the components of every active game object, in
+// ascending instance-ID order (runtime objects, newest first, before loaded
+// ones). Game objects destroyed or deactivated meanwhile are skipped; those
+// created meanwhile are not visited.
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);
 // True when some component says it handles the message (scripts are asked).
 bool GameObjectHandlesMessage(GameObject& gameObject, const MessageIdentifier& message);
 

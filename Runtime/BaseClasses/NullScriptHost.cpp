@@ -148,6 +148,11 @@ void NullScriptHost::DestroyObjectFromScript(InstanceID, float)
     LogOnce();
 }
 
+void NullScriptHost::SendAnimationEvent(Component&, AnimationEvent&, AnimationState&)
+{
+    LogOnce();
+}
+
 // ---- GUI passes ----
 
 bool NullScriptHost::DoGUI(Behaviour&, const InputEvent&, bool, bool, bool, int)

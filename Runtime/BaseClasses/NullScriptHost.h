@@ -57,6 +57,7 @@ public:
 
     // ---- Script calls from below ----
     void DestroyObjectFromScript(InstanceID instanceID, float delay) override;
+    void SendAnimationEvent(Component& behaviour, AnimationEvent& event, AnimationState& state) override;
 
     // ---- GUI passes ----
     bool DoGUI(Behaviour& behaviour, const InputEvent& event, bool useLayout, bool layoutFlag, bool endWindows,

@@ -11,10 +11,13 @@ typedef struct _MonoObject MonoObject;
 
 namespace Velto {
 
+class AnimationState;
 class Behaviour;
+class Component;
 class MonoBehaviour;
 class MonoScript;
 class Object;
+struct AnimationEvent;
 struct InputEvent;
 
 // Kinds of a script asset's class.
@@ -120,6 +123,10 @@ public:
     // Object.Destroy as a script calls it (the delay in seconds, -1 at the
     // end of the frame).
     virtual void DestroyObjectFromScript(InstanceID instanceID, float delay) = 0;
+    // An animation clip's event for one script behaviour of the animated game
+    // object: its method named by the event, with the event's value as its
+    // parameter. Only while the runtime runs.
+    virtual void SendAnimationEvent(Component& behaviour, AnimationEvent& event, AnimationState& state) = 0;
 
     // ---- GUI passes ----
     // The behaviour's OnGUI for the event; true when it used the event.

@@ -21,7 +21,6 @@
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/TrailRenderer.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
-#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
 
 namespace Velto {
@@ -108,12 +107,6 @@ void InstallSceneRenderingModule()
     queries.getCurrentCameraViewport = &CurrentCameraViewport;
     queries.getBackBufferViewport = &BackBufferViewport;
     SetRenderViewQueries(queries);
-
-    ParticleSystemHooks particleHooks = GetParticleSystemHooks();
-    particleHooks.queueRendererForUpdate = [](Component& renderer) {
-        static_cast<Renderer&>(renderer).SetQueuedForUpdate(true);
-    };
-    SetParticleSystemHooks(particleHooks);
 }
 
 void RegisterCameraClasses()

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/VertexUtility.h"
-#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
+#include "Runtime/Filters/Particles/ParticleSystemServices.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
@@ -217,7 +217,7 @@ void TrailRenderer::UpdateVisibility()
     }
     if (m_AutodestructState == kAutodestructSeen && IsWorldPlaying()) {
         if (GameObject* const gameObject = GetGameObjectPtr())
-            GetParticleSystemHooks().scheduleDestroy(*gameObject, kDestroyNow);
+            GetParticleSystemServices().ScheduleDestroy(*gameObject, kDestroyNow);
     }
     SetVisibleFlag(false);
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Notification.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +204,7 @@ private:
     std::vector<JointBreakRecord>& m_Queue;
 };
 
-ComponentDestroyFunction g_DestroyBrokenJoint = nullptr;
+constinit Notification<Component&> g_JointBroken;
 
 template<class T>
 T* ResolveComponent(InstanceID instanceID)
@@ -412,20 +413,24 @@ void PhysicsManager::DeliverQueuedMessages()
         Joint* const broken = ResolveComponent<Joint>(record.joint);
         if (broken == nullptr || broken->GetGameObjectPtr() == nullptr)
             continue;
-        if (g_DestroyBrokenJoint == nullptr) {
-            broken->ReleaseJoint();
-            continue;
-        }
         SetDisallowImmediateDestroy(false);
-        g_DestroyBrokenJoint(*broken);
+        g_JointBroken.Notify(*broken);
         SetDisallowImmediateDestroy(true);
+        // Not destroyed by a listener: it only loses its SDK joint.
+        if (Joint* const kept = ResolveComponent<Joint>(record.joint))
+            kept->ReleaseJoint();
     }
     m_JointBreakQueue.clear();
 }
 
-void SetBrokenJointDestroyer(ComponentDestroyFunction destroy)
+void AddJointBrokenListener(JointBrokenListener listener)
 {
-    g_DestroyBrokenJoint = destroy;
+    g_JointBroken.AddListener(listener);
+}
+
+void RemoveJointBrokenListener(JointBrokenListener listener)
+{
+    g_JointBroken.RemoveListener(listener);
 }
 
 // ---- Queries ----

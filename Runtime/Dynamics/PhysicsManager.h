@@ -184,10 +184,13 @@ private:
     std::unique_ptr<PhysicsUserNotify> m_UserNotify;
 };
 
-// Destroys a broken joint's component at once. The object code above physics
-// installs it; without it the joint only loses its SDK joint.
-using ComponentDestroyFunction = void (*)(Component& component);
-void SetBrokenJointDestroyer(ComponentDestroyFunction destroy);
+// "Joint broken": told, in the physics step after the joint's OnJointBreak
+// messages, of each broken joint still on its game object, with immediate
+// destruction allowed; the player listens and destroys the joint's component
+// at once. A joint no listener destroyed only loses its SDK joint.
+using JointBrokenListener = void (*)(Component& joint);
+void AddJointBrokenListener(JointBrokenListener listener);
+void RemoveJointBrokenListener(JointBrokenListener listener);
 
 // The manager of slot 10, or null.
 PhysicsManager* GetPhysicsManager();

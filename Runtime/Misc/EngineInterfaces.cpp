@@ -5,9 +5,11 @@
 #include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
+#include "Runtime/Filters/Particles/ParticleSystemServices.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/Graphics/TextureResources.h"
+#include "Runtime/Misc/PlayerParticleSystemServices.h"
 #include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Network/ObservedBodyState.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -20,6 +22,8 @@ void InstallEngineInterfaces()
     SetGraphicsResources(&GetTextureResources());
     SetScriptHost(&GetMonoScriptHost());
     SetObservedBodyState(&GetRigidbodyNetworkState());
+    // Particle systems and trails: renderer queueing and delayed destruction.
+    SetParticleSystemServices(&GetPlayerParticleSystemServices());
 }
 
 std::vector<std::string> DescribeNullEngineInterfaces()
@@ -39,6 +43,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullObservedBodyStateInstalled())
         lines.push_back(std::string("Not installed: rigidbodies observed by network views (") +
                         GetObservedBodyState().GetName() + ")");
+    if (IsNullParticleSystemServicesInstalled())
+        lines.push_back(std::string("Not installed: particle renderer updates and spent particle systems (") +
+                        GetParticleSystemServices().GetName() + ")");
     if (IsNullPlatformFactsInstalled())
         lines.push_back(std::string("Not installed: touches, sensors, the on-screen keyboard and URL opening (") +
                         GetPlatformFacts().GetName() + ")");

@@ -544,24 +544,4 @@ bool IsComponentOfManagedClass(Component& component, MonoClass* managedClass)
     return IsManagedSubclassOf(componentClass, managedClass);
 }
 
-// ---- Messages ----
-
-void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data)
-{
-    std::vector<Object*> gameObjects;
-    FindObjectsOfClass(ClassIDs::GameObject, &gameObjects, false);
-    std::vector<InstanceID> activeIDs;
-    activeIDs.reserve(gameObjects.size());
-    for (Object* const object : gameObjects) {
-        if (static_cast<GameObject*>(object)->IsActive())
-            activeIDs.push_back(object->GetInstanceID());
-    }
-    std::sort(activeIDs.begin(), activeIDs.end());
-    for (const InstanceID instanceID : activeIDs) {
-        GameObject* const gameObject = DynamicObjectCast<GameObject>(LookupObjectByInstanceID(instanceID));
-        if (gameObject != nullptr && gameObject->IsActive())
-            SendMessageToComponents(*gameObject, message, data);
-    }
-}
-
 } // namespace Velto

@@ -81,10 +81,4 @@ void DisableBehavioursOfGameObject(GameObject& gameObject);
 // behaviour) is the managed class or derives from it.
 bool IsComponentOfManagedClass(Component& component, MonoClass* managedClass);
 
-// Sends the message to the components of every active game object, in
-// ascending instance-ID order (runtime objects, newest first, before loaded
-// ones). Game objects destroyed or deactivated meanwhile are skipped; those
-// created meanwhile are not visited.
-void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);
-
 } // namespace Velto

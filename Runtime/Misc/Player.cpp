@@ -1,6 +1,7 @@
 #include "Runtime/Misc/Player.h"
 
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Misc/FrameStageTimes.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Misc/PlayerLoopScriptPhases.h"
 #include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Misc/PluginMessages.h"
@@ -184,20 +186,19 @@ void UpdateAndRender()
     }
 }
 
-PlayerLoopPhaseHooks MakePhaseHooks()
-{
-    PlayerLoopPhaseHooks hooks;
-    hooks.integrateLoadedOperations = &IntegrateLoadsAndReadInput;
-    hooks.afterStartOfFrameCalls = &StepPhysicsWhenTimeStands;
-    hooks.beforeFixedSteps = &BeforeFixedSteps;
-    hooks.fixedStepBeforeScripts = &FixedStepBeforeScripts;
-    hooks.fixedStepAfterScripts = &FixedStepAfterScripts;
-    hooks.afterFixedSteps = &AfterFixedSteps;
-    hooks.beforeUpdate = &ProcessGUIEvents;
-    hooks.afterUpdate = &AfterUpdate;
-    hooks.beforeEndOfFrame = &UpdateAndRender;
-    return hooks;
-}
+// The player's work between the script phases of its pass.
+class PlayerPhases final : public PlayerLoopPhases {
+public:
+    void IntegrateLoadedOperations() override { IntegrateLoadsAndReadInput(); }
+    void AfterStartOfFrameCalls() override { StepPhysicsWhenTimeStands(); }
+    void BeforeFixedSteps() override { Velto::BeforeFixedSteps(); }
+    void FixedStepBeforeScripts() override { Velto::FixedStepBeforeScripts(); }
+    void FixedStepAfterScripts() override { Velto::FixedStepAfterScripts(); }
+    void AfterFixedSteps() override { Velto::AfterFixedSteps(); }
+    void BeforeUpdate() override { ProcessGUIEvents(); }
+    void AfterUpdate() override { Velto::AfterUpdate(); }
+    void BeforeEndOfFrame() override { UpdateAndRender(); }
+};
 
 void SendApplicationPause(bool paused)
 {
@@ -239,10 +240,10 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     // Loads, input, the fixed steps, Update and LateUpdate with their delayed
     // calls, then updates and rendering; the end-of-frame calls when the pass
     // renders (or, in batch mode, would).
-    static const PlayerLoopPhaseHooks kHooks = MakePhaseHooks();
+    static PlayerPhases phases;
     g_Pass.deviceValid = IsDeviceValid();
     const bool reachesEndOfFrame = performRendering && g_Pass.deviceValid;
-    RunScriptPhasesOfFrame(g_Pass.playing, reachesEndOfFrame, kHooks);
+    RunScriptPhasesOfFrame(g_Pass.playing, reachesEndOfFrame, phases);
     {
         const FrameStageTimes::Scope scope(kFrameStageRendering);
         if (g_Pass.deviceValid && performRendering && !batchMode)

@@ -3,18 +3,13 @@
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/FrameStageTimes.h"
+#include "Runtime/Misc/PlayerLoopPhases.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 
 namespace Velto {
 
 namespace {
-
-void RunHook(void (*hook)())
-{
-    if (hook != nullptr)
-        hook();
-}
 
 void RunDelayedCallsOfPhase(int32_t phase)
 {
@@ -29,7 +24,7 @@ void UpdateBehaviours(BaseBehaviourManager& manager)
     manager.UpdateAll();
 }
 
-void RunFixedSteps(bool worldPlaying, const PlayerLoopPhaseHooks& hooks)
+void RunFixedSteps(bool worldPlaying, PlayerLoopPhases& phases)
 {
     TimeManager* timeManager = GetTimeManager();
     bool first = true;
@@ -37,35 +32,35 @@ void RunFixedSteps(bool worldPlaying, const PlayerLoopPhaseHooks& hooks)
         if (!worldPlaying)
             continue;
         if (first)
-            RunHook(hooks.beforeFixedSteps);
+            phases.BeforeFixedSteps();
         first = false;
-        RunHook(hooks.fixedStepBeforeScripts);
+        phases.FixedStepBeforeScripts();
         UpdateBehaviours(GetFixedBehaviourManager());
-        RunHook(hooks.fixedStepAfterScripts);
+        phases.FixedStepAfterScripts();
         RunDelayedCallsOfPhase(kRunAfterFixedStep);
     }
     if (worldPlaying)
-        RunHook(hooks.afterFixedSteps);
+        phases.AfterFixedSteps();
 }
 
 } // namespace
 
-void RunScriptPhasesOfFrame(bool worldPlaying, bool reachesEndOfFrame, const PlayerLoopPhaseHooks& hooks)
+void RunScriptPhasesOfFrame(bool worldPlaying, bool reachesEndOfFrame, PlayerLoopPhases& phases)
 {
     ProcessFinalizerReleases();
-    RunHook(hooks.integrateLoadedOperations);
+    phases.IntegrateLoadedOperations();
     RunDelayedCallsOfPhase(kRunStartOfFrame);
-    RunHook(hooks.afterStartOfFrameCalls);
-    RunFixedSteps(worldPlaying, hooks);
+    phases.AfterStartOfFrameCalls();
+    RunFixedSteps(worldPlaying, phases);
 
-    RunHook(hooks.beforeUpdate);
+    phases.BeforeUpdate();
     UpdateBehaviours(GetBehaviourManager());
     RunDelayedCallsOfPhase(kRunAfterUpdate);
-    RunHook(hooks.afterUpdate);
+    phases.AfterUpdate();
 
     UpdateBehaviours(GetLateBehaviourManager());
     RunDelayedCallsOfPhase(kRunAfterUpdate);
-    RunHook(hooks.beforeEndOfFrame);
+    phases.BeforeEndOfFrame();
 
     if (reachesEndOfFrame)
         RunEndOfFrameDelayedCalls();

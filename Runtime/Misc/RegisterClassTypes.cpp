@@ -22,7 +22,6 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
 #include "Runtime/Filters/Particles/ParticlesModule.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -43,7 +42,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkUtility.h"
 
 namespace Velto {
 
@@ -203,8 +201,7 @@ ClassID RegisterClassTypes()
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     SetRigidbodyVelocityQuery(&RigidbodyVelocity);
     SetRendererBoundsQuery(&ComputeRendererOrMeshBounds);
-    SetBrokenJointDestroyer([](Component& joint) { DestroyObjectImmediately(&joint); });
-    SetNetworkMessageDelivery(&SendMessageToAllActiveGameObjects);
+    AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
     SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
     Material::SetBuiltinMaterialLoader(
@@ -222,11 +219,6 @@ ClassID RegisterClassTypes()
     InstallSceneRenderingModule();
     InstallCameraServices();
     InstallParticlesModuleImplementation();
-    ParticleSystemHooks particleHooks = GetParticleSystemHooks();
-    particleHooks.scheduleDestroy = [](GameObject& gameObject, float seconds) {
-        ScheduleDestroyObject(&gameObject, seconds);
-    };
-    SetParticleSystemHooks(particleHooks);
     return OcclusionArea::kClassID;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptAnimationEvents.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 
@@ -269,6 +270,12 @@ void MonoScriptHost::DestroyObjectFromScript(InstanceID instanceID, float delay)
 {
     if (IsScriptRuntimeRunning())
         m_DestroyFromScript(instanceID, delay);
+}
+
+void MonoScriptHost::SendAnimationEvent(Component& behaviour, AnimationEvent& event, AnimationState& state)
+{
+    if (IsScriptRuntimeRunning())
+        SendAnimationEventToScript(behaviour, event, state);
 }
 
 // ---- GUI passes ----

@@ -50,9 +50,10 @@ EventArgument ClassifyParameter(MonoMethod* method)
     }
 }
 
-// Calls the behaviour's method named by the event, with the event's value
-// its one parameter takes. A managed AnimationEvent refers to the clip's own
-// event (ownership 0) during the call only.
+} // namespace
+
+// A managed AnimationEvent refers to the clip's own event (ownership 0)
+// during the call only.
 void SendAnimationEventToScript(Component& component, AnimationEvent& event, AnimationState& state)
 {
     auto& behaviour = static_cast<MonoBehaviour&>(component);
@@ -114,6 +115,8 @@ void SendAnimationEventToScript(Component& component, AnimationEvent& event, Ani
         behaviour.StartCoroutineWithEnumerator(method, result);
 }
 
+namespace {
+
 void ReleaseStateTwin(AnimationState& state)
 {
     ReleaseManagedWrapper(state.managedHandle);
@@ -123,13 +126,11 @@ void ReleaseStateTwin(AnimationState& state)
 
 void InstallAnimationScriptHooks()
 {
-    SetAnimationEventSender(&SendAnimationEventToScript);
     AddAnimationStateReleasedListener(&ReleaseStateTwin);
 }
 
 void RemoveAnimationScriptHooks()
 {
-    SetAnimationEventSender(nullptr);
     RemoveAnimationStateReleasedListener(&ReleaseStateTwin);
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Network/NetworkUtility.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/TimeManager.h"
@@ -22,22 +23,13 @@ namespace Velto {
 
 namespace {
 
-void DropNetworkMessage(const MessageIdentifier& message, MessageData&)
-{
-    static bool logged = false;
-    if (logged)
-        return;
-    logged = true;
-    VELTO_WARNING("Network notification %s dropped: no delivery to game objects is installed", message.name);
-}
-
-NetworkMessageDelivery g_Delivery = &DropNetworkMessage;
+NetworkMessageDelivery g_Delivery = &SendMessageToAllActiveGameObjects;
 
 } // namespace
 
 void SetNetworkMessageDelivery(NetworkMessageDelivery delivery)
 {
-    g_Delivery = delivery != nullptr ? delivery : &DropNetworkMessage;
+    g_Delivery = delivery != nullptr ? delivery : &SendMessageToAllActiveGameObjects;
 }
 
 void SendNetworkMessageToAll(const MessageIdentifier& message, int32_t value)

@@ -13,15 +13,15 @@ namespace Velto {
 class MessageIdentifier;
 struct MessageData;
 
-// Delivers an engine message to every active game object. The game-object
-// utilities live above the network folder, so the player's class
-// registration installs the delivery; until then a notification is logged
-// once and dropped.
+// How the notifications reach the game objects: the object model's
+// SendMessageToAllActiveGameObjects unless a test records them instead; null
+// brings it back.
 using NetworkMessageDelivery = void (*)(const MessageIdentifier& message, MessageData& data);
 void SetNetworkMessageDelivery(NetworkMessageDelivery delivery);
 
 // The network notifications to scripts: with an int argument (a player ID, a
-// disconnection or connection-error code) or with none. Main thread only.
+// disconnection or connection-error code) or with none, sent to every active
+// game object (SendMessageToAllActiveGameObjects). Main thread only.
 void SendNetworkMessageToAll(const MessageIdentifier& message, int32_t value);
 void SendNetworkMessageToAll(const MessageIdentifier& message);
 

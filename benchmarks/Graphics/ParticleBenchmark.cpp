@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/Support/ObjectModelTestSupport.h"
+#include "tests/Support/ParticleServicesTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +99,7 @@ private:
         ParticleRenderer* renderer;
     };
     Testing::ObjectModelReady m_ObjectModel;
+    Testing::ScopedParticleSystemServices m_PlayerServices;   // emitters queue their renderers as in the player
     RenderManager* m_Manager = CreateObjectOfClass<RenderManager>();
     std::vector<GameObject*> m_GameObjects;
     std::vector<System> m_Systems;

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Particles/ParticleRandom.h"
-#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
+#include "Runtime/Filters/Particles/ParticleSystemServices.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Quaternion.h"
@@ -83,7 +83,7 @@ void ParticleAnimator::UpdateAnimator(std::vector<Particle>& particles, Particle
         // Repeats every frame until the game object is gone.
         if (ShouldAutodestruct(info)) {
             if (GameObject* const gameObject = GetGameObjectPtr())
-                GetParticleSystemHooks().scheduleDestroy(*gameObject, kDestroyNow);
+                GetParticleSystemServices().ScheduleDestroy(*gameObject, kDestroyNow);
         }
         return;
     }

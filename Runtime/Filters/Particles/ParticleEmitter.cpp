@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRandom.h"
-#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
+#include "Runtime/Filters/Particles/ParticleSystemServices.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -138,7 +138,7 @@ void ParticleEmitter::Update(float deltaTime)
     // No world particle collider class exists in this engine, so the
     // collision step never has a component to run for.
     if (Component* const renderer = QueryComponentOfClass(ClassIDs::ParticleRenderer))
-        GetParticleSystemHooks().queueRendererForUpdate(*renderer);
+        GetParticleSystemServices().QueueRendererForUpdate(*renderer);
 }
 
 // ---- Emission ----

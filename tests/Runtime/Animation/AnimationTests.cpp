@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/NullScriptHost.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Animation/AnimationState.h"
@@ -49,6 +50,22 @@ void RecordEvent(Component&, AnimationEvent& event, AnimationState& state)
         g_OnEvent(event, state);
 }
 
+// The script host of these tests: each animation event a script behaviour
+// would receive is recorded; everything else answers as without scripts.
+class EventRecordingScriptHost final : public NullScriptHost {
+public:
+    void SendAnimationEvent(Component& behaviour, AnimationEvent& event, AnimationState& state) override
+    {
+        RecordEvent(behaviour, event, state);
+    }
+};
+
+EventRecordingScriptHost& GetEventRecordingScriptHost()
+{
+    static EventRecordingScriptHost host;
+    return host;
+}
+
 AnimationCurveVec3 LinearX(float t0, float x0, float t1, float x1)
 {
     const float slope = (x1 - x0) / (t1 - t0);
@@ -67,11 +84,12 @@ protected:
         Testing::InitializeObjectModelForTests();
         FiredEvents().clear();
         g_OnEvent = nullptr;
-        SetAnimationEventSender(&RecordEvent);
+        m_SavedScriptHost = IsNullScriptHostInstalled() ? nullptr : &GetScriptHost();
+        SetScriptHost(&GetEventRecordingScriptHost());
         // A script behaviour (without script) to receive the events.
         m_Script = ProduceAndAttachComponent(*m_Root, ClassIDs::MonoBehaviour, nullptr, nullptr);
     }
-    void TearDown() override { SetAnimationEventSender(nullptr); }
+    void TearDown() override { SetScriptHost(m_SavedScriptHost); }
 
     // A clip moving the paths' x from 0 to the given end over length seconds.
     AnimationClip& MakeClip(const char* name, std::vector<std::pair<std::string, float>> paths, float length,
@@ -108,6 +126,7 @@ protected:
     Testing::ObjectModelReady m_Ready;
     ScopedGameObject m_Root {"Root"};
     Component* m_Script = nullptr;
+    ScriptHost* m_SavedScriptHost = nullptr;
     std::vector<ScopedObject<AnimationClip>> m_Clips;
 };
 

@@ -74,6 +74,10 @@ const NullCall kNullCalls[] = {
          host.DestroyObjectFromScript(5, -1.0f);
          return false;
      }},
+    {"SendAnimationEvent", [](ScriptHost& host) {
+         host.SendAnimationEvent(Unread<Component>(), Unread<AnimationEvent>(), Unread<AnimationState>());
+         return false;
+     }},
     {"DoGUI", [](ScriptHost& host) {
          return host.DoGUI(*reinterpret_cast<Behaviour*>(g_UnreadBehaviour), InputEvent(), true, true, false, 0);
      }},

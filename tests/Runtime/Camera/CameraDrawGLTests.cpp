@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "RenderTestSupport.h"
 #include "Support/GlesDeviceTarget.h"
+#include "Support/ParticleServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,7 @@ TEST_P(CameraDraw, ParticlesRiseAboveTheEmitter)
     settings.minEnergy = settings.maxEnergy = 1.0f;
     settings.worldVelocity = Vector3f(0, 3, 0);
     ReseedParticleRandom();
+    const Testing::ScopedParticleSystemServices playerServices;   // the emitter queues its renderer
     m_Material = Material::CreateFromShaderText(kRedReplacement, 0);
     auto& renderer = *system.QueryComponent<ParticleRenderer>();
     renderer.SetMaterialCount(1);

@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/MathUtility.h"
 #include "Support/MeshTestDevice.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/ParticleServicesTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -291,6 +292,7 @@ protected:
     }
 
     Testing::ObjectModelReady m_ObjectModel;
+    Testing::ScopedParticleSystemServices m_PlayerServices;   // emitters queue their renderers
     Testing::ScopedObject<Scene> m_Scene = Testing::ScopedObject<Scene>::Create();
     Testing::ScopedObject<RenderManager> m_Manager = Testing::ScopedObject<RenderManager>::Create();
     Testing::MeshTestDevice* m_Device = nullptr;

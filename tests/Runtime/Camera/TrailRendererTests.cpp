@@ -3,9 +3,9 @@
 // cap and bad values from files, and the draw through the dynamic strip.
 #include "Runtime/Camera/TrailRenderer.h"
 
-#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/BoundsMinMax.h"
+#include "Support/ParticleServicesTestSupport.h"
 #include "CameraSpaceDrawTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -110,14 +110,9 @@ protected:
         m_Trail->SetMinVertexDistance(0.5f);
         m_Channels.Bind(kVertexChannelPosition, kVertexTargetPosition);
         s_Destroyed.clear();
-        m_SavedHooks = GetParticleSystemHooks();
-        ParticleSystemHooks hooks = m_SavedHooks;
-        hooks.scheduleDestroy = [](GameObject& gameObject, float) { s_Destroyed.push_back(&gameObject); };
-        SetParticleSystemHooks(hooks);
     }
     void TearDown() override
     {
-        SetParticleSystemHooks(m_SavedHooks);
         CameraSpaceDrawTest::TearDown();
         SetManagerByIndex(kTimeManagerSlot, nullptr);
     }
@@ -139,7 +134,9 @@ protected:
 
     static inline std::vector<GameObject*> s_Destroyed;
     Testing::ScopedObject<TimeManager> m_Time = Testing::ScopedObject<TimeManager>::Create();
-    ParticleSystemHooks m_SavedHooks;
+    Testing::RecordingParticleSystemServices m_Services{
+        [](GameObject& gameObject, float) { s_Destroyed.push_back(&gameObject); }};
+    Testing::ScopedParticleSystemServices m_InstalledServices{m_Services};
     GameObject* m_Object = nullptr;
     TrailRenderer* m_Trail = nullptr;
     ChannelAssigns m_Channels;

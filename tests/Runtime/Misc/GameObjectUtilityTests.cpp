@@ -1,5 +1,6 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Shaders/Material.h"

@@ -6,6 +6,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/NullPlayerLoopPhases.h"
 #include "Runtime/Misc/PlayerLoopScriptPhases.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
@@ -230,6 +231,32 @@ void ScriptBehaviourTest::Frame()
     FrameAfter(m_Step);
 }
 
+namespace {
+
+// Marks where the player's work would run between the script phases, and
+// runs the test's integration and fixed-step work in their places.
+class MarkingPhases final : public NullPlayerLoopPhases {
+public:
+    void IntegrateLoadedOperations() override
+    {
+        Mark("[frame]");
+        if (g_Integrate != nullptr)
+            g_Integrate();
+    }
+    void FixedStepBeforeScripts() override { Mark("[fixed]"); }
+    void FixedStepAfterScripts() override
+    {
+        Mark("[physics]");
+        if (g_FixedStep != nullptr)
+            g_FixedStep();
+    }
+    void AfterFixedSteps() override { Mark("[update]"); }
+    void AfterUpdate() override { Mark("[late]"); }
+    void BeforeEndOfFrame() override { Mark("[end]"); }
+};
+
+} // namespace
+
 void ScriptBehaviourTest::FrameAfter(double seconds)
 {
     g_Integrate = m_Integrate;
@@ -238,22 +265,8 @@ void ScriptBehaviourTest::FrameAfter(double seconds)
         m_BeforeFrame();
     m_Clock.now += seconds;
     m_TimeManager->UpdateFrameTime();
-    PlayerLoopPhaseHooks hooks;
-    hooks.integrateLoadedOperations = [] {
-        Mark("[frame]");
-        if (g_Integrate != nullptr)
-            g_Integrate();
-    };
-    hooks.fixedStepBeforeScripts = [] { Mark("[fixed]"); };
-    hooks.fixedStepAfterScripts = [] {
-        Mark("[physics]");
-        if (g_FixedStep != nullptr)
-            g_FixedStep();
-    };
-    hooks.afterFixedSteps = [] { Mark("[update]"); };
-    hooks.afterUpdate = [] { Mark("[late]"); };
-    hooks.beforeEndOfFrame = [] { Mark("[end]"); };
-    RunScriptPhasesOfFrame(true, true, hooks);
+    MarkingPhases phases;
+    RunScriptPhasesOfFrame(true, true, phases);
 }
 
 void ScriptBehaviourTest::Frames(int count)

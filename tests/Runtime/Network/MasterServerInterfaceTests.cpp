@@ -5,6 +5,7 @@
 #include "Runtime/Network/MasterServerInterface.h"
 
 #include "MasterServer.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"

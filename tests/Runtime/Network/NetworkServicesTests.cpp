@@ -7,6 +7,7 @@
 #include "ConnectionTesterServer.h"
 #include "Facilitator.h"
 #include "RelayProxy.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/InputManager.h"

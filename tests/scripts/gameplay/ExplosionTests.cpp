@@ -37,6 +37,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/NullPlayerLoopPhases.h"
 #include "Runtime/Misc/PlayerLoopScriptPhases.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScriptMapper.h"
@@ -91,12 +92,16 @@ void ExplosionTestHooks_Frame(float seconds)
     if (auto* clock = dynamic_cast<ManualClock*>(&GetTimeManagerClock()))
         clock->now += seconds;
     GetTimeManager()->UpdateFrameTime();
-    PlayerLoopPhaseHooks hooks;
-    hooks.fixedStepAfterScripts = [] {
-        if (PhysicsManager* physics = GetPhysicsManager())
-            physics->FixedStep();
+    // The physics step after each FixedUpdate, as the player runs it.
+    struct PhysicsPhases final : NullPlayerLoopPhases {
+        void FixedStepAfterScripts() override
+        {
+            if (PhysicsManager* physics = GetPhysicsManager())
+                physics->FixedStep();
+        }
     };
-    RunScriptPhasesOfFrame(true, true, hooks);
+    PhysicsPhases phases;
+    RunScriptPhasesOfFrame(true, true, phases);
 }
 
 void ExplosionTestHooks_StepPhysics()

@@ -3,10 +3,10 @@
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRandom.h"
-#include "Runtime/Filters/Particles/ParticleSystemHooks.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Support/ObjectModelTestSupport.h"
+#include "Support/ParticleServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +24,6 @@ protected:
     void SetUp() override
     {
         ReseedParticleRandom();
-        m_SavedHooks = GetParticleSystemHooks();
-        ParticleSystemHooks hooks = m_SavedHooks;
-        hooks.scheduleDestroy = [](GameObject& gameObject, float seconds) {
-            DestroyRequests().push_back(std::string(gameObject.GetName()) + "@" + std::to_string(seconds));
-        };
-        SetParticleSystemHooks(hooks);
         DestroyRequests().clear();
     }
     void TearDown() override
@@ -37,7 +31,6 @@ protected:
         for (GameObject* gameObject : m_GameObjects)
             DestroyObjectImmediately(gameObject);
         m_GameObjects.clear();
-        SetParticleSystemHooks(m_SavedHooks);
     }
 
     // An active game object with an ellipsoid emitter (and the other classes named).
@@ -57,7 +50,10 @@ protected:
     }
 
     ObjectModelReady m_ObjectModel;
-    ParticleSystemHooks m_SavedHooks;
+    RecordingParticleSystemServices m_Services{[](GameObject& gameObject, float seconds) {
+        DestroyRequests().push_back(std::string(gameObject.GetName()) + "@" + std::to_string(seconds));
+    }};
+    ScopedParticleSystemServices m_InstalledServices{m_Services};
     std::vector<GameObject*> m_GameObjects;
 };
 
