@@ -39,21 +39,6 @@ const EngineModules& GetEngineModules()
     return Modules();
 }
 
-void InstallSceneModule(const SceneModule& module)
-{
-    SceneModule& slot = Modules().scene = module;
-    VELTO_KEEP_ENTRY(slot, addTransform, "scene");
-    VELTO_KEEP_ENTRY(slot, getTransform, "scene");
-    VELTO_KEEP_ENTRY(slot, collectHierarchy, "scene");
-    VELTO_KEEP_ENTRY(slot, placeInWorld, "scene");
-}
-
-void InstallPersistenceModule(const PersistenceModule& module)
-{
-    PersistenceModule& slot = Modules().persistence = module;
-    VELTO_KEEP_ENTRY(slot, stopLoadingThread, "persistence");
-}
-
 void InstallGraphicsModule(const GraphicsModule& module)
 {
     GraphicsModule& slot = Modules().graphics = module;
@@ -71,7 +56,6 @@ void InstallRenderingModule(const RenderingModule& module)
     VELTO_KEEP_ENTRY(slot, renderOffscreenCameras, "rendering");
     VELTO_KEEP_ENTRY(slot, renderOnscreenCameras, "rendering");
     VELTO_KEEP_ENTRY(slot, sceneClearFrameObjects, "rendering");
-    VELTO_KEEP_ENTRY(slot, flushCuller, "rendering");
     VELTO_KEEP_ENTRY(slot, getLightmapIndex, "rendering");
     VELTO_KEEP_ENTRY(slot, setLightmapIndex, "rendering");
 }
@@ -80,7 +64,6 @@ void InstallParticlesModule(const ParticlesModule& module)
 {
     ParticlesModule& slot = Modules().particles = module;
     VELTO_KEEP_ENTRY(slot, updateAllParticleEmitters, "particles");
-    VELTO_KEEP_ENTRY(slot, reseedParticleRandom, "particles");
 }
 
 void InstallSkinningModule(const SkinningModule& module)
@@ -95,7 +78,6 @@ void InstallGUIModule(const GUIModule& module)
     VELTO_KEEP_ENTRY(slot, processQueuedGUIEvents, "GUI");
     VELTO_KEEP_ENTRY(slot, sendRepaintEvent, "GUI");
     VELTO_KEEP_ENTRY(slot, collectUnusedTextMeshes, "GUI");
-    VELTO_KEEP_ENTRY(slot, clearTextMeshCache, "GUI");
     VELTO_KEEP_ENTRY(slot, queueGUIEvent, "GUI");
 }
 
@@ -119,8 +101,6 @@ void InstallPlatformModule(const PlatformModule& module)
 
 void InstallEngineModules(const EngineModules& modules)
 {
-    InstallSceneModule(modules.scene);
-    InstallPersistenceModule(modules.persistence);
     InstallGraphicsModule(modules.graphics);
     InstallRenderingModule(modules.rendering);
     InstallParticlesModule(modules.particles);
@@ -138,8 +118,6 @@ std::vector<std::string> DescribeNullEngineModules()
 {
     const EngineModules& modules = Modules();
     const ModuleLine lines[] = {
-        {modules.scene.implementation, "transforms for game objects read without one (null scene module)"},
-        {modules.persistence.implementation, "serialized files (null persistence module)"},
         {modules.graphics.implementation,
          "texture uploads, temporary render textures and lightmaps (null graphics module)"},
         {modules.rendering.implementation, "drawing the scene: cameras, renderers, culling (null rendering module)",

@@ -9,10 +9,6 @@
 
 namespace Velto {
 
-class GameObject;
-class Object;
-class Transform;
-struct Quaternionf;
 class LightmapSettings;
 class Renderer;
 
@@ -42,35 +38,6 @@ struct TouchGUIEvent {
     int clickCount = 1;
 };
 
-// The scene hierarchy above the object model: transforms.
-struct SceneModule {
-    const char* implementation = nullptr;
-    // Adds a transform to a game object that has none (a read game object
-    // missing its own); the null implementation adds nothing.
-    void (*addTransform)(GameObject& gameObject) = [](GameObject&) {};
-    // The game object's transform; the null implementation knows none.
-    Transform* (*getTransform)(GameObject& gameObject) = [](GameObject&) -> Transform* { return nullptr; };
-    // Appends the game object, its components in order, then the same for
-    // each child of its transform, depth first; false (nothing appended) when
-    // it has no transform, as always in the null implementation.
-    bool (*collectHierarchy)(GameObject& root, std::vector<Object*>& outObjects) =
-        [](GameObject&, std::vector<Object*>&) { return false; };
-    // Places the game object's transform at a world position and rotation;
-    // the null implementation places nothing.
-    void (*placeInWorld)(GameObject& gameObject, const Vector3f& position, const Quaternionf& rotation) =
-        [](GameObject&, const Vector3f&, const Quaternionf&) {};
-};
-
-// Persistence: the background loading (the persistent manager's files and
-// local IDs are PersistentObjectServices). Its null implementation has no
-// loading thread.
-struct PersistenceModule {
-    const char* implementation = nullptr;
-    // Finishes every queued load and stops the loading thread (before the
-    // script host changes assemblies).
-    void (*stopLoadingThread)() = [] {};
-};
-
 // Graphics resources: texture uploads, the temporary render-texture pool and
 // the lightmaps of the scene.
 struct GraphicsModule {
@@ -98,8 +65,6 @@ struct RenderingModule {
     void (*renderOffscreenCameras)() = [] {};
     void (*renderOnscreenCameras)() = [] {};
     void (*sceneClearFrameObjects)() = [] {};
-    // Flushes the culler's per-scene results before scene objects are destroyed.
-    void (*flushCuller)() = [] {};
     // A renderer's lightmap index byte: 255 none (the null answer), 254
     // reserved, below 254 an index.
     int (*getLightmapIndex)(Renderer& renderer) = [](Renderer&) { return 255; };
@@ -110,8 +75,6 @@ struct RenderingModule {
 struct ParticlesModule {
     const char* implementation = nullptr;
     void (*updateAllParticleEmitters)() = [] {};
-    // Seeds the particle system's four random generators with 2, 3, 4 and 5.
-    void (*reseedParticleRandom)() = [] {};
 };
 
 // Skinned meshes.
@@ -130,8 +93,6 @@ struct GUIModule {
     void (*sendRepaintEvent)() = [] {};
     // Once per frame: frees the text meshes unused for a while.
     void (*collectUnusedTextMeshes)() = [] {};
-    // Destroys every cached text mesh generator (after a level load).
-    void (*clearTextMeshCache)() = [] {};
     // Queues a GUI mouse event made from touches for the GUI-event stage of
     // the player loop (the null implementation drops it).
     void (*queueGUIEvent)(const TouchGUIEvent& event) = [](const TouchGUIEvent&) {};
@@ -175,8 +136,6 @@ struct PlatformModule {
 };
 
 struct EngineModules {
-    SceneModule scene;
-    PersistenceModule persistence;
     GraphicsModule graphics;
     RenderingModule rendering;
     ParticlesModule particles;
@@ -190,8 +149,6 @@ const EngineModules& GetEngineModules();
 // Installs one module (copied); a default-constructed module brings back the
 // null implementation. An entry left null is refused (logged) and keeps the
 // null implementation's function.
-void InstallSceneModule(const SceneModule& module);
-void InstallPersistenceModule(const PersistenceModule& module);
 void InstallGraphicsModule(const GraphicsModule& module);
 void InstallRenderingModule(const RenderingModule& module);
 void InstallParticlesModule(const ParticlesModule& module);

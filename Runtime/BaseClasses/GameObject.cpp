@@ -3,12 +3,12 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/BehaviourManager.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/BaseClasses/SceneHierarchy.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TextAsset.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -186,7 +186,7 @@ void GameObject::CheckConsistency()
     if (transformCount == 0) {
         LogMessage("Transform component could not be found on game object. Adding one!", 0, __FILE__, __LINE__,
                    kLogModeError, GetInstanceID());
-        GetEngineModules().scene.addTransform(*this);
+        GetSceneHierarchy().AddTransform(*this);
     }
 
     RefreshComponentFlags();
@@ -250,7 +250,7 @@ Component* GameObject::QueryComponentOfClass(ClassID classID)
 
 Transform* GameObject::GetTransformPtr()
 {
-    return GetEngineModules().scene.getTransform(*this);
+    return GetSceneHierarchy().GetTransform(*this);
 }
 
 // ---- Activation ----

@@ -3,7 +3,6 @@
 #include "External/shadertext/Library/pass.h"
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
@@ -91,7 +90,6 @@ void InstallSceneRenderingModule()
     rendering.renderOffscreenCameras = &RenderOffscreenCameras;
     rendering.renderOnscreenCameras = &RenderOnscreenCameras;
     rendering.sceneClearFrameObjects = &SceneClearFrameObjects;
-    rendering.flushCuller = &Culler::Flush;
     rendering.getLightmapIndex = [](Renderer& renderer) { return static_cast<int>(renderer.GetLightmapIndexByte()); };
     rendering.setLightmapIndex = [](Renderer& renderer, int index) { renderer.SetLightmapIndex(index); };
     InstallRenderingModule(rendering);

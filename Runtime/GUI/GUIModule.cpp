@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/InputEvent.h"
-#include "Runtime/GUI/TextMeshGenerator2.h"
 
 namespace Velto {
 
@@ -27,7 +26,6 @@ void InstallGUIDispatchModule()
     gui.processQueuedGUIEvents = &ProcessQueuedGUIEvents;
     gui.sendRepaintEvent = &SendRepaintEvent;
     gui.collectUnusedTextMeshes = &CollectUnusedTextMeshes;
-    gui.clearTextMeshCache = &TextMeshGenerator2::ClearCache;
     gui.queueGUIEvent = [](const TouchGUIEvent& touch) {
         if (GUIEventManager* manager = GetGUIEventManager())
             manager->QueueEvent(MakeInputEventFromTouch(touch));

@@ -3,15 +3,21 @@
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/BaseClasses/PlatformFacts.h"
+#include "Runtime/BaseClasses/SceneHierarchy.h"
 #include "Runtime/BaseClasses/ScriptHost.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Filters/Particles/ParticleSystemServices.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/Graphics/TextureResources.h"
+#include "Runtime/Misc/PlayerCameraEnvironment.h"
 #include "Runtime/Misc/PlayerParticleSystemServices.h"
+#include "Runtime/Misc/PreloadBackgroundLoading.h"
+#include "Runtime/Misc/TransformSceneHierarchy.h"
 #include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Network/ObservedBodyState.h"
+#include "Runtime/Serialize/BackgroundLoading.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace Velto {
@@ -24,6 +30,16 @@ void InstallEngineInterfaces()
     SetObservedBodyState(&GetRigidbodyNetworkState());
     // Particle systems and trails: renderer queueing and delayed destruction.
     SetParticleSystemServices(&GetPlayerParticleSystemServices());
+    InstallObjectModelInterfaces();
+    SetCameraEnvironment(&GetPlayerCameraEnvironment());
+}
+
+// ---- Object model -> scene, script runtime -> loading ----
+
+void InstallObjectModelInterfaces()
+{
+    SetSceneHierarchy(&GetTransformSceneHierarchy());
+    SetBackgroundLoading(&GetPreloadBackgroundLoading());
 }
 
 std::vector<std::string> DescribeNullEngineInterfaces()
@@ -49,6 +65,12 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullPlatformFactsInstalled())
         lines.push_back(std::string("Not installed: touches, sensors, the on-screen keyboard and URL opening (") +
                         GetPlatformFacts().GetName() + ")");
+    if (IsNullSceneHierarchyInstalled())
+        lines.push_back(std::string("Not installed: transforms for game objects (") + GetSceneHierarchy().GetName() + ")");
+    if (IsNullBackgroundLoadingInstalled())
+        lines.push_back(std::string("Not installed: the loading thread (") + GetBackgroundLoading().GetName() + ")");
+    if (IsNullCameraEnvironmentInstalled())
+        lines.push_back(std::string("Not installed: the GUI above the cameras (") + GetCameraEnvironment().GetName() + ")");
     return lines;
 }
 

@@ -12,6 +12,12 @@ namespace Velto {
 // installs them before the engine starts (InstallLinuxPlatformServices).
 void InstallEngineInterfaces();
 
+// The interfaces the object model needs from class registration on (tools
+// read and clone game objects without starting the engine): object model ->
+// scene hierarchy, script runtime -> background loading. RegisterClassTypes
+// installs them; InstallEngineInterfaces does too.
+void InstallObjectModelInterfaces();
+
 // One line for each interface still served by its null implementation, for
 // example "Not installed: scripts (null script host)".
 std::vector<std::string> DescribeNullEngineInterfaces();

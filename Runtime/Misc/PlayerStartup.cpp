@@ -18,6 +18,7 @@
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/GUI/GUIModule.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/InputManager.h"
@@ -263,7 +264,7 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
 void ShutdownEngine()
 {
     // Before the objects go: the cached text meshes own mesh objects.
-    GetEngineModules().gui.clearTextMeshCache();
+    TextMeshGenerator2::ClearCache();
     DestroyHiddenTransform();
     CleanupRenderBufferManager();
     ReleaseAllRenderTextures();

@@ -29,6 +29,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -78,33 +79,6 @@ bool RigidbodyVelocity(Component& component, Vector3f& outVelocity)
         return false;
     outVelocity = body->GetVelocity();
     return true;
-}
-
-void AddTransformToGameObject(GameObject& gameObject)
-{
-    ProduceAndAttachComponent(gameObject, ClassIDs::Transform, nullptr, nullptr);
-}
-
-Transform* TransformOfGameObject(GameObject& gameObject)
-{
-    return static_cast<Transform*>(gameObject.QueryComponentOfClass(ClassIDs::Transform));
-}
-
-bool CollectTransformHierarchy(GameObject& root, std::vector<Object*>& outObjects)
-{
-    Transform* const transform = TransformOfGameObject(root);
-    if (transform == nullptr)
-        return false;
-    CollectHierarchy(*transform, outObjects);
-    return true;
-}
-
-void PlaceTransformInWorld(GameObject& gameObject, const Vector3f& position, const Quaternionf& rotation)
-{
-    if (Transform* const transform = TransformOfGameObject(gameObject)) {
-        transform->SetWorldPosition(position);
-        transform->SetWorldRotation(rotation);
-    }
 }
 
 const QualityLevel* CurrentQualityLevel()
@@ -206,16 +180,7 @@ ClassID RegisterClassTypes()
     SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
     Material::SetBuiltinMaterialLoader(
         [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });
-    SceneModule scene;
-    scene.implementation = "scene hierarchy";
-    scene.addTransform = &AddTransformToGameObject;
-    scene.getTransform = &TransformOfGameObject;
-    scene.collectHierarchy = &CollectTransformHierarchy;
-    scene.placeInWorld = &PlaceTransformInWorld;
-    InstallSceneModule(scene);
-    PersistenceModule persistence = GetEngineModules().persistence;
-    persistence.stopLoadingThread = &WaitForLoadingAndStopThread;
-    InstallPersistenceModule(persistence);
+    InstallObjectModelInterfaces();
     InstallSceneRenderingModule();
     InstallCameraServices();
     InstallParticlesModuleImplementation();

@@ -11,11 +11,15 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleRandom.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/DelayedCallManager.h"
@@ -303,7 +307,7 @@ void LoadLevelOnMainThread(LoadedLevelRecord& record, int32_t levelIndex, const 
     MessageData data = MessageData::FromInt(levelIndex);
     SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, data);
 
-    GetEngineModules().particles.reseedParticleRandom();
+    ReseedParticleRandom();
 }
 
 void LoadLevelOnMainThreadForPlayer(int32_t levelIndex, const std::string& levelPath,
@@ -314,7 +318,7 @@ void LoadLevelOnMainThreadForPlayer(int32_t levelIndex, const std::string& level
 
 void DestroySceneObjects()
 {
-    GetEngineModules().rendering.flushCuller();
+    Culler::Flush();
 
     std::vector<InstanceID> gameObjects;
     FindInstanceIDsOfClass(ClassIDs::GameObject, &gameObjects, false);
@@ -353,14 +357,13 @@ void IntegrateLoadedLevel(const std::string& levelPath, const std::vector<Instan
 
 void PostLevelLoadCleanup()
 {
-    const EngineModules& modules = GetEngineModules();
-    modules.gui.clearTextMeshCache();
+    TextMeshGenerator2::ClearCache();
     ReleaseAllRenderTextures();
     if (IsGfxDeviceCreated())
         GetGfxDevice().InvalidateState();
     CollectScriptingGarbage();
-    modules.particles.updateAllParticleEmitters();
-    modules.rendering.updateQueuedRenderers();
+    ParticleEmitter::UpdateAllParticleSystems();
+    UpdateQueuedRenderers();
     ActivatePhysicsManagerAfterLoad();
     RunDelayedCallsAfterLevelLoad();
 }

@@ -1,7 +1,6 @@
 #include "Runtime/Mono/MonoManager.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GUI/IDList.h"
@@ -15,6 +14,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Serialize/BackgroundLoading.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -122,7 +122,7 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssemblies(const std::vector<
         return kEngineAssemblyMissing;
     }
     // No other thread may touch managed objects while assemblies change.
-    GetEngineModules().persistence.stopLoadingThread();
+    GetBackgroundLoading().StopLoadingThread();
     if (!m_AssemblyImages.empty())
         VELTO_ERROR("Reload Assembly may not be called multiple times in the player");
     std::vector<Object*> behaviours;

@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/CloneObject.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/SceneHierarchy.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -61,7 +61,7 @@ Object* CloneObject(Object& source, InstanceIDVectorMap& cloneMap)
     std::vector<Object*> objects;
     if (GameObject* const root = GameObjectOf(source)) {
         objects.reserve(64);
-        if (!GetEngineModules().scene.collectHierarchy(*root, objects)) {
+        if (!GetSceneHierarchy().CollectHierarchy(*root, objects)) {
             objects.push_back(root);
             for (int i = 0; i < root->GetComponentCount(); ++i) {
                 if (Component* const component = root->GetComponentPtrAtIndex(i))
@@ -115,7 +115,7 @@ Object* CloneObjectWithPlacement(Object& source, const Vector3f& worldPosition, 
     const std::string name = std::string(clone->GetName()) + "(Clone)";
     clone->SetName(name.c_str());
     if (GameObject* const gameObject = GameObjectOf(*clone))
-        GetEngineModules().scene.placeInWorld(*gameObject, worldPosition, worldRotation);
+        GetSceneHierarchy().PlaceInWorld(*gameObject, worldPosition, worldRotation);
     return clone;
 }
 

@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Serialize/CacheWrap.h"
 #include "Runtime/Serialize/LoadActivationQueue.h"
@@ -122,9 +121,6 @@ PersistentManager::PersistentManager(int32_t cacheBlocksPerFile)
     gPersistentManager = this;
     m_ObjectServices = std::make_unique<ObjectServices>(*this);
     SetPersistentObjectServices(m_ObjectServices.get());
-    PersistenceModule module = GetEngineModules().persistence;
-    module.implementation = "persistent manager";
-    InstallPersistenceModule(module);
 }
 
 PersistentManager::~PersistentManager()
@@ -136,9 +132,6 @@ PersistentManager::~PersistentManager()
     }
     if (&GetPersistentObjectServices() == m_ObjectServices.get())
         SetPersistentObjectServices(nullptr);
-    PersistenceModule module = GetEngineModules().persistence;
-    module.implementation = nullptr;
-    InstallPersistenceModule(module);
     if (gPersistentManager == this)
         gPersistentManager = nullptr;
     // Objects read by a loading thread that never got integrated were never

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/RenderLayers/Font.h"
 
 #include "External/shadertext/Library/FastPropertyName.h"
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -180,7 +180,7 @@ bool Font::ResetDynamicTexture()
     auto* texture = DynamicObjectCast<Texture2D>(m_Texture.Get());
     if (texture == nullptr)
         return false;
-    GetEngineModules().gui.clearTextMeshCache();
+    GetCameraEnvironment().ClearTextMeshCache();
     return true;
 }
 

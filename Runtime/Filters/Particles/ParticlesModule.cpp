@@ -3,7 +3,6 @@
 #include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
-#include "Runtime/Filters/Particles/ParticleRandom.h"
 
 namespace Velto {
 
@@ -19,7 +18,6 @@ void InstallParticlesModuleImplementation()
     ParticlesModule particles;
     particles.implementation = "particle emitters and animators";
     particles.updateAllParticleEmitters = &ParticleEmitter::UpdateAllParticleSystems;
-    particles.reseedParticleRandom = &ReseedParticleRandom;
     InstallParticlesModule(particles);
 }
 

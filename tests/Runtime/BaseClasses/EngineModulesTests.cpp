@@ -1,6 +1,5 @@
 #include "Runtime/BaseClasses/EngineModules.h"
 
-#include "Runtime/Utilities/Quaternion.h"
 #include "Support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
@@ -45,30 +44,14 @@ TEST_F(EngineModulesTests, UninstalledModulesAnswerThroughTheirNullImplementatio
     modules.rendering.renderOffscreenCameras();
     modules.rendering.renderOnscreenCameras();
     modules.rendering.sceneClearFrameObjects();
-    modules.rendering.flushCuller();
     modules.particles.updateAllParticleEmitters();
-    modules.particles.reseedParticleRandom();
     modules.skinning.updateAllSkinnedMeshes();
     modules.gui.processQueuedGUIEvents();
     modules.gui.sendRepaintEvent();
     modules.gui.collectUnusedTextMeshes();
-    modules.gui.clearTextMeshCache();
     modules.gui.queueGUIEvent(TouchGUIEvent());
     EXPECT_EQ(modules.graphics.getLightmapCount(NeverLookedAt<LightmapSettings>()), 0);
     EXPECT_EQ(modules.rendering.getLightmapIndex(NeverLookedAt<Renderer>()), 255);
-}
-
-// Without the scene hierarchy a game object has no transform, nothing to
-// collect beyond what the caller adds itself, and nowhere to be placed.
-TEST_F(EngineModulesTests, TheNullSceneModuleKnowsNoTransforms)
-{
-    const SceneModule& scene = GetEngineModules().scene;
-    GameObject& gameObject = NeverLookedAt<GameObject>();
-    EXPECT_EQ(scene.getTransform(gameObject), nullptr);
-    std::vector<Object*> objects;
-    EXPECT_FALSE(scene.collectHierarchy(gameObject, objects));
-    EXPECT_TRUE(objects.empty());
-    scene.placeInWorld(gameObject, Vector3f(1.0f, 2.0f, 3.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
 // Without a platform the platform code meets no system keyboard and a surface
@@ -109,7 +92,7 @@ TEST_F(EngineModulesTests, AnInstalledModuleServesItsCallsUntilItIsReset)
     particles.updateAllParticleEmitters = [] { ++g_Calls; };
     InstallParticlesModule(particles);
     GetEngineModules().particles.updateAllParticleEmitters();
-    GetEngineModules().particles.reseedParticleRandom();   // left at the null implementation
+    GetEngineModules().rendering.updateQueuedRenderers();   // left at the null implementation
     EXPECT_EQ(g_Calls, 1);
 
     InstallParticlesModule(ParticlesModule());
@@ -136,21 +119,21 @@ TEST_F(EngineModulesTests, ANullEntryIsRefusedAndKeepsTheNullImplementation)
 TEST_F(EngineModulesTests, TheNullModulesAreDescribedOneLineEach)
 {
     const std::vector<std::string> all = DescribeNullEngineModules();
-    ASSERT_EQ(all.size(), 8u);
-    EXPECT_EQ(all.front(), "Not built yet: transforms for game objects read without one (null scene module)");
-    EXPECT_EQ(all[1], "Not built yet: serialized files (null persistence module)");
-    EXPECT_EQ(all[3], "Not built yet: drawing the scene: cameras, renderers, culling (null rendering module)");
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all.front(),
+              "Not built yet: texture uploads, temporary render textures and lightmaps (null graphics module)");
+    EXPECT_EQ(all[1], "Not built yet: drawing the scene: cameras, renderers, culling (null rendering module)");
     EXPECT_EQ(all.back(), "Not built yet: the system keyboard and the shell's surface answers (null platform module)");
 
     PlatformModule platform;
     platform.implementation = "test platform";
     InstallPlatformModule(platform);
-    SceneModule scene;
-    scene.implementation = "test scene";
-    InstallSceneModule(scene);
+    GraphicsModule graphics;
+    graphics.implementation = "test graphics";
+    InstallGraphicsModule(graphics);
     const std::vector<std::string> rest = DescribeNullEngineModules();
-    ASSERT_EQ(rest.size(), 6u);
-    EXPECT_EQ(rest.front(), "Not built yet: serialized files (null persistence module)");
+    ASSERT_EQ(rest.size(), 4u);
+    EXPECT_EQ(rest.front(), "Not built yet: drawing the scene: cameras, renderers, culling (null rendering module)");
     EXPECT_EQ(rest.back(), "Not built yet: the GUI and text meshes (null GUI module)");
 }
 

@@ -241,7 +241,7 @@ TEST_F(ParticleEmitterTests, TheModuleUpdatesListedEmittersAndReseeds)
     EXPECT_EQ(listed.GetInfo().maxEnergy, 3.0f);
     EXPECT_EQ(disabled.GetParticleCapacity(), 0u);
     GetParticleRandom(kParticleRandomEmission).Get();
-    GetEngineModules().particles.reseedParticleRandom();
+    ReseedParticleRandom();
     EXPECT_EQ(GetParticleRandom(kParticleRandomEmission).Get(), 2262068647u);
     EXPECT_EQ(GetParticleRandom(kParticleRandomForce).Get(), XorshiftRandom(2).Get());
 }
@@ -262,7 +262,7 @@ TEST_F(ParticleEmitterTests, TheRunSeedRaisesEveryGeneratorsSeed)
             EXPECT_EQ(GetParticleRandom(generator).Get(), expected.Get()) << "generator " << i;
         }
         // A level switch reseeds with the run's seed, not the engine's.
-        GetEngineModules().particles.reseedParticleRandom();
+        ReseedParticleRandom();
         EXPECT_EQ(GetParticleRandom(kParticleRandomSetup).Get(), XorshiftRandom(c.runSeed + 3u).Get());
     }
     SetParticleRandomSeed(0);
