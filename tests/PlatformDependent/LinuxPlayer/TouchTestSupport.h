@@ -32,7 +32,6 @@ protected:
     }
     ~TouchInputTest() override
     {
-        InstallPlatformModule(m_PreviousPlatform);
         InstallGUIModule(GUIModule());
         DestroyScreenManager();
         SetManagerByIndex(kInputManagerSlot, nullptr);
@@ -46,7 +45,6 @@ protected:
     }
     InputManager& Input() { return *m_Input.Get(); }
 
-    const PlatformModule m_PreviousPlatform = GetEngineModules().platform;
     ObjectModelReady m_Ready;
     ScopedObject<InputManager> m_Input = ScopedObject<InputManager>::Create();
 };
