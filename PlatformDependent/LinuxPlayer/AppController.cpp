@@ -17,7 +17,6 @@
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "PlatformDependent/LinuxPlayer/TouchScript.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Filters/Particles/ParticleRandom.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
@@ -102,6 +101,7 @@ AppController::~AppController()
     if (m_FrameClock != nullptr)
         SetTimeManagerClock(nullptr);
     SetMainGlesSurface(nullptr, nullptr);
+    SetGlesSurfaceHost(nullptr);
     if (m_LogFile != nullptr) {
         SetConsoleCopyStream(nullptr);
         std::fclose(m_LogFile);
@@ -284,28 +284,8 @@ bool AppController::StartNetworking()
 void AppController::InstallHooks()
 {
     SetOpenMainWindowFunction(&OpenMainWindowThroughShell);
-    // What the platform layer's surface asks of the shell.
-    PlatformModule platform = GetEngineModules().platform;
-    platform.hasGLExtension = &HasGLExtension;
-    platform.getMSAASampleCount = &GetMSAASampleCount;
-    platform.setScreenScale = &SetScreenScale;
-    platform.use32BitDisplayBuffer = [](bool) { return GetUse32BitDisplayBuffer(); };
-    platform.getTargetResolution = &GetTargetResolution;
-    platform.isScreenshotPending = [] {
-        const AppController* shell = GetInstance();
-        return IsScreenshotPending() || (shell != nullptr && shell->WantsFrameCapture());
-    };
-    platform.captureScreenshotNow = [] {
-        CaptureScreenshotNow();
-        if (AppController* shell = GetInstance())
-            shell->CaptureFrame();
-    };
-    platform.finishRenderingOnDevice = &FinishRenderingOnDevice;
-    platform.isPresentationSuppressed = [] {
-        const AppController* shell = GetInstance();
-        return shell != nullptr && shell->IsPresentationSuppressed();
-    };
-    InstallPlatformModule(platform);
+    // The platform layer's surface asks this shell.
+    SetGlesSurfaceHost(this);
     // Grabs into render textures resolve the multisampled screen first.
     MSAAResolveFunctionsGLES20 msaa;
     msaa.needsResolve = &NeedsMSAAResolve;
@@ -523,6 +503,47 @@ void AppController::PresentLastImage()
     m_PresentedLastImage = true;
     FinishRenderingOnDevice();
     LinuxPresentFrame();
+}
+
+bool AppController::HasGLExtension(const char* name) const
+{
+    return Velto::HasGLExtension(name);
+}
+
+int AppController::GetMSAASampleCount() const
+{
+    return Velto::GetMSAASampleCount();
+}
+
+bool AppController::Use32BitDisplayBuffer(bool) const
+{
+    return GetUse32BitDisplayBuffer();
+}
+
+int AppController::GetTargetResolution() const
+{
+    return Velto::GetTargetResolution();
+}
+
+void AppController::SetScreenScale(float scale)
+{
+    Velto::SetScreenScale(scale);
+}
+
+bool AppController::IsScreenshotPending() const
+{
+    return Velto::IsScreenshotPending() || !m_FramesFolder.empty();
+}
+
+void AppController::CaptureScreenshotNow()
+{
+    Velto::CaptureScreenshotNow();
+    CaptureFrame();
+}
+
+void AppController::FinishRenderingOnDevice()
+{
+    Velto::FinishRenderingOnDevice();
 }
 
 void AppController::CaptureFrame()

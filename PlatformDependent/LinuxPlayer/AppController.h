@@ -1,6 +1,7 @@
 #pragma once
 #include "PlatformDependent/LinuxPlayer/GlesContext.h"
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
+#include "PlatformDependent/LinuxPlayer/GlesSurfaceHost.h"
 
 #include <cstdint>
 #include <memory>
@@ -46,11 +47,12 @@ struct ShellOptions {
 // touch script), applies interface rotations, writes the presented frames
 // and the log to the output folder, and maps the system's lifecycle (window
 // focus, SIGUSR1/SIGUSR2 pause and resume, SIGINT/SIGTERM termination) onto
-// pause, resume and clean-up. One per process; main thread only.
-class AppController {
+// pause, resume and clean-up. It is the host of its drawing surface. One per
+// process; main thread only.
+class AppController final : public GlesSurfaceHost {
 public:
     explicit AppController(ShellOptions options);
-    ~AppController();
+    ~AppController() override;
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;
 
@@ -64,12 +66,20 @@ public:
     void ApplicationDidBecomeActive();
     void ApplicationWillTerminate();
 
-    // ---- For the entry points and the surface hooks ----
+    // ---- For the entry points ----
     GlesContext* OpenMainWindowAndGLContext(int& outWidth, int& outHeight);
-    bool IsPresentationSuppressed() const { return m_PresentationSuppressed; }
-    bool WantsFrameCapture() const { return !m_FramesFolder.empty(); }
-    // Writes the frame being presented to the output folder.
-    void CaptureFrame();
+
+    // ---- The surface's host: the player's answers, the shell's frames ----
+    bool HasGLExtension(const char* name) const override;
+    int GetMSAASampleCount() const override;
+    bool Use32BitDisplayBuffer(bool shellChose32Bit) const override;
+    int GetTargetResolution() const override;
+    void SetScreenScale(float scale) override;
+    // A screenshot a script asked for, or a frame for the output folder.
+    bool IsScreenshotPending() const override;
+    void CaptureScreenshotNow() override;
+    void FinishRenderingOnDevice() override;
+    bool IsPresentationSuppressed() const override { return m_PresentationSuppressed; }
 
     static AppController* GetInstance() { return s_Instance; }
 
@@ -96,6 +106,8 @@ private:
     void PresentLastImage();
     bool OpenOutputFolder();
     void InstallHooks();
+    // Writes the frame being presented to the output folder.
+    void CaptureFrame();
     // The unpaced run's frame clock and the seeds, before the engine starts.
     void InstallClockAndSeeds();
     // Seconds since an arbitrary start: the frame clock in an unpaced run,

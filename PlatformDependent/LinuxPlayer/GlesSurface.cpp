@@ -1,8 +1,8 @@
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
 
 #include "PlatformDependent/LinuxPlayer/GlesContext.h"
+#include "PlatformDependent/LinuxPlayer/GlesSurfaceHost.h"
 #include "PlatformDependent/LinuxPlayer/GlesView.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/GfxDevice/DefaultFramebuffer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -32,39 +32,9 @@ void PrintGLError(GLenum error, const char* file, int line)
     ConsolePrintf("OpenGLES error 0x%04X in %s:%i\n", error, file, line);
 }
 
-const PlatformModule& Platform()
-{
-    return GetEngineModules().platform;
-}
-
-bool HasGLExtension(const char* name)
-{
-    return Platform().hasGLExtension(name);
-}
-
-int GetMSAASampleCount()
-{
-    return Platform().getMSAASampleCount();
-}
-
 bool GetUse32BitDisplayBuffer(const GlesSurface& surface)
 {
-    return Platform().use32BitDisplayBuffer(surface.colorFormat == kGlesColorFormatRGBA8);
-}
-
-int GetTargetResolution()
-{
-    return Platform().getTargetResolution();
-}
-
-void FinishRenderingOnDevice()
-{
-    Platform().finishRenderingOnDevice();
-}
-
-bool IsPresentationSuppressed()
-{
-    return Platform().isPresentationSuppressed();
+    return GetGlesSurfaceHost().Use32BitDisplayBuffer(surface.colorFormat == kGlesColorFormatRGBA8);
 }
 
 bool IsMultisampleActive(const GlesSurface& surface)
@@ -239,10 +209,10 @@ void PrepareFramebufferForPresent(const GlesContext& context, const GlesSurface&
         VELTO_GLES_CHECK(gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, surface.framebuffer));
         VELTO_GLES_CHECK(gl.resolveMultisampleFramebuffer());
     }
-    if (Platform().isScreenshotPending()) {
+    if (GetGlesSurfaceHost().IsScreenshotPending()) {
         const GLuint previous = BoundName(GL_FRAMEBUFFER_BINDING);
         VELTO_GLES_CHECK(gl.bindFramebuffer(GL_FRAMEBUFFER, surface.framebuffer));
-        Platform().captureScreenshotNow();
+        GetGlesSurfaceHost().CaptureScreenshotNow();
         VELTO_GLES_CHECK(gl.bindFramebuffer(GL_FRAMEBUFFER, previous));
         // Binding one name to both targets lost the resolve's read side; the
         // discard below must hit the multisample buffers, not the resolved image.
@@ -259,7 +229,7 @@ void AfterPresentFramebuffer(const GlesContext& context, GlesSurface& surface)
 {
     const GlesFramebufferFunctions& gl = context.GetFramebufferFunctions();
     if (IsMultisampleSupported(context)) {
-        const int wanted = GetMSAASampleCount();
+        const int wanted = GetGlesSurfaceHost().GetMSAASampleCount();
         if (wanted != surface.samples) {
             surface.samples = wanted;
             CreateDepthAndMSAABuffers(context, surface);
@@ -285,8 +255,8 @@ void FinishCurrentContext()
 
 void ProbeFramebufferExtensions()
 {
-    g_DiscardSupported = HasGLExtension("GL_EXT_discard_framebuffer");
-    g_MultisampleSupported = HasGLExtension("GL_APPLE_framebuffer_multisample");
+    g_DiscardSupported = GetGlesSurfaceHost().HasGLExtension("GL_EXT_discard_framebuffer");
+    g_MultisampleSupported = GetGlesSurfaceHost().HasGLExtension("GL_APPLE_framebuffer_multisample");
 }
 
 bool SetupDrawableSurface(GlesContext& context, GlesView& view, uint32_t colorFormat, uint32_t depthFormat,
@@ -308,12 +278,12 @@ bool RebuildFramebuffer(GlesContext& context, GlesView& view, GlesSurface& surfa
     float width = std::round(view.GetBoundsWidth());
     float height = std::round(view.GetBoundsHeight());
     // Target resolutions 0 and 2 draw at the screen's native pixel density.
-    if ((GetTargetResolution() & ~2) == 0 && view.AcceptsContentScaleFactor()) {
+    if ((GetGlesSurfaceHost().GetTargetResolution() & ~2) == 0 && view.AcceptsContentScaleFactor()) {
         const float scale = view.GetMainScreenScale();
         view.SetContentScaleFactor(scale);
         width = std::round(width * scale);
         height = std::round(height * scale);
-        Platform().setScreenScale(scale);
+        GetGlesSurfaceHost().SetScreenScale(scale);
     }
     surface.width = width;
     surface.height = height;
@@ -340,14 +310,14 @@ bool StoreRenderbufferFromDrawable(GlesContext& context, const GlesView& view, c
 void ReleaseFramebufferInContext(GlesContext& context, GlesSurface& surface)
 {
     context.MakeCurrentRememberingPrevious();
-    FinishRenderingOnDevice();
+    GetGlesSurfaceHost().FinishRenderingOnDevice();
     DestroyMainFramebuffer(context, surface);
     context.RestorePreviousContext();
 }
 
 bool PresentFramebuffer(GlesContext& context, GlesSurface& surface)
 {
-    if (IsPresentationSuppressed())
+    if (GetGlesSurfaceHost().IsPresentationSuppressed())
         return false;
     context.MakeCurrentRememberingPrevious();
     PrepareFramebufferForPresent(context, surface);

@@ -33,18 +33,18 @@ struct GlesSurface {
 
 // What the surface code asks of the player and the screenshot writer (the
 // extension test, the multisample count, the player settings, the pending
-// screenshot, the device finish, a suppressed presentation) comes from the
-// drawing-surface entries of the engine's platform module. Install them
-// before the surface is set up.
+// screenshot, the device finish, a suppressed presentation) it asks of its
+// host (GlesSurfaceHost.h). Install the shell's host before the surface is
+// set up.
 
-// The platform module's answers on this platform: the current context's
-// extension string, and glFinish.
+// What the current context itself answers, without a shell: its extension
+// string, and glFinish (NullGlesSurfaceHost).
 bool HasCurrentContextGLExtension(const char* name);
 void FinishCurrentContext();
 
 // Reads once, at start-up, whether the context discards framebuffer contents
 // (GL_EXT_discard_framebuffer) and resolves multisampling
-// (GL_APPLE_framebuffer_multisample), through the platform module's extension test.
+// (GL_APPLE_framebuffer_multisample), through the host's extension test.
 void ProbeFramebufferExtensions();
 
 // Clears all names, stores the formats and the sample count, sets the view's

@@ -1,7 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
 
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "PlatformDependent/LinuxPlayer/SystemKeyboard.h"
 #include "Runtime/Misc/ScreenManager.h"
 
 #include <memory>
@@ -212,7 +212,7 @@ void KeyboardDelegate::BecomeFirstResponder()
     if (m_InputView == nullptr)
         return;
     m_InputView->firstResponder = true;
-    GetEngineModules().platform.showSystemKeyboard(m_InputView->frame);
+    GetSystemKeyboard().Show(m_InputView->frame);
     const KeyboardShowInfo info = SystemKeyboardShowInfo();
     KeyboardDidShow(&info);
 }
@@ -222,7 +222,7 @@ void KeyboardDelegate::ResignFirstResponder()
     if (m_InputView == nullptr || !m_InputView->firstResponder)
         return;
     m_InputView->firstResponder = false;
-    GetEngineModules().platform.hideSystemKeyboard();
+    GetSystemKeyboard().Hide();
 }
 
 // ---- The process's keyboard ----

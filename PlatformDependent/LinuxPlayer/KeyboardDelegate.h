@@ -45,10 +45,10 @@ struct KeyboardShowInfo {
     int deviceOrientation = 1;
 };
 
-// The system keyboard is brought up when a text view becomes the first
-// responder and taken down when it resigns, through the system-keyboard
-// entries of the engine's platform module. The SDL window installs text input
-// there; headless, typing comes only from calls of KeyboardDelegate::InsertText.
+// The system keyboard (SystemKeyboard.h) is brought up when a text view
+// becomes the first responder and taken down when it resigns. The SDL window
+// installs text input there; headless, typing comes only from calls of
+// KeyboardDelegate::InsertText.
 // The keyboard reports itself shown at once.
 
 // Height of the system keyboard's stand-in, view points.

@@ -1,10 +1,8 @@
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
-#include "PlatformDependent/LinuxPlayer/GlesSurface.h"
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 
 namespace Velto {
 
@@ -83,27 +81,11 @@ bool LinuxPlatformServices::SavePreferences()
     return SavePlayerPrefs();
 }
 
-namespace {
-
-// What the surface asks of the shell, until the shell installs its answers:
-// the current context's extensions and glFinish; the rest as the null module.
-PlatformModule MakeLinuxPlatformModule()
-{
-    PlatformModule platform;
-    platform.implementation = "Linux player";
-    platform.hasGLExtension = &HasCurrentContextGLExtension;
-    platform.finishRenderingOnDevice = &FinishCurrentContext;
-    return platform;
-}
-
-} // namespace
-
 void InstallLinuxPlatformServices()
 {
     static LinuxPlatformServices services;
     SetPlatformServices(&services);
     SetPlatformFacts(&GetLinuxPlatformFacts());
-    InstallPlatformModule(MakeLinuxPlatformModule());
 }
 
 } // namespace Velto

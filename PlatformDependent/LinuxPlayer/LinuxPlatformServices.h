@@ -27,10 +27,9 @@ public:
     bool SavePreferences() override;
 };
 
-// Installs one process-wide LinuxPlatformServices with SetPlatformServices.
-// Installs these services, the platform facts (LinuxPlatformFacts: touches,
-// sensors, the on-screen keyboard, URL opening) and the platform module of the
-// engine's module record.
+// Installs one process-wide LinuxPlatformServices with SetPlatformServices,
+// and the platform facts (LinuxPlatformFacts: touches, sensors, the on-screen
+// keyboard, URL opening).
 void InstallLinuxPlatformServices();
 
 } // namespace Velto

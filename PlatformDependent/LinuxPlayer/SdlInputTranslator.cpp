@@ -1,9 +1,9 @@
 #include "PlatformDependent/LinuxPlayer/SdlInputTranslator.h"
 
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/SystemKeyboard.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <SDL2/SDL.h>
@@ -45,21 +45,22 @@ float StickValue(int16_t raw)
     return std::fabs(value) < kStickDeadZone ? 0.0f : value;
 }
 
-void StartTextInput(const Rectf& inputFrame)
-{
-    SDL_Rect rect;
-    rect.x = static_cast<int>(inputFrame.x);
-    rect.y = static_cast<int>(inputFrame.y);
-    rect.w = static_cast<int>(inputFrame.width);
-    rect.h = static_cast<int>(inputFrame.height);
-    SDL_SetTextInputRect(&rect);
-    SDL_StartTextInput();
-}
-
-void StopTextInput()
-{
-    SDL_StopTextInput();
-}
+// SDL text input as the system keyboard: typing arrives as SDL_TEXTINPUT
+// events while it is shown.
+class SdlSystemKeyboard final : public SystemKeyboard {
+public:
+    void Show(const Rectf& inputFrame) override
+    {
+        SDL_Rect rect;
+        rect.x = static_cast<int>(inputFrame.x);
+        rect.y = static_cast<int>(inputFrame.y);
+        rect.w = static_cast<int>(inputFrame.width);
+        rect.h = static_cast<int>(inputFrame.height);
+        SDL_SetTextInputRect(&rect);
+        SDL_StartTextInput();
+    }
+    void Hide() override { SDL_StopTextInput(); }
+};
 
 } // namespace
 
@@ -76,10 +77,8 @@ SdlInputTranslator::~SdlInputTranslator()
 
 void SdlInputTranslator::InstallSystemKeyboard()
 {
-    PlatformModule platform = GetEngineModules().platform;
-    platform.showSystemKeyboard = &StartTextInput;
-    platform.hideSystemKeyboard = &StopTextInput;
-    InstallPlatformModule(platform);
+    static SdlSystemKeyboard keyboard;
+    SetSystemKeyboard(&keyboard);
     // SDL turns text input on with the video system; typing starts only when
     // a text view asks for it.
     SDL_StopTextInput();

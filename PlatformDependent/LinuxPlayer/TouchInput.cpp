@@ -1,7 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/GUI/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -16,11 +16,27 @@ namespace {
 // Buttons 0-2 of the emulated mouse; the GUI hears about buttons 0 and 1.
 constexpr int kEmulatedMouseButtons = 3;
 constexpr int kGUIMouseButtons = 2;
+// A frame queues at most a move or drag and a press or release of each GUI button.
+constexpr size_t kMaxGUIMouseEventsPerFrame = 1 + kGUIMouseButtons;
 
 struct MouseEmulation {
     int lastActiveCount = 0;
     Vector2f lastAveragePosition{0.0f, 0.0f};
     std::array<bool, kGUIMouseButtons> lastGUIButtonState{};
+    std::array<InputEvent, kMaxGUIMouseEventsPerFrame> queuedGUIEvents;
+    size_t queuedGUIEventCount = 0;
+};
+
+// The mouse emulated from one frame's touches.
+struct TouchMouse {
+    // Touches down: button k is held while more than k are.
+    int activeCount = 0;
+    // False when no touch was updated this frame: the position stays and the
+    // mouse does not move.
+    bool updated = false;
+    Vector2f position{0.0f, 0.0f};   // average of the frame's touches, pixels from the bottom left
+    Vector2f delta{0.0f, 0.0f};      // movement since the last update, pixels
+    int clickCount = 1;              // the GUI's click count
 };
 
 struct TouchInputState {
@@ -156,33 +172,9 @@ void CancelStaleTouches(std::span<const PlatformTouch> allTouches)
 
 // ---- Mouse emulation ----
 
-void UpdateMouseButtons(InputManager& input, int activeCount)
+bool IsHeld(const TouchMouse& mouse, int button)
 {
-    for (int k = 0; k < kEmulatedMouseButtons; ++k) {
-        if (k < activeCount)
-            input.SetKeyState(kFirstMouseButtonKey + k, true);
-        else if (k < g_Input.mouse.lastActiveCount)
-            input.SetKeyState(kFirstMouseButtonKey + k, false);
-    }
-    g_Input.mouse.lastActiveCount = activeCount;
-}
-
-void UpdateMousePosition(InputManager& input)
-{
-    const int count = GetTouchCount();
-    if (count <= 0)
-        return;
-    Vector2f sum(0.0f, 0.0f);
-    for (int i = 0; i < count; ++i) {
-        Touch touch;
-        if (GetTouch(i, touch))
-            sum += touch.position;
-    }
-    const Vector2f average = sum / static_cast<float>(count);
-    const Vector2f delta = average - g_Input.mouse.lastAveragePosition;
-    input.SetMousePosition(average);
-    input.SetMouseDelta(Vector3f(delta.x, delta.y, 0.0f));
-    g_Input.mouse.lastAveragePosition = average;
+    return button < mouse.activeCount;
 }
 
 // The largest tap count among the first activeCount touches of the frame, at least 1.
@@ -197,39 +189,87 @@ int GUIClickCount(int activeCount)
     return clickCount;
 }
 
-void QueueGUIMouseEvents(const InputManager& input, int activeCount)
+// The frame's touches as a mouse at their average position; without touches
+// in the frame it stays where it was.
+TouchMouse MakeTouchMouse()
 {
-    TouchGUIEvent event;
-    const Vector2f& mouse = input.GetMousePosition();
-    event.mousePosition = Vector2f(mouse.x, ScreenHeight() - mouse.y);
-    event.pressure = 1.0f;
-    event.clickCount = GUIClickCount(activeCount);
+    TouchMouse mouse;
+    mouse.activeCount = GetActiveTouchCount();
+    mouse.position = g_Input.mouse.lastAveragePosition;
+    mouse.clickCount = GUIClickCount(mouse.activeCount);
+    const int count = GetTouchCount();
+    if (count <= 0)
+        return mouse;
+    Vector2f sum(0.0f, 0.0f);
+    for (int i = 0; i < count; ++i) {
+        Touch touch;
+        if (GetTouch(i, touch))
+            sum += touch.position;
+    }
+    const Vector2f average = sum / static_cast<float>(count);
+    mouse.updated = true;
+    mouse.delta = average - g_Input.mouse.lastAveragePosition;
+    mouse.position = average;
+    return mouse;
+}
 
-    const Vector3f& delta = input.GetMouseDelta();
-    if (delta.x * delta.x + delta.y * delta.y + delta.z * delta.z > 1e-6f) {
-        TouchGUIEvent move = event;
-        move.type = kTouchGUIMouseMove;
+// Buttons change only where the touches changed them: a button released
+// earlier is not released again.
+void FeedInputManager(InputManager& input, const TouchMouse& mouse)
+{
+    for (int k = 0; k < kEmulatedMouseButtons; ++k) {
+        if (IsHeld(mouse, k))
+            input.SetKeyState(kFirstMouseButtonKey + k, true);
+        else if (k < g_Input.mouse.lastActiveCount)
+            input.SetKeyState(kFirstMouseButtonKey + k, false);
+    }
+    if (!mouse.updated)
+        return;
+    input.SetMousePosition(mouse.position);
+    input.SetMouseDelta(Vector3f(mouse.delta.x, mouse.delta.y, 0.0f));
+}
+
+void QueueGUIMouseEvent(const InputEvent& event)
+{
+    g_Input.mouse.queuedGUIEvents[g_Input.mouse.queuedGUIEventCount++] = event;
+    if (GUIEventManager* const manager = GetGUIEventManager())
+        manager->QueueEvent(event);
+}
+
+// A move (a drag while button 0 or 1 is held) when the mouse moved, then a
+// press or release of each GUI button whose state changed. GUI positions are
+// measured from the top.
+void QueueGUIMouseEvents(const TouchMouse& mouse)
+{
+    InputEvent event;
+    event.mousePosition = Vector2f(mouse.position.x, ScreenHeight() - mouse.position.y);
+    event.pressure = 1.0f;
+    event.clickCount = mouse.clickCount;
+
+    if (mouse.delta.x * mouse.delta.x + mouse.delta.y * mouse.delta.y > 1e-6f) {
+        InputEvent move = event;
+        move.type = kEventPointerMove;
         move.button = 0;
-        if (input.GetKey(kFirstMouseButtonKey)) {
-            move.type = kTouchGUIMouseDrag;
+        if (IsHeld(mouse, 0)) {
+            move.type = kEventPointerDrag;
             move.button = 0;
         }
-        if (input.GetKey(kFirstMouseButtonKey + 1)) {
-            move.type = kTouchGUIMouseDrag;
+        if (IsHeld(mouse, 1)) {
+            move.type = kEventPointerDrag;
             move.button = 1;
         }
-        GetEngineModules().gui.queueGUIEvent(move);
+        QueueGUIMouseEvent(move);
     }
 
     for (int button = 0; button < kGUIMouseButtons; ++button) {
-        const bool held = input.GetKey(kFirstMouseButtonKey + button);
+        const bool held = IsHeld(mouse, button);
         bool& lastSent = g_Input.mouse.lastGUIButtonState[static_cast<size_t>(button)];
         if (held == lastSent)
             continue;
-        TouchGUIEvent press = event;
-        press.type = held ? kTouchGUIMouseDown : kTouchGUIMouseUp;
+        InputEvent press = event;
+        press.type = held ? kEventPointerDown : kEventPointerUp;
         press.button = button;
-        GetEngineModules().gui.queueGUIEvent(press);
+        QueueGUIMouseEvent(press);
         lastSent = held;
     }
 }
@@ -302,13 +342,20 @@ void FlushTouchInput()
 
 void UpdateMouseFromTouches()
 {
+    g_Input.mouse.queuedGUIEventCount = 0;
     InputManager* const input = GetInputManager();
     if (input == nullptr)
         return;
-    const int activeCount = GetActiveTouchCount();
-    UpdateMouseButtons(*input, activeCount);
-    UpdateMousePosition(*input);
-    QueueGUIMouseEvents(*input, activeCount);
+    const TouchMouse mouse = MakeTouchMouse();
+    FeedInputManager(*input, mouse);
+    QueueGUIMouseEvents(mouse);
+    g_Input.mouse.lastActiveCount = mouse.activeCount;
+    g_Input.mouse.lastAveragePosition = mouse.position;
+}
+
+std::span<const InputEvent> GetQueuedGUIMouseEvents()
+{
+    return std::span<const InputEvent>(g_Input.mouse.queuedGUIEvents.data(), g_Input.mouse.queuedGUIEventCount);
 }
 
 int GetTouchCount()

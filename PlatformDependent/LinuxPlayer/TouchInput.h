@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Input/Touch.h"
 #include "Runtime/Utilities/Vector2.h"
 #include "Runtime/Utilities/Vector3.h"
@@ -9,10 +10,12 @@
 
 // The platform's per-frame input from touches and the accelerometer: a table
 // of 16 touch slots that scripts read, the current acceleration, the device
-// orientation, and a mouse emulated from the touches (buttons 0-2 are key
-// codes 323-325 of the input manager) with GUI mouse events. Touch events
-// arrive between frames; FlushTouchInput runs once per frame just before the
-// player loop. Main thread only.
+// orientation, and a mouse emulated from the touches. The emulated mouse is
+// made once per frame from the touch table and fed from there to both of its
+// readers: the input manager's mouse (buttons 0-2 are key codes 323-325) and
+// the GUI event queue's mouse events. Touch events arrive between frames;
+// FlushTouchInput runs once per frame just before the player loop. Main
+// thread only.
 namespace Velto {
 
 inline constexpr int kTouchSlotCount = 16;
@@ -55,9 +58,13 @@ void ProcessTouches(std::span<const PlatformTouch> changedTouches, std::span<con
 // untouched fingers stationary, advances the input frame and updates the
 // emulated mouse.
 void FlushTouchInput();
-// Mouse buttons, position and movement from the touches, and the GUI mouse
-// events (through the GUI module of the engine's module record).
+// Makes the emulated mouse from the frame's touches and hands it to the input
+// manager (buttons, position, movement) and to the GUI event queue (mouse
+// events). Nothing without an input manager.
 void UpdateMouseFromTouches();
+// The GUI mouse events the latest UpdateMouseFromTouches queued, in order (for
+// inspection).
+std::span<const InputEvent> GetQueuedGUIMouseEvents();
 
 // ---- Reading ----
 // Touches updated in the latest input frame.

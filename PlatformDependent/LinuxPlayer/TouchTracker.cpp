@@ -4,8 +4,6 @@
 
 namespace Velto {
 
-TouchTracker::TouchTracker(TouchSink sink) : m_Sink(sink) {}
-
 TouchTracker::TrackedTouch* TouchTracker::Find(const TouchSourceKey& source)
 {
     const auto it = std::find_if(m_Touches.begin(), m_Touches.end(),
@@ -89,13 +87,13 @@ void TouchTracker::Change(TrackedTouch& tracked, int32_t phase, const Vector2f& 
     m_AllTouches.clear();
     for (const TrackedTouch& other : m_Touches)
         m_AllTouches.push_back(other.touch);
-    const PlatformTouch changed = touch;
+    m_LastChanged = touch;
     if (phase == kTouchEnded || phase == kTouchCancelled) {
         const uint64_t identity = touch.identity;
         std::erase_if(m_Touches, [identity](const TrackedTouch& other) { return other.touch.identity == identity; });
     }
-    if (m_Sink != nullptr)
-        m_Sink(std::span<const PlatformTouch>(&changed, 1), m_AllTouches);
+    ++m_EventCount;
+    ProcessTouches(std::span<const PlatformTouch>(&m_LastChanged, 1), m_AllTouches);
 }
 
 } // namespace Velto

@@ -18,8 +18,8 @@ struct TouchSourceKey {
 // The platform's touch objects on Linux: turns presses, drags and releases of
 // fingers and the mouse into platform touches with stable identities, previous
 // locations, time stamps and tap counts, and hands every change to the touch
-// table as one event (the changed touch and the complete set of touches on the
-// screen). Main thread only.
+// table as one event (ProcessTouches: the changed touch and the complete set
+// of touches on the screen). Main thread only.
 //
 // Tap count: a touch that begins at most kTapInterval seconds after the last
 // touch ended, and at most kTapDistance view points from where that touch
@@ -27,14 +27,8 @@ struct TouchSourceKey {
 // touch is no tap. The count is fixed when the touch begins.
 class TouchTracker {
 public:
-    using TouchSink = void (*)(std::span<const PlatformTouch> changedTouches,
-                               std::span<const PlatformTouch> allTouches);
-
     static constexpr double kTapInterval = 0.3;    // seconds
     static constexpr float kTapDistance = 20.0f;   // view points
-
-    // The sink receives every event; by default the touch table's ProcessTouches.
-    explicit TouchTracker(TouchSink sink = &ProcessTouches);
 
     // Locations are view points with the origin top-left; time stamps seconds.
     // A begin for a finger already down cancels the old touch first; the other
@@ -50,6 +44,12 @@ public:
     bool IsDown(const TouchSourceKey& source) const;
     size_t GetDownCount() const { return m_Touches.size(); }
 
+    // For inspection: the events handed to the touch table so far, and the
+    // last one's changed touch and complete set (valid until the next call).
+    uint64_t GetEventCount() const { return m_EventCount; }
+    const PlatformTouch& GetLastChanged() const { return m_LastChanged; }
+    std::span<const PlatformTouch> GetLastCompleteSet() const { return m_AllTouches; }
+
 private:
     struct TrackedTouch {
         TouchSourceKey source;
@@ -61,9 +61,10 @@ private:
     void Change(TrackedTouch& tracked, int32_t phase, const Vector2f& location, double timestamp);
     int32_t CountTap(const Vector2f& location, double timestamp) const;
 
-    TouchSink m_Sink;
     std::vector<TrackedTouch> m_Touches;   // fingers down, in the order they began
-    std::vector<PlatformTouch> m_AllTouches;   // scratch for the complete set
+    std::vector<PlatformTouch> m_AllTouches;   // the complete set of the last event
+    PlatformTouch m_LastChanged;
+    uint64_t m_EventCount = 0;
     uint64_t m_NextIdentity = 1;
     // The touch that ended last, for tap counting.
     bool m_HasLastTap = false;

@@ -81,22 +81,6 @@ void InstallGUIModule(const GUIModule& module)
     VELTO_KEEP_ENTRY(slot, queueGUIEvent, "GUI");
 }
 
-void InstallPlatformModule(const PlatformModule& module)
-{
-    PlatformModule& slot = Modules().platform = module;
-    VELTO_KEEP_ENTRY(slot, showSystemKeyboard, "platform");
-    VELTO_KEEP_ENTRY(slot, hideSystemKeyboard, "platform");
-    VELTO_KEEP_ENTRY(slot, hasGLExtension, "platform");
-    VELTO_KEEP_ENTRY(slot, getMSAASampleCount, "platform");
-    VELTO_KEEP_ENTRY(slot, setScreenScale, "platform");
-    VELTO_KEEP_ENTRY(slot, use32BitDisplayBuffer, "platform");
-    VELTO_KEEP_ENTRY(slot, getTargetResolution, "platform");
-    VELTO_KEEP_ENTRY(slot, isScreenshotPending, "platform");
-    VELTO_KEEP_ENTRY(slot, captureScreenshotNow, "platform");
-    VELTO_KEEP_ENTRY(slot, finishRenderingOnDevice, "platform");
-    VELTO_KEEP_ENTRY(slot, isPresentationSuppressed, "platform");
-}
-
 #undef VELTO_KEEP_ENTRY
 
 void InstallEngineModules(const EngineModules& modules)
@@ -106,7 +90,6 @@ void InstallEngineModules(const EngineModules& modules)
     InstallParticlesModule(modules.particles);
     InstallSkinningModule(modules.skinning);
     InstallGUIModule(modules.gui);
-    InstallPlatformModule(modules.platform);
 }
 
 void ResetEngineModules()
@@ -125,7 +108,6 @@ std::vector<std::string> DescribeNullEngineModules()
         {modules.particles.implementation, "particles (null particles module)"},
         {modules.skinning.implementation, "skinned meshes (null skinning module)"},
         {modules.gui.implementation, "the GUI and text meshes (null GUI module)", modules.gui.notBuiltYet},
-        {modules.platform.implementation, "the system keyboard and the shell's surface answers (null platform module)"},
     };
     std::vector<std::string> result;
     for (const ModuleLine& line : lines) {

@@ -1,5 +1,4 @@
 #pragma once
-#include "Runtime/Utilities/Rect.h"
 #include "Runtime/Utilities/Vector2.h"
 #include "Runtime/Utilities/Vector3.h"
 
@@ -98,50 +97,12 @@ struct GUIModule {
     void (*queueGUIEvent)(const TouchGUIEvent& event) = [](const TouchGUIEvent&) {};
 };
 
-// What the platform layer's own code (the on-screen keyboard and the
-// surface) asks of the SDL input translator and the shell. The shell fills
-// these in at start-up on top of the platform's answers; the device facts the
-// engine asks of the platform are PlatformFacts.
-struct PlatformModule {
-    const char* implementation = nullptr;
-    // ---- System keyboard ----
-    // Brought up when a text view becomes the first responder (inputFrame:
-    // the frame of the view taking the typing, view points) and taken down
-    // when it resigns; the null keyboard types only what the player's own
-    // calls insert.
-    void (*showSystemKeyboard)(const Rectf& inputFrame) = [](const Rectf&) {};
-    void (*hideSystemKeyboard)() = [] {};
-    // ---- Drawing surface ----
-    // Extension test of the graphics capabilities; the null implementation
-    // knows none.
-    bool (*hasGLExtension)(const char* name) = [](const char*) { return false; };
-    // Multisample count the quality settings want (0 during start-up).
-    int (*getMSAASampleCount)() = [] { return 0; };
-    // Records the content scale a surface rebuild used.
-    void (*setScreenScale)(float scale) = [](float) {};
-    // Whether the display buffer has 32 bits, given the colour format the
-    // shell chose (true: RGBA8); the null implementation keeps that choice.
-    bool (*use32BitDisplayBuffer)(bool shellChose32Bit) = [](bool shellChose32Bit) { return shellChose32Bit; };
-    // The player settings' target resolution (0: native scale).
-    int (*getTargetResolution)() = [] { return 0; };
-    // Pending screenshot: asked before every present; the capture runs with
-    // the main framebuffer bound.
-    bool (*isScreenshotPending)() = [] { return false; };
-    void (*captureScreenshotNow)() = [] {};
-    // Waits until the graphics device has finished rendering.
-    void (*finishRenderingOnDevice)() = [] {};
-    // True while the shell renders the catch-up frames of a rotation; nothing
-    // is presented then.
-    bool (*isPresentationSuppressed)() = [] { return false; };
-};
-
 struct EngineModules {
     GraphicsModule graphics;
     RenderingModule rendering;
     ParticlesModule particles;
     SkinningModule skinning;
     GUIModule gui;
-    PlatformModule platform;
 };
 
 const EngineModules& GetEngineModules();
@@ -154,7 +115,6 @@ void InstallRenderingModule(const RenderingModule& module);
 void InstallParticlesModule(const ParticlesModule& module);
 void InstallSkinningModule(const SkinningModule& module);
 void InstallGUIModule(const GUIModule& module);
-void InstallPlatformModule(const PlatformModule& module);
 
 // Every module at once (each checked as by its own installation).
 void InstallEngineModules(const EngineModules& modules);

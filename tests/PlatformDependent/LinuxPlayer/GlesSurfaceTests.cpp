@@ -63,7 +63,6 @@ protected:
     void SetUp() override
     {
         ResetSurfaceHookState();
-        InstallPlatformModule(MakeTestSurfaceModule());
         m_Context = CreateHeadlessGlesContext(GetParam());
         ASSERT_NE(m_Context, nullptr);
         ProbeFramebufferExtensions();
@@ -71,12 +70,11 @@ protected:
     void TearDown() override
     {
         SetMainGlesSurface(nullptr, nullptr);
-        InstallPlatformModule(m_PreviousPlatform);
         DefaultFramebuffer = -1;
         ResetSurfaceHookState();
     }
 
-    const PlatformModule m_PreviousPlatform = GetEngineModules().platform;
+    const ScopedTestSurfaceHost m_Host;
 
     int Api() const { return m_Context->GetApi(); }
     void DrawFrame(const GlesSurface& surface) const

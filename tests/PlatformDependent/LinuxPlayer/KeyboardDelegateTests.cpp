@@ -1,7 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
 
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "PlatformDependent/LinuxPlayer/SystemKeyboard.h"
 #include "Runtime/Misc/ScreenManager.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,12 @@ std::string& SystemKeyboardCalls()
     return calls;
 }
 
+class RecordingSystemKeyboard final : public SystemKeyboard {
+public:
+    void Show(const Rectf&) override { SystemKeyboardCalls() += 's'; }
+    void Hide() override { SystemKeyboardCalls() += 'h'; }
+};
+
 // A 320 x 480 point view; the system keyboard records its calls.
 class KeyboardDelegateTests : public testing::Test {
 protected:
@@ -27,21 +33,19 @@ protected:
         GetScreenManager()->SetScreenSize(640, 960);
         SetScreenScale(2.0f);
         SystemKeyboardCalls().clear();
-        PlatformModule platform = m_PreviousPlatform;
-        platform.showSystemKeyboard = [](const Rectf&) { SystemKeyboardCalls() += 's'; };
-        platform.hideSystemKeyboard = [] { SystemKeyboardCalls() += 'h'; };
-        InstallPlatformModule(platform);
+        SetSystemKeyboard(&m_SystemKeyboard);
     }
     ~KeyboardDelegateTests() override
     {
         DestroyKeyboardDelegate();
-        InstallPlatformModule(m_PreviousPlatform);
+        SetSystemKeyboard(m_PreviousSystemKeyboard);
         SetScreenScale(1.0f);
         DestroyScreenManager();
     }
     static KeyboardDelegate& Keyboard() { return *GetKeyboardDelegate(); }
 
-    const PlatformModule m_PreviousPlatform = GetEngineModules().platform;
+    SystemKeyboard* const m_PreviousSystemKeyboard = &GetSystemKeyboard();
+    RecordingSystemKeyboard m_SystemKeyboard;
 };
 
 TEST_F(KeyboardDelegateTests, OpenTypeAndFinishAsScriptsDo)

@@ -36,8 +36,7 @@ TEST(SdlWindowTests, WindowStartsDrawsAndPresentsWithoutGLErrors)
         SCOPED_TRACE(c.name);
         ConsoleCapture console;
         ResetSurfaceHookState();
-        const PlatformModule previousPlatform = GetEngineModules().platform;
-        InstallPlatformModule(MakeTestSurfaceModule());
+        const ScopedTestSurfaceHost host;
         SdlWindowSettings settings;
         settings.width = 64;
         settings.height = 48;
@@ -80,7 +79,6 @@ TEST(SdlWindowTests, WindowStartsDrawsAndPresentsWithoutGLErrors)
 
         // The discard on framebuffer 0 used the names framebuffer 0 accepts.
         EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
-        InstallPlatformModule(previousPlatform);
         DefaultFramebuffer = -1;
     }
 }

@@ -18,22 +18,6 @@ void (*g_RealDiscard)(GlesFramebufferFunctions::Enum, GlesFramebufferFunctions::
 int g_ResolveWidth = 0;
 int g_ResolveHeight = 0;
 
-bool HasExtensionHook(const char* name)
-{
-    const auto& injected = g_State.injectedExtensions;
-    if (std::find(injected.begin(), injected.end(), name) != injected.end())
-        return true;
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions != nullptr && std::strstr(extensions, name) != nullptr;
-}
-
-void CaptureScreenshotHook()
-{
-    ++g_State.screenshotCalls;
-    g_State.screenshotFramebuffer = BoundFramebuffer();
-    g_State.screenshotPixels = ReadPixels(g_State.screenshotWidth, g_State.screenshotHeight);
-}
-
 void RecordingDiscard(GlesFramebufferFunctions::Enum target, GlesFramebufferFunctions::Sizei count,
                       const GlesFramebufferFunctions::Enum* attachments)
 {
@@ -70,24 +54,52 @@ void ResetSurfaceHookState()
     g_State = SurfaceHookState{};
 }
 
-PlatformModule MakeTestSurfaceModule()
+bool TestSurfaceHost::HasGLExtension(const char* name) const
 {
-    PlatformModule platform = GetEngineModules().platform;
-    platform.hasGLExtension = &HasExtensionHook;
-    platform.getMSAASampleCount = [] { return g_State.msaaSampleCount; };
-    platform.setScreenScale = [](float scale) {
-        ++g_State.screenScaleCalls;
-        g_State.lastScreenScale = scale;
-    };
-    platform.getTargetResolution = [] { return g_State.targetResolution; };
-    platform.isScreenshotPending = [] { return g_State.screenshotPending; };
-    platform.captureScreenshotNow = &CaptureScreenshotHook;
-    platform.finishRenderingOnDevice = [] {
-        ++g_State.finishCalls;
-        glFinish();
-    };
-    platform.isPresentationSuppressed = [] { return g_State.suppressPresentation; };
-    return platform;
+    const auto& injected = g_State.injectedExtensions;
+    if (std::find(injected.begin(), injected.end(), name) != injected.end())
+        return true;
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    return extensions != nullptr && std::strstr(extensions, name) != nullptr;
+}
+
+int TestSurfaceHost::GetMSAASampleCount() const
+{
+    return g_State.msaaSampleCount;
+}
+
+int TestSurfaceHost::GetTargetResolution() const
+{
+    return g_State.targetResolution;
+}
+
+void TestSurfaceHost::SetScreenScale(float scale)
+{
+    ++g_State.screenScaleCalls;
+    g_State.lastScreenScale = scale;
+}
+
+bool TestSurfaceHost::IsScreenshotPending() const
+{
+    return g_State.screenshotPending;
+}
+
+void TestSurfaceHost::CaptureScreenshotNow()
+{
+    ++g_State.screenshotCalls;
+    g_State.screenshotFramebuffer = BoundFramebuffer();
+    g_State.screenshotPixels = ReadPixels(g_State.screenshotWidth, g_State.screenshotHeight);
+}
+
+void TestSurfaceHost::FinishRenderingOnDevice()
+{
+    ++g_State.finishCalls;
+    glFinish();
+}
+
+bool TestSurfaceHost::IsPresentationSuppressed() const
+{
+    return g_State.suppressPresentation;
 }
 
 InjectedCapsContext::InjectedCapsContext(GlesContext& real, bool offerMultisample) : m_Real(real)

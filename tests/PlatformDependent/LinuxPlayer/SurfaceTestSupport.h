@@ -1,7 +1,7 @@
 #pragma once
 #include "PlatformDependent/LinuxPlayer/GlesContext.h"
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "PlatformDependent/LinuxPlayer/GlesSurfaceHost.h"
 
 #include <cstdint>
 #include <string>
@@ -9,9 +9,8 @@
 
 namespace Velto::Testing {
 
-// What the test surface entries answer and what they saw. The entries are
-// plain function pointers, so they share this one record;
-// ResetSurfaceHookState clears it.
+// What the test surface host answers and what it saw, in one record that
+// ResetSurfaceHookState clears.
 struct SurfaceHookState {
     std::vector<std::string> injectedExtensions;   // reported on top of the context's own
     int msaaSampleCount = 0;
@@ -32,9 +31,33 @@ struct SurfaceHookState {
 
 SurfaceHookState& HookState();
 void ResetSurfaceHookState();
-// The platform module installed now, with drawing-surface entries reading
-// and writing HookState().
-PlatformModule MakeTestSurfaceModule();
+// The surface's host for tests: answers from HookState() and records its calls
+// there; the extensions are the current context's plus the injected ones.
+class TestSurfaceHost final : public GlesSurfaceHost {
+public:
+    bool HasGLExtension(const char* name) const override;
+    int GetMSAASampleCount() const override;
+    bool Use32BitDisplayBuffer(bool shellChose32Bit) const override { return shellChose32Bit; }
+    int GetTargetResolution() const override;
+    void SetScreenScale(float scale) override;
+    bool IsScreenshotPending() const override;
+    void CaptureScreenshotNow() override;
+    void FinishRenderingOnDevice() override;
+    bool IsPresentationSuppressed() const override;
+};
+
+// Installs a TestSurfaceHost for its lifetime, then puts back the host it found.
+class ScopedTestSurfaceHost {
+public:
+    ScopedTestSurfaceHost() { SetGlesSurfaceHost(&m_Host); }
+    ~ScopedTestSurfaceHost() { SetGlesSurfaceHost(m_Previous); }
+    ScopedTestSurfaceHost(const ScopedTestSurfaceHost&) = delete;
+    ScopedTestSurfaceHost& operator=(const ScopedTestSurfaceHost&) = delete;
+
+private:
+    GlesSurfaceHost* const m_Previous = &GetGlesSurfaceHost();
+    TestSurfaceHost m_Host;
+};
 
 // One call of the discard entry point.
 struct DiscardCall {

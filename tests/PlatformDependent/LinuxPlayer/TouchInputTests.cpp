@@ -1,5 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 
+#include "Runtime/GUI/GUIEventManager.h"
 #include "Support/ConsoleCapture.h"
 #include "TouchTestSupport.h"
 
@@ -278,10 +279,17 @@ TEST_F(TouchInputTests, TheMouseFollowsTheAverageTouchAndQueuesGUIEvents)
     EXPECT_EQ(Input().GetMouseDelta(), Vector3f(20, 450, 0));
     // GUI positions are measured from the top: the view point again.
     ASSERT_EQ(GUIEvents().size(), 3u);
-    const TouchGUIEvent expected[] = {
-        {kTouchGUIMouseDrag, Vector2f(20, 30), 1, 1.0f, 3},
-        {kTouchGUIMouseDown, Vector2f(20, 30), 0, 1.0f, 3},
-        {kTouchGUIMouseDown, Vector2f(20, 30), 1, 1.0f, 3},
+    struct ExpectedEvent {
+        int32_t type;
+        Vector2f mousePosition;
+        int32_t button;
+        float pressure;
+        int32_t clickCount;
+    };
+    const ExpectedEvent expected[] = {
+        {kEventPointerDrag, Vector2f(20, 30), 1, 1.0f, 3},
+        {kEventPointerDown, Vector2f(20, 30), 0, 1.0f, 3},
+        {kEventPointerDown, Vector2f(20, 30), 1, 1.0f, 3},
     };
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -294,26 +302,57 @@ TEST_F(TouchInputTests, TheMouseFollowsTheAverageTouchAndQueuesGUIEvents)
     Input().EndFrame();
 
     // Both fingers lift: the frame still averages them; both buttons go up.
-    GUIEvents().clear();
     Deliver({Platform(1, kTouchEnded, Vector2f(10, 20), Vector2f(10, 20)), {1, 2}});
     Deliver({Platform(2, kTouchEnded, Vector2f(50, 20), Vector2f(30, 40)), {2}});
     FlushTouchInput();
     EXPECT_EQ(Input().GetMousePosition(), Vector2f(30, 460));
     ASSERT_EQ(GUIEvents().size(), 3u);
-    EXPECT_EQ(GUIEvents()[0].type, kTouchGUIMouseMove);
+    EXPECT_EQ(GUIEvents()[0].type, kEventPointerMove);
     EXPECT_EQ(GUIEvents()[0].clickCount, 1);
-    EXPECT_EQ(GUIEvents()[1].type, kTouchGUIMouseUp);
+    EXPECT_EQ(GUIEvents()[1].type, kEventPointerUp);
     EXPECT_EQ(GUIEvents()[1].button, 0);
-    EXPECT_EQ(GUIEvents()[2].type, kTouchGUIMouseUp);
+    EXPECT_EQ(GUIEvents()[2].type, kEventPointerUp);
     EXPECT_EQ(GUIEvents()[2].button, 1);
     Input().EndFrame();
 
     // No touches: the position stays and nothing is queued.
-    GUIEvents().clear();
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        FlushTouchInput();
+        EXPECT_EQ(Input().GetMousePosition(), Vector2f(30, 460));
+        EXPECT_TRUE(GUIEvents().empty());
+    }
+}
+
+// The GUI's mouse events go straight into the GUI event queue, in the form it
+// dispatches: no modifiers, character, key code, command name or delta. A
+// move only becomes the queue's last event; drags, presses and releases queue.
+TEST_F(TouchInputTests, TouchesReachTheGUIEventQueueAsMouseEvents)
+{
+    InitGUIEventManager();
+    Deliver({Platform(1, kTouchBegan, Vector2f(100, 200), Vector2f(100, 200), 0.0, 2), {1}});
+    FlushTouchInput();
+    const GUIEventManager& gui = *GetGUIEventManager();
+    EXPECT_EQ(gui.GetQueuedEventCount(), 2u);   // a drag to the touch, then the press
+    const InputEvent& last = gui.GetLastEvent();
+    EXPECT_EQ(last.type, kEventPointerDown);
+    EXPECT_EQ(last.mousePosition, Vector2f(100.0f, 200.0f));
+    EXPECT_EQ(last.delta, Vector2f(0.0f, 0.0f));
+    EXPECT_EQ(last.button, 0);
+    EXPECT_EQ(last.clickCount, 2);
+    EXPECT_EQ(last.pressure, 1.0f);
+    EXPECT_EQ(last.modifiers, 0);
+    EXPECT_EQ(last.character, 0);
+    EXPECT_EQ(last.keyCode, 0);
+    EXPECT_EQ(last.commandName, nullptr);
+    Input().EndFrame();
+
+    Deliver({Platform(1, kTouchEnded, Vector2f(100, 200), Vector2f(100, 200)), {1}});
     FlushTouchInput();
     FlushTouchInput();
-    EXPECT_EQ(Input().GetMousePosition(), Vector2f(30, 460));
-    EXPECT_TRUE(GUIEvents().empty());
+    EXPECT_EQ(gui.GetQueuedEventCount(), 3u);
+    EXPECT_EQ(gui.GetLastEvent().type, kEventPointerUp);
+    CleanupGUIEventManager();
 }
 
 TEST_F(TouchInputTests, AccelerationAndDeviceOrientation)

@@ -1,7 +1,6 @@
 #pragma once
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -14,8 +13,8 @@
 namespace Velto::Testing {
 
 // Touch input ready for a test: an input manager in its slot, a 320 x 480
-// pixel screen at scale 1, a reset touch table, and the GUI events the mouse
-// emulation queues collected in GUIEvents().
+// pixel screen at scale 1 and a reset touch table; GUIEvents() are the GUI
+// events the mouse emulation queued in the latest flush.
 class TouchInputTest : public testing::Test {
 protected:
     TouchInputTest()
@@ -25,28 +24,21 @@ protected:
         GetScreenManager()->SetScreenSize(320, 480);
         SetScreenScale(1.0f);
         ResetTouchInput();
-        GUIEvents().clear();
-        GUIModule gui;
-        gui.queueGUIEvent = [](const TouchGUIEvent& event) { GUIEvents().push_back(event); };
-        InstallGUIModule(gui);
     }
     ~TouchInputTest() override
     {
-        InstallPlatformModule(m_PreviousPlatform);
-        InstallGUIModule(GUIModule());
         DestroyScreenManager();
         SetManagerByIndex(kInputManagerSlot, nullptr);
         SetScreenScale(1.0f);
     }
 
-    static std::vector<TouchGUIEvent>& GUIEvents()
+    static std::vector<InputEvent> GUIEvents()
     {
-        static std::vector<TouchGUIEvent> events;
-        return events;
+        const std::span<const InputEvent> events = GetQueuedGUIMouseEvents();
+        return std::vector<InputEvent>(events.begin(), events.end());
     }
     InputManager& Input() { return *m_Input.Get(); }
 
-    const PlatformModule m_PreviousPlatform = GetEngineModules().platform;
     ObjectModelReady m_Ready;
     ScopedObject<InputManager> m_Input = ScopedObject<InputManager>::Create();
 };

@@ -7,30 +7,37 @@
 namespace Velto {
 namespace {
 
-struct RecordedEvent {
+// One event the tracker handed to the touch table.
+struct SentEvent {
     PlatformTouch changed;
     std::vector<PlatformTouch> all;
 };
 
-std::vector<RecordedEvent>& Recorded()
+SentEvent LastEventOf(const TouchTracker& tracker)
 {
-    static std::vector<RecordedEvent> events;
-    return events;
+    const std::span<const PlatformTouch> all = tracker.GetLastCompleteSet();
+    return {tracker.GetLastChanged(), std::vector<PlatformTouch>(all.begin(), all.end())};
 }
 
-void Record(std::span<const PlatformTouch> changed, std::span<const PlatformTouch> all)
-{
-    EXPECT_EQ(changed.size(), 1u);
-    Recorded().push_back({changed[0], std::vector<PlatformTouch>(all.begin(), all.end())});
-}
-
+// The tracker hands its events to the touch table, which starts empty.
 class TouchTrackerTests : public testing::Test {
 protected:
-    TouchTrackerTests() { Recorded().clear(); }
-    const RecordedEvent& Last() const { return Recorded().back(); }
+    TouchTrackerTests() { ResetTouchInput(); }
+    ~TouchTrackerTests() override { ResetTouchInput(); }
+    SentEvent Last() const { return LastEventOf(m_Tracker); }
 
-    TouchTracker m_Tracker{&Record};
+    TouchTracker m_Tracker;
 };
+
+// The touch table's slot holding the touch; null when none does.
+const TouchSlot* SlotOf(uint64_t identity)
+{
+    for (const TouchSlot& slot : GetTouchSlots()) {
+        if (slot.platformTouch == identity)
+            return &slot;
+    }
+    return nullptr;
+}
 
 constexpr TouchSourceKey kFingerA{7, 1};
 constexpr TouchSourceKey kFingerB{7, 2};
@@ -40,6 +47,7 @@ TEST_F(TouchTrackerTests, AFingerKeepsOneIdentityAndEveryEventCarriesTheComplete
     m_Tracker.Begin(kFingerA, Vector2f(10, 10), 1.0);
     const uint64_t a = Last().changed.identity;
     EXPECT_NE(a, 0u);
+    EXPECT_NE(SlotOf(a), nullptr);   // the touch table took it
     EXPECT_EQ(Last().changed.phase, kTouchBegan);
     EXPECT_EQ(Last().changed.previousLocation, Vector2f(10, 10));
     ASSERT_EQ(Last().all.size(), 1u);
@@ -79,14 +87,18 @@ TEST_F(TouchTrackerTests, FingersThatAreNotDownAreIgnoredAndABeginTwiceCancelsFi
     m_Tracker.End(kFingerA, Vector2f(1, 1), 0.0);
     m_Tracker.Cancel(kFingerA, 0.0);
     m_Tracker.Stationary(kFingerA, 0.0);
-    EXPECT_TRUE(Recorded().empty());
+    EXPECT_EQ(m_Tracker.GetEventCount(), 0u);
 
     m_Tracker.Begin(kFingerA, Vector2f(1, 1), 0.0);
     const uint64_t first = Last().changed.identity;
     m_Tracker.Begin(kFingerA, Vector2f(5, 5), 0.1);
-    ASSERT_EQ(Recorded().size(), 3u);
-    EXPECT_EQ(Recorded()[1].changed.identity, first);
-    EXPECT_EQ(Recorded()[1].changed.phase, kTouchCancelled);
+    ASSERT_EQ(m_Tracker.GetEventCount(), 3u);
+    // The second event cancelled the first touch: in the frame it began, the
+    // table holds the cancellation for the next frame.
+    const TouchSlot* firstSlot = SlotOf(first);
+    ASSERT_NE(firstSlot, nullptr);
+    EXPECT_EQ(firstSlot->pendingPhase, kTouchCancelled);
+    EXPECT_NE(Last().changed.identity, first);
     EXPECT_EQ(Last().changed.phase, kTouchBegan);
     EXPECT_EQ(m_Tracker.GetDownCount(), 1u);
 
@@ -118,16 +130,17 @@ TEST_F(TouchTrackerTests, TapsCountWhenCloseInTimeAndPlace)
     };
     for (const TapCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TouchTracker tracker(&Record);
+        ResetTouchInput();
+        TouchTracker tracker;
         const Vector2f place(100, 100);
         tracker.Begin(kFingerA, place, 10.0);
-        EXPECT_EQ(Recorded().back().changed.tapCount, 1);
+        EXPECT_EQ(tracker.GetLastChanged().tapCount, 1);
         if (c.lastCancelled)
             tracker.Cancel(kFingerA, 10.05);
         else
             tracker.End(kFingerA, place, 10.05);
         tracker.Begin(kFingerB, place + c.offset, 10.05 + c.gap);
-        EXPECT_EQ(Recorded().back().changed.tapCount, c.tapCount);
+        EXPECT_EQ(tracker.GetLastChanged().tapCount, c.tapCount);
     }
 }
 

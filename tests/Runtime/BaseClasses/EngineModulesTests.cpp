@@ -54,36 +54,6 @@ TEST_F(EngineModulesTests, UninstalledModulesAnswerThroughTheirNullImplementatio
     EXPECT_EQ(modules.rendering.getLightmapIndex(NeverLookedAt<Renderer>()), 255);
 }
 
-// Without a platform the platform code meets no system keyboard and a surface
-// with no extension, no multisampling, native scale, the format the shell
-// chose, no screenshot and nothing suppressed.
-TEST_F(EngineModulesTests, TheNullPlatformModuleServesThePlatformCodeWithoutAPlayer)
-{
-    const PlatformModule& platform = GetEngineModules().platform;
-    platform.showSystemKeyboard(Rectf(0.0f, 0.0f, 10.0f, 10.0f));
-    platform.hideSystemKeyboard();
-    EXPECT_FALSE(platform.hasGLExtension("GL_EXT_discard_framebuffer"));
-    EXPECT_EQ(platform.getMSAASampleCount(), 0);
-    platform.setScreenScale(2.0f);
-    EXPECT_TRUE(platform.use32BitDisplayBuffer(true));
-    EXPECT_FALSE(platform.use32BitDisplayBuffer(false));
-    EXPECT_EQ(platform.getTargetResolution(), 0);
-    EXPECT_FALSE(platform.isScreenshotPending());
-    platform.captureScreenshotNow();
-    platform.finishRenderingOnDevice();
-    EXPECT_FALSE(platform.isPresentationSuppressed());
-
-    // The shell's answers replace them entry by entry.
-    PlatformModule shell;
-    shell.implementation = "test shell";
-    shell.getMSAASampleCount = [] { return 4; };
-    shell.isPresentationSuppressed = [] { return true; };
-    InstallPlatformModule(shell);
-    EXPECT_EQ(GetEngineModules().platform.getMSAASampleCount(), 4);
-    EXPECT_TRUE(GetEngineModules().platform.isPresentationSuppressed());
-    EXPECT_EQ(GetEngineModules().platform.getTargetResolution(), 0);
-}
-
 TEST_F(EngineModulesTests, AnInstalledModuleServesItsCallsUntilItIsReset)
 {
     g_Calls = 0;
@@ -119,15 +89,12 @@ TEST_F(EngineModulesTests, ANullEntryIsRefusedAndKeepsTheNullImplementation)
 TEST_F(EngineModulesTests, TheNullModulesAreDescribedOneLineEach)
 {
     const std::vector<std::string> all = DescribeNullEngineModules();
-    ASSERT_EQ(all.size(), 6u);
+    ASSERT_EQ(all.size(), 5u);
     EXPECT_EQ(all.front(),
               "Not built yet: texture uploads, temporary render textures and lightmaps (null graphics module)");
     EXPECT_EQ(all[1], "Not built yet: drawing the scene: cameras, renderers, culling (null rendering module)");
-    EXPECT_EQ(all.back(), "Not built yet: the system keyboard and the shell's surface answers (null platform module)");
+    EXPECT_EQ(all.back(), "Not built yet: the GUI and text meshes (null GUI module)");
 
-    PlatformModule platform;
-    platform.implementation = "test platform";
-    InstallPlatformModule(platform);
     GraphicsModule graphics;
     graphics.implementation = "test graphics";
     InstallGraphicsModule(graphics);
