@@ -78,7 +78,6 @@ void InstallGUIModule(const GUIModule& module)
     VELTO_KEEP_ENTRY(slot, processQueuedGUIEvents, "GUI");
     VELTO_KEEP_ENTRY(slot, sendRepaintEvent, "GUI");
     VELTO_KEEP_ENTRY(slot, collectUnusedTextMeshes, "GUI");
-    VELTO_KEEP_ENTRY(slot, queueGUIEvent, "GUI");
 }
 
 #undef VELTO_KEEP_ENTRY

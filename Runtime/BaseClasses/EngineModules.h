@@ -1,6 +1,4 @@
 #pragma once
-#include "Runtime/Utilities/Vector2.h"
-#include "Runtime/Utilities/Vector3.h"
 
 #include <cstdint>
 #include <string>
@@ -18,24 +16,6 @@ class Renderer;
 // null implementation of its subsystem, whose calls do nothing and whose
 // queries answer "nothing there". Start-up logs one line for each module
 // still served by its null implementation. Main thread only.
-
-// GUI mouse event types made from touches.
-enum TouchGUIEventType : int {
-    kTouchGUIMouseDown = 0,
-    kTouchGUIMouseUp = 1,
-    kTouchGUIMouseMove = 2,
-    kTouchGUIMouseDrag = 3,
-};
-
-// One GUI mouse event made by the touch mouse emulation, in the form the GUI
-// event queue takes it.
-struct TouchGUIEvent {
-    int type = kTouchGUIMouseMove;   // TouchGUIEventType
-    Vector2f mousePosition{0.0f, 0.0f};   // pixels, y measured from the top
-    int button = 0;
-    float pressure = 1.0f;
-    int clickCount = 1;
-};
 
 // Graphics resources: texture uploads, the temporary render-texture pool and
 // the lightmaps of the scene.
@@ -92,9 +72,6 @@ struct GUIModule {
     void (*sendRepaintEvent)() = [] {};
     // Once per frame: frees the text meshes unused for a while.
     void (*collectUnusedTextMeshes)() = [] {};
-    // Queues a GUI mouse event made from touches for the GUI-event stage of
-    // the player loop (the null implementation drops it).
-    void (*queueGUIEvent)(const TouchGUIEvent& event) = [](const TouchGUIEvent&) {};
 };
 
 struct EngineModules {

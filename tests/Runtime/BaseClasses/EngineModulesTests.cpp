@@ -49,7 +49,6 @@ TEST_F(EngineModulesTests, UninstalledModulesAnswerThroughTheirNullImplementatio
     modules.gui.processQueuedGUIEvents();
     modules.gui.sendRepaintEvent();
     modules.gui.collectUnusedTextMeshes();
-    modules.gui.queueGUIEvent(TouchGUIEvent());
     EXPECT_EQ(modules.graphics.getLightmapCount(NeverLookedAt<LightmapSettings>()), 0);
     EXPECT_EQ(modules.rendering.getLightmapIndex(NeverLookedAt<Renderer>()), 255);
 }

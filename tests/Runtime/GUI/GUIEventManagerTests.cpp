@@ -347,26 +347,6 @@ TEST_F(GUIEventManagerTests, EventsQueuedDuringADispatchAreDispatchedInTheSameCa
     EXPECT_EQ(GetGUIEventManager()->GetQueuedEventCount(), 0u);
 }
 
-TEST_F(GUIEventManagerTests, TouchEventsGoThroughTheGUIModuleIntoTheQueue)
-{
-    InstallGUIDispatchModule();
-    TouchGUIEvent touch;
-    touch.type = kTouchGUIMouseDown;
-    touch.mousePosition = Vector2f(100.0f, 200.0f);
-    touch.clickCount = 2;
-    GetEngineModules().gui.queueGUIEvent(touch);
-    ResetEngineModules();
-    const InputEvent& queued = GetGUIEventManager()->GetLastEvent();
-    EXPECT_EQ(queued.type, kEventPointerDown);
-    EXPECT_EQ(queued.mousePosition, Vector2f(100.0f, 200.0f));
-    EXPECT_EQ(queued.clickCount, 2);
-    EXPECT_EQ(queued.pressure, 1.0f);
-    EXPECT_EQ(queued.modifiers, 0);
-    EXPECT_EQ(queued.keyCode, 0);
-    EXPECT_EQ(queued.commandName, nullptr);
-    EXPECT_EQ(GetGUIEventManager()->GetQueuedEventCount(), 1u);
-}
-
 // ---- Behaviours destroyed by another's OnGUI ----
 
 TEST_F(GUIEventManagerTests, ABehaviourDestroyedByAnothersOnGUIIsSkipped)
