@@ -6,6 +6,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/GfxDevice/Image.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -141,6 +143,24 @@ protected:
         Testing::ConsoleCapture capture;
         ASSERT_TRUE(StartContentScriptHost(DemoSource(), VELTO_DEMO_BUNDLE + "/Data", errors))
             << (errors.empty() ? "" : errors[0]);
+    }
+
+    // Each test reads files through a persistent manager of its own, whose
+    // instance IDs start afresh: the objects an earlier one loaded would
+    // answer for the next one's IDs. They go with their test (game objects
+    // with their components first).
+    void TearDown() override
+    {
+        std::vector<InstanceID> loaded;
+        FindInstanceIDsOfClass(ClassIDs::Object, &loaded, false);
+        std::erase_if(loaded, [](InstanceID instanceID) { return instanceID <= 0; });
+        for (const ClassID pass : {ClassIDs::GameObject, ClassIDs::Object}) {
+            for (const InstanceID instanceID : loaded) {
+                Object* const object = FindObjectInRegistry(instanceID);
+                if (object != nullptr && ObjectIsOfClass(object, pass))
+                    DestroyObjectImmediately(object, true);
+            }
+        }
     }
 };
 
