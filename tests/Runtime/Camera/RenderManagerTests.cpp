@@ -124,6 +124,21 @@ TEST_F(RenderManagerTests, CamerasRenderInDepthOrderAndEqualDepthsKeepTheirOrder
                                     "render second"}));
 }
 
+// Without recording steps the manager asks the cameras themselves: their
+// own depths order them, and one without a target texture is on-screen.
+TEST_F(RenderManagerTests, WithoutRecordingStepsTheCamerasOwnDepthsOrderThem)
+{
+    m_Manager->SetCameraRenderSteps(nullptr);
+    Camera& front = NewCamera("front", 0.0f);
+    Camera& back = NewCamera("back", 0.0f);
+    front.SetDepth(2.0f);
+    back.SetDepth(-1.0f);
+    m_Manager->AddCamera(front);
+    m_Manager->AddCamera(back);
+    EXPECT_EQ(m_Manager->GetOnscreenCameras(), (std::vector<InstanceID>{back.GetInstanceID(), front.GetInstanceID()}));
+    EXPECT_TRUE(m_Manager->GetOffscreenCameras().empty());
+}
+
 TEST_F(RenderManagerTests, OffscreenCamerasRenderBeforeOnscreenOnes)
 {
     Camera& screen = NewCamera("screen", -5.0f);
