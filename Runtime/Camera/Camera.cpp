@@ -5,12 +5,14 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -155,12 +157,8 @@ void Camera::ConvertLegacyClearFlags()
 {
     if (m_ClearFlags >= kCameraClearSkybox && m_ClearFlags <= kCameraClearNothing)
         return;
-    const CameraServices& services = GetCameraServices();
-    if (services.getCameraSkybox(*this) != nullptr && services.getRenderSettingsSkybox() != nullptr &&
-        !m_Orthographic) {
-        m_ClearFlags = kCameraClearSkybox;
-        return;
-    }
+    // An enabled Skybox component with the render settings' skybox on a
+    // perspective camera would make it 1, but that class is not registered.
     switch (m_ClearFlags) {
     case 256: m_ClearFlags = kCameraClearDepthOnly; break;
     case 16384:
@@ -511,7 +509,7 @@ int Camera::GetRenderingPath() const
 {
     int path = m_RenderingPath;
     if (path == kRenderPathUsePlayerSettings)
-        path = GetCameraServices().getDefaultRenderingPath();
+        path = GetCameraEnvironment().GetDefaultRenderingPath();
     if (path == kRenderPathForward || path == kRenderPathPrePass)
         return DeviceRunsForward() ? kRenderPathForward : kRenderPathVertexLit;
     return path;
@@ -554,7 +552,7 @@ void Camera::Render(int flags, Shader* replacementShader, const std::string& rep
     }
     m_CurrentTargetTexture = ResolveTargetTexture();
     if (extras && !explicitReplacement)
-        GetCameraServices().renderGUILayer(*this);
+        RenderCameraGUILayer(*this);
 
     Culler::SetRenderingInProgress(false);
     ClearIntermediateRendererList(m_IntermediateRenderers, 0);
@@ -603,7 +601,7 @@ bool Camera::NeedsScreenGrab(bool forced) const
 {
     if (forced || ResolveTargetTexture() != nullptr)
         return false;
-    if (GetCameraServices().getAntiAliasing() > 1 && GetGraphicsCaps().hasMultiSample)
+    if (GetCameraEnvironment().GetAntiAliasing() > 1 && GetGraphicsCaps().hasMultiSample)
         return true;
     return m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor;
 }
@@ -701,10 +699,10 @@ void Camera::SetupShaderParameters()
 
 Material* Camera::GetSkyboxMaterial()
 {
-    const CameraServices& services = GetCameraServices();
-    if (Material* own = services.getCameraSkybox(*this))
-        return own;
-    return services.getRenderSettingsSkybox();
+    // The Skybox component class is not registered, so no game object has
+    // one: the render settings' skybox is every camera's.
+    const RenderSettings* settings = GetRenderSettings();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
 }
 
 void Camera::RenderSkybox()
@@ -712,7 +710,7 @@ void Camera::RenderSkybox()
     if (m_ClearFlags != kCameraClearSkybox)
         return;
     if (Material* skybox = GetSkyboxMaterial())
-        GetCameraServices().renderSkybox(*skybox, *this);
+        Velto::RenderSkybox(skybox, *this);
 }
 
 void Camera::ClearWithSkybox(bool clearDepth)
@@ -725,7 +723,7 @@ void Camera::ClearWithSkybox(bool clearDepth)
     device.SetViewMatrix(GetWorldToCameraMatrix());
     if (clearDepth)
         device.Clear(kDeviceClearDepthStencil, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
-    GetCameraServices().renderSkybox(*skybox, *this);
+    Velto::RenderSkybox(skybox, *this);
 }
 
 // ---- Depth textures ----
@@ -737,16 +735,16 @@ void Camera::RenderDepthTextures()
     if (m_DepthTextureMode == 0 || !RenderTexturesAvailable() || !DeviceRunsForward() ||
         !GetGraphicsCaps().hasNativeDepthTexture)
         return;
-    if (GetCameraServices().getSoftParticles() && (m_DepthTextureMode & kDepthTextureModeDepth) != 0)
+    if (GetCameraEnvironment().GetSoftParticles() && (m_DepthTextureMode & kDepthTextureModeDepth) != 0)
         g_ShaderKeywords |= 1u << kSoftParticles;
     if (!IsValidToRender())
         return;
-    const CameraServices& services = GetCameraServices();
+    CameraEnvironment& environment = GetCameraEnvironment();
     if ((m_DepthTextureMode & kDepthTextureModeDepth) != 0)
-        RenderDepthTexture(m_DepthTexture, 1, services.findShader("Hidden/Camera-DepthTexture"),
+        RenderDepthTexture(m_DepthTexture, 1, environment.FindShader("Hidden/Camera-DepthTexture"),
                            ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), "_CameraDepthTexture");
     if ((m_DepthTextureMode & kDepthTextureModeDepthNormals) != 0)
-        RenderDepthTexture(m_DepthNormalsTexture, 0, services.findShader("Hidden/Camera-DepthNormalTexture"),
+        RenderDepthTexture(m_DepthNormalsTexture, 0, environment.FindShader("Hidden/Camera-DepthNormalTexture"),
                            ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), "_CameraDepthNormalsTexture");
 }
 
@@ -779,43 +777,6 @@ void Camera::ReleaseDepthTextures()
         ReleaseTempBufferIfManaged(*slot);
         *slot = nullptr;
     }
-}
-
-} // namespace Velto
-
-namespace Velto {
-
-// ---- The render manager's view of a camera ----
-
-float GetCameraDepthForManager(Camera& camera)
-{
-    return camera.GetDepth();
-}
-
-bool CameraHasTargetTexture(Camera& camera)
-{
-    return camera.GetTargetTexture().Get() != nullptr;
-}
-
-void CullCameraForManager(Camera& camera)
-{
-    camera.Cull(camera.GetWorldPosition(), nullptr, true, false);
-}
-
-void RenderCameraForManager(Camera& camera)
-{
-    camera.Render(kRenderFlagSetRenderTarget, nullptr, std::string());
-}
-
-void UpdateCameraImplicitAspect(Camera& camera)
-{
-    camera.UpdateImplicitAspect();
-}
-
-bool GetCameraWorldToCamera(Camera& camera, Matrix4x4f& outMatrix)
-{
-    outMatrix = camera.GetWorldToCameraMatrix();
-    return true;
 }
 
 } // namespace Velto

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/BuiltinShaderMaterial.h"
 #include "Runtime/Camera/CameraSpaceVertex.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Flare.h"

@@ -4,7 +4,7 @@
 #include "External/shadertext/Library/texenv.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/BuiltinShaderMaterial.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

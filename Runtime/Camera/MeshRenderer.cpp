@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Filters/Mesh/DynamicBatcher.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
@@ -339,7 +339,7 @@ void MeshRenderer::RenderBatch(DynamicBatcher& batcher, const BatchedDraw* insta
 {
     const uint32_t requested = channels.GetUsedChannelMask() & kVertexChannelMaskAll;
     const int requestedCount = std::popcount(requested);
-    const bool dynamicBatching = GetCameraServices().getDynamicBatching();
+    const bool dynamicBatching = GetCameraEnvironment().GetDynamicBatching();
     std::vector<BatchInstance> run;
     size_t next = 0;
     while (next < count) {

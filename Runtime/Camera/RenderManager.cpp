@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Velto {
 
@@ -13,7 +14,17 @@ VELTO_IMPLEMENT_OBJECT_CLASS(RenderManager, ClassKind::Concrete)
 
 namespace {
 
-CameraRenderHooks g_CameraHooks;
+// The cameras' own steps: what the player's frame does with each camera.
+class OwnCameraRenderSteps final : public CameraRenderSteps {
+public:
+    float GetDepth(Camera& camera) override { return camera.GetDepth(); }
+    bool HasTargetTexture(Camera& camera) override { return camera.GetTargetTexture().Get() != nullptr; }
+    void Cull(Camera& camera) override { camera.Cull(camera.GetWorldPosition(), nullptr, true, false); }
+    void Render(Camera& camera) override { camera.Render(kRenderFlagSetRenderTarget, nullptr, std::string()); }
+    void UpdateImplicitAspect(Camera& camera) override { camera.UpdateImplicitAspect(); }
+};
+
+constinit OwnCameraRenderSteps g_OwnCameraSteps;
 
 // The camera of an ID, loaded when needed; null once it is gone.
 Camera* ResolveCamera(InstanceID id)
@@ -22,16 +33,6 @@ Camera* ResolveCamera(InstanceID id)
 }
 
 } // namespace
-
-void SetCameraRenderHooks(const CameraRenderHooks& hooks)
-{
-    g_CameraHooks = hooks;
-}
-
-const CameraRenderHooks& GetCameraRenderHooks()
-{
-    return g_CameraHooks;
-}
 
 RenderManager* GetRenderManager()
 {
@@ -51,7 +52,7 @@ void RenderOnscreenCameras()
 }
 
 RenderManager::RenderManager(AllocatorLabel label, ObjectCreationMode mode)
-    : Super(label, mode)
+    : Super(label, mode), m_Steps(&g_OwnCameraSteps)
 {
 }
 
@@ -67,6 +68,11 @@ void RenderManager::RemoveID(std::vector<InstanceID>& list, InstanceID id)
 
 // ---- Cameras ----
 
+void RenderManager::SetCameraRenderSteps(CameraRenderSteps* steps)
+{
+    m_Steps = steps != nullptr ? steps : &g_OwnCameraSteps;
+}
+
 void RenderManager::AddCamera(Camera& camera)
 {
     const InstanceID id = camera.GetInstanceID();
@@ -77,12 +83,12 @@ void RenderManager::AddCamera(Camera& camera)
     }
     for (std::vector<InstanceID>* list : {&m_PendingAdditions, &m_PendingRemovals, &m_OnscreenCameras, &m_OffscreenCameras})
         RemoveID(*list, id);
-    std::vector<InstanceID>& list = g_CameraHooks.hasTargetTexture(camera) ? m_OffscreenCameras : m_OnscreenCameras;
-    const float depth = g_CameraHooks.getDepth(camera);
+    std::vector<InstanceID>& list = m_Steps->HasTargetTexture(camera) ? m_OffscreenCameras : m_OnscreenCameras;
+    const float depth = m_Steps->GetDepth(camera);
     // Before the first deeper camera: equal depths keep the order of adding.
-    const auto at = std::find_if(list.begin(), list.end(), [depth](InstanceID other) {
+    const auto at = std::find_if(list.begin(), list.end(), [this, depth](InstanceID other) {
         Camera* listed = ResolveCamera(other);
-        return listed != nullptr && g_CameraHooks.getDepth(*listed) > depth;
+        return listed != nullptr && m_Steps->GetDepth(*listed) > depth;
     });
     list.insert(at, id);
 }
@@ -133,11 +139,11 @@ void RenderManager::RenderCameras(bool offscreen)
         m_CurrentCamera = camera;
         if (camera == nullptr || !camera->GetEnabled())
             continue;
-        g_CameraHooks.cull(*camera);
+        m_Steps->Cull(*camera);
         // Its "OnPreCull" may have disabled or destroyed it.
         camera = ResolveCamera(id);
         if (camera != nullptr && camera->GetEnabled())
-            g_CameraHooks.render(*camera);
+            m_Steps->Render(*camera);
     }
     m_Rendering = false;
     if (offscreen)
@@ -153,7 +159,7 @@ void RenderManager::SetWindowRect(const Rectf& window, const Rectf* display)
     m_DisplayRect = display != nullptr ? *display : window;
     for (const InstanceID id : m_OnscreenCameras) {
         if (Camera* camera = ResolveCamera(id))
-            g_CameraHooks.updateImplicitAspect(*camera);
+            m_Steps->UpdateImplicitAspect(*camera);
     }
 }
 

@@ -23,29 +23,21 @@ protected:
     ~Renderable() = default;
 };
 
-// The camera's answers to the render manager (Camera.cpp): its depth,
-// whether it draws into a texture, its cull and render of one frame, its
-// implicit aspect and its view.
-float GetCameraDepthForManager(Camera& camera);
-bool CameraHasTargetTexture(Camera& camera);
-void CullCameraForManager(Camera& camera);
-void RenderCameraForManager(Camera& camera);
-void UpdateCameraImplicitAspect(Camera& camera);
-bool GetCameraWorldToCamera(Camera& camera, Matrix4x4f& outMatrix);
+// What the render manager does with a camera: reads its depth and whether
+// it draws into a texture, culls and renders it for the frame and updates
+// its implicit aspect. The manager uses the cameras' own steps unless a test
+// gives it steps that record the loop instead.
+class CameraRenderSteps {
+public:
+    virtual float GetDepth(Camera& camera) = 0;
+    virtual bool HasTargetTexture(Camera& camera) = 0;
+    virtual void Cull(Camera& camera) = 0;
+    virtual void Render(Camera& camera) = 0;
+    virtual void UpdateImplicitAspect(Camera& camera) = 0;
 
-// What the render manager asks of a camera; tests replace the answers.
-struct CameraRenderHooks {
-    float (*getDepth)(Camera& camera) = &GetCameraDepthForManager;
-    bool (*hasTargetTexture)(Camera& camera) = &CameraHasTargetTexture;
-    void (*cull)(Camera& camera) = &CullCameraForManager;
-    void (*render)(Camera& camera) = &RenderCameraForManager;
-    void (*updateImplicitAspect)(Camera& camera) = &UpdateCameraImplicitAspect;
-    // The camera's world-to-camera matrix; false without one.
-    bool (*getWorldToCamera)(Camera& camera, Matrix4x4f& outMatrix) = &GetCameraWorldToCamera;
+protected:
+    ~CameraRenderSteps() = default;
 };
-// A default-constructed record brings the defaults back.
-void SetCameraRenderHooks(const CameraRenderHooks& hooks);
-const CameraRenderHooks& GetCameraRenderHooks();
 
 // Keeps the cameras that take part in rendering in depth order, split into
 // on-screen cameras and cameras with a target texture, and renders them
@@ -69,6 +61,8 @@ public:
     Camera* GetCurrentCamera() const { return m_CurrentCamera; }
     void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
     bool IsRendering() const { return m_Rendering; }
+    // Not owned; null brings back the cameras' own steps.
+    void SetCameraRenderSteps(CameraRenderSteps* steps);
 
     // ---- Window ----
     // The display rectangle is the window rectangle unless given; on-screen
@@ -96,6 +90,7 @@ protected:
 private:
     static void RemoveID(std::vector<InstanceID>& list, InstanceID id);
 
+    CameraRenderSteps* m_Steps;
     Camera* m_CurrentCamera = nullptr;
     std::vector<InstanceID> m_OnscreenCameras;
     std::vector<InstanceID> m_OffscreenCameras;

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -159,7 +159,7 @@ Texture2D* RenderSettings::GetSpotCookie() const
     // Looked up once; the instance ID survives the resource being unloaded.
     static PPtr<Texture2D> s_BuiltinCookie;
     if (s_BuiltinCookie.GetInstanceID() == 0) {
-        Texture2D* builtin = GetCameraServices().findBuiltinTexture("Soft.psd");
+        Texture2D* builtin = GetCameraEnvironment().FindBuiltinTexture("Soft.psd");
         s_BuiltinCookie = builtin;
         return builtin;
     }

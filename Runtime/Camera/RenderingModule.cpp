@@ -42,7 +42,10 @@ bool GetCurrentCameraView(Matrix4x4f& outWorldToCamera)
 {
     const RenderManager* manager = GetRenderManager();
     Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
-    return camera != nullptr && GetCameraRenderHooks().getWorldToCamera(*camera, outWorldToCamera);
+    if (camera == nullptr)
+        return false;
+    outWorldToCamera = camera->GetWorldToCameraMatrix();
+    return true;
 }
 
 // What a grab pass needs of the camera being rendered.

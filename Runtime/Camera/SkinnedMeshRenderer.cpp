@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Filters/Deformation/Skinning.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Mesh/MeshDrawing.h"
@@ -162,7 +162,7 @@ void SkinnedMeshRenderer::SetQuality(int quality)
 
 int SkinnedMeshRenderer::GetBonesPerVertex() const
 {
-    return m_Quality != 0 ? m_Quality : GetCameraServices().getBlendWeights();
+    return m_Quality != 0 ? m_Quality : GetCameraEnvironment().GetBlendWeights();
 }
 
 void SkinnedMeshRenderer::SetUpdateWhenOffscreen(bool update)

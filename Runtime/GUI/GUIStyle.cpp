@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
@@ -98,7 +98,7 @@ Material* GetOrCreateGUIMaterial(InstanceID& cached, bool& reported, const char*
 {
     if (auto* material = DynamicObjectCast<Material>(FindObjectInRegistry(cached)))
         return material;
-    Shader* shader = GetCameraServices().findBuiltinShader(shaderName);
+    Shader* shader = GetCameraEnvironment().FindBuiltinShader(shaderName);
     if (shader == nullptr) {
         if (!reported) {
             reported = true;

@@ -31,6 +31,7 @@ void InstallEngineInterfaces()
     // Particle systems and trails: renderer queueing and delayed destruction.
     SetParticleSystemServices(&GetPlayerParticleSystemServices());
     InstallObjectModelInterfaces();
+    // Cameras and render layers: the GUI's text meshes, settings, shaders and built-in resources.
     SetCameraEnvironment(&GetPlayerCameraEnvironment());
 }
 
@@ -70,7 +71,8 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullBackgroundLoadingInstalled())
         lines.push_back(std::string("Not installed: the loading thread (") + GetBackgroundLoading().GetName() + ")");
     if (IsNullCameraEnvironmentInstalled())
-        lines.push_back(std::string("Not installed: the GUI above the cameras (") + GetCameraEnvironment().GetName() + ")");
+        lines.push_back(std::string("Not installed: the GUI, settings and built-in resources above the cameras (") +
+                        GetCameraEnvironment().GetName() + ")");
     return lines;
 }
 

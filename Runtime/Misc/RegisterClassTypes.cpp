@@ -10,12 +10,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
-#include "Runtime/Camera/CameraServices.h"
 #include "Runtime/Camera/OcclusionArea.h"
-#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
-#include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderingModule.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
@@ -24,7 +21,6 @@
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Filters/Particles/ParticlesModule.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/AssetBundle.h"
@@ -81,64 +77,6 @@ bool RigidbodyVelocity(Component& component, Vector3f& outVelocity)
     return true;
 }
 
-const QualityLevel* CurrentQualityLevel()
-{
-    const QualitySettings* settings = GetQualitySettings();
-    return settings != nullptr ? &settings->GetCurrent() : nullptr;
-}
-
-// What cameras read of the quality level, the player settings, the render
-// settings and the built-in resources.
-void InstallCameraServices()
-{
-    CameraServices services;
-    services.getAntiAliasing = [] {
-        const QualityLevel* level = CurrentQualityLevel();
-        return level != nullptr ? static_cast<int>(level->antiAliasing) : 0;
-    };
-    services.getSoftParticles = [] {
-        const QualityLevel* level = CurrentQualityLevel();
-        return level != nullptr && level->softParticles;
-    };
-    services.getSoftVegetation = [] {
-        const QualityLevel* level = CurrentQualityLevel();
-        return level != nullptr && level->softVegetation;
-    };
-    services.getBlendWeights = [] {
-        const QualityLevel* level = CurrentQualityLevel();
-        return level != nullptr ? static_cast<int>(level->blendWeights) : 2;
-    };
-    services.getPixelLightCount = [] {
-        const QualityLevel* level = CurrentQualityLevel();
-        return level != nullptr ? static_cast<int>(level->pixelLightCount) : 0;
-    };
-    services.getDefaultRenderingPath = [] {
-        const PlayerSettings* settings = GetPlayerSettings();
-        return settings != nullptr ? static_cast<int>(settings->m_RenderingPath) : 1;
-    };
-    services.getDynamicBatching = [] {
-        const BuildSettings* settings = GetBuildSettings();
-        return settings == nullptr || settings->enableDynamicBatching;
-    };
-    services.renderGUILayer = &RenderCameraGUILayer;
-    services.findShader = [](const char* name) -> Shader* {
-        ScriptMapper* mapper = GetScriptMapperNoCheck();
-        return mapper != nullptr ? mapper->LookupShaderByName(name) : nullptr;
-    };
-    services.findBuiltinShader = [](const char* fileName) -> Shader* {
-        return GetBuiltinResourceTable().GetResource<Shader>(fileName);
-    };
-    services.findBuiltinTexture = [](const char* fileName) -> Texture2D* {
-        return GetBuiltinResourceTable().GetResource<Texture2D>(fileName);
-    };
-    services.getRenderSettingsSkybox = []() -> Material* {
-        const RenderSettings* settings = GetRenderSettings();
-        return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
-    };
-    services.renderSkybox = [](Material& skybox, Camera& camera) { RenderSkybox(&skybox, camera); };
-    SetCameraServices(services);
-}
-
 // The player's settings and asset classes.
 void RegisterPlayerClasses()
 {
@@ -182,7 +120,6 @@ ClassID RegisterClassTypes()
         [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });
     InstallObjectModelInterfaces();
     InstallSceneRenderingModule();
-    InstallCameraServices();
     InstallParticlesModuleImplementation();
     return OcclusionArea::kClassID;
 }

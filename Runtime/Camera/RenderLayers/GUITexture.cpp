@@ -2,7 +2,7 @@
 
 #include "External/shadertext/Library/FastPropertyName.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -172,7 +172,7 @@ Material* GetGUITextureMaterial()
 {
     if (auto* material = DynamicObjectCast<Material>(FindObjectInRegistry(g_GUITextureMaterial)))
         return material;
-    Shader* shader = GetCameraServices().findBuiltinShader("Internal-GUITexture.shader");
+    Shader* shader = GetCameraEnvironment().FindBuiltinShader("Internal-GUITexture.shader");
     if (shader == nullptr) {
         if (!g_ReportedMissingShader) {
             g_ReportedMissingShader = true;

@@ -3,7 +3,7 @@
 #include "External/shadertext/Library/intshader.h"
 #include "External/shadertext/Library/pass.h"
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -117,7 +117,7 @@ void ForwardRenderLoop::Prepare(RenderLoop& loop, const std::vector<RenderObject
     // Both ES devices have fewer than three texture units: no RGBM lightmaps.
     const bool rgbmLightmaps = false;
     const int qualityOptions = GetQualityPassOptions();
-    const int pixelLightBudget = GetCameraServices().getPixelLightCount();
+    const int pixelLightBudget = GetCameraEnvironment().GetPixelLightCount();
     const ColorRGBAf ambient = GetLevelAmbientLight();
     m_Records.clear();
     m_LightSets.Clear();

@@ -5,7 +5,7 @@
 #include "External/shadertext/Library/texenv.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -535,7 +535,7 @@ Vector4f GetRendererLightmapST(const BaseRenderer& renderer)
 
 int GetQualityPassOptions()
 {
-    return GetCameraServices().getSoftVegetation() ? 1 : 0;
+    return GetCameraEnvironment().GetSoftVegetation() ? 1 : 0;
 }
 
 void SetTextureCombinerCaching(bool on)

@@ -11,8 +11,8 @@
 namespace Velto::Testing {
 
 // Built-in shaders made from their source files (VELTO_BUILTIN_SHADER_DIR),
-// one per file name, kept until DeleteBuiltinShaders. Serves as the camera
-// services' findBuiltinShader.
+// one per file name, kept until DeleteBuiltinShaders. Serves as a test camera
+// environment's findBuiltinShader.
 inline std::map<std::string, Shader*>& BuiltinShaders()
 {
     static std::map<std::string, Shader*> shaders;

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "RenderTestSupport.h"
 
 #include <memory>
@@ -17,8 +18,8 @@ namespace Velto::Testing {
 
 // A scene, a render manager with a 480 x 320 window and the recording device
 // (ES 2.0, so cameras render forward), with materials made from shader text
-// and a camera on its own game object. Renderers write their draws into
-// m_Draws.
+// and a camera on its own game object, in a test camera environment.
+// Renderers write their draws into m_Draws.
 class CameraRenderTest : public SceneTest {
 protected:
     void SetUp() override
@@ -90,6 +91,8 @@ protected:
         RenderOnscreenCameras();
     }
 
+    TestCameraEnvironment m_Environment;
+    ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
     Testing::ScopedObject<RenderManager> m_Manager = Testing::ScopedObject<RenderManager>::Create();
     RecordingGfxDevice* m_Device = nullptr;
     std::vector<std::string> m_Draws;

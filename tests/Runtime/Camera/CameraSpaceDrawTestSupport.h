@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/CameraSpaceVertex.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
@@ -43,7 +43,6 @@ protected:
         m_GameObjects.push_back(&cameraObject);
         m_Camera = cameraObject.QueryComponent<Camera>();
         m_Manager->SetCurrentCamera(m_Camera);
-        m_SavedServices = GetCameraServices();
         UseBuiltinShaders(true);
     }
 
@@ -54,7 +53,6 @@ protected:
             DestroyObjectImmediately(*it);
         m_GameObjects.clear();
         UpdateQueuedRenderers();
-        SetCameraServices(m_SavedServices);
         DeleteBuiltinShaders();
         SetManagerByIndex(kSceneSlot, nullptr);
         SetManagerByIndex(kRenderManagerSlot, nullptr);
@@ -64,12 +62,10 @@ protected:
     // With `available` false the built-in shader lookup fails.
     void UseBuiltinShaders(bool available)
     {
-        CameraServices services = m_SavedServices;
         if (available)
-            services.findBuiltinShader = &LoadBuiltinShader;
+            m_Environment.findBuiltinShader = &LoadBuiltinShader;
         else
-            services.findBuiltinShader = [](const char*) -> Shader* { return nullptr; };
-        SetCameraServices(services);
+            m_Environment.findBuiltinShader = nullptr;
     }
 
     // A game object at the position, destroyed after the test.
@@ -106,7 +102,8 @@ protected:
     ScopedObject<RenderManager> m_Manager = ScopedObject<RenderManager>::Create();
     MeshTestDevice* m_Device = nullptr;
     Camera* m_Camera = nullptr;
-    CameraServices m_SavedServices;
+    TestCameraEnvironment m_Environment;
+    ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
     std::vector<GameObject*> m_GameObjects;
 };
 

@@ -2,7 +2,7 @@
 // globals, clear flags and a whole frame through the render manager.
 #include "CameraRenderTestSupport.h"
 
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -239,15 +239,12 @@ TEST_F(CameraTests, ClearFlagsChooseWhatIsCleared)
         {"nothing", 4, false, 0, 0},
     };
     // The skybox covers the colour, so only depth and stencil are cleared.
-    static Material* s_Skybox = nullptr;
-    s_Skybox = &NewMaterial(QueueShader("Sky", "Background"));
-    const CameraServices saved = GetCameraServices();
+    Material& skybox = NewMaterial(QueueShader("Sky", "Background"));
+    const Testing::ScopedObject<RenderSettings> settings = Testing::ScopedObject<RenderSettings>::Create();
+    SetManagerByIndex(kRenderSettingsSlot, settings.Get());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CameraServices services = saved;
-        if (c.skyboxMaterial)
-            services.getRenderSettingsSkybox = []() -> Material* { return s_Skybox; };
-        SetCameraServices(services);
+        settings->SetSkyboxMaterial(c.skyboxMaterial ? &skybox : nullptr);
         Camera& camera = NewCamera(Vector3f(0, 0, 0));
         camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 0.5f));
         camera.SetClearFlags(c.clearFlags);
@@ -265,8 +262,7 @@ TEST_F(CameraTests, ClearFlagsChooseWhatIsCleared)
         }
         camera.SetEnabled(false);
     }
-    SetCameraServices(saved);
-    s_Skybox = nullptr;
+    SetManagerByIndex(kRenderSettingsSlot, nullptr);
 }
 
 TEST_F(CameraTests, AFrameClearsThenDrawsWhatTheCameraSees)
@@ -329,7 +325,6 @@ protected:
     {
         CameraRenderTest::SetUp();
         m_SavedCaps = GetGraphicsCaps();
-        m_SavedServices = GetCameraServices();
         GetGraphicsCaps().hasRenderToTexture = true;
         GetGraphicsCaps().hasNativeDepthTexture = true;
         GetGraphicsCaps().npotSupport = 2;
@@ -338,19 +333,16 @@ protected:
                              "\"Opaque\" } Pass { } } }");
         s_DepthNormals = &NewShader("Shader \"Hidden/Camera-DepthNormalTexture\" { SubShader { Tags { "
                                     "\"RenderType\" = \"Opaque\" } Pass { } } }");
-        CameraServices services = m_SavedServices;
-        services.findShader = [](const char* name) -> Shader* {
+        m_Environment.findShader = [](const char* name) -> Shader* {
             if (std::string(name) == "Hidden/Camera-DepthTexture")
                 return s_Depth;
             return std::string(name) == "Hidden/Camera-DepthNormalTexture" ? s_DepthNormals : nullptr;
         };
-        services.getSoftParticles = [] { return true; };
-        SetCameraServices(services);
+        m_Environment.softParticles = true;
     }
 
     void TearDown() override
     {
-        SetCameraServices(m_SavedServices);
         RenderTexture::SetActive(nullptr, -1, 0);
         CameraRenderTest::TearDown();
         CleanupRenderBufferManager();
@@ -368,7 +360,6 @@ protected:
     static inline Shader* s_Depth = nullptr;
     static inline Shader* s_DepthNormals = nullptr;
     GraphicsCaps m_SavedCaps;
-    CameraServices m_SavedServices;
 };
 
 TEST_F(CameraDepthTextureTests, EachRequestedKindIsRenderedThenReturned)
@@ -442,11 +433,8 @@ TEST_F(CameraDepthTextureTests, DevicesWithoutDepthTexturesRenderNone)
         SCOPED_TRACE(c.name);
         GetGraphicsCaps().hasNativeDepthTexture = c.nativeDepth;
         GetGraphicsCaps().hasRenderToTexture = c.renderTextures;
-        if (!c.shaders) {
-            CameraServices services = GetCameraServices();
-            services.findShader = [](const char*) -> Shader* { return nullptr; };
-            SetCameraServices(services);
-        }
+        if (!c.shaders)
+            m_Environment.findShader = nullptr;
         Camera& camera = NewCamera(Vector3f(0, 0, 0));
         camera.SetDepthTextureMode(3);
         m_Device->ClearCalls();

@@ -2,7 +2,7 @@
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -50,23 +50,18 @@ protected:
         InitRenderBufferManager();
         s_DepthShader = LoadShader(m_ShaderDir + "/Camera-DepthTexture.shader");
         s_DepthNormalsShader = LoadShader(m_ShaderDir + "/Camera-DepthNormalTexture.shader");
-        m_SavedServices = GetCameraServices();
-        CameraServices services = m_SavedServices;
-        services.findShader = [](const char* name) -> Shader* {
+        m_Environment.findShader = [](const char* name) -> Shader* {
             const std::string wanted(name);
             if (wanted == "Hidden/Camera-DepthTexture")
                 return s_DepthShader;
             return wanted == "Hidden/Camera-DepthNormalTexture" ? s_DepthNormalsShader : nullptr;
         };
-        SetCameraServices(services);
         TestRenderer::drawHook = &DrawFacingQuad;
     }
 
     void TearDown() override
     {
         TestRenderer::drawHook = nullptr;
-        if (m_Open)
-            SetCameraServices(m_SavedServices);
         SceneTest::TearDown();
         SetManagerByIndex(kRenderManagerSlot, nullptr);
         for (Object* object : m_Objects)
@@ -179,7 +174,8 @@ private:
     std::string m_ShaderDir;
     ScopedObject<RenderManager> m_Manager = ScopedObject<RenderManager>::Create();
     GlesDeviceTarget m_Target;
-    CameraServices m_SavedServices;
+    Testing::TestCameraEnvironment m_Environment;
+    Testing::ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
     std::vector<Object*> m_Objects;
     Filter m_Filter;
     bool m_Filtered = false;

@@ -3,7 +3,7 @@
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -44,10 +44,7 @@ protected:
         ASSERT_TRUE(ReadFileToString(text, VELTO_BUILTIN_SHADER_DIR + "/Internal-GUITexture.shader"));
         g_GUIShader = CreateObjectOfClass<Shader>();
         g_GUIShader->SetScriptText(text);
-        m_SavedServices = GetCameraServices();
-        CameraServices services = m_SavedServices;
-        services.findBuiltinShader = [](const char*) { return g_GUIShader; };
-        SetCameraServices(services);
+        m_Environment.findBuiltinShader = [](const char*) { return g_GUIShader; };
 
         // A 4 x 4 texture: a red ring around a green middle, point sampled.
         m_Texture = CreateObjectOfClass<Texture2D>();
@@ -69,7 +66,6 @@ protected:
         if (Material* material = GetGUITextureMaterial())
             DeleteObjectInstance(material);
         GUITexture::CleanupClass();
-        SetCameraServices(m_SavedServices);
         SetManagerByIndex(kRenderManagerSlot, nullptr);
         if (m_Texture != nullptr)
             DeleteObjectInstance(m_Texture);
@@ -100,7 +96,8 @@ protected:
 
     Testing::ScopedObject<RenderManager> m_Manager = Testing::ScopedObject<RenderManager>::Create();
     Testing::GlesDeviceTarget m_Target;
-    CameraServices m_SavedServices;
+    Testing::TestCameraEnvironment m_Environment;
+    Testing::ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
     Texture2D* m_Texture = nullptr;
 };
 

@@ -5,7 +5,7 @@
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
@@ -41,10 +41,7 @@ protected:
         SetManagerByIndex(kHaloManagerSlot, m_Halos.Get());
         m_Manager->SetWindowRect(Rectf(0.0f, 0.0f, kSize, kSize));
         m_Halos->ActivateAfterLoad(0);
-        m_SavedServices = GetCameraServices();
-        CameraServices services = m_SavedServices;
-        services.findBuiltinShader = &Testing::LoadBuiltinShader;
-        SetCameraServices(services);
+        m_Environment.findBuiltinShader = &Testing::LoadBuiltinShader;
 
         m_White = CreateObjectOfClass<Texture2D>();
         ASSERT_TRUE(m_White->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
@@ -76,7 +73,6 @@ protected:
         SceneTest::TearDown();
         HaloManager::CleanupHaloMaterial();
         FlareManager::CleanupFlareMaterial();
-        SetCameraServices(m_SavedServices);
         SetManagerByIndex(kRenderManagerSlot, nullptr);
         SetManagerByIndex(kHaloManagerSlot, nullptr);
         if (m_Flare != nullptr)
@@ -94,7 +90,8 @@ protected:
     Testing::ScopedObject<RenderManager> m_Manager = Testing::ScopedObject<RenderManager>::Create();
     Testing::ScopedObject<HaloManager> m_Halos = Testing::ScopedObject<HaloManager>::Create();
     Testing::GlesDeviceTarget m_Target;
-    CameraServices m_SavedServices;
+    Testing::TestCameraEnvironment m_Environment;
+    Testing::ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
     Texture2D* m_White = nullptr;
     Texture2D* m_Falloff = nullptr;
     Flare* m_Flare = nullptr;

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
@@ -292,11 +292,9 @@ protected:
             m_Named["t" + std::to_string(i)] = &NewRendererWith(strip);
             m_Named["b" + std::to_string(i)] = &NewRendererWith(big);
         }
-        m_SavedServices = GetCameraServices();
     }
     void TearDown() override
     {
-        SetCameraServices(m_SavedServices);
         // The renderers go before their meshes, the meshes before the device.
         for (GameObject* gameObject : m_GameObjects)
             DestroyObjectImmediately(gameObject);
@@ -362,7 +360,8 @@ protected:
 
     std::map<std::string, MeshRenderer*> m_Named;
     std::vector<Mesh*> m_Meshes;
-    CameraServices m_SavedServices;
+    Testing::TestCameraEnvironment m_Environment;
+    Testing::ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
 };
 
 struct QueuedDraw {
@@ -399,9 +398,7 @@ TEST_F(MeshRendererBatchTest, QueuedDrawsAreMergedInRuns)
 {
     for (const BatchCase& c : kBatchCases) {
         SCOPED_TRACE(c.name);
-        CameraServices services = m_SavedServices;
-        services.getDynamicBatching = c.dynamicBatching ? +[] { return true; } : +[] { return false; };
-        SetCameraServices(services);
+        m_Environment.dynamicBatching = c.dynamicBatching;
         const ChannelAssigns channels = Channels(c.channels);
         DynamicBatcher batcher;
         for (const QueuedDraw& draw : c.queue) {

@@ -47,8 +47,21 @@ const TestClassDeclaration kRenderObjectProbe(&RenderObjectProbe::DeclareClass);
 
 namespace {
 
-// What the test cameras answer and what rendering them did.
-struct CameraWorld {
+// What the test cameras answer and what rendering them did: the render
+// manager's steps for each camera, recorded instead of carried out.
+struct CameraWorld final : CameraRenderSteps {
+    float GetDepth(Camera& camera) override { return depth[camera.GetInstanceID()]; }
+    bool HasTargetTexture(Camera& camera) override { return offscreen.count(camera.GetInstanceID()) != 0; }
+    void Cull(Camera& camera) override
+    {
+        trace.push_back("cull " + names[camera.GetInstanceID()]);
+        auto action = onCull.find(camera.GetInstanceID());
+        if (action != onCull.end())
+            action->second();
+    }
+    void Render(Camera& camera) override { trace.push_back("render " + names[camera.GetInstanceID()]); }
+    void UpdateImplicitAspect(Camera& camera) override { ++aspectUpdates[camera.GetInstanceID()]; }
+
     std::map<InstanceID, float> depth;
     std::set<InstanceID> offscreen;
     std::vector<std::string> trace;
@@ -56,34 +69,19 @@ struct CameraWorld {
     std::map<InstanceID, int> aspectUpdates;
     std::map<InstanceID, std::string> names;
 };
-CameraWorld* g_World = nullptr;
 
 class RenderManagerTests : public testing::Test {
 protected:
     void SetUp() override
     {
-        g_World = &m_World;
-        CameraRenderHooks hooks;
-        hooks.getDepth = [](Camera& camera) { return g_World->depth[camera.GetInstanceID()]; };
-        hooks.hasTargetTexture = [](Camera& camera) { return g_World->offscreen.count(camera.GetInstanceID()) != 0; };
-        hooks.cull = [](Camera& camera) {
-            g_World->trace.push_back("cull " + g_World->names[camera.GetInstanceID()]);
-            auto action = g_World->onCull.find(camera.GetInstanceID());
-            if (action != g_World->onCull.end())
-                action->second();
-        };
-        hooks.render = [](Camera& camera) { g_World->trace.push_back("render " + g_World->names[camera.GetInstanceID()]); };
-        hooks.updateImplicitAspect = [](Camera& camera) { ++g_World->aspectUpdates[camera.GetInstanceID()]; };
-        SetCameraRenderHooks(hooks);
+        m_Manager->SetCameraRenderSteps(&m_World);
         SetManagerByIndex(kRenderManagerSlot, m_Manager.Get());
     }
     void TearDown() override
     {
         SetManagerByIndex(kRenderManagerSlot, nullptr);
-        SetCameraRenderHooks(CameraRenderHooks());
         for (Camera* camera : m_Cameras)
             DeleteObjectInstance(camera);
-        g_World = nullptr;
     }
 
     Camera& NewCamera(const char* name, float depth, bool offscreen = false)
@@ -124,6 +122,21 @@ TEST_F(RenderManagerTests, CamerasRenderInDepthOrderAndEqualDepthsKeepTheirOrder
     m_Manager->AddCamera(NewCamera("second", 1.0f));
     EXPECT_EQ(RenderFrame(), (Trace{"cull back", "render back", "cull first", "render first", "cull second",
                                     "render second"}));
+}
+
+// Without recording steps the manager asks the cameras themselves: their
+// own depths order them, and one without a target texture is on-screen.
+TEST_F(RenderManagerTests, WithoutRecordingStepsTheCamerasOwnDepthsOrderThem)
+{
+    m_Manager->SetCameraRenderSteps(nullptr);
+    Camera& front = NewCamera("front", 0.0f);
+    Camera& back = NewCamera("back", 0.0f);
+    front.SetDepth(2.0f);
+    back.SetDepth(-1.0f);
+    m_Manager->AddCamera(front);
+    m_Manager->AddCamera(back);
+    EXPECT_EQ(m_Manager->GetOnscreenCameras(), (std::vector<InstanceID>{back.GetInstanceID(), front.GetInstanceID()}));
+    EXPECT_TRUE(m_Manager->GetOffscreenCameras().empty());
 }
 
 TEST_F(RenderManagerTests, OffscreenCamerasRenderBeforeOnscreenOnes)

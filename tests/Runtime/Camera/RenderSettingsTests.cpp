@@ -2,7 +2,7 @@
 
 #include "External/shadertext/Library/pass.h"
 #include "External/shadertext/Library/texenv.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -172,17 +172,16 @@ TEST_F(RenderSettingsTest, TheSpotCookieFallsBackToTheBuiltinSoftTexture)
     ScopedObject<Texture2D> soft = ScopedObject<Texture2D>::Create();
     static Texture2D* s_Soft = nullptr;
     s_Soft = soft.Get();
-    CameraServices services;
-    services.findBuiltinTexture = [](const char* name) -> Texture2D* {
+    Testing::TestCameraEnvironment environment;
+    environment.findBuiltinTexture = [](const char* name) -> Texture2D* {
         return std::strcmp(name, "Soft.psd") == 0 ? s_Soft : nullptr;
     };
-    SetCameraServices(services);
+    const Testing::ScopedCameraEnvironment installed(environment);
     EXPECT_EQ(m_Settings->GetSpotCookie(), soft.Get()) << "no cookie of the level's own";
     EXPECT_EQ(m_Settings->GetSpotCookie(), soft.Get()) << "the cached built-in";
     ScopedObject<Texture2D> own = ScopedObject<Texture2D>::Create();
     m_Settings->SetSpotCookie(own.Get());
     EXPECT_EQ(m_Settings->GetSpotCookie(), own.Get());
-    SetCameraServices(CameraServices());
 }
 
 // The player post-initialises its classes once its device exists: the

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -83,11 +83,9 @@ protected:
         SetManagerByIndex(kSceneSlot, m_Scene.Get());
         m_Mesh = CreateObjectOfClass<Mesh>();
         MakeTwoBoneColumn(*m_Mesh);
-        m_SavedServices = GetCameraServices();
     }
     void TearDown() override
     {
-        SetCameraServices(m_SavedServices);
         for (GameObject* gameObject : m_GameObjects)
             DestroyObjectImmediately(gameObject);
         UpdateQueuedRenderers();
@@ -141,7 +139,8 @@ protected:
     Mesh* m_Mesh = nullptr;
     std::vector<GameObject*> m_GameObjects;
     std::vector<Transform*> m_Bones;
-    CameraServices m_SavedServices;
+    Testing::TestCameraEnvironment m_Environment;
+    Testing::ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
 };
 
 void ExpectBox(const AABB& box, const Vector3f& minimum, const Vector3f& maximum)
@@ -272,12 +271,9 @@ TEST_F(SkinnedMeshRendererTest, BonesPerVertexOutsideOneTwoAndFourDrawNothing)
 TEST_F(SkinnedMeshRendererTest, QualityZeroFollowsTheQualityLevelsBlendWeights)
 {
     SkinnedMeshRenderer& renderer = NewRenderer();
-    static int s_BlendWeights = 1;
-    CameraServices services = GetCameraServices();
-    services.getBlendWeights = [] { return s_BlendWeights; };
-    SetCameraServices(services);
+    m_Environment.blendWeights = 1;
     EXPECT_EQ(renderer.GetBonesPerVertex(), 1);
-    s_BlendWeights = 4;
+    m_Environment.blendWeights = 4;
     EXPECT_EQ(renderer.GetBonesPerVertex(), 4);
     renderer.SetQuality(2);
     EXPECT_EQ(renderer.GetBonesPerVertex(), 2);

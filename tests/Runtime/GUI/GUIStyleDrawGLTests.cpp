@@ -6,7 +6,7 @@
 #include "External/shadertext/Library/properties.h"
 #include "External/shadertext/Library/texenv.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -59,13 +59,10 @@ protected:
             shader->SetScriptText(text);
             g_Shaders[name] = shader;
         }
-        m_SavedServices = GetCameraServices();
-        CameraServices services = m_SavedServices;
-        services.findBuiltinShader = [](const char* name) {
+        m_Environment.findBuiltinShader = [](const char* name) {
             const auto found = g_Shaders.find(name);
             return found != g_Shaders.end() ? found->second : nullptr;
         };
-        SetCameraServices(services);
         ResetGUIStyleGlobals();
 
         // 4 x 4: a red ring around a green middle.
@@ -119,7 +116,6 @@ protected:
                 DeleteObjectInstance(shader);
             g_Shaders.clear();
             ResetGUIStyleGlobals();
-            SetCameraServices(m_SavedServices);
         }
         SetManagerByIndex(kRenderManagerSlot, nullptr);
         m_Target.Close();
@@ -170,7 +166,8 @@ protected:
 
     Testing::ScopedObject<RenderManager> m_Manager = Testing::ScopedObject<RenderManager>::Create();
     Testing::GlesDeviceTarget m_Target;
-    CameraServices m_SavedServices;
+    Testing::TestCameraEnvironment m_Environment;
+    Testing::ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
     InputEvent m_Event;
     Texture2D* m_Ring = nullptr;
     Texture2D* m_Magenta = nullptr;

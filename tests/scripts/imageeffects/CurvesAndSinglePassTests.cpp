@@ -6,7 +6,7 @@
 #include "EffectTraceTestSupport.h"
 #include "Support/TestPaths.h"
 
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 
 #include <cstdint>
 #include <regex>
@@ -300,25 +300,20 @@ Shader* g_CopyShader = nullptr;
 
 class ScopedCopyShader {
 public:
-    explicit ScopedCopyShader(Shader& shader) : m_Saved(GetCameraServices())
+    explicit ScopedCopyShader(Shader& shader)
     {
         g_CopyShader = &shader;
-        CameraServices services = m_Saved;
-        services.findBuiltinShader = [](const char* file) -> Shader* {
+        m_Environment.findBuiltinShader = [](const char* file) -> Shader* {
             return std::string(file) == "Internal-BlitCopy.shader" ? g_CopyShader : nullptr;
         };
-        SetCameraServices(services);
     }
-    ~ScopedCopyShader()
-    {
-        SetCameraServices(m_Saved);
-        g_CopyShader = nullptr;
-    }
+    ~ScopedCopyShader() { g_CopyShader = nullptr; }
     ScopedCopyShader(const ScopedCopyShader&) = delete;
     ScopedCopyShader& operator=(const ScopedCopyShader&) = delete;
 
 private:
-    CameraServices m_Saved;
+    Testing::TestCameraEnvironment m_Environment;
+    Testing::ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
 };
 
 // Above 5 the picture is copied as it is, through no material of the effect.

@@ -8,7 +8,7 @@
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -49,10 +49,7 @@ protected:
         ShaderText::InitializeGlobals();
         InitRenderBufferManager();
         // The plain copies' built-in shader from its source file.
-        m_SavedServices = GetCameraServices();
-        CameraServices services = m_SavedServices;
-        services.findBuiltinShader = &Testing::LoadBuiltinShader;
-        SetCameraServices(services);
+        m_Environment.findBuiltinShader = &Testing::LoadBuiltinShader;
     }
 
     void TearDown() override
@@ -64,7 +61,6 @@ protected:
         if (IsRenderBufferManagerCreated())
             CleanupRenderBufferManager();
         CleanupImageFilters();
-        SetCameraServices(m_SavedServices);
         Testing::DeleteBuiltinShaders();
         m_Target.Close();
     }
@@ -145,7 +141,8 @@ protected:
 
     Testing::GlesDeviceTarget m_Target;
     std::vector<Material*> m_Materials;
-    CameraServices m_SavedServices;
+    Testing::TestCameraEnvironment m_Environment;
+    Testing::ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
 };
 
 const ShaderFields kGlowShaders = {

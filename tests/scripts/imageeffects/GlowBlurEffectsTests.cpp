@@ -4,7 +4,7 @@
 // drawing into a texture it reads.
 #include "EffectTraceTestSupport.h"
 
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "tests/Runtime/Camera/BuiltinShaderSource.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -58,21 +58,18 @@ public:
     void SetUp() override
     {
         EffectTraceTest::SetUp();
-        m_SavedServices = GetCameraServices();
-        CameraServices services = m_SavedServices;
-        services.findBuiltinShader = &Testing::LoadBuiltinShader;
-        SetCameraServices(services);
+        m_Environment.findBuiltinShader = &Testing::LoadBuiltinShader;
     }
 
     void TearDown() override
     {
         EffectTraceTest::TearDown();
-        SetCameraServices(m_SavedServices);
         Testing::DeleteBuiltinShaders();
     }
 
 private:
-    CameraServices m_SavedServices;
+    Testing::TestCameraEnvironment m_Environment;
+    Testing::ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
 };
 
 int CountShader(const std::vector<TracedBlit>& blits, const std::string& shader)

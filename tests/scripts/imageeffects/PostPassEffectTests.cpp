@@ -18,7 +18,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraServices.h"
+#include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/RandomBindings.h"
@@ -324,12 +324,9 @@ protected:
         text << copyText.rdbuf();
         g_CopyShader = CreateObjectOfClass<Shader>();
         g_CopyShader->SetScriptText(text.str());
-        m_SavedServices = GetCameraServices();
-        CameraServices services = m_SavedServices;
-        services.findBuiltinShader = [](const char* file) -> Shader* {
+        m_Environment.findBuiltinShader = [](const char* file) -> Shader* {
             return std::string(file) == "Internal-BlitCopy.shader" ? g_CopyShader : nullptr;
         };
-        SetCameraServices(services);
         SetManagerByIndex(kRenderManagerSlot, m_RenderManager.Get());
         m_RenderManager->SetWindowRect(Rectf(0.0f, 0.0f, 480.0f, 320.0f));
         CreateScreenManager();
@@ -350,7 +347,6 @@ protected:
         DestroyTestObjects();
         SetManagerByIndex(kRenderManagerSlot, nullptr);
         CleanupImageFilters();
-        SetCameraServices(m_SavedServices);
         g_CopyShader = nullptr;
         CleanupRenderBufferManager();
         ReleaseAllRenderTextures();
@@ -370,7 +366,8 @@ protected:
     bool m_DepthFormat = false;
     ScriptMapper* m_Mapper = nullptr;
     bool m_ScreenManager = false;
-    CameraServices m_SavedServices;
+    Testing::TestCameraEnvironment m_Environment;
+    Testing::ScopedCameraEnvironment m_InstalledEnvironment{m_Environment};
     ScopedObject<RenderManager> m_RenderManager = ScopedObject<RenderManager>::Create();
 };
 

@@ -1,31 +1,16 @@
-#include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Camera/BuiltinShaderMaterial.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace Velto {
-
-namespace {
-
-CameraServices g_CameraServices;
-
-} // namespace
-
-void SetCameraServices(const CameraServices& services)
-{
-    g_CameraServices = services;
-}
-
-const CameraServices& GetCameraServices()
-{
-    return g_CameraServices;
-}
 
 Material* GetBuiltinShaderMaterial(InstanceID& cache, const char* shaderFile, int hideFlags)
 {
     if (Material* material = DynamicObjectCast<Material>(FindObjectInRegistry(cache)))
         return material;
-    Shader* const shader = g_CameraServices.findBuiltinShader(shaderFile);
+    Shader* const shader = GetCameraEnvironment().FindBuiltinShader(shaderFile);
     if (shader == nullptr)
         return nullptr;
     Material* const material = Material::CreateWithShader(shader, hideFlags);
