@@ -6,13 +6,10 @@
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineInterfaces.h"
@@ -106,16 +103,7 @@ bool LinuxInitApplication(const std::string& bundlePath)
         return false;
     }
     ResetTouchInput();
-    // A level switch closes the on-screen keyboard, uploads the textures the
-    // loading thread read and carries additively loaded lightmaps over.
-    GraphicsModule graphics = GetEngineModules().graphics;
-    graphics.implementation = "graphics resources";
-    graphics.uploadPendingTextures = &UploadPendingTextures;
-    graphics.getLightmapCount = &GetLightmapCount;
-    graphics.appendLightmaps = &AppendLevelLightmaps;
-    InstallGraphicsModule(graphics);
-    // The modules no subsystem serves yet say so once.
-    LogNullEngineModulesOnce();
+    // The interfaces no subsystem serves yet say so once.
     LogNullEngineInterfacesOnce();
     LoadFirstLevel();
     SetTimerRunning(GetGfxDevice().GetFrameStats(), true);

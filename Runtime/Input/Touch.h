@@ -15,7 +15,7 @@ enum TouchPhase : int32_t {
 
 // The touch record handed to scripts (32 bytes, the managed Touch's layout).
 // The platform's touch table fills it; scripts read it through the platform
-// module of the engine's module record.
+// facts (PlatformFacts).
 struct Touch {
     int32_t fingerId;
     Vector2f position;        // pixels, origin bottom-left

@@ -5,12 +5,19 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/BaseClasses/BehaviourManager.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/GUI/GUIEventManager.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -88,13 +95,13 @@ bool IsDeviceValid()
 void IntegrateLoadsAndReadInput()
 {
     IntegrateLoadedOperations();
-    const EngineModules& modules = GetEngineModules();
     if (TimeManager* time = GetTimeManager()) {
-        modules.rendering.sceneBeginFrame(static_cast<int16_t>(time->GetPassCounter() & 0xFFFF));
+        if (Scene* scene = GetScene())
+            scene->EndFrameVisibility(static_cast<int16_t>(time->GetPassCounter() & 0xFFFF));
         time->IncrementPassCounter();
     }
-    modules.graphics.releaseUnusedTempBuffers();
-    modules.gui.collectUnusedTextMeshes();
+    ReleaseUnusedTempBuffers();
+    CollectUnusedTextMeshes();
     InputManager* input = GetInputManager();
     if (g_Pass.playing && input != nullptr)
         input->ProcessInput();
@@ -136,7 +143,7 @@ void ProcessGUIEvents()
     const InputManager* input = GetInputManager();
     g_Pass.textFieldInputBefore = input != nullptr && input->GetTextFieldInput();
     const FrameStageTimes::Scope scope(kFrameStageScripts);
-    GetEngineModules().gui.processQueuedGUIEvents();
+    ProcessQueuedGUIEvents();
 }
 
 // Step 18.
@@ -153,23 +160,22 @@ void AfterUpdate()
 // Steps 20-25 up to the end-of-frame calls.
 void UpdateAndRender()
 {
-    const EngineModules& modules = GetEngineModules();
     if (AudioManager* audio = GetAudioManager())
         audio->Update();
     {
         const FrameStageTimes::Scope scope(kFrameStageParticles);
-        modules.particles.updateAllParticleEmitters();
+        ParticleEmitter::UpdateAllParticleSystems();
     }
     const bool render = g_Pass.performRendering && g_Pass.deviceValid;
     if (g_Pass.playing && render)
         CallPhysicsHook(&GameManager::BeforeRender);
     {
         const FrameStageTimes::Scope scope(kFrameStageRendering);
-        modules.rendering.updateQueuedRenderers();
+        UpdateQueuedRenderers();
     }
     if (render) {
         const FrameStageTimes::Scope scope(kFrameStageAnimation);
-        modules.skinning.updateAllSkinnedMeshes();
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
     }
     DeliverPluginMessages();
     {
@@ -180,9 +186,9 @@ void UpdateAndRender()
         VELTO_LOG_MODE(kLogModeLog, 0, "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
     } else if (render && !g_Pass.batchMode) {
         const FrameStageTimes::Scope scope(kFrameStageRendering);
-        modules.rendering.renderOffscreenCameras();
-        modules.rendering.renderOnscreenCameras();
-        modules.gui.sendRepaintEvent();
+        RenderOffscreenCameras();
+        RenderOnscreenCameras();
+        SendRepaintEvent();
     }
 }
 
@@ -246,8 +252,10 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     RunScriptPhasesOfFrame(g_Pass.playing, reachesEndOfFrame, phases);
     {
         const FrameStageTimes::Scope scope(kFrameStageRendering);
-        if (g_Pass.deviceValid && performRendering && !batchMode)
-            GetEngineModules().rendering.sceneClearFrameObjects();
+        if (g_Pass.deviceValid && performRendering && !batchMode) {
+            if (Scene* scene = GetScene())
+                scene->ClearIntermediateRenderers();
+        }
         if (IsGfxDeviceCreated())
             GetGfxDevice().EndFrame();
     }

@@ -3,7 +3,6 @@
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -17,7 +16,6 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
-#include "Runtime/GUI/GUIModule.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -54,17 +52,6 @@ constexpr int32_t kCacheBlocksPerFile = 16;
 std::unique_ptr<PersistentManager> g_PersistentManager;
 bool g_EngineGraphicsInitialized = false;
 
-// The temporary render-texture pool with its once-per-frame expiry in the
-// player loop (rendering answers its viewport queries).
-void InstallRenderTextureServices()
-{
-    InitRenderBufferManager();
-    GraphicsModule graphics = GetEngineModules().graphics;
-    graphics.implementation = "graphics resources";
-    graphics.releaseUnusedTempBuffers = &ReleaseUnusedTempBuffers;
-    InstallGraphicsModule(graphics);
-}
-
 // Slots read before the graphics context exists, in this order.
 constexpr int kPreloadedSlots[] = {kPlayerSettingsSlot, kInputManagerSlot, kBuildSettingsSlot, kRenderManagerSlot,
                                    kQualitySettingsSlot};
@@ -94,13 +81,12 @@ void ForEachRegisteredObject(Action action)
     }
 }
 
-// The GUI's event manager and clip state, its player-loop stages and the
-// screen size its repaint projects onto.
+// The GUI's event manager and clip state (the player loop dispatches its
+// queued events and repaint) and the screen size its repaint projects onto.
 void InstallGUI()
 {
     InitGUIEventManager();
     InitGUIClip();
-    InstallGUIDispatchModule();
     SetGUIScreenSizeQuery([](int& outWidth, int& outHeight) {
         const ScreenManager* screen = GetScreenManager();
         outWidth = screen != nullptr ? screen->GetWidth() : 0;
@@ -180,7 +166,9 @@ bool InitializeEngineGraphics()
         return true;
     g_EngineGraphicsInitialized = true;
     CreateJobScheduler();
-    InstallRenderTextureServices();
+    // The temporary render-texture pool; the player loop expires it once per
+    // frame (rendering answers its viewport queries).
+    InitRenderBufferManager();
     ShaderText::InitializeGlobals();
     InstallShaderLookups();
     CallClassPostInitCallbacks();

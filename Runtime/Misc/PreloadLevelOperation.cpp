@@ -1,9 +1,9 @@
 #include "Runtime/Misc/PreloadLevelOperation.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -107,7 +107,7 @@ void PreloadLevelOperation::Perform()
 
 void PreloadLevelOperation::IntegrateMainThread()
 {
-    GetEngineModules().graphics.uploadPendingTextures();
+    UploadPendingTextures();
     switch (m_LoadMode) {
     case kLoadLevelReplacing:
         LoadLevelOnMainThreadForPlayer(m_LevelIndex, m_LevelPath, m_ManagerIDs);

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ScriptingServices.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -170,7 +170,7 @@ void PreloadManager::MainThreadStep()
         }
     }
 
-    GetEngineModules().graphics.uploadPendingTextures();
+    UploadPendingTextures();
 
     if (PersistentManager* const manager = GetPersistentManager())
         manager->ActivateThreadLoadedObjectsTimed(GetIntegrationBudget(m_Thread.GetPriority()));

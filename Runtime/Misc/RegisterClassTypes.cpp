@@ -4,7 +4,6 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -13,13 +12,13 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
-#include "Runtime/Camera/RenderingModule.h"
+#include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Filters/Particles/ParticlesModule.h"
+#include "Runtime/Filters/Particles/ParticleClasses.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
@@ -119,8 +118,7 @@ ClassID RegisterClassTypes()
     Material::SetBuiltinMaterialLoader(
         [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });
     InstallObjectModelInterfaces();
-    InstallSceneRenderingModule();
-    InstallParticlesModuleImplementation();
+    InstallCameraViewQueries();
     return OcclusionArea::kClassID;
 }
 

@@ -1,7 +1,6 @@
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -111,8 +110,7 @@ Object* ChooseAmongDuplicateManagers(const std::vector<Object*>& candidates, con
 // instead of wrapping around the byte.
 void ShiftRendererLightmapIndex(Renderer& renderer, int shift)
 {
-    const RenderingModule& rendering = GetEngineModules().rendering;
-    const int index = rendering.getLightmapIndex(renderer);
+    const int index = renderer.GetLightmapIndexByte();
     if (index < 0 || index >= kLightmapIndexReserved)
         return;
     int shifted = index + shift;
@@ -123,7 +121,7 @@ void ShiftRendererLightmapIndex(Renderer& renderer, int shift)
                            index, shift, kLightmapIndexReserved - 1);
         shifted = kLightmapIndexNone;
     }
-    rendering.setLightmapIndex(renderer, shifted);
+    renderer.SetLightmapIndex(shifted);
 }
 
 } // namespace
@@ -381,7 +379,6 @@ void IntegrateMainDataLevel(const std::string& levelPath, const std::vector<Inst
 
 void IntegrateAdditiveLevel(const std::string& levelPath, const std::vector<InstanceID>& loadedObjects)
 {
-    const GraphicsModule& graphics = GetEngineModules().graphics;
     LightmapSettings* loadedLightmaps = nullptr;
     for (const InstanceID instanceID : loadedObjects) {
         loadedLightmaps = DynamicObjectCast<LightmapSettings>(FindObjectInRegistry(instanceID));
@@ -389,8 +386,8 @@ void IntegrateAdditiveLevel(const std::string& levelPath, const std::vector<Inst
             break;
     }
     if (loadedLightmaps != nullptr) {
-        const auto lightmapCount = [&graphics](LightmapSettings* settings) {
-            return settings != nullptr ? graphics.getLightmapCount(*settings) : 0;
+        const auto lightmapCount = [](LightmapSettings* settings) {
+            return settings != nullptr ? GetLightmapCount(*settings) : 0;
         };
         LightmapSettings* const current = GetLightmapSettings();
         if (lightmapCount(loadedLightmaps) > 0) {
@@ -414,7 +411,7 @@ void IntegrateAdditiveLevel(const std::string& levelPath, const std::vector<Inst
                 }
             }
             if (current != nullptr)
-                graphics.appendLightmaps(*current, *loadedLightmaps);
+                AppendLevelLightmaps(*current, *loadedLightmaps);
         }
         DestroyObjectImmediately(loadedLightmaps);
     }

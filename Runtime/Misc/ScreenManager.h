@@ -24,8 +24,8 @@ enum ScreenOrientation : int {
 // the view is laid out in, the orientation the game asks for, the
 // orientations automatic rotation may use, and the cursor flags of desktop
 // players. This base is platform-neutral (a headless screen); the platform
-// module of the engine's module record makes the screen manager of its
-// platform. Main thread only.
+// facts (PlatformFacts) make the screen manager of their platform. Main
+// thread only.
 class ScreenManager {
 public:
     ScreenManager() = default;
@@ -97,7 +97,7 @@ protected:
 // The screen manager, or null outside CreateScreenManager .. DestroyScreenManager.
 ScreenManager* GetScreenManager();
 // Creates the platform's screen manager (the headless base when the platform
-// module makes none) and makes it the global one (engine initialisation);
+// facts make none) and makes it the global one (engine initialisation);
 // replaces any earlier one.
 void CreateScreenManager();
 // Deletes it and clears the global (engine shutdown).

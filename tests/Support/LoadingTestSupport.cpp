@@ -58,14 +58,6 @@ void TestAsset::Transfer(TransferFunction& transfer)
 }
 
 VELTO_IMPLEMENT_OBJECT_CLASS(TestLightmappedRenderer, ClassKind::Concrete)
-VELTO_IMPLEMENT_TRANSFER(TestLightmappedRenderer)
-
-template<class TransferFunction>
-void TestLightmappedRenderer::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_TestLightmapIndex, "m_TestLightmapIndex");
-}
 
 namespace {
 
@@ -125,9 +117,7 @@ void BundleBuilder::DestroyObjects()
 // ---- LoadingTestEnvironment ----
 
 LoadingTestEnvironment::LoadingTestEnvironment()
-    : m_PreviousBaseFolder(GetBaseFolderPath()),
-      m_PreviousGraphics(GetEngineModules().graphics),
-      m_PreviousRendering(GetEngineModules().rendering)
+    : m_PreviousBaseFolder(GetBaseFolderPath())
 {
     SetBaseFolderPath(m_Folder.Path());
     LoadingEvents().clear();
@@ -138,8 +128,6 @@ LoadingTestEnvironment::~LoadingTestEnvironment()
     DeletePreloadManager();
     DestroyAllObjectsForTests();
     ResetLevelRecord(0);
-    InstallGraphicsModule(m_PreviousGraphics);
-    InstallRenderingModule(m_PreviousRendering);
     SetBaseFolderPath(m_PreviousBaseFolder);
 }
 

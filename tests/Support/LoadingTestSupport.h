@@ -1,6 +1,5 @@
 #pragma once
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -57,17 +56,15 @@ protected:
     ~TestAsset() override = default;
 };
 
-// A renderer with a stored lightmap index (the hooks read and write it).
+// A renderer that draws nothing; its lightmap index is the renderer's own
+// (serialized with it), which an additive level load shifts.
 class TestLightmappedRenderer : public Renderer {
     VELTO_DECLARE_OBJECT_CLASS_WITH_ID(TestLightmappedRenderer, Renderer, 187)
-    VELTO_DECLARE_TRANSFER()
 public:
     using Super::Super;
 
     void Render(int, const ChannelAssigns&) override {}
     void GetLocalAABB(AABB& outBounds) override { outBounds = AABB::zero; }
-
-    int32_t m_TestLightmapIndex = 255;   // "m_TestLightmapIndex"
 
 protected:
     ~TestLightmappedRenderer() override = default;
@@ -127,9 +124,6 @@ public:
 private:
     ObjectModelReady m_Ready;
     std::string m_PreviousBaseFolder;
-    // The level switch's modules before the test replaced them.
-    GraphicsModule m_PreviousGraphics;
-    RenderingModule m_PreviousRendering;
     TemporaryDirectory m_Folder;
     PathNamePersistentManager m_Manager{2};
 };

@@ -1,6 +1,5 @@
 #include "RenderTestSupport.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Support/ConsoleCapture.h"
 
@@ -117,11 +116,11 @@ TEST_F(RendererTests, LightmapIndexIsStoredAsAByte)
         EXPECT_EQ(renderer.IsLightmapped(), c.lightmapped);
         EXPECT_EQ(capture.Contains("Lightmap index must be less than 256"), c.logs);
     }
-    // The level switch reads and writes the byte through the rendering module.
+    // The level switch reads and writes the byte.
     renderer.SetLightmapIndex(3);
-    EXPECT_EQ(GetEngineModules().rendering.getLightmapIndex(renderer), 3);
-    GetEngineModules().rendering.setLightmapIndex(renderer, 255);
-    EXPECT_EQ(GetEngineModules().rendering.getLightmapIndex(renderer), 255);
+    EXPECT_EQ(renderer.GetLightmapIndexByte(), 3);
+    renderer.SetLightmapIndex(255);
+    EXPECT_EQ(renderer.GetLightmapIndexByte(), 255);
 }
 
 TEST_F(RendererTests, SubsetIndicesFollowTheMaterialCount)

@@ -1,8 +1,6 @@
 #include "Runtime/GUI/GUIEventManager.h"
 
 #include "Runtime/BaseClasses/Behaviour.h"
-#include "Runtime/GUI/GUIModule.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/NullScriptHost.h"
 #include "Support/ObjectModelTestSupport.h"
 

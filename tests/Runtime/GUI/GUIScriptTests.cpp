@@ -6,7 +6,6 @@
 #include "ManagedTestHost.h"
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/GUI/GUIClip.h"

@@ -1,11 +1,13 @@
 #include "Runtime/Misc/Player.h"
 
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -33,13 +35,12 @@ using Testing::LoadingEvents;
 using Testing::TestAsset;
 using Testing::TestLightmappedRenderer;
 
-// ---- Stand-ins for the subsystems a level switch calls ----
+// ---- What a level switch did ----
 
 struct HookRecord {
     AsyncOperation* watched = nullptr;
     std::vector<std::pair<float, bool>> progressAtUpload;   // (progress, done) of the watched operation
     int keyboardHides = 0;
-    int appendedLightmaps = 0;
 };
 HookRecord g_Hooks;
 
@@ -49,32 +50,28 @@ public:
     void HideKeyboardIfOpen() override { ++g_Hooks.keyboardHides; }
 };
 
+// The recording device, noting the watched operation's progress whenever a
+// texture the loading thread read reaches it.
+class UploadWatchingDevice final : public RecordingGfxDevice {
+public:
+    UploadWatchingDevice() : RecordingGfxDevice(kGfxRendererOpenGLES20) {}
+    void UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height, int format,
+                         int mipCount, bool newTexture, int mipSkip, int lightmapFormat) override
+    {
+        if (g_Hooks.watched != nullptr)
+            g_Hooks.progressAtUpload.emplace_back(g_Hooks.watched->GetProgress(), g_Hooks.watched->IsDone());
+        RecordingGfxDevice::UploadTexture2D(textureID, dimension, data, width, height, format, mipCount, newTexture,
+                                            mipSkip, lightmapFormat);
+    }
+};
+
 constexpr int kCurrentLightmaps = 3;
 constexpr int kLoadedLightmaps = 2;
 
-void InstallHooks()
+// Lightmap settings of a level file holding that many lightmaps (without textures).
+void AddLightmapSettings(BundleBuilder& builder, const std::string& file, int lightmaps)
 {
-    g_Hooks = HookRecord();
-    GraphicsModule graphics;
-    graphics.uploadPendingTextures = [] {
-        if (g_Hooks.watched != nullptr)
-            g_Hooks.progressAtUpload.emplace_back(g_Hooks.watched->GetProgress(), g_Hooks.watched->IsDone());
-    };
-    graphics.getLightmapCount = [](LightmapSettings& settings) {
-        return &settings == GetLightmapSettings() ? kCurrentLightmaps : kLoadedLightmaps;
-    };
-    graphics.appendLightmaps = [](LightmapSettings&, LightmapSettings&) { ++g_Hooks.appendedLightmaps; };
-    RenderingModule rendering;
-    rendering.getLightmapIndex = [](Renderer& renderer) {
-        const auto* lightmapped = DynamicObjectCast<TestLightmappedRenderer>(&renderer);
-        return lightmapped != nullptr ? lightmapped->m_TestLightmapIndex : 255;
-    };
-    rendering.setLightmapIndex = [](Renderer& renderer, int index) {
-        if (auto* lightmapped = DynamicObjectCast<TestLightmappedRenderer>(&renderer))
-            lightmapped->m_TestLightmapIndex = index;
-    };
-    InstallGraphicsModule(graphics);
-    InstallRenderingModule(rendering);
+    builder.AddObject<LightmapSettings>(file).SetLightmaps(std::vector<LightmapData>(lightmaps));
 }
 
 // The game object of the probe with the label, or null.
@@ -111,7 +108,7 @@ class LevelLoadingTests : public testing::Test {
 protected:
     LevelLoadingTests()
     {
-        InstallHooks();
+        g_Hooks = HookRecord();
         BundleBuilder builder;
         builder.AddObject<TimeManager>("mainData");
         builder.AddObject<RenderSettings>("mainData");
@@ -124,7 +121,9 @@ protected:
         shared.m_Reference = PPtr<Object>(&texture);
         preload.m_Assets = {PPtr<Object>(&shared)};
         builder.AddObject<RenderSettings>("level0");
-        builder.AddObject<LightmapSettings>("level0");
+        AddLightmapSettings(builder, "level0", kCurrentLightmaps);
+        // A texture with pixels: the loading thread reads it, the main thread uploads it.
+        EXPECT_TRUE(builder.AddObject<Texture2D>("level0").InitTexture(4, 4, kTexFormatRGBA32));
         builder.AddProbe("level0", "one", &shared);
         builder.AddProbe("level0", "two");
 
@@ -135,10 +134,10 @@ protected:
         builder.AddObject<PreloadData>("sharedassets3.assets", 1);
         builder.AddObject<Scene>("level2");
         builder.AddObject<RenderSettings>("level2");
-        builder.AddObject<LightmapSettings>("level2");
+        AddLightmapSettings(builder, "level2", kLoadedLightmaps);
         for (const int index : {0, 1, 255, 253}) {
             GameObject& lit = builder.AddGameObject("level2", "lit", {"TestLightmappedRenderer"});
-            lit.QueryComponent<TestLightmappedRenderer>()->m_TestLightmapIndex = index;
+            lit.QueryComponent<TestLightmappedRenderer>()->SetLightmapIndex(index);
         }
         builder.AddProbe("level2", "extra");
         EXPECT_TRUE(builder.Write());
@@ -188,6 +187,7 @@ TEST_F(LevelLoadingTests, TheFirstLevelLoadsFromMainDataBeforeTheFirstFrame)
 
 TEST_F(LevelLoadingTests, AnAsynchronousLoadReportsProgressThenIntegratesAndTellsEveryObject)
 {
+    SetGfxDevice(std::make_unique<UploadWatchingDevice>());
     LoadFirstLevel();
     const InstanceID oldRenderSettings = GetRenderSettings()->GetInstanceID();
     AsyncOperation* const operation = LoadLevelAsync(nullptr, 1, false, false);
@@ -202,10 +202,16 @@ TEST_F(LevelLoadingTests, AnAsynchronousLoadReportsProgressThenIntegratesAndTell
     }
     g_Hooks.watched = nullptr;
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
-    // The level's integration starts with the read level at 0.9, not done yet.
-    EXPECT_NE(std::find(g_Hooks.progressAtUpload.begin(), g_Hooks.progressAtUpload.end(), std::make_pair(0.9f, false)),
-              g_Hooks.progressAtUpload.end());
+    // The texture the loading thread read reaches the device before the
+    // level is integrated (at the latest when its integration starts, with
+    // the level read: 0.9).
+    EXPECT_FALSE(g_Hooks.progressAtUpload.empty());
+    for (const auto& [progress, done] : g_Hooks.progressAtUpload) {
+        EXPECT_LE(progress, 0.9f);
+        EXPECT_FALSE(done);
+    }
     operation->Release();
+    SetGfxDevice(nullptr);
 
     EXPECT_TRUE(HasEvent("one: loaded 1"));
     EXPECT_TRUE(HasEvent("two: loaded 1"));
@@ -299,11 +305,11 @@ TEST_F(LevelLoadingTests, AnAdditiveLoadKeepsTheSceneAndShiftsItsLightmaps)
     EXPECT_EQ(GetRenderSettings()->GetInstanceID(), renderSettings);
     EXPECT_EQ(LiveObjectsOfClass(ClassIDs::RenderSettings).size(), 1u);
     EXPECT_EQ(LiveObjectsOfClass(ClassIDs::Scene).size(), 1u) << "the default scene manager alone";
-    EXPECT_EQ(g_Hooks.appendedLightmaps, 1);
+    EXPECT_EQ(GetLightmapCount(*GetLightmapSettings()), kCurrentLightmaps + kLoadedLightmaps);
 
     std::vector<int> indices;
     for (Object* const object : LiveObjectsOfClass(TestLightmappedRenderer::kClassID))
-        indices.push_back(static_cast<TestLightmappedRenderer*>(object)->m_TestLightmapIndex);
+        indices.push_back(static_cast<TestLightmappedRenderer*>(object)->GetLightmapIndexByte());
     EXPECT_EQ(indices, (std::vector<int>{3, 4, 255, 255}));
     int clamped = 0;
     for (const Testing::ConsoleCapture::Report& report : capture.Reports())

@@ -1,12 +1,26 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/BaseClasses/EngineModules.h"
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/NullScriptHost.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Scene.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/Particles/ParticleSystemServices.h"
+#include "Runtime/GUI/GUIEventManager.h"
+#include "Runtime/GUI/InputEvent.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/TextureFormat.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
 #include "Runtime/Input/TimeManager.h"
@@ -22,8 +36,10 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ManualClock.h"
+#include "Support/ParticleServicesTestSupport.h"
 #include "Support/SceneTestSupport.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/TextTestFont.h"
 #include "Support/WebStreamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +161,23 @@ public:
 VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(ApplicationListener, ClassKind::Concrete,
                                             &ApplicationListener::RegisterHandlers, nullptr)
 
+// A behaviour with OnGUI, listed with the GUI event manager while it lives.
+class GUIProbe : public Behaviour {
+    VELTO_DECLARE_OBJECT_CLASS_WITH_ID(GUIProbe, Behaviour, 188)
+public:
+    GUIProbe(AllocatorLabel label, ObjectCreationMode mode) : Super(label, mode), m_GUINode(this) {}
+    void Join() { GetGUIEventManager()->AddGUIBehaviour(m_GUINode); }
+    // What its OnGUI does besides tracing (a text field taking the keyboard).
+    static inline void (*onGUI)() = nullptr;
+
+protected:
+    ~GUIProbe() override = default;
+
+private:
+    ListNode<Behaviour> m_GUINode;
+};
+VELTO_IMPLEMENT_OBJECT_CLASS(GUIProbe, ClassKind::Concrete)
+
 const Testing::TestClassDeclaration kDeclarations[] = {
     Testing::TestClassDeclaration(&TracingManager::DeclareClass),
     Testing::TestClassDeclaration(&TracingDelayedCallManager::DeclareClass),
@@ -152,15 +185,77 @@ const Testing::TestClassDeclaration kDeclarations[] = {
     Testing::TestClassDeclaration(&ApplicationListener::DeclareClass),
     Testing::TestClassDeclaration(&TracingAudioManager::DeclareClass),
     Testing::TestClassDeclaration(&TracingAnimationManager::DeclareClass),
+    Testing::TestClassDeclaration(&GUIProbe::DeclareClass),
 };
 
-// Each main-thread step of the preload manager starts with the texture uploads.
-void InstallTracingTextureUploads(GraphicsModule& graphics)
-{
-    graphics.uploadPendingTextures = [] {
-        Trace("preload step");
+// The scripts as the GUI probes script them: without layout, each event they
+// receive is traced ("GUI events" for a queued input event, "repaint").
+class GUIProbeScriptHost final : public NullScriptHost {
+public:
+    const char* GetName() const override { return "GUI probe script host"; }
+    bool UsesGUILayout(const Behaviour&) override { return false; }
+    bool DoGUI(Behaviour&, const InputEvent& event, bool, bool, bool, int) override
+    {
+        Trace(event.type == kEventRepaint ? "repaint" : "GUI events");
+        if (GUIProbe::onGUI != nullptr)
+            GUIProbe::onGUI();
+        return false;
+    }
+};
+
+// The recording device, tracing each texture upload: the preload manager's
+// step starts by uploading the textures the loading thread read.
+class TracingGfxDevice final : public RecordingGfxDevice {
+public:
+    TracingGfxDevice() : RecordingGfxDevice(kGfxRendererOpenGLES20) {}
+    void UploadTexture2D(int textureID, int dimension, const uint8_t* data, int width, int height, int format,
+                         int mipCount, bool newTexture, int mipSkip, int lightmapFormat) override
+    {
+        Trace("texture upload");
         NoteWatchedStream();
+        RecordingGfxDevice::UploadTexture2D(textureID, dimension, data, width, height, format, mipCount, newTexture,
+                                            mipSkip, lightmapFormat);
+    }
+};
+
+// An animation culled by the scene: each pass begins the scene's frame by
+// hiding the animations no camera saw in the previous one.
+class FrameStartAnimation final : public CulledAnimation {
+public:
+    int GetCullingLayer() const override { return 0; }
+    AABB GetCullingWorldBounds() const override { return AABB::zero; }
+    void SetVisibleByCulling(bool visible) override
+    {
+        if (!visible)
+            Trace("scene begin frame");
+    }
+};
+
+// Particle services tracing the renderer queueing of each emitter's update.
+class TracingParticleServices final : public ParticleSystemServices {
+public:
+    const char* GetName() const override { return "tracing particle services"; }
+    void QueueRendererForUpdate(Component&) override { Trace("particles"); }
+    void ScheduleDestroy(GameObject&, float) override {}
+};
+
+// The cameras render through hooks that trace them, off-screen or on-screen.
+std::vector<InstanceID> s_OffscreenCameras;
+
+CameraRenderHooks TracingCameraHooks()
+{
+    CameraRenderHooks hooks;
+    hooks.getDepth = [](Camera&) { return 0.0f; };
+    hooks.hasTargetTexture = [](Camera& camera) {
+        return std::find(s_OffscreenCameras.begin(), s_OffscreenCameras.end(), camera.GetInstanceID()) !=
+               s_OffscreenCameras.end();
     };
+    hooks.cull = [](Camera&) {};
+    hooks.render = [](Camera& camera) {
+        Trace(GetCameraRenderHooks().hasTargetTexture(camera) ? "offscreen camera" : "onscreen camera");
+    };
+    hooks.updateImplicitAspect = [](Camera&) {};
+    return hooks;
 }
 
 // A background load that the main thread integrates; it may have to complete
@@ -191,34 +286,6 @@ private:
     bool* m_Destroyed;
 };
 
-// Every module entry the player loop calls, each recording its name.
-EngineModules TracingModules()
-{
-    EngineModules modules;
-    modules.rendering.sceneBeginFrame = [](int16_t) { Trace("scene begin frame"); };
-    modules.graphics.releaseUnusedTempBuffers = [] { Trace("release temp buffers"); };
-    InstallTracingTextureUploads(modules.graphics);
-    modules.gui.collectUnusedTextMeshes = [] { Trace("collect text meshes"); };
-    modules.gui.processQueuedGUIEvents = [] { Trace("GUI events"); };
-    modules.particles.updateAllParticleEmitters = [] { Trace("particles"); };
-    modules.rendering.updateQueuedRenderers = [] { Trace("queued renderers"); };
-    modules.skinning.updateAllSkinnedMeshes = [] { Trace("skinned meshes"); };
-    modules.rendering.renderOffscreenCameras = [] { Trace("offscreen cameras"); };
-    modules.rendering.renderOnscreenCameras = [] { Trace("onscreen cameras"); };
-    modules.gui.sendRepaintEvent = [] { Trace("repaint"); };
-    modules.rendering.sceneClearFrameObjects = [] { Trace("clear frame objects"); };
-    return modules;
-}
-
-void InstallPlayerLoopModules(const EngineModules& modules)
-{
-    InstallGraphicsModule(modules.graphics);
-    InstallRenderingModule(modules.rendering);
-    InstallParticlesModule(modules.particles);
-    InstallSkinningModule(modules.skinning);
-    InstallGUIModule(modules.gui);
-}
-
 template<class T>
 T* PutInSlot(int slot, ClassID classID)
 {
@@ -246,11 +313,14 @@ protected:
             {kPhysicsManagerSlot, "physics"}, {kNetworkManagerSlot, "network"}, {kMasterServerInterfaceSlot, "master"}};
         for (const auto& [slot, label] : tracing)
             PutInSlot<TracingManager>(slot, TracingManager::kClassID)->label = label;
-        auto device = std::make_unique<RecordingGfxDevice>(kGfxRendererOpenGLES20);
+        m_Scene = PutInSlot<Scene>(kSceneSlot, ClassIDs::Scene);
+        auto device = std::make_unique<TracingGfxDevice>();
         m_Device = device.get();
         SetGfxDevice(std::move(device));
         SetPlatformPresentFunction([] { Trace("present"); });
-        InstallPlayerLoopModules(TracingModules());
+        InitGUIEventManager();
+        SetScriptHost(&m_ScriptHost);
+        GUIProbe::onGUI = nullptr;
         SetPlayerPrefsPath((m_Folder / "prefs").c_str());
         SceneEvents().clear();
     }
@@ -258,7 +328,15 @@ protected:
     void TearDown() override
     {
         DeletePreloadManager();
-        InstallPlayerLoopModules(EngineModules());
+        m_FrameStart.cullingNode.Unlink();
+        ClearIntermediateRendererList(m_Scene->GetIntermediateRenderers(), 0);
+        for (Object* object : m_Objects)
+            DeleteObjectInstance(object);
+        SetCameraRenderHooks(CameraRenderHooks());
+        s_OffscreenCameras.clear();
+        m_ParticleServices.reset();
+        CleanupGUIEventManager();
+        SetScriptHost(nullptr);
         SetPlatformPresentFunction(nullptr);
         SetScriptMessageSender(nullptr);
         {
@@ -285,6 +363,72 @@ protected:
         return gameObject;
     }
 
+    // Something for every subsystem the player loop calls to act on, each
+    // tracing what it does: a texture read by the loading thread, a culled
+    // animation, a GUI behaviour with a queued key event, a particle system,
+    // an off-screen and an on-screen camera, a one-frame renderer.
+    void AddFrameProbes()
+    {
+        QueueTextureUpload();
+        m_Scene->AddAnimation(m_FrameStart);
+        auto* probe = CreateObjectOfClass<GUIProbe>();
+        m_Objects.push_back(probe);
+        probe->Join();
+        QueueGUIEvent();
+        m_ParticleServices = std::make_unique<Testing::ScopedParticleSystemServices>(m_TracingParticles);
+        MakeGameObject("Sparks", {"Transform", "EllipsoidParticleEmitter", "ParticleRenderer"});
+        RenderManager* renderManager = PutInSlot<RenderManager>(kRenderManagerSlot, ClassIDs::RenderManager);
+        SetCameraRenderHooks(TracingCameraHooks());
+        for (const bool offscreen : {false, true}) {
+            auto* camera = CreateObjectOfClass<Camera>();
+            m_Objects.push_back(camera);
+            if (offscreen)
+                s_OffscreenCameras.push_back(camera->GetInstanceID());
+            renderManager->AddCamera(*camera);
+        }
+        AddFrameRenderer();
+    }
+
+    // A texture with pixels, as the loading thread leaves it for the next
+    // preload step to upload.
+    void QueueTextureUpload()
+    {
+        if (m_Texture == nullptr) {
+            m_Texture = CreateObjectOfClass<Texture2D>();
+            m_Objects.push_back(m_Texture);
+            ASSERT_TRUE(m_Texture->InitTexture(4, 4, kTexFormatRGBA32));
+        }
+        m_Texture->AfterDataRead();
+    }
+
+    void QueueGUIEvent()
+    {
+        InputEvent key;
+        key.type = kEventKeyDown;
+        GetGUIEventManager()->QueueEvent(key);
+    }
+
+    // A one-frame renderer in the scene (as Graphics.DrawMesh leaves it).
+    void AddFrameRenderer()
+    {
+        m_Scene->GetIntermediateRenderers().push_back(
+            IntermediateRenderer::Create(Matrix4x4f::identity, nullptr, PPtr<Material>(), 0));
+    }
+
+    // A skinned renderer of the scene disabled since its last update: it
+    // left the scene at once but is still in the skin update list, which the
+    // next skinning update takes it out of.
+    SkinnedMeshRenderer& AddDisabledSkinnedRenderer()
+    {
+        GameObject& gameObject = MakeGameObject("Skin", {"Transform", "SkinnedMeshRenderer"});
+        SkinnedMeshRenderer& renderer = *gameObject.QueryComponent<SkinnedMeshRenderer>();
+        renderer.SetUpdateWhenOffscreen(true);
+        UpdateQueuedRenderers();
+        renderer.SetEnabled(false);
+        EXPECT_TRUE(renderer.IsInSkinUpdateList());
+        return renderer;
+    }
+
     // Runs a pass with the clock a little further on.
     void Pass()
     {
@@ -295,8 +439,15 @@ protected:
     Testing::TemporaryDirectory m_Folder;
     Testing::ManualClock m_Clock;
     TimeManager* m_Time = nullptr;
+    Scene* m_Scene = nullptr;
     RecordingGfxDevice* m_Device = nullptr;
     std::vector<InstanceID> m_GameObjects;
+    std::vector<Object*> m_Objects;   // deleted at the end, before the managers
+    Texture2D* m_Texture = nullptr;
+    GUIProbeScriptHost m_ScriptHost;
+    FrameStartAnimation m_FrameStart;
+    TracingParticleServices m_TracingParticles;
+    std::unique_ptr<Testing::ScopedParticleSystemServices> m_ParticleServices;
 };
 
 std::vector<std::string> CallNames(const std::vector<std::string>& calls)
@@ -309,6 +460,7 @@ std::vector<std::string> CallNames(const std::vector<std::string>& calls)
 
 TEST_F(PlayerLoopTests, OnePassRunsEveryStageInOrder)
 {
+    AddFrameProbes();
     MakeGameObject("Mover", {"Transform", "TestBehaviour"});
     MakeGameObject("Receiver", {"Transform"});
     SetScriptMessageSender([](GameObject&, const char* method, MonoObject*) {
@@ -317,9 +469,13 @@ TEST_F(PlayerLoopTests, OnePassRunsEveryStageInOrder)
     });
     Pass();
     Pass();
+    const SkinnedMeshRenderer& skin = AddDisabledSkinnedRenderer();
     SceneEvents().clear();
     m_Device->ClearCalls();
     PluginSendMessage("Receiver", "Hello", "there");
+    QueueTextureUpload();
+    QueueGUIEvent();
+    AddFrameRenderer();
     Pass();
 
     const std::vector<std::string>& trace = SceneEvents();
@@ -327,9 +483,7 @@ TEST_F(PlayerLoopTests, OnePassRunsEveryStageInOrder)
         static_cast<int>(std::count(trace.begin(), trace.end(), std::string("behaviour: fixed update")));
     ASSERT_GE(fixedSteps, 1);
     std::vector<std::string> expected = {
-        "present",         "update frame time",
-        "preload step",    "scene begin frame",    "release temp buffers",
-        "collect text meshes", "delayed calls 4",
+        "present", "update frame time", "texture upload", "scene begin frame", "delayed calls 4",
     };
     for (int step = 0; step < fixedSteps; ++step) {
         if (step == 0)
@@ -342,12 +496,14 @@ TEST_F(PlayerLoopTests, OnePassRunsEveryStageInOrder)
          {"physics: after fixed steps", "GUI events", "behaviour: update", "delayed calls 2", "animation",
           "physics: after script update", "network: network update", "master: network update",
           "behaviour: late update", "delayed calls 2", "audio update", "particles", "physics: before render",
-          "queued renderers", "skinned meshes", "plugin message Hello", "offscreen cameras", "onscreen cameras",
-          "repaint", "delayed calls 32", "clear frame objects"})
+          "plugin message Hello", "offscreen camera", "onscreen camera", "repaint", "delayed calls 32"})
         expected.push_back(event);
     EXPECT_EQ(trace, expected);
+    EXPECT_TRUE(m_Scene->GetIntermediateRenderers().empty()) << "the frame's one-frame renderers are cleared";
+    EXPECT_FALSE(skin.IsInSkinUpdateList()) << "the skinning update ran";
     EXPECT_EQ(CallNames(m_Device->GetCalls()),
-              (std::vector<std::string>{"PresentFrame", "BeginFrame", "IsValidState", "EndFrame"}));
+              (std::vector<std::string>{"PresentFrame", "BeginFrame", "IsValidState", "UploadTexture2D",
+                                        "IsTextureValid", "SetTextureParams", "EndFrame"}));
 }
 
 TEST_F(PlayerLoopTests, OnlyTheFirstPassPresentsNothing)
@@ -534,6 +690,7 @@ TEST_F(PlayerLoopTests, WebStreamsAreUpdatedBetweenTheFrameTimeAndTheLoads)
     ASSERT_TRUE(Testing::WaitForEnd(*stream));
     s_WatchedStream = stream;
     s_LevelsSeen.clear();
+    QueueTextureUpload();
     Pass();
     s_WatchedStream = nullptr;
     EXPECT_EQ(s_LevelsSeen, (std::vector<int32_t>{0, 1}));
@@ -576,9 +733,9 @@ TEST_F(PlayerLoopTests, AQuitSendsOnApplicationQuitAndAScriptMayCancelItUnlessFo
 // end of that pass; a pass that begins with the field already focused keeps them.
 TEST_F(PlayerLoopTests, ATextFieldTakingTheKeyboardClearsTheKeysOfThatPassOnly)
 {
-    EngineModules modules = TracingModules();
-    modules.gui.processQueuedGUIEvents = [] { GetInputManager()->SetTextFieldInput(true); };
-    InstallPlayerLoopModules(modules);
+    // A focused text field says so on every GUI event it receives.
+    AddFrameProbes();
+    GUIProbe::onGUI = [] { GetInputManager()->SetTextFieldInput(true); };
     InputManager* input = GetInputManager();
     const int key = GetKeyCode("a");
     input->SetKeyState(key, true);
@@ -586,6 +743,7 @@ TEST_F(PlayerLoopTests, ATextFieldTakingTheKeyboardClearsTheKeysOfThatPassOnly)
     EXPECT_FALSE(input->GetKey(key)) << "focus taken during the pass";
 
     input->SetKeyState(key, true);
+    QueueGUIEvent();
     Pass();
     EXPECT_TRUE(input->GetKey(key)) << "focus already held when the pass began";
 }
@@ -600,6 +758,7 @@ TEST_F(PlayerLoopTests, BatchModeSkipsPresentingAndCamerasButKeepsTheEndOfFrameC
         bool endOfFrameCalls;
     };
     const Case cases[] = {{"rendering", true, true}, {"no rendering", false, false}};
+    AddFrameProbes();
     Pass();
     GetScreenManager()->SetScreenSize(320, 480);
     GetInputManager()->SetMousePosition(Vector2f(10.0f, 10.0f));
@@ -608,6 +767,8 @@ TEST_F(PlayerLoopTests, BatchModeSkipsPresentingAndCamerasButKeepsTheEndOfFrameC
         SCOPED_TRACE(c.name);
         SceneEvents().clear();
         m_Device->ClearCalls();
+        AddFrameRenderer();
+        const SkinnedMeshRenderer& skin = AddDisabledSkinnedRenderer();
         m_Clock.now += 0.025;
         PlayerLoop(true, c.performRendering);
         const std::vector<std::string>& trace = SceneEvents();
@@ -616,14 +777,50 @@ TEST_F(PlayerLoopTests, BatchModeSkipsPresentingAndCamerasButKeepsTheEndOfFrameC
         };
         EXPECT_EQ(m_Device->CountCalls("PresentFrame"), 0);
         EXPECT_FALSE(has("present"));
-        EXPECT_FALSE(has("onscreen cameras"));
-        EXPECT_FALSE(has("offscreen cameras"));
-        EXPECT_FALSE(has("clear frame objects"));
-        EXPECT_EQ(has("skinned meshes"), c.performRendering);
+        EXPECT_FALSE(has("onscreen camera"));
+        EXPECT_FALSE(has("offscreen camera"));
+        EXPECT_FALSE(has("repaint"));
+        EXPECT_TRUE(has("particles"));
+        EXPECT_EQ(skin.IsInSkinUpdateList(), !c.performRendering) << "skinning runs when the pass renders";
+        EXPECT_FALSE(m_Scene->GetIntermediateRenderers().empty()) << "the one-frame renderers are not cleared";
         EXPECT_EQ(has("delayed calls 32"), c.endOfFrameCalls);
         EXPECT_TRUE(has("delayed calls 2"));
         EXPECT_FALSE(GetScreenManager()->GetPointerInsideScreen()) << "no pointer test";
     }
+}
+
+// Each pass ages the temporary render textures once: one released and then
+// unused for 15 passes is freed by the 16th.
+TEST_F(PlayerLoopTests, EachPassFreesTheTemporaryRenderTexturesUnusedForAWhile)
+{
+    InitRenderBufferManager();
+    RenderBufferManager& buffers = GetRenderBufferManager();
+    RenderTexture* texture = buffers.GetTempBuffer(16, 16, 0, 0, false, false);
+    ASSERT_NE(texture, nullptr);
+    buffers.ReleaseTempBuffer(texture);
+    for (int pass = 0; pass < 15; ++pass)
+        Pass();
+    EXPECT_EQ(buffers.GetFreeCount(), 1u);
+    Pass();
+    EXPECT_EQ(buffers.GetFreeCount(), 0u);
+    CleanupRenderBufferManager();
+}
+
+// The passes collect the GUI text meshes no text drew for a while.
+TEST_F(PlayerLoopTests, ThePassesDropTheTextMeshesUnusedForAWhile)
+{
+    Font* font = CreateObjectOfClass<Font>();
+    m_Objects.push_back(font);
+    Testing::FillFixedWidthFont(*font, 8.0f, 4.0f, Rectf(0.0f, 0.0f, 8.0f, 10.0f), Rectf(0.0f, 0.0f, 1.0f, 1.0f),
+                                12.0f);
+    const uint16_t characters[] = {'h', 'i'};
+    ASSERT_NE(TextMeshGenerator2::Get(UTF16String{characters, 2}, font, 0, 0.0f, 4.0f, 0, 0), nullptr);
+    Pass();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 1u) << "used in the last frame";
+    for (int pass = 0; pass < 10; ++pass)
+        Pass();
+    EXPECT_EQ(TextMeshGenerator2::GetCacheSize(), 0u);
+    TextMeshGenerator2::ClearCache();
 }
 
 TEST_F(PlayerLoopTests, ThePointerIsInsideTheScreenUpToAndIncludingItsEdges)

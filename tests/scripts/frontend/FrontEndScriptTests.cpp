@@ -9,7 +9,6 @@
 #include "ManagedTestHost.h"
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioKitFactory.h"
 #include "Runtime/Audio/AudioManager.h"

@@ -3,8 +3,6 @@
 // update list and bad settings.
 #include "ParticleTestSupport.h"
 
-#include "Runtime/BaseClasses/EngineModules.h"
-#include "Runtime/Filters/Particles/ParticlesModule.h"
 #include "Runtime/Utilities/MathUtility.h"
 #include "Runtime/Utilities/Matrix3x3.h"
 #include "Runtime/Utilities/Quaternion.h"
@@ -227,15 +225,14 @@ TEST_F(ParticleEmitterTests, AnEmitterIsListedWhileItsGameObjectIsActive)
     EXPECT_TRUE(emitter.IsListed());
 }
 
-TEST_F(ParticleEmitterTests, TheModuleUpdatesListedEmittersAndReseeds)
+TEST_F(ParticleEmitterTests, TheFrameUpdateUpdatesListedEmittersAndReseeds)
 {
-    InstallParticlesModuleImplementation();
     EllipsoidParticleEmitter& listed = NewEmitter("listed");
     EllipsoidParticleEmitter& disabled = NewEmitter("disabled");
     disabled.SetEnabled(false);
     // Without a time manager the frame time is 0: emission reserves but
     // emits nothing, and the info record is refreshed.
-    GetEngineModules().particles.updateAllParticleEmitters();
+    ParticleEmitter::UpdateAllParticleSystems();
     EXPECT_EQ(listed.GetParticleCapacity(), 151u);
     EXPECT_TRUE(listed.GetInfo().hadEverEmitted);
     EXPECT_EQ(listed.GetInfo().maxEnergy, 3.0f);

@@ -1,7 +1,6 @@
-#include "Runtime/Camera/RenderingModule.h"
+#include "Runtime/Camera/CameraRegistration.h"
 
 #include "External/shadertext/Library/pass.h"
-#include "Runtime/BaseClasses/EngineModules.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/HaloManager.h"
@@ -25,18 +24,6 @@
 namespace Velto {
 
 namespace {
-
-void SceneBeginFrame(int16_t passCounter)
-{
-    if (Scene* scene = GetScene())
-        scene->EndFrameVisibility(passCounter);
-}
-
-void SceneClearFrameObjects()
-{
-    if (Scene* scene = GetScene())
-        scene->ClearIntermediateRenderers();
-}
 
 bool GetCurrentCameraView(Matrix4x4f& outWorldToCamera)
 {
@@ -84,24 +71,8 @@ bool BackBufferViewport(Rectf& outRect)
 
 } // namespace
 
-void InstallSceneRenderingModule()
+void InstallCameraViewQueries()
 {
-    RenderingModule rendering;
-    rendering.implementation = "cameras, renderers and culling";
-    rendering.sceneBeginFrame = &SceneBeginFrame;
-    rendering.updateQueuedRenderers = &UpdateQueuedRenderers;
-    rendering.renderOffscreenCameras = &RenderOffscreenCameras;
-    rendering.renderOnscreenCameras = &RenderOnscreenCameras;
-    rendering.sceneClearFrameObjects = &SceneClearFrameObjects;
-    rendering.getLightmapIndex = [](Renderer& renderer) { return static_cast<int>(renderer.GetLightmapIndexByte()); };
-    rendering.setLightmapIndex = [](Renderer& renderer, int index) { renderer.SetLightmapIndex(index); };
-    InstallRenderingModule(rendering);
-
-    SkinningModule skinning;
-    skinning.implementation = "CPU skinning";
-    skinning.updateAllSkinnedMeshes = &SkinnedMeshRenderer::UpdateAllSkinnedMeshes;
-    InstallSkinningModule(skinning);
-
     SetCurrentCameraViewQuery(&GetCurrentCameraView);
     ShaderText::SetCurrentCameraQuery(&CurrentGrabCamera);
     RenderViewQueries queries;

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace Velto {
+
+// Installs rendering's answers to the graphics, mesh and shader code (the
+// current camera's view and viewport, the grab pass's camera, the back
+// buffer's viewport). Start-up, main thread.
+void InstallCameraViewQueries();
+
+// Registers the renderer, scene, render-manager and occlusion-area classes
+// with the class registry.
+void RegisterCameraClasses();
+
+} // namespace Velto
