@@ -239,24 +239,21 @@ public:
     void ScheduleDestroy(GameObject&, float) override {}
 };
 
-// The cameras render through hooks that trace them, off-screen or on-screen.
+// The cameras render through steps that trace them, off-screen or on-screen.
 std::vector<InstanceID> s_OffscreenCameras;
 
-CameraRenderHooks TracingCameraHooks()
-{
-    CameraRenderHooks hooks;
-    hooks.getDepth = [](Camera&) { return 0.0f; };
-    hooks.hasTargetTexture = [](Camera& camera) {
+class TracingCameraSteps final : public CameraRenderSteps {
+public:
+    float GetDepth(Camera&) override { return 0.0f; }
+    bool HasTargetTexture(Camera& camera) override
+    {
         return std::find(s_OffscreenCameras.begin(), s_OffscreenCameras.end(), camera.GetInstanceID()) !=
                s_OffscreenCameras.end();
-    };
-    hooks.cull = [](Camera&) {};
-    hooks.render = [](Camera& camera) {
-        Trace(GetCameraRenderHooks().hasTargetTexture(camera) ? "offscreen camera" : "onscreen camera");
-    };
-    hooks.updateImplicitAspect = [](Camera&) {};
-    return hooks;
-}
+    }
+    void Cull(Camera&) override {}
+    void Render(Camera& camera) override { Trace(HasTargetTexture(camera) ? "offscreen camera" : "onscreen camera"); }
+    void UpdateImplicitAspect(Camera&) override {}
+};
 
 // A background load that the main thread integrates; it may have to complete
 // by the next pass. Main-thread events go to the trace.
@@ -332,7 +329,6 @@ protected:
         ClearIntermediateRendererList(m_Scene->GetIntermediateRenderers(), 0);
         for (Object* object : m_Objects)
             DeleteObjectInstance(object);
-        SetCameraRenderHooks(CameraRenderHooks());
         s_OffscreenCameras.clear();
         m_ParticleServices.reset();
         CleanupGUIEventManager();
@@ -378,7 +374,7 @@ protected:
         m_ParticleServices = std::make_unique<Testing::ScopedParticleSystemServices>(m_TracingParticles);
         MakeGameObject("Sparks", {"Transform", "EllipsoidParticleEmitter", "ParticleRenderer"});
         RenderManager* renderManager = PutInSlot<RenderManager>(kRenderManagerSlot, ClassIDs::RenderManager);
-        SetCameraRenderHooks(TracingCameraHooks());
+        renderManager->SetCameraRenderSteps(&m_CameraSteps);
         for (const bool offscreen : {false, true}) {
             auto* camera = CreateObjectOfClass<Camera>();
             m_Objects.push_back(camera);
@@ -447,6 +443,7 @@ protected:
     GUIProbeScriptHost m_ScriptHost;
     FrameStartAnimation m_FrameStart;
     TracingParticleServices m_TracingParticles;
+    TracingCameraSteps m_CameraSteps;
     std::unique_ptr<Testing::ScopedParticleSystemServices> m_ParticleServices;
 };
 
