@@ -3,7 +3,8 @@
 # made (address and undefined-behaviour checks, the latter fatal). Run with
 # cmake -P and:
 #   -DBUILD_DIR=<sanitizer build folder>
-#   [-DEXCLUDE=<CTest name expression of tests left out>]
+# There each test program of those labels is one CTest entry (or a few shards)
+# running all its tests (velto_register_tests in cmake/Velto.cmake).
 if(NOT DEFINED BUILD_DIR)
     message(FATAL_ERROR "RunSanitizerPass.cmake needs -DBUILD_DIR=...")
 endif()
@@ -15,9 +16,6 @@ set(ENV{UBSAN_OPTIONS} "halt_on_error=1:print_stacktrace=1")
 
 include(${CMAKE_CURRENT_LIST_DIR}/SanitizerBuild.cmake)
 set(arguments --test-dir ${BUILD_DIR} --output-on-failure -j ${VELTO_BUILD_JOBS} -L ${VELTO_SANITIZER_LABELS})
-if(DEFINED EXCLUDE AND NOT EXCLUDE STREQUAL "")
-    list(APPEND arguments -E ${EXCLUDE})
-endif()
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} ${arguments} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "the sanitizer pass failed (${result}); its tests run in ${BUILD_DIR}")

@@ -15,6 +15,19 @@
 # (file and line in reports): half the compile time of -O2 -g.
 set(VELTO_SANITIZER_LABELS
     "^(core|serialize|player|script|mesh|physics|gui|network|webstream|shader|render|animation|audio|imageeffects|gfx)$")
+# Each test program runs once over all its tests (a checked program's start
+# costs about half a second; the pass would spend most of its time starting
+# programs); the longest run in shards, split by GoogleTest, so that no one
+# program holds up the pass (target=shards).
+set(VELTO_SANITIZER_SHARDS
+    velto_player_end_to_end_tests=4 velto_game_arena_tests=3 velto_game_bundle_tests=2 velto_touch_level_tests=3
+    velto_first_person_level_tests=2 velto_gfx_device_gles_tests=2 velto_stick_level_tests=2)
+# Left out are only slow tests that read no outside input the others do not
+# (a GoogleTest filter): the repeated kill-during-save rounds of the
+# preferences store, and the game's scripted play-through (thousands of frames
+# of the game bundle and a touch script, which the game bundle's and the
+# arena's shorter runs read under the sanitizers).
+set(VELTO_SANITIZER_SKIPPED_CASES "PlayerPrefsCrashTests.KillDuringRepeatedSaves:GamePlayThroughTests.*")
 function(velto_configure_sanitizer_build source build)
     find_program(CLANG_CXX NAMES clang++-14 clang++ REQUIRED)
     find_program(CLANG_C NAMES clang-14 clang REQUIRED)
@@ -26,6 +39,8 @@ function(velto_configure_sanitizer_build source build)
             "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG"
             -DVELTO_BUILD_FUZZERS=ON -DVELTO_BUILD_TESTS=ON -DVELTO_BUILD_BENCHMARKS=OFF
             "-DVELTO_SANITIZER_BUILD_LABELS=${VELTO_SANITIZER_LABELS}"
+            "-DVELTO_SANITIZER_SHARDS=${VELTO_SANITIZER_SHARDS}"
+            "-DVELTO_SANITIZER_SKIPPED_CASES=${VELTO_SANITIZER_SKIPPED_CASES}"
         RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "configuring the sanitizer build in ${build} failed")

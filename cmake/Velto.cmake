@@ -105,7 +105,57 @@ function(velto_add_test)
     if(VELTO_BATCH_BUILD)
         velto_compile_in_batches(${ARG_NAME} SIZE 8 ALONE ${VELTO_TESTS_COMPILED_ALONE})
     endif()
-    gtest_discover_tests(${ARG_NAME}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+    velto_register_tests(${ARG_NAME} LABEL ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# velto_register_tests(<target> LABEL <label> [TIMEOUT <seconds>] [PREFIX <prefix>] [ENVIRONMENT <NAME=VALUE>])
+# Registers a GoogleTest program's tests with CTest. In a normal build each
+# test is a CTest entry of its own (PREFIX before its name), run in a process of
+# its own. In the sanitizer build, where a checked program's start costs about
+# half a second, the program runs once over all its tests instead (or in
+# VELTO_SANITIZER_SHARDS shards), without the cases of
+# VELTO_SANITIZER_SKIPPED_CASES (a GoogleTest filter); only programs of the
+# sanitizer pass's labels are registered there.
+function(velto_register_tests target)
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;PREFIX;ENVIRONMENT" "" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    if(NOT DEFINED VELTO_SANITIZER_BUILD_LABELS)
+        set(properties LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+        if(ARG_ENVIRONMENT)
+            list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+        endif()
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${ARG_PREFIX}" PROPERTIES ${properties})
+        return()
+    endif()
+    if(NOT ARG_LABEL MATCHES "${VELTO_SANITIZER_BUILD_LABELS}")
+        return()
+    endif()
+    set(filter "*")
+    if(VELTO_SANITIZER_SKIPPED_CASES)
+        set(filter "*-${VELTO_SANITIZER_SKIPPED_CASES}")
+    endif()
+    set(shards 1)
+    foreach(entry IN LISTS VELTO_SANITIZER_SHARDS)
+        if(entry MATCHES "^${target}=([0-9]+)$")
+            set(shards ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+        set(name "${ARG_PREFIX}${target}")
+        set(environment "${ARG_ENVIRONMENT}")
+        if(shards GREATER 1)
+            string(APPEND name ".${shard}")
+            list(APPEND environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard})
+        endif()
+        add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter})
+        # A program runs all its tests: it may take as long as they all may.
+        # The sharded ones, the longest, start first.
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 1800 ENVIRONMENT "${environment}")
+        if(shards GREATER 1)
+            set_tests_properties(${name} PROPERTIES COST 100)
+        endif()
+    endforeach()
 endfunction()
