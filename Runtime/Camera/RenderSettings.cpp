@@ -280,13 +280,16 @@ void RenderSkybox(Material* material, Camera& camera)
 
 void SetNoShadowsKeywords()
 {
-    static const int kOff = GetShaderKeyword("SHADOWS_OFF");
-    static const int kOthers[] = {GetShaderKeyword("SHADOWS_DEPTH"), GetShaderKeyword("SHADOWS_SCREEN"),
-        GetShaderKeyword("SHADOWS_CUBE"), GetShaderKeyword("SHADOWS_SOFT"), GetShaderKeyword("SHADOWS_SPLIT_SPHERES"),
-        GetShaderKeyword("SHADOWS_NATIVE")};
-    g_ShaderKeywords |= 1u << kOff;
-    for (const int keyword : kOthers)
-        g_ShaderKeywords &= ~(1u << keyword);
+    // Every forward draw calls this twice: the keyword bits are looked up once.
+    static const uint32_t kOffBit = 1u << GetShaderKeyword("SHADOWS_OFF");
+    static const uint32_t kOtherBits = [] {
+        uint32_t bits = 0;
+        for (const char* name : {"SHADOWS_DEPTH", "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT",
+                 "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE"})
+            bits |= 1u << GetShaderKeyword(name);
+        return bits;
+    }();
+    g_ShaderKeywords = (g_ShaderKeywords | kOffBit) & ~kOtherBits;
 }
 
 } // namespace Velto

@@ -365,19 +365,6 @@ TexEnvInfo ShaderPropertySheet::GetTexEnvInfo(const ShaderPropertySheet* sheet, 
     return TexEnvInfo {env->GetDimension(), env->GetTexGen()};
 }
 
-float ResolveFloatValue(const FloatValue& value, const ShaderPropertySheet* sheet)
-{
-    return value.ptr.IsValid() ? ShaderPropertySheet::GetFloat(sheet, value.ptr) : value.val;
-}
-
-Vector4f ResolveVectorValue(const VectorValue& value, const ShaderPropertySheet* sheet)
-{
-    if (value.ptr.IsValid())
-        return ShaderPropertySheet::GetVector(sheet, value.ptr);
-    return Vector4f(ResolveFloatValue(value.x, sheet), ResolveFloatValue(value.y, sheet),
-        ResolveFloatValue(value.z, sheet), ResolveFloatValue(value.w, sheet));
-}
-
 // ---- Globals ----
 
 TexEnv* SetGlobalTexture(FastPropertyName name, Texture* texture)

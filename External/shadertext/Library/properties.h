@@ -141,8 +141,19 @@ private:
     TextureMap m_Textures;
 };
 
-float ResolveFloatValue(const FloatValue& value, const ShaderPropertySheet* sheet);
-Vector4f ResolveVectorValue(const VectorValue& value, const ShaderPropertySheet* sheet);
+// Inline: every pass resolves its literal colours and floats on every draw.
+inline float ResolveFloatValue(const FloatValue& value, const ShaderPropertySheet* sheet)
+{
+    return value.ptr.IsValid() ? ShaderPropertySheet::GetFloat(sheet, value.ptr) : value.val;
+}
+
+inline Vector4f ResolveVectorValue(const VectorValue& value, const ShaderPropertySheet* sheet)
+{
+    if (value.ptr.IsValid())
+        return ShaderPropertySheet::GetVector(sheet, value.ptr);
+    return Vector4f(ResolveFloatValue(value.x, sheet), ResolveFloatValue(value.y, sheet),
+        ResolveFloatValue(value.z, sheet), ResolveFloatValue(value.w, sheet));
+}
 
 // Made by InitializeGlobals, destroyed by CleanupGlobals.
 extern ShaderPropertySheet* g_GlobalProperties;

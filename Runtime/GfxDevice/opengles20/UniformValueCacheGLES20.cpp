@@ -10,6 +10,22 @@ namespace {
 // Starts at 1, so that a cache never used (epoch 0) forgets on its first use.
 uint32_t g_UniformCacheEpoch = 1;
 
+// Bit-for-bit equality of count floats (-0 differs from 0, a NaN equals its
+// own bits); a word loop, as a library compare costs more than these few
+// words on every draw.
+bool SameBits(const float* a, const float* b, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        uint32_t x = 0;
+        uint32_t y = 0;
+        std::memcpy(&x, a + i, sizeof(x));
+        std::memcpy(&y, b + i, sizeof(y));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void InvalidateUniformValueCachesGLES20()
@@ -33,10 +49,9 @@ bool UniformValueCacheGLES20::Changed(size_t slot, const float* values, int coun
     if (m_Program == 0 || slot >= m_Known.size() || count <= 0 || count > kSlotFloats)
         return true;
     float* const stored = &m_Values[slot * kSlotFloats];
-    const size_t bytes = static_cast<size_t>(count) * sizeof(float);
-    if (m_Known[slot] != 0 && std::memcmp(stored, values, bytes) == 0)
+    if (m_Known[slot] != 0 && SameBits(stored, values, count))
         return false;
-    std::memcpy(stored, values, bytes);
+    std::memcpy(stored, values, static_cast<size_t>(count) * sizeof(float));
     m_Known[slot] = 1;
     return true;
 }

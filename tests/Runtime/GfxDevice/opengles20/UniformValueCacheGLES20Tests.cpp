@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -93,6 +95,25 @@ TEST(UniformValueCacheGLES20Tests, ForgetSendsEverythingAgain)
     cache.Forget();
     cache.Begin(12, 1);
     EXPECT_TRUE(cache.Changed(0, matrix, 16));
+}
+
+TEST(UniformValueCacheGLES20Tests, EveryWordOfAMatrixCounts)
+{
+    // Each of the sixteen words changed alone must reach GL; the rest of the
+    // matrix as sent before.
+    const float base[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    for (int word = 0; word < 16; ++word) {
+        SCOPED_TRACE(word);
+        UniformValueCacheGLES20 cache;
+        cache.Begin(21, 1);
+        ASSERT_TRUE(cache.Changed(0, base, 16));
+        float changed[16];
+        std::copy(std::begin(base), std::end(base), std::begin(changed));
+        changed[word] += 0.5f;
+        EXPECT_TRUE(cache.Changed(0, changed, 16));
+        EXPECT_FALSE(cache.Changed(0, changed, 16));
+        EXPECT_TRUE(cache.Changed(0, base, 16));
+    }
 }
 
 } // namespace
