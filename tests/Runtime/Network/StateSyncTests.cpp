@@ -568,8 +568,15 @@ TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
     // Connected again from the same address, the flooder is disconnected at
     // its first refusal, without another line; what it sent after that
     // refusal is dropped unread (its client initialisation makes no player).
+    // The server's transport may still be repeating the old connection's
+    // close to this port: a stale close can end the new attempt, and the
+    // flooder then tries again, as any client would (Connect refuses while an
+    // attempt is under way).
     ASSERT_TRUE(flooder.Connect(kLoopback, m_Manager->GetPort(), ""));
-    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return flooder.IsConnected(ManagerAddress()); }));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+        flooder.Connect(kLoopback, m_Manager->GetPort(), "");
+        return flooder.IsConnected(ManagerAddress());
+    }));
     ASSERT_TRUE(flooder.Send(bad[0].data(), bad[0].size(), PacketPriority::High, PacketReliability::ReliableOrdered,
                              0, ManagerAddress(), false));
     ASSERT_TRUE(flooder.Send(hello.data(), hello.size(), PacketPriority::High, PacketReliability::ReliableOrdered, 0,
