@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/BaseClasses/BehaviourTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>

@@ -201,6 +201,10 @@ TEST(LayerOrderTests, TheLongestPlaceDecidesAFilesLibrary)
         const char* library;   // "" none
     } cases[] = {
         {"Runtime/Misc/Player.cpp", "velto_misc"},
+        {"Runtime/Misc/PreloadManager.h", "velto_loading"},
+        {"Runtime/Misc/SaveAndLoadHelper.cpp", "velto_loading"},
+        {"Runtime/Misc/PreloadManagerLike.h", "velto_misc"},
+        {"Runtime/Misc/GameObjectUtility.cpp", "velto_misc_core"},
         {"Runtime/Audio/AudioManager.h", "velto_audio"},
         {"Runtime/Audio/Kit/Mixer.cpp", "velto_audio_kit"},
         {"Runtime/Audio/KitLike.h", "velto_audio"},
