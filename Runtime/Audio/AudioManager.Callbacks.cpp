@@ -28,9 +28,9 @@ Result AudioDeviceListCallback(System* system, int32_t type, void* commandData1,
 // The mixer asks from the main-thread calls that move a voice or change its
 // distances, and from System::update, under the DSP lock; the mix thread only
 // reads the stored gain. So the source's fields are read on the main thread.
-float AudioSourceRolloffCallback(Channel channel, float distance)
+float AudioSourceRolloffCallback(Channel, void* userData, float distance)
 {
-    AudioSource* source = GetAudioSourceOfChannel(channel);
+    AudioSource* source = GetAudioSourceOfUserData(userData);
     if (source == nullptr)
         return 0.0f;
     return ComputeAudioRolloff(source->GetRolloffSettings(), distance);

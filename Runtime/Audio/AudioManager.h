@@ -120,8 +120,9 @@ AudioManager* GetAudioManager();
 AudioKit::Result AudioDeviceListCallback(AudioKit::System* system, int32_t type, void* commandData1,
                                          void* commandData2);
 
-// The kit's 3D rolloff callback: the attenuation the voice's source gives at distance.
-float AudioSourceRolloffCallback(AudioKit::Channel channel, float distance);
+// The kit's 3D rolloff callback: the attenuation the voice's source (found
+// from the voice's user data) gives at distance.
+float AudioSourceRolloffCallback(AudioKit::Channel channel, void* userData, float distance);
 
 // Registers the audio classes with the class registry.
 void RegisterAudioClasses();

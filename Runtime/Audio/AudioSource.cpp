@@ -389,7 +389,14 @@ void AudioSource::ResumeOneShots()
 AudioSource* GetAudioSourceOfChannel(const Channel& channel)
 {
     void* userData = nullptr;
-    if (channel.getUserData(&userData) != kOK || userData == nullptr)
+    if (channel.getUserData(&userData) != kOK)
+        return nullptr;
+    return GetAudioSourceOfUserData(userData);
+}
+
+AudioSource* GetAudioSourceOfUserData(void* userData)
+{
+    if (userData == nullptr)
         return nullptr;
     const uintptr_t bits = reinterpret_cast<uintptr_t>(userData);
     if ((bits & 1u) == 0)

@@ -226,5 +226,7 @@ uint64_t ConvertScriptPlayDelay(uint64_t delay);
 
 // The source a voice belongs to (its main voice or one of its one-shots), or null.
 AudioSource* GetAudioSourceOfChannel(const AudioKit::Channel& channel);
+// The same from the voice's user data (the kit hands it to its callbacks).
+AudioSource* GetAudioSourceOfUserData(void* userData);
 
 } // namespace Velto

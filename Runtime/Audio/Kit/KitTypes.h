@@ -219,6 +219,8 @@ using SystemCallback = Result (*)(System* system, int32_t type, void* commandDat
 // Asked for the attenuation of a 3D channel with the custom-rolloff mode at a
 // distance. Called on the main thread (from the 3D setters and
 // System::update) with the DSP lock held; the answer is clamped to [0, 1].
-using RolloffCallback = float (*)(Channel channel, float distance);
+// userData is the channel's user data, as Channel::getUserData answers it
+// (handed along so that the answer needs no second call into the kit).
+using RolloffCallback = float (*)(Channel channel, void* userData, float distance);
 
 } // namespace Velto::AudioKit

@@ -552,7 +552,7 @@ void Mixer::RefreshRolloff(uint32_t index)
     voice.rolloffStep = m_StepOpen ? m_StepNumber : 0;
     const float distance = Magnitude(voice.position - m_Listener.position) / std::max(m_DistanceFactor, 1e-6f);
     if ((voice.mode & kMode3DCustomRolloff) != 0 && m_RolloffCallback != nullptr) {
-        voice.rolloff = Clamp01(m_RolloffCallback(Channel(this, index, voice.generation), distance));
+        voice.rolloff = Clamp01(m_RolloffCallback(Channel(this, index, voice.generation), voice.userData, distance));
         return;
     }
     const float minDistance = std::max(voice.minDistance, 1e-6f);

@@ -56,6 +56,15 @@ using Testing::MakeClip;
 
 using AudioSourceTests = Testing::AudioComponentTests;
 
+// The rolloff callback asked as the mixer asks it: with the voice's user data
+// (none for a stale or empty handle).
+float AskRolloff(const Channel& channel, float distance)
+{
+    void* userData = nullptr;
+    channel.getUserData(&userData);
+    return AudioSourceRolloffCallback(channel, userData, distance);
+}
+
 // ---- Rolloff ----
 
 struct RolloffCase {
@@ -112,10 +121,10 @@ TEST_F(AudioSourceTests, TheCustomRolloffReadsTheSourcesCurve)
     source.SetAudioClip(clip.Get());
     source.SetRolloffMode(kRolloffCustom);
     source.Play(0);
-    EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(source.m_MainChannel, 10.0f), 0.0f);   // no keys yet
+    EXPECT_FLOAT_EQ(AskRolloff(source.m_MainChannel, 10.0f), 0.0f);   // no keys yet
     source.GetRolloffCustomCurve() = MakeCurve({Keyframe(5.0f, 0.8f), Keyframe(50.0f, 0.2f)});
-    EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(source.m_MainChannel, 1.0f), 0.8f);
-    EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(source.m_MainChannel, 60.0f), 0.2f);
+    EXPECT_FLOAT_EQ(AskRolloff(source.m_MainChannel, 1.0f), 0.8f);
+    EXPECT_FLOAT_EQ(AskRolloff(source.m_MainChannel, 60.0f), 0.2f);
 }
 
 TEST_F(AudioSourceTests, TheRolloffCallbackAnswersForTheVoicesSource)
@@ -128,10 +137,10 @@ TEST_F(AudioSourceTests, TheRolloffCallbackAnswersForTheVoicesSource)
     source.SetMinDistance(0.0f);
     source.SetMaxDistance(100.0f);
     source.Play(0);
-    EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(source.m_MainChannel, 25.0f), 0.75f);
-    EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(source.m_MainChannel, 150.0f), -0.5f);
+    EXPECT_FLOAT_EQ(AskRolloff(source.m_MainChannel, 25.0f), 0.75f);
+    EXPECT_FLOAT_EQ(AskRolloff(source.m_MainChannel, 150.0f), -0.5f);
     EXPECT_EQ(GetAudioSourceOfChannel(source.m_MainChannel), &source);
-    EXPECT_FLOAT_EQ(AudioSourceRolloffCallback(Channel(), 25.0f), 0.0f);
+    EXPECT_FLOAT_EQ(AskRolloff(Channel(), 25.0f), 0.0f);
 }
 
 // ---- Consistency after load ----

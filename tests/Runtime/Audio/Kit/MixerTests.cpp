@@ -634,7 +634,7 @@ TEST(MixerConeTests, ARecordedVoiceBehindItsConeIsHeardAtTheOutsideVolume)
 }
 
 float g_RolloffAnswer = 1.0f;
-float AnswerRolloff(Channel, float)
+float AnswerRolloff(Channel, void*, float)
 {
     return g_RolloffAnswer;
 }
@@ -664,8 +664,34 @@ TEST_F(Mixer3DTests, CustomRolloffIsAskedAndClampedToUnitRange)
     }
 }
 
+Channel g_RolloffChannel;
+void* g_RolloffUserData = nullptr;
+float RecordRolloffQuestion(Channel channel, void* userData, float)
+{
+    g_RolloffChannel = channel;
+    g_RolloffUserData = userData;
+    return 1.0f;
+}
+
+TEST_F(Mixer3DTests, CustomRolloffIsAskedWithTheVoiceAndItsUserData)
+{
+    m_Kit.System().set3DRolloffCallback(&RecordRolloffQuestion);
+    Channel custom = m_Kit.Play(m_Kit.MakeConstantSound(0.5f, 100, kMode3D | kMode3DCustomRolloff), true);
+    int first = 0;
+    int second = 0;
+    const Vector3f position {0, 0, 3};
+    for (void* userData : {static_cast<void*>(&first), static_cast<void*>(&second), static_cast<void*>(nullptr)}) {
+        ASSERT_EQ(custom.setUserData(userData), kOK);
+        g_RolloffChannel = Channel();
+        g_RolloffUserData = &g_RolloffChannel;   // neither of the answers
+        custom.set3DAttributes(&position, nullptr);
+        EXPECT_EQ(g_RolloffChannel, custom);
+        EXPECT_EQ(g_RolloffUserData, userData);
+    }
+}
+
 int g_RolloffQuestions = 0;
-float CountRolloff(Channel, float)
+float CountRolloff(Channel, void*, float)
 {
     ++g_RolloffQuestions;
     return g_RolloffAnswer;
