@@ -48,26 +48,33 @@ bool CurrentGrabCamera(ShaderText::GrabCamera& out)
     return true;
 }
 
-bool CurrentCameraViewport(Rectf& outRect)
-{
-    const RenderManager* manager = GetRenderManager();
-    if (manager == nullptr || manager->GetCurrentCamera() == nullptr)
-        return false;
-    const RectInt& viewport = manager->GetCurrentViewport();
-    outRect = Rectf(static_cast<float>(viewport.x), static_cast<float>(viewport.y), static_cast<float>(viewport.width),
-                    static_cast<float>(viewport.height));
-    return true;
-}
+// The render manager's answers: the viewport of the camera it renders, and
+// the window rectangle for the back buffer (not flipped: the GL devices use
+// GL texture coordinates).
+class RenderManagerViewQueries final : public RenderViewQueries {
+public:
+    const char* GetName() const override { return "render manager view queries"; }
 
-// Not flipped: the GL devices use GL texture coordinates.
-bool BackBufferViewport(Rectf& outRect)
-{
-    const RenderManager* manager = GetRenderManager();
-    if (manager == nullptr)
-        return false;
-    outRect = manager->GetWindowRect();
-    return true;
-}
+    bool GetCurrentCameraViewport(Rectf& outRect) override
+    {
+        const RenderManager* manager = GetRenderManager();
+        if (manager == nullptr || manager->GetCurrentCamera() == nullptr)
+            return false;
+        const RectInt& viewport = manager->GetCurrentViewport();
+        outRect = Rectf(static_cast<float>(viewport.x), static_cast<float>(viewport.y),
+                        static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+        return true;
+    }
+
+    bool GetBackBufferViewport(Rectf& outRect) override
+    {
+        const RenderManager* manager = GetRenderManager();
+        if (manager == nullptr)
+            return false;
+        outRect = manager->GetWindowRect();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -75,10 +82,8 @@ void InstallCameraViewQueries()
 {
     SetCurrentCameraViewQuery(&GetCurrentCameraView);
     ShaderText::SetCurrentCameraQuery(&CurrentGrabCamera);
-    RenderViewQueries queries;
-    queries.getCurrentCameraViewport = &CurrentCameraViewport;
-    queries.getBackBufferViewport = &BackBufferViewport;
-    SetRenderViewQueries(queries);
+    static RenderManagerViewQueries queries;
+    SetRenderViewQueries(&queries);
 }
 
 void RegisterCameraClasses()

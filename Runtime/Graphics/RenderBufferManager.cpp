@@ -58,7 +58,7 @@ RenderTexture* RenderBufferManager::GetTempBuffer(
         colorFormat = IsGfxDeviceCreated() ? GetGfxDevice().GetDefaultRenderTextureFormat() : RTFormatARGB32;
     if (width < 1 || height < 1) {
         Rectf viewport;
-        if (cube || !GetCurrentCameraViewport(viewport))
+        if (cube || !GetRenderViewQueries().GetCurrentCameraViewport(viewport))
             return nullptr;
         if (width == -1)
             width = static_cast<int>(viewport.width + 0.5f);

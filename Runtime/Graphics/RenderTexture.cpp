@@ -316,7 +316,7 @@ bool RenderTexture::SetActive(RenderTexture* texture, int cubeFace, int flags)
         Rectf viewport;
         if (target != nullptr)
             device.SetViewport(0, 0, target->m_Width, target->m_Height);
-        else if (GetBackBufferViewport(viewport))
+        else if (GetRenderViewQueries().GetBackBufferViewport(viewport))
             device.SetViewport(RoundToInt(viewport.x), RoundToInt(viewport.y), RoundToInt(viewport.width),
                 RoundToInt(viewport.height));
     }

@@ -1,26 +1,50 @@
 #include "Runtime/Graphics/RenderViewQueries.h"
 
+#include "Runtime/Utilities/InstalledImplementation.h"
+#include "Runtime/Utilities/LogAssert.h"
+
 namespace Velto {
 
 namespace {
 
-RenderViewQueries g_Queries;
+constinit InstalledImplementation<RenderViewQueries, NullRenderViewQueries> g_RenderViewQueries;
 
 } // namespace
 
-void SetRenderViewQueries(const RenderViewQueries& queries)
+RenderViewQueries& GetRenderViewQueries()
 {
-    g_Queries = queries;
+    return g_RenderViewQueries.Get();
 }
 
-bool GetCurrentCameraViewport(Rectf& outRect)
+void SetRenderViewQueries(RenderViewQueries* queries)
 {
-    return g_Queries.getCurrentCameraViewport != nullptr && g_Queries.getCurrentCameraViewport(outRect);
+    g_RenderViewQueries.Install(queries);
 }
 
-bool GetBackBufferViewport(Rectf& outRect)
+bool IsNullRenderViewQueriesInstalled()
 {
-    return g_Queries.getBackBufferViewport != nullptr && g_Queries.getBackBufferViewport(outRect);
+    return g_RenderViewQueries.IsNull();
+}
+
+bool NullRenderViewQueries::GetCurrentCameraViewport(Rectf&)
+{
+    LogOnce();
+    return false;
+}
+
+bool NullRenderViewQueries::GetBackBufferViewport(Rectf&)
+{
+    LogOnce();
+    return false;
+}
+
+void NullRenderViewQueries::LogOnce()
+{
+    if (m_Logged)
+        return;
+    m_Logged = true;
+    VELTO_WARNING("Graphics: no render view queries are installed; render textures see no camera viewport and "
+                  "keep the current viewport for the back buffer");
 }
 
 } // namespace Velto

@@ -10,6 +10,7 @@
 #include "Runtime/Filters/Particles/ParticleSystemServices.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/GfxDevice/ShaderRuntime.h"
+#include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/Graphics/TextureResources.h"
 #include "Runtime/Misc/PlayerCameraEnvironment.h"
 #include "Runtime/Misc/PlayerParticleSystemServices.h"
@@ -70,6 +71,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
         lines.push_back(std::string("Not installed: transforms for game objects (") + GetSceneHierarchy().GetName() + ")");
     if (IsNullBackgroundLoadingInstalled())
         lines.push_back(std::string("Not installed: the loading thread (") + GetBackgroundLoading().GetName() + ")");
+    if (IsNullRenderViewQueriesInstalled())
+        lines.push_back(std::string("Not installed: the camera and back-buffer viewports render textures ask for (") +
+                        GetRenderViewQueries().GetName() + ")");
     if (IsNullCameraEnvironmentInstalled())
         lines.push_back(std::string("Not installed: the GUI, settings and built-in resources above the cameras (") +
                         GetCameraEnvironment().GetName() + ")");

@@ -36,13 +36,14 @@ protected:
         SetGfxDevice(std::move(device));
         SetGraphicsResources(&GetTextureResources());
         InitRenderBufferManager();
+        m_SavedQueries = IsNullRenderViewQueriesInstalled() ? nullptr : &GetRenderViewQueries();
     }
     void TearDown() override
     {
         SetGraphicsResources(nullptr);
         CleanupRenderBufferManager();
         ReleaseAllRenderTextures();
-        SetRenderViewQueries({});
+        SetRenderViewQueries(m_SavedQueries);
         DestroyGfxDevice();
         GetGraphicsCaps() = GraphicsCaps();
     }
@@ -53,6 +54,7 @@ protected:
     }
 
     RecordingGfxDevice* m_Device = nullptr;
+    RenderViewQueries* m_SavedQueries = nullptr;
 };
 
 TEST_F(RenderBufferManager, ReturnedBufferIsReusedForAnEqualRequest)
@@ -104,15 +106,54 @@ TEST_F(RenderBufferManager, ReleasingABufferNotLentIsLogged)
     EXPECT_EQ(GetRenderBufferManager().GetFreeCount(), 0u);
 }
 
+// A camera renders into a viewport of 99.6 x 40.4 pixels; the back buffer's is unknown.
+class RenderingCameraQueries final : public RenderViewQueries {
+public:
+    const char* GetName() const override { return "rendering camera"; }
+    bool GetCurrentCameraViewport(Rectf& outRect) override
+    {
+        outRect = Rectf(0.0f, 0.0f, 99.6f, 40.4f);
+        return true;
+    }
+    bool GetBackBufferViewport(Rectf&) override { return false; }
+};
+
+// Asked without rendering above, the null queries answer that no camera
+// renders and the back buffer's viewport is unknown, and say once that none
+// are installed.
+TEST(RenderViewQueriesTests, TheNullQueriesAnswerNoneAndLogOnce)
+{
+    Testing::ConsoleCapture capture;
+    NullRenderViewQueries null;
+    EXPECT_STREQ(null.GetName(), "null render view queries");
+    Rectf rect(1.0f, 2.0f, 3.0f, 4.0f);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(null.GetBackBufferViewport(rect));
+        EXPECT_FALSE(null.GetCurrentCameraViewport(rect));
+    }
+    EXPECT_EQ(rect, Rectf(1.0f, 2.0f, 3.0f, 4.0f));
+    ASSERT_EQ(capture.Reports().size(), 1u);
+    EXPECT_NE(capture.Reports()[0].message.find("no render view queries are installed"), std::string::npos);
+}
+
+TEST(RenderViewQueriesTests, InstallingNullBringsBackTheNullQueries)
+{
+    RenderViewQueries* const saved = IsNullRenderViewQueriesInstalled() ? nullptr : &GetRenderViewQueries();
+    RenderingCameraQueries camera;
+    SetRenderViewQueries(&camera);
+    EXPECT_EQ(&GetRenderViewQueries(), &camera);
+    EXPECT_FALSE(IsNullRenderViewQueriesInstalled());
+    SetRenderViewQueries(nullptr);
+    EXPECT_TRUE(IsNullRenderViewQueriesInstalled());
+    EXPECT_STREQ(GetRenderViewQueries().GetName(), "null render view queries");
+    SetRenderViewQueries(saved);
+}
+
 TEST_F(RenderBufferManager, ViewportSizedRequestsNeedACamera)
 {
     EXPECT_EQ(Get(-1, -1), nullptr);
-    RenderViewQueries queries;
-    queries.getCurrentCameraViewport = [](Rectf& outRect) {
-        outRect = Rectf(0.0f, 0.0f, 99.6f, 40.4f);
-        return true;
-    };
-    SetRenderViewQueries(queries);
+    RenderingCameraQueries queries;
+    SetRenderViewQueries(&queries);
     RenderTexture* texture = Get(-1, -1);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetWidth(), 100);
