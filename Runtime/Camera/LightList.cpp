@@ -517,6 +517,19 @@ void SetupForwardBaseLights(const ForwardLightSet& set)
     set.mainLight->SetShaderGlobals(1.0f);
 }
 
+bool ForwardBaseLightsEqual(const ForwardLightSet& a, const ForwardLightSet& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.mainLight != b.mainLight || a.vertexLightCount != b.vertexLightCount)
+        return false;
+    if (!std::equal(a.GetVertexLights(), a.GetVertexLights() + a.vertexLightCount, b.GetVertexLights()))
+        return false;
+    return std::memcmp(a.sh, b.sh, sizeof(a.sh)) == 0 &&
+           std::memcmp(&a.fadeFirst, &b.fadeFirst, sizeof(a.fadeFirst)) == 0 &&
+           std::memcmp(&a.fadeLast, &b.fadeLast, sizeof(a.fadeLast)) == 0;
+}
+
 void SetupForwardAddLight(const Light& light, float fade)
 {
     SetupLightPositionAndMatrix(light, GetGfxDevice().GetBuiltinParamValues());

@@ -135,6 +135,10 @@ void AddLightToSH(const SceneNode& node, const Light& light, ForwardLightSet& se
 // The device's built-in vectors for a forward base pass: harmonics, the four
 // vertex lights and the main light.
 void SetupForwardBaseLights(const ForwardLightSet& set);
+// Whether SetupForwardBaseLights writes the same values for both sets: the
+// same main light, vertex lights, harmonics and fades, bit for bit (the
+// per-pixel lights of additive passes are not compared).
+bool ForwardBaseLightsEqual(const ForwardLightSet& a, const ForwardLightSet& b);
 // One light of a forward additive pass, its colour scaled by fade.
 void SetupForwardAddLight(const Light& light, float fade);
 // The first lights as the device's fixed-function lights; the rest off.

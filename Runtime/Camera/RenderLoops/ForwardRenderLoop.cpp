@@ -166,12 +166,15 @@ void ForwardRenderLoop::Draw(bool noBatching)
     QueueRenderableCursor cursor(*m_Loop);
     int currentQueue = m_Loop->GetQueueStart();
     ForwardBatchState last;
+    m_Applied = {};
     for (const RenderPassEntry& entry : m_PassEntries) {
         const RenderObject& object = (*m_Objects)[static_cast<size_t>(entry.objectIndex)];
         if (object.queue > currentQueue) {
             m_Batcher.Flush();
             cursor.DrawUpTo(object.queue);
             currentQueue = object.queue;
+            // The queue's other renderables may have set anything up.
+            m_Applied = {};
         }
         DrawEntry(entry, last, noBatching);
     }
@@ -209,14 +212,21 @@ void ForwardRenderLoop::DrawEntry(const RenderPassEntry& entry, ForwardBatchStat
     }
 
     GfxDevice& device = GetGfxDevice();
-    SetupLevelAmbient();
+    // Only a run of forward base entries reuses what the one before set up:
+    // the other light modes write the device's light vectors themselves.
+    const bool base = lightMode == ShaderText::kLightModeForwardBase;
+    if (!base)
+        m_Applied = {};
+    if (!m_Applied.ambientSet) {
+        SetupLevelAmbient();
+        m_Applied.ambientSet = base;
+    }
     device.GetBuiltinParamValues().SetVectorParam(kShaderVecScale, Vector4f(0.0f, 0.0f, 0.0f, record.inverseScale));
     if (renderer.ApplyCustomProperties(object.materialIndex)) {
         m_Batcher.Flush();
         last.material = nullptr;
     }
 
-    const LightmapSettings* lightmaps = GetLightmapSettings();
     const auto setPassAndAdd = [&] {
         const ChannelAssigns* channels = object.material->SetPassWithShader(passIndex, object.shader, record.subShaderIndex);
         if (channels != nullptr)
@@ -225,21 +235,20 @@ void ForwardRenderLoop::DrawEntry(const RenderPassEntry& entry, ForwardBatchStat
     switch (lightMode) {
     case ShaderText::kLightModeAlways:
         device.DisableLights(0);
-        SetupLightmaps(lightmaps, state.lightmapIndex, state.lightmapST, false);
+        SetupLightmaps(GetLightmapSettings(), state.lightmapIndex, state.lightmapST, false);
         setPassAndAdd();
         break;
     case ShaderText::kLightModeVertex:
     case ShaderText::kLightModeVertexLM:
     case ShaderText::kLightModeVertexLMRGBM:
         device.SetWorldMatrix(Matrix4x4f::identity);
-        SetupLightmaps(lightmaps, state.lightmapIndex, state.lightmapST, true);
+        SetupLightmaps(GetLightmapSettings(), state.lightmapIndex, state.lightmapST, true);
         SetupVertexLights(lights.vertexLightCount, lights.GetVertexLights());
         setPassAndAdd();
         break;
     case ShaderText::kLightModeForwardBase:
         device.SetWorldMatrix(Matrix4x4f::identity);
-        SetupForwardBaseLights(lights);
-        SetupLightmaps(lightmaps, state.lightmapIndex, state.lightmapST, false);
+        SetupBaseLightsAndLightmap(lights, state.lightmapIndex, state.lightmapST);
         setPassAndAdd();
         SetNoShadowsKeywords();
         break;
@@ -257,6 +266,25 @@ void ForwardRenderLoop::DrawEntry(const RenderPassEntry& entry, ForwardBatchStat
         break;
     default:
         break;
+    }
+}
+
+// The forward base set-up of one entry; the light vectors, keywords and
+// lightmap bindings are written only when they differ from the ones the run's
+// previous entry wrote (the same values: the same uniform uploads).
+void ForwardRenderLoop::SetupBaseLightsAndLightmap(const ForwardLightSet& lights, int lightmapIndex,
+                                                   const Vector4f& lightmapST)
+{
+    if (m_Applied.lights == nullptr || !ForwardBaseLightsEqual(*m_Applied.lights, lights)) {
+        SetupForwardBaseLights(lights);
+        m_Applied.lights = &lights;
+    }
+    if (!m_Applied.lightmapSet || m_Applied.lightmapIndex != lightmapIndex ||
+        std::memcmp(&m_Applied.lightmapST, &lightmapST, sizeof(lightmapST)) != 0) {
+        SetupLightmaps(GetLightmapSettings(), lightmapIndex, lightmapST, false);
+        m_Applied.lightmapSet = true;
+        m_Applied.lightmapIndex = lightmapIndex;
+        m_Applied.lightmapST = lightmapST;
     }
 }
 

@@ -53,7 +53,21 @@ private:
         int32_t subShaderIndex;
     };
 
+    // What the forward base entries drawn since the last entry of another
+    // light mode (or queue switch) left set up, so that a run of draws lit
+    // alike sets its lights, ambient and lightmap up once: the light set last
+    // written (null: none), whether the level ambient is set, and the
+    // lightmap index and tiling last set (when lightmapSet).
+    struct AppliedBaseState {
+        const ForwardLightSet* lights = nullptr;
+        bool ambientSet = false;
+        bool lightmapSet = false;
+        int lightmapIndex = 0;
+        Vector4f lightmapST{0.0f, 0.0f, 0.0f, 0.0f};
+    };
+
     void DrawEntry(const RenderPassEntry& entry, ForwardBatchState& last, bool noBatching);
+    void SetupBaseLightsAndLightmap(const ForwardLightSet& lights, int lightmapIndex, const Vector4f& lightmapST);
 
     RenderLoop* m_Loop = nullptr;
     const std::vector<RenderObject>* m_Objects = nullptr;
@@ -62,6 +76,7 @@ private:
     ScratchBuffer m_Scratch;
     std::vector<RenderPassEntry> m_PassEntries;
     DynamicBatcher m_Batcher;
+    AppliedBaseState m_Applied;
 };
 
 } // namespace Velto

@@ -1,13 +1,20 @@
 // Lights and their selection per renderer: the attenuation curve, the
 // setters' clamps, the device record, the main-light rule, the ranking and
-// fades of the forward light set, and the vertex-lit loop's reuse of a pass.
+// fades of the forward light set, the vertex-lit loop's reuse of a pass and
+// the forward loop's reuse of a base set-up.
 #include "CameraRenderTestSupport.h"
 
+#include "External/shadertext/Library/texenv.h"
+#include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightList.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +381,259 @@ TEST_F(LightTest, AnAdditivePassDrawsOncePerExtraPixelLight)
     other.SetRenderMode(kLightRenderModeImportant);
     RenderFrame();
     EXPECT_EQ(m_Draws.size(), 3u) << "base pass and one additive pass per light";
+}
+
+// ---- The forward base set-up of a run of draws ----
+
+// Two sets write the same base set-up when all but their per-pixel lights are
+// equal bit for bit.
+TEST_F(LightTest, ForwardBaseLightsCompareAllButThePerPixelLights)
+{
+    Light& sun = NewLight(kLightDirectional, Vector3f(0, 0, 0));
+    Light& point = NewLight(kLightPoint, Vector3f(0, 0, 1));
+    Light& other = NewLight(kLightPoint, Vector3f(0, 0, 2));
+    // A set with one per-pixel light and one vertex light behind it.
+    const auto makeSet = [&](ScratchBuffer& buffer) -> ForwardLightSet& {
+        buffer.Clear();
+        const size_t offset = buffer.Grow(sizeof(ForwardLightSet) + 2 * sizeof(Light*));
+        ForwardLightSet& set = *buffer.At<ForwardLightSet>(offset);
+        std::fill(std::begin(set.sh), std::end(set.sh), 0.25f);
+        set.mainLight = &sun;
+        set.pixelLightCount = 1;
+        set.vertexLightCount = 1;
+        set.fadeFirst = 1.0f;
+        set.fadeLast = 0.5f;
+        set.GetLights()[0] = &point;
+        set.GetLights()[1] = &other;
+        return set;
+    };
+    struct Case {
+        const char* name;
+        void (*change)(ForwardLightSet& set, Light& point);
+        bool equal;
+    };
+    const Case cases[] = {
+        {"the same", [](ForwardLightSet&, Light&) {}, true},
+        {"another per-pixel light", [](ForwardLightSet& set, Light&) { set.GetLights()[0] = nullptr; }, true},
+        {"another vertex light", [](ForwardLightSet& set, Light& p) { set.GetLights()[1] = &p; }, false},
+        {"no vertex light", [](ForwardLightSet& set, Light&) { set.vertexLightCount = 0; }, false},
+        {"no main light", [](ForwardLightSet& set, Light&) { set.mainLight = nullptr; }, false},
+        {"one harmonic a bit off", [](ForwardLightSet& set, Light&) { set.sh[26] = std::nextafter(0.25f, 1.0f); }, false},
+        {"a negative zero", [](ForwardLightSet& set, Light&) { set.sh[3] = 0.0f; }, false},
+        {"the first fade", [](ForwardLightSet& set, Light&) { set.fadeFirst = 0.999999f; }, false},
+        {"the last fade", [](ForwardLightSet& set, Light&) { set.fadeLast = 0.4999999f; }, false},
+    };
+    ScratchBuffer first(8), second(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForwardLightSet& a = makeSet(first);
+        ForwardLightSet& b = makeSet(second);
+        if (std::strcmp(c.name, "a negative zero") == 0)
+            a.sh[3] = -0.0f;
+        c.change(b, point);
+        EXPECT_EQ(ForwardBaseLightsEqual(a, b), c.equal);
+        EXPECT_EQ(ForwardBaseLightsEqual(b, a), c.equal);
+        EXPECT_TRUE(ForwardBaseLightsEqual(a, a));
+    }
+}
+
+// What a forward base set-up writes, as the device holds it at a draw.
+struct BaseSetUp {
+    std::vector<Vector4f> vectors;
+    Matrix4x4f lightMatrix;
+    uint32_t keywords = 0;
+    int lightmap = 0;
+    int indirectLightmap = 0;
+
+    bool operator==(const BaseSetUp& other) const
+    {
+        return vectors == other.vectors && std::memcmp(&lightMatrix, &other.lightMatrix, sizeof(lightMatrix)) == 0 &&
+               keywords == other.keywords && lightmap == other.lightmap && indirectLightmap == other.indirectLightmap;
+    }
+};
+
+constexpr int kBaseVectors[] = {kShaderVecSHAr, kShaderVecSHAg, kShaderVecSHAb, kShaderVecSHBr, kShaderVecSHBg,
+                                kShaderVecSHBb, kShaderVecSHC, kShaderVecLightColor0, kShaderVecLightColor0 + 1,
+                                kShaderVecLightColor0 + 2, kShaderVecLightColor0 + 3, kShaderVec4LightPosX0,
+                                kShaderVec4LightPosY0, kShaderVec4LightPosZ0, kShaderVec4LightAtten0,
+                                kShaderVecWorldSpaceLightPos0, kShaderVecLightColor0Forward, kShaderVecLightmapST};
+
+BaseSetUp ReadBaseSetUp()
+{
+    BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    BaseSetUp setUp;
+    for (const int index : kBaseVectors)
+        setUp.vectors.push_back(params.GetVectorParam(index));
+    setUp.lightMatrix = params.GetMatrixParam(kShaderMatLightMatrix0);
+    setUp.keywords = g_ShaderKeywords;
+    setUp.lightmap = ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmap).GetBoundTextureID();
+    setUp.indirectLightmap = ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmapInd).GetBoundTextureID();
+    return setUp;
+}
+
+void WriteBaseSetUp(const BaseSetUp& setUp)
+{
+    BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
+    for (size_t i = 0; i < std::size(kBaseVectors); ++i)
+        params.SetVectorParam(kBaseVectors[i], setUp.vectors[i]);
+    params.SetMatrixParam(kShaderMatLightMatrix0, setUp.lightMatrix);
+    g_ShaderKeywords = setUp.keywords;
+    ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmap).SetTextureRaw(setUp.lightmap, kTexDim2D, nullptr, nullptr);
+    ShaderText::GetBuiltinTexEnv(params, kShaderTexVeltoLightmapInd)
+        .SetTextureRaw(setUp.indirectLightmap, kTexDim2D, nullptr, nullptr);
+}
+
+// Each draw's renderer name and the set-up the device held.
+std::vector<std::pair<std::string, BaseSetUp>>* g_CapturedDraws = nullptr;
+std::vector<std::string>* g_DrawNames = nullptr;
+
+void CaptureDraw(int)
+{
+    const std::string& entry = g_DrawNames->back();   // "name:subset"
+    g_CapturedDraws->emplace_back(entry.substr(0, entry.find(':')), ReadBaseSetUp());
+}
+
+const char kBaseOnlyShader[] = "Shader \"Base\" { SubShader { Tags { \"Queue\" = \"Transparent\" } "
+                               "Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }";
+const char kBaseAndAddShader[] = "Shader \"BaseAdd\" { SubShader { Tags { \"Queue\" = \"Transparent\" } "
+                                 "Pass { Tags { \"LightMode\" = \"ForwardBase\" } } "
+                                 "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } } } }";
+const char kUntaggedShader[] = "Shader \"Plain\" { SubShader { Tags { \"Queue\" = \"Transparent\" } Pass { } } }";
+
+// Renderers a, b and c (farther first, in the transparent queue) draw forward
+// base passes of materials of their own, between which the middle renderer
+// may draw another light mode; lights, lightmaps and ambient change between
+// two frames. At every base draw the device must hold what setting that
+// renderer's lights and lightmap up afresh writes, whatever the run before
+// left set up.
+TEST_F(LightTest, EveryForwardBaseDrawSeesItsOwnSetUpWhateverTheDrawBefore)
+{
+    enum Change { kNoChange, kMoveSun, kRemoveSun, kAddPointLight, kChangeAmbient, kChangeTiling };
+    struct Case {
+        const char* name;
+        const char* middleShader;   // the middle renderer's shader
+        bool nearPoint;             // a point light near b only (range 1.5)
+        bool widePoint;             // a point light reaching all three
+        bool importantPoint;        // the point light is per pixel (additive passes)
+        int lightmapB;              // b's lightmap index (-1: none)
+        bool cTiledOtherwise;       // c shares b's lightmap with a tiling of its own
+        Change change;              // between the frames
+    };
+    const Case cases[] = {
+        {"one light for all", kBaseOnlyShader, false, false, false, -1, false, kNoChange},
+        {"a point light reaches only b", kBaseOnlyShader, true, false, false, -1, false, kNoChange},
+        {"b draws an additive pass in between", kBaseAndAddShader, true, false, true, -1, false, kNoChange},
+        {"b draws an untagged pass in between", kUntaggedShader, false, true, false, -1, false, kNoChange},
+        {"b is lightmapped", kBaseOnlyShader, false, false, false, 0, false, kNoChange},
+        {"b's lightmap has no indirect one", kBaseOnlyShader, false, false, false, 1, false, kNoChange},
+        {"c tiles b's lightmap otherwise", kBaseOnlyShader, false, false, false, 0, true, kNoChange},
+        {"the sun moves", kBaseOnlyShader, false, true, false, -1, false, kMoveSun},
+        {"the sun goes", kBaseOnlyShader, false, true, false, -1, false, kRemoveSun},
+        {"a point light comes", kBaseOnlyShader, false, false, false, -1, false, kAddPointLight},
+        {"the ambient changes", kBaseOnlyShader, false, false, false, -1, false, kChangeAmbient},
+        {"b's lightmap tiling changes", kBaseOnlyShader, false, false, false, 0, false, kChangeTiling},
+    };
+    CreateBuiltinTextures();
+    Testing::ScopedObject<Texture2D> lightmap = Testing::ScopedObject<Texture2D>::Create();
+    Testing::ScopedObject<Texture2D> indirect = Testing::ScopedObject<Texture2D>::Create();
+    Testing::ScopedObject<LightmapSettings> lightmaps = Testing::ScopedObject<LightmapSettings>::Create();
+    lightmaps->SetLightmaps({{lightmap.Get(), indirect.Get()}, {lightmap.Get(), nullptr}});
+    Testing::ScopedObject<RenderSettings> settings = Testing::ScopedObject<RenderSettings>::Create();
+    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.3f, 0.4f, 1.0f));
+    SetManagerByIndex(kLightmapSettingsSlot, lightmaps.Get());
+    SetManagerByIndex(kRenderSettingsSlot, settings.Get());
+    std::vector<std::pair<std::string, BaseSetUp>> captured;
+    g_CapturedDraws = &captured;
+    g_DrawNames = &m_Draws;
+    Testing::TestRenderer::drawHook = &CaptureDraw;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->SetAmbientLight(ColorRGBAf(0.2f, 0.3f, 0.4f, 1.0f));
+        std::vector<TestRenderer*> renderers;
+        const char* names[3] = {"a", "b", "c"};
+        for (int i = 0; i < 3; ++i) {
+            Material& material = NewMaterial(i == 1 ? c.middleShader : kBaseOnlyShader);
+            renderers.push_back(&NewDrawnRenderer(names[i], Vector3f(0.0f, 0.0f, 9.0f - 2.0f * i), {&material}));
+            // One tiling for all: b's lightmap differs by its index alone.
+            renderers.back()->SetLightmapTilingOffset(Vector4f(0.5f, 0.5f, 0.25f, 0.0f));
+        }
+        renderers[1]->SetLightmapIndex(c.lightmapB);
+        if (c.cTiledOtherwise) {
+            renderers[2]->SetLightmapIndex(c.lightmapB);
+            renderers[2]->SetLightmapTilingOffset(Vector4f(0.5f, 0.5f, 0.25f, 0.5f));
+        }
+        std::vector<Light*> lights;
+        lights.push_back(&NewLight(kLightDirectional, Vector3f(0, 0, 0), 0.8f, Vector3f(30, 20, 0)));
+        if (c.nearPoint || c.widePoint) {
+            lights.push_back(&NewLight(kLightPoint, Vector3f(1.0f, 0.0f, 7.0f)));
+            lights.back()->SetRange(c.nearPoint ? 1.5f : 20.0f);
+            lights.back()->SetColor(ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+            if (c.importantPoint)
+                lights.back()->SetRenderMode(kLightRenderModeImportant);
+        }
+        Camera& camera = NewCamera(Vector3f(0, 0, 0));
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            if (frame == 1) {
+                switch (c.change) {
+                case kNoChange:
+                    break;
+                case kMoveSun:
+                    lights[0]->GetGameObject().GetTransformPtr()->SetLocalEulerAngles(Vector3f(60, -40, 0));
+                    break;
+                case kRemoveSun:
+                    lights[0]->SetEnabled(false);
+                    break;
+                case kAddPointLight:
+                    lights.push_back(&NewLight(kLightPoint, Vector3f(0.0f, 1.0f, 5.0f)));
+                    lights.back()->SetRange(20.0f);
+                    break;
+                case kChangeAmbient:
+                    settings->SetAmbientLight(ColorRGBAf(0.5f, 0.1f, 0.0f, 1.0f));
+                    break;
+                case kChangeTiling:
+                    renderers[1]->SetLightmapTilingOffset(Vector4f(1.0f, 2.0f, 0.0f, 0.5f));
+                    break;
+                }
+            }
+            m_Draws.clear();
+            captured.clear();
+            RenderFrame();
+            const size_t expectedDraws = c.importantPoint ? 4u : 3u;
+            ASSERT_EQ(captured.size(), expectedDraws);
+            EXPECT_EQ(captured.front().first, "a");
+            EXPECT_EQ(captured.back().first, "c");
+            for (size_t d = 0; d < captured.size(); ++d) {
+                const auto& [name, atDraw] = captured[d];
+                // The middle renderer's own passes (other light modes, and
+                // its additive pass after its base pass) are not checked.
+                if (name == "b" && (c.middleShader == kUntaggedShader || (c.importantPoint && captured[d - 1].first == "b")))
+                    continue;
+                SCOPED_TRACE(name);
+                TestRenderer& renderer = *renderers[static_cast<size_t>(name[0] - 'a')];
+                WriteBaseSetUp(atDraw);
+                m_Output.Clear();
+                const size_t offset = GetLightList().SelectForwardLights(
+                    renderer.GetSceneNode(), renderer.IsLightmapped(), false,
+                    GetCameraEnvironment().GetPixelLightCount(), c.middleShader != kBaseAndAddShader || name != "b",
+                    GetLevelAmbientLight(), m_Output, m_Scratch);
+                SetupForwardBaseLights(*m_Output.At<ForwardLightSet>(offset));
+                SetupLightmaps(GetLightmapSettings(), renderer.GetLightmapIndex(), GetRendererLightmapST(renderer),
+                               false);
+                EXPECT_TRUE(ReadBaseSetUp() == atDraw) << "the draw missed part of its set-up";
+            }
+        }
+        camera.SetEnabled(false);
+        for (Light* light : lights)
+            light->SetEnabled(false);
+        for (TestRenderer* renderer : renderers)
+            renderer->SetEnabled(false);
+    }
+    Testing::TestRenderer::drawHook = nullptr;
+    g_CapturedDraws = nullptr;
+    g_DrawNames = nullptr;
+    SetManagerByIndex(kRenderSettingsSlot, nullptr);
+    SetManagerByIndex(kLightmapSettingsSlot, nullptr);
 }
 
 TEST(ForwardPassRulesTests, LightModesAcceptedPerSubshaderKind)
