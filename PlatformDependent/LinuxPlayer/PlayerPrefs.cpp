@@ -269,7 +269,16 @@ bool PlayerPrefs::SetInt(const std::string& key, int value)
 {
     if (Store().trace)
         ConsolePrintf("PlayerPrefs: SetInt \"%s\" %d\n", key.c_str(), value);
-    LoadedValues()[key] = PrefValue(static_cast<int64_t>(value));
+    // Storing the value a key already holds changes nothing to save, as
+    // deleting a missing key does: a save then skips the rewrite and its
+    // disk flushes. A file that could not be read is still set aside and
+    // written anew.
+    PrefTable& values = LoadedValues();
+    const PrefValue stored(static_cast<int64_t>(value));
+    const auto [entry, added] = values.try_emplace(key, stored);
+    if (!added && entry->second == stored && !Store().keepUnreadFile)
+        return true;
+    entry->second = stored;
     Store().dirty = true;
     return true;
 }

@@ -60,6 +60,22 @@ private:
     BulletScene& m_Scene;
 };
 
+// Bullet's default configuration fills pools of 4,096 contact manifolds and
+// 4,096 collision algorithms up front, megabytes written before the first
+// step and paid by every scene, the never-simulated inactive one too. A scene
+// starts with room for this many of each instead; past it the dispatcher
+// takes further manifolds and algorithms from the heap and frees them there,
+// so a scene holds any number of contacts and only their memory differs.
+constexpr int kInitialCollisionPoolSize = 256;
+
+std::unique_ptr<btDefaultCollisionConfiguration> MakeCollisionConfiguration()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kInitialCollisionPoolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kInitialCollisionPoolSize;
+    return std::make_unique<btDefaultCollisionConfiguration>(info);
+}
+
 void BeforeTick(btDynamicsWorld* world, btScalar timeStep)
 {
     static_cast<BulletScene*>(world->getWorldUserInfo())->BeforeStep(timeStep);
@@ -151,7 +167,7 @@ void FillBarycentric(const BulletShape& shape, PhysicsRaycastHit& hit)
 
 BulletScene::BulletScene(BulletPhysicsSDK& sdk)
     : m_SDK(sdk)
-    , m_Configuration(std::make_unique<btDefaultCollisionConfiguration>())
+    , m_Configuration(MakeCollisionConfiguration())
     , m_Dispatcher(std::make_unique<btCollisionDispatcher>(m_Configuration.get()))
     , m_Broadphase(std::make_unique<btDbvtBroadphase>())
     , m_Filter(std::make_unique<PairFilter>(*this))

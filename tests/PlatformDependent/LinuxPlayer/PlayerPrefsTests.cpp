@@ -113,6 +113,61 @@ TEST_F(PlayerPrefsTests, ValuesOfOtherKindsReadAsTheDefaultButExist)
     EXPECT_NE(saved.find("i level 4\n"), std::string::npos);
 }
 
+int g_PrefsWrites = 0;
+
+void CountPrefsWrite()
+{
+    ++g_PrefsWrites;
+}
+
+// A save writes the file only when a set changed what the store holds:
+// storing the value a key already has leaves the file as it is, while a new
+// key (also one set to 0), a new value or a value of another kind is written.
+TEST_F(PlayerPrefsTests, StoringTheValueAKeyAlreadyHoldsWritesNothing)
+{
+    struct SetCase {
+        const char* name;
+        const char* key;
+        int value;
+        bool written;
+    };
+    const SetCase cases[] = {
+        {"the same integer", "level", 3, false},
+        {"another integer", "level", 4, true},
+        {"a new key set to 0", "fresh", 0, true},
+        {"an integer over a float", "volume", 0, true},
+        {"an integer over a text", "name", 0, true},
+    };
+    const std::string text = "VeltoPlayerPrefs 1\n"
+                             "f volume 0\n"
+                             "s name 0\n"
+                             "i level 3\n";
+    SetPlayerPrefsMidWriteHook(&CountPrefsWrite);
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytesToFile(text.data(), text.size(), m_Path));
+        Reread();
+        g_PrefsWrites = 0;
+        EXPECT_TRUE(PlayerPrefs::SetInt(c.key, c.value));
+        ASSERT_TRUE(SavePlayerPrefs());
+        EXPECT_EQ(g_PrefsWrites, c.written ? 1 : 0);
+        Reread();
+        EXPECT_EQ(PlayerPrefs::GetInt(c.key, -1), c.value);
+    }
+    // A file that could not be read whole is set aside and written anew even
+    // when the set repeats a value that was read.
+    const std::string badEntry = "VeltoPlayerPrefs 1\ni good 1\ni bad notanumber\n";
+    ASSERT_TRUE(WriteBytesToFile(badEntry.data(), badEntry.size(), m_Path));
+    Reread();
+    g_PrefsWrites = 0;
+    PlayerPrefs::SetInt("good", 1);
+    Testing::ConsoleCapture capture;
+    ASSERT_TRUE(SavePlayerPrefs());
+    EXPECT_EQ(g_PrefsWrites, 1);
+    EXPECT_TRUE(capture.Contains("moved to '" + m_Path + ".corrupt'")) << capture.Text();
+    SetPlayerPrefsMidWriteHook(nullptr);
+}
+
 TEST_F(PlayerPrefsTests, UnreadableEntriesAreSkippedAndReported)
 {
     const std::string text = "VeltoPlayerPrefs 1\n"

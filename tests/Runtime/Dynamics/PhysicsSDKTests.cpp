@@ -892,5 +892,41 @@ TEST_F(PhysicsSDKTests, ReleasingActorsAndShapesDropsTheirPairs)
     EXPECT_TRUE(m_Errors.errors.empty());
 }
 
+// A scene's collision pools start with room for 256 contact manifolds and
+// 256 collision algorithms; more pairs than that take theirs from the heap.
+// Hundreds of boxes resting on the floor at once need three times as many,
+// and they settle, report and go as a few do; a second round after all were
+// released reuses what the first one freed.
+TEST_F(PhysicsSDKTests, MorePairsThanTheCollisionPoolsHoldAllSettle)
+{
+    constexpr int kSide = 28;   // 784 boxes, each touching the floor
+    constexpr float kHalf = 0.25f;
+    RecordingContactReport contacts;
+    m_Scene->SetContactReport(&contacts);
+    m_Scene->SetActorGroupPairFlags(0, 2, kPhysicsContactStart | kPhysicsContactEnd);
+    MakeFloor();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        contacts.events.clear();
+        std::vector<PhysicsActor*> boxes;
+        for (int x = 0; x < kSide; ++x) {
+            for (int z = 0; z < kSide; ++z) {
+                const Vector3f position(-9.45f + 0.7f * x, kHalf + 0.05f, -9.45f + 0.7f * z);
+                boxes.push_back(MakeDynamic(At(position), {Box(Vector3f(kHalf, kHalf, kHalf))}));
+                boxes.back()->SetGroup(2);
+            }
+        }
+        Step(60);
+        for (const PhysicsActor* const box : boxes)
+            ASSERT_NEAR(box->GetGlobalPose().position.y, RestingHeight(kHalf), 0.004f);
+        EXPECT_EQ(contacts.events, std::vector<uint32_t>(boxes.size(), kPhysicsContactStart));
+        for (PhysicsActor* const box : boxes)
+            m_Scene->ReleaseActor(*box);
+        Step();
+        EXPECT_EQ(m_Scene->GetActorCount(), 1);   // the floor
+    }
+    EXPECT_TRUE(m_Errors.errors.empty());
+}
+
 } // namespace
 } // namespace Velto
