@@ -10,7 +10,6 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Camera/OcclusionArea.h"
-#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -111,7 +110,6 @@ ClassID RegisterClassTypes()
 
     SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
     SetRigidbodyVelocityQuery(&RigidbodyVelocity);
-    SetRendererBoundsQuery(&ComputeRendererOrMeshBounds);
     AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
     SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
