@@ -3,6 +3,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/AudioSourceEnvironment.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -42,14 +43,6 @@ namespace Velto {
 
 namespace {
 
-// Play on awake: due at once (a time well before now), after the script
-// update or at the start of the next frame.
-void QueueAudioPlayOnAwake(AudioSource& source, void (*callback)(Object*, void*))
-{
-    if (DelayedCallManager* calls = GetDelayedCallManager())
-        calls->QueueDelayedCall(callback, &source, -10.0f, nullptr, 0.0f, nullptr, kRunAfterUpdate | kRunStartOfFrame);
-}
-
 // Animations hear of their bound targets' destruction through the
 // notification manager.
 void WatchBoundTarget(Object& target, BoundTargetDestroyedCallback callback, void* userData)
@@ -64,16 +57,30 @@ void UnwatchBoundTargets(void* userData)
         notifications->RemoveReceiverForMessage(kOnDestroyedComponent, userData);
 }
 
-// The velocity of the game object's own rigidbody, for the audio sources'
-// Doppler velocity.
-bool RigidbodyVelocity(Component& component, Vector3f& outVelocity)
-{
-    const auto* body = dynamic_cast<Rigidbody*>(&component);
-    if (body == nullptr)
-        return false;
-    outVelocity = body->GetVelocity();
-    return true;
-}
+// The player's answers to the audio sources: a rigidbody's velocity for their
+// Doppler velocity, and play on awake through the delayed calls.
+class PlayerAudioSourceEnvironment final : public AudioSourceEnvironment {
+public:
+    const char* GetName() const override { return "player audio source environment"; }
+
+    bool GetRigidbodyVelocity(Component& component, Vector3f& outVelocity) override
+    {
+        const auto* body = dynamic_cast<Rigidbody*>(&component);
+        if (body == nullptr)
+            return false;
+        outVelocity = body->GetVelocity();
+        return true;
+    }
+
+    // Due at once (a time well before now), after the script update or at the
+    // start of the next frame.
+    void QueuePlayOnAwake(AudioSource& source, void (*callback)(Object*, void*)) override
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManager())
+            calls->QueueDelayedCall(callback, &source, -10.0f, nullptr, 0.0f, nullptr,
+                                    kRunAfterUpdate | kRunStartOfFrame);
+    }
+};
 
 // The player's settings and asset classes.
 void RegisterPlayerClasses()
@@ -108,8 +115,8 @@ ClassID RegisterClassTypes()
     RegisterPlayerClasses();
     RegisterPlaceholderClasses();
 
-    SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
-    SetRigidbodyVelocityQuery(&RigidbodyVelocity);
+    static PlayerAudioSourceEnvironment audioSources;
+    SetAudioSourceEnvironment(&audioSources);
     AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
     SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
     SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
