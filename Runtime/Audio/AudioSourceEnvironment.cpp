@@ -39,11 +39,9 @@ void NullAudioSourceEnvironment::QueuePlayOnAwake(AudioSource&, void (*)(Object*
 
 void NullAudioSourceEnvironment::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Audio: no audio source environment is installed; sources on rigidbodies measure their own "
-                  "velocity and play on awake does nothing");
+    if (m_Warning.First())
+        VELTO_WARNING("Audio: no audio source environment is installed; sources on rigidbodies measure their own "
+                      "velocity and play on awake does nothing");
 }
 
 } // namespace Velto

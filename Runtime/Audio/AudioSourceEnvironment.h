@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/Utilities/Vector3.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
@@ -51,7 +52,7 @@ public:
 private:
     void LogOnce();
 
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

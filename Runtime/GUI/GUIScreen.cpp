@@ -29,10 +29,8 @@ bool IsNullGUIScreenInstalled()
 
 void NullGUIScreen::GetScreenSize(int& outWidth, int& outHeight)
 {
-    if (!m_Logged) {
-        m_Logged = true;
+    if (m_Warning.First())
         VELTO_WARNING("GUI: no GUI screen is installed; the GUI draws onto the render manager's window");
-    }
     const RenderManager* manager = GetRenderManager();
     outWidth = manager != nullptr ? static_cast<int>(manager->GetWindowRect().width) : 0;
     outHeight = manager != nullptr ? static_cast<int>(manager->GetWindowRect().height) : 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
@@ -35,7 +36,7 @@ public:
     void GetScreenSize(int& outWidth, int& outHeight) override;
 
 private:
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

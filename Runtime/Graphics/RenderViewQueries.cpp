@@ -58,12 +58,10 @@ int NullRenderViewQueries::GetGlobalFogMode()
 
 void NullRenderViewQueries::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Graphics: no render view queries are installed; render textures see no camera viewport and "
-                  "keep the current viewport for the back buffer, meshes drawn at once and grab passes see no "
-                  "camera, and global fog is off");
+    if (m_Warning.First())
+        VELTO_WARNING("Graphics: no render view queries are installed; render textures see no camera viewport and "
+                      "keep the current viewport for the back buffer, meshes drawn at once and grab passes see no "
+                      "camera, and global fog is off");
 }
 
 } // namespace Velto

@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Utilities/Matrix4x4.h"
 #include "Runtime/Utilities/Rect.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
@@ -64,7 +65,7 @@ public:
 private:
     void LogOnce();
 
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

@@ -9,7 +9,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Camera/CameraRegistration.h"
@@ -42,20 +41,6 @@
 namespace Velto {
 
 namespace {
-
-// Animations hear of their bound targets' destruction through the
-// notification manager.
-void WatchBoundTarget(Object& target, BoundTargetDestroyedCallback callback, void* userData)
-{
-    if (NotificationManager* notifications = GetNotificationManager())
-        notifications->AddReceiver(kOnDestroyedComponent, callback, userData, &target);
-}
-
-void UnwatchBoundTargets(void* userData)
-{
-    if (NotificationManager* notifications = GetNotificationManager())
-        notifications->RemoveReceiverForMessage(kOnDestroyedComponent, userData);
-}
 
 // The player's answers to the audio sources: a rigidbody's velocity for their
 // Doppler velocity, and play on awake through the delayed calls.
@@ -118,7 +103,6 @@ ClassID RegisterClassTypes()
     static PlayerAudioSourceEnvironment audioSources;
     SetAudioSourceEnvironment(&audioSources);
     AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
-    SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
     SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
     Material::SetBuiltinMaterialLoader(
         [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });

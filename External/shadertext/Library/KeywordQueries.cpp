@@ -46,11 +46,9 @@ int NullKeywordQueries::FindKeyword(const char*)
 
 void NullKeywordQueries::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Shaders: no keyword queries are installed; keyword names give no number and no keyword is "
-                  "active");
+    if (m_Warning.First())
+        VELTO_WARNING("Shaders: no keyword queries are installed; keyword names give no number and no keyword is "
+                      "active");
 }
 
 } // namespace Velto::ShaderText

@@ -1,4 +1,6 @@
 #pragma once
+#include "Runtime/Utilities/WarningOnce.h"
+
 #include <cstdint>
 #include <string>
 
@@ -48,7 +50,7 @@ public:
 private:
     void LogOnce();
 
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto::ShaderText
