@@ -4,6 +4,8 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -23,8 +25,6 @@ namespace {
 constexpr TransferMetaFlags kMetaFlagHidden = 0x0800;
 constexpr float kWeightThreshold = 0.0001f;
 constexpr const char* kQueuedCloneSuffix = " - Queued Clone";
-
-BoundTargetWatch g_TargetWatch;
 
 bool TakesPartInBlend(const AnimationState& state)
 {
@@ -115,11 +115,6 @@ private:
 };
 
 } // namespace
-
-void SetBoundTargetWatch(const BoundTargetWatch& watch)
-{
-    g_TargetWatch = watch;
-}
 
 void RegisterAnimationClasses()
 {
@@ -699,8 +694,8 @@ void Animation::ReleaseNotifications()
 {
     if (!m_HasNotifications)
         return;
-    if (g_TargetWatch.unwatchAll != nullptr)
-        g_TargetWatch.unwatchAll(this);
+    if (NotificationManager* notifications = GetNotificationManager())
+        notifications->RemoveReceiverForMessage(kOnDestroyedComponent, this);
     m_HasNotifications = false;
 }
 
@@ -744,11 +739,12 @@ void Animation::RebuildStateForEverything()
         }
         AnimationBindingCache::BuildBoundCurves(ids, *root, m_BoundCurves, m_MaterialBindings, m_AnimatedRoots,
                                                  m_ChannelMask);
-        if (g_TargetWatch.watch != nullptr) {
+        // The notification manager tells of each bound target's destruction.
+        if (NotificationManager* notifications = GetNotificationManager()) {
             for (const BoundCurve& bound : m_BoundCurves)
-                g_TargetWatch.watch(*bound.targetObject, &OnBoundTargetDestroyed, this);
-            m_HasNotifications = !m_BoundCurves.empty();
+                notifications->AddReceiver(kOnDestroyedComponent, &OnBoundTargetDestroyed, this, bound.targetObject);
         }
+        m_HasNotifications = !m_BoundCurves.empty();
         for (const std::unique_ptr<AnimationState>& state : m_States) {
             state->AllocateCurves(m_BoundCurves.size());
             AnimationClip* clip = state->clip;

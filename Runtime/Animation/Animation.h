@@ -188,16 +188,6 @@ private:
 // when the game object is inactive.
 bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation& animation);
 
-// Watching bound targets for their destruction (the notification service,
-// installed from above by the class registration): watch registers the
-// callback for one target, unwatchAll drops every registration of the user
-// data. Without them a destroyed target is not reported.
-using BoundTargetDestroyedCallback = void (*)(Object* target, void* userData);
-struct BoundTargetWatch {
-    void (*watch)(Object& target, BoundTargetDestroyedCallback callback, void* userData) = nullptr;
-    void (*unwatchAll)(void* userData) = nullptr;
-};
-void SetBoundTargetWatch(const BoundTargetWatch& watch);
 
 // Registers the animation classes with the class registry.
 void RegisterAnimationClasses();

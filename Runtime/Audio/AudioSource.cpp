@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioDSPFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSourceEnvironment.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -26,14 +27,6 @@ using namespace AudioKit;
 
 constexpr TransferMetaFlags kClipReferenceFlags = 0x2;
 constexpr TransferMetaFlags kPlayOnAwakeFlags = 0x800;
-AudioPlayOnAwakeQueue g_PlayOnAwakeQueue = nullptr;
-
-bool NoRigidbodyVelocity(Component&, Vector3f&)
-{
-    return false;
-}
-
-RigidbodyVelocityQuery g_RigidbodyVelocityQuery = &NoRigidbodyVelocity;
 // Activation modes after which the last position is taken from the transform.
 constexpr int kLoadModesThatPlace = 1 | 4 | 8;
 constexpr double kScriptDelayRate = 44100.0;
@@ -212,23 +205,12 @@ void AudioSource::RegisterWithManagers()
 {
     if (!m_PlayOnAwake || !IsWorldPlaying())
         return;
-    if (g_PlayOnAwakeQueue != nullptr)
-        g_PlayOnAwakeQueue(*this, &AudioSource::PlayOnAwakeCallback);
+    GetAudioSourceEnvironment().QueuePlayOnAwake(*this, &AudioSource::PlayOnAwakeCallback);
 }
 
 void AudioSource::UnregisterFromManagers()
 {
     Stop();
-}
-
-void SetAudioPlayOnAwakeQueue(AudioPlayOnAwakeQueue queue)
-{
-    g_PlayOnAwakeQueue = queue;
-}
-
-void SetRigidbodyVelocityQuery(RigidbodyVelocityQuery query)
-{
-    g_RigidbodyVelocityQuery = query != nullptr ? query : &NoRigidbodyVelocity;
 }
 
 void AudioSource::PlayOnAwakeCallback(Object* object, void*)
@@ -482,7 +464,7 @@ AudioSource::Step3D AudioSource::ComputeStep3D(const AudioSourcePass& pass)
     transform->ComputeWorldPositionAndRotation(step.position, rotation);
     // A source on a rigidbody takes the body's own velocity; any other
     // measures its move since the last step.
-    if (body == nullptr || !g_RigidbodyVelocityQuery(*body, step.velocity))
+    if (body == nullptr || !GetAudioSourceEnvironment().GetRigidbodyVelocity(*body, step.velocity))
         step.velocity = (step.position - m_LastPosition) * pass.invDeltaTime;
     step.forward = ForwardOfRotation(rotation);
     if (const Vector3f* listenerPosition = pass.listenerPosition) {

@@ -204,21 +204,6 @@ private:
     OwnerComponents m_OwnerComponents;
 };
 
-// Queues callback for the source, due at once, in the run after the script
-// update or at the start of the next frame. Delayed calls live above this
-// folder: their folder installs the queue at start-up; without one, play on
-// awake does nothing.
-using AudioPlayOnAwakeQueue = void (*)(AudioSource& source, void (*callback)(Object* object, void* userData));
-void SetAudioPlayOnAwakeQueue(AudioPlayOnAwakeQueue queue);
-
-// The linear velocity (world units per second) of a rigidbody, the first
-// component of a source's game object whose class derives from Rigidbody:
-// true and the velocity when it is one. Physics lives above this folder and
-// installs the answer at start-up; without it (or for a game object without a
-// rigidbody) a source measures its move between steps.
-using RigidbodyVelocityQuery = bool (*)(Component& body, Vector3f& outVelocity);
-void SetRigidbodyVelocityQuery(RigidbodyVelocityQuery query);
-
 // A script's play delay in 44.1 kHz samples as output-rate samples
 // (truncated; beyond the 64-bit range the largest value). 0 stays 0 and then
 // the kit is not asked for its rate.

@@ -14,10 +14,10 @@ GameManager::GameManager(AllocatorLabel label, ObjectCreationMode mode) : Super(
 
 GameManager::~GameManager()
 {
-    GameManagerTable& table = GetManagerTable();
+    const GameManagerTable& table = GetManagerTable();
     for (int slot = 0; slot < kManagerCount; ++slot) {
         if (table.managers[slot] == this)
-            table.managers[slot] = nullptr;
+            SetManagerByIndex(slot, nullptr);
     }
 }
 

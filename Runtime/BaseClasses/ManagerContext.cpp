@@ -21,11 +21,6 @@ constexpr const char* kSlotClassNames[kManagerCount] = {
 
 bool gWorldIsPlaying = true;
 
-bool PlayerSettingsExist()
-{
-    return GetManagerByIndex(kPlayerSettingsSlot) != nullptr;
-}
-
 } // namespace
 
 GameManagerTable& GetManagerTable()
@@ -47,6 +42,8 @@ void SetManagerByIndex(int slot, GameManager* manager)
     if (slot < 0 || slot >= kManagerCount)
         return;
     GetManagerTable().managers[slot] = manager;
+    if (slot == kPlayerSettingsSlot)
+        SetConsoleReady(manager != nullptr);
 }
 
 GameManager& GetRequiredManagerByIndex(int slot)
@@ -74,7 +71,6 @@ void InitManagerClassIDs(GameManagerTable& table)
         table.classIDs[slot] = -1;
     for (int slot = 0; slot < kManagerCount; ++slot)
         table.classIDs[slot] = ClassNameToID(kSlotClassNames[slot]);
-    SetConsoleReadyQuery(&PlayerSettingsExist);
 }
 
 bool IsWorldPlaying()

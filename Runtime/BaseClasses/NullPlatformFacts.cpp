@@ -6,10 +6,8 @@ namespace Velto {
 
 void NullPlatformFacts::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Platform: no platform facts are installed; no touches, sensors, keyboard or URL opening");
+    if (m_Warning.First())
+        VELTO_WARNING("Platform: no platform facts are installed; no touches, sensors, keyboard or URL opening");
 }
 
 int NullPlatformFacts::GetTouchCount()

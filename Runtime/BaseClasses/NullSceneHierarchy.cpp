@@ -6,10 +6,8 @@ namespace Velto {
 
 void NullSceneHierarchy::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Scene: no scene hierarchy is installed; game objects have no transforms");
+    if (m_Warning.First())
+        VELTO_WARNING("Scene: no scene hierarchy is installed; game objects have no transforms");
 }
 
 void NullSceneHierarchy::AddTransform(GameObject&)

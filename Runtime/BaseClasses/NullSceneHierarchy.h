@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/BaseClasses/SceneHierarchy.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
@@ -19,7 +20,7 @@ public:
 private:
     void LogOnce();
 
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

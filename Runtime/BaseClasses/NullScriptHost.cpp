@@ -6,10 +6,8 @@ namespace Velto {
 
 void NullScriptHost::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Scripts: no script host is installed; the player runs without scripts");
+    if (m_Warning.First())
+        VELTO_WARNING("Scripts: no script host is installed; the player runs without scripts");
 }
 
 // ---- Script assets ----

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/BaseClasses/ScriptHost.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
@@ -71,7 +72,7 @@ public:
 private:
     void LogOnce();
 
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

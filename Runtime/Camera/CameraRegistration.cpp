@@ -1,6 +1,5 @@
 #include "Runtime/Camera/CameraRegistration.h"
 
-#include "External/shadertext/Library/pass.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/HaloManager.h"
@@ -18,39 +17,15 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Camera/TrailRenderer.h"
-#include "Runtime/Filters/Mesh/MeshDrawing.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
 
 namespace Velto {
 
 namespace {
 
-bool GetCurrentCameraView(Matrix4x4f& outWorldToCamera)
-{
-    const RenderManager* manager = GetRenderManager();
-    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
-    if (camera == nullptr)
-        return false;
-    outWorldToCamera = camera->GetWorldToCameraMatrix();
-    return true;
-}
-
-// What a grab pass needs of the camera being rendered.
-bool CurrentGrabCamera(ShaderText::GrabCamera& out)
-{
-    const RenderManager* manager = GetRenderManager();
-    const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
-    if (camera == nullptr)
-        return false;
-    out.screenViewport = camera->GetScreenViewportRect();
-    out.renderTargetRect = camera->GetRenderTargetRect();
-    out.projection = camera->GetProjectionMatrix();
-    return true;
-}
-
-// The render manager's answers: the viewport of the camera it renders, and
-// the window rectangle for the back buffer (not flipped: the GL devices use
-// GL texture coordinates).
+// The render manager's answers: the viewport, view and projection of the
+// camera it renders, the window rectangle for the back buffer (not flipped:
+// the GL devices use GL texture coordinates) and the render settings' fog.
 class RenderManagerViewQueries final : public RenderViewQueries {
 public:
     const char* GetName() const override { return "render manager view queries"; }
@@ -74,14 +49,41 @@ public:
         outRect = manager->GetWindowRect();
         return true;
     }
+
+    bool GetCurrentCameraView(Matrix4x4f& outWorldToCamera) override
+    {
+        Camera* camera = CurrentCamera();
+        if (camera == nullptr)
+            return false;
+        outWorldToCamera = camera->GetWorldToCameraMatrix();
+        return true;
+    }
+
+    bool GetCurrentGrabCamera(GrabCamera& outCamera) override
+    {
+        const Camera* camera = CurrentCamera();
+        if (camera == nullptr)
+            return false;
+        outCamera.screenViewport = camera->GetScreenViewportRect();
+        outCamera.renderTargetRect = camera->GetRenderTargetRect();
+        outCamera.projection = camera->GetProjectionMatrix();
+        return true;
+    }
+
+    int GetGlobalFogMode() override { return RenderSettings::GetGlobalFogMode(); }
+
+private:
+    static Camera* CurrentCamera()
+    {
+        const RenderManager* manager = GetRenderManager();
+        return manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    }
 };
 
 } // namespace
 
 void InstallCameraViewQueries()
 {
-    SetCurrentCameraViewQuery(&GetCurrentCameraView);
-    ShaderText::SetCurrentCameraQuery(&CurrentGrabCamera);
     static RenderManagerViewQueries queries;
     SetRenderViewQueries(&queries);
 }

@@ -4,7 +4,7 @@ namespace Velto {
 
 // Installs rendering's answers to the graphics, mesh and shader code (the
 // current camera's view and viewport, the grab pass's camera, the back
-// buffer's viewport). Start-up, main thread.
+// buffer's viewport, the global fog mode). Start-up, main thread.
 void InstallCameraViewQueries();
 
 // Registers the renderer, scene, render-manager and occlusion-area classes

@@ -6,11 +6,9 @@ namespace Velto {
 
 void NullCameraEnvironment::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Camera: no camera environment is installed; cameras use the default quality, player and build "
-                  "settings, find no shaders or built-in textures and have no GUI text meshes to clear");
+    if (m_Warning.First())
+        VELTO_WARNING("Camera: no camera environment is installed; cameras use the default quality, player and build "
+                      "settings, find no shaders or built-in textures and have no GUI text meshes to clear");
 }
 
 void NullCameraEnvironment::ClearTextMeshCache()

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/Camera/CameraEnvironment.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
@@ -27,7 +28,7 @@ public:
 private:
     void LogOnce();
 
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

@@ -36,7 +36,6 @@ int g_GlobalFogMode = 0;
 // without a device (tools, most tests) makes them when it opens one.
 void RenderSettingsPostInit()
 {
-    ShaderText::SetGlobalFogModeQuery(&RenderSettings::GetGlobalFogMode);
     if (IsGfxDeviceCreated())
         CreateBuiltinTextures();
 }

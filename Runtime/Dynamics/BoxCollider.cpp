@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Dynamics/PhysicsSDK.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -44,7 +45,7 @@ void BoxCollider::ResetToDefaults()
 void BoxCollider::ResetToFitObject()
 {
     AABB bounds;
-    if (GetGameObjectPtr() != nullptr && GetRendererOrMeshBounds(GetGameObject(), bounds)) {
+    if (GetGameObjectPtr() != nullptr && ComputeRendererOrMeshBounds(GetGameObject(), bounds)) {
         SetSize(bounds.m_Extent * 2.0f);
         SetCenter(bounds.m_Center);
         return;

@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Dynamics/PhysicsSDK.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -59,7 +60,7 @@ void CapsuleCollider::ResetToDefaults()
 void CapsuleCollider::ResetToFitObject()
 {
     AABB bounds;
-    if (GetGameObjectPtr() != nullptr && GetRendererOrMeshBounds(GetGameObject(), bounds)) {
+    if (GetGameObjectPtr() != nullptr && ComputeRendererOrMeshBounds(GetGameObject(), bounds)) {
         SetRadius(std::max(bounds.m_Extent.x, bounds.m_Extent.z));
         SetHeight(bounds.m_Extent.y * 2.0f);
         SetCenter(bounds.m_Center);

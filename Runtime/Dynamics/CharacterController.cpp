@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CollisionRecords.h"
 #include "Runtime/Dynamics/PhysicsController.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MathUtility.h"
+#include "Runtime/Utilities/Notification.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +28,7 @@ VELTO_IMPLEMENT_TRANSFER(CharacterController)
 
 namespace {
 
-ControllerHitDelivery g_HitDelivery = &SendControllerHitToNativeHandlers;
+constinit Notification<CharacterController&, const ControllerHitRecord&> g_ControllerHit;
 
 // Every component that owns a live controller, in the order of creation.
 std::vector<CharacterController*>& LiveControllers()
@@ -102,9 +104,14 @@ Collider* ControllerHitRecord::GetCollider() const
     return collider != 0 ? DynamicObjectCast<Collider>(LookupObjectByInstanceID(collider)) : nullptr;
 }
 
-void SetControllerHitDelivery(ControllerHitDelivery delivery)
+void AddControllerHitListener(ControllerHitListener listener)
 {
-    g_HitDelivery = delivery != nullptr ? delivery : &SendControllerHitToNativeHandlers;
+    g_ControllerHit.AddListener(listener);
+}
+
+void RemoveControllerHitListener(ControllerHitListener listener)
+{
+    g_ControllerHit.RemoveListener(listener);
 }
 
 CharacterController::CharacterController(AllocatorLabel label, ObjectCreationMode mode)
@@ -156,7 +163,7 @@ void CharacterController::ResetToDefaults()
 void CharacterController::ResetToFitObject()
 {
     AABB bounds;
-    if (GetGameObjectPtr() != nullptr && GetRendererOrMeshBounds(GetGameObject(), bounds)) {
+    if (GetGameObjectPtr() != nullptr && ComputeRendererOrMeshBounds(GetGameObject(), bounds)) {
         SetRadius(std::max(bounds.m_Center.x + bounds.m_Extent.x, bounds.m_Center.z + bounds.m_Extent.z));
         SetHeight(2.0f * (bounds.m_Center.y + bounds.m_Extent.y));
         return;
@@ -300,8 +307,10 @@ uint32_t CharacterController::Move(const Vector3f& motion)
         const InstanceID self = GetInstanceID();
         {
             DisallowImmediateDestroyScope noImmediateDestroy;
-            for (const ControllerHitRecord& hit : hits)
-                g_HitDelivery(*this, hit);
+            for (const ControllerHitRecord& hit : hits) {
+                SendControllerHitToNativeHandlers(*this, hit);
+                g_ControllerHit.Notify(*this, hit);
+            }
         }
         // A handler may have disabled the component or re-created its
         // controller: the move's result no longer applies to it.

@@ -25,15 +25,17 @@ struct MessageParameterClassIDOf<ControllerHitRecord> {
     static constexpr ClassID value = ClassIDs::MessageParameterControllerHit;
 };
 
-// How a move's hits reach the game object. The default sends the record
-// itself to the native components that handle "OnControllerColliderHit";
-// the script bindings install one that builds the managed hit.
-using ControllerHitDelivery = void (*)(CharacterController& controller, const ControllerHitRecord& hit);
-// Null restores the default.
-void SetControllerHitDelivery(ControllerHitDelivery delivery);
-// The default: the record to every native component of the controller's game
-// object that handles the message (script behaviours excluded).
+// Each of a move's hits goes first to every native component of the
+// controller's game object that handles "OnControllerColliderHit" (the record
+// itself; script behaviours excluded).
 void SendControllerHitToNativeHandlers(CharacterController& controller, const ControllerHitRecord& hit);
+// "Controller hit": told of each hit right after its native handlers, with
+// immediate destruction disallowed; the script bindings listen and hand the
+// script behaviours the managed hit. With no listener only the native
+// handlers hear of it.
+using ControllerHitListener = void (*)(CharacterController& controller, const ControllerHitRecord& hit);
+void AddControllerHitListener(ControllerHitListener listener);
+void RemoveControllerHitListener(ControllerHitListener listener);
 
 // An upright capsule moved explicitly by Move: it slides along walls, climbs
 // steps up to the step offset and refuses slopes steeper than the slope

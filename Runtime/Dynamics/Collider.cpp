@@ -16,29 +16,6 @@ namespace Velto {
 VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Collider, ClassKind::Abstract, &Collider::InitializeClass, nullptr)
 VELTO_IMPLEMENT_TRANSFER(Collider)
 
-namespace {
-
-// Until renderers and meshes exist no game object has bounds to fit: every
-// fit takes the defaults, as for a game object without a renderer.
-bool NoRendererBounds(GameObject&, AABB&)
-{
-    return false;
-}
-
-RendererBoundsQuery g_RendererBoundsQuery = &NoRendererBounds;
-
-} // namespace
-
-void SetRendererBoundsQuery(RendererBoundsQuery query)
-{
-    g_RendererBoundsQuery = query != nullptr ? query : &NoRendererBounds;
-}
-
-bool GetRendererOrMeshBounds(GameObject& gameObject, AABB& outLocalBounds)
-{
-    return g_RendererBoundsQuery(gameObject, outLocalBounds);
-}
-
 bool CheckFinitePose(const PhysicsPose& pose)
 {
     const Quaternionf& q = pose.rotation;

@@ -116,11 +116,5 @@ inline constexpr int32_t kColliderGeometryChanged = static_cast<int32_t>(0x80000
 // "Invalid parameter because it was infinity or nan." logged) when not finite.
 bool CheckFinitePose(const PhysicsPose& pose);
 
-// Local bounds of a game object's renderer or mesh, used to fit colliders.
-// Start-up installs the renderers' query (class registration); without one
-// the answer is "none" and the fit takes the defaults.
-using RendererBoundsQuery = bool (*)(GameObject& gameObject, AABB& outLocalBounds);
-void SetRendererBoundsQuery(RendererBoundsQuery query);
-bool GetRendererOrMeshBounds(GameObject& gameObject, AABB& outLocalBounds);
 
 } // namespace Velto

@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/Joint.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsSDK.h"
@@ -77,7 +78,7 @@ void Joint::ResetToDefaults()
 {
     AABB bounds;
     GameObject* const gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && GetRendererOrMeshBounds(*gameObject, bounds))
+    if (gameObject != nullptr && ComputeRendererOrMeshBounds(*gameObject, bounds))
         m_Anchor = Vector3f(0.0f, bounds.m_Center.y + bounds.m_Extent.y, 0.0f);
     else
         m_Anchor = Vector3f::zero;

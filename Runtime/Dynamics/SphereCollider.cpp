@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Dynamics/PhysicsSDK.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -51,7 +52,7 @@ void SphereCollider::ResetToDefaults()
 void SphereCollider::ResetToFitObject()
 {
     AABB bounds;
-    if (GetGameObjectPtr() != nullptr && GetRendererOrMeshBounds(GetGameObject(), bounds)) {
+    if (GetGameObjectPtr() != nullptr && ComputeRendererOrMeshBounds(GetGameObject(), bounds)) {
         SetRadius(std::max({bounds.m_Extent.x, bounds.m_Extent.y, bounds.m_Extent.z}));
         SetCenter(bounds.m_Center);
         return;

@@ -227,10 +227,9 @@ MonoObject* BuildCollisionArgument(const void* record)
     return BuildManagedCollision(*static_cast<const ContactRecord*>(record));
 }
 
-// Native handlers get the record, script behaviours the managed hit.
-void DeliverControllerHit(CharacterController& controller, const ControllerHitRecord& hit)
+// Script behaviours get the managed hit (the native handlers had the record).
+void DeliverControllerHitToScripts(CharacterController& controller, const ControllerHitRecord& hit)
 {
-    SendControllerHitToNativeHandlers(controller, hit);
     GameObject* const gameObject = controller.GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
@@ -309,7 +308,7 @@ void RegisterPhysicsBindings()
     };
     RegisterInternalCalls(kCalls);
     SetManagedCollisionBuilder(&BuildCollisionArgument);
-    SetControllerHitDelivery(&DeliverControllerHit);
+    AddControllerHitListener(&DeliverControllerHitToScripts);
 }
 
 } // namespace Velto

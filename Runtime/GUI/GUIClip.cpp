@@ -4,7 +4,6 @@
 #include "External/shadertext/Library/texenv.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -12,6 +11,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/GUI/GUIScreen.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -54,15 +54,6 @@ void WriteClipTexel(uint8_t* pixel, int x, int y, int, int width, int height)
     pixel[0] = ring ? 0 : 255;
 }
 
-void WindowScreenSize(int& outWidth, int& outHeight)
-{
-    const RenderManager* manager = GetRenderManager();
-    outWidth = manager != nullptr ? static_cast<int>(manager->GetWindowRect().width) : 0;
-    outHeight = manager != nullptr ? static_cast<int>(manager->GetWindowRect().height) : 0;
-}
-
-GUIScreenSizeQuery g_ScreenSize = &WindowScreenSize;
-
 bool IsUsedOrIgnored(int eventType)
 {
     return eventType == 11 || eventType == 12;
@@ -93,7 +84,7 @@ void LoadDeviceProjection(const GUIClipEntry& top)
         return;
     int screenWidth = 0;
     int screenHeight = 0;
-    g_ScreenSize(screenWidth, screenHeight);
+    GetGUIScreen().GetScreenSize(screenWidth, screenHeight);
     if (screenWidth <= 0 || screenHeight <= 0)
         return;   // no screen to draw on
     const float width = std::floor(top.rect.width + 0.5f);
@@ -208,11 +199,6 @@ void SetupGUIClipTexture()
 Texture2D* GetGUIClipTexture()
 {
     return g_ClipTexture;
-}
-
-void SetGUIScreenSizeQuery(GUIScreenSizeQuery query)
-{
-    g_ScreenSize = query != nullptr ? query : &WindowScreenSize;
 }
 
 void InitGUIClip()

@@ -76,9 +76,4 @@ Texture2D* GetGUIClipTexture();
 void InitGUIClip();
 void CleanupGUIClip();
 
-// The screen size in pixels for the repaint's projection; installed from
-// above (the screen manager). The default answers the render manager's window.
-using GUIScreenSizeQuery = void (*)(int& outWidth, int& outHeight);
-void SetGUIScreenSizeQuery(GUIScreenSizeQuery query);
-
 } // namespace Velto

@@ -6,11 +6,9 @@ namespace Velto {
 
 void NullGraphicsResources::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Graphics: no graphics resources are installed; lost textures and render textures are not "
-                  "recreated");
+    if (m_Warning.First())
+        VELTO_WARNING("Graphics: no graphics resources are installed; lost textures and render textures are not "
+                      "recreated");
 }
 
 void NullGraphicsResources::ReloadAllTextures()

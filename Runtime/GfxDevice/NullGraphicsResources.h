@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/GfxDevice/GraphicsResources.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
@@ -17,7 +18,7 @@ public:
 private:
     void LogOnce();
 
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

@@ -6,10 +6,8 @@ namespace Velto {
 
 void NullShaderRuntime::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Graphics: no shader runtime is installed; shader properties read zero and no texture is bound");
+    if (m_Warning.First())
+        VELTO_WARNING("Graphics: no shader runtime is installed; shader properties read zero and no texture is bound");
 }
 
 float NullShaderRuntime::GetFloat(const ShaderText::ShaderPropertySheet*, int32_t)

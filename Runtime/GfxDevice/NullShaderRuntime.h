@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/GfxDevice/ShaderRuntime.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
@@ -30,7 +31,7 @@ public:
 private:
     void LogOnce();
 
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

@@ -38,13 +38,30 @@ bool NullRenderViewQueries::GetBackBufferViewport(Rectf&)
     return false;
 }
 
+bool NullRenderViewQueries::GetCurrentCameraView(Matrix4x4f&)
+{
+    LogOnce();
+    return false;
+}
+
+bool NullRenderViewQueries::GetCurrentGrabCamera(GrabCamera&)
+{
+    LogOnce();
+    return false;
+}
+
+int NullRenderViewQueries::GetGlobalFogMode()
+{
+    LogOnce();
+    return 0;
+}
+
 void NullRenderViewQueries::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Graphics: no render view queries are installed; render textures see no camera viewport and "
-                  "keep the current viewport for the back buffer");
+    if (m_Warning.First())
+        VELTO_WARNING("Graphics: no render view queries are installed; render textures see no camera viewport and "
+                      "keep the current viewport for the back buffer, meshes drawn at once and grab passes see no "
+                      "camera, and global fog is off");
 }
 
 } // namespace Velto

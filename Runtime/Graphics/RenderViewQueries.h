@@ -1,13 +1,23 @@
 #pragma once
+#include "Runtime/Utilities/Matrix4x4.h"
 #include "Runtime/Utilities/Rect.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
-// What render textures ask of the rendering above them (the render manager
-// and its cameras). Class registration installs the cameras' answers
+// The camera being rendered, as a grab pass needs it.
+struct GrabCamera {
+    Rectf screenViewport;   // pixels
+    Rectf renderTargetRect;   // pixels
+    Matrix4x4f projection;
+};
+
+// What render textures, meshes drawn at once and shader passes ask of the
+// rendering above them (the render manager, its cameras and the render
+// settings). Class registration installs the cameras' answers
 // (InstallCameraViewQueries); until then NullRenderViewQueries answers as
-// though no camera rendered and the back buffer's viewport were unknown.
-// Main thread only.
+// though no camera rendered, the back buffer's viewport were unknown and fog
+// were off. Main thread only.
 class RenderViewQueries {
 public:
     virtual ~RenderViewQueries() = default;
@@ -21,6 +31,14 @@ public:
     // Viewport of the back buffer (the window rectangle as the screen target
     // wants it); false when unknown, which keeps the current viewport.
     virtual bool GetBackBufferViewport(Rectf& outRect) = 0;
+    // World-to-camera matrix of the current camera; false when no camera
+    // renders (a mesh drawn at once then keeps the device's view).
+    virtual bool GetCurrentCameraView(Matrix4x4f& outWorldToCamera) = 0;
+    // The current camera for a grab pass; false when no camera renders (the
+    // grab then does nothing).
+    virtual bool GetCurrentGrabCamera(GrabCamera& outCamera) = 0;
+    // The render settings' fog mode for passes with global fog (0: off).
+    virtual int GetGlobalFogMode() = 0;
 };
 
 // Never null: the installed implementation or NullRenderViewQueries.
@@ -31,20 +49,23 @@ void SetRenderViewQueries(RenderViewQueries* queries);
 // True while NullRenderViewQueries answers.
 bool IsNullRenderViewQueriesInstalled();
 
-// The answers without rendering above: no camera renders and the back
-// buffer's viewport is unknown. Logs once, on its first question, that no
-// render view queries are installed.
+// The answers without rendering above: no camera renders, the back buffer's
+// viewport is unknown and fog is off. Logs once, on its first question, that
+// no render view queries are installed.
 class NullRenderViewQueries final : public RenderViewQueries {
 public:
     const char* GetName() const override { return "null render view queries"; }
 
     bool GetCurrentCameraViewport(Rectf& outRect) override;
     bool GetBackBufferViewport(Rectf& outRect) override;
+    bool GetCurrentCameraView(Matrix4x4f& outWorldToCamera) override;
+    bool GetCurrentGrabCamera(GrabCamera& outCamera) override;
+    int GetGlobalFogMode() override;
 
 private:
     void LogOnce();
 
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

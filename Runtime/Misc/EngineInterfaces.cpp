@@ -1,6 +1,8 @@
 #include "Runtime/Misc/EngineInterfaces.h"
 
+#include "External/shadertext/Library/KeywordQueries.h"
 #include "External/shadertext/Library/properties.h"
+#include "Runtime/Audio/AudioSourceEnvironment.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/BaseClasses/SceneHierarchy.h"
@@ -12,6 +14,7 @@
 #include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/Graphics/TextureResources.h"
+#include "Runtime/GUI/GUIScreen.h"
 #include "Runtime/Misc/PlayerCameraEnvironment.h"
 #include "Runtime/Misc/PlayerParticleSystemServices.h"
 #include "Runtime/Misc/PreloadBackgroundLoading.h"
@@ -77,6 +80,15 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullCameraEnvironmentInstalled())
         lines.push_back(std::string("Not installed: the GUI, settings and built-in resources above the cameras (") +
                         GetCameraEnvironment().GetName() + ")");
+    if (ShaderText::IsNullKeywordQueriesInstalled())
+        lines.push_back(std::string("Not installed: the shader keywords the shader text parses and chooses by (") +
+                        ShaderText::GetKeywordQueries().GetName() + ")");
+    if (IsNullGUIScreenInstalled())
+        lines.push_back(std::string("Not installed: the screen size the GUI draws onto (") + GetGUIScreen().GetName() +
+                        ")");
+    if (IsNullAudioSourceEnvironmentInstalled())
+        lines.push_back(std::string("Not installed: rigidbody velocities and play on awake for audio sources (") +
+                        GetAudioSourceEnvironment().GetName() + ")");
     return lines;
 }
 

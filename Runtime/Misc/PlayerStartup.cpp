@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
+#include "Runtime/GUI/GUIScreen.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -81,17 +82,27 @@ void ForEachRegisteredObject(Action action)
     }
 }
 
+// The screen manager's size for the GUI's repaint (0 x 0 without one).
+class ScreenManagerGUIScreen final : public GUIScreen {
+public:
+    const char* GetName() const override { return "screen manager GUI screen"; }
+
+    void GetScreenSize(int& outWidth, int& outHeight) override
+    {
+        const ScreenManager* screen = GetScreenManager();
+        outWidth = screen != nullptr ? screen->GetWidth() : 0;
+        outHeight = screen != nullptr ? screen->GetHeight() : 0;
+    }
+};
+
 // The GUI's event manager and clip state (the player loop dispatches its
 // queued events and repaint) and the screen size its repaint projects onto.
 void InstallGUI()
 {
     InitGUIEventManager();
     InitGUIClip();
-    SetGUIScreenSizeQuery([](int& outWidth, int& outHeight) {
-        const ScreenManager* screen = GetScreenManager();
-        outWidth = screen != nullptr ? screen->GetWidth() : 0;
-        outHeight = screen != nullptr ? screen->GetHeight() : 0;
-    });
+    static ScreenManagerGUIScreen screen;
+    SetGUIScreen(&screen);
 }
 
 } // namespace

@@ -3,14 +3,13 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/AudioSourceEnvironment.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Camera/OcclusionArea.h"
-#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -43,38 +42,30 @@ namespace Velto {
 
 namespace {
 
-// Play on awake: due at once (a time well before now), after the script
-// update or at the start of the next frame.
-void QueueAudioPlayOnAwake(AudioSource& source, void (*callback)(Object*, void*))
-{
-    if (DelayedCallManager* calls = GetDelayedCallManager())
-        calls->QueueDelayedCall(callback, &source, -10.0f, nullptr, 0.0f, nullptr, kRunAfterUpdate | kRunStartOfFrame);
-}
+// The player's answers to the audio sources: a rigidbody's velocity for their
+// Doppler velocity, and play on awake through the delayed calls.
+class PlayerAudioSourceEnvironment final : public AudioSourceEnvironment {
+public:
+    const char* GetName() const override { return "player audio source environment"; }
 
-// Animations hear of their bound targets' destruction through the
-// notification manager.
-void WatchBoundTarget(Object& target, BoundTargetDestroyedCallback callback, void* userData)
-{
-    if (NotificationManager* notifications = GetNotificationManager())
-        notifications->AddReceiver(kOnDestroyedComponent, callback, userData, &target);
-}
+    bool GetRigidbodyVelocity(Component& component, Vector3f& outVelocity) override
+    {
+        const auto* body = dynamic_cast<Rigidbody*>(&component);
+        if (body == nullptr)
+            return false;
+        outVelocity = body->GetVelocity();
+        return true;
+    }
 
-void UnwatchBoundTargets(void* userData)
-{
-    if (NotificationManager* notifications = GetNotificationManager())
-        notifications->RemoveReceiverForMessage(kOnDestroyedComponent, userData);
-}
-
-// The velocity of the game object's own rigidbody, for the audio sources'
-// Doppler velocity.
-bool RigidbodyVelocity(Component& component, Vector3f& outVelocity)
-{
-    const auto* body = dynamic_cast<Rigidbody*>(&component);
-    if (body == nullptr)
-        return false;
-    outVelocity = body->GetVelocity();
-    return true;
-}
+    // Due at once (a time well before now), after the script update or at the
+    // start of the next frame.
+    void QueuePlayOnAwake(AudioSource& source, void (*callback)(Object*, void*)) override
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManager())
+            calls->QueueDelayedCall(callback, &source, -10.0f, nullptr, 0.0f, nullptr,
+                                    kRunAfterUpdate | kRunStartOfFrame);
+    }
+};
 
 // The player's settings and asset classes.
 void RegisterPlayerClasses()
@@ -109,11 +100,9 @@ ClassID RegisterClassTypes()
     RegisterPlayerClasses();
     RegisterPlaceholderClasses();
 
-    SetAudioPlayOnAwakeQueue(&QueueAudioPlayOnAwake);
-    SetRigidbodyVelocityQuery(&RigidbodyVelocity);
-    SetRendererBoundsQuery(&ComputeRendererOrMeshBounds);
+    static PlayerAudioSourceEnvironment audioSources;
+    SetAudioSourceEnvironment(&audioSources);
     AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
-    SetBoundTargetWatch({&WatchBoundTarget, &UnwatchBoundTargets});
     SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
     Material::SetBuiltinMaterialLoader(
         [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });

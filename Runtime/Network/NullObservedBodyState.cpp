@@ -6,10 +6,8 @@ namespace Velto {
 
 void NullObservedBodyState::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Network: no observed body state is installed; network views cannot observe rigidbodies");
+    if (m_Warning.First())
+        VELTO_WARNING("Network: no observed body state is installed; network views cannot observe rigidbodies");
 }
 
 bool NullObservedBodyState::Accepts(const Component&)

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/Network/ObservedBodyState.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
@@ -16,7 +17,7 @@ public:
 private:
     void LogOnce();
 
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

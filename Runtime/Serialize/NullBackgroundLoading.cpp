@@ -6,10 +6,8 @@ namespace Velto {
 
 void NullBackgroundLoading::StopLoadingThread()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Loading: no background loading is installed; there is no loading thread to stop");
+    if (m_Warning.First())
+        VELTO_WARNING("Loading: no background loading is installed; there is no loading thread to stop");
 }
 
 } // namespace Velto

@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/Serialize/BackgroundLoading.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 namespace Velto {
 
@@ -13,7 +14,7 @@ public:
     void StopLoadingThread() override;
 
 private:
-    bool m_Logged = false;
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

@@ -2,6 +2,7 @@
 
 #include "Runtime/Shaders/Material.h"
 
+#include "External/shadertext/Library/KeywordQueries.h"
 #include "External/shadertext/Library/intshader.h"
 #include "External/shadertext/Library/parser.h"
 #include "External/shadertext/Library/pass.h"
@@ -39,20 +40,14 @@ const char kDefaultShaderText[] =
 constinit Notification<Shader*> g_Destroyed;
 Shader* g_DefaultShader = nullptr;
 
-int RegisterKeyword(const std::string& name)
-{
-    return GetShaderKeyword(name);
-}
-
-uint32_t ActiveKeywords()
-{
-    return g_ShaderKeywords;
-}
-
-int LookupKeyword(const char* name)
-{
-    return FindShaderKeyword(name);
-}
+// The shader keyword registry's answers to the shader text's parser and passes.
+class ShaderKeywordRegistryQueries final : public ShaderText::KeywordQueries {
+public:
+    const char* GetName() const override { return "shader keyword registry"; }
+    int RegisterKeyword(const std::string& name) override { return GetShaderKeyword(name); }
+    uint32_t GetActiveKeywords() override { return g_ShaderKeywords; }
+    int FindKeyword(const char* name) override { return FindShaderKeyword(name); }
+};
 
 // The first pass (first pass-count passes of each subshader in order) whose
 // "LIGHTMODE" tag is the value, ignoring letter case.
@@ -77,8 +72,6 @@ Shader::Shader(AllocatorLabel label, ObjectCreationMode mode)
 {
     if (s_DefaultIntShader == nullptr) {
         ShaderText::InitializeGlobals();
-        ShaderText::SetKeywordRegistrar(RegisterKeyword);
-        ShaderText::SetShaderKeywordQueries(ActiveKeywords, LookupKeyword);
         ShaderText::ShaderErrors errors;
         std::unique_ptr<ShaderText::ParsedShader> parsed;
         s_DefaultIntShader =
@@ -319,6 +312,8 @@ void RegisterShaderClasses()
 {
     Shader::DeclareClass();
     Material::DeclareClass();
+    static ShaderKeywordRegistryQueries keywords;
+    ShaderText::SetKeywordQueries(&keywords);
 }
 
 } // namespace Velto

@@ -88,7 +88,8 @@ Shader* GetDefaultShader();
 // the shader language's globals and keyword registry.
 void CleanupShaderSystem();
 
-// Registers the shader and material classes with the class registry.
+// Registers the shader and material classes with the class registry and
+// installs the keyword registry's answers to the shader text (KeywordQueries).
 void RegisterShaderClasses();
 
 } // namespace Velto

@@ -15,7 +15,7 @@ namespace {
 std::atomic<LogCallback> g_LogCallback{nullptr};
 std::atomic<bool> g_LogCallbackAllThreads{false};
 std::atomic<LogMessageHook> g_LogHook{nullptr};
-std::atomic<ConsoleReadyQuery> g_ConsoleReady{nullptr};
+std::atomic<bool> g_ConsoleReady{false};
 std::atomic<std::FILE*> g_ConsoleOverride{nullptr};
 std::atomic<std::FILE*> g_ConsoleCopy{nullptr};
 // Chosen at the first write after the player settings exist, then kept.
@@ -31,8 +31,7 @@ std::FILE* ConsoleStream()
         return over;
     if (std::FILE* chosen = g_ConsoleStream.load())
         return chosen;
-    const ConsoleReadyQuery ready = g_ConsoleReady.load();
-    if (ready != nullptr && ready()) {
+    if (g_ConsoleReady.load()) {
         g_ConsoleStream.store(stdout);
         return stdout;
     }
@@ -165,9 +164,14 @@ void ConsolePrintf(const char* format, ...)
     va_end(args);
 }
 
-void SetConsoleReadyQuery(ConsoleReadyQuery query)
+void SetConsoleReady(bool playerSettingsExist)
 {
-    g_ConsoleReady.store(query);
+    g_ConsoleReady.store(playerSettingsExist);
+}
+
+bool IsConsoleReady()
+{
+    return g_ConsoleReady.load();
 }
 
 void SetConsoleStreamOverride(std::FILE* stream)

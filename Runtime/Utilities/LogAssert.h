@@ -66,10 +66,12 @@ void SetLogMessageHook(LogMessageHook hook);
 void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Console output goes to standard output once the player settings exist and to
-// standard error before that, so that a start-up failure is never silent. The
-// object model installs the query once its manager table exists.
-using ConsoleReadyQuery = bool (*)();
-void SetConsoleReadyQuery(ConsoleReadyQuery query);
+// standard error before that, so that a start-up failure is never silent: the
+// first write while they exist chooses standard output for good. The object
+// model's manager table says so whenever its player-settings slot changes.
+// Any thread.
+void SetConsoleReady(bool playerSettingsExist);
+bool IsConsoleReady();
 
 // Tests capture the console here; null restores the normal streams.
 void SetConsoleStreamOverride(std::FILE* stream);

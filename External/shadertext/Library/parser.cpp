@@ -1,5 +1,6 @@
 #include "External/shadertext/Library/parser.h"
 
+#include "External/shadertext/Library/KeywordQueries.h"
 #include "External/shadertext/Library/lexer.h"
 #include "External/shadertext/Library/shadererrors.h"
 #include "Runtime/Utilities/Word.h"
@@ -18,14 +19,8 @@ constexpr int kMaxCategoryDepth = 2000;
 
 enum ParseResult : int { kAccepted = 0, kSyntaxError = 1, kMemoryExhausted = 2 };
 
-int DefaultKeywordRegistrar(const std::string&)
-{
-    return 32;
-}
-
 ParsedShader* g_Target = nullptr;
 int g_RendererKind = 8;
-KeywordRegistrar g_KeywordRegistrar = DefaultKeywordRegistrar;
 
 // One parse: the look-ahead token, the state stack and the program slots.
 class Parser {
@@ -843,7 +838,7 @@ bool Parser::ParseSubProgramBody(ParserSubProgram* subProgram)
                 return false;
             uint32_t mask = 0;
             while (m_Token == kTokenString) {
-                const int index = g_KeywordRegistrar(m_Value.text);
+                const int index = GetKeywordQueries().RegisterKeyword(m_Value.text);
                 if (index >= 0 && index < 32)
                     mask |= 1u << index;
                 Advance();
@@ -1030,11 +1025,6 @@ bool IsSubProgramSkipped(const std::string& name, int rendererKind)
     default: return false;
     }
     return name.find(tag) == std::string::npos;
-}
-
-void SetKeywordRegistrar(KeywordRegistrar registrar)
-{
-    g_KeywordRegistrar = registrar != nullptr ? registrar : DefaultKeywordRegistrar;
 }
 
 void SetParseTarget(ParsedShader* target)

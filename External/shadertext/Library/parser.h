@@ -153,12 +153,6 @@ void SetParseRendererKind(int rendererKind);
 // Whether a named sub-program is skipped on a renderer kind.
 bool IsSubProgramSkipped(const std::string& name, int rendererKind);
 
-// How the parser turns the names of a Keywords block into keyword numbers
-// (registering new names). Installed by the shader asset code; until then
-// every name gives 32, which adds nothing to the mask.
-using KeywordRegistrar = int (*)(const std::string& name);
-void SetKeywordRegistrar(KeywordRegistrar registrar);
-
 // The stage a bare "SetTexture [x]" gets: Combine Texture, Texture.
 TextureStage MakeDefaultTextureStage();
 

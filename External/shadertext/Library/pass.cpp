@@ -1,5 +1,6 @@
 #include "External/shadertext/Library/pass.h"
 
+#include "External/shadertext/Library/KeywordQueries.h"
 #include "External/shadertext/Library/texenv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -7,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -37,18 +39,6 @@ TagRegistry& Tags()
 {
     static TagRegistry registry;
     return registry;
-}
-
-// ---- Seams ----
-
-CurrentCameraQuery g_CurrentCameraQuery = nullptr;
-GlobalFogModeQuery g_GlobalFogModeQuery = nullptr;
-ActiveKeywordsQuery g_ActiveKeywordsQuery = nullptr;
-KeywordLookup g_KeywordLookup = nullptr;
-
-uint32_t ActiveKeywords()
-{
-    return g_ActiveKeywordsQuery != nullptr ? g_ActiveKeywordsQuery() : 0;
 }
 
 // ---- Grab textures ----
@@ -132,24 +122,6 @@ void ClearTagRegistry()
     Tags().names.clear();
 }
 
-// ---- Seams ----
-
-void SetCurrentCameraQuery(CurrentCameraQuery query)
-{
-    g_CurrentCameraQuery = query;
-}
-
-void SetGlobalFogModeQuery(GlobalFogModeQuery query)
-{
-    g_GlobalFogModeQuery = query;
-}
-
-void SetShaderKeywordQueries(ActiveKeywordsQuery active, KeywordLookup lookup)
-{
-    g_ActiveKeywordsQuery = active;
-    g_KeywordLookup = lookup;
-}
-
 // ---- Program ----
 
 Program::~Program()
@@ -196,7 +168,7 @@ int Program::ChooseSubProgram(uint32_t active) const
 
 GpuProgram* Program::GetActiveSubProgram()
 {
-    const uint32_t active = ActiveKeywords();
+    const uint32_t active = GetKeywordQueries().GetActiveKeywords();
     if (m_CachedIndex < 0 || m_CachedKeywords != active) {
         m_CachedIndex = ChooseSubProgram(active);
         m_CachedKeywords = active;
@@ -208,7 +180,7 @@ void Program::UpdateShadowKeywordUse()
 {
     uint32_t shadowBits = 0;
     for (const char* name : {"SHADOWS_DEPTH", "SHADOWS_CUBE", "SHADOWS_SCREEN"}) {
-        const int keyword = g_KeywordLookup != nullptr ? g_KeywordLookup(name) : -1;
+        const int keyword = GetKeywordQueries().FindKeyword(name);
         if (keyword >= 0 && keyword < 32)
             shadowBits |= 1u << keyword;
     }
@@ -282,7 +254,7 @@ void ShaderState::Apply(const ShaderPropertySheet* sheet) const
     GfxDevice& device = GetGfxDevice();
     int fogMode = m_FogMode;
     if (fogMode == kPassFogGlobal)
-        fogMode = g_GlobalFogModeQuery != nullptr ? g_GlobalFogModeQuery() : kPassFogOff;
+        fogMode = GetRenderViewQueries().GetGlobalFogMode();
     if (fogMode != kPassFogOff) {
         GfxFogParams fog;
         fog.mode = fogMode;
@@ -407,7 +379,7 @@ const ChannelAssignments* Pass::ApplyPass(const ShaderPropertySheet* sheet)
 void Pass::ApplyGrab()
 {
     GrabCamera camera;
-    if (g_CurrentCameraQuery == nullptr || !g_CurrentCameraQuery(camera))
+    if (!GetRenderViewQueries().GetCurrentGrabCamera(camera))
         return;
     int width = RoundToInt(camera.screenViewport.width);
     int height = RoundToInt(camera.screenViewport.height);

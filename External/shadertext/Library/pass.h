@@ -206,24 +206,5 @@ void ReleaseGrabTextures();
 // Forgets them without releasing (teardown).
 void ResetGrabTextures();
 
-// ---- Seams to the camera and render-settings code ----
-// The render manager's current camera, as a grab pass needs it.
-struct GrabCamera {
-    Rectf screenViewport;   // pixels
-    Rectf renderTargetRect;   // pixels
-    Matrix4x4f projection;
-};
-// False: no current camera (a grab then does nothing). Default: none.
-using CurrentCameraQuery = bool (*)(GrabCamera& out);
-void SetCurrentCameraQuery(CurrentCameraQuery query);
-// The render settings' fog mode for passes with Global fog. Default: off.
-using GlobalFogModeQuery = int (*)();
-void SetGlobalFogModeQuery(GlobalFogModeQuery query);
-// The active shader keyword set and keyword numbers by name (-1 unknown).
-// Defaults: no keyword active, no keyword known.
-using ActiveKeywordsQuery = uint32_t (*)();
-using KeywordLookup = int (*)(const char* name);
-void SetShaderKeywordQueries(ActiveKeywordsQuery active, KeywordLookup lookup);
-
 } // namespace ShaderText
 } // namespace Velto

@@ -4,23 +4,11 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Graphics/RenderViewQueries.h"
 
 #include <algorithm>
 
 namespace Velto {
-
-namespace {
-
-bool NoCurrentCamera(Matrix4x4f&) { return false; }
-
-CurrentCameraViewQuery s_CurrentCameraView = &NoCurrentCamera;
-
-} // namespace
-
-void SetCurrentCameraViewQuery(CurrentCameraViewQuery query)
-{
-    s_CurrentCameraView = query != nullptr ? query : &NoCurrentCamera;
-}
 
 void DrawVBOSubMesh(VBO& vbo, const Mesh& mesh, const ChannelAssigns& channels, int subMeshIndex,
     uint32_t missingChannels, int topology)
@@ -47,7 +35,7 @@ void Graphics::DrawMeshNow(const ChannelAssigns& channels, Mesh& mesh, const Mat
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     Matrix4x4f cameraView;
-    if (s_CurrentCameraView(cameraView))
+    if (GetRenderViewQueries().GetCurrentCameraView(cameraView))
         device.SetViewMatrix(cameraView);
     device.SetWorldMatrix(matrix);
     if (subMeshIndex == -1) {

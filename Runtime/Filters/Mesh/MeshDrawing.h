@@ -20,12 +20,6 @@ void DrawVBOSubMesh(VBO& vbo, const Mesh& mesh, const ChannelAssigns& channels, 
 // nothing when the mesh has no VBO.
 void DrawMeshSubMesh(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex);
 
-// Where the drawing code asks for the current camera's world-to-camera
-// matrix; false when no camera is rendering. The render manager installs it;
-// until then there is never a current camera.
-using CurrentCameraViewQuery = bool (*)(Matrix4x4f& outWorldToCamera);
-void SetCurrentCameraViewQuery(CurrentCameraViewQuery query);
-
 namespace Graphics {
 // Draws the mesh at once with the matrix as world matrix (transform type
 // uniform scale): submesh -1 draws every submesh. The device's view and

@@ -6,11 +6,9 @@ namespace Velto {
 
 void NullParticleSystemServices::LogOnce()
 {
-    if (m_Logged)
-        return;
-    m_Logged = true;
-    VELTO_WARNING("Particles: no particle system services are installed; renderers are not queued and spent "
-                  "systems are not destroyed");
+    if (m_Warning.First())
+        VELTO_WARNING("Particles: no particle system services are installed; renderers are not queued and spent "
+                      "systems are not destroyed");
 }
 
 void NullParticleSystemServices::QueueRendererForUpdate(Component&)

@@ -6,6 +6,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSourceEnvironment.h"
 #include "Runtime/Audio/Kit/SignalAnalysis.h"
 #include "AudioComponentTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/FieldStreamTestSupport.h"
+#include "Support/NullImplementationChecks.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SceneTestSupport.h"
 
@@ -28,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 
 namespace Velto {
 
@@ -1036,6 +1039,43 @@ TEST_F(AudioSourceTests, TheVelocityUpdateModeIsDecidedOnce)
     AddComponent(*object, ClassIDs::Rigidbody);
     source.FixedUpdate();
     EXPECT_EQ(source.GetVelocityUpdateMode(), kVelocityUpdateModeDynamic);
+}
+
+
+// The questions an audio source asks of the layers above (about the source
+// itself), and the answers as text.
+std::string AskAboutSource(AudioSourceEnvironment& environment, AudioSource& source, size_t question)
+{
+    if (question == 0) {
+        Vector3f velocity(1.0f, 2.0f, 3.0f);
+        const bool found = environment.GetRigidbodyVelocity(source, velocity);
+        return std::string(found ? "found" : "none") +
+               (velocity == Vector3f(1.0f, 2.0f, 3.0f) ? " untouched" : " written");
+    }
+    environment.QueuePlayOnAwake(source, [](Object*, void*) {});
+    return "queued";
+}
+
+// Without physics or delayed calls: no velocity, and play on awake queues nothing.
+const char* const kNullEnvironmentAnswers[] = {"none untouched", "queued"};
+
+TEST(AudioSourceEnvironmentTests, TheNullEnvironmentAnswersNoneAndLogsOnce)
+{
+    Testing::InitializeObjectModelForTests();
+    ScopedObject<AudioSource> source = ScopedObject<AudioSource>::Create();
+    EXPECT_STREQ(NullAudioSourceEnvironment().GetName(), "null audio source environment");
+    Testing::ExpectTheNullAnswersAndLogsOnce<NullAudioSourceEnvironment>(
+        kNullEnvironmentAnswers, "no audio source environment is installed",
+        [&source](AudioSourceEnvironment& environment, size_t question) {
+            return AskAboutSource(environment, *source, question);
+        });
+}
+
+TEST(AudioSourceEnvironmentTests, InstallingNullBringsBackTheNullEnvironment)
+{
+    Testing::ExpectInstallingNullBringsBackTheNull<NullAudioSourceEnvironment>(
+        &GetAudioSourceEnvironment, &SetAudioSourceEnvironment, &IsNullAudioSourceEnvironmentInstalled,
+        "null audio source environment");
 }
 
 } // namespace

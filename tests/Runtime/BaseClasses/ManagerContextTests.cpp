@@ -6,6 +6,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,30 @@ TEST_F(ManagerContextTests, DestroyingAManagerEmptiesItsSlot)
     timeManager.Destroy();
     EXPECT_EQ(GetManagerByIndex(kTimeManagerSlot), nullptr);
     EXPECT_EQ(GetTimeManager(), nullptr);
+}
+
+// The console chooses its stream by whether the player settings exist: the
+// table tells it whenever the player-settings slot is filled or emptied (by
+// hand or by the manager's destruction).
+TEST_F(ManagerContextTests, ThePlayerSettingsSlotTellsTheConsoleWhetherTheyExist)
+{
+    const bool saved = IsConsoleReady();
+    SetConsoleReady(false);
+    ScopedObject<TimeManager> other = ScopedObject<TimeManager>::Create();
+    SetManagerByIndex(kTimeManagerSlot, other.Get());
+    EXPECT_FALSE(IsConsoleReady());
+    SetManagerByIndex(kTimeManagerSlot, nullptr);
+
+    ScopedObject<InputManager> settings = ScopedObject<InputManager>::Create();
+    SetManagerByIndex(kPlayerSettingsSlot, settings.Get());
+    EXPECT_TRUE(IsConsoleReady());
+    SetManagerByIndex(kPlayerSettingsSlot, nullptr);
+    EXPECT_FALSE(IsConsoleReady());
+    SetManagerByIndex(kPlayerSettingsSlot, settings.Get());
+    settings.Destroy();
+    EXPECT_FALSE(IsConsoleReady());
+    EXPECT_EQ(GetManagerByIndex(kPlayerSettingsSlot), nullptr);
+    SetConsoleReady(saved);
 }
 
 TEST_F(ManagerContextTests, ManagersAreNamedAfterTheirClassAndReportNoHits)

@@ -319,6 +319,38 @@ TEST_F(CharacterControllerTests, TwoHitsAreDeliveredInReportOrderAfterTheMove)
     EXPECT_NEAR(heardAtX, live->GetPosition().x, 1e-9);
 }
 
+// What the native handler and the "controller hit" listener heard, in order.
+std::vector<std::string> g_HeardHits;
+
+void ListenToControllerHit(CharacterController&, const ControllerHitRecord& hit)
+{
+    Collider* const collider = hit.GetCollider();
+    g_HeardHits.push_back("listener " + (collider != nullptr ? collider->GetName() : std::string()));
+}
+
+TEST_F(CharacterControllerTests, EachHitReachesTheNativeHandlersThenTheListeners)
+{
+    MakeBox("Wall", Vector3f(1, 2, 0), Vector3f(1, 4, 8));
+    CharacterController& controller = MakeController(Vector3f(0, kStandingY + 0.05f, 0));
+    ControllerHitRecorder& recorder = Add<ControllerHitRecorder>(controller.GetGameObject());
+    g_HeardHits.clear();
+    recorder.onHit = [](const ControllerHitRecord& hit) {
+        Collider* const collider = hit.GetCollider();
+        g_HeardHits.push_back("native " + (collider != nullptr ? collider->GetName() : std::string()));
+    };
+    AddControllerHitListener(&ListenToControllerHit);
+    AddControllerHitListener(&ListenToControllerHit);   // told once all the same
+    controller.Move(Vector3f(0.5f, -0.2f, 0));
+    RemoveControllerHitListener(&ListenToControllerHit);
+    const std::vector<std::string> expected = {"native Wall", "listener Wall", "native Ground", "listener Ground"};
+    EXPECT_EQ(g_HeardHits, expected);
+
+    g_HeardHits.clear();
+    controller.Move(Vector3f(0.5f, -0.2f, 0));
+    for (const std::string& heard : g_HeardHits)
+        EXPECT_EQ(heard.rfind("native ", 0), 0u) << heard;
+}
+
 TEST_F(CharacterControllerTests, NoHandlerNoRecords)
 {
     MakeBox("Wall", Vector3f(1, 2, 0), Vector3f(1, 4, 8));

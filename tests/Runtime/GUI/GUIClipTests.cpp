@@ -7,10 +7,13 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/NullImplementationChecks.h"
+#include "Support/ScopedGUIScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace Velto {
@@ -26,10 +29,7 @@ protected:
     void SetUp() override
     {
         InitGUIClip();
-        SetGUIScreenSizeQuery([](int& outWidth, int& outHeight) {
-            outWidth = kScreenWidth;
-            outHeight = kScreenHeight;
-        });
+        m_Screen.emplace(kScreenWidth, kScreenHeight);
         m_Event.type = kEventPointerDown;
         m_Event.mousePosition = Vector2f(150.0f, 120.0f);
         m_Event.delta = Vector2f(5.0f, 4.0f);
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         SetGfxDevice(nullptr);
-        SetGUIScreenSizeQuery(nullptr);
+        m_Screen.reset();
         CleanupGUIClip();
     }
 
@@ -56,6 +56,7 @@ protected:
     }
 
     InputEvent m_Event;
+    std::optional<Testing::ScopedGUIScreen> m_Screen;
 };
 
 // ---- Rounding ----
@@ -325,6 +326,30 @@ TEST_F(GUIClipTests, AZeroSizeClipRecordsNoNaN)
     Vector3f coordinate;
     PerspectiveMultiplyPoint3(ClipTextureMatrix(), Vector3f(0.0f, 10.0f, 0.0f), coordinate);
     EXPECT_EQ(coordinate.x, 0.0f);
+}
+
+
+// Without a screen manager (and here without a render manager) the null
+// screen answers the render manager's window, 0 x 0, and says once that no
+// GUI screen is installed.
+TEST(GUIScreenTests, TheNullScreenAnswersTheRenderManagersWindowAndLogsOnce)
+{
+    EXPECT_STREQ(NullGUIScreen().GetName(), "null GUI screen");
+    const char* const answers[] = {"0 x 0"};
+    Testing::ExpectTheNullAnswersAndLogsOnce<NullGUIScreen>(answers, "no GUI screen is installed",
+                                                            [](GUIScreen& screen, size_t) {
+                                                                int width = -1;
+                                                                int height = -1;
+                                                                screen.GetScreenSize(width, height);
+                                                                return std::to_string(width) + " x " +
+                                                                       std::to_string(height);
+                                                            });
+}
+
+TEST(GUIScreenTests, InstallingNullBringsBackTheNullScreen)
+{
+    Testing::ExpectInstallingNullBringsBackTheNull<NullGUIScreen>(&GetGUIScreen, &SetGUIScreen,
+                                                                  &IsNullGUIScreenInstalled, "null GUI screen");
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/File.h"
 #include "RenderTestSupport.h"
 #include "Support/GlesDeviceTarget.h"
+#include "Support/ScopedGUIScreen.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace Velto {
@@ -90,10 +92,7 @@ protected:
         m_Font->ActivateAfterLoad(kActivateInstantiated);
 
         InitGUIClip();
-        SetGUIScreenSizeQuery([](int& width, int& height) {
-            width = kSize;
-            height = kSize;
-        });
+        m_Screen.emplace(kSize, kSize);
         GetGfxDevice().Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
         m_Event.type = kEventRepaint;
         GUIClip::Begin(m_Event, kEventRepaint);
@@ -117,6 +116,7 @@ protected:
             g_Shaders.clear();
             ResetGUIStyleGlobals();
         }
+        m_Screen.reset();
         SetManagerByIndex(kRenderManagerSlot, nullptr);
         m_Target.Close();
         SceneTest::TearDown();
@@ -173,6 +173,7 @@ protected:
     Texture2D* m_Magenta = nullptr;
     Texture2D* m_FontTexture = nullptr;
     Font* m_Font = nullptr;
+    std::optional<Testing::ScopedGUIScreen> m_Screen;
 };
 
 // The scenarios share one device per API: each starts from a cleared target

@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 
 #include "Support/ConsoleCapture.h"
+#include "Support/NullImplementationChecks.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/RenderTextureTestCaps.h"
 
@@ -106,7 +107,7 @@ TEST_F(RenderBufferManager, ReleasingABufferNotLentIsLogged)
     EXPECT_EQ(GetRenderBufferManager().GetFreeCount(), 0u);
 }
 
-// A camera renders into a viewport of 99.6 x 40.4 pixels; the back buffer's is unknown.
+// A camera renders into a viewport of 99.6 x 40.4 pixels; nothing else is known.
 class RenderingCameraQueries final : public RenderViewQueries {
 public:
     const char* GetName() const override { return "rendering camera"; }
@@ -116,37 +117,50 @@ public:
         return true;
     }
     bool GetBackBufferViewport(Rectf&) override { return false; }
+    bool GetCurrentCameraView(Matrix4x4f&) override { return false; }
+    bool GetCurrentGrabCamera(GrabCamera&) override { return false; }
+    int GetGlobalFogMode() override { return 0; }
 };
 
-// Asked without rendering above, the null queries answer that no camera
-// renders and the back buffer's viewport is unknown, and say once that none
-// are installed.
+// "found" or "none", and whether what the question was handed changed.
+std::string Answer(bool found, bool untouched)
+{
+    return std::string(found ? "found" : "none") + (untouched ? " untouched" : " written");
+}
+
+// The questions asked of the rendering above, and the answers as text.
+std::string AskView(RenderViewQueries& queries, size_t question)
+{
+    const Rectf handed(1.0f, 2.0f, 3.0f, 4.0f);
+    Rectf rect = handed;
+    Matrix4x4f view = Matrix4x4f::identity;
+    view[12] = 5.0f;
+    GrabCamera camera;
+    camera.screenViewport = handed;
+    switch (question) {
+    case 0: return Answer(queries.GetCurrentCameraViewport(rect), rect == handed);
+    case 1: return Answer(queries.GetBackBufferViewport(rect), rect == handed);
+    case 2: return Answer(queries.GetCurrentCameraView(view), view[12] == 5.0f && view[0] == 1.0f);
+    case 3: return Answer(queries.GetCurrentGrabCamera(camera), camera.screenViewport == handed);
+    default: return std::to_string(queries.GetGlobalFogMode());
+    }
+}
+
+// Without rendering above: no camera renders, the back buffer's viewport is
+// unknown, fog is off.
+const char* const kNullViewAnswers[] = {"none untouched", "none untouched", "none untouched", "none untouched", "0"};
+
 TEST(RenderViewQueriesTests, TheNullQueriesAnswerNoneAndLogOnce)
 {
-    Testing::ConsoleCapture capture;
-    NullRenderViewQueries null;
-    EXPECT_STREQ(null.GetName(), "null render view queries");
-    Rectf rect(1.0f, 2.0f, 3.0f, 4.0f);
-    for (int round = 0; round < 2; ++round) {
-        EXPECT_FALSE(null.GetBackBufferViewport(rect));
-        EXPECT_FALSE(null.GetCurrentCameraViewport(rect));
-    }
-    EXPECT_EQ(rect, Rectf(1.0f, 2.0f, 3.0f, 4.0f));
-    ASSERT_EQ(capture.Reports().size(), 1u);
-    EXPECT_NE(capture.Reports()[0].message.find("no render view queries are installed"), std::string::npos);
+    EXPECT_STREQ(NullRenderViewQueries().GetName(), "null render view queries");
+    Testing::ExpectTheNullAnswersAndLogsOnce<NullRenderViewQueries>(kNullViewAnswers,
+                                                                    "no render view queries are installed", AskView);
 }
 
 TEST(RenderViewQueriesTests, InstallingNullBringsBackTheNullQueries)
 {
-    RenderViewQueries* const saved = IsNullRenderViewQueriesInstalled() ? nullptr : &GetRenderViewQueries();
-    RenderingCameraQueries camera;
-    SetRenderViewQueries(&camera);
-    EXPECT_EQ(&GetRenderViewQueries(), &camera);
-    EXPECT_FALSE(IsNullRenderViewQueriesInstalled());
-    SetRenderViewQueries(nullptr);
-    EXPECT_TRUE(IsNullRenderViewQueriesInstalled());
-    EXPECT_STREQ(GetRenderViewQueries().GetName(), "null render view queries");
-    SetRenderViewQueries(saved);
+    Testing::ExpectInstallingNullBringsBackTheNull<NullRenderViewQueries>(
+        &GetRenderViewQueries, &SetRenderViewQueries, &IsNullRenderViewQueriesInstalled, "null render view queries");
 }
 
 TEST_F(RenderBufferManager, ViewportSizedRequestsNeedACamera)

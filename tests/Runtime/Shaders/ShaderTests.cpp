@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Shader.h"
 
+#include "External/shadertext/Library/KeywordQueries.h"
 #include "External/shadertext/Library/intshader.h"
 #include "External/shadertext/Library/parser.h"
 #include "External/shadertext/Library/pass.h"
@@ -249,10 +250,9 @@ public:
 
 TEST_F(ShaderAssetTest, KeywordsSelectSubPrograms)
 {
-    AddShader("");   // the first shader installs the keyword queries
+    EXPECT_EQ(GetKeywordQueries().GetName(), std::string("shader keyword registry"));   // class registration's
     EXPECT_EQ(GetShaderKeyword("SPOT"), 0);
     EXPECT_EQ(GetShaderKeyword("SOFTPARTICLES_ON"), 15);
-    SetKeywordRegistrar([](const std::string& name) { return GetShaderKeyword(name); });
     ShaderErrors errors;
     const std::string text = "Shader \"K\" { SubShader { Pass { Program \"vp\" { SubProgram { Keywords { \"SPOT\" } \"a\" } "
                              "SubProgram { Keywords { \"POINT\" \"MY_OWN\" } \"b\" } SubProgram { \"c\" } } } } }";

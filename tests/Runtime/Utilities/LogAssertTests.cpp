@@ -131,11 +131,11 @@ TEST(LogAssertTests, ExternalTextIsDataNotFormat)
 
 TEST(LogAssertTests, ConsoleGoesToStderrUntilThePlayerSettingsExist)
 {
-    static bool ready = false;
-    SetConsoleReadyQuery([] { return ready; });
+    const bool saved = IsConsoleReady();
+    SetConsoleReady(false);
     testing::internal::CaptureStderr();
     ConsolePrintf("before %d\n", 1);
     const std::string early = testing::internal::GetCapturedStderr();
     EXPECT_EQ(early, "before 1\n");
-    SetConsoleReadyQuery(nullptr);
+    SetConsoleReady(saved);
 }

@@ -1,5 +1,6 @@
 #include "External/shadertext/Library/parser.h"
 
+#include "External/shadertext/Library/KeywordQueries.h"
 #include "External/shadertext/Library/shadererrors.h"
 #include "External/shadertext/Library/shaderparser.h"
 #include "ShaderTestSupport.h"
@@ -287,11 +288,22 @@ TEST_F(ShaderTextParser, SubProgramChoiceByRenderer)
     }
 }
 
+// Keywords A and B are 3 and 5; every other name is beyond a mask.
+class LetteredKeywords final : public KeywordQueries {
+public:
+    const char* GetName() const override { return "lettered keywords"; }
+    int RegisterKeyword(const std::string& name) override { return name == "A" ? 3 : (name == "B" ? 5 : 40); }
+    uint32_t GetActiveKeywords() override { return 0; }
+    int FindKeyword(const char*) override { return -1; }
+};
+
 TEST_F(ShaderTextParser, KeywordsBuildTheMask)
 {
-    SetKeywordRegistrar([](const std::string& name) { return name == "A" ? 3 : (name == "B" ? 5 : 40); });
+    KeywordQueries* const saved = IsNullKeywordQueriesInstalled() ? nullptr : &GetKeywordQueries();
+    LetteredKeywords keywords;
+    SetKeywordQueries(&keywords);
     const ParserPass* pass = FirstPass("Pass { Program \"vp\" { SubProgram { Keywords { \"A\" \"B\" \"C\" } \"x\" } } }");
-    SetKeywordRegistrar(nullptr);
+    SetKeywordQueries(saved);
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ(pass->programs[1]->subPrograms[0]->keywordMask, (1u << 3) | (1u << 5));
 }

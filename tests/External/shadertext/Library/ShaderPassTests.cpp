@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "ShaderTestSupport.h"
 #include "Support/RenderTextureTestCaps.h"
@@ -165,13 +166,21 @@ TEST_F(ShaderPassTest, UnsupportedAlphaFactorsNeedSeparateAlphaBlending)
 }
 
 // A camera of 64 x 32 pixels with the identity projection.
-bool TestCamera(GrabCamera& out)
-{
-    out.screenViewport = Rectf(0, 0, 64, 32);
-    out.renderTargetRect = Rectf(0.4f, 0.6f, 64, 32);
-    out.projection = Matrix4x4f::identity;
-    return true;
-}
+class TestCameraQueries final : public RenderViewQueries {
+public:
+    const char* GetName() const override { return "test camera"; }
+    bool GetCurrentCameraViewport(Rectf&) override { return false; }
+    bool GetBackBufferViewport(Rectf&) override { return false; }
+    bool GetCurrentCameraView(Matrix4x4f&) override { return false; }
+    bool GetCurrentGrabCamera(GrabCamera& out) override
+    {
+        out.screenViewport = Rectf(0, 0, 64, 32);
+        out.renderTargetRect = Rectf(0.4f, 0.6f, 64, 32);
+        out.projection = Matrix4x4f::identity;
+        return true;
+    }
+    int GetGlobalFogMode() override { return kPassFogOff; }
+};
 
 class GrabPassTest : public ShaderPassTest {
 protected:
@@ -180,17 +189,21 @@ protected:
         ShaderPassTest::SetUp();
         Testing::SetRenderTextureTestCaps();
         InitRenderBufferManager();
-        SetCurrentCameraQuery(&TestCamera);
+        m_SavedQueries = IsNullRenderViewQueriesInstalled() ? nullptr : &GetRenderViewQueries();
+        SetRenderViewQueries(&m_Camera);
     }
     void TearDown() override
     {
-        SetCurrentCameraQuery(nullptr);
+        SetRenderViewQueries(m_SavedQueries);
         ReleaseGrabTextures();
         CleanupRenderBufferManager();
         ReleaseAllRenderTextures();
         GetGraphicsCaps() = GraphicsCaps();
         ShaderPassTest::TearDown();
     }
+
+    TestCameraQueries m_Camera;
+    RenderViewQueries* m_SavedQueries = nullptr;
 };
 
 TEST_F(GrabPassTest, DefaultGrabPublishesTheScreenTexture)
