@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -85,6 +86,9 @@ void CheckUnitCurve(AnimationCurve& curve, float emptyValue)
     }
 }
 
+// The last name NameRolloffInputs gave out (main thread).
+uint64_t g_LastRolloffInputsName = 0;
+
 // The user data of a one-shot's voice: the record's address with bit 0 set.
 void* OneShotUserData(AudioSourceOneShot* oneShot)
 {
@@ -100,6 +104,7 @@ struct AudioSource::Step3D {
     Vector3f forward;
     bool hasListener = false;
     bool hasClip = false;   // spread only for a source whose clip resolves
+    uint64_t rolloffInputs = 0;   // the kit's name for what the rolloff callback reads
     float distance = 0.0f;
     float panLevel = 1.0f;
     float spread = 0.0f;    // degrees
@@ -438,7 +443,9 @@ void AudioSource::FixedUpdate()
 
 void AudioSource::UpdatePlayingChannels(const AudioSourcePass& pass)
 {
-    const Step3D step = ComputeStep3D(pass);
+    Step3D step = ComputeStep3D(pass);
+    // The callback reads the pass's rolloff scale while the voices are moved.
+    step.rolloffInputs = NameRolloffInputs(pass.rolloffScale);
     m_Pass = &pass;
     for (size_t i = 0; i < m_OneShots.size();) {
         // A stale one-shot handle answers kErrInvalidHandle: the voice ended.
@@ -515,7 +522,21 @@ Result AudioSource::ApplyChannel3D(Channel channel, const Step3D& step, bool onl
 {
     const float* panLevel = step.hasListener ? &step.panLevel : nullptr;
     const float* spread = step.hasListener && step.hasClip ? &step.spread : nullptr;
-    return channel.set3DStep(step.forward, step.position, step.velocity, panLevel, spread, onlyWhenPlaying, nullptr);
+    return channel.set3DStep(step.forward, step.position, step.velocity, panLevel, spread, onlyWhenPlaying,
+                             step.rolloffInputs, nullptr);
+}
+
+uint64_t AudioSource::NameRolloffInputs(float rolloffScale)
+{
+    RolloffInputs& named = m_RolloffInputs;
+    const uint32_t minDistance = std::bit_cast<uint32_t>(m_MinDistance);
+    const uint32_t maxDistance = std::bit_cast<uint32_t>(m_MaxDistance);
+    const uint32_t scale = std::bit_cast<uint32_t>(rolloffScale);
+    const uint64_t curveVersion = m_RolloffCustomCurve.GetVersion();
+    if (named.name == 0 || named.mode != m_RolloffMode || named.minDistance != minDistance ||
+        named.maxDistance != maxDistance || named.rolloffScale != scale || named.curveVersion != curveVersion)
+        named = {m_RolloffMode, minDistance, maxDistance, scale, curveVersion, ++g_LastRolloffInputsName};
+    return named.name;
 }
 
 float ComputeAudioRolloff(const AudioRolloffSettings& settings, float distance)

@@ -156,6 +156,9 @@ private:
     void FindOwnerComponents(GameObject& gameObject, Transform*& outTransform, Component*& outBody);
     // One voice's 3D update; with onlyWhenPlaying a paused voice is skipped.
     AudioKit::Result ApplyChannel3D(AudioKit::Channel channel, const Step3D& step, bool onlyWhenPlaying);
+    // The kit's name for what the rolloff callback reads of this source with
+    // the rolloff scale: renewed whenever any of it changed since the last call.
+    uint64_t NameRolloffInputs(float rolloffScale);
     void FreeOneShot(size_t index);
     void ReleaseGroups();
     // Hands value to the main voice and every one-shot (each with its own setter).
@@ -202,6 +205,16 @@ private:
         Component* body = nullptr;
     };
     OwnerComponents m_OwnerComponents;
+    // What NameRolloffInputs last named (the float settings bit for bit).
+    struct RolloffInputs {
+        int32_t mode = 0;
+        uint32_t minDistance = 0;
+        uint32_t maxDistance = 0;
+        uint32_t rolloffScale = 0;
+        uint64_t curveVersion = 0;
+        uint64_t name = 0;   // 0: nothing named yet
+    };
+    RolloffInputs m_RolloffInputs;
 };
 
 // Queues callback for the source, due at once, in the run after the script

@@ -3,6 +3,7 @@
 #include "Runtime/Audio/Kit/EffectUnit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -219,6 +220,19 @@ void AddInto(float* __restrict target, const float* __restrict source, uint32_t 
     }
     for (; i < count; ++i)
         target[i] += source[i];
+}
+
+// Bit for bit the same position (a distance computed from it is the same).
+bool SameBits(const Vector3f& a, const Vector3f& b)
+{
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 constexpr size_t kTypicalBlockFrames = 4096;   // buses are made this long; larger blocks grow them while mixing
@@ -547,6 +561,7 @@ void Mixer::EndVoice(Voice& voice)
 void Mixer::RefreshRolloff(uint32_t index)
 {
     Voice& voice = m_Voices[index];
+    voice.rolloffInputs = 0;
     if ((voice.mode & kMode3D) == 0)
         return;
     voice.rolloffStep = m_StepOpen ? m_StepNumber : 0;
@@ -558,6 +573,24 @@ void Mixer::RefreshRolloff(uint32_t index)
     const float minDistance = std::max(voice.minDistance, 1e-6f);
     const float clamped = std::min(std::max(distance, minDistance), std::max(voice.maxDistance, minDistance));
     voice.rolloff = Clamp01(minDistance / (minDistance + m_RolloffScale * (clamped - minDistance)));
+}
+
+void Mixer::RefreshStepRolloff(uint32_t index, uint64_t rolloffInputs)
+{
+    Voice& voice = m_Voices[index];
+    if (rolloffInputs != 0 && voice.rolloffInputs == rolloffInputs && voice.rolloffVersion == m_RolloffVersion &&
+        SameBits(voice.rolloffPosition, voice.position)) {
+        // The callback would be asked the same about the same inputs: its answer stands.
+        voice.rolloffStep = m_StepOpen ? m_StepNumber : 0;
+        return;
+    }
+    RefreshRolloff(index);
+    constexpr uint32_t kCustom3D = kMode3D | kMode3DCustomRolloff;
+    if ((voice.mode & kCustom3D) == kCustom3D && m_RolloffCallback != nullptr) {
+        voice.rolloffInputs = rolloffInputs;
+        voice.rolloffPosition = voice.position;
+        voice.rolloffVersion = m_RolloffVersion;
+    }
 }
 
 uint32_t Mixer::CountActiveVoices()
@@ -711,6 +744,8 @@ void Mixer::ReleaseAll()
 void Mixer::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
     Mutex::AutoLock lock(m_Lock);
+    if (!SameBits(distanceFactor, m_DistanceFactor) || !SameBits(rolloffScale, m_RolloffScale))
+        ++m_RolloffVersion;
     m_DopplerScale = dopplerScale;
     m_DistanceFactor = distanceFactor;
     m_RolloffScale = rolloffScale;
@@ -720,6 +755,8 @@ void Mixer::Set3DSettings(float dopplerScale, float distanceFactor, float rollof
 void Mixer::SetListener(const ListenerState& listener)
 {
     Mutex::AutoLock lock(m_Lock);
+    if (!SameBits(listener.position, m_Listener.position))
+        ++m_RolloffVersion;
     m_Listener = listener;
     m_StepOpen = false;
 }
@@ -727,6 +764,7 @@ void Mixer::SetListener(const ListenerState& listener)
 void Mixer::SetRolloffCallback(RolloffCallback callback)
 {
     Mutex::AutoLock lock(m_Lock);
+    ++m_RolloffVersion;
     m_RolloffCallback = callback;
     m_StepOpen = false;
 }

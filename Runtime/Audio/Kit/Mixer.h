@@ -62,6 +62,12 @@ struct Voice {
     float dopplerLevel = 1.0f;
     float rolloff = 1.0f;   // attenuation in [0, 1], refreshed on the main thread
     uint64_t rolloffStep = 0;   // the open 3D step it was last refreshed in (0: none)
+    // What the rolloff callback last answered for: the caller's name for its
+    // inputs (0: none, the next step asks again), the voice's position and the
+    // mixer's rolloff version then.
+    uint64_t rolloffInputs = 0;
+    Vector3f rolloffPosition = Vector3f::zero;
+    uint64_t rolloffVersion = 0;
     // ---- Gain ramp ----
     // The gains the last mixed block ended on; a new target is reached over
     // one block so that a change between blocks does not click.
@@ -149,6 +155,11 @@ public:
     void EndVoice(Voice& voice);
     // Asks the rolloff of a 3D voice again (main thread, lock held).
     void RefreshRolloff(uint32_t index);
+    // The same for a 3D step's move of the voice with the caller's name for
+    // what the rolloff callback reads besides the distance (0: no name). The
+    // voice keeps its rolloff, unasked, while that name, its position, its
+    // mode and the rolloff version stay what they were at its last answer.
+    void RefreshStepRolloff(uint32_t index, uint64_t rolloffInputs);
     // Counts voices that play now (tests and diagnostics).
     uint32_t CountActiveVoices();
 
@@ -221,6 +232,9 @@ private:
     float m_DistanceFactor = 1.0f;
     float m_RolloffScale = 1.0f;
     RolloffCallback m_RolloffCallback = nullptr;
+    // Renewed whenever what every voice's rolloff depends on changes: the
+    // listener's position, the distance factor, the rolloff scale or the callback.
+    uint64_t m_RolloffVersion = 1;
     uint64_t m_StepNumber = 0;
     bool m_StepOpen = false;
     // ---- Effects ----
