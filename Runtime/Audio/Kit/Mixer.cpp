@@ -222,6 +222,9 @@ void AddInto(float* __restrict target, const float* __restrict source, uint32_t 
         target[i] += source[i];
 }
 
+// Whose the lock is: each thread's own address.
+thread_local char t_LockTag = 0;
+
 // Bit for bit the same position (a distance computed from it is the same).
 bool SameBits(const Vector3f& a, const Vector3f& b)
 {
@@ -260,6 +263,26 @@ void Mixer::SetSampleRate(int32_t sampleRate)
     m_SampleRate = sampleRate;
     m_ZoneReverb.reset();   // made again for the new rate with the next 3D reverb
     m_ZoneAudible = false;
+}
+
+void Mixer::Lock()
+{
+    m_Lock.Lock();
+    if (m_LockDepth++ == 0)
+        m_LockOwner.store(&t_LockTag, std::memory_order_relaxed);
+}
+
+void Mixer::Unlock()
+{
+    if (--m_LockDepth == 0)
+        m_LockOwner.store(nullptr, std::memory_order_relaxed);
+    m_Lock.Unlock();
+}
+
+bool Mixer::HeldByThisThread() const
+{
+    // Only this thread stores its own tag, and it clears it before unlocking.
+    return m_LockOwner.load(std::memory_order_relaxed) == &t_LockTag;
 }
 
 uint64_t Mixer::GetClock()

@@ -3,6 +3,7 @@
 #include "Runtime/Audio/Kit/ReverbNetwork.h"
 #include "Runtime/Threads/Mutex.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -125,8 +126,10 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     // ---- Lock and clock ----
-    void Lock() { m_Lock.Lock(); }
-    void Unlock() { m_Lock.Unlock(); }
+    // The DSP lock as System::lockDSP takes it: the calls on voices made
+    // while it is held by this thread take no lock of their own.
+    void Lock();
+    void Unlock();
     Mutex& GetLock() { return m_Lock; }
     uint64_t GetClock();
     int32_t GetSampleRate() const { return m_SampleRate; }
@@ -147,10 +150,10 @@ public:
     template<class Function>
     Result WithVoice(uint32_t index, uint32_t generation, Function&& function)
     {
+        if (HeldByThisThread())
+            return WithVoiceLocked(index, generation, function);
         Mutex::AutoLock lock(m_Lock);
-        if (index >= m_Voices.size() || !m_Voices[index].active || m_Voices[index].generation != generation)
-            return kErrInvalidHandle;
-        return function(m_Voices[index]);
+        return WithVoiceLocked(index, generation, function);
     }
     void EndVoice(Voice& voice);
     // Asks the rolloff of a 3D voice again (main thread, lock held).
@@ -197,6 +200,15 @@ public:
     ReverbProperties ComputeZoneReverb();
 
 private:
+    template<class Function>
+    Result WithVoiceLocked(uint32_t index, uint32_t generation, Function& function)
+    {
+        if (index >= m_Voices.size() || !m_Voices[index].active || m_Voices[index].generation != generation)
+            return kErrInvalidHandle;
+        return function(m_Voices[index]);
+    }
+    // Whether the calling thread holds the lock through Lock().
+    bool HeldByThisThread() const;
     float GroupVolume(const ChannelGroup* group) const;
     // Marks the groups whose chain has a unit to run and clears their buses.
     void PrepareChains(uint32_t frames);
@@ -218,6 +230,10 @@ private:
     void Free(std::vector<Object*>& objects, Object* object);
 
     Mutex m_Lock;
+    // The thread holding the lock through Lock() (the address of its tag), or
+    // null, and how often it took it so; only that thread changes them.
+    std::atomic<const void*> m_LockOwner {nullptr};
+    uint32_t m_LockDepth = 0;
     int32_t m_SampleRate;
     uint64_t m_Clock = 0;
     uint64_t m_PlayCounter = 0;
