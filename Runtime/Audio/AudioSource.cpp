@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -253,6 +254,19 @@ AudioClip* AudioSource::GetAudioClip() const
     return m_AudioClip.Get();
 }
 
+bool AudioSource::HasAudioClip()
+{
+    const InstanceID instanceID = m_AudioClip.GetInstanceID();
+    const uint64_t removalCount = GetObjectRegistryRemovalCount();
+    if (instanceID != 0 && m_FoundClip.instanceID == instanceID && m_FoundClip.removalCount == removalCount)
+        return true;
+    const AudioClip* clip = GetAudioClip();
+    // Kept only for a registered clip: a reference that loads nothing asks again.
+    const bool registered = clip != nullptr && FindObjectInRegistry(instanceID) == clip;
+    m_FoundClip = registered ? FoundClip {instanceID, removalCount} : FoundClip {};
+    return clip != nullptr;
+}
+
 void AudioSource::SetAudioClip(AudioClip* clip)
 {
     const InstanceID current = m_AudioClip.GetInstanceID();
@@ -496,7 +510,7 @@ AudioSource::Step3D AudioSource::ComputeStep3D(const AudioSourcePass& pass)
         step.hasListener = true;
         step.distance = Magnitude(step.position - *listenerPosition);
         step.panLevel = EvaluateAtDistance(m_PanLevelCustomCurve, step.distance);
-        step.hasClip = GetAudioClip() != nullptr;
+        step.hasClip = HasAudioClip();
         if (step.hasClip)
             step.spread = EvaluateAtDistance(m_SpreadCustomCurve, step.distance) * 360.0f;
     }

@@ -156,6 +156,10 @@ private:
     void FindOwnerComponents(GameObject& gameObject, Transform*& outTransform, Component*& outBody);
     // One voice's 3D update; with onlyWhenPlaying a paused voice is skipped.
     AudioKit::Result ApplyChannel3D(AudioKit::Channel channel, const Step3D& step, bool onlyWhenPlaying);
+    // Whether the clip reference resolves (GetAudioClip is not null), without
+    // a look-up while the reference is the one last found and no object has
+    // left the registry since.
+    bool HasAudioClip();
     // The kit's name for what the rolloff callback reads of this source with
     // the rolloff scale: renewed whenever any of it changed since the last call.
     uint64_t NameRolloffInputs(float rolloffScale);
@@ -215,6 +219,12 @@ private:
         uint64_t name = 0;   // 0: nothing named yet
     };
     RolloffInputs m_RolloffInputs;
+    // The clip reference HasAudioClip last found registered, at which removal count.
+    struct FoundClip {
+        InstanceID instanceID = 0;   // 0: none found
+        uint64_t removalCount = 0;
+    };
+    FoundClip m_FoundClip;
 };
 
 // Queues callback for the source, due at once, in the run after the script

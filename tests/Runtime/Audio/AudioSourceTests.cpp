@@ -1129,5 +1129,35 @@ TEST_F(AudioSourceTests, EveryChangeOfWhatTheRolloffReadsReachesTheMixer)
     }
 }
 
+TEST_F(AudioSourceTests, AClipThatIsGoneStopsTheSpreadOfTheOneShots)
+{
+    ScopedObject<AudioClip> shot = MakeClip(std::vector<float>(44100, 0.25f));
+    ScopedObject<AudioClip> own = MakeClip(std::vector<float>(44100, 0.25f));
+    ScopedGameObject ears("Listener", {"Transform", "AudioListener"});
+    ScopedGameObject object("Source", {"Transform"});
+    object->GetTransformPtr()->SetLocalPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    AudioSource& source = AddSource(*object);
+    source.SetAudioClip(own.Get());
+    source.GetSpreadCustomCurve() = MakeCurve({Keyframe(0.0f, 0.5f)});
+    source.PlayOneShot(*shot.Get(), 1.0f);
+    Manager().Update();
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    EXPECT_FLOAT_EQ(ReadVoice3D(KitMixer(), source.GetOneShots()[0]->channel).spread, 180.0f);
+
+    // The source's own clip is destroyed: its one-shot's spread is left as it was.
+    DeleteObjectInstance(own.Release());
+    source.GetSpreadCustomCurve() = MakeCurve({Keyframe(0.0f, 0.25f)});
+    Manager().Update();
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    EXPECT_FLOAT_EQ(ReadVoice3D(KitMixer(), source.GetOneShots()[0]->channel).spread, 180.0f);
+
+    // A clip given again: the spread follows the curve again.
+    source.SetAudioClip(shot.Get());   // stops the one-shot
+    source.PlayOneShot(*shot.Get(), 1.0f);
+    Manager().Update();
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    EXPECT_FLOAT_EQ(ReadVoice3D(KitMixer(), source.GetOneShots()[0]->channel).spread, 90.0f);
+}
+
 } // namespace
 } // namespace Velto
