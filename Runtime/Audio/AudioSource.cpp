@@ -254,12 +254,18 @@ AudioClip* AudioSource::GetAudioClip() const
     return m_AudioClip.Get();
 }
 
-bool AudioSource::HasAudioClip()
+inline bool AudioSource::HasAudioClip()
 {
     const InstanceID instanceID = m_AudioClip.GetInstanceID();
     const uint64_t removalCount = GetObjectRegistryRemovalCount();
     if (instanceID != 0 && m_FoundClip.instanceID == instanceID && m_FoundClip.removalCount == removalCount)
         return true;
+    return FindAudioClipAgain(instanceID, removalCount);
+}
+
+// Out of line: the per-step call above stays small enough to be inlined.
+__attribute__((noinline)) bool AudioSource::FindAudioClipAgain(InstanceID instanceID, uint64_t removalCount)
+{
     const AudioClip* clip = GetAudioClip();
     // Kept only for a registered clip: a reference that loads nothing asks again.
     const bool registered = clip != nullptr && FindObjectInRegistry(instanceID) == clip;
@@ -517,22 +523,28 @@ AudioSource::Step3D AudioSource::ComputeStep3D(const AudioSourcePass& pass)
     return step;
 }
 
-void AudioSource::FindOwnerComponents(GameObject& gameObject, Transform*& outTransform, Component*& outBody)
+inline void AudioSource::FindOwnerComponents(GameObject& gameObject, Transform*& outTransform, Component*& outBody)
 {
-    OwnerComponents& found = m_OwnerComponents;
+    const OwnerComponents& found = m_OwnerComponents;
     if (found.gameObject != &gameObject || found.changeCount != gameObject.GetComponentChangeCount() ||
-        found.instanceID != gameObject.GetInstanceID()) {
-        found.gameObject = &gameObject;
-        found.instanceID = gameObject.GetInstanceID();
-        found.changeCount = gameObject.GetComponentChangeCount();
-        found.transform = gameObject.GetTransformPtr();
-        found.body = FindComponentOfClass(gameObject, ClassIDs::Rigidbody);
-    }
+        found.instanceID != gameObject.GetInstanceID())
+        FindOwnerComponentsAgain(gameObject);
     outTransform = found.transform;
     outBody = found.body;
 }
 
-Result AudioSource::ApplyChannel3D(Channel channel, const Step3D& step, bool onlyWhenPlaying)
+// Out of line: the per-step call above stays small enough to be inlined.
+__attribute__((noinline)) void AudioSource::FindOwnerComponentsAgain(GameObject& gameObject)
+{
+    OwnerComponents& found = m_OwnerComponents;
+    found.gameObject = &gameObject;
+    found.instanceID = gameObject.GetInstanceID();
+    found.changeCount = gameObject.GetComponentChangeCount();
+    found.transform = gameObject.GetTransformPtr();
+    found.body = FindComponentOfClass(gameObject, ClassIDs::Rigidbody);
+}
+
+inline Result AudioSource::ApplyChannel3D(Channel channel, const Step3D& step, bool onlyWhenPlaying)
 {
     const float* panLevel = step.hasListener ? &step.panLevel : nullptr;
     const float* spread = step.hasListener && step.hasClip ? &step.spread : nullptr;
@@ -540,7 +552,7 @@ Result AudioSource::ApplyChannel3D(Channel channel, const Step3D& step, bool onl
                              step.rolloffInputs, nullptr);
 }
 
-uint64_t AudioSource::NameRolloffInputs(float rolloffScale)
+inline uint64_t AudioSource::NameRolloffInputs(float rolloffScale)
 {
     RolloffInputs& named = m_RolloffInputs;
     const uint32_t minDistance = std::bit_cast<uint32_t>(m_MinDistance);

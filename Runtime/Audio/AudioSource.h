@@ -154,12 +154,16 @@ private:
     // while the source stays on the same game object and its component array
     // does not change.
     void FindOwnerComponents(GameObject& gameObject, Transform*& outTransform, Component*& outBody);
+    // FindOwnerComponents' look-up when what it kept is out of date.
+    void FindOwnerComponentsAgain(GameObject& gameObject);
     // One voice's 3D update; with onlyWhenPlaying a paused voice is skipped.
     AudioKit::Result ApplyChannel3D(AudioKit::Channel channel, const Step3D& step, bool onlyWhenPlaying);
     // Whether the clip reference resolves (GetAudioClip is not null), without
     // a look-up while the reference is the one last found and no object has
     // left the registry since.
     bool HasAudioClip();
+    // HasAudioClip's look-up when what it kept is out of date.
+    bool FindAudioClipAgain(InstanceID instanceID, uint64_t removalCount);
     // The kit's name for what the rolloff callback reads of this source with
     // the rolloff scale: renewed whenever any of it changed since the last call.
     uint64_t NameRolloffInputs(float rolloffScale);
