@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 
@@ -311,11 +312,19 @@ std::pair<float, float> AnimationCurveTpl<T>::GetRange() const
 
 // ---- Key editing ----
 
+uint64_t NextAnimationCurveVersion()
+{
+    // Curves are read on the loading thread as well.
+    static std::atomic<uint64_t> s_LastVersion {0};
+    return s_LastVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 template<class T>
 void AnimationCurveTpl<T>::InvalidateCache()
 {
     m_EvaluationCache.Invalidate();
     m_ClampCache.Invalidate();
+    m_Version.Renew();
 }
 
 template<class T>

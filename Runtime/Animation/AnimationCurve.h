@@ -113,6 +113,34 @@ struct AnimationCurveCache {
     }
 };
 
+// A fresh curve version (process-wide, never 0); any thread.
+uint64_t NextAnimationCurveVersion();
+
+// A curve's version: a copy takes the original's (their keys are the same);
+// a curve moved from gets a fresh one (its keys are gone).
+class AnimationCurveVersion {
+public:
+    AnimationCurveVersion() = default;
+    AnimationCurveVersion(const AnimationCurveVersion&) = default;
+    AnimationCurveVersion& operator=(const AnimationCurveVersion&) = default;
+    AnimationCurveVersion(AnimationCurveVersion&& other) noexcept : m_Value(other.m_Value)
+    {
+        other.m_Value = NextAnimationCurveVersion();
+    }
+    AnimationCurveVersion& operator=(AnimationCurveVersion&& other) noexcept
+    {
+        m_Value = other.m_Value;
+        other.m_Value = NextAnimationCurveVersion();
+        return *this;
+    }
+
+    uint64_t Get() const { return m_Value; }
+    void Renew() { m_Value = NextAnimationCurveVersion(); }
+
+private:
+    uint64_t m_Value = 0;   // every curve without a change since its construction: no keys, clamped
+};
+
 // A sorted list of keys with two evaluation caches: the wrapping evaluation's
 // (float form only) and the clamped evaluation's. Keys with a not-a-number
 // time sort last and are never evaluated.
@@ -165,7 +193,14 @@ public:
     void Sort();
     // Replaces the keys without sorting; invalidates.
     void Assign(const Key* first, const Key* last);
+    // Empties both caches and gives the curve a new version; every change of
+    // the keys or wrap codes goes through it.
     void InvalidateCache();
+    // Names the curve's keys and wrap codes: two curves of the same version
+    // hold the same ones, and every change gives a version not seen before.
+    // So a caller keeps something computed from the curve while the version
+    // stays the same.
+    uint64_t GetVersion() const { return m_Version.Get(); }
 
     void SetPreInfinity(int32_t wrapMode);
     void SetPostInfinity(int32_t wrapMode);
@@ -206,6 +241,7 @@ private:
     KeyframeArray m_Curve;
     int32_t m_PreInfinity = kCurveWrapClamp;
     int32_t m_PostInfinity = kCurveWrapClamp;
+    AnimationCurveVersion m_Version;
 };
 
 using AnimationCurve = AnimationCurveTpl<float>;

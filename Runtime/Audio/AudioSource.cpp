@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -78,6 +80,9 @@ void CheckUnitCurve(AnimationCurve& curve, float emptyValue)
     }
 }
 
+// The last name NameRolloffInputs gave out (main thread).
+uint64_t g_LastRolloffInputsName = 0;
+
 // The user data of a one-shot's voice: the record's address with bit 0 set.
 void* OneShotUserData(AudioSourceOneShot* oneShot)
 {
@@ -93,6 +98,7 @@ struct AudioSource::Step3D {
     Vector3f forward;
     bool hasListener = false;
     bool hasClip = false;   // spread only for a source whose clip resolves
+    uint64_t rolloffInputs = 0;   // the kit's name for what the rolloff callback reads
     float distance = 0.0f;
     float panLevel = 1.0f;
     float spread = 0.0f;    // degrees
@@ -228,6 +234,25 @@ void AudioSource::PlayOnAwakeCallback(Object* object, void*)
 AudioClip* AudioSource::GetAudioClip() const
 {
     return m_AudioClip.Get();
+}
+
+inline bool AudioSource::HasAudioClip()
+{
+    const InstanceID instanceID = m_AudioClip.GetInstanceID();
+    const uint64_t removalCount = GetObjectRegistryRemovalCount();
+    if (instanceID != 0 && m_FoundClip.instanceID == instanceID && m_FoundClip.removalCount == removalCount)
+        return true;
+    return FindAudioClipAgain(instanceID, removalCount);
+}
+
+// Out of line: the per-step call above stays small enough to be inlined.
+__attribute__((noinline)) bool AudioSource::FindAudioClipAgain(InstanceID instanceID, uint64_t removalCount)
+{
+    const AudioClip* clip = GetAudioClip();
+    // Kept only for a registered clip: a reference that loads nothing asks again.
+    const bool registered = clip != nullptr && FindObjectInRegistry(instanceID) == clip;
+    m_FoundClip = registered ? FoundClip {instanceID, removalCount} : FoundClip {};
+    return clip != nullptr;
 }
 
 void AudioSource::SetAudioClip(AudioClip* clip)
@@ -420,7 +445,9 @@ void AudioSource::FixedUpdate()
 
 void AudioSource::UpdatePlayingChannels(const AudioSourcePass& pass)
 {
-    const Step3D step = ComputeStep3D(pass);
+    Step3D step = ComputeStep3D(pass);
+    // The callback reads the pass's rolloff scale while the voices are moved.
+    step.rolloffInputs = NameRolloffInputs(pass.rolloffScale);
     m_Pass = &pass;
     for (size_t i = 0; i < m_OneShots.size();) {
         // A stale one-shot handle answers kErrInvalidHandle: the voice ended.
@@ -471,33 +498,53 @@ AudioSource::Step3D AudioSource::ComputeStep3D(const AudioSourcePass& pass)
         step.hasListener = true;
         step.distance = Magnitude(step.position - *listenerPosition);
         step.panLevel = EvaluateAtDistance(m_PanLevelCustomCurve, step.distance);
-        step.hasClip = GetAudioClip() != nullptr;
+        step.hasClip = HasAudioClip();
         if (step.hasClip)
             step.spread = EvaluateAtDistance(m_SpreadCustomCurve, step.distance) * 360.0f;
     }
     return step;
 }
 
-void AudioSource::FindOwnerComponents(GameObject& gameObject, Transform*& outTransform, Component*& outBody)
+inline void AudioSource::FindOwnerComponents(GameObject& gameObject, Transform*& outTransform, Component*& outBody)
 {
-    OwnerComponents& found = m_OwnerComponents;
+    const OwnerComponents& found = m_OwnerComponents;
     if (found.gameObject != &gameObject || found.changeCount != gameObject.GetComponentChangeCount() ||
-        found.instanceID != gameObject.GetInstanceID()) {
-        found.gameObject = &gameObject;
-        found.instanceID = gameObject.GetInstanceID();
-        found.changeCount = gameObject.GetComponentChangeCount();
-        found.transform = gameObject.GetTransformPtr();
-        found.body = FindComponentOfClass(gameObject, ClassIDs::Rigidbody);
-    }
+        found.instanceID != gameObject.GetInstanceID())
+        FindOwnerComponentsAgain(gameObject);
     outTransform = found.transform;
     outBody = found.body;
 }
 
-Result AudioSource::ApplyChannel3D(Channel channel, const Step3D& step, bool onlyWhenPlaying)
+// Out of line: the per-step call above stays small enough to be inlined.
+__attribute__((noinline)) void AudioSource::FindOwnerComponentsAgain(GameObject& gameObject)
+{
+    OwnerComponents& found = m_OwnerComponents;
+    found.gameObject = &gameObject;
+    found.instanceID = gameObject.GetInstanceID();
+    found.changeCount = gameObject.GetComponentChangeCount();
+    found.transform = gameObject.GetTransformPtr();
+    found.body = FindComponentOfClass(gameObject, ClassIDs::Rigidbody);
+}
+
+inline Result AudioSource::ApplyChannel3D(Channel channel, const Step3D& step, bool onlyWhenPlaying)
 {
     const float* panLevel = step.hasListener ? &step.panLevel : nullptr;
     const float* spread = step.hasListener && step.hasClip ? &step.spread : nullptr;
-    return channel.set3DStep(step.forward, step.position, step.velocity, panLevel, spread, onlyWhenPlaying, nullptr);
+    return channel.set3DStep(step.forward, step.position, step.velocity, panLevel, spread, onlyWhenPlaying,
+                             step.rolloffInputs, nullptr);
+}
+
+inline uint64_t AudioSource::NameRolloffInputs(float rolloffScale)
+{
+    RolloffInputs& named = m_RolloffInputs;
+    const uint32_t minDistance = std::bit_cast<uint32_t>(m_MinDistance);
+    const uint32_t maxDistance = std::bit_cast<uint32_t>(m_MaxDistance);
+    const uint32_t scale = std::bit_cast<uint32_t>(rolloffScale);
+    const uint64_t curveVersion = m_RolloffCustomCurve.GetVersion();
+    if (named.name == 0 || named.mode != m_RolloffMode || named.minDistance != minDistance ||
+        named.maxDistance != maxDistance || named.rolloffScale != scale || named.curveVersion != curveVersion)
+        named = {m_RolloffMode, minDistance, maxDistance, scale, curveVersion, ++g_LastRolloffInputsName};
+    return named.name;
 }
 
 float ComputeAudioRolloff(const AudioRolloffSettings& settings, float distance)

@@ -154,8 +154,19 @@ private:
     // while the source stays on the same game object and its component array
     // does not change.
     void FindOwnerComponents(GameObject& gameObject, Transform*& outTransform, Component*& outBody);
+    // FindOwnerComponents' look-up when what it kept is out of date.
+    void FindOwnerComponentsAgain(GameObject& gameObject);
     // One voice's 3D update; with onlyWhenPlaying a paused voice is skipped.
     AudioKit::Result ApplyChannel3D(AudioKit::Channel channel, const Step3D& step, bool onlyWhenPlaying);
+    // Whether the clip reference resolves (GetAudioClip is not null), without
+    // a look-up while the reference is the one last found and no object has
+    // left the registry since.
+    bool HasAudioClip();
+    // HasAudioClip's look-up when what it kept is out of date.
+    bool FindAudioClipAgain(InstanceID instanceID, uint64_t removalCount);
+    // The kit's name for what the rolloff callback reads of this source with
+    // the rolloff scale: renewed whenever any of it changed since the last call.
+    uint64_t NameRolloffInputs(float rolloffScale);
     void FreeOneShot(size_t index);
     void ReleaseGroups();
     // Hands value to the main voice and every one-shot (each with its own setter).
@@ -202,6 +213,22 @@ private:
         Component* body = nullptr;
     };
     OwnerComponents m_OwnerComponents;
+    // What NameRolloffInputs last named (the float settings bit for bit).
+    struct RolloffInputs {
+        int32_t mode = 0;
+        uint32_t minDistance = 0;
+        uint32_t maxDistance = 0;
+        uint32_t rolloffScale = 0;
+        uint64_t curveVersion = 0;
+        uint64_t name = 0;   // 0: nothing named yet
+    };
+    RolloffInputs m_RolloffInputs;
+    // The clip reference HasAudioClip last found registered, at which removal count.
+    struct FoundClip {
+        InstanceID instanceID = 0;   // 0: none found
+        uint64_t removalCount = 0;
+    };
+    FoundClip m_FoundClip;
 };
 
 // A script's play delay in 44.1 kHz samples as output-rate samples

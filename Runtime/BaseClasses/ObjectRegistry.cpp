@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 #include <sparsehash/dense_hash_map>
@@ -64,6 +65,9 @@ inline bool DirectSlotOf(InstanceID instanceID, uint32_t& outSlot)
 }
 
 Object** g_DirectTable = nullptr;
+
+// Written under the registry lock, read without it on the main thread.
+std::atomic<uint64_t> g_RemovalCount {0};
 
 struct Registry {
     Registry() : map(kExpectedObjectCount)
@@ -189,6 +193,12 @@ void RemoveObjectFromRegistry(Object* object)
     uint32_t slot = 0;
     if (g_DirectTable != nullptr && DirectSlotOf(instanceID, slot))
         g_DirectTable[slot] = nullptr;
+    g_RemovalCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t GetObjectRegistryRemovalCount()
+{
+    return g_RemovalCount.load(std::memory_order_relaxed);
 }
 
 Object* LoadPersistentObject(InstanceID instanceID)

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/ObjectTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Velto {
@@ -39,6 +40,10 @@ void NextRuntimeInstanceIDUnlocked(Object* object);
 // Moves the runtime counter to -10000 when it is still at -9999 or above, so
 // runtime IDs never meet the IDs the persistent manager hands out.
 void LowerRuntimeInstanceIDCounter();
+
+// How many objects have left the registry so far: an object found for an
+// instance ID stays the object of that ID while the count is unchanged. Any thread.
+uint64_t GetObjectRegistryRemovalCount();
 
 // The registered object, or null; no lock and no loading (main thread).
 Object* FindObjectInRegistry(InstanceID instanceID);

@@ -99,8 +99,15 @@ public:
     // position and velocity, then the pan level and spread when given (null
     // keeps them); the same as the single calls in that order. With
     // onlyWhenPlaying a paused voice is left alone and outApplied is false.
+    // rolloffInputs names the state of everything the rolloff callback reads
+    // for this voice besides the distance (0: no name): the caller promises
+    // that the callback answers the same distance alike while the name stays.
+    // A voice whose name, position, mode and user data, the listener's
+    // position, the 3D settings and the callback are unchanged since its last
+    // answer then keeps that answer without asking again.
     Result set3DStep(const Vector3f& orientation, const Vector3f& position, const Vector3f& velocity,
-                     const float* panLevel, const float* spread, bool onlyWhenPlaying, bool* outApplied);
+                     const float* panLevel, const float* spread, bool onlyWhenPlaying, uint64_t rolloffInputs,
+                     bool* outApplied);
     Result setChannelGroup(class ChannelGroup* group);
     Result getChannelGroup(class ChannelGroup** outGroup) const;
     Result setPosition(uint32_t position, uint32_t timeUnit);

@@ -177,6 +177,7 @@ Result Channel::setUserData(void* userData)
 {
     VELTO_WITH_VOICE({
         voice.userData = userData;
+        voice.rolloffInputs = 0;   // the callback is handed the user data
         return kOK;
     });
 }
@@ -374,7 +375,8 @@ Result Channel::set3DSpread(float degrees)
 }
 
 Result Channel::set3DStep(const Vector3f& orientation, const Vector3f& position, const Vector3f& velocity,
-                          const float* panLevel, const float* spread, bool onlyWhenPlaying, bool* outApplied)
+                          const float* panLevel, const float* spread, bool onlyWhenPlaying,
+                          uint64_t rolloffInputs, bool* outApplied)
 {
     VELTO_WITH_VOICE({
         const bool apply = !onlyWhenPlaying || !voice.paused;
@@ -385,7 +387,7 @@ Result Channel::set3DStep(const Vector3f& orientation, const Vector3f& position,
         voice.coneOrientation = orientation;
         voice.position = position;
         voice.velocity = velocity;
-        m_Mixer->RefreshRolloff(m_Index);
+        m_Mixer->RefreshStepRolloff(m_Index, rolloffInputs);
         if (panLevel != nullptr)
             voice.panLevel = ClampFinite(*panLevel, 0.0f, 1.0f);
         if (spread != nullptr)

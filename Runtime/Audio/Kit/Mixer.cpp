@@ -3,6 +3,7 @@
 #include "Runtime/Audio/Kit/EffectUnit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -38,6 +39,21 @@ uint32_t RunLength(Fixed pos, Fixed step, Fixed length, uint32_t limit)
 }
 
 #if defined(__SSE2__)
+// The two samples each of four frames starting at a0..a3 (a frame and the
+// next one of a mono sound, or one frame's left and right of a stereo one),
+// as four lanes each: out0 the first sample of each, out1 the second.
+inline void LoadPairs(const float* a0, const float* a1, const float* a2, const float* a3, __m128& out0, __m128& out1)
+{
+    const __m128 pair0 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a0)));   // x0 y0 0 0
+    const __m128 pair1 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a1)));
+    const __m128 pair2 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a2)));
+    const __m128 pair3 = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a3)));
+    const __m128 low = _mm_unpacklo_ps(pair0, pair1);    // x0 x1 y0 y1
+    const __m128 high = _mm_unpacklo_ps(pair2, pair3);   // x2 x3 y2 y3
+    out0 = _mm_movelh_ps(low, high);
+    out1 = _mm_movehl_ps(high, low);
+}
+
 // The inner loop of MixFrames four frames at a time, for the first frames of
 // a run that stays inside the sound: lane by lane the same operations in the
 // same order as the loop there, so the sums come out bit for bit the same.
@@ -46,7 +62,6 @@ template<int SourceChannels, bool Send>
 uint32_t MixRunFours(const float* samples, Fixed& pos, Fixed step, uint32_t run, uint32_t first,
                      const GainRamp& gains, float* target, float* send, float sendScale)
 {
-    const __m128 fraction = _mm_set1_ps(kFixedFraction);
     const __m128 left0 = _mm_set1_ps(gains.left);
     const __m128 right0 = _mm_set1_ps(gains.right);
     const __m128 deltaLeft = _mm_set1_ps(gains.deltaLeft);
@@ -56,6 +71,19 @@ uint32_t MixRunFours(const float* samples, Fixed& pos, Fixed step, uint32_t run,
     __m128i frame = _mm_setr_epi32(static_cast<int32_t>(first + 1), static_cast<int32_t>(first + 2),
                                    static_cast<int32_t>(first + 3), static_cast<int32_t>(first + 4));
     const __m128i four = _mm_set1_epi32(4);
+    // The four cursors' fractions (their low 32 bits), which wrap as the
+    // cursors' own low halves do. Each is made a float from its high and low
+    // 16 bits: both exact, and their sum rounded once is the rounded fraction
+    // itself, scaled by a power of two like the loop's.
+    const uint32_t posLow = static_cast<uint32_t>(pos);
+    const uint32_t stepLow = static_cast<uint32_t>(step);
+    __m128i fractions = _mm_setr_epi32(static_cast<int32_t>(posLow), static_cast<int32_t>(posLow + stepLow),
+                                       static_cast<int32_t>(posLow + 2 * stepLow),
+                                       static_cast<int32_t>(posLow + 3 * stepLow));
+    const __m128i fractionsStep = _mm_set1_epi32(static_cast<int32_t>(4 * stepLow));
+    const __m128i lowMask = _mm_set1_epi32(0xffff);
+    const __m128 highScale = _mm_set1_ps(65536.0f * kFixedFraction);
+    const __m128 lowScale = _mm_set1_ps(kFixedFraction);
     uint32_t k = 0;
     for (; k + 4 <= run; k += 4) {
         const Fixed p0 = pos;
@@ -67,17 +95,26 @@ uint32_t MixRunFours(const float* samples, Fixed& pos, Fixed step, uint32_t run,
         const float* a1 = samples + static_cast<size_t>(p1 >> 32) * SourceChannels;
         const float* a2 = samples + static_cast<size_t>(p2 >> 32) * SourceChannels;
         const float* a3 = samples + static_cast<size_t>(p3 >> 32) * SourceChannels;
-        const __m128 frac = _mm_mul_ps(
-            _mm_setr_ps(static_cast<float>(static_cast<uint32_t>(p0)), static_cast<float>(static_cast<uint32_t>(p1)),
-                        static_cast<float>(static_cast<uint32_t>(p2)), static_cast<float>(static_cast<uint32_t>(p3))),
-            fraction);
-        const __m128 aLeft = _mm_setr_ps(a0[0], a1[0], a2[0], a3[0]);
-        const __m128 bLeft = _mm_setr_ps(a0[SourceChannels], a1[SourceChannels], a2[SourceChannels], a3[SourceChannels]);
-        const __m128 left = _mm_add_ps(aLeft, _mm_mul_ps(_mm_sub_ps(bLeft, aLeft), frac));
-        __m128 right = left;
-        if constexpr (SourceChannels == 2) {
-            const __m128 aRight = _mm_setr_ps(a0[1], a1[1], a2[1], a3[1]);
-            const __m128 bRight = _mm_setr_ps(a0[3], a1[3], a2[3], a3[3]);
+        const __m128 fractionHigh = _mm_cvtepi32_ps(_mm_srli_epi32(fractions, 16));
+        const __m128 fractionLow = _mm_cvtepi32_ps(_mm_and_si128(fractions, lowMask));
+        const __m128 frac = _mm_add_ps(_mm_mul_ps(fractionHigh, highScale), _mm_mul_ps(fractionLow, lowScale));
+        fractions = _mm_add_epi32(fractions, fractionsStep);
+        __m128 left;
+        __m128 right;
+        if constexpr (SourceChannels == 1) {
+            __m128 aLeft;
+            __m128 bLeft;
+            LoadPairs(a0, a1, a2, a3, aLeft, bLeft);
+            left = _mm_add_ps(aLeft, _mm_mul_ps(_mm_sub_ps(bLeft, aLeft), frac));
+            right = left;
+        } else {
+            __m128 aLeft;
+            __m128 aRight;
+            __m128 bLeft;
+            __m128 bRight;
+            LoadPairs(a0, a1, a2, a3, aLeft, aRight);
+            LoadPairs(a0 + 2, a1 + 2, a2 + 2, a3 + 2, bLeft, bRight);
+            left = _mm_add_ps(aLeft, _mm_mul_ps(_mm_sub_ps(bLeft, aLeft), frac));
             right = _mm_add_ps(aRight, _mm_mul_ps(_mm_sub_ps(bRight, aRight), frac));
         }
         const __m128 frames = _mm_cvtepi32_ps(frame);
@@ -221,6 +258,22 @@ void AddInto(float* __restrict target, const float* __restrict source, uint32_t 
         target[i] += source[i];
 }
 
+// Whose the lock is: each thread's own address.
+thread_local char t_LockTag = 0;
+
+// Bit for bit the same position (a distance computed from it is the same).
+bool SameBits(const Vector3f& a, const Vector3f& b)
+{
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
 constexpr size_t kTypicalBlockFrames = 4096;   // buses are made this long; larger blocks grow them while mixing
 
 float Clamp01(float value)
@@ -246,6 +299,26 @@ void Mixer::SetSampleRate(int32_t sampleRate)
     m_SampleRate = sampleRate;
     m_ZoneReverb.reset();   // made again for the new rate with the next 3D reverb
     m_ZoneAudible = false;
+}
+
+void Mixer::Lock()
+{
+    m_Lock.Lock();
+    if (m_LockDepth++ == 0)
+        m_LockOwner.store(&t_LockTag, std::memory_order_relaxed);
+}
+
+void Mixer::Unlock()
+{
+    if (--m_LockDepth == 0)
+        m_LockOwner.store(nullptr, std::memory_order_relaxed);
+    m_Lock.Unlock();
+}
+
+bool Mixer::HeldByThisThread() const
+{
+    // Only this thread stores its own tag, and it clears it before unlocking.
+    return m_LockOwner.load(std::memory_order_relaxed) == &t_LockTag;
 }
 
 uint64_t Mixer::GetClock()
@@ -547,6 +620,7 @@ void Mixer::EndVoice(Voice& voice)
 void Mixer::RefreshRolloff(uint32_t index)
 {
     Voice& voice = m_Voices[index];
+    voice.rolloffInputs = 0;
     if ((voice.mode & kMode3D) == 0)
         return;
     voice.rolloffStep = m_StepOpen ? m_StepNumber : 0;
@@ -558,6 +632,24 @@ void Mixer::RefreshRolloff(uint32_t index)
     const float minDistance = std::max(voice.minDistance, 1e-6f);
     const float clamped = std::min(std::max(distance, minDistance), std::max(voice.maxDistance, minDistance));
     voice.rolloff = Clamp01(minDistance / (minDistance + m_RolloffScale * (clamped - minDistance)));
+}
+
+void Mixer::RefreshStepRolloff(uint32_t index, uint64_t rolloffInputs)
+{
+    Voice& voice = m_Voices[index];
+    if (rolloffInputs != 0 && voice.rolloffInputs == rolloffInputs && voice.rolloffVersion == m_RolloffVersion &&
+        SameBits(voice.rolloffPosition, voice.position)) {
+        // The callback would be asked the same about the same inputs: its answer stands.
+        voice.rolloffStep = m_StepOpen ? m_StepNumber : 0;
+        return;
+    }
+    RefreshRolloff(index);
+    constexpr uint32_t kCustom3D = kMode3D | kMode3DCustomRolloff;
+    if ((voice.mode & kCustom3D) == kCustom3D && m_RolloffCallback != nullptr) {
+        voice.rolloffInputs = rolloffInputs;
+        voice.rolloffPosition = voice.position;
+        voice.rolloffVersion = m_RolloffVersion;
+    }
 }
 
 uint32_t Mixer::CountActiveVoices()
@@ -711,6 +803,8 @@ void Mixer::ReleaseAll()
 void Mixer::Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
 {
     Mutex::AutoLock lock(m_Lock);
+    if (!SameBits(distanceFactor, m_DistanceFactor) || !SameBits(rolloffScale, m_RolloffScale))
+        ++m_RolloffVersion;
     m_DopplerScale = dopplerScale;
     m_DistanceFactor = distanceFactor;
     m_RolloffScale = rolloffScale;
@@ -720,6 +814,8 @@ void Mixer::Set3DSettings(float dopplerScale, float distanceFactor, float rollof
 void Mixer::SetListener(const ListenerState& listener)
 {
     Mutex::AutoLock lock(m_Lock);
+    if (!SameBits(listener.position, m_Listener.position))
+        ++m_RolloffVersion;
     m_Listener = listener;
     m_StepOpen = false;
 }
@@ -727,6 +823,7 @@ void Mixer::SetListener(const ListenerState& listener)
 void Mixer::SetRolloffCallback(RolloffCallback callback)
 {
     Mutex::AutoLock lock(m_Lock);
+    ++m_RolloffVersion;
     m_RolloffCallback = callback;
     m_StepOpen = false;
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Audio/Kit/ReverbNetwork.h"
 #include "Runtime/Threads/Mutex.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,6 +63,12 @@ struct Voice {
     float dopplerLevel = 1.0f;
     float rolloff = 1.0f;   // attenuation in [0, 1], refreshed on the main thread
     uint64_t rolloffStep = 0;   // the open 3D step it was last refreshed in (0: none)
+    // What the rolloff callback last answered for: the caller's name for its
+    // inputs (0: none, the next step asks again), the voice's position and the
+    // mixer's rolloff version then.
+    uint64_t rolloffInputs = 0;
+    Vector3f rolloffPosition = Vector3f::zero;
+    uint64_t rolloffVersion = 0;
     // ---- Gain ramp ----
     // The gains the last mixed block ended on; a new target is reached over
     // one block so that a change between blocks does not click.
@@ -119,8 +126,10 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     // ---- Lock and clock ----
-    void Lock() { m_Lock.Lock(); }
-    void Unlock() { m_Lock.Unlock(); }
+    // The DSP lock as System::lockDSP takes it: the calls on voices made
+    // while it is held by this thread take no lock of their own.
+    void Lock();
+    void Unlock();
     Mutex& GetLock() { return m_Lock; }
     uint64_t GetClock();
     int32_t GetSampleRate() const { return m_SampleRate; }
@@ -141,14 +150,19 @@ public:
     template<class Function>
     Result WithVoice(uint32_t index, uint32_t generation, Function&& function)
     {
+        if (HeldByThisThread())
+            return WithVoiceLocked(index, generation, function);
         Mutex::AutoLock lock(m_Lock);
-        if (index >= m_Voices.size() || !m_Voices[index].active || m_Voices[index].generation != generation)
-            return kErrInvalidHandle;
-        return function(m_Voices[index]);
+        return WithVoiceLocked(index, generation, function);
     }
     void EndVoice(Voice& voice);
     // Asks the rolloff of a 3D voice again (main thread, lock held).
     void RefreshRolloff(uint32_t index);
+    // The same for a 3D step's move of the voice with the caller's name for
+    // what the rolloff callback reads besides the distance (0: no name). The
+    // voice keeps its rolloff, unasked, while that name, its position, its
+    // mode and the rolloff version stay what they were at its last answer.
+    void RefreshStepRolloff(uint32_t index, uint64_t rolloffInputs);
     // Counts voices that play now (tests and diagnostics).
     uint32_t CountActiveVoices();
 
@@ -186,6 +200,15 @@ public:
     ReverbProperties ComputeZoneReverb();
 
 private:
+    template<class Function>
+    Result WithVoiceLocked(uint32_t index, uint32_t generation, Function& function)
+    {
+        if (index >= m_Voices.size() || !m_Voices[index].active || m_Voices[index].generation != generation)
+            return kErrInvalidHandle;
+        return function(m_Voices[index]);
+    }
+    // Whether the calling thread holds the lock through Lock().
+    bool HeldByThisThread() const;
     float GroupVolume(const ChannelGroup* group) const;
     // Marks the groups whose chain has a unit to run and clears their buses.
     void PrepareChains(uint32_t frames);
@@ -207,6 +230,10 @@ private:
     void Free(std::vector<Object*>& objects, Object* object);
 
     Mutex m_Lock;
+    // The thread holding the lock through Lock() (the address of its tag), or
+    // null, and how often it took it so; only that thread changes them.
+    std::atomic<const void*> m_LockOwner {nullptr};
+    uint32_t m_LockDepth = 0;
     int32_t m_SampleRate;
     uint64_t m_Clock = 0;
     uint64_t m_PlayCounter = 0;
@@ -221,6 +248,9 @@ private:
     float m_DistanceFactor = 1.0f;
     float m_RolloffScale = 1.0f;
     RolloffCallback m_RolloffCallback = nullptr;
+    // Renewed whenever what every voice's rolloff depends on changes: the
+    // listener's position, the distance factor, the rolloff scale or the callback.
+    uint64_t m_RolloffVersion = 1;
     uint64_t m_StepNumber = 0;
     bool m_StepOpen = false;
     // ---- Effects ----

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace Velto {
@@ -297,6 +298,66 @@ TEST(AnimationCurveTests, RangeAndEditsInvalidateTheCaches)
     curve.SetPostInfinity(2);
     EXPECT_NEAR(curve.Evaluate(1.5f), 2.0f, 1e-6f);
     EXPECT_EQ(curve.GetRange(), std::make_pair(0.0f, 1.0f));
+}
+
+// ---- Version ----
+
+struct VersionCase {
+    const char* name;
+    void (*edit)(AnimationCurve& curve);
+};
+
+const VersionCase kVersionCases[] = {
+    {"AddKey", [](AnimationCurve& c) { c.AddKey(Keyframe(2, 3)); }},
+    {"AddKeySmoothed", [](AnimationCurve& c) { c.AddKeySmoothed(0.5f, 3); }},
+    {"RemoveKeys", [](AnimationCurve& c) { c.RemoveKeys(0, 1); }},
+    {"MoveKey", [](AnimationCurve& c) { c.MoveKey(1, Keyframe(3, 1)); }},
+    {"SmoothTangents", [](AnimationCurve& c) { c.SmoothTangents(0, 0); }},
+    {"Sort", [](AnimationCurve& c) { c.Sort(); }},
+    {"Assign", [](AnimationCurve& c) { c = MakeCurve({{0, 5}}); }},
+    {"SetPreInfinity", [](AnimationCurve& c) { c.SetPreInfinity(2); }},
+    {"SetPostInfinity", [](AnimationCurve& c) { c.SetPostInfinity(4); }},
+    {"SetInfinityCodes", [](AnimationCurve& c) { c.SetInfinityCodes(kCurveWrapRepeat, kCurveWrapPingPong); }},
+    {"InvalidateCache", [](AnimationCurve& c) { c.InvalidateCache(); }},
+};
+
+TEST(AnimationCurveTests, EveryEditGivesANewVersion)
+{
+    for (const VersionCase& c : kVersionCases) {
+        SCOPED_TRACE(c.name);
+        AnimationCurve curve = MakeCurve({{0, 0}, {1, 1}});
+        const uint64_t before = curve.GetVersion();
+        c.edit(curve);
+        EXPECT_NE(curve.GetVersion(), before);
+        EXPECT_NE(curve.GetVersion(), 0u);
+    }
+}
+
+TEST(AnimationCurveTests, EvaluationKeepsTheVersion)
+{
+    AnimationCurve curve = MakeCurve({{0, 0}, {1, 1}});
+    const uint64_t version = curve.GetVersion();
+    curve.Evaluate(0.5f);
+    curve.EvaluateClamp(7.0f);
+    EXPECT_EQ(curve.GetVersion(), version);
+}
+
+TEST(AnimationCurveTests, ACopySharesTheVersionAndAMovedFromCurveGetsANewOne)
+{
+    AnimationCurve original = MakeCurve({{0, 0}, {1, 1}});
+    AnimationCurve copy = original;
+    EXPECT_EQ(copy.GetVersion(), original.GetVersion());
+    copy.AddKey(Keyframe(2, 2));
+    EXPECT_NE(copy.GetVersion(), original.GetVersion());
+
+    const uint64_t version = original.GetVersion();
+    AnimationCurve moved = std::move(original);
+    EXPECT_EQ(moved.GetVersion(), version);
+    EXPECT_NE(original.GetVersion(), version);   // NOLINT(bugprone-use-after-move): the moved-from state is the point
+    AnimationCurve target;
+    target = std::move(moved);
+    EXPECT_EQ(target.GetVersion(), version);
+    EXPECT_NE(moved.GetVersion(), version);   // NOLINT(bugprone-use-after-move)
 }
 
 } // namespace

@@ -1078,5 +1078,126 @@ TEST(AudioSourceEnvironmentTests, InstallingNullBringsBackTheNullEnvironment)
         "null audio source environment");
 }
 
+// ---- What a step's kept rolloff follows ----
+
+// The rolloff the mixer holds for a voice (-1 for a stale one).
+float ReadVoiceRolloff(Mixer& mixer, const Channel& channel)
+{
+    float rolloff = -1.0f;
+    mixer.WithVoice(channel.GetIndex(), channel.GetGeneration(), [&](Voice& voice) {
+        rolloff = voice.rolloff;
+        return kOK;
+    });
+    return rolloff;
+}
+
+// The manager's settings read from a file with this rolloff scale (the
+// others at their defaults), without an activation: the kit is not told.
+void ReadRolloffScale(AudioManager& manager, float rolloffScale)
+{
+    Testing::StreamBuilder fields;
+    fields.Field("m_Volume", 1.0f).Field("m_SpeedOfSound", 347.0f).Field("Doppler Factor", 1.0f);
+    fields.Field("Default Speaker Mode", 2).Field("Rolloff Scale", rolloffScale).Field("m_DSPBufferSize", 0);
+    ASSERT_TRUE(Testing::ReadFields(manager, fields.Get()));
+}
+
+// The source starts 4 units from the listener (logarithmic from 1 unit unless
+// prepared otherwise) and plays two frames; then a change and another frame.
+struct KeptRolloffCase {
+    const char* name;
+    void (*prepare)(AudioSource& source);   // null: nothing
+    void (*change)(AudioSource& source, GameObject& listener, AudioManager& manager);
+    float expected;
+    float before = 0.25f;
+};
+
+void MakeCustomRolloff(AudioSource& source)
+{
+    source.SetRolloffMode(kRolloffCustom);
+    source.GetRolloffCustomCurve() = MakeCurve({Keyframe(0.0f, 0.8f)});
+}
+
+const KeptRolloffCase kKeptRolloffCases[] = {
+    {"nothing", nullptr, [](AudioSource&, GameObject&, AudioManager&) {}, 0.25f},
+    {"the minimum distance", nullptr, [](AudioSource& s, GameObject&, AudioManager&) { s.SetMinDistance(2.0f); },
+     0.5f},
+    {"the mode", nullptr, [](AudioSource& s, GameObject&, AudioManager&) { s.SetRolloffMode(kRolloffLinear); },
+     496.0f / 499.0f},
+    {"the maximum distance of the linear mode", [](AudioSource& s) { s.SetRolloffMode(kRolloffLinear); },
+     [](AudioSource& s, GameObject&, AudioManager&) { s.SetMaxDistance(9.0f); }, 0.625f, 496.0f / 499.0f},
+    {"the custom curve replaced", &MakeCustomRolloff,
+     [](AudioSource& s, GameObject&, AudioManager&) { s.GetRolloffCustomCurve() = MakeCurve({Keyframe(0.0f, 0.6f)}); },
+     0.6f, 0.8f},
+    {"a key of the custom curve moved", &MakeCustomRolloff,
+     [](AudioSource& s, GameObject&, AudioManager&) { s.GetRolloffCustomCurve().MoveKey(0, Keyframe(0.0f, 0.3f)); },
+     0.3f, 0.8f},
+    {"the source moved", nullptr,
+     [](AudioSource& s, GameObject&, AudioManager&) {
+         s.GetGameObject().GetTransformPtr()->SetLocalPosition(Vector3f(8.0f, 0.0f, 0.0f));
+     },
+     0.125f},
+    {"the listener moved", nullptr,
+     [](AudioSource&, GameObject& l, AudioManager&) { l.GetTransformPtr()->SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f)); },
+     0.5f},
+    // Only the source reads the scale here.
+    {"the rolloff scale", nullptr, [](AudioSource&, GameObject&, AudioManager& m) { ReadRolloffScale(m, 3.0f); },
+     0.1f},
+};
+
+TEST_F(AudioSourceTests, EveryChangeOfWhatTheRolloffReadsReachesTheMixer)
+{
+    ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(44100, 0.25f));
+    for (const KeptRolloffCase& c : kKeptRolloffCases) {
+        SCOPED_TRACE(c.name);
+        ScopedGameObject ears("Listener", {"Transform", "AudioListener"});
+        ScopedGameObject object("Source", {"Transform"});
+        object->GetTransformPtr()->SetLocalPosition(Vector3f(4.0f, 0.0f, 0.0f));
+        AudioSource& source = AddSource(*object);
+        if (c.prepare != nullptr)
+            c.prepare(source);
+        source.SetAudioClip(clip.Get());
+        source.SetLoop(true);
+        source.Play(0);
+        Manager().Update();
+        Manager().Update();
+        ASSERT_FLOAT_EQ(ReadVoiceRolloff(KitMixer(), source.m_MainChannel), c.before);
+        c.change(source, *ears, Manager());
+        Manager().Update();
+        EXPECT_FLOAT_EQ(ReadVoiceRolloff(KitMixer(), source.m_MainChannel), c.expected);
+        source.Stop();
+        ReadRolloffScale(Manager(), 1.0f);
+    }
+}
+
+TEST_F(AudioSourceTests, AClipThatIsGoneStopsTheSpreadOfTheOneShots)
+{
+    ScopedObject<AudioClip> shot = MakeClip(std::vector<float>(44100, 0.25f));
+    ScopedObject<AudioClip> own = MakeClip(std::vector<float>(44100, 0.25f));
+    ScopedGameObject ears("Listener", {"Transform", "AudioListener"});
+    ScopedGameObject object("Source", {"Transform"});
+    object->GetTransformPtr()->SetLocalPosition(Vector3f(3.0f, 0.0f, 0.0f));
+    AudioSource& source = AddSource(*object);
+    source.SetAudioClip(own.Get());
+    source.GetSpreadCustomCurve() = MakeCurve({Keyframe(0.0f, 0.5f)});
+    source.PlayOneShot(*shot.Get(), 1.0f);
+    Manager().Update();
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    EXPECT_FLOAT_EQ(ReadVoice3D(KitMixer(), source.GetOneShots()[0]->channel).spread, 180.0f);
+
+    // The source's own clip is destroyed: its one-shot's spread is left as it was.
+    DeleteObjectInstance(own.Release());
+    source.GetSpreadCustomCurve() = MakeCurve({Keyframe(0.0f, 0.25f)});
+    Manager().Update();
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    EXPECT_FLOAT_EQ(ReadVoice3D(KitMixer(), source.GetOneShots()[0]->channel).spread, 180.0f);
+
+    // A clip given again: the spread follows the curve again.
+    source.SetAudioClip(shot.Get());   // stops the one-shot
+    source.PlayOneShot(*shot.Get(), 1.0f);
+    Manager().Update();
+    ASSERT_EQ(source.GetOneShots().size(), 1u);
+    EXPECT_FLOAT_EQ(ReadVoice3D(KitMixer(), source.GetOneShots()[0]->channel).spread, 90.0f);
+}
+
 } // namespace
 } // namespace Velto

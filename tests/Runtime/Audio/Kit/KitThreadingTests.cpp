@@ -156,5 +156,33 @@ TEST_F(KitThreadingTests, ClosingWhileMixingStopsCleanly)
     m_Sink->Advance(64);   // stopped: no mixing, no access to released sounds
 }
 
+TEST_F(KitThreadingTests, AVoiceCallWaitsWhileAnotherThreadHoldsTheDSPLock)
+{
+    Sound* sound = CreateSound(kModeLoopNormal);
+    Channel channel;
+    ASSERT_EQ(m_System->playSound(-1, sound, false, &channel), kOK);
+    // The holder's own calls go straight in, however often it took the lock.
+    ASSERT_EQ(m_System->lockDSP(), kOK);
+    ASSERT_EQ(m_System->lockDSP(), kOK);
+    EXPECT_EQ(channel.setVolume(0.5f), kOK);
+    ASSERT_EQ(m_System->unlockDSP(), kOK);
+    EXPECT_EQ(channel.setVolume(0.25f), kOK);
+    std::atomic<bool> done {false};
+    std::thread other([&] {
+        channel.setVolume(0.75f);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done.load());   // still held once
+    float volume = -1.0f;
+    EXPECT_EQ(channel.getVolume(&volume), kOK);
+    EXPECT_EQ(volume, 0.25f);
+    ASSERT_EQ(m_System->unlockDSP(), kOK);
+    other.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(channel.getVolume(&volume), kOK);
+    EXPECT_EQ(volume, 0.75f);
+}
+
 } // namespace
 } // namespace Velto

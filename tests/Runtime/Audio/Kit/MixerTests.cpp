@@ -726,10 +726,10 @@ TEST_F(Mixer3DTests, AVoiceMovedInAStepIsNotAskedAgainByTheUpdateUnlessTheListen
     ASSERT_EQ(m_Kit.System().begin3DStep(), kOK);
     bool applied = false;
     const float panLevel = 0.5f;
-    ASSERT_EQ(custom.set3DStep(Vector3f::zAxis, position, Vector3f::zero, &panLevel, nullptr, true, &applied), kOK);
+    ASSERT_EQ(custom.set3DStep(Vector3f::zAxis, position, Vector3f::zero, &panLevel, nullptr, true, 0, &applied), kOK);
     EXPECT_FALSE(applied);   // paused: left alone
     EXPECT_EQ(g_RolloffQuestions, 0);
-    ASSERT_EQ(custom.set3DStep(Vector3f::zAxis, position, Vector3f::zero, &panLevel, nullptr, false, &applied), kOK);
+    ASSERT_EQ(custom.set3DStep(Vector3f::zAxis, position, Vector3f::zero, &panLevel, nullptr, false, 0, &applied), kOK);
     EXPECT_TRUE(applied);
     EXPECT_EQ(g_RolloffQuestions, 1);
     m_Kit.System().update();
@@ -762,7 +762,7 @@ TEST_F(Mixer3DTests, AVoiceMovedInAStepIsNotAskedAgainByTheUpdateUnlessTheListen
     const Vector3f forward {0, 1, 0};
     const Vector3f velocity {1, 2, 3};
     const float spread = 400.0f;
-    custom.set3DStep(forward, position, velocity, &panLevel, &spread, false, nullptr);
+    custom.set3DStep(forward, position, velocity, &panLevel, &spread, false, 0, nullptr);
     mixer.WithVoice(custom.GetIndex(), custom.GetGeneration(), [&](Voice& voice) {
         EXPECT_EQ(voice.coneOrientation, forward);
         EXPECT_EQ(voice.position, position);
@@ -772,7 +772,98 @@ TEST_F(Mixer3DTests, AVoiceMovedInAStepIsNotAskedAgainByTheUpdateUnlessTheListen
         return kOK;
     });
     custom.stop();
-    EXPECT_EQ(custom.set3DStep(forward, position, velocity, nullptr, nullptr, false, nullptr), kErrInvalidHandle);
+    EXPECT_EQ(custom.set3DStep(forward, position, velocity, nullptr, nullptr, false, 0, nullptr), kErrInvalidHandle);
+}
+
+// A step's move with a name for the rolloff callback's inputs: what changed
+// since the last answer decides whether the callback is asked again.
+struct StepRolloffCase {
+    const char* name;
+    // Changes something before the next step; may change the step's position and name.
+    void (*change)(SoftwareSystem& system, Channel& voice, Vector3f& position, uint64_t& inputs);
+    bool asked;
+    float distance = 4.0f;   // what the callback is asked about then (the voice starts 4 units away)
+};
+
+float AnswerByDistance(Channel, void*, float distance)
+{
+    ++g_RolloffQuestions;
+    return 1.0f / std::max(distance, 1.0f);
+}
+
+int g_UserDataTag = 0;
+
+const StepRolloffCase kStepRolloffCases[] = {
+    {"nothing", [](SoftwareSystem&, Channel&, Vector3f&, uint64_t&) {}, false},
+    {"a new name", [](SoftwareSystem&, Channel&, Vector3f&, uint64_t& inputs) { inputs = 8; }, true},
+    {"no name", [](SoftwareSystem&, Channel&, Vector3f&, uint64_t& inputs) { inputs = 0; }, true},
+    {"the voice moved", [](SoftwareSystem&, Channel&, Vector3f& position, uint64_t&) { position.x += 1.0f; }, true,
+     std::sqrt(17.0f)},
+    {"the voice at minus zero",
+     [](SoftwareSystem&, Channel&, Vector3f& position, uint64_t&) { position.y = -0.0f; }, true},
+    {"the listener moved",
+     [](SoftwareSystem& system, Channel&, Vector3f&, uint64_t&) {
+         const Vector3f there {0, 0, 1};
+         system.set3DListenerAttributes(0, &there, nullptr, nullptr, nullptr);
+     },
+     true, 3.0f},
+    {"the listener set where it was",
+     [](SoftwareSystem& system, Channel&, Vector3f&, uint64_t&) {
+         const Vector3f origin = Vector3f::zero;
+         const Vector3f velocity {5, 0, 0};
+         system.set3DListenerAttributes(0, &origin, &velocity, nullptr, nullptr);
+     },
+     false},
+    {"a new distance factor",
+     [](SoftwareSystem& system, Channel&, Vector3f&, uint64_t&) { system.set3DSettings(1.0f, 2.0f, 1.0f); }, true,
+     2.0f},
+    {"a new rolloff scale",
+     [](SoftwareSystem& system, Channel&, Vector3f&, uint64_t&) { system.set3DSettings(1.0f, 1.0f, 3.0f); }, true},
+    {"the same 3D settings",
+     [](SoftwareSystem& system, Channel&, Vector3f&, uint64_t&) { system.set3DSettings(1.0f, 1.0f, 1.0f); }, false},
+    {"the callback set again",
+     [](SoftwareSystem& system, Channel&, Vector3f&, uint64_t&) { system.set3DRolloffCallback(&AnswerByDistance); },
+     true},
+    {"new user data", [](SoftwareSystem&, Channel& voice, Vector3f&, uint64_t&) { voice.setUserData(&g_UserDataTag); },
+     true},
+    {"the mode set",
+     [](SoftwareSystem&, Channel& voice, Vector3f&, uint64_t&) { voice.setMode(kMode3D | kMode3DCustomRolloff); },
+     true},
+    {"a single call's refresh",
+     [](SoftwareSystem&, Channel& voice, Vector3f& position, uint64_t&) { voice.set3DAttributes(&position, nullptr); },
+     true},
+};
+
+TEST_F(Mixer3DTests, AStepKeepsTheRolloffWhileItsNameAndDistanceStayTheSame)
+{
+    SoftwareSystem& system = m_Kit.System();
+    system.set3DRolloffCallback(&AnswerByDistance);
+    for (const StepRolloffCase& c : kStepRolloffCases) {
+        SCOPED_TRACE(c.name);
+        const Vector3f origin = Vector3f::zero;
+        system.set3DListenerAttributes(0, &origin, nullptr, nullptr, nullptr);
+        system.set3DSettings(1.0f, 1.0f, 1.0f);
+        Channel voice = m_Kit.Play(m_Kit.MakeConstantSound(0.5f, 100, kMode3D | kMode3DCustomRolloff), false);
+        Vector3f position {0, 0, 4};
+        uint64_t inputs = 7;
+        ASSERT_EQ(voice.set3DStep(Vector3f::zAxis, position, Vector3f::zero, nullptr, nullptr, false, inputs, nullptr),
+                  kOK);
+        c.change(system, voice, position, inputs);
+        g_RolloffQuestions = 0;
+        system.begin3DStep();
+        ASSERT_EQ(voice.set3DStep(Vector3f::zAxis, position, Vector3f::zero, nullptr, nullptr, false, inputs, nullptr),
+                  kOK);
+        EXPECT_EQ(g_RolloffQuestions, c.asked ? 1 : 0);
+        // Either way the voice holds what the callback answers now, and the
+        // update leaves it.
+        system.GetMixer().WithVoice(voice.GetIndex(), voice.GetGeneration(), [&](Voice& v) {
+            EXPECT_EQ(v.rolloff, 1.0f / std::max(c.distance, 1.0f));
+            return kOK;
+        });
+        system.update();
+        EXPECT_EQ(g_RolloffQuestions, c.asked ? 1 : 0);
+        voice.stop();
+    }
 }
 
 } // namespace
