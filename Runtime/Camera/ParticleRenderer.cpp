@@ -11,10 +11,17 @@
 #include "Runtime/Utilities/AABB.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Quaternion.h"
+#include "Runtime/Utilities/SimdMatrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Velto {
 
@@ -31,22 +38,6 @@ constexpr uint32_t kQuadChannelMask = 0xF;   // position, normal, colour, uv0
 constexpr double kMaxTotalFrames = 2147483647.0;
 constexpr Vector3f kQuadNormal{0.0f, 0.0f, 1.0f};
 constexpr Rectf kWholeTexture{0.0f, 0.0f, 1.0f, 1.0f};
-
-// Writes four vertices and moves on. Corners run top-left, top-right,
-// bottom-right, bottom-left of the frame rectangle.
-void WriteQuad(ParticleVertex*& out, const Vector3f (&corners)[4], const ColorRGBA32& color, const Rectf& frame)
-{
-    const float uMin = frame.x, uMax = frame.x + frame.width;
-    const float vMin = frame.y, vMax = frame.y + frame.height;
-    const Vector2f uvs[4] = {Vector2f(uMin, vMax), Vector2f(uMax, vMax), Vector2f(uMax, vMin), Vector2f(uMin, vMin)};
-    for (int i = 0; i < 4; ++i) {
-        out->position = corners[i];
-        out->normal = kQuadNormal;
-        out->color = color;
-        out->uv = uvs[i];
-        ++out;
-    }
-}
 
 // The sheet frame of a particle's age. A NaN life fraction (infinite or NaN
 // energy) counts as birth, so the index is always defined.
@@ -182,6 +173,230 @@ struct ForwardStretch {
     }
 };
 
+#if defined(__SSE2__)
+
+// ---- Quads a register at a time ----
+// The corners are worked on with x y z in the first three lanes of a register
+// (the fourth is a don't-care), with the same operations in the same order as
+// the shapes above, lane by lane, so every vertex gets the same bits.
+
+// Lanes x and y kept, z and w cleared; -0 in lanes z and w. Adding
+// (h, h, -0, -0) or subtracting (h, h, 0, 0) leaves z exactly as it is.
+inline __m128 KeepXY(__m128 v)
+{
+    return _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
+}
+inline __m128 WithNegativeZeroZW(__m128 xy)
+{
+    return _mm_or_ps(xy, _mm_castsi128_ps(_mm_setr_epi32(0, 0, INT32_MIN, INT32_MIN)));
+}
+
+inline float LaneZ(__m128 v)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+}
+
+// The scalar shapes, their corners moved into registers.
+template<class Shape>
+struct ScalarCorners {
+    explicit ScalarCorners(const ParticleQuadParams& params) : m_Params(params) {}
+    void Corners(const Particle& particle, __m128 (&out)[4]) const
+    {
+        Vector3f corners[4];
+        Shape::Corners(particle, m_Params, corners);
+        for (int i = 0; i < 4; ++i)
+            out[i] = _mm_setr_ps(corners[i].x, corners[i].y, corners[i].z, 0.0f);
+    }
+    const ParticleQuadParams& m_Params;
+};
+
+struct SimdBillboard {
+    explicit SimdBillboard(const ParticleQuadParams& params)
+        : m_Matrix(params.particleToCamera), m_MaxSizeConstant(params.maxSizeConstant),
+          m_MaxSizeSlope(params.maxSizeSlope)
+    {
+    }
+    void Corners(const Particle& particle, __m128 (&out)[4]) const
+    {
+        const __m128 p = m_Matrix.Point(&particle.position.x);
+        const float h = std::min(particle.size, m_MaxSizeConstant + m_MaxSizeSlope * LaneZ(p)) * 0.5f;
+        const __m128 offset = KeepXY(_mm_set1_ps(h));
+        const __m128 plus = _mm_add_ps(p, WithNegativeZeroZW(offset));
+        const __m128 minus = _mm_sub_ps(p, offset);
+        out[0] = _mm_move_ss(plus, minus);
+        out[1] = plus;
+        out[2] = _mm_move_ss(minus, plus);
+        out[3] = minus;
+    }
+    SimdMatrix m_Matrix;
+    float m_MaxSizeConstant, m_MaxSizeSlope;
+};
+
+// What both stretched shapes take from a particle: the head in camera space,
+// the particle's point offset along its velocity relative to the camera (a
+// sign of -1 backwards, 1 forwards) in particle space, and its size.
+struct SimdStretchBase {
+    explicit SimdStretchBase(const ParticleQuadParams& params)
+        : m_Matrix(params.particleToCamera), m_CameraVelocity(params.cameraVelocity),
+          m_CameraVelocityLanes(_mm_setr_ps(params.cameraVelocity.x, params.cameraVelocity.y,
+              params.cameraVelocity.z, 0.0f)),
+          m_LengthScale(params.lengthScale), m_VelocityScale(params.velocityScale),
+          m_MaxSizeConstant(params.maxSizeConstant), m_MaxSizeSlope(params.maxSizeSlope)
+    {
+    }
+    // StretchLength without a call or a branch: the division is made either way.
+    float Length(const Particle& particle, const Vector3f& velocity) const
+    {
+        const float speedSquared = SqrMagnitude(velocity);
+        const float inverse = speedSquared == 0.0f ? speedSquared : 1.0f / std::sqrt(speedSquared);
+        const float length = m_VelocityScale + m_LengthScale * particle.size * inverse;
+        return speedSquared <= kMinSquaredSpeed ? 0.0f : length;
+    }
+    // The camera-space head and end point.
+    template<bool kForwards>
+    void Ends(const Particle& particle, __m128& head, __m128& end) const
+    {
+        const Vector3f velocity = particle.velocity - m_CameraVelocity;
+        const __m128 length = _mm_set1_ps(Length(particle, velocity));
+        const __m128 position = _mm_loadu_ps(&particle.position.x);
+        const __m128 relative = _mm_sub_ps(_mm_loadu_ps(&particle.velocity.x), m_CameraVelocityLanes);
+        const __m128 along = _mm_mul_ps(relative, length);
+        head = m_Matrix.Point(position);
+        end = m_Matrix.Point(kForwards ? _mm_add_ps(position, along) : _mm_sub_ps(position, along));
+    }
+    float HalfSize(const Particle& particle, float depth) const
+    {
+        return std::min(particle.size, m_MaxSizeConstant + m_MaxSizeSlope * depth) * 0.5f;
+    }
+    SimdMatrix m_Matrix;
+    Vector3f m_CameraVelocity;
+    __m128 m_CameraVelocityLanes;
+    float m_LengthScale, m_VelocityScale, m_MaxSizeConstant, m_MaxSizeSlope;
+};
+
+struct SimdStretch : SimdStretchBase {
+    using SimdStretchBase::SimdStretchBase;
+    void Corners(const Particle& particle, __m128 (&out)[4]) const
+    {
+        __m128 head, tail;
+        Ends<false>(particle, head, tail);
+        const float h = HalfSize(particle, LaneZ(tail));
+        const __m128 d = _mm_sub_ps(head, tail);
+        // ox = head.y d.z - head.z d.y, oy = head.z d.x - head.x d.z in lanes x and y.
+        const __m128 o = _mm_sub_ps(
+            _mm_mul_ps(_mm_shuffle_ps(head, head, _MM_SHUFFLE(3, 0, 2, 1)), _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 1, 0, 2))),
+            _mm_mul_ps(_mm_shuffle_ps(head, head, _MM_SHUFFLE(3, 1, 0, 2)), _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 2, 1))));
+        const float ox = _mm_cvtss_f32(o);
+        const float oy = _mm_cvtss_f32(_mm_shuffle_ps(o, o, _MM_SHUFFLE(1, 1, 1, 1)));
+        const float scale = h * InvSqrtOrZero(ox * ox + oy * oy);
+        const __m128 offset = KeepXY(_mm_mul_ps(o, _mm_set1_ps(scale)));
+        const __m128 plus = WithNegativeZeroZW(offset);
+        out[0] = _mm_add_ps(head, plus);
+        out[1] = _mm_add_ps(tail, plus);
+        out[2] = _mm_sub_ps(tail, offset);
+        out[3] = _mm_sub_ps(head, offset);
+    }
+};
+
+struct SimdForwardStretch : SimdStretchBase {
+    using SimdStretchBase::SimdStretchBase;
+    void Corners(const Particle& particle, __m128 (&out)[4]) const
+    {
+        __m128 head, far;
+        Ends<true>(particle, head, far);
+        const __m128 d = _mm_sub_ps(far, head);
+        float dx = _mm_cvtss_f32(d);
+        float dy = _mm_cvtss_f32(_mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)));
+        const bool still = dx * dx + dy * dy < kMinSquaredSpeed;
+        dx = still ? 1.0f : dx;
+        dy = still ? 0.0f : dy;
+        const float h = HalfSize(particle, LaneZ(far));
+        const float scale = h * InvSqrtOrZero(dx * dx + dy * dy);
+        const __m128 offset = _mm_setr_ps(-dy * scale, dx * scale, 0.0f, 0.0f);
+        const __m128 plus = WithNegativeZeroZW(offset);
+        out[0] = _mm_add_ps(head, plus);
+        out[1] = _mm_add_ps(far, plus);
+        out[2] = _mm_sub_ps(far, offset);
+        out[3] = _mm_sub_ps(head, offset);
+    }
+};
+
+// The uv of the four corners of a frame, two corners to a register.
+struct QuadUVs {
+    explicit QuadUVs(const Rectf& frame)
+    {
+        const float uMin = frame.x, uMax = frame.x + frame.width;
+        const float vMin = frame.y, vMax = frame.y + frame.height;
+        first = _mm_setr_ps(uMin, vMax, uMax, vMax);
+        second = _mm_setr_ps(uMax, vMin, uMin, vMin);
+    }
+    __m128 first, second;
+};
+
+// Writes four vertices and moves on. Corners run top-left, top-right,
+// bottom-right, bottom-left of the frame rectangle. Per vertex the position (its fourth
+// lane is overwritten by the next store), then the normal and colour as one
+// register, then the uv.
+inline void WriteQuadLanes(ParticleVertex*& out, const __m128 (&corners)[4], const ColorRGBA32& color,
+    const QuadUVs& uvs)
+{
+    const __m128 normalColor = _mm_or_ps(_mm_setr_ps(kQuadNormal.x, kQuadNormal.y, kQuadNormal.z, 0.0f),
+        _mm_castsi128_ps(_mm_slli_si128(_mm_cvtsi32_si128(std::bit_cast<int32_t>(color)), 12)));
+    const __m128 uv[4] = {uvs.first, _mm_movehl_ps(uvs.first, uvs.first), uvs.second,
+        _mm_movehl_ps(uvs.second, uvs.second)};
+    for (int i = 0; i < 4; ++i) {
+        float* const vertex = &out[i].position.x;
+        _mm_storeu_ps(vertex, corners[i]);
+        _mm_storeu_ps(vertex + 3, normalColor);
+        _mm_storel_pi(reinterpret_cast<__m64*>(vertex + 7), uv[i]);
+    }
+    out += 4;
+}
+
+template<class Shape, bool kAnimated>
+void WriteShapeQuads(const Shape& shape, std::span<const Particle> particles, const ParticleQuadParams& params,
+    ParticleVertex*& out)
+{
+    __m128 corners[4];
+    const QuadUVs whole(kWholeTexture);
+    for (const Particle& particle : particles) {
+        shape.Corners(particle, corners);
+        WriteQuadLanes(out, corners, particle.color, kAnimated ? QuadUVs(FrameOf(particle, params)) : whole);
+    }
+}
+
+template<class Shape>
+void WriteQuads(std::span<const Particle> particles, size_t first, const ParticleQuadParams& params,
+    ParticleVertex*& out)
+{
+    using SimdShape = std::conditional_t<std::is_same_v<Shape, Billboard>, SimdBillboard,
+        std::conditional_t<std::is_same_v<Shape, Stretch>, SimdStretch,
+            std::conditional_t<std::is_same_v<Shape, ForwardStretch>, SimdForwardStretch, ScalarCorners<Shape>>>>;
+    const SimdShape shape(params);
+    if (params.frames.empty())
+        WriteShapeQuads<SimdShape, false>(shape, particles.subspan(first), params, out);
+    else
+        WriteShapeQuads<SimdShape, true>(shape, particles.subspan(first), params, out);
+}
+
+#else
+
+// Writes four vertices and moves on. Corners run top-left, top-right,
+// bottom-right, bottom-left of the frame rectangle.
+void WriteQuad(ParticleVertex*& out, const Vector3f (&corners)[4], const ColorRGBA32& color, const Rectf& frame)
+{
+    const float uMin = frame.x, uMax = frame.x + frame.width;
+    const float vMin = frame.y, vMax = frame.y + frame.height;
+    const Vector2f uvs[4] = {Vector2f(uMin, vMax), Vector2f(uMax, vMax), Vector2f(uMax, vMin), Vector2f(uMin, vMin)};
+    for (int i = 0; i < 4; ++i) {
+        out->position = corners[i];
+        out->normal = kQuadNormal;
+        out->color = color;
+        out->uv = uvs[i];
+        ++out;
+    }
+}
+
 template<class Shape>
 void WriteQuads(std::span<const Particle> particles, size_t first, const ParticleQuadParams& params,
     ParticleVertex*& out)
@@ -192,6 +407,8 @@ void WriteQuads(std::span<const Particle> particles, size_t first, const Particl
         WriteQuad(out, corners, particles[i].color, FrameOf(particles[i], params));
     }
 }
+
+#endif
 
 // Plain shapes up to the first rotated particle, the rotated shape from there
 // to the end of this draw.

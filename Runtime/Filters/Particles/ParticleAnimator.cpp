@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/Quaternion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -37,16 +38,6 @@ float ColorTablePosition(const Particle& particle)
     if (!(u < kColorIndexLimit))
         return kColorIndexLimit;
     return u > 0.0f ? u : 0.0f;
-}
-
-// The colour of a particle's remaining life between two of the keys (index 0
-// death .. 4 birth).
-void ApplyColorKeys(Particle& particle, const ColorRGBA32 (&keys)[ParticleAnimator::kColorKeyCount])
-{
-    const float u = ColorTablePosition(particle);
-    const int n = static_cast<int>(u);
-    const int weight = static_cast<int>((u - static_cast<float>(n)) * 255.0f + 0.5f);
-    particle.color = LerpColorRGBA32(keys[n], keys[n + 1], weight);
 }
 
 // Ages every particle by deltaTime and removes the expired ones: the last
@@ -140,6 +131,37 @@ void DrawRandomForces(XorshiftRandom& random, const BoxRangeLanes& lanes, __m128
     out[3] = _mm_shuffle_ps(values[2], values[2], _MM_SHUFFLE(3, 3, 2, 1));
 }
 
+// The colour of a particle's remaining life between two of the keys (index 0
+// death .. 4 birth), the four channels in lanes. A weight of 0..255 times a key difference of -255..255 fits 16-bit
+// lanes whose low and high product halves make the exact 32-bit product, and
+// the result lies between the two keys, so the saturating packs keep it.
+struct ColorKeyLanes {
+    explicit ColorKeyLanes(const ColorRGBA32 (&keys)[ParticleAnimator::kColorKeyCount])
+    {
+        for (int n = 0; n + 1 < ParticleAnimator::kColorKeyCount; ++n) {
+            const ColorRGBA32& a = keys[n];
+            const ColorRGBA32& b = keys[n + 1];
+            from[n] = _mm_setr_epi32(a.r, a.g, a.b, a.a);
+            difference[n] = _mm_setr_epi16(static_cast<int16_t>(b.r - a.r), static_cast<int16_t>(b.g - a.g),
+                static_cast<int16_t>(b.b - a.b), static_cast<int16_t>(b.a - a.a), 0, 0, 0, 0);
+        }
+    }
+    void Apply(Particle& particle) const
+    {
+        const float u = ColorTablePosition(particle);
+        const int n = static_cast<int>(u);
+        const int weight = static_cast<int>((u - static_cast<float>(n)) * 255.0f + 0.5f);
+        const __m128i w = _mm_set1_epi16(static_cast<int16_t>(weight));
+        const __m128i low = _mm_mullo_epi16(w, difference[n]);
+        const __m128i high = _mm_mulhi_epi16(w, difference[n]);
+        const __m128i channels = _mm_add_epi32(from[n], _mm_srai_epi32(_mm_unpacklo_epi16(low, high), 8));
+        const __m128i words = _mm_packs_epi32(channels, channels);
+        particle.color = std::bit_cast<ColorRGBA32>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    }
+    __m128i from[ParticleAnimator::kColorKeyCount - 1];
+    __m128i difference[ParticleAnimator::kColorKeyCount - 1];
+};
+
 // The velocity, position and bounds step of one particle, x y z in the
 // lanes of one register: the same operations as the scalar step, lane by lane.
 struct VectorStep {
@@ -182,6 +204,18 @@ struct VectorStep {
 
     __m128 damp, force, turnYZX, turnZXY, deltaTime, grow;
 };
+
+#else
+
+// The colour of a particle's remaining life between two of the keys (index 0
+// death .. 4 birth).
+void ApplyColorKeys(Particle& particle, const ColorRGBA32 (&keys)[ParticleAnimator::kColorKeyCount])
+{
+    const float u = ColorTablePosition(particle);
+    const int n = static_cast<int>(u);
+    const int weight = static_cast<int>((u - static_cast<float>(n)) * 255.0f + 0.5f);
+    particle.color = LerpColorRGBA32(keys[n], keys[n + 1], weight);
+}
 
 #endif
 
@@ -281,9 +315,10 @@ void ParticleAnimator::AnimateParticles(std::vector<Particle>& particles, Partic
     const VectorStep vectorStep(factors);
     __m128 minimum = _mm_setr_ps(bounds.m_Min.x, bounds.m_Min.y, bounds.m_Min.z, 0.0f);
     __m128 maximum = _mm_setr_ps(bounds.m_Max.x, bounds.m_Max.y, bounds.m_Max.z, 0.0f);
+    const ColorKeyLanes colorLanes(keys);
     const auto stepOne = [&](Particle& particle, __m128 randomForce) {
         if (animateColor)
-            ApplyColorKeys(particle, keys);
+            colorLanes.Apply(particle);
         particle.rotation += particle.angularVelocity * deltaTime;
         vectorStep.Apply(particle, randomForce, minimum, maximum);
     };
