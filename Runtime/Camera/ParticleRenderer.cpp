@@ -180,6 +180,10 @@ struct ForwardStretch {
 // (the fourth is a don't-care), with the same operations in the same order as
 // the shapes above, lane by lane, so every vertex gets the same bits.
 
+// The per-particle steps below are inlined into the loop of their shape: as
+// calls they would pass the four corners through memory.
+#define VELTO_QUAD_INLINE inline __attribute__((always_inline))
+
 // Lanes x and y kept, z and w cleared; -0 in lanes z and w. Adding
 // (h, h, -0, -0) or subtracting (h, h, 0, 0) leaves z exactly as it is.
 inline __m128 KeepXY(__m128 v)
@@ -200,7 +204,7 @@ inline float LaneZ(__m128 v)
 template<class Shape>
 struct ScalarCorners {
     explicit ScalarCorners(const ParticleQuadParams& params) : m_Params(params) {}
-    void Corners(const Particle& particle, __m128 (&out)[4]) const
+    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
     {
         Vector3f corners[4];
         Shape::Corners(particle, m_Params, corners);
@@ -216,7 +220,7 @@ struct SimdBillboard {
           m_MaxSizeSlope(params.maxSizeSlope)
     {
     }
-    void Corners(const Particle& particle, __m128 (&out)[4]) const
+    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
     {
         const __m128 p = m_Matrix.Point(&particle.position.x);
         const float h = std::min(particle.size, m_MaxSizeConstant + m_MaxSizeSlope * LaneZ(p)) * 0.5f;
@@ -245,7 +249,7 @@ struct SimdStretchBase {
     {
     }
     // StretchLength without a call or a branch: the division is made either way.
-    float Length(const Particle& particle, const Vector3f& velocity) const
+    VELTO_QUAD_INLINE float Length(const Particle& particle, const Vector3f& velocity) const
     {
         const float speedSquared = SqrMagnitude(velocity);
         const float inverse = speedSquared == 0.0f ? speedSquared : 1.0f / std::sqrt(speedSquared);
@@ -254,7 +258,7 @@ struct SimdStretchBase {
     }
     // The camera-space head and end point.
     template<bool kForwards>
-    void Ends(const Particle& particle, __m128& head, __m128& end) const
+    VELTO_QUAD_INLINE void Ends(const Particle& particle, __m128& head, __m128& end) const
     {
         const Vector3f velocity = particle.velocity - m_CameraVelocity;
         const __m128 length = _mm_set1_ps(Length(particle, velocity));
@@ -276,7 +280,7 @@ struct SimdStretchBase {
 
 struct SimdStretch : SimdStretchBase {
     using SimdStretchBase::SimdStretchBase;
-    void Corners(const Particle& particle, __m128 (&out)[4]) const
+    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
     {
         __m128 head, tail;
         Ends<false>(particle, head, tail);
@@ -300,7 +304,7 @@ struct SimdStretch : SimdStretchBase {
 
 struct SimdForwardStretch : SimdStretchBase {
     using SimdStretchBase::SimdStretchBase;
-    void Corners(const Particle& particle, __m128 (&out)[4]) const
+    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
     {
         __m128 head, far;
         Ends<true>(particle, head, far);
@@ -337,19 +341,23 @@ struct QuadUVs {
 // bottom-right, bottom-left of the frame rectangle. Per vertex the position (its fourth
 // lane is overwritten by the next store), then the normal and colour as one
 // register, then the uv.
-inline void WriteQuadLanes(ParticleVertex*& out, const __m128 (&corners)[4], const ColorRGBA32& color,
+VELTO_QUAD_INLINE void WriteVertexLanes(ParticleVertex* out, __m128 position, __m128 normalColor, __m128 uv)
+{
+    float* const vertex = &out->position.x;
+    _mm_storeu_ps(vertex, position);
+    _mm_storeu_ps(vertex + 3, normalColor);
+    _mm_storel_pi(reinterpret_cast<__m64*>(vertex + 7), uv);
+}
+
+VELTO_QUAD_INLINE void WriteQuadLanes(ParticleVertex*& out, const __m128 (&corners)[4], const ColorRGBA32& color,
     const QuadUVs& uvs)
 {
     const __m128 normalColor = _mm_or_ps(_mm_setr_ps(kQuadNormal.x, kQuadNormal.y, kQuadNormal.z, 0.0f),
         _mm_castsi128_ps(_mm_slli_si128(_mm_cvtsi32_si128(std::bit_cast<int32_t>(color)), 12)));
-    const __m128 uv[4] = {uvs.first, _mm_movehl_ps(uvs.first, uvs.first), uvs.second,
-        _mm_movehl_ps(uvs.second, uvs.second)};
-    for (int i = 0; i < 4; ++i) {
-        float* const vertex = &out[i].position.x;
-        _mm_storeu_ps(vertex, corners[i]);
-        _mm_storeu_ps(vertex + 3, normalColor);
-        _mm_storel_pi(reinterpret_cast<__m64*>(vertex + 7), uv[i]);
-    }
+    WriteVertexLanes(out, corners[0], normalColor, uvs.first);
+    WriteVertexLanes(out + 1, corners[1], normalColor, _mm_movehl_ps(uvs.first, uvs.first));
+    WriteVertexLanes(out + 2, corners[2], normalColor, uvs.second);
+    WriteVertexLanes(out + 3, corners[3], normalColor, _mm_movehl_ps(uvs.second, uvs.second));
     out += 4;
 }
 
@@ -378,6 +386,8 @@ void WriteQuads(std::span<const Particle> particles, size_t first, const Particl
     else
         WriteShapeQuads<SimdShape, true>(shape, particles.subspan(first), params, out);
 }
+
+#undef VELTO_QUAD_INLINE
 
 #else
 
