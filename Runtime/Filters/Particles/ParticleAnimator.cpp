@@ -97,22 +97,51 @@ struct BoxRangeLanes {
     __m128 max[3];
 };
 
-// The next four numbers of the generator, in lanes 0 to 3.
-__m128i DrawFour(XorshiftRandom& random)
-{
-    const uint32_t a = random.Get();
-    const uint32_t b = random.Get();
-    const uint32_t c = random.Get();
-    const uint32_t d = random.Get();
-    return _mm_setr_epi32(static_cast<int32_t>(a), static_cast<int32_t>(b), static_cast<int32_t>(c),
-        static_cast<int32_t>(d));
-}
+// XorshiftRandom four steps at a time. A step is w' = L(w) ^ T(x) with
+// L(v) = v ^ (v >> 19) and T(x) = t ^ (t >> 8), t = x ^ (x << 11); the four
+// x of the next four steps are the four words of the state, so their T come
+// in one go. L is its own inverse (the two v >> 19 cancel and v >> 38 is 0),
+// so with C(k) = T(k) ^ L(T(k - 1)) the four numbers are L(w) ^ C(0),
+// w ^ C(1), L(w) ^ C(2) ^ C(0) and w ^ C(3) ^ C(1): the generator's own
+// numbers, in order, and they are the state after them.
+class FourStepRandom {
+public:
+    explicit FourStepRandom(const XorshiftRandom& random)
+    {
+        uint32_t state[4];
+        random.GetState(state);
+        m_State = _mm_setr_epi32(static_cast<int32_t>(state[0]), static_cast<int32_t>(state[1]),
+            static_cast<int32_t>(state[2]), static_cast<int32_t>(state[3]));
+    }
+    // The next four numbers, in lanes 0 to 3.
+    __m128i Next()
+    {
+        __m128i t = _mm_xor_si128(m_State, _mm_slli_epi32(m_State, 11));
+        t = _mm_xor_si128(t, _mm_srli_epi32(t, 8));
+        const __m128i c = _mm_xor_si128(t, _mm_slli_si128(L(t), 4));
+        const __m128i w = _mm_shuffle_epi32(m_State, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i base = _mm_unpacklo_epi32(L(w), w);
+        m_State = _mm_xor_si128(base, _mm_xor_si128(c, _mm_slli_si128(c, 8)));
+        return m_State;
+    }
+    void Store(XorshiftRandom& random) const
+    {
+        alignas(16) uint32_t state[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(state), m_State);
+        random.SetState(state);
+    }
+
+private:
+    static __m128i L(__m128i v) { return _mm_xor_si128(v, _mm_srli_epi32(v, 19)); }
+
+    __m128i m_State;
+};
 
 // The random forces of the next kRandomBatch particles, x y z in the first
 // three lanes of each: the values RandomPointInsideBox gives, drawn in the
 // same order. Kept in registers: a store of single numbers read back as a
 // register would stall.
-void DrawRandomForces(XorshiftRandom& random, const BoxRangeLanes& lanes, __m128 (&out)[kRandomBatch])
+void DrawRandomForces(FourStepRandom& random, const BoxRangeLanes& lanes, __m128 (&out)[kRandomBatch])
 {
     // GetFloat and Range of XorshiftRandom, lane by lane.
     const __m128i mantissa = _mm_set1_epi32(0x7FFFFF);
@@ -120,7 +149,7 @@ void DrawRandomForces(XorshiftRandom& random, const BoxRangeLanes& lanes, __m128
     const __m128 one = _mm_set1_ps(1.0f);
     __m128 values[3];
     for (int r = 0; r < 3; ++r) {
-        const __m128 u = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(DrawFour(random), mantissa)), step);
+        const __m128 u = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(random.Next(), mantissa)), step);
         values[r] = _mm_add_ps(_mm_mul_ps(lanes.min[r], u), _mm_mul_ps(lanes.max[r], _mm_sub_ps(one, u)));
     }
     // Numbers 0-2, 3-5, 6-8 and 9-11 of the batch.
@@ -324,11 +353,13 @@ void ParticleAnimator::AnimateParticles(std::vector<Particle>& particles, Partic
     };
     size_t i = 0;
     __m128 randomForces[kRandomBatch];
+    FourStepRandom fourStep(random);
     for (; i + kRandomBatch <= count; i += kRandomBatch) {
-        DrawRandomForces(random, rangeLanes, randomForces);
+        DrawRandomForces(fourStep, rangeLanes, randomForces);
         for (size_t k = 0; k < kRandomBatch; ++k)
             stepOne(data[i + k], randomForces[k]);
     }
+    fourStep.Store(random);
     for (; i < count; ++i) {
         const Vector3f randomForce = RandomPointInsideBox(random, factors.randomForce);
         stepOne(data[i], _mm_setr_ps(randomForce.x, randomForce.y, randomForce.z, 0.0f));
