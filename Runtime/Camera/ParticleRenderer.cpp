@@ -236,6 +236,32 @@ struct SimdBillboard {
     float m_MaxSizeConstant, m_MaxSizeSlope;
 };
 
+struct SimdAxisAligned {
+    explicit SimdAxisAligned(const ParticleQuadParams& params)
+        : m_Params(params), m_Matrix(params.particleToCamera),
+          m_Right(_mm_setr_ps(params.right.x, params.right.y, params.right.z, 0.0f)),
+          m_Up(_mm_setr_ps(params.up.x, params.up.y, params.up.z, 0.0f))
+    {
+    }
+    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
+    {
+        const float depth = m_Params.particleToCamera.MultiplyPoint3(particle.position).z + kHalfDiagonal * particle.size;
+        const __m128 h = _mm_set1_ps(std::min(particle.size, MaxSizeAt(m_Params, depth)) * 0.5f);
+        const __m128 r = _mm_mul_ps(m_Right, h);
+        const __m128 u = _mm_mul_ps(m_Up, h);
+        const __m128 position = _mm_loadu_ps(&particle.position.x);
+        const __m128 left = _mm_sub_ps(position, r);
+        const __m128 right = _mm_add_ps(position, r);
+        out[0] = m_Matrix.Point(_mm_add_ps(left, u));
+        out[1] = m_Matrix.Point(_mm_add_ps(right, u));
+        out[2] = m_Matrix.Point(_mm_sub_ps(right, u));
+        out[3] = m_Matrix.Point(_mm_sub_ps(left, u));
+    }
+    const ParticleQuadParams& m_Params;
+    SimdMatrix m_Matrix;
+    __m128 m_Right, m_Up;
+};
+
 // What both stretched shapes take from a particle: the head in camera space,
 // the particle's point offset along its velocity relative to the camera (a
 // sign of -1 backwards, 1 forwards) in particle space, and its size.
@@ -379,7 +405,8 @@ void WriteQuads(std::span<const Particle> particles, size_t first, const Particl
 {
     using SimdShape = std::conditional_t<std::is_same_v<Shape, Billboard>, SimdBillboard,
         std::conditional_t<std::is_same_v<Shape, Stretch>, SimdStretch,
-            std::conditional_t<std::is_same_v<Shape, ForwardStretch>, SimdForwardStretch, ScalarCorners<Shape>>>>;
+            std::conditional_t<std::is_same_v<Shape, ForwardStretch>, SimdForwardStretch,
+                std::conditional_t<std::is_same_v<Shape, AxisAligned>, SimdAxisAligned, ScalarCorners<Shape>>>>>;
     const SimdShape shape(params);
     if (params.frames.empty())
         WriteShapeQuads<SimdShape, false>(shape, particles.subspan(first), params, out);
