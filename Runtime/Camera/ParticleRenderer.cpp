@@ -262,95 +262,6 @@ struct SimdAxisAligned {
     __m128 m_Right, m_Up;
 };
 
-// What both stretched shapes take from a particle: the head in camera space,
-// the particle's point offset along its velocity relative to the camera (a
-// sign of -1 backwards, 1 forwards) in particle space, and its size.
-struct SimdStretchBase {
-    explicit SimdStretchBase(const ParticleQuadParams& params)
-        : m_Matrix(params.particleToCamera), m_CameraVelocity(params.cameraVelocity),
-          m_CameraVelocityLanes(_mm_setr_ps(params.cameraVelocity.x, params.cameraVelocity.y,
-              params.cameraVelocity.z, 0.0f)),
-          m_LengthScale(params.lengthScale), m_VelocityScale(params.velocityScale),
-          m_MaxSizeConstant(params.maxSizeConstant), m_MaxSizeSlope(params.maxSizeSlope)
-    {
-    }
-    // StretchLength without a call or a branch: the division is made either way.
-    VELTO_QUAD_INLINE float Length(const Particle& particle, const Vector3f& velocity) const
-    {
-        const float speedSquared = SqrMagnitude(velocity);
-        const float inverse = speedSquared == 0.0f ? speedSquared : 1.0f / std::sqrt(speedSquared);
-        const float length = m_VelocityScale + m_LengthScale * particle.size * inverse;
-        return speedSquared <= kMinSquaredSpeed ? 0.0f : length;
-    }
-    // The camera-space head and end point.
-    template<bool kForwards>
-    VELTO_QUAD_INLINE void Ends(const Particle& particle, __m128& head, __m128& end) const
-    {
-        const Vector3f velocity = particle.velocity - m_CameraVelocity;
-        const __m128 length = _mm_set1_ps(Length(particle, velocity));
-        const __m128 position = _mm_loadu_ps(&particle.position.x);
-        const __m128 relative = _mm_sub_ps(_mm_loadu_ps(&particle.velocity.x), m_CameraVelocityLanes);
-        const __m128 along = _mm_mul_ps(relative, length);
-        head = m_Matrix.Point(position);
-        end = m_Matrix.Point(kForwards ? _mm_add_ps(position, along) : _mm_sub_ps(position, along));
-    }
-    float HalfSize(const Particle& particle, float depth) const
-    {
-        return std::min(particle.size, m_MaxSizeConstant + m_MaxSizeSlope * depth) * 0.5f;
-    }
-    SimdMatrix m_Matrix;
-    Vector3f m_CameraVelocity;
-    __m128 m_CameraVelocityLanes;
-    float m_LengthScale, m_VelocityScale, m_MaxSizeConstant, m_MaxSizeSlope;
-};
-
-struct SimdStretch : SimdStretchBase {
-    using SimdStretchBase::SimdStretchBase;
-    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
-    {
-        __m128 head, tail;
-        Ends<false>(particle, head, tail);
-        const float h = HalfSize(particle, LaneZ(tail));
-        const __m128 d = _mm_sub_ps(head, tail);
-        // ox = head.y d.z - head.z d.y, oy = head.z d.x - head.x d.z in lanes x and y.
-        const __m128 o = _mm_sub_ps(
-            _mm_mul_ps(_mm_shuffle_ps(head, head, _MM_SHUFFLE(3, 0, 2, 1)), _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 1, 0, 2))),
-            _mm_mul_ps(_mm_shuffle_ps(head, head, _MM_SHUFFLE(3, 1, 0, 2)), _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 2, 1))));
-        const float ox = _mm_cvtss_f32(o);
-        const float oy = _mm_cvtss_f32(_mm_shuffle_ps(o, o, _MM_SHUFFLE(1, 1, 1, 1)));
-        const float scale = h * InvSqrtOrZero(ox * ox + oy * oy);
-        const __m128 offset = KeepXY(_mm_mul_ps(o, _mm_set1_ps(scale)));
-        const __m128 plus = WithNegativeZeroZW(offset);
-        out[0] = _mm_add_ps(head, plus);
-        out[1] = _mm_add_ps(tail, plus);
-        out[2] = _mm_sub_ps(tail, offset);
-        out[3] = _mm_sub_ps(head, offset);
-    }
-};
-
-struct SimdForwardStretch : SimdStretchBase {
-    using SimdStretchBase::SimdStretchBase;
-    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
-    {
-        __m128 head, far;
-        Ends<true>(particle, head, far);
-        const __m128 d = _mm_sub_ps(far, head);
-        float dx = _mm_cvtss_f32(d);
-        float dy = _mm_cvtss_f32(_mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)));
-        const bool still = dx * dx + dy * dy < kMinSquaredSpeed;
-        dx = still ? 1.0f : dx;
-        dy = still ? 0.0f : dy;
-        const float h = HalfSize(particle, LaneZ(far));
-        const float scale = h * InvSqrtOrZero(dx * dx + dy * dy);
-        const __m128 offset = _mm_setr_ps(-dy * scale, dx * scale, 0.0f, 0.0f);
-        const __m128 plus = WithNegativeZeroZW(offset);
-        out[0] = _mm_add_ps(head, plus);
-        out[1] = _mm_add_ps(far, plus);
-        out[2] = _mm_sub_ps(far, offset);
-        out[3] = _mm_sub_ps(head, offset);
-    }
-};
-
 // The uv of the four corners of a frame, two corners to a register.
 struct QuadUVs {
     explicit QuadUVs(const Rectf& frame)
@@ -387,6 +298,162 @@ VELTO_QUAD_INLINE void WriteQuadLanes(ParticleVertex*& out, const __m128 (&corne
     out += 4;
 }
 
+// InvSqrtOrZero lane by lane: 1 / sqrt(x), or x itself where it is 0.
+inline __m128 InvSqrtOrZeroLanes(__m128 x)
+{
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(x));
+    const __m128 isZero = _mm_cmpeq_ps(x, _mm_setzero_ps());
+    return _mm_or_ps(_mm_and_ps(isZero, x), _mm_andnot_ps(isZero, inverse));
+}
+
+// Both stretched shapes in two halves around each of their two inverse square
+// roots (of the speed, then of the quad's width), so that a run of particles
+// can take them four at a time: the camera-space ends of the quad with the
+// offset across it before it is scaled, and then the corners. kForwards:
+// ForwardStretch (from the particle forwards along its velocity), else
+// Stretch (backwards).
+template<bool kForwards>
+struct SimdStretchShape {
+    // What the first half leaves for the second.
+    struct Across {
+        __m128 head, end;
+        __m128 offset;   // x y: Stretch's ox oy, ForwardStretch's dx dy
+        float halfSize;
+        float widthSquared;   // its inverse square root scales the offset
+    };
+
+    explicit SimdStretchShape(const ParticleQuadParams& params)
+        : m_Matrix(params.particleToCamera), m_CameraVelocity(params.cameraVelocity),
+          m_CameraVelocityLanes(_mm_setr_ps(params.cameraVelocity.x, params.cameraVelocity.y,
+              params.cameraVelocity.z, 0.0f)),
+          m_LengthScale(params.lengthScale), m_VelocityScale(params.velocityScale),
+          m_MaxSizeConstant(params.maxSizeConstant), m_MaxSizeSlope(params.maxSizeSlope)
+    {
+    }
+
+    // The squared speed relative to the camera, whose inverse square root the
+    // length takes.
+    VELTO_QUAD_INLINE float SpeedSquared(const Particle& particle) const
+    {
+        return SqrMagnitude(particle.velocity - m_CameraVelocity);
+    }
+    // StretchLength from the squared speed and its InvSqrtOrZero, lane by lane.
+    VELTO_QUAD_INLINE __m128 Lengths(__m128 speedSquared, __m128 inverse, __m128 sizes) const
+    {
+        const __m128 length = _mm_add_ps(_mm_set1_ps(m_VelocityScale),
+            _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(m_LengthScale), sizes), inverse));
+        const __m128 still = _mm_cmple_ps(speedSquared, _mm_set1_ps(kMinSquaredSpeed));
+        return _mm_andnot_ps(still, length);
+    }
+
+    VELTO_QUAD_INLINE Across Ends(const Particle& particle, float length) const
+    {
+        Across across;
+        const __m128 position = _mm_loadu_ps(&particle.position.x);
+        const __m128 relative = _mm_sub_ps(_mm_loadu_ps(&particle.velocity.x), m_CameraVelocityLanes);
+        const __m128 along = _mm_mul_ps(relative, _mm_set1_ps(length));
+        across.head = m_Matrix.Point(position);
+        across.end = m_Matrix.Point(kForwards ? _mm_add_ps(position, along) : _mm_sub_ps(position, along));
+        across.halfSize =
+            std::min(particle.size, m_MaxSizeConstant + m_MaxSizeSlope * LaneZ(across.end)) * 0.5f;
+        float x, y;
+        if constexpr (kForwards) {
+            const __m128 d = _mm_sub_ps(across.end, across.head);
+            x = _mm_cvtss_f32(d);
+            y = _mm_cvtss_f32(_mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)));
+            const bool still = x * x + y * y < kMinSquaredSpeed;
+            x = still ? 1.0f : x;
+            y = still ? 0.0f : y;
+            across.offset = _mm_setr_ps(x, y, 0.0f, 0.0f);
+        } else {
+            // ox = head.y d.z - head.z d.y, oy = head.z d.x - head.x d.z in lanes x and y.
+            const __m128 head = across.head;
+            const __m128 d = _mm_sub_ps(head, across.end);
+            across.offset = _mm_sub_ps(_mm_mul_ps(_mm_shuffle_ps(head, head, _MM_SHUFFLE(3, 0, 2, 1)),
+                                           _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 1, 0, 2))),
+                _mm_mul_ps(_mm_shuffle_ps(head, head, _MM_SHUFFLE(3, 1, 0, 2)),
+                    _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 2, 1))));
+            x = _mm_cvtss_f32(across.offset);
+            y = _mm_cvtss_f32(_mm_shuffle_ps(across.offset, across.offset, _MM_SHUFFLE(1, 1, 1, 1)));
+        }
+        across.widthSquared = x * x + y * y;
+        return across;
+    }
+
+    // scale = halfSize * InvSqrtOrZero(widthSquared).
+    VELTO_QUAD_INLINE static void Corners(const Across& across, float scale, __m128 (&out)[4])
+    {
+        __m128 offset;
+        if constexpr (kForwards) {
+            const float dx = _mm_cvtss_f32(across.offset);
+            const float dy = _mm_cvtss_f32(_mm_shuffle_ps(across.offset, across.offset, _MM_SHUFFLE(1, 1, 1, 1)));
+            offset = _mm_setr_ps(-dy * scale, dx * scale, 0.0f, 0.0f);
+        } else {
+            offset = KeepXY(_mm_mul_ps(across.offset, _mm_set1_ps(scale)));
+        }
+        const __m128 plus = WithNegativeZeroZW(offset);
+        out[0] = _mm_add_ps(across.head, plus);
+        out[1] = _mm_add_ps(across.end, plus);
+        out[2] = _mm_sub_ps(across.end, offset);
+        out[3] = _mm_sub_ps(across.head, offset);
+    }
+
+    // One particle on its own.
+    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
+    {
+        const float speedSquared = SpeedSquared(particle);
+        const __m128 speedLanes = _mm_set1_ps(speedSquared);
+        const float length = _mm_cvtss_f32(
+            Lengths(speedLanes, InvSqrtOrZeroLanes(speedLanes), _mm_set1_ps(particle.size)));
+        const Across across = Ends(particle, length);
+        Corners(across, across.halfSize * InvSqrtOrZero(across.widthSquared), out);
+    }
+
+    SimdMatrix m_Matrix;
+    Vector3f m_CameraVelocity;
+    __m128 m_CameraVelocityLanes;
+    float m_LengthScale, m_VelocityScale, m_MaxSizeConstant, m_MaxSizeSlope;
+};
+
+using SimdStretch = SimdStretchShape<false>;
+using SimdForwardStretch = SimdStretchShape<true>;
+
+// Stretched quads four particles at a time through the two inverse square
+// roots, the rest one at a time.
+template<bool kForwards, bool kAnimated>
+void WriteStretchQuads(const SimdStretchShape<kForwards>& shape, std::span<const Particle> particles,
+    const ParticleQuadParams& params, ParticleVertex*& out)
+{
+    using Across = typename SimdStretchShape<kForwards>::Across;
+    const QuadUVs whole(kWholeTexture);
+    __m128 corners[4];
+    size_t i = 0;
+    for (; i + 4 <= particles.size(); i += 4) {
+        const Particle* const run = &particles[i];
+        const __m128 speedSquared = _mm_setr_ps(shape.SpeedSquared(run[0]), shape.SpeedSquared(run[1]),
+            shape.SpeedSquared(run[2]), shape.SpeedSquared(run[3]));
+        const __m128 sizes = _mm_setr_ps(run[0].size, run[1].size, run[2].size, run[3].size);
+        alignas(16) float lengths[4];
+        _mm_store_ps(lengths, shape.Lengths(speedSquared, InvSqrtOrZeroLanes(speedSquared), sizes));
+        const Across across[4] = {shape.Ends(run[0], lengths[0]), shape.Ends(run[1], lengths[1]),
+            shape.Ends(run[2], lengths[2]), shape.Ends(run[3], lengths[3])};
+        const __m128 halfSizes =
+            _mm_setr_ps(across[0].halfSize, across[1].halfSize, across[2].halfSize, across[3].halfSize);
+        const __m128 widthSquared = _mm_setr_ps(
+            across[0].widthSquared, across[1].widthSquared, across[2].widthSquared, across[3].widthSquared);
+        alignas(16) float scales[4];
+        _mm_store_ps(scales, _mm_mul_ps(halfSizes, InvSqrtOrZeroLanes(widthSquared)));
+        for (int k = 0; k < 4; ++k) {
+            SimdStretchShape<kForwards>::Corners(across[k], scales[k], corners);
+            WriteQuadLanes(out, corners, run[k].color, kAnimated ? QuadUVs(FrameOf(run[k], params)) : whole);
+        }
+    }
+    for (; i < particles.size(); ++i) {
+        shape.Corners(particles[i], corners);
+        WriteQuadLanes(out, corners, particles[i].color, kAnimated ? QuadUVs(FrameOf(particles[i], params)) : whole);
+    }
+}
+
 template<class Shape, bool kAnimated>
 void WriteShapeQuads(const Shape& shape, std::span<const Particle> particles, const ParticleQuadParams& params,
     ParticleVertex*& out)
@@ -408,10 +475,17 @@ void WriteQuads(std::span<const Particle> particles, size_t first, const Particl
             std::conditional_t<std::is_same_v<Shape, ForwardStretch>, SimdForwardStretch,
                 std::conditional_t<std::is_same_v<Shape, AxisAligned>, SimdAxisAligned, ScalarCorners<Shape>>>>>;
     const SimdShape shape(params);
-    if (params.frames.empty())
-        WriteShapeQuads<SimdShape, false>(shape, particles.subspan(first), params, out);
-    else
+    const bool animated = !params.frames.empty();
+    if constexpr (std::is_same_v<SimdShape, SimdStretch> || std::is_same_v<SimdShape, SimdForwardStretch>) {
+        if (animated)
+            WriteStretchQuads<std::is_same_v<SimdShape, SimdForwardStretch>, true>(shape, particles.subspan(first), params, out);
+        else
+            WriteStretchQuads<std::is_same_v<SimdShape, SimdForwardStretch>, false>(shape, particles.subspan(first), params, out);
+    } else if (animated) {
         WriteShapeQuads<SimdShape, true>(shape, particles.subspan(first), params, out);
+    } else {
+        WriteShapeQuads<SimdShape, false>(shape, particles.subspan(first), params, out);
+    }
 }
 
 #undef VELTO_QUAD_INLINE
