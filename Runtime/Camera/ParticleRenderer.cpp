@@ -418,8 +418,13 @@ struct SimdStretchShape {
 using SimdStretch = SimdStretchShape<false>;
 using SimdForwardStretch = SimdStretchShape<true>;
 
-// Stretched quads four particles at a time through the two inverse square
-// roots, the rest one at a time.
+// Stretched quads in runs of up to kStretchRun particles, each step over the
+// whole run before the next: the inverse square roots are taken four
+// particles at a time, and as no step of the run waits on the one before it
+// within the step, their latency overlaps. The last particles (fewer than
+// four) go one at a time.
+constexpr size_t kStretchRun = 32;
+
 template<bool kForwards, bool kAnimated>
 void WriteStretchQuads(const SimdStretchShape<kForwards>& shape, std::span<const Particle> particles,
     const ParticleQuadParams& params, ParticleVertex*& out)
@@ -427,26 +432,33 @@ void WriteStretchQuads(const SimdStretchShape<kForwards>& shape, std::span<const
     using Across = typename SimdStretchShape<kForwards>::Across;
     const QuadUVs whole(kWholeTexture);
     __m128 corners[4];
+    alignas(16) float lengths[kStretchRun];
+    alignas(16) float scales[kStretchRun];
+    Across across[kStretchRun];
     size_t i = 0;
-    for (; i + 4 <= particles.size(); i += 4) {
+    while (particles.size() - i >= 4) {
+        const size_t count = std::min(kStretchRun, (particles.size() - i) / 4 * 4);
         const Particle* const run = &particles[i];
-        const __m128 speedSquared = _mm_setr_ps(shape.SpeedSquared(run[0]), shape.SpeedSquared(run[1]),
-            shape.SpeedSquared(run[2]), shape.SpeedSquared(run[3]));
-        const __m128 sizes = _mm_setr_ps(run[0].size, run[1].size, run[2].size, run[3].size);
-        alignas(16) float lengths[4];
-        _mm_store_ps(lengths, shape.Lengths(speedSquared, InvSqrtOrZeroLanes(speedSquared), sizes));
-        const Across across[4] = {shape.Ends(run[0], lengths[0]), shape.Ends(run[1], lengths[1]),
-            shape.Ends(run[2], lengths[2]), shape.Ends(run[3], lengths[3])};
-        const __m128 halfSizes =
-            _mm_setr_ps(across[0].halfSize, across[1].halfSize, across[2].halfSize, across[3].halfSize);
-        const __m128 widthSquared = _mm_setr_ps(
-            across[0].widthSquared, across[1].widthSquared, across[2].widthSquared, across[3].widthSquared);
-        alignas(16) float scales[4];
-        _mm_store_ps(scales, _mm_mul_ps(halfSizes, InvSqrtOrZeroLanes(widthSquared)));
-        for (int k = 0; k < 4; ++k) {
+        for (size_t k = 0; k < count; k += 4) {
+            const __m128 speedSquared = _mm_setr_ps(shape.SpeedSquared(run[k]), shape.SpeedSquared(run[k + 1]),
+                shape.SpeedSquared(run[k + 2]), shape.SpeedSquared(run[k + 3]));
+            const __m128 sizes = _mm_setr_ps(run[k].size, run[k + 1].size, run[k + 2].size, run[k + 3].size);
+            _mm_store_ps(lengths + k, shape.Lengths(speedSquared, InvSqrtOrZeroLanes(speedSquared), sizes));
+        }
+        for (size_t k = 0; k < count; ++k)
+            across[k] = shape.Ends(run[k], lengths[k]);
+        for (size_t k = 0; k < count; k += 4) {
+            const __m128 halfSizes = _mm_setr_ps(
+                across[k].halfSize, across[k + 1].halfSize, across[k + 2].halfSize, across[k + 3].halfSize);
+            const __m128 widthSquared = _mm_setr_ps(across[k].widthSquared, across[k + 1].widthSquared,
+                across[k + 2].widthSquared, across[k + 3].widthSquared);
+            _mm_store_ps(scales + k, _mm_mul_ps(halfSizes, InvSqrtOrZeroLanes(widthSquared)));
+        }
+        for (size_t k = 0; k < count; ++k) {
             SimdStretchShape<kForwards>::Corners(across[k], scales[k], corners);
             WriteQuadLanes(out, corners, run[k].color, kAnimated ? QuadUVs(FrameOf(run[k], params)) : whole);
         }
+        i += count;
     }
     for (; i < particles.size(); ++i) {
         shape.Corners(particles[i], corners);
