@@ -8,7 +8,6 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/Quaternion.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 
