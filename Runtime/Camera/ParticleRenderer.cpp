@@ -11,10 +11,17 @@
 #include "Runtime/Utilities/AABB.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Quaternion.h"
+#include "Runtime/Utilities/SimdMatrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Velto {
 
@@ -31,22 +38,6 @@ constexpr uint32_t kQuadChannelMask = 0xF;   // position, normal, colour, uv0
 constexpr double kMaxTotalFrames = 2147483647.0;
 constexpr Vector3f kQuadNormal{0.0f, 0.0f, 1.0f};
 constexpr Rectf kWholeTexture{0.0f, 0.0f, 1.0f, 1.0f};
-
-// Writes four vertices and moves on. Corners run top-left, top-right,
-// bottom-right, bottom-left of the frame rectangle.
-void WriteQuad(ParticleVertex*& out, const Vector3f (&corners)[4], const ColorRGBA32& color, const Rectf& frame)
-{
-    const float uMin = frame.x, uMax = frame.x + frame.width;
-    const float vMin = frame.y, vMax = frame.y + frame.height;
-    const Vector2f uvs[4] = {Vector2f(uMin, vMax), Vector2f(uMax, vMax), Vector2f(uMax, vMin), Vector2f(uMin, vMin)};
-    for (int i = 0; i < 4; ++i) {
-        out->position = corners[i];
-        out->normal = kQuadNormal;
-        out->color = color;
-        out->uv = uvs[i];
-        ++out;
-    }
-}
 
 // The sheet frame of a particle's age. A NaN life fraction (infinite or NaN
 // energy) counts as birth, so the index is always defined.
@@ -182,6 +173,353 @@ struct ForwardStretch {
     }
 };
 
+#if defined(__SSE2__)
+
+// ---- Quads a register at a time ----
+// The corners are worked on with x y z in the first three lanes of a register
+// (the fourth is a don't-care), with the same operations in the same order as
+// the shapes above, lane by lane, so every vertex gets the same bits.
+
+// The per-particle steps below are inlined into the loop of their shape: as
+// calls they would pass the four corners through memory.
+#define VELTO_QUAD_INLINE inline __attribute__((always_inline))
+
+// Lanes x and y kept, z and w cleared; -0 in lanes z and w. Adding
+// (h, h, -0, -0) or subtracting (h, h, 0, 0) leaves z exactly as it is.
+inline __m128 KeepXY(__m128 v)
+{
+    return _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
+}
+inline __m128 WithNegativeZeroZW(__m128 xy)
+{
+    return _mm_or_ps(xy, _mm_castsi128_ps(_mm_setr_epi32(0, 0, INT32_MIN, INT32_MIN)));
+}
+
+inline float LaneZ(__m128 v)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+}
+
+// The scalar shapes, their corners moved into registers.
+template<class Shape>
+struct ScalarCorners {
+    explicit ScalarCorners(const ParticleQuadParams& params) : m_Params(params) {}
+    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
+    {
+        Vector3f corners[4];
+        Shape::Corners(particle, m_Params, corners);
+        for (int i = 0; i < 4; ++i)
+            out[i] = _mm_setr_ps(corners[i].x, corners[i].y, corners[i].z, 0.0f);
+    }
+    const ParticleQuadParams& m_Params;
+};
+
+struct SimdBillboard {
+    explicit SimdBillboard(const ParticleQuadParams& params)
+        : m_Matrix(params.particleToCamera), m_MaxSizeConstant(params.maxSizeConstant),
+          m_MaxSizeSlope(params.maxSizeSlope)
+    {
+    }
+    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
+    {
+        const __m128 p = m_Matrix.Point(&particle.position.x);
+        const float h = std::min(particle.size, m_MaxSizeConstant + m_MaxSizeSlope * LaneZ(p)) * 0.5f;
+        const __m128 offset = KeepXY(_mm_set1_ps(h));
+        const __m128 plus = _mm_add_ps(p, WithNegativeZeroZW(offset));
+        const __m128 minus = _mm_sub_ps(p, offset);
+        out[0] = _mm_move_ss(plus, minus);
+        out[1] = plus;
+        out[2] = _mm_move_ss(minus, plus);
+        out[3] = minus;
+    }
+    SimdMatrix m_Matrix;
+    float m_MaxSizeConstant, m_MaxSizeSlope;
+};
+
+struct SimdAxisAligned {
+    explicit SimdAxisAligned(const ParticleQuadParams& params)
+        : m_Params(params), m_Matrix(params.particleToCamera),
+          m_Right(_mm_setr_ps(params.right.x, params.right.y, params.right.z, 0.0f)),
+          m_Up(_mm_setr_ps(params.up.x, params.up.y, params.up.z, 0.0f))
+    {
+    }
+    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
+    {
+        const float depth = m_Params.particleToCamera.MultiplyPoint3(particle.position).z + kHalfDiagonal * particle.size;
+        const __m128 h = _mm_set1_ps(std::min(particle.size, MaxSizeAt(m_Params, depth)) * 0.5f);
+        const __m128 r = _mm_mul_ps(m_Right, h);
+        const __m128 u = _mm_mul_ps(m_Up, h);
+        const __m128 position = _mm_loadu_ps(&particle.position.x);
+        const __m128 left = _mm_sub_ps(position, r);
+        const __m128 right = _mm_add_ps(position, r);
+        out[0] = m_Matrix.Point(_mm_add_ps(left, u));
+        out[1] = m_Matrix.Point(_mm_add_ps(right, u));
+        out[2] = m_Matrix.Point(_mm_sub_ps(right, u));
+        out[3] = m_Matrix.Point(_mm_sub_ps(left, u));
+    }
+    const ParticleQuadParams& m_Params;
+    SimdMatrix m_Matrix;
+    __m128 m_Right, m_Up;
+};
+
+// The uv of the four corners of a frame, two corners to a register.
+struct QuadUVs {
+    explicit QuadUVs(const Rectf& frame)
+    {
+        const float uMin = frame.x, uMax = frame.x + frame.width;
+        const float vMin = frame.y, vMax = frame.y + frame.height;
+        first = _mm_setr_ps(uMin, vMax, uMax, vMax);
+        second = _mm_setr_ps(uMax, vMin, uMin, vMin);
+    }
+    __m128 first, second;
+};
+
+// Writes four vertices and moves on. Corners run top-left, top-right,
+// bottom-right, bottom-left of the frame rectangle. Per vertex the position (its fourth
+// lane is overwritten by the next store), then the normal and colour as one
+// register, then the uv.
+VELTO_QUAD_INLINE void WriteVertexLanes(ParticleVertex* out, __m128 position, __m128 normalColor, __m128 uv)
+{
+    float* const vertex = &out->position.x;
+    _mm_storeu_ps(vertex, position);
+    _mm_storeu_ps(vertex + 3, normalColor);
+    _mm_storel_pi(reinterpret_cast<__m64*>(vertex + 7), uv);
+}
+
+VELTO_QUAD_INLINE void WriteQuadLanes(ParticleVertex*& out, const __m128 (&corners)[4], const ColorRGBA32& color,
+    const QuadUVs& uvs)
+{
+    const __m128 normalColor = _mm_or_ps(_mm_setr_ps(kQuadNormal.x, kQuadNormal.y, kQuadNormal.z, 0.0f),
+        _mm_castsi128_ps(_mm_slli_si128(_mm_cvtsi32_si128(std::bit_cast<int32_t>(color)), 12)));
+    WriteVertexLanes(out, corners[0], normalColor, uvs.first);
+    WriteVertexLanes(out + 1, corners[1], normalColor, _mm_movehl_ps(uvs.first, uvs.first));
+    WriteVertexLanes(out + 2, corners[2], normalColor, uvs.second);
+    WriteVertexLanes(out + 3, corners[3], normalColor, _mm_movehl_ps(uvs.second, uvs.second));
+    out += 4;
+}
+
+// InvSqrtOrZero lane by lane: 1 / sqrt(x), or x itself where it is 0.
+inline __m128 InvSqrtOrZeroLanes(__m128 x)
+{
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(x));
+    const __m128 isZero = _mm_cmpeq_ps(x, _mm_setzero_ps());
+    return _mm_or_ps(_mm_and_ps(isZero, x), _mm_andnot_ps(isZero, inverse));
+}
+
+// Both stretched shapes in two halves around each of their two inverse square
+// roots (of the speed, then of the quad's width), so that a run of particles
+// can take them four at a time: the camera-space ends of the quad with the
+// offset across it before it is scaled, and then the corners. kForwards:
+// ForwardStretch (from the particle forwards along its velocity), else
+// Stretch (backwards).
+template<bool kForwards>
+struct SimdStretchShape {
+    // What the first half leaves for the second.
+    struct Across {
+        __m128 head, end;
+        __m128 offset;   // x y: Stretch's ox oy, ForwardStretch's dx dy
+        float halfSize;
+        float widthSquared;   // its inverse square root scales the offset
+    };
+
+    explicit SimdStretchShape(const ParticleQuadParams& params)
+        : m_Matrix(params.particleToCamera), m_CameraVelocity(params.cameraVelocity),
+          m_CameraVelocityLanes(_mm_setr_ps(params.cameraVelocity.x, params.cameraVelocity.y,
+              params.cameraVelocity.z, 0.0f)),
+          m_LengthScale(params.lengthScale), m_VelocityScale(params.velocityScale),
+          m_MaxSizeConstant(params.maxSizeConstant), m_MaxSizeSlope(params.maxSizeSlope)
+    {
+    }
+
+    // The squared speed relative to the camera, whose inverse square root the
+    // length takes.
+    VELTO_QUAD_INLINE float SpeedSquared(const Particle& particle) const
+    {
+        return SqrMagnitude(particle.velocity - m_CameraVelocity);
+    }
+    // StretchLength from the squared speed and its InvSqrtOrZero, lane by lane.
+    VELTO_QUAD_INLINE __m128 Lengths(__m128 speedSquared, __m128 inverse, __m128 sizes) const
+    {
+        const __m128 length = _mm_add_ps(_mm_set1_ps(m_VelocityScale),
+            _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(m_LengthScale), sizes), inverse));
+        const __m128 still = _mm_cmple_ps(speedSquared, _mm_set1_ps(kMinSquaredSpeed));
+        return _mm_andnot_ps(still, length);
+    }
+
+    VELTO_QUAD_INLINE Across Ends(const Particle& particle, float length) const
+    {
+        Across across;
+        const __m128 position = _mm_loadu_ps(&particle.position.x);
+        const __m128 relative = _mm_sub_ps(_mm_loadu_ps(&particle.velocity.x), m_CameraVelocityLanes);
+        const __m128 along = _mm_mul_ps(relative, _mm_set1_ps(length));
+        across.head = m_Matrix.Point(position);
+        across.end = m_Matrix.Point(kForwards ? _mm_add_ps(position, along) : _mm_sub_ps(position, along));
+        across.halfSize =
+            std::min(particle.size, m_MaxSizeConstant + m_MaxSizeSlope * LaneZ(across.end)) * 0.5f;
+        float x, y;
+        if constexpr (kForwards) {
+            const __m128 d = _mm_sub_ps(across.end, across.head);
+            x = _mm_cvtss_f32(d);
+            y = _mm_cvtss_f32(_mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 1, 1, 1)));
+            const bool still = x * x + y * y < kMinSquaredSpeed;
+            x = still ? 1.0f : x;
+            y = still ? 0.0f : y;
+            across.offset = _mm_setr_ps(x, y, 0.0f, 0.0f);
+        } else {
+            // ox = head.y d.z - head.z d.y, oy = head.z d.x - head.x d.z in lanes x and y.
+            const __m128 head = across.head;
+            const __m128 d = _mm_sub_ps(head, across.end);
+            across.offset = _mm_sub_ps(_mm_mul_ps(_mm_shuffle_ps(head, head, _MM_SHUFFLE(3, 0, 2, 1)),
+                                           _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 1, 0, 2))),
+                _mm_mul_ps(_mm_shuffle_ps(head, head, _MM_SHUFFLE(3, 1, 0, 2)),
+                    _mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 0, 2, 1))));
+            x = _mm_cvtss_f32(across.offset);
+            y = _mm_cvtss_f32(_mm_shuffle_ps(across.offset, across.offset, _MM_SHUFFLE(1, 1, 1, 1)));
+        }
+        across.widthSquared = x * x + y * y;
+        return across;
+    }
+
+    // scale = halfSize * InvSqrtOrZero(widthSquared).
+    VELTO_QUAD_INLINE static void Corners(const Across& across, float scale, __m128 (&out)[4])
+    {
+        __m128 offset;
+        if constexpr (kForwards) {
+            const float dx = _mm_cvtss_f32(across.offset);
+            const float dy = _mm_cvtss_f32(_mm_shuffle_ps(across.offset, across.offset, _MM_SHUFFLE(1, 1, 1, 1)));
+            offset = _mm_setr_ps(-dy * scale, dx * scale, 0.0f, 0.0f);
+        } else {
+            offset = KeepXY(_mm_mul_ps(across.offset, _mm_set1_ps(scale)));
+        }
+        const __m128 plus = WithNegativeZeroZW(offset);
+        out[0] = _mm_add_ps(across.head, plus);
+        out[1] = _mm_add_ps(across.end, plus);
+        out[2] = _mm_sub_ps(across.end, offset);
+        out[3] = _mm_sub_ps(across.head, offset);
+    }
+
+    // One particle on its own.
+    VELTO_QUAD_INLINE void Corners(const Particle& particle, __m128 (&out)[4]) const
+    {
+        const float speedSquared = SpeedSquared(particle);
+        const __m128 speedLanes = _mm_set1_ps(speedSquared);
+        const float length = _mm_cvtss_f32(
+            Lengths(speedLanes, InvSqrtOrZeroLanes(speedLanes), _mm_set1_ps(particle.size)));
+        const Across across = Ends(particle, length);
+        Corners(across, across.halfSize * InvSqrtOrZero(across.widthSquared), out);
+    }
+
+    SimdMatrix m_Matrix;
+    Vector3f m_CameraVelocity;
+    __m128 m_CameraVelocityLanes;
+    float m_LengthScale, m_VelocityScale, m_MaxSizeConstant, m_MaxSizeSlope;
+};
+
+using SimdStretch = SimdStretchShape<false>;
+using SimdForwardStretch = SimdStretchShape<true>;
+
+// Stretched quads in runs of up to kStretchRun particles, each step over the
+// whole run before the next: the inverse square roots are taken four
+// particles at a time, and as no step of the run waits on the one before it
+// within the step, their latency overlaps. The last particles (fewer than
+// four) go one at a time.
+constexpr size_t kStretchRun = 32;
+
+template<bool kForwards, bool kAnimated>
+void WriteStretchQuads(const SimdStretchShape<kForwards>& shape, std::span<const Particle> particles,
+    const ParticleQuadParams& params, ParticleVertex*& out)
+{
+    using Across = typename SimdStretchShape<kForwards>::Across;
+    const QuadUVs whole(kWholeTexture);
+    __m128 corners[4];
+    alignas(16) float lengths[kStretchRun];
+    alignas(16) float scales[kStretchRun];
+    Across across[kStretchRun];
+    size_t i = 0;
+    while (particles.size() - i >= 4) {
+        const size_t count = std::min(kStretchRun, (particles.size() - i) / 4 * 4);
+        const Particle* const run = &particles[i];
+        for (size_t k = 0; k < count; k += 4) {
+            const __m128 speedSquared = _mm_setr_ps(shape.SpeedSquared(run[k]), shape.SpeedSquared(run[k + 1]),
+                shape.SpeedSquared(run[k + 2]), shape.SpeedSquared(run[k + 3]));
+            const __m128 sizes = _mm_setr_ps(run[k].size, run[k + 1].size, run[k + 2].size, run[k + 3].size);
+            _mm_store_ps(lengths + k, shape.Lengths(speedSquared, InvSqrtOrZeroLanes(speedSquared), sizes));
+        }
+        for (size_t k = 0; k < count; ++k)
+            across[k] = shape.Ends(run[k], lengths[k]);
+        for (size_t k = 0; k < count; k += 4) {
+            const __m128 halfSizes = _mm_setr_ps(
+                across[k].halfSize, across[k + 1].halfSize, across[k + 2].halfSize, across[k + 3].halfSize);
+            const __m128 widthSquared = _mm_setr_ps(across[k].widthSquared, across[k + 1].widthSquared,
+                across[k + 2].widthSquared, across[k + 3].widthSquared);
+            _mm_store_ps(scales + k, _mm_mul_ps(halfSizes, InvSqrtOrZeroLanes(widthSquared)));
+        }
+        for (size_t k = 0; k < count; ++k) {
+            SimdStretchShape<kForwards>::Corners(across[k], scales[k], corners);
+            WriteQuadLanes(out, corners, run[k].color, kAnimated ? QuadUVs(FrameOf(run[k], params)) : whole);
+        }
+        i += count;
+    }
+    for (; i < particles.size(); ++i) {
+        shape.Corners(particles[i], corners);
+        WriteQuadLanes(out, corners, particles[i].color, kAnimated ? QuadUVs(FrameOf(particles[i], params)) : whole);
+    }
+}
+
+template<class Shape, bool kAnimated>
+void WriteShapeQuads(const Shape& shape, std::span<const Particle> particles, const ParticleQuadParams& params,
+    ParticleVertex*& out)
+{
+    __m128 corners[4];
+    const QuadUVs whole(kWholeTexture);
+    for (const Particle& particle : particles) {
+        shape.Corners(particle, corners);
+        WriteQuadLanes(out, corners, particle.color, kAnimated ? QuadUVs(FrameOf(particle, params)) : whole);
+    }
+}
+
+template<class Shape>
+void WriteQuads(std::span<const Particle> particles, size_t first, const ParticleQuadParams& params,
+    ParticleVertex*& out)
+{
+    using SimdShape = std::conditional_t<std::is_same_v<Shape, Billboard>, SimdBillboard,
+        std::conditional_t<std::is_same_v<Shape, Stretch>, SimdStretch,
+            std::conditional_t<std::is_same_v<Shape, ForwardStretch>, SimdForwardStretch,
+                std::conditional_t<std::is_same_v<Shape, AxisAligned>, SimdAxisAligned, ScalarCorners<Shape>>>>>;
+    const SimdShape shape(params);
+    const bool animated = !params.frames.empty();
+    if constexpr (std::is_same_v<SimdShape, SimdStretch> || std::is_same_v<SimdShape, SimdForwardStretch>) {
+        if (animated)
+            WriteStretchQuads<std::is_same_v<SimdShape, SimdForwardStretch>, true>(shape, particles.subspan(first), params, out);
+        else
+            WriteStretchQuads<std::is_same_v<SimdShape, SimdForwardStretch>, false>(shape, particles.subspan(first), params, out);
+    } else if (animated) {
+        WriteShapeQuads<SimdShape, true>(shape, particles.subspan(first), params, out);
+    } else {
+        WriteShapeQuads<SimdShape, false>(shape, particles.subspan(first), params, out);
+    }
+}
+
+#undef VELTO_QUAD_INLINE
+
+#else
+
+// Writes four vertices and moves on. Corners run top-left, top-right,
+// bottom-right, bottom-left of the frame rectangle.
+void WriteQuad(ParticleVertex*& out, const Vector3f (&corners)[4], const ColorRGBA32& color, const Rectf& frame)
+{
+    const float uMin = frame.x, uMax = frame.x + frame.width;
+    const float vMin = frame.y, vMax = frame.y + frame.height;
+    const Vector2f uvs[4] = {Vector2f(uMin, vMax), Vector2f(uMax, vMax), Vector2f(uMax, vMin), Vector2f(uMin, vMin)};
+    for (int i = 0; i < 4; ++i) {
+        out->position = corners[i];
+        out->normal = kQuadNormal;
+        out->color = color;
+        out->uv = uvs[i];
+        ++out;
+    }
+}
+
 template<class Shape>
 void WriteQuads(std::span<const Particle> particles, size_t first, const ParticleQuadParams& params,
     ParticleVertex*& out)
@@ -192,6 +530,8 @@ void WriteQuads(std::span<const Particle> particles, size_t first, const Particl
         WriteQuad(out, corners, particles[i].color, FrameOf(particles[i], params));
     }
 }
+
+#endif
 
 // Plain shapes up to the first rotated particle, the rotated shape from there
 // to the end of this draw.

@@ -42,6 +42,23 @@ public:
     // taken on unsigned values); min without drawing when both are equal.
     int32_t RangeInt(int32_t min, int32_t max);
 
+    // The four words of state, x first: for code that runs several steps at
+    // once and hands the generator on where it left off.
+    void GetState(uint32_t (&out)[4]) const
+    {
+        out[0] = m_X;
+        out[1] = m_Y;
+        out[2] = m_Z;
+        out[3] = m_W;
+    }
+    void SetState(const uint32_t (&state)[4])
+    {
+        m_X = state[0];
+        m_Y = state[1];
+        m_Z = state[2];
+        m_W = state[3];
+    }
+
 private:
     uint32_t m_X, m_Y, m_Z, m_W;
 };

@@ -1,7 +1,10 @@
 // Particle systems per frame: 10 emitters of 1,000 particles each simulated
 // by their animators and drawn by their renderers on the recording device
-// (recording off), per render mode, against a floor that only writes the same
-// four vertices per particle into an array. The back-to-front sort on
+// (recording off), per render mode, against two floors: one that only writes
+// the same four vertices per particle into an array, and one that first steps
+// the particles as the animator does (ageing, colour keys, damping, forces, a
+// random force of three draws, the turn, growth, bounds, rotation). The
+// back-to-front sort on
 // reversed input at 1,000 and 16,000 particles, beside the neighbour
 // exchange sort it replaced.
 #include "Runtime/BaseClasses/GameObject.h"
@@ -15,6 +18,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/XorshiftRandom.h"
 #include "tests/Support/ObjectModelTestSupport.h"
 #include "tests/Support/ParticleServicesTestSupport.h"
 
@@ -145,6 +149,71 @@ void BM_ParticleFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ParticleFloor);
+
+// The floor of the whole frame: each particle stepped the way the animator
+// does it, in a bare loop, then its four billboard vertices written. The
+// settings are the animator's defaults, kept opaque to the compiler.
+void BM_ParticleSimulateFloor(benchmark::State& state)
+{
+    const int count = kSystemCount * kParticlesPerSystem;
+    std::vector<Particle> particles(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        particles[static_cast<size_t>(i)] = Particle{Vector3f(static_cast<float>(i) * 0.01f, 0, 10),
+            Vector3f(0.1f, 1, 0), 0.2f, 0.0f, 0.0f, 1e9f, 1e9f, ColorRGBA32(255, 255, 255, 255)};
+    }
+    std::vector<ParticleVertex> vertices(static_cast<size_t>(count) * 4);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, 0, -1));
+    const ColorRGBA32 keys[5] = {
+        {255, 255, 255, 10}, {255, 255, 255, 180}, {255, 255, 255, 255}, {255, 255, 255, 180}, {255, 255, 255, 10}};
+    float dt = kFrame, damp = 1.0f, grow = 1.0f;
+    Vector3f force(0, 0, 0), randomForce(0, 0, 0), turn(0, 0, 0);
+    XorshiftRandom random(2);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dt);
+        benchmark::DoNotOptimize(damp);
+        benchmark::DoNotOptimize(grow);
+        benchmark::DoNotOptimize(force);
+        benchmark::DoNotOptimize(randomForce);
+        benchmark::DoNotOptimize(turn);
+        Vector3f minimum(1e30f, 1e30f, 1e30f), maximum(-1e30f, -1e30f, -1e30f);
+        ParticleVertex* out = vertices.data();
+        for (Particle& particle : particles) {
+            particle.energy -= dt;
+            const float u = std::clamp(particle.energy * 4.0f / particle.startEnergy, 0.0f, 3.99999f);
+            const int n = static_cast<int>(u);
+            const int w = static_cast<int>((u - static_cast<float>(n)) * 255.0f + 0.5f);
+            const ColorRGBA32 a = keys[n], b = keys[n + 1];
+            particle.color = ColorRGBA32(static_cast<uint8_t>(a.r + ((w * (b.r - a.r)) >> 8)),
+                static_cast<uint8_t>(a.g + ((w * (b.g - a.g)) >> 8)),
+                static_cast<uint8_t>(a.b + ((w * (b.b - a.b)) >> 8)),
+                static_cast<uint8_t>(a.a + ((w * (b.a - a.a)) >> 8)));
+            Vector3f v = particle.velocity * damp + force;
+            v += RandomPointInsideBox(random, randomForce);
+            v += Cross(turn, v);
+            particle.velocity = v;
+            particle.position += v * dt;
+            particle.size *= grow;
+            particle.rotation += particle.angularVelocity * dt;
+            minimum = ComponentMin(minimum, particle.position);
+            maximum = ComponentMax(maximum, particle.position);
+
+            const Vector3f p = view.MultiplyPoint3(particle.position);
+            const float h = particle.size * 0.5f;
+            const Vector3f corners[4] = {Vector3f(p.x - h, p.y + h, p.z), Vector3f(p.x + h, p.y + h, p.z),
+                Vector3f(p.x + h, p.y - h, p.z), Vector3f(p.x - h, p.y - h, p.z)};
+            const Vector2f uvs[4] = {Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0), Vector2f(0, 0)};
+            for (int c = 0; c < 4; ++c)
+                *out++ = ParticleVertex{corners[c], Vector3f(0, 0, 1), particle.color, uvs[c]};
+        }
+        benchmark::DoNotOptimize(minimum);
+        benchmark::DoNotOptimize(maximum);
+        benchmark::DoNotOptimize(vertices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ParticleSimulateFloor);
 
 // ---- Sorting ----
 

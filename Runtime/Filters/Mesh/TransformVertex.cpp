@@ -1,5 +1,7 @@
 #include "Runtime/Filters/Mesh/TransformVertex.h"
 
+#include "Runtime/Utilities/SimdMatrix.h"
+
 #include <array>
 #include <cstring>
 #include <utility>
@@ -28,22 +30,6 @@ inline Vector3f LoadVector3(const uint8_t* source)
 }
 
 #if defined(__SSE2__)
-
-// Keeps the matrix columns in registers for the whole call.
-struct SimdMatrix {
-    explicit SimdMatrix(const Matrix4x4f& m)
-        : c0(_mm_loadu_ps(m.GetPtr())), c1(_mm_loadu_ps(m.GetPtr() + 4)), c2(_mm_loadu_ps(m.GetPtr() + 8)),
-          c3(_mm_loadu_ps(m.GetPtr() + 12))
-    {
-    }
-    __m128 Vector(const float* v) const
-    {
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v[0])), _mm_mul_ps(c1, _mm_set1_ps(v[1]))),
-            _mm_mul_ps(c2, _mm_set1_ps(v[2])));
-    }
-    __m128 Point(const float* p) const { return _mm_add_ps(Vector(p), c3); }
-    __m128 c0, c1, c2, c3;
-};
 
 // Exactly 12 bytes.
 inline void Store3(uint8_t* out, __m128 v)

@@ -125,3 +125,19 @@ TEST(XorshiftRandomTests, ShapedPointsDrawInAFixedOrder)
     d.Get();
     EXPECT_EQ(c.Get(), d.Get()) << "a shell point draws three numbers";
 }
+
+TEST(XorshiftRandomTests, AGeneratorGivenAnotherOnesStateGoesOnWithItsSequence)
+{
+    XorshiftRandom random(7);
+    random.Get();
+    uint32_t state[4];
+    random.GetState(state);
+    XorshiftRandom other(0);
+    other.SetState(state);
+    uint32_t copied[4];
+    other.GetState(copied);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(copied[i], state[i]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(other.Get(), random.Get());
+}
