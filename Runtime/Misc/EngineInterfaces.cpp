@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/SceneHierarchy.h"
 #include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Camera/CameraEnvironment.h"
+#include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Filters/Particles/ParticleSystemServices.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
@@ -89,6 +90,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullAudioSourceEnvironmentInstalled())
         lines.push_back(std::string("Not installed: rigidbody velocities and play on awake for audio sources (") +
                         GetAudioSourceEnvironment().GetName() + ")");
+    if (IsNullBuiltinFontsInstalled())
+        lines.push_back(std::string("Not installed: the built-in fonts text falls back to (") +
+                        GetBuiltinFonts().GetName() + ")");
     return lines;
 }
 

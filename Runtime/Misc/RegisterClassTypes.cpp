@@ -67,6 +67,14 @@ public:
     }
 };
 
+// The built-in fonts come from the built-in resource table.
+class PlayerBuiltinFonts final : public BuiltinFonts {
+public:
+    const char* GetName() const override { return "player built-in fonts"; }
+
+    Font* FindBuiltinFont(const char* name) override { return GetBuiltinResourceTable().GetResource<Font>(name); }
+};
+
 // The player's settings and asset classes.
 void RegisterPlayerClasses()
 {
@@ -103,7 +111,8 @@ ClassID RegisterClassTypes()
     static PlayerAudioSourceEnvironment audioSources;
     SetAudioSourceEnvironment(&audioSources);
     AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
-    SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
+    static PlayerBuiltinFonts builtinFonts;
+    SetBuiltinFonts(&builtinFonts);
     Material::SetBuiltinMaterialLoader(
         [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });
     InstallObjectModelInterfaces();
