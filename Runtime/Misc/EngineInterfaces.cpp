@@ -22,6 +22,7 @@
 #include "Runtime/Misc/TransformSceneHierarchy.h"
 #include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Network/ObservedBodyState.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/BackgroundLoading.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -93,6 +94,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullBuiltinFontsInstalled())
         lines.push_back(std::string("Not installed: the built-in fonts text falls back to (") +
                         GetBuiltinFonts().GetName() + ")");
+    if (IsNullBuiltinMaterialsInstalled())
+        lines.push_back(std::string("Not installed: the built-in default material of renderers without one (") +
+                        GetBuiltinMaterials().GetName() + ")");
     return lines;
 }
 

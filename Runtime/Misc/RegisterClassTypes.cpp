@@ -75,6 +75,17 @@ public:
     Font* FindBuiltinFont(const char* name) override { return GetBuiltinResourceTable().GetResource<Font>(name); }
 };
 
+// The built-in default material comes from the built-in resource table.
+class PlayerBuiltinMaterials final : public BuiltinMaterials {
+public:
+    const char* GetName() const override { return "player built-in materials"; }
+
+    Material* FindDefaultMaterial() override
+    {
+        return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat");
+    }
+};
+
 // The player's settings and asset classes.
 void RegisterPlayerClasses()
 {
@@ -113,8 +124,8 @@ ClassID RegisterClassTypes()
     AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
     static PlayerBuiltinFonts builtinFonts;
     SetBuiltinFonts(&builtinFonts);
-    Material::SetBuiltinMaterialLoader(
-        [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });
+    static PlayerBuiltinMaterials builtinMaterials;
+    SetBuiltinMaterials(&builtinMaterials);
     InstallObjectModelInterfaces();
     InstallCameraViewQueries();
     return OcclusionArea::kClassID;
