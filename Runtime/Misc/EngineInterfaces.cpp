@@ -21,6 +21,7 @@
 #include "Runtime/Misc/PreloadBackgroundLoading.h"
 #include "Runtime/Misc/TransformSceneHierarchy.h"
 #include "Runtime/Mono/MonoScriptHost.h"
+#include "Runtime/Mono/ScriptBindingCalls.h"
 #include "Runtime/Network/ObservedBodyState.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/BackgroundLoading.h"
@@ -97,6 +98,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullBuiltinMaterialsInstalled())
         lines.push_back(std::string("Not installed: the built-in default material of renderers without one (") +
                         GetBuiltinMaterials().GetName() + ")");
+    if (IsNullScriptBindingCallsInstalled())
+        lines.push_back(std::string("Not installed: script collision arguments and Object.Destroy from below (") +
+                        GetScriptBindingCalls().GetName() + ")");
     return lines;
 }
 
