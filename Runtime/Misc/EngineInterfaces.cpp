@@ -1,6 +1,7 @@
 #include "Runtime/Misc/EngineInterfaces.h"
 
 #include "External/shadertext/Library/KeywordQueries.h"
+#include "External/shadertext/Library/intshader.h"
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/Audio/AudioSourceEnvironment.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
@@ -101,6 +102,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullScriptBindingCallsInstalled())
         lines.push_back(std::string("Not installed: script collision arguments and Object.Destroy from below (") +
                         GetScriptBindingCalls().GetName() + ")");
+    if (ShaderText::IsNullParsedShaderLookupInstalled())
+        lines.push_back(std::string("Not installed: the shaders fallbacks, UsePass and dependencies name (") +
+                        ShaderText::GetParsedShaderLookup().GetName() + ")");
     return lines;
 }
 
