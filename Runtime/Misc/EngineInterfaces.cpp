@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Filters/Particles/ParticleSystemServices.h"
+#include "Runtime/GfxDevice/GpuProgramParams.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
@@ -105,6 +106,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (ShaderText::IsNullParsedShaderLookupInstalled())
         lines.push_back(std::string("Not installed: the shaders fallbacks, UsePass and dependencies name (") +
                         ShaderText::GetParsedShaderLookup().GetName() + ")");
+    if (IsNullShaderPropertyNamesInstalled())
+        lines.push_back(std::string("Not installed: the property IDs of GPU programs' uniform names (") +
+                        GetShaderPropertyNames().GetName() + ")");
     return lines;
 }
 
