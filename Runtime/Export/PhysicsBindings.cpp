@@ -222,11 +222,6 @@ MonoArray* Physics_INTERNAL_CALL_OverlapSphere(const Vector3f& center, float rad
 
 // ---- Messages ----
 
-MonoObject* BuildCollisionArgument(const void* record)
-{
-    return BuildManagedCollision(*static_cast<const ContactRecord*>(record));
-}
-
 // Script behaviours get the managed hit (the native handlers had the record).
 void DeliverControllerHitToScripts(CharacterController& controller, const ControllerHitRecord& hit)
 {
@@ -307,7 +302,6 @@ void RegisterPhysicsBindings()
         {"VeltoEngine.Physics::INTERNAL_CALL_OverlapSphere", &Physics_INTERNAL_CALL_OverlapSphere},
     };
     RegisterInternalCalls(kCalls);
-    SetManagedCollisionBuilder(&BuildCollisionArgument);
     AddControllerHitListener(&DeliverControllerHitToScripts);
 }
 

@@ -1,9 +1,31 @@
 #include "Runtime/Export/RegisterStaticModules.h"
 
 #include "Runtime/Export/ObjectBindings.h"
-#include "Runtime/Mono/MonoScriptHost.h"
+#include "Runtime/Export/PhysicsBindings.h"
+#include "Runtime/Mono/ScriptBindingCalls.h"
 
 namespace Velto {
+
+namespace {
+
+// The bindings' answers to the script host: a collision message's record
+// becomes a managed VeltoEngine.Collision, and Object.Destroy from below (a
+// remote Network.Destroy) goes through Object.Destroy's own path.
+class PlayerScriptBindingCalls final : public ScriptBindingCalls {
+public:
+    const char* GetName() const override { return "player script binding calls"; }
+
+    MonoObject* BuildCollisionArgument(const void* record) override
+    {
+        return BuildManagedCollision(*static_cast<const ContactRecord*>(record));
+    }
+    void DestroyObjectFromScript(InstanceID instanceID, float delay) override
+    {
+        Velto::DestroyObjectFromScript(instanceID, delay);
+    }
+};
+
+} // namespace
 
 // One registration function per bindings unit of Runtime/Export.
 void RegisterAnimationBindings();
@@ -61,8 +83,9 @@ void RegisterStaticModules()
     RegisterGUIElementBindings();
     RegisterGUIBindings();
     RegisterGUIStyleBindings();
-    // Object.Destroy asked from below the bindings (a remote Network.Destroy).
-    GetMonoScriptHost().SetDestroyFromScriptFunction(&DestroyObjectFromScript);
+    // Collision arguments and Object.Destroy asked from below the bindings.
+    static PlayerScriptBindingCalls bindingCalls;
+    SetScriptBindingCalls(&bindingCalls);
 }
 
 } // namespace Velto

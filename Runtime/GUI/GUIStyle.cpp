@@ -212,7 +212,7 @@ Material* GetGUITextMaterial()
 void GUIStyle::SetDefaultFont(Font* font)
 {
     if (font == nullptr)
-        font = GetBuiltinFont(kBuiltinFontName);
+        font = GetBuiltinFonts().FindBuiltinFont(kBuiltinFontName);
     g_Globals.defaultFont = font != nullptr ? font->GetInstanceID() : 0;
 }
 
@@ -224,7 +224,7 @@ Font* GUIStyle::GetCurrentFont() const
         return font;
     if (Font* font = ResolveFont(g_Globals.builtinFont))
         return font;
-    Font* font = GetBuiltinFont(kBuiltinFontName);
+    Font* font = GetBuiltinFonts().FindBuiltinFont(kBuiltinFontName);
     g_Globals.builtinFont = font != nullptr ? font->GetInstanceID() : 0;
     if (font == nullptr)
         VELTO_LOG("Couldn't load default font or font material!");

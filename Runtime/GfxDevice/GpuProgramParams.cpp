@@ -1,5 +1,8 @@
 #include "Runtime/GfxDevice/GpuProgramParams.h"
 
+#include "Runtime/Utilities/InstalledImplementation.h"
+#include "Runtime/Utilities/LogAssert.h"
+
 namespace Velto {
 
 namespace {
@@ -13,7 +16,7 @@ constexpr int kVectorValueSize = 16;
 constexpr int kMatrixValueSize = 64;
 constexpr int kTextureValueSize = 80;
 
-ShaderPropertyNameLookup g_Lookup = nullptr;
+constinit InstalledImplementation<ShaderPropertyNames, NullShaderPropertyNames> g_ShaderPropertyNames;
 
 int32_t Tagged(uint32_t tag, int index)
 {
@@ -34,19 +37,31 @@ int32_t TagBuiltinShaderPropertyName(const char* name)
     return -1;
 }
 
-void SetShaderPropertyNameLookup(ShaderPropertyNameLookup lookup)
+ShaderPropertyNames& GetShaderPropertyNames()
 {
-    g_Lookup = lookup;
+    return g_ShaderPropertyNames.Get();
 }
 
-int32_t LookupShaderPropertyName(const char* name)
+void SetShaderPropertyNames(ShaderPropertyNames* names)
 {
-    return g_Lookup != nullptr ? g_Lookup(name) : TagBuiltinShaderPropertyName(name);
+    g_ShaderPropertyNames.Install(names);
+}
+
+bool IsNullShaderPropertyNamesInstalled()
+{
+    return g_ShaderPropertyNames.IsNull();
+}
+
+int32_t NullShaderPropertyNames::FindNameID(const char* name)
+{
+    if (m_Warning.First())
+        VELTO_WARNING("GPU programs: no shader property names are installed; only built-in uniform names get IDs");
+    return TagBuiltinShaderPropertyName(name);
 }
 
 void GpuProgramParams::AddVectorParam(int location, int components, const char* name)
 {
-    m_VectorParams.push_back({location, LookupShaderPropertyName(name), components});
+    m_VectorParams.push_back({location, GetShaderPropertyNames().FindNameID(name), components});
     m_ValuesSize += kVectorValueSize;
 }
 
@@ -54,13 +69,13 @@ void GpuProgramParams::AddMatrixParam(int location, const char* name, int rows, 
 {
     if (SetBuiltinMatrixBinding(m_BuiltinMatrixBindings, name, location, rows, columns))
         return;
-    m_MatrixParams.push_back({location, LookupShaderPropertyName(name), rows, columns});
+    m_MatrixParams.push_back({location, GetShaderPropertyNames().FindNameID(name), rows, columns});
     m_ValuesSize += kMatrixValueSize;
 }
 
 void GpuProgramParams::AddTextureParam(int location, const char* name, int dimension)
 {
-    m_TextureParams.push_back({location, LookupShaderPropertyName(name), dimension});
+    m_TextureParams.push_back({location, GetShaderPropertyNames().FindNameID(name), dimension});
     m_ValuesSize += kTextureValueSize;
 }
 

@@ -1,20 +1,51 @@
 #pragma once
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace Velto {
 
-// Turns a uniform name into its shader property ID. The shader runtime's
-// property-name registry installs itself here; until then built-in names get
-// their tagged IDs (vectors 0x40000000 + index, engine matrices 0x80000000 +
-// index, textures 0xC0000000 + index) and every other name -1.
-using ShaderPropertyNameLookup = int32_t (*)(const char* name);
-void SetShaderPropertyNameLookup(ShaderPropertyNameLookup lookup);
-int32_t LookupShaderPropertyName(const char* name);
+// The built-in name's tagged ID (vectors 0x40000000 + index, engine matrices
+// 0x80000000 + index, textures 0xC0000000 + index); -1 for any other name.
 int32_t TagBuiltinShaderPropertyName(const char* name);
+
+// Turns a uniform name into its shader property ID. The shader text's
+// property-name registry installs its answers while its globals are set up
+// (ShaderText::InitializeGlobals); until then NullShaderPropertyNames gives the
+// built-in names' tagged IDs. Main thread only.
+class ShaderPropertyNames {
+public:
+    virtual ~ShaderPropertyNames() = default;
+
+    // Names the implementation in start-up lines and tests.
+    virtual const char* GetName() const = 0;
+
+    // The shader property ID of the uniform name.
+    virtual int32_t FindNameID(const char* name) = 0;
+};
+
+// Never null: the installed implementation or NullShaderPropertyNames.
+ShaderPropertyNames& GetShaderPropertyNames();
+// Installs the implementation (not owned; it outlives every program made);
+// null brings back the null implementation.
+void SetShaderPropertyNames(ShaderPropertyNames* names);
+// True while NullShaderPropertyNames answers.
+bool IsNullShaderPropertyNamesInstalled();
+
+// The answers without the registry: TagBuiltinShaderPropertyName's. Logs once,
+// on its first question, that no shader property names are installed.
+class NullShaderPropertyNames final : public ShaderPropertyNames {
+public:
+    const char* GetName() const override { return "null shader property names"; }
+
+    int32_t FindNameID(const char* name) override;
+
+private:
+    WarningOnce m_Warning;
+};
 
 // How one variant of a GPU program fills its uniforms: which property feeds
 // which location, plus where the program wants the built-in matrices.

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/EngineInterfaces.h"
 
 #include "External/shadertext/Library/KeywordQueries.h"
+#include "External/shadertext/Library/intshader.h"
 #include "External/shadertext/Library/properties.h"
 #include "Runtime/Audio/AudioSourceEnvironment.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
@@ -8,8 +9,10 @@
 #include "Runtime/BaseClasses/SceneHierarchy.h"
 #include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Camera/CameraEnvironment.h"
+#include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Filters/Particles/ParticleSystemServices.h"
+#include "Runtime/GfxDevice/GpuProgramParams.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
@@ -20,7 +23,9 @@
 #include "Runtime/Misc/PreloadBackgroundLoading.h"
 #include "Runtime/Misc/TransformSceneHierarchy.h"
 #include "Runtime/Mono/MonoScriptHost.h"
+#include "Runtime/Mono/ScriptBindingCalls.h"
 #include "Runtime/Network/ObservedBodyState.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/BackgroundLoading.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -89,6 +94,21 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullAudioSourceEnvironmentInstalled())
         lines.push_back(std::string("Not installed: rigidbody velocities and play on awake for audio sources (") +
                         GetAudioSourceEnvironment().GetName() + ")");
+    if (IsNullBuiltinFontsInstalled())
+        lines.push_back(std::string("Not installed: the built-in fonts text falls back to (") +
+                        GetBuiltinFonts().GetName() + ")");
+    if (IsNullBuiltinMaterialsInstalled())
+        lines.push_back(std::string("Not installed: the built-in default material of renderers without one (") +
+                        GetBuiltinMaterials().GetName() + ")");
+    if (IsNullScriptBindingCallsInstalled())
+        lines.push_back(std::string("Not installed: script collision arguments and Object.Destroy from below (") +
+                        GetScriptBindingCalls().GetName() + ")");
+    if (ShaderText::IsNullParsedShaderLookupInstalled())
+        lines.push_back(std::string("Not installed: the shaders fallbacks, UsePass and dependencies name (") +
+                        ShaderText::GetParsedShaderLookup().GetName() + ")");
+    if (IsNullShaderPropertyNamesInstalled())
+        lines.push_back(std::string("Not installed: the property IDs of GPU programs' uniform names (") +
+                        GetShaderPropertyNames().GetName() + ")");
     return lines;
 }
 

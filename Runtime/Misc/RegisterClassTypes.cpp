@@ -67,6 +67,25 @@ public:
     }
 };
 
+// The built-in fonts come from the built-in resource table.
+class PlayerBuiltinFonts final : public BuiltinFonts {
+public:
+    const char* GetName() const override { return "player built-in fonts"; }
+
+    Font* FindBuiltinFont(const char* name) override { return GetBuiltinResourceTable().GetResource<Font>(name); }
+};
+
+// The built-in default material comes from the built-in resource table.
+class PlayerBuiltinMaterials final : public BuiltinMaterials {
+public:
+    const char* GetName() const override { return "player built-in materials"; }
+
+    Material* FindDefaultMaterial() override
+    {
+        return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat");
+    }
+};
+
 // The player's settings and asset classes.
 void RegisterPlayerClasses()
 {
@@ -103,9 +122,10 @@ ClassID RegisterClassTypes()
     static PlayerAudioSourceEnvironment audioSources;
     SetAudioSourceEnvironment(&audioSources);
     AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
-    SetBuiltinFontLookup([](const char* name) { return GetBuiltinResourceTable().GetResource<Font>(name); });
-    Material::SetBuiltinMaterialLoader(
-        [] { return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat"); });
+    static PlayerBuiltinFonts builtinFonts;
+    SetBuiltinFonts(&builtinFonts);
+    static PlayerBuiltinMaterials builtinMaterials;
+    SetBuiltinMaterials(&builtinMaterials);
     InstallObjectModelInterfaces();
     InstallCameraViewQueries();
     return OcclusionArea::kClassID;

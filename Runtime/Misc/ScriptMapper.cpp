@@ -167,13 +167,22 @@ ShaderText::IntShader* LookupParsedShaderByName(const std::string& name, Instanc
 
 namespace {
 
-bool LookupForShaderText(const std::string& name, ShaderText::IntShader*& outShader, int32_t& outInstanceID)
-{
-    InstanceID instanceID = 0;
-    outShader = LookupParsedShaderByName(name, &instanceID);
-    outInstanceID = instanceID;
-    return outShader != nullptr;
-}
+// The shader text's fallbacks, UsePass and dependencies find the mapper's
+// loaded shaders.
+class ScriptMapperShaderLookup final : public ShaderText::ParsedShaderLookup {
+public:
+    const char* GetName() const override { return "script mapper shader lookup"; }
+
+    bool FindParsedShader(const std::string& name, ShaderText::IntShader*& outShader, int32_t& outInstanceID) override
+    {
+        InstanceID instanceID = 0;
+        outShader = LookupParsedShaderByName(name, &instanceID);
+        outInstanceID = instanceID;
+        return outShader != nullptr;
+    }
+};
+
+ScriptMapperShaderLookup g_ScriptMapperShaderLookup;
 
 void ForgetDestroyedShader(Shader* shader)
 {
@@ -185,7 +194,7 @@ void ForgetDestroyedShader(Shader* shader)
 
 void InstallShaderLookups()
 {
-    ShaderText::SetParsedShaderLookup(LookupForShaderText);
+    ShaderText::SetParsedShaderLookup(&g_ScriptMapperShaderLookup);
     Shader::AddDestroyedListener(ForgetDestroyedShader);
 }
 

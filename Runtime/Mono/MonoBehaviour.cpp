@@ -24,7 +24,7 @@
 #include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
-#include "Runtime/Mono/ScriptPhysicsRecords.h"
+#include "Runtime/Mono/ScriptBindingCalls.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Threads/ThreadUtility.h"
@@ -870,7 +870,8 @@ void MonoBehaviour::HandleMessage(int32_t messageID, MessageData& data)
         if (IsPrimitiveTypeCode(mono_type_get_type(parameter)) || data.type == ClassIDs::MessageParameterInt) {
             argument = &value;
         } else if (data.type == ClassIDs::MessageParameterCollision) {
-            argument = BuildManagedCollisionArgument(data.GetPointer<const void>());
+            const void* record = data.GetPointer<const void>();
+            argument = record != nullptr ? GetScriptBindingCalls().BuildCollisionArgument(record) : nullptr;
         } else if (data.type == ClassIDs::MessageParameterControllerHit) {
             MonoObject* hit = data.GetPointer<MonoObject>();
             MonoClass* parameterClass = mono_class_from_mono_type(parameter);

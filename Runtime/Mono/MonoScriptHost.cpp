@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptAnimationEvents.h"
+#include "Runtime/Mono/ScriptBindingCalls.h"
 #include "Runtime/Mono/ScriptGUICalls.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 
@@ -92,11 +93,6 @@ MonoScriptHost& GetMonoScriptHost()
 {
     static MonoScriptHost host;
     return host;
-}
-
-void MonoScriptHost::SetDestroyFromScriptFunction(DestroyFromScriptFunction function)
-{
-    m_DestroyFromScript = function != nullptr ? function : [](InstanceID, float) {};
 }
 
 // ---- Script assets ----
@@ -269,7 +265,7 @@ bool MonoScriptHost::DeferObjectDeletion(Object& object)
 void MonoScriptHost::DestroyObjectFromScript(InstanceID instanceID, float delay)
 {
     if (IsScriptRuntimeRunning())
-        m_DestroyFromScript(instanceID, delay);
+        GetScriptBindingCalls().DestroyObjectFromScript(instanceID, delay);
 }
 
 void MonoScriptHost::SendAnimationEvent(Component& behaviour, AnimationEvent& event, AnimationState& state)

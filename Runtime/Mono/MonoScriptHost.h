@@ -13,14 +13,7 @@ namespace Velto {
 // where ScriptHost says otherwise.
 class MonoScriptHost final : public ScriptHost {
 public:
-    // The engine bindings' Object.Destroy (they lie above the script host).
-    using DestroyFromScriptFunction = void (*)(InstanceID instanceID, float delay);
-
     const char* GetName() const override { return "Mono script host"; }
-
-    // Set by the engine bindings' registration; until then Object.Destroy
-    // from below destroys nothing.
-    void SetDestroyFromScriptFunction(DestroyFromScriptFunction function);
 
     // ---- Script assets ----
     ScriptKind GetScriptKind(MonoScript& script) override;
@@ -74,9 +67,6 @@ public:
     bool BeginTabControlSearch() override;
     bool EndTabControlSearch(int direction) override;
     void SetKeyboardControl(int controlID) override;
-
-private:
-    DestroyFromScriptFunction m_DestroyFromScript = [](InstanceID, float) {};
 };
 
 // The process's one Mono script host (the composition root installs it).

@@ -31,19 +31,7 @@ void SetValue(MonoObject* object, MonoClass* klass, const char* name, const T& v
         std::memcpy(GetManagedFieldAddress(object, field), &value, sizeof(T));
 }
 
-ManagedCollisionBuilder g_CollisionBuilder = nullptr;
-
 } // namespace
-
-void SetManagedCollisionBuilder(ManagedCollisionBuilder builder)
-{
-    g_CollisionBuilder = builder;
-}
-
-MonoObject* BuildManagedCollisionArgument(const void* record)
-{
-    return g_CollisionBuilder != nullptr && record != nullptr ? g_CollisionBuilder(record) : nullptr;
-}
 
 MonoObject* CreateManagedCollision(const Vector3f& relativeVelocity, Object* rigidbody, Object* collider,
                                    std::span<const ScriptContactPoint> contacts)

@@ -42,12 +42,4 @@ struct ScriptControllerHit {
 };
 MonoObject* CreateManagedControllerColliderHit(const ScriptControllerHit& hit);
 
-// Turns the native record of a collision message ("OnCollisionEnter",
-// "OnCollisionStay", "OnCollisionExit") into the managed argument of a script
-// method that takes one (MonoBehaviour's message call). Installed by the
-// physics bindings; without one the script receives null.
-using ManagedCollisionBuilder = MonoObject* (*)(const void* record);
-void SetManagedCollisionBuilder(ManagedCollisionBuilder builder);
-MonoObject* BuildManagedCollisionArgument(const void* record);
-
 } // namespace Velto

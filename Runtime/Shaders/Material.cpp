@@ -10,6 +10,8 @@
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/InstalledImplementation.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +27,7 @@ namespace {
 constexpr int32_t kCustomQueueBit = static_cast<int32_t>(0x80000000u);
 
 Material* g_DefaultMaterial = nullptr;
-Material::BuiltinMaterialLoader g_BuiltinMaterialLoader = nullptr;
+constinit InstalledImplementation<BuiltinMaterials, NullBuiltinMaterials> g_BuiltinMaterials;
 
 bool EndsWith(const char* text, const char* suffix)
 {
@@ -169,15 +171,33 @@ Material* Material::GetDefaultMaterial()
     return g_DefaultMaterial;
 }
 
-void Material::SetBuiltinMaterialLoader(BuiltinMaterialLoader loader)
+BuiltinMaterials& GetBuiltinMaterials()
 {
-    g_BuiltinMaterialLoader = loader;
+    return g_BuiltinMaterials.Get();
+}
+
+void SetBuiltinMaterials(BuiltinMaterials* materials)
+{
+    g_BuiltinMaterials.Install(materials);
+}
+
+bool IsNullBuiltinMaterialsInstalled()
+{
+    return g_BuiltinMaterials.IsNull();
+}
+
+Material* NullBuiltinMaterials::FindDefaultMaterial()
+{
+    if (m_Warning.First())
+        VELTO_WARNING("Material: no built-in materials are installed; renderers without a material use the run-time "
+                      "default material");
+    return nullptr;
 }
 
 Material* Material::GetInstantiated(Material* material, InstanceID rendererID)
 {
-    if (material == nullptr && g_BuiltinMaterialLoader != nullptr)
-        material = g_BuiltinMaterialLoader();
+    if (material == nullptr)
+        material = GetBuiltinMaterials().FindDefaultMaterial();
     if (material == nullptr)
         material = GetDefaultMaterial();
     if (material->m_OwnerRenderer == rendererID)

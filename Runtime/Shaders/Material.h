@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/Color.h"
 #include "Runtime/Utilities/Vector2.h"
+#include "Runtime/Utilities/WarningOnce.h"
 #include "External/shadertext/Library/FastPropertyName.h"
 
 #include <cstdint>
@@ -76,10 +77,6 @@ public:
     // shared), else a new copy named "NAME (Instance)" owned by it. No
     // material stands for the built-in default material.
     static Material* GetInstantiated(Material* material, InstanceID rendererID);
-    // Where GetInstantiated finds the built-in default material; installed at
-    // start-up by the resource layer (else the run-time default material).
-    using BuiltinMaterialLoader = Material* (*)();
-    static void SetBuiltinMaterialLoader(BuiltinMaterialLoader loader);
 
     PPtr<Shader> GetShaderReference() const { return m_Shader; }
     // Only the reference (tools that write materials).
@@ -137,6 +134,41 @@ private:
     int32_t m_OwnerRenderer = 0;
     VeltoPropertySheet m_SavedProperties;   // "m_SavedProperties"
     Shader* m_LinkedShader = nullptr;   // the shader whose user list holds this material
+};
+
+// Where Material::GetInstantiated finds the built-in default material for a
+// renderer without one. Class registration installs the built-in resource
+// table's answer (RegisterClassTypes); until then NullBuiltinMaterials finds
+// none and the run-time default material stands in. Main thread only.
+class BuiltinMaterials {
+public:
+    virtual ~BuiltinMaterials() = default;
+
+    // Names the implementation in start-up lines and tests.
+    virtual const char* GetName() const = 0;
+
+    // The built-in default material resource ("Default-Diffuse.mat"), or null.
+    virtual Material* FindDefaultMaterial() = 0;
+};
+
+// Never null: the installed implementation or NullBuiltinMaterials.
+BuiltinMaterials& GetBuiltinMaterials();
+// Installs the implementation (not owned; it outlives every material
+// question); null brings back the null implementation.
+void SetBuiltinMaterials(BuiltinMaterials* materials);
+// True while NullBuiltinMaterials answers.
+bool IsNullBuiltinMaterialsInstalled();
+
+// The answer without built-in resources: no material. Logs once, on its first
+// question, that no built-in materials are installed.
+class NullBuiltinMaterials final : public BuiltinMaterials {
+public:
+    const char* GetName() const override { return "null built-in materials"; }
+
+    Material* FindDefaultMaterial() override;
+
+private:
+    WarningOnce m_Warning;
 };
 
 } // namespace Velto

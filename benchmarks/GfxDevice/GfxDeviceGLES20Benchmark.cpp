@@ -15,7 +15,9 @@
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
 
 #include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
+#include "tests/Support/ScopedShaderPropertyNames.h"
 
+#include <optional>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -57,6 +59,7 @@ int32_t BenchmarkPropertyName(const char* name)
 // property sheets, made once.
 struct DeviceScene {
     std::unique_ptr<GlesContext> context;
+    std::optional<Testing::ScopedShaderPropertyNames> names;
     GLuint framebuffer = 0;
     GLuint renderbuffer = 0;
     GfxDeviceGLES20* device = nullptr;
@@ -75,7 +78,7 @@ struct DeviceScene {
         context = CreateHeadlessGlesContext(GlesApiChoice::kPreferES20);
         if (!context)
             return;
-        SetShaderPropertyNameLookup(&BenchmarkPropertyName);
+        names.emplace(&BenchmarkPropertyName);
         glGenRenderbuffers(1, &renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 64, 64);

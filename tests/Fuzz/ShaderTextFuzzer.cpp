@@ -21,12 +21,20 @@ namespace {
 
 Velto::ShaderText::IntShader* g_StandIn = nullptr;
 
-bool StandInLookup(const std::string&, Velto::ShaderText::IntShader*& outShader, int32_t& outInstanceID)
-{
-    outShader = g_StandIn;
-    outInstanceID = 0;
-    return g_StandIn != nullptr;
-}
+// Every name a fallback or UsePass gives finds the stand-in shader.
+class StandInLookup final : public Velto::ShaderText::ParsedShaderLookup {
+public:
+    const char* GetName() const override { return "stand-in shader lookup"; }
+
+    bool FindParsedShader(const std::string&, Velto::ShaderText::IntShader*& outShader, int32_t& outInstanceID) override
+    {
+        outShader = g_StandIn;
+        outInstanceID = 0;
+        return g_StandIn != nullptr;
+    }
+};
+
+StandInLookup g_StandInLookup;
 
 } // namespace
 
@@ -42,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ShaderText::ShaderErrors errors;
         std::unique_ptr<ShaderText::ParsedShader> parsed;
         g_StandIn = ShaderText::ParseShader(standIn, sizeof(standIn) - 1, parsed, errors).release();
-        ShaderText::SetParsedShaderLookup(StandInLookup);
+        ShaderText::SetParsedShaderLookup(&g_StandInLookup);
         return true;
     }();
     (void)ready;

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/RenderLayers/Font.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Velto::Testing {
@@ -28,5 +29,29 @@ inline void FillFixedWidthFont(Font& font, float letterAdvance, float spaceAdvan
     font.GetCharacterRects() = glyphs;
     font.ActivateAfterLoad(kActivateInstantiated);
 }
+
+// Answers font for every built-in font name while it lives; then the built-in
+// fonts installed before come back.
+class ScopedBuiltinFont final : public BuiltinFonts {
+public:
+    explicit ScopedBuiltinFont(Font* font)
+        : m_Font(font)
+        , m_Previous(IsNullBuiltinFontsInstalled() ? nullptr : &GetBuiltinFonts())
+    {
+        SetBuiltinFonts(this);
+    }
+    ~ScopedBuiltinFont() override { SetBuiltinFonts(m_Previous); }
+    ScopedBuiltinFont(const ScopedBuiltinFont&) = delete;
+    ScopedBuiltinFont& operator=(const ScopedBuiltinFont&) = delete;
+
+    const char* GetName() const override { return "one test font"; }
+    Font* FindBuiltinFont(const char*) override { return m_Font; }
+    // Null: no built-in font is found.
+    void SetFont(Font* font) { m_Font = font; }
+
+private:
+    Font* m_Font;
+    BuiltinFonts* m_Previous;
+};
 
 } // namespace Velto::Testing

@@ -51,7 +51,7 @@ struct FastPropertyName {
 };
 
 // LookupOrRegister(name).index: the property-name seam of the GPU program
-// parameters (SetShaderPropertyNameLookup).
+// parameters (ShaderPropertyNames).
 int32_t LookupShaderPropertyNameID(const char* name);
 
 } // namespace Velto

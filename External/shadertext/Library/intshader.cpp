@@ -2,6 +2,7 @@
 
 #include "External/shadertext/Library/pass.h"
 #include "External/shadertext/Library/properties.h"
+#include "Runtime/Utilities/InstalledImplementation.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cctype>
@@ -17,20 +18,38 @@ namespace {
 
 constexpr const char* kIntShaderSource = "External/shadertext/Library/intshader";
 
-ParsedShaderLookup g_ParsedShaderLookup = nullptr;
+constinit InstalledImplementation<ParsedShaderLookup, NullParsedShaderLookup> g_ParsedShaderLookup;
 
 } // namespace
+
+ParsedShaderLookup& GetParsedShaderLookup()
+{
+    return g_ParsedShaderLookup.Get();
+}
+
+void SetParsedShaderLookup(ParsedShaderLookup* lookup)
+{
+    g_ParsedShaderLookup.Install(lookup);
+}
+
+bool IsNullParsedShaderLookupInstalled()
+{
+    return g_ParsedShaderLookup.IsNull();
+}
+
+bool NullParsedShaderLookup::FindParsedShader(const std::string&, IntShader*&, int32_t&)
+{
+    if (m_Warning.First())
+        VELTO_WARNING("Shader: no parsed shader lookup is installed; fallbacks, UsePass and dependencies find no "
+                      "shader");
+    return false;
+}
 
 bool LookupParsedShader(const std::string& name, IntShader*& shader, int32_t& instanceID)
 {
     shader = nullptr;
     instanceID = 0;
-    return g_ParsedShaderLookup != nullptr && g_ParsedShaderLookup(name, shader, instanceID);
-}
-
-void SetParsedShaderLookup(ParsedShaderLookup lookup)
-{
-    g_ParsedShaderLookup = lookup;
+    return GetParsedShaderLookup().FindParsedShader(name, shader, instanceID);
 }
 
 bool ParseRenderQueue(const char* value, int32_t& outQueue)

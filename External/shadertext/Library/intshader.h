@@ -1,5 +1,6 @@
 #pragma once
 #include "External/shadertext/Library/channels.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 #include <cstdint>
 #include <map>
@@ -86,12 +87,44 @@ public:
 // saturation to the int32 range. False when nothing matches.
 bool ParseRenderQueue(const char* value, int32_t& outQueue);
 
-// The loaded shader of that name (parsed first when needed) as its runtime
-// shader and instance ID; false when there is none. Installed by the shader
-// asset code; until then no shader is found.
-using ParsedShaderLookup = bool (*)(const std::string& name, IntShader*& outShader, int32_t& outInstanceID);
-void SetParsedShaderLookup(ParsedShaderLookup lookup);
-// Runs the installed look-up; false (null, 0) without one.
+// Where fallbacks, UsePass and dependencies find the shaders they name: the
+// loaded shaders of the script mapper. Player start-up installs its answers
+// (InstallShaderLookups); until then NullParsedShaderLookup finds none. Main
+// thread only.
+class ParsedShaderLookup {
+public:
+    virtual ~ParsedShaderLookup() = default;
+
+    // Names the implementation in start-up lines and tests.
+    virtual const char* GetName() const = 0;
+
+    // The loaded shader of that name (parsed first when needed) as its
+    // runtime shader and instance ID; false when there is none.
+    virtual bool FindParsedShader(const std::string& name, IntShader*& outShader, int32_t& outInstanceID) = 0;
+};
+
+// Never null: the installed implementation or NullParsedShaderLookup.
+ParsedShaderLookup& GetParsedShaderLookup();
+// Installs the implementation (not owned; it outlives every parse); null
+// brings back the null implementation.
+void SetParsedShaderLookup(ParsedShaderLookup* lookup);
+// True while NullParsedShaderLookup answers.
+bool IsNullParsedShaderLookupInstalled();
+
+// The answer without loaded shaders: none found. Logs once, on its first
+// question, that no parsed shader lookup is installed.
+class NullParsedShaderLookup final : public ParsedShaderLookup {
+public:
+    const char* GetName() const override { return "null parsed shader lookup"; }
+
+    bool FindParsedShader(const std::string& name, IntShader*& outShader, int32_t& outInstanceID) override;
+
+private:
+    WarningOnce m_Warning;
+};
+
+// Asks the installed lookup with the answers cleared first: false (null, 0)
+// when it finds none.
 bool LookupParsedShader(const std::string& name, IntShader*& outShader, int32_t& outInstanceID);
 
 } // namespace Velto::ShaderText

@@ -377,13 +377,27 @@ TexEnv* SetGlobalTexture(FastPropertyName name, Texture* texture)
     return env;
 }
 
+namespace {
+
+// GPU programs' uniform names get the property-name registry's IDs.
+class RegistryShaderPropertyNames final : public ShaderPropertyNames {
+public:
+    const char* GetName() const override { return "shader property name registry"; }
+
+    int32_t FindNameID(const char* name) override { return LookupShaderPropertyNameID(name); }
+};
+
+RegistryShaderPropertyNames g_RegistryShaderPropertyNames;
+
+} // namespace
+
 void InitializeGlobals()
 {
     if (g_GlobalsInitialized)
         return;
     g_GlobalsInitialized = true;
     g_GlobalMaximumLOD = INT_MAX;
-    SetShaderPropertyNameLookup(&LookupShaderPropertyNameID);
+    SetShaderPropertyNames(&g_RegistryShaderPropertyNames);
     InstallDeviceServices();
     g_GlobalProperties = new ShaderPropertySheet();
     for (int dimension = 0; dimension < kDimensionCount; ++dimension) {
@@ -405,7 +419,7 @@ void CleanupGlobals()
         env = nullptr;
     }
     ResetGrabTextures();
-    SetShaderPropertyNameLookup(nullptr);
+    SetShaderPropertyNames(nullptr);
     FastPropertyName::CleanupRegistry();
     ClearTagRegistry();
 }

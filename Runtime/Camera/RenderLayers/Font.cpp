@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/InstalledImplementation.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -32,18 +33,30 @@ bool GlyphLess(const CharacterInfo& a, const CharacterInfo& b)
     return GlyphKey(a) < GlyphKey(b);
 }
 
-BuiltinFontLookup g_BuiltinFontLookup = nullptr;
+constinit InstalledImplementation<BuiltinFonts, NullBuiltinFonts> g_BuiltinFonts;
 
 } // namespace
 
-void SetBuiltinFontLookup(BuiltinFontLookup lookup)
+BuiltinFonts& GetBuiltinFonts()
 {
-    g_BuiltinFontLookup = lookup;
+    return g_BuiltinFonts.Get();
 }
 
-Font* GetBuiltinFont(const char* name)
+void SetBuiltinFonts(BuiltinFonts* fonts)
 {
-    return g_BuiltinFontLookup != nullptr ? g_BuiltinFontLookup(name) : nullptr;
+    g_BuiltinFonts.Install(fonts);
+}
+
+bool IsNullBuiltinFontsInstalled()
+{
+    return g_BuiltinFonts.IsNull();
+}
+
+Font* NullBuiltinFonts::FindBuiltinFont(const char*)
+{
+    if (m_Warning.First())
+        VELTO_WARNING("Font: no built-in fonts are installed; text without a font of its own draws nothing");
+    return nullptr;
 }
 
 template<class TransferFunction>

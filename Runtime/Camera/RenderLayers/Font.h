@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/Rect.h"
+#include "Runtime/Utilities/WarningOnce.h"
 
 #include <cstdint>
 #include <map>
@@ -130,10 +131,39 @@ private:
     mutable bool m_ReportedBadGrid = false;
 };
 
-// The built-in font resource of that name ("Arial.ttf"), or null. The
-// resource layer installs the lookup at start-up; until then there is none.
-using BuiltinFontLookup = Font* (*)(const char* name);
-void SetBuiltinFontLookup(BuiltinFontLookup lookup);
-Font* GetBuiltinFont(const char* name);
+// The built-in font resources text falls back to when it has no font of its
+// own. Class registration installs the resource table's answers
+// (RegisterClassTypes); until then NullBuiltinFonts finds none. Main thread
+// only.
+class BuiltinFonts {
+public:
+    virtual ~BuiltinFonts() = default;
+
+    // Names the implementation in start-up lines and tests.
+    virtual const char* GetName() const = 0;
+
+    // The built-in font resource of that name ("Arial.ttf"), or null.
+    virtual Font* FindBuiltinFont(const char* name) = 0;
+};
+
+// Never null: the installed implementation or NullBuiltinFonts.
+BuiltinFonts& GetBuiltinFonts();
+// Installs the implementation (not owned; it outlives every font question);
+// null brings back the null implementation.
+void SetBuiltinFonts(BuiltinFonts* fonts);
+// True while NullBuiltinFonts answers.
+bool IsNullBuiltinFontsInstalled();
+
+// The answers without built-in resources: no font. Logs once, on its first
+// question, that no built-in fonts are installed.
+class NullBuiltinFonts final : public BuiltinFonts {
+public:
+    const char* GetName() const override { return "null built-in fonts"; }
+
+    Font* FindBuiltinFont(const char* name) override;
+
+private:
+    WarningOnce m_Warning;
+};
 
 } // namespace Velto

@@ -114,7 +114,7 @@ Font* GetDefaultTextFont()
     static InstanceID builtin = 0;
     if (auto* font = DynamicObjectCast<Font>(PPtrToObject(builtin)))
         return font;
-    Font* font = GetBuiltinFont("Arial.ttf");
+    Font* font = GetBuiltinFonts().FindBuiltinFont("Arial.ttf");
     builtin = font != nullptr ? font->GetInstanceID() : 0;
     return font;
 }

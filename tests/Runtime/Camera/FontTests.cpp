@@ -1,12 +1,14 @@
 // Bitmap fonts: the glyph tables (direct and extra, first and last wins),
 // glyph indices with case conversion, grid cells, advances, line spacing,
-// kerning pairs by full codes, the grid cell scale and bad grids or indices.
+// kerning pairs by full codes, the grid cell scale and bad grids or indices;
+// the null built-in fonts.
 #include "Runtime/Camera/RenderLayers/Font.h"
 
 #include "Runtime/BaseClasses/ObjectTypes.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Support/ConsoleCapture.h"
+#include "Support/NullImplementationChecks.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +200,24 @@ TEST_F(FontTests, DynamicFontsLoadEmpty)
     EXPECT_EQ(font.GetCharacterWidth('A'), 0.0f);
     EXPECT_NE(console.Text().find("Dynamic Font Rendering is not supported on this platform!"), std::string::npos);
     EXPECT_NE(console.Text().find("Font does not contain font names!"), std::string::npos);
+}
+
+// Without built-in resources no font is found, whatever the name.
+const char* const kNullBuiltinFontsAnswers[] = {"none"};
+
+TEST(BuiltinFontsTests, TheNullFontsFindNoneAndLogOnce)
+{
+    EXPECT_STREQ(NullBuiltinFonts().GetName(), "null built-in fonts");
+    Testing::ExpectTheNullAnswersAndLogsOnce<NullBuiltinFonts>(
+        kNullBuiltinFontsAnswers, "no built-in fonts are installed", [](BuiltinFonts& fonts, size_t) {
+            return std::string(fonts.FindBuiltinFont("Arial.ttf") == nullptr ? "none" : "found");
+        });
+}
+
+TEST(BuiltinFontsTests, InstallingNullBringsBackTheNullFonts)
+{
+    Testing::ExpectInstallingNullBringsBackTheNull<NullBuiltinFonts>(&GetBuiltinFonts, &SetBuiltinFonts,
+                                                                     &IsNullBuiltinFontsInstalled, "null built-in fonts");
 }
 
 } // namespace

@@ -14,13 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Velto {
 namespace {
-
-Font* g_BuiltinFont = nullptr;
 
 class GUITextTests : public Testing::CameraRenderTest {
 protected:
@@ -34,14 +33,12 @@ protected:
         Testing::FillFixedWidthFont(*m_Font, 8.0f, 4.0f, Rectf(0.0f, 0.0f, 8.0f, -12.0f), Rectf(0.0f, 0.0f, 0.1f, 0.1f),
                                     16.0f);
         m_Font->SetMaterial(&NewMaterial(Testing::QueueShader("Text", "Overlay")));
-        g_BuiltinFont = m_Font.Get();
-        SetBuiltinFontLookup([](const char*) { return g_BuiltinFont; });
+        m_BuiltinFont.emplace(m_Font.Get());
     }
 
     void TearDown() override
     {
-        SetBuiltinFontLookup(nullptr);
-        g_BuiltinFont = nullptr;
+        m_BuiltinFont.reset();
         CameraRenderTest::TearDown();
     }
 
@@ -67,6 +64,7 @@ protected:
 
     Testing::ScopedObject<Font> m_Font = Testing::ScopedObject<Font>::Create();
     Testing::MeshTestDevice* m_MeshDevice = nullptr;
+    std::optional<Testing::ScopedBuiltinFont> m_BuiltinFont;
 };
 
 const Rectf kCamera(0.0f, 0.0f, 480.0f, 320.0f);
@@ -171,7 +169,7 @@ TEST_F(GUITextTests, ZeroTabSizeDrawsFiniteVertices)
 
 TEST_F(GUITextTests, AMissingDefaultFontIsLoggedAndNothingDrawn)
 {
-    g_BuiltinFont = nullptr;
+    m_BuiltinFont->SetFont(nullptr);
     GUIText& text = NewText("ab", Vector3f(0.5f, 0.5f, 0.0f));
     Testing::ConsoleCapture console;
     text.RenderGUIElement(kCamera);

@@ -83,6 +83,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -456,14 +457,12 @@ protected:
         FillFixedWidthFont(*m_Font, 8.0f, 4.0f, Rectf(0.0f, 0.0f, 8.0f, -12.0f), Rectf(0.0f, 0.0f, 0.0f, 0.0f), 16.0f);
         m_Material = CreateObjectOfClass<Material>();
         m_Font->SetMaterial(m_Material);
-        s_Font = m_Font;
-        SetBuiltinFontLookup([](const char*) { return s_Font; });
+        m_BuiltinFont.emplace(m_Font);
     }
 
     void TearDown() override
     {
-        SetBuiltinFontLookup(nullptr);
-        s_Font = nullptr;
+        m_BuiltinFont.reset();
         SceneBindingTests::TearDown();
         DeleteObjectInstance(m_Font);
         DeleteObjectInstance(m_Material);
@@ -471,7 +470,7 @@ protected:
 
     Font* m_Font = nullptr;
     Material* m_Material = nullptr;
-    static inline Font* s_Font = nullptr;
+    std::optional<ScopedBuiltinFont> m_BuiltinFont;
 };
 
 VELTO_MANAGED_TEST_F(GUITextBindingTests, GUITextTests)

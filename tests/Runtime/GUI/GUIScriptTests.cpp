@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace Velto::Testing {
 namespace {
@@ -573,13 +574,13 @@ protected:
         g_TextFieldFont = CreateObjectOfClass<Font>();
         Testing::FillFixedWidthFont(*g_TextFieldFont, 8.0f, 4.0f, Rectf(0.0f, -2.0f, 8.0f, -12.0f),
                                     Rectf(0.0f, 0.0f, 0.1f, 0.1f), 16.0f);
-        SetBuiltinFontLookup([](const char*) { return g_TextFieldFont; });
+        m_BuiltinFont.emplace(g_TextFieldFont);
     }
 
     void TearDown() override
     {
         TextMeshGenerator2::ClearCache();
-        SetBuiltinFontLookup(nullptr);
+        m_BuiltinFont.reset();
         DestroyObjectImmediately(g_TextFieldFont);
         g_TextFieldFont = nullptr;
         m_InstalledFacts.reset();
@@ -588,6 +589,7 @@ protected:
 
     FakeKeyboardFacts m_Facts;
     std::unique_ptr<Testing::ScopedPlatformFacts> m_InstalledFacts;
+    std::optional<Testing::ScopedBuiltinFont> m_BuiltinFont;
 };
 
 VELTO_MANAGED_TEST_F(TextFieldManagedTests, TextFieldTests)

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GpuProgramParams.h"
+#include "Support/NullImplementationChecks.h"
+#include "Support/ScopedShaderPropertyNames.h"
 
 #include <gtest/gtest.h>
 
@@ -164,8 +166,7 @@ int32_t NumberingLookup(const char* name)
 
 class GpuProgramParamsTest : public testing::Test {
 protected:
-    void SetUp() override { SetShaderPropertyNameLookup(NumberingLookup); }
-    void TearDown() override { SetShaderPropertyNameLookup(nullptr); }
+    Testing::ScopedShaderPropertyNames m_Names{&NumberingLookup};
 };
 
 TEST_F(GpuProgramParamsTest, ListsParametersAndSizesTheirValues)
@@ -193,10 +194,27 @@ TEST_F(GpuProgramParamsTest, ListsParametersAndSizesTheirValues)
     EXPECT_EQ(params.GetValuesSize(), 2 * 16 + 64 + 80);
 }
 
+// Without the registry only built-in names resolve.
+const char* const kNullShaderPropertyNamesAnswers[] = {"1073741824+time", "-1"};
+
 TEST(GpuProgramParamsDefaultLookupTests, OnlyBuiltinNamesResolveWithoutTheRegistry)
 {
-    EXPECT_EQ(LookupShaderPropertyName("_Time"), 0x40000000 + kShaderVecTime);
-    EXPECT_EQ(LookupShaderPropertyName("_MainTex"), -1);
+    EXPECT_STREQ(NullShaderPropertyNames().GetName(), "null shader property names");
+    Testing::ExpectTheNullAnswersAndLogsOnce<NullShaderPropertyNames>(
+        kNullShaderPropertyNamesAnswers, "no shader property names are installed",
+        [](ShaderPropertyNames& names, size_t question) {
+            if (question == 0)
+                return std::to_string(0x40000000) + "+" +
+                       (names.FindNameID("_Time") == 0x40000000 + kShaderVecTime ? "time" : "other");
+            return std::to_string(names.FindNameID("_MainTex"));
+        });
+}
+
+TEST(GpuProgramParamsDefaultLookupTests, InstallingNullBringsBackTheNullNames)
+{
+    Testing::ExpectInstallingNullBringsBackTheNull<NullShaderPropertyNames>(
+        &GetShaderPropertyNames, &SetShaderPropertyNames, &IsNullShaderPropertyNamesInstalled,
+        "null shader property names");
 }
 
 } // namespace

@@ -2,11 +2,14 @@
 
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptBindingCalls.h"
+#include "Support/NullImplementationChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 namespace Velto {
 namespace {
@@ -243,6 +246,36 @@ TEST(ScriptSupportTests, SecondRegistrationOfANameIsRefused)
     EXPECT_EQ(GetRegisteredInternalCallNames().size(), before);
     ASSERT_EQ(capture.Reports().size(), 1u);
     EXPECT_EQ(capture.Reports()[0].type, kLogTypeAssert);
+}
+
+// ---- The script binding calls without the bindings ----
+
+// The questions the script host asks of the bindings, and the answers as text.
+std::string AskTheBindings(ScriptBindingCalls& calls, size_t question)
+{
+    if (question == 0) {
+        const int record = 0;
+        return calls.BuildCollisionArgument(&record) == nullptr ? "no argument" : "argument";
+    }
+    calls.DestroyObjectFromScript(1234, -1.0f);
+    return "destroyed nothing";
+}
+
+// Without the bindings: no collision argument, and Object.Destroy does nothing.
+const char* const kNullBindingCallsAnswers[] = {"no argument", "destroyed nothing"};
+
+TEST(ScriptBindingCallsTests, TheNullCallsAnswerNoneAndLogOnce)
+{
+    EXPECT_STREQ(NullScriptBindingCalls().GetName(), "null script binding calls");
+    Testing::ExpectTheNullAnswersAndLogsOnce<NullScriptBindingCalls>(
+        kNullBindingCallsAnswers, "no script binding calls are installed", &AskTheBindings);
+}
+
+TEST(ScriptBindingCallsTests, InstallingNullBringsBackTheNullCalls)
+{
+    Testing::ExpectInstallingNullBringsBackTheNull<NullScriptBindingCalls>(
+        &GetScriptBindingCalls, &SetScriptBindingCalls, &IsNullScriptBindingCallsInstalled,
+        "null script binding calls");
 }
 
 } // namespace

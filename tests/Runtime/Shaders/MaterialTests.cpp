@@ -8,12 +8,14 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeNode.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Support/NullImplementationChecks.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/SerializedFileRoundTrip.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace Velto {
 namespace {
@@ -155,6 +157,53 @@ TEST_F(MaterialTest, CopyKeepsShaderAndQueueRule)
     EXPECT_FLOAT_EQ(target->GetPropertySheet()->FindVector(Name("_Color"))->y, 1.0f);
     DeleteObjectInstance(source);
     DeleteObjectInstance(target);
+}
+
+// The built-in default material a renderer without one is given: the
+// installed materials' answer, and the one installed before comes back.
+class OneBuiltinMaterial final : public BuiltinMaterials {
+public:
+    explicit OneBuiltinMaterial(Material* material)
+        : m_Material(material)
+        , m_Previous(IsNullBuiltinMaterialsInstalled() ? nullptr : &GetBuiltinMaterials())
+    {
+        SetBuiltinMaterials(this);
+    }
+    ~OneBuiltinMaterial() override { SetBuiltinMaterials(m_Previous); }
+    OneBuiltinMaterial(const OneBuiltinMaterial&) = delete;
+    OneBuiltinMaterial& operator=(const OneBuiltinMaterial&) = delete;
+
+    const char* GetName() const override { return "one test material"; }
+    Material* FindDefaultMaterial() override { return m_Material; }
+
+private:
+    Material* m_Material;
+    BuiltinMaterials* m_Previous;
+};
+
+TEST_F(MaterialTest, ARendererWithoutAMaterialGetsTheBuiltinDefault)
+{
+    ScopedObject<Material> builtin = ScopedObject<Material>::Create();
+    OneBuiltinMaterial installed(builtin.Get());
+    EXPECT_EQ(Material::GetInstantiated(nullptr, 0), builtin.Get()) << "shared: the material itself";
+}
+
+// Without built-in resources no default material is found.
+const char* const kNullBuiltinMaterialsAnswers[] = {"none"};
+
+TEST(BuiltinMaterialsTests, TheNullMaterialsFindNoneAndLogOnce)
+{
+    EXPECT_STREQ(NullBuiltinMaterials().GetName(), "null built-in materials");
+    Testing::ExpectTheNullAnswersAndLogsOnce<NullBuiltinMaterials>(
+        kNullBuiltinMaterialsAnswers, "no built-in materials are installed", [](BuiltinMaterials& materials, size_t) {
+            return std::string(materials.FindDefaultMaterial() == nullptr ? "none" : "found");
+        });
+}
+
+TEST(BuiltinMaterialsTests, InstallingNullBringsBackTheNullMaterials)
+{
+    Testing::ExpectInstallingNullBringsBackTheNull<NullBuiltinMaterials>(
+        &GetBuiltinMaterials, &SetBuiltinMaterials, &IsNullBuiltinMaterialsInstalled, "null built-in materials");
 }
 
 } // namespace

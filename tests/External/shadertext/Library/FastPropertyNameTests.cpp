@@ -76,8 +76,8 @@ TEST_F(FastPropertyNameTest, CleanupForgetsNamesAndIsSafeTwice)
 
 TEST_F(FastPropertyNameTest, InstalledAsTheProgramParameterNameSeam)
 {
-    EXPECT_EQ(LookupShaderPropertyName("_Color"), FastPropertyName::LookupOrRegister("_Color").index);
-    EXPECT_EQ(LookupShaderPropertyName("white"), static_cast<int32_t>(0xC0000000u));
+    EXPECT_EQ(GetShaderPropertyNames().FindNameID("_Color"), FastPropertyName::LookupOrRegister("_Color").index);
+    EXPECT_EQ(GetShaderPropertyNames().FindNameID("white"), static_cast<int32_t>(0xC0000000u));
 }
 
 // Materials are read on the loading thread while the main thread registers.

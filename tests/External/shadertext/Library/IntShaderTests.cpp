@@ -2,6 +2,7 @@
 
 #include "External/shadertext/Library/pass.h"
 #include "ShaderTestSupport.h"
+#include "Support/NullImplementationChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,29 @@ TEST_F(IntShaderTest, HandBuiltShaderAppliesItsPassInOrder)
         "SetTextureCombiners"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(m_Device->GetCalls().at(2), "SetFixedFunctionLighting(true, false, 0)");
+}
+
+// Without loaded shaders no named shader is found, and the answers stay cleared.
+const char* const kNullParsedShaderLookupAnswers[] = {"none null 0"};
+
+TEST(ParsedShaderLookupTests, TheNullLookupFindsNoneAndLogsOnce)
+{
+    EXPECT_STREQ(NullParsedShaderLookup().GetName(), "null parsed shader lookup");
+    Testing::ExpectTheNullAnswersAndLogsOnce<NullParsedShaderLookup>(
+        kNullParsedShaderLookupAnswers, "no parsed shader lookup is installed", [](ParsedShaderLookup& lookup, size_t) {
+            IntShader* shader = nullptr;
+            int32_t instanceID = 0;
+            const bool found = lookup.FindParsedShader("Diffuse", shader, instanceID);
+            return std::string(found ? "found" : "none") + (shader == nullptr ? " null " : " shader ") +
+                   std::to_string(instanceID);
+        });
+}
+
+TEST(ParsedShaderLookupTests, InstallingNullBringsBackTheNullLookup)
+{
+    Testing::ExpectInstallingNullBringsBackTheNull<NullParsedShaderLookup>(
+        &GetParsedShaderLookup, &SetParsedShaderLookup, &IsNullParsedShaderLookupInstalled,
+        "null parsed shader lookup");
 }
 
 } // namespace

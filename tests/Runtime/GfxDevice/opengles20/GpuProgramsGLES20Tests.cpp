@@ -4,8 +4,10 @@
 #include "External/shadertext/Library/texenv.h"
 
 #include "Support/GlesDrawFixture.h"
+#include "Support/ScopedShaderPropertyNames.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,16 +44,18 @@ protected:
     void SetUp() override
     {
         GlesDrawFixture::SetUp();
-        SetShaderPropertyNameLookup(&LookupTestName);
+        m_Names.emplace(&LookupTestName);
         glUseProgram(0);
         InvalidateCurrentProgramGLES20();
     }
     void TearDown() override
     {
-        SetShaderPropertyNameLookup(nullptr);
+        m_Names.reset();
         InvalidateCurrentProgramGLES20();
         GlesDrawFixture::TearDown();
     }
+
+    std::optional<Testing::ScopedShaderPropertyNames> m_Names;
 
     // Draws a quad over the whole target with raw attribute 0 positions.
     static void DrawQuad()
@@ -106,7 +110,6 @@ void FakeSampler(int32_t location, int32_t unit)
 
 TEST_F(GlslProgramGLES20, RegistersAliasesBuiltinsAndArrayElements)
 {
-    SetShaderPropertyNameLookup(&LookupTestName);
     const UniformScanFunctions fake = {&FakeLocation, &FakeSampler};
     GpuProgramParams params;
     int textures = 0;
@@ -125,7 +128,6 @@ TEST_F(GlslProgramGLES20, RegistersAliasesBuiltinsAndArrayElements)
     };
     for (const ActiveUniformGLES20& uniform : uniforms)
         AddActiveUniformGLES20(params, 7, uniform, true, textures, fake);
-    SetShaderPropertyNameLookup(nullptr);
 
     const BuiltinMatrixParamBinding* bindings = params.GetBuiltinMatrixBindings();
     EXPECT_EQ(bindings[kShaderMatParamModelView].location, 18);   // located by the GL name
