@@ -155,7 +155,9 @@ TEST_F(ParticleAnimatorLanesTests, SameBytesAsOneParticleAtATime)
                 animator->AnimateParticles(particles, info, kStepTime);
 
                 ASSERT_EQ(particles.size(), expected.size());
-                EXPECT_EQ(std::memcmp(particles.data(), expected.data(), particles.size() * sizeof(Particle)), 0);
+                // An empty vector's data may be null, which memcmp must not be given.
+                if (!particles.empty())
+                    EXPECT_EQ(std::memcmp(particles.data(), expected.data(), particles.size() * sizeof(Particle)), 0);
                 EXPECT_EQ(std::memcmp(&info.bounds, &expectedBounds, sizeof(BoundsMinMax)), 0);
                 // Both generators were drawn as often: their next numbers agree.
                 EXPECT_EQ(GetParticleRandom(kParticleRandomForce).Get(), expectedRandom.Get());
