@@ -1,6 +1,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Velto {
@@ -23,6 +24,27 @@ inline void AppendBigEndian32(std::vector<uint8_t>& bytes, uint32_t value)
     bytes.push_back(static_cast<uint8_t>(value >> 16));
     bytes.push_back(static_cast<uint8_t>(value >> 8));
     bytes.push_back(static_cast<uint8_t>(value));
+}
+
+// Bit-for-bit equality of count floats (-0 differs from 0, a NaN equals its
+// own bits): what a cache of values already sent or computed compares by. A
+// word loop, as a library compare costs more than these few words on a hot path.
+inline bool SameBits(const float* a, const float* b, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        uint32_t x = 0;
+        uint32_t y = 0;
+        std::memcpy(&x, a + i, sizeof(x));
+        std::memcpy(&y, b + i, sizeof(y));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+inline bool SameBits(float a, float b)
+{
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 } // namespace Velto

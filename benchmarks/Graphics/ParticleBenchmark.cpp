@@ -120,6 +120,20 @@ void BM_ParticleSystems(benchmark::State& state)
 // 0 billboard, 1 forward stretch, 2 sorted billboard, 3 stretch, 4 horizontal, 5 vertical.
 BENCHMARK(BM_ParticleSystems)->DenseRange(0, 5);
 
+// The floors' billboard: the particle's four camera-facing corners written
+// after out; returns the vertex after them.
+inline ParticleVertex* WriteFloorBillboard(const Matrix4x4f& view, const Particle& particle, ParticleVertex* out)
+{
+    const Vector3f p = view.MultiplyPoint3(particle.position);
+    const float h = particle.size * 0.5f;
+    const Vector3f corners[4] = {Vector3f(p.x - h, p.y + h, p.z), Vector3f(p.x + h, p.y + h, p.z),
+        Vector3f(p.x + h, p.y - h, p.z), Vector3f(p.x - h, p.y - h, p.z)};
+    const Vector2f uvs[4] = {Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0), Vector2f(0, 0)};
+    for (int c = 0; c < 4; ++c)
+        *out++ = ParticleVertex{corners[c], Vector3f(0, 0, 1), particle.color, uvs[c]};
+    return out;
+}
+
 // The floor: four billboard vertices per particle written into an array.
 void BM_ParticleFloor(benchmark::State& state)
 {
@@ -134,15 +148,8 @@ void BM_ParticleFloor(benchmark::State& state)
     view.SetTranslate(Vector3f(0, 0, -1));
     for (auto _ : state) {
         ParticleVertex* out = vertices.data();
-        for (const Particle& particle : particles) {
-            const Vector3f p = view.MultiplyPoint3(particle.position);
-            const float h = particle.size * 0.5f;
-            const Vector3f corners[4] = {Vector3f(p.x - h, p.y + h, p.z), Vector3f(p.x + h, p.y + h, p.z),
-                Vector3f(p.x + h, p.y - h, p.z), Vector3f(p.x - h, p.y - h, p.z)};
-            const Vector2f uvs[4] = {Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0), Vector2f(0, 0)};
-            for (int c = 0; c < 4; ++c)
-                *out++ = ParticleVertex{corners[c], Vector3f(0, 0, 1), particle.color, uvs[c]};
-        }
+        for (const Particle& particle : particles)
+            out = WriteFloorBillboard(view, particle, out);
         benchmark::DoNotOptimize(vertices.data());
         benchmark::ClobberMemory();
     }
@@ -197,14 +204,7 @@ void BM_ParticleSimulateFloor(benchmark::State& state)
             particle.rotation += particle.angularVelocity * dt;
             minimum = ComponentMin(minimum, particle.position);
             maximum = ComponentMax(maximum, particle.position);
-
-            const Vector3f p = view.MultiplyPoint3(particle.position);
-            const float h = particle.size * 0.5f;
-            const Vector3f corners[4] = {Vector3f(p.x - h, p.y + h, p.z), Vector3f(p.x + h, p.y + h, p.z),
-                Vector3f(p.x + h, p.y - h, p.z), Vector3f(p.x - h, p.y - h, p.z)};
-            const Vector2f uvs[4] = {Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0), Vector2f(0, 0)};
-            for (int c = 0; c < 4; ++c)
-                *out++ = ParticleVertex{corners[c], Vector3f(0, 0, 1), particle.color, uvs[c]};
+            out = WriteFloorBillboard(view, particle, out);
         }
         benchmark::DoNotOptimize(minimum);
         benchmark::DoNotOptimize(maximum);

@@ -1,9 +1,9 @@
 #include "Runtime/Audio/Kit/Mixer.h"
 
 #include "Runtime/Audio/Kit/EffectUnit.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -261,17 +261,12 @@ void AddInto(float* __restrict target, const float* __restrict source, uint32_t 
 // Whose the lock is: each thread's own address.
 thread_local char t_LockTag = 0;
 
+using Velto::SameBits;
+
 // Bit for bit the same position (a distance computed from it is the same).
 bool SameBits(const Vector3f& a, const Vector3f& b)
 {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
-}
-
-bool SameBits(float a, float b)
-{
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
 }
 
 constexpr size_t kTypicalBlockFrames = 4096;   // buses are made this long; larger blocks grow them while mixing

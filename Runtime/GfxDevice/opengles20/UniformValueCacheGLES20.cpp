@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles20/UniformValueCacheGLES20.h"
+#include "Runtime/Utilities/BitUtility.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,22 +10,6 @@ namespace {
 
 // Starts at 1, so that a cache never used (epoch 0) forgets on its first use.
 uint32_t g_UniformCacheEpoch = 1;
-
-// Bit-for-bit equality of count floats (-0 differs from 0, a NaN equals its
-// own bits); a word loop, as a library compare costs more than these few
-// words on every draw.
-bool SameBits(const float* a, const float* b, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        uint32_t x = 0;
-        uint32_t y = 0;
-        std::memcpy(&x, a + i, sizeof(x));
-        std::memcpy(&y, b + i, sizeof(y));
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 

@@ -156,8 +156,9 @@ TEST_F(ParticleAnimatorLanesTests, SameBytesAsOneParticleAtATime)
 
                 ASSERT_EQ(particles.size(), expected.size());
                 // An empty vector's data may be null, which memcmp must not be given.
-                if (!particles.empty())
+                if (!particles.empty()) {
                     EXPECT_EQ(std::memcmp(particles.data(), expected.data(), particles.size() * sizeof(Particle)), 0);
+                }
                 EXPECT_EQ(std::memcmp(&info.bounds, &expectedBounds, sizeof(BoundsMinMax)), 0);
                 // Both generators were drawn as often: their next numbers agree.
                 EXPECT_EQ(GetParticleRandom(kParticleRandomForce).Get(), expectedRandom.Get());
