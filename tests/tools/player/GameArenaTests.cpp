@@ -181,8 +181,9 @@ TEST(GameArenaTests, TheWeaponButtonsAndTheBlastFindWhatTheyPlay)
             if (object.tag == playerModel && model == nullptr)
                 model = &object;
         }
-        if (buttons)
+        if (buttons) {
             EXPECT_NE(model, nullptr) << "a fire or grenade button, and no object tagged " << playerModel;
+        }
     }
 
     const BundleSource bundle = LoadSource(VELTO_GAME_SOURCES + "/arena-first.txt");
@@ -209,8 +210,16 @@ TEST(GameArenaTests, TheWeaponButtonsAndTheBlastFindWhatTheyPlay)
         EXPECT_TRUE(clips.count(clip)) << "no clip " << clip << " in the arena";
     }
 
+    std::vector<const SceneObjectSource*> candidates;
+    for (const SceneObjectSource& object : arena->objects)
+        candidates.push_back(&object);
+    for (const ScenePrefabSource& prefab : arena->prefabs) {
+        for (const SceneObjectSource& object : prefab.objects)
+            candidates.push_back(&object);
+    }
     int blasts = 0;
-    for (const SceneObjectSource& object : arena->objects) {
+    for (const SceneObjectSource* candidate : candidates) {
+        const SceneObjectSource& object = *candidate;
         const SceneScriptSource* damage = FindScript(object, "BlastDamage");
         const SceneScriptSource* effect = FindScript(object, "BlastController");
         if (damage == nullptr || effect == nullptr)
