@@ -4,7 +4,8 @@ using VeltoEngine;
 // Creates the advertising banner at start and turns the screen and the banner
 // with the device between the allowed orientations. Kept across level loads,
 // it also listens to the banner's change events, which the service hands to
-// the object through the native-plugin queue (OnBannerEvent).
+// the object through the native-plugin queue (OnBannerEvent); one is kept at
+// a time, and a later one that would be kept removes itself at its start.
 public class AdBannerRotator : MonoBehaviour
 {
     public const string ChangedPrefix = "Banner changed: ";
@@ -15,14 +16,26 @@ public class AdBannerRotator : MonoBehaviour
     public bool allowLandscape = true;
     public bool allowPortrait = false;
 
+    // The rotator kept across level loads, once one is: the level that holds
+    // it may start again (every return to the menu does), and each of its
+    // starts would keep one more.
+    private static AdBannerRotator s_Kept;
+
     private bool m_Listening = false;
 
     public void Start()
     {
+        if (persistAcrossLevels && s_Kept)
+        {
+            // The kept one shows the banner and follows the device already.
+            Destroy(gameObject);
+            return;
+        }
         _VeltoBannerCreate(bannerOption);
         if (persistAcrossLevels)
         {
             DontDestroyOnLoad(gameObject);
+            s_Kept = this;
             _VeltoBannerEnableEvents(true);
             m_Listening = true;
         }

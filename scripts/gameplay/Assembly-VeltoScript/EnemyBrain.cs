@@ -180,7 +180,12 @@ public class EnemyBrain : MonoBehaviour
         stunned = false;
     }
 
-    public void Die()
+    // The death step. It is not named after the damage message
+    // (FirstPersonNames.DamageMessage), which a blast sends to every collider
+    // in its radius: that message is the walkers' death, and would kill an
+    // enemy outright whatever its health. A blast harms an enemy only through
+    // the grenade's blast and stun tags (OnTriggerEnter).
+    public void Perish()
     {
         if (dead)
             return;
@@ -270,7 +275,7 @@ public class EnemyBrain : MonoBehaviour
     {
         Instantiate(hitPrefab, transform.position, transform.rotation);
         if (health <= 0)
-            Die();
+            Perish();
     }
 
     // Whether one of prefix + 1 .. prefix + count is playing.

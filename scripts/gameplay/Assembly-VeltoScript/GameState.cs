@@ -76,6 +76,12 @@ public class GameState : MonoBehaviour
         stageKills = 0;
         stageCleared = false;
         gameOver = false;
+        // The weapon's flags outlive the level that set them, but not what
+        // clears them: a reload ended by the level change never clears its
+        // flag (the stick would never fire again), and a trigger held when the
+        // level ended was never released.
+        firing = false;
+        reloading = false;
         healthBar = (HealthBar)GameObject.Find(ObjectNames.HealthBar).GetComponent(ScriptNames.HealthBar);
         ShowStage();
         Debug.Log("Stage " + stage + " loaded: " + killsToClear + " kills to clear");

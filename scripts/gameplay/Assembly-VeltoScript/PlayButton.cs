@@ -1,7 +1,8 @@
 using VeltoEngine;
 
 // Starts the game when a touch ends on it: stage 1 without saved progress,
-// else the saved stage (a random one past maxStage).
+// else the saved stage (a random one past maxStage; stage 1 for a saved stage
+// that is none, see SavedStage).
 public class PlayButton : StageLoadButton
 {
     public Behaviour[] hiddenItems = new Behaviour[8];
@@ -31,7 +32,7 @@ public class PlayButton : StageLoadButton
             stage = 1;
             return;
         }
-        stage = PlayerPrefs.GetInt(PreferenceKeys.Stage);
+        stage = SavedStage();
         if (stage > maxStage)
         {
             WriteRandomStage(true);

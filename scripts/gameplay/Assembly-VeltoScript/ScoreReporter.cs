@@ -8,6 +8,10 @@ public class ScoreReporter : MonoBehaviour
 {
     public const string ReportedLine = "Scores reported";
 
+    // The most the saved running total is taken for: far beyond any play, and
+    // the checked sum with a stage's kills cannot overflow on it.
+    private const int kMaxSavedTotalKills = 1000000000;
+
     public LeaderboardService leaderboard;
     public int totalKills = 0;
 
@@ -15,7 +19,7 @@ public class ScoreReporter : MonoBehaviour
     {
         leaderboard = (LeaderboardService)GetComponent(ScriptNames.LeaderboardService);
         leaderboard.Authenticate();
-        totalKills = PlayerPrefs.GetInt(PreferenceKeys.TotalKills) + GameState.stageKills;
+        totalKills = SavedTotalKills() + GameState.stageKills;
         PlayerPrefs.SetInt(PreferenceKeys.TotalKills, totalKills);
         ReportValues();
     }
@@ -24,6 +28,17 @@ public class ScoreReporter : MonoBehaviour
     {
         ReportValues();
         Log(ReportedLine);
+    }
+
+    // The saved running total brought into [0, kMaxSavedTotalKills]: a missing
+    // key, a negative value and one that is no integer (which the store reads
+    // as 0) count from 0.
+    private static int SavedTotalKills()
+    {
+        int saved = PlayerPrefs.GetInt(PreferenceKeys.TotalKills);
+        if (saved < 0)
+            return 0;
+        return saved > kMaxSavedTotalKills ? kMaxSavedTotalKills : saved;
     }
 
     private void ReportValues()

@@ -23,6 +23,16 @@ public abstract class StageLoadButton : TouchButton
         Application.LoadLevel(LevelNames.StagePrefix + stage);
     }
 
+    // The saved stage, or stage 1 when none was saved or what was saved is no
+    // stage: the key missing, or holding 0, a negative number or no integer
+    // at all (which the store reads as 0). There is no level below stage 1,
+    // and a load of one would leave the loading screen up for good.
+    protected static int SavedStage()
+    {
+        int saved = PlayerPrefs.GetInt(PreferenceKeys.Stage);
+        return saved < 1 ? 1 : saved;
+    }
+
     // Whether the stage past the last stage level was drawn at random.
     protected static void WriteRandomStage(bool random)
     {

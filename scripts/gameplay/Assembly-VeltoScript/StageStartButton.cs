@@ -1,14 +1,15 @@
 using VeltoEngine;
 
 // Starts the saved stage at a press. The stage is chosen when the page
-// starts: a saved stage past the last stage level plays a random one.
+// starts: a saved stage past the last stage level plays a random one, and
+// stage 1 stands in for a saved stage that is none (see SavedStage).
 public class StageStartButton : StageLoadButton
 {
     public Behaviour[] hiddenItems = new Behaviour[3];
 
     protected override void StartButton()
     {
-        stage = PlayerPrefs.GetInt(PreferenceKeys.Stage);
+        stage = SavedStage();
         if (stage > LastStageLevel)
         {
             WriteRandomStage(true);

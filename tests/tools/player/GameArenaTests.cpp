@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -125,6 +126,110 @@ TEST(GameArenaTests, TheArenaHoldsWhatTheScriptsFindByName)
     const std::string player = StringConstants("GameTags").at("Player");
     ASSERT_TRUE(objects.count(player)) << "the player is named as its tag";
     EXPECT_EQ(tags[player], player);
+}
+
+// The default of a float field of a game script (the initialiser of its
+// declaration "public float NAME = VALUE;" in scripts/gameplay/FOLDER/CLASS.cs).
+float ScriptDefault(const std::string& folder, const std::string& className, const std::string& field)
+{
+    const std::string text = ReadText(VELTO_GAME_NAMES + "/../" + folder + "/" + className + ".cs");
+    std::smatch match;
+    const std::regex declaration("public float " + field + " = ([-0-9.]+)f;");
+    EXPECT_TRUE(std::regex_search(text, match, declaration)) << className << "." << field;
+    return match.empty() ? 0.0f : std::stof(match[1]);
+}
+
+// A float field of a script line: the scene's value, else the script's default.
+float ScriptField(const SceneScriptSource& script, const std::string& folder, const std::string& field)
+{
+    for (const SceneFieldSource& set : script.fields) {
+        if (set.name == field && set.words.size() == 1)
+            return std::stof(set.words[0]);
+    }
+    return ScriptDefault(folder, script.className, field);
+}
+
+const SceneScriptSource* FindScript(const SceneObjectSource& object, const std::string& className)
+{
+    for (const SceneScriptSource& script : object.scripts) {
+        if (script.className == className)
+            return &script;
+    }
+    return nullptr;
+}
+
+// What the weapon buttons and the grenades' blast need of the game's levels:
+// every level with a fire or grenade button holds an object with the
+// player-model tag (a press plays that object's clips, and throws without
+// one); the arena's player model carries the clips the buttons cross-fade,
+// its idle playing from the start; and an explosion whose blast damage
+// removes it does so no earlier than its effect's controller would (after
+// the effect's lifetime), so that the effect plays out whole.
+TEST(GameArenaTests, TheWeaponButtonsAndTheBlastFindWhatTheyPlay)
+{
+    const std::string playerModel = StringConstants("GameTags").at("PlayerModel");
+    const std::map<std::string, std::string> animations = StringConstants("AnimationNames");
+    for (const SceneSource& level : LoadSource(VELTO_GAME_SOURCES + "/bundle.txt").levels) {
+        SCOPED_TRACE(level.levelName.empty() ? level.path : level.levelName);
+        bool buttons = false;
+        const SceneObjectSource* model = nullptr;
+        for (const SceneObjectSource& object : level.objects) {
+            if (object.prefab >= 0)
+                continue;
+            for (const char* button : {"FireButton", "Special1Button", "Special2Button"})
+                buttons = buttons || FindScript(object, button) != nullptr;
+            if (object.tag == playerModel && model == nullptr)
+                model = &object;
+        }
+        if (buttons) {
+            EXPECT_NE(model, nullptr) << "a fire or grenade button, and no object tagged " << playerModel;
+        }
+    }
+
+    const BundleSource bundle = LoadSource(VELTO_GAME_SOURCES + "/arena-first.txt");
+    const SceneSource* arena = Level(bundle, StageOne());
+    ASSERT_NE(arena, nullptr);
+    std::set<std::string> clips;
+    for (const SceneClipSource& clip : arena->clips)
+        clips.insert(clip.name);
+    const SceneObjectSource* model = nullptr;
+    for (const SceneObjectSource& object : arena->objects) {
+        if (object.prefab < 0 && object.tag == playerModel)
+            model = &object;
+    }
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->animations.size(), 1u);
+    const SceneAnimationSource& animation = model->animations[0];
+    ASSERT_FALSE(animation.clips.empty());
+    EXPECT_EQ(animation.clips[0], animations.at("ModelIdle")) << "the idle clip is the one played from the start";
+    EXPECT_TRUE(animation.playAutomatically);
+    for (const char* constant : {"ModelIdle", "ModelShoot", "ModelThrow"}) {
+        const std::string& clip = animations.at(constant);
+        EXPECT_NE(std::find(animation.clips.begin(), animation.clips.end(), clip), animation.clips.end())
+            << "the player model has no clip " << clip << " (AnimationNames." << constant << ")";
+        EXPECT_TRUE(clips.count(clip)) << "no clip " << clip << " in the arena";
+    }
+
+    std::vector<const SceneObjectSource*> candidates;
+    for (const SceneObjectSource& object : arena->objects)
+        candidates.push_back(&object);
+    for (const ScenePrefabSource& prefab : arena->prefabs) {
+        for (const SceneObjectSource& object : prefab.objects)
+            candidates.push_back(&object);
+    }
+    int blasts = 0;
+    for (const SceneObjectSource* candidate : candidates) {
+        const SceneObjectSource& object = *candidate;
+        const SceneScriptSource* damage = FindScript(object, "BlastDamage");
+        const SceneScriptSource* effect = FindScript(object, "BlastController");
+        if (damage == nullptr || effect == nullptr)
+            continue;
+        SCOPED_TRACE(object.name);
+        ++blasts;
+        EXPECT_GE(ScriptField(*damage, "Assembly-VeltoScript", "blastLifetime"),
+                  ScriptField(*effect, "Assembly-CSharp", "lifetime"));
+    }
+    EXPECT_GE(blasts, 1) << "no explosion with both the blast damage and the effect";
 }
 
 // The arena-first bundle is the game bundle with other levels: the same

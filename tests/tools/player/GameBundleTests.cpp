@@ -299,6 +299,63 @@ TEST(GameBundleTests, TheMenuOpensTheFrontEndsScreens)
     }
 }
 
+// The columns of a frame's band of rows (top row first) that hold a light
+// pixel (the frame-rate label's white text): the first and the last.
+std::pair<int, int> LightColumns(const Testing::DecodedPng& image, int top, int bottom, int left, int right)
+{
+    std::pair<int, int> found{-1, -1};
+    for (int x = left; x < right; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            const uint8_t* rgb = &image.pixels[(static_cast<size_t>(y) * image.width + x) * image.channels];
+            if (rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200) {
+                if (found.first < 0)
+                    found.first = x;
+                found.second = x;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// The front end's help pages (content/game/frontend/frontend.touches): the
+// tap on the next button lands where the page picture used to cover it, and
+// steps to the third page (the list's own touch handling set the page back
+// while the page lay over the button); the frame-rate label, at the lower
+// left beside the backdrop, shows its whole text ("FPS: 30.00", 80 pixels
+// from the screen's left edge), none of it under the backdrop.
+TEST(GameBundleTests, TheHelpPagesStepAtATapOnTheirButtonAndTheFrameRateShowsWhole)
+{
+    Testing::TemporaryDirectory home;
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "240", "--touch-script",
+                                     VELTO_GAME_SOURCES + "/frontend/frontend.touches", "--output", output.Path(),
+                                     VELTO_GAME_BUNDLE},
+                                    "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The page settled on the second page before the tap (frame 200), on the
+    // third after it (frame 240): the page area differs.
+    Testing::DecodedPng before;
+    Testing::DecodedPng after;
+    std::string error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00200.png", before, error)) << error;
+    ASSERT_TRUE(Testing::DecodePngFile(output / "frame-00240.png", after, error)) << error;
+    ASSERT_EQ(before.width, 480);
+    ASSERT_EQ(before.height, 320);
+    int changed = 0;
+    for (int y = 80; y < 250; ++y) {
+        for (int x = 150; x < 330; ++x) {
+            const size_t at = (static_cast<size_t>(y) * 480 + x) * before.channels;
+            changed += before.pixels[at] != after.pixels[at] || before.pixels[at + 1] != after.pixels[at + 1] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 1000) << "the tap on the next button did not step the page";
+
+    const std::pair<int, int> label = LightColumns(before, 290, 320, 0, 90);
+    EXPECT_EQ(label.first, 0);
+    EXPECT_EQ(label.second, 79);
+}
+
 // The built bundle's resource table, as the player reads it from the main
 // data file: each of the explosion's six paths gives its texture of
 // content/game/art/explosion.

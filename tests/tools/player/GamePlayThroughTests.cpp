@@ -64,10 +64,8 @@ constexpr StoryStep kStory[] = {
     {"stage 1 loaded", "Stage 1 loaded: 20 kills to clear"},
     {"the first wave spawned", "Wave 1 of stage 1: "},
     {"a kill", "Kill 1 of 20: score "},
-    {"the stage cleared", "Stage 1 cleared: score "},
-    {"the next stage loaded", "Next stage: stage 2"},
-    {"stage 2 loaded", "Stage 2 loaded: 22 kills to clear"},
-    {"game over", "Game over at stage 2: "},
+    {"kills of the blaster and the grenades", "Kill 13 of 20: score "},
+    {"game over", "Game over at stage 1: 13 kills"},
     {"the menu again", "Menu loaded"},
 };
 

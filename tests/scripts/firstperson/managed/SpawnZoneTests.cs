@@ -2,7 +2,7 @@ using VeltoEngine;
 
 // The spawn zone: its size by stage, the enemy-count bound of its step 5
 // (formed in double from the single 0.1), the cleared stage, the player's
-// distance and tag, and its rest after a spawn decision.
+// distance and tag, its chance by stage, and its rest after a spawn decision.
 public static class SpawnZoneTests
 {
     // A zone at the origin, the player 5 units away (inside the zone, away
@@ -114,6 +114,50 @@ public static class SpawnZoneTests
             Expect.Equal(c.spawns, Decides(zone, other), c.name);
         }
         GameState.stageCleared = false;
+    }
+
+    struct ChanceCase
+    {
+        public int stage;
+        public float percent;
+    }
+
+    const int kChanceContacts = 4000;
+
+    // A contact that passes the gates decides to spawn when its roll (a whole
+    // number 0 to 99, from a float drawn in [0, 100]) is above 70 - stage: a
+    // chance of 29 + the stage percent, the stage capped at 30. Many contacts
+    // per row, the zone made ready again after each decision; the measured
+    // share lies within 3 points of the chance (about 3.5 standard deviations
+    // at these counts).
+    public static void TheChanceGrowsWithTheStageUpTo30()
+    {
+        ChanceCase[] cases =
+        {
+            new ChanceCase { stage = 1, percent = 30.0f },
+            new ChanceCase { stage = 10, percent = 39.0f },
+            new ChanceCase { stage = 30, percent = 59.0f },
+            new ChanceCase { stage = 45, percent = 59.0f },
+        };
+        foreach (ChanceCase c in cases)
+        {
+            Collider player;
+            SpawnZone zone = Zone(c.stage, 0, out player);
+            int decided = 0;
+            for (int i = 0; i < kChanceContacts; ++i)
+            {
+                zone.resting = false;
+                zone.SendMessage("OnTriggerStay", player, SendMessageOptions.DontRequireReceiver);
+                if (zone.resting)
+                    ++decided;
+            }
+            // The decisions' delayed spawns end with the zone.
+            Object.DestroyImmediate(zone.gameObject);
+            float percent = 100.0f * decided / kChanceContacts;
+            Expect.True(Mathf.Abs(percent - c.percent) <= 3.0f,
+                "stage " + c.stage + ": " + percent + " percent of the contacts decided, expected " + c.percent);
+        }
+        GameState.stage = 1;
     }
 
     // A decision rests the zone for restTime seconds of contact; then it tries again.

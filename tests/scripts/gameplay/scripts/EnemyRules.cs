@@ -241,7 +241,7 @@ public static class EnemyRules
             int score = GameState.score;
             enemy.scoreValue = 12;
             GameState.stageKills = 3;
-            enemy.Die();
+            enemy.Perish();
             float died = Time.time;
             Expect.True(enemy.dead, row + "dead");
             Expect.Equal(4, GameState.stageKills, row + "kills");
@@ -253,7 +253,7 @@ public static class EnemyRules
             Expect.Same(0.01f, enemy.controller.height, row + "controller height");
             Expect.Same(0.01f, enemy.controller.radius, row + "controller radius");
             Expect.Same(new Vector3(0.0f, 3.0f, 0.0f), enemy.controller.center, row + "controller centre");
-            enemy.Die();
+            enemy.Perish();
             enemy.health = 50;
             enemy.TakeBulletHit();
             enemy.TakeHeavyHit();
@@ -378,5 +378,79 @@ public static class EnemyRules
         Expect.Same(place, enemy.transform.position, "taunts instead of walking");
         GameState.gameOver = false;
         Object.Destroy(volume);
+    }
+
+    private struct GrenadeCase
+    {
+        public bool impact;
+        public int health;
+        public int healthAfter;
+        public bool killed;
+    }
+
+    // Each enemy starts with the row's health; the two inside the grenade's
+    // box end with healthAfter, and are killed by the heavy hit or not.
+    private static readonly GrenadeCase[] s_GrenadeCases =
+    {
+        new GrenadeCase { impact = false, health = 1000, healthAfter = 1000 },
+        new GrenadeCase { impact = false, health = 1, healthAfter = 1 },
+        new GrenadeCase { impact = true, health = 1000, healthAfter = 980 },
+        new GrenadeCase { impact = true, health = 15, healthAfter = -5, killed = true },
+    };
+
+    // A grenade that goes off among enemies, with the blast it leaves: the
+    // two enemies inside its box (a unit either side of it) are stunned by a
+    // stun grenade, and take one heavy hit from an impact grenade; the
+    // blast's damage message, which reaches them with up to 100 damage,
+    // takes nothing by itself. An enemy outside the box (6 units off, beyond
+    // the blast's radius too) feels neither and walks on.
+    public static IEnumerator AGrenadeAmongEnemiesActsThroughItsTagsAlone(GameRig rig)
+    {
+        foreach (GrenadeCase c in s_GrenadeCases)
+        {
+            rig.Fresh();
+            string row = (c.impact ? "impact" : "stun") + " grenade, health " + c.health + ": ";
+            rig.NewGameState();
+            rig.NewVitals();
+            yield return null;
+            Vector3 centre = new Vector3(0.0f, 1.0f, 20.0f);
+            EnemyBrain[] inside = { rig.NewEnemy(centre + new Vector3(-1.0f, -1.0f, 0.0f)),
+                rig.NewEnemy(centre + new Vector3(1.0f, -1.0f, 0.0f)) };
+            EnemyBrain outside = rig.NewEnemy(centre + new Vector3(6.0f, -1.0f, 0.0f));
+            yield return null;
+            EnemyBrain[] all = { inside[0], inside[1], outside };
+            foreach (EnemyBrain enemy in all)
+                enemy.health = c.health;
+            while (inside[0].inIntro || inside[1].inIntro || outside.inIntro)
+                yield return null;
+
+            GameObject grenade = (GameObject)Object.Instantiate(
+                c.impact ? rig.runner.impactGrenadePrefab : rig.runner.fuseGrenadePrefab, centre, Quaternion.identity);
+            grenade.rigidbody.useGravity = false;
+            Grenade fuse = (Grenade)grenade.GetComponent(typeof(Grenade));
+            fuse.fuseTimer = fuse.fuseTime;
+            for (int frame = 0; frame < 6; ++frame)
+                yield return null;
+            Vector3[] places = { inside[0].transform.position, inside[1].transform.position,
+                outside.transform.position };
+            for (int frame = 0; frame < 8; ++frame)
+                yield return null;
+
+            Expect.Equal(1, GameRig.CountClones(rig.runner.blastPrefab), row + "the grenade went off");
+            for (int i = 0; i < inside.Length; ++i)
+            {
+                string who = row + "enemy " + i + " inside: ";
+                Expect.Equal(c.healthAfter, inside[i].health, who + "health");
+                Expect.Equal(c.killed, inside[i].dead, who + "killed");
+                Expect.Equal(!c.impact, inside[i].stunned, who + "stunned");
+                if (!c.impact)
+                    Expect.Same(places[i], inside[i].transform.position, who + "stands");
+            }
+            Expect.Equal(c.killed ? 2 : 0, GameState.stageKills, row + "kills");
+            Expect.Equal(c.health, outside.health, row + "the enemy outside: health");
+            Expect.False(outside.stunned || outside.dead, row + "the enemy outside: neither stunned nor dead");
+            Expect.True((outside.transform.position - places[2]).sqrMagnitude > 0.01f,
+                row + "the enemy outside walks on");
+        }
     }
 }

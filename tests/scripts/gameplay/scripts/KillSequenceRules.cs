@@ -21,10 +21,10 @@ public static class KillSequenceRules
             enemies[i] = rig.NewEnemy(new Vector3(i - 1.0f, 0.0f, 3.0f));
         yield return null;
         int score = GameState.score;
-        enemies[0].Die();
-        enemies[1].Die();
+        enemies[0].Perish();
+        enemies[1].Perish();
         Expect.False(GameState.stageCleared, "not cleared at 10 kills");
-        enemies[2].Die();
+        enemies[2].Perish();
         float cleared = Time.time;
         Expect.True(GameState.stageCleared, "cleared at 11 kills");
         Expect.Equal("KILLS 11 / 11", RuleProbes.Text(rig.killsText), "kills text");

@@ -3,9 +3,10 @@ using VeltoEngine;
 
 // The level sequences that end in a level load: the stage clear (its saves,
 // its screen and the next stage's level), the next stage's start from the
-// saved values, and the game over after a fatal hit (its screen and the
-// game-over level). They run last, in this order; each load restarts the
-// runner in the new level (GameRuleRunner.AwaitLevel). 1/32 s a frame.
+// saved values, the game over after a fatal hit (its screen and the
+// game-over level), and one that comes in mid-reload. They run last, in this
+// order; each load restarts the runner in the new level
+// (GameRuleRunner.AwaitLevel). 1/32 s a frame.
 public static class SequenceRules
 {
     private const float kFrame = 1.0f / 32.0f;
@@ -95,5 +96,44 @@ public static class SequenceRules
         Expect.True(RuleProbes.Enabled(rig.gameOverScreen), "screen a frame after 2.5 s");
         Expect.Equal(0, GameState.health, "health later");
         GameRuleRunner.AwaitLevel(LevelNames.GameOver, died, 5.0f);
+    }
+
+    // A game over with the trigger held and a reload running when the
+    // game-over level loads: the load ends the reload with its level, before
+    // the reload could clear its flag.
+    public static IEnumerator AGameOverComesInMidReloadWithTheTriggerHeld(GameRig rig)
+    {
+        rig.NewGameState();
+        rig.NewVitals();
+        rig.NewWeapon();
+        yield return null;
+        rig.vitals.TakeDamage(100);
+        float died = Time.time;
+        while (Time.time < died + 4.5f)
+            yield return null;
+        rig.weapon.StartCoroutine_Auto(rig.weapon.ReloadPrimary());
+        GameState.firing = true;
+        Expect.True(GameState.reloading, "reloading");
+        GameRuleRunner.AwaitLevel(LevelNames.GameOver, died, 5.0f);
+    }
+
+    // The next level's start leaves no weapon state of the level before: the
+    // reload's flag is clear (else the stick could never fire again), the
+    // trigger released, and the weapon does not fire by itself.
+    [KeepsProgress]
+    public static IEnumerator TheNextLevelStartsWithTheWeaponAtRest(GameRig rig)
+    {
+        Expect.True(GameState.reloading, "the reload's flag outlived its level");
+        Expect.True(GameState.firing, "and so did the held trigger");
+        rig.NewGameState();
+        rig.NewWeapon();
+        yield return null;
+        Expect.False(GameState.reloading, "reloading after the start");
+        Expect.False(GameState.firing, "firing after the start");
+        int ammo = GameState.ammo;
+        for (int frame = 0; frame < 8; ++frame)
+            yield return null;
+        Expect.Equal(ammo, GameState.ammo, "no shot");
+        Expect.Equal(0, GameRig.CountClones(rig.runner.bulletPrefab), "no bullet");
     }
 }

@@ -43,6 +43,7 @@ struct BodyFrame {
 struct TwinFrame {
     std::string clips;   // the playing clips, joined by '+'
     bool firing = false;
+    int ammo = -1;
 };
 
 struct StickHome {
@@ -87,7 +88,7 @@ StickLog ReadStickLog(const std::string& output)
     const std::regex stick("frame (\\d+) stick (.+) active (\\w+) held (\\w+) axes " + Pair() + " taps (\\d+) owner (none|\\([^)]*\\)) inset "
                            + Pair() + " alpha " + kNumber);
     const std::regex body("frame (\\d+) body (.+) at " + Triple() + " local " + Triple() + " angles " + Triple());
-    const std::regex twin("frame (\\d+) twin (\\S+) firing (\\w+)");
+    const std::regex twin("frame (\\d+) twin (\\S+) firing (\\w+) ammo (\\d+)");
     const std::regex load("frame (\\d+) load (\\d+) screen \\d+ \\d+");
     const std::regex home("home (.+) inset \\(" + std::string(kNumber) + ", " + kNumber + ", " + kNumber + ", " + kNumber
                           + "\\) half " + Pair() + " centre " + Pair() + " travel " + Pair() + " " + Pair() + " place " + Triple());
@@ -116,7 +117,7 @@ StickLog ReadStickLog(const std::string& output)
             ReadNumbers(match, 6, 3, frame.local);
             ReadNumbers(match, 9, 3, frame.angles);
         } else if (std::regex_match(entry, match, twin)) {
-            log.twin[std::stoi(match[1])] = {match[2], match[3] == "True"};
+            log.twin[std::stoi(match[1])] = {match[2], match[3] == "True", std::stoi(match[4])};
         } else if (std::regex_match(entry, match, load)) {
             log.loads[std::stoi(match[1])] = std::stoi(match[2]);
         } else if (std::regex_match(entry, match, home)) {
@@ -565,6 +566,38 @@ TEST(StickLevelTests, TwinStickLevelFollowsItsTablesAcrossAStageClear)
     EXPECT_EQ(log.loads.at(300), 2);
     for (int frame = 328; frame <= 350; ++frame)
         EXPECT_EQ(log.twin.at(frame).clips.find("stick-run"), std::string::npos) << "no run after game over, frame " << frame;
+}
+
+// The twin-stick level in the fire button's mode (twinbutton-touches.txt):
+// the fire button, held from script frame 20 to 50, fires the character's gun
+// a shot every fourth frame; the level's body carries the player-model tag
+// the button's press looks for.
+struct TwinButtonRow {
+    int frame;
+    const char* what;
+    bool firing;
+    int ammo;
+};
+
+const TwinButtonRow kTwinButtonRows[] = {
+    {22, "not yet pressed", false, 20},
+    {23, "pressed: firing", true, 20},
+    {26, "the first shot", true, 19},
+    {52, "still held", true, 13},
+    {53, "released: no longer firing", false, 13},
+    {60, "the clip keeps what is left", false, 13},
+};
+
+TEST(StickLevelTests, TwinStickLevelFiresFromItsButton)
+{
+    const StickLog log = RunAndRead("twinbutton");
+    for (const TwinButtonRow& row : kTwinButtonRows) {
+        SCOPED_TRACE(std::to_string(row.frame) + ": " + row.what);
+        const auto found = log.twin.find(row.frame);
+        ASSERT_NE(found, log.twin.end());
+        EXPECT_EQ(found->second.firing, row.firing);
+        EXPECT_EQ(found->second.ammo, row.ammo);
+    }
 }
 
 // ---- The picture of a held stick ----

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,117 @@ TEST(TouchLevelTests, TheTriggerAndTheWeaponButtonsKeepTheirRules)
     }
 }
 
+// What the weapon's buttons show and start after one frame of the buttons
+// level (the probe's "weapon frame" lines).
+struct WeaponButtonFrame {
+    std::string model;   // the model's playing clips, "+"-joined, or "none"
+    int special1 = -1;
+    int special2 = -1;
+    std::string image1;
+    std::string image2;
+    std::string reload;
+    bool reloading = false;
+    int ammo = -1;
+    std::string board;
+};
+
+std::map<int, WeaponButtonFrame> WeaponButtonFrames(const std::string& log)
+{
+    const std::regex line("(\\d+) model (\\S+) specials (\\d+) (\\d+) images (\\S+) (\\S+) reload (\\S+) "
+                          "reloading (\\w+) ammo (\\d+) board (\\S+)");
+    std::map<int, WeaponButtonFrame> frames;
+    for (const std::string& text : ProbeLines(log, "weapon frame ")) {
+        std::smatch match;
+        if (!std::regex_match(text, match, line)) {
+            ADD_FAILURE() << "unread probe line: " << text;
+            continue;
+        }
+        frames[std::stoi(match[1])] = {match[2], std::stoi(match[3]), std::stoi(match[4]), match[5], match[6],
+                                       match[7], match[8] == "True", std::stoi(match[9]), match[10]};
+    }
+    return frames;
+}
+
+struct WeaponButtonRow {
+    int frame;
+    const char* what;
+    const char* model;
+    int special1;
+    int special2;
+    const char* image1;
+    const char* image2;
+    const char* reload;
+    bool reloading;
+    int ammo;
+    const char* board;
+};
+
+// The player model idles until a press cross-fades it to the shot (the probe
+// starts the idle again once the model has stopped); the trigger's held
+// frames fired three shots before these rows.
+const WeaponButtonRow kWeaponButtonRows[] = {
+    {42, "at rest: the model idles", "gun-idle", 3, 3, "special1", "special2", "reload", false, 20, "scores"},
+    {43, "the trigger pressed: the idle cross-fades to the shot", "gun-idle+gun-shoot", 3, 3, "special1",
+     "special2", "reload", false, 20, "scores"},
+    {102, "before the first special button", "gun-idle", 3, 3, "special1", "special2", "reload", false, 17,
+     "scores"},
+    {103, "the first special button: one launched, its pressed image, the cross-fade to the shot",
+     "gun-idle+gun-shoot", 2, 3, "special1-pressed", "special2", "reload", false, 17, "scores"},
+    {104, "released", "gun-idle+gun-shoot", 2, 3, "special1", "special2", "reload", false, 17, "scores"},
+    {109, "pressed again while the shot plays: launched, no cross-fade", "gun-shoot", 1, 3, "special1-pressed",
+     "special2", "reload", false, 17, "scores"},
+    {115, "the third press empties the stock", "gun-shoot", 0, 3, "special1-pressed", "special2", "reload", false,
+     17, "scores"},
+    {116, "its release finds the stock empty: no touch read, the pressed image stays", "gun-shoot", 0, 3,
+     "special1-pressed", "special2", "reload", false, 17, "scores"},
+    {121, "a press on the empty button: nothing launched, no cross-fade", "gun-idle", 0, 3, "special1-pressed",
+     "special2", "reload", false, 17, "scores"},
+    {127, "two fingers on the second special button: two launches", "gun-idle+gun-shoot", 0, 1,
+     "special1-pressed", "special2-pressed", "reload", false, 17, "scores"},
+    {128, "both released", "gun-idle+gun-shoot", 0, 1, "special1-pressed", "special2", "reload", false, 17,
+     "scores"},
+    {133, "the reload button: the reload runs", "gun-shoot", 0, 1, "special1-pressed", "special2",
+     "reload-pressed", true, 17, "scores"},
+    {134, "released: the reload runs on", "gun-shoot", 0, 1, "special1-pressed", "special2", "reload", true, 17,
+     "scores"},
+    {143, "the leaderboard button pressed", "gun-idle", 0, 1, "special1-pressed", "special2", "reload", true, 17,
+     "scores-pressed"},
+    {144, "released: the leaderboard view opens", "gun-idle", 0, 1, "special1-pressed", "special2", "reload", true,
+     17, "scores"},
+    {177, "a frame before the reload's 1.5 s", "gun-idle", 0, 1, "special1-pressed", "special2", "reload", true,
+     17, "scores"},
+    {178, "the clip full", "gun-idle", 0, 1, "special1-pressed", "special2", "reload", false, 20, "scores"},
+};
+
+TEST(TouchLevelTests, TheSpecialReloadAndLeaderboardButtonsKeepTheirRules)
+{
+    const std::map<int, WeaponButtonFrame> frames = WeaponButtonFrames(ButtonsLog());
+    for (const WeaponButtonRow& row : kWeaponButtonRows) {
+        SCOPED_TRACE(std::to_string(row.frame) + ": " + row.what);
+        const auto found = frames.find(row.frame);
+        ASSERT_NE(found, frames.end());
+        const WeaponButtonFrame& frame = found->second;
+        EXPECT_EQ(frame.model, row.model);
+        EXPECT_EQ(frame.special1, row.special1);
+        EXPECT_EQ(frame.special2, row.special2);
+        EXPECT_EQ(frame.image1, row.image1);
+        EXPECT_EQ(frame.image2, row.image2);
+        EXPECT_EQ(frame.reload, row.reload);
+        EXPECT_EQ(frame.reloading, row.reloading);
+        EXPECT_EQ(frame.ammo, row.ammo);
+        EXPECT_EQ(frame.board, row.board);
+    }
+    // The level's leaderboard service logged the player in to the local
+    // services at its start; the release opened the view once.
+    const std::string& log = ButtonsLog();
+    const std::string view = "Game services: leaderboard view (time scope 2)";
+    const size_t opened = log.find(view);
+    ASSERT_NE(opened, std::string::npos) << log;
+    EXPECT_EQ(log.find(view, opened + 1), std::string::npos);
+    EXPECT_GT(opened, log.find("TouchProbe: weapon frame 143 "));
+    EXPECT_LT(opened, log.find("TouchProbe: weapon frame 144 "));
+}
+
 // ---- The game's levels ----
 
 // One level change of the flow probe's log.
@@ -315,6 +427,42 @@ TEST(TouchLevelTests, TheGameGoesFromStartUpToTheMenuAStageGameOverAndBack)
               "VeltoGameServices 1\nscore velto.shooter.kills 0\nscore velto.shooter.score 0\n"
               "score velto.shooter.stages 0\n");
     EXPECT_NE(prefs.find("i total\\skills 0\n"), std::string::npos) << prefs;
+
+    // The leaderboard button opened the view once.
+    const std::string view = "Game services: leaderboard view (time scope 2)";
+    ASSERT_NE(run.output.find(view), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(view, run.output.find(view) + 1), std::string::npos);
+}
+
+// The banner rotator is kept across level loads once: every level of the
+// flow, the menu after the game over too, has one.
+TEST(TouchLevelTests, EveryMenuVisitKeepsOneBanner)
+{
+    const PlayerRun& run = TheFlowRun().run;
+    const std::vector<std::string> banners = ProbeLines(run.output, "banners ");
+    ASSERT_EQ(banners.size(), std::size(kFlowRows)) << run.output;
+    for (size_t i = 0; i < banners.size(); ++i) {
+        SCOPED_TRACE(kFlowRows[i].level);
+        EXPECT_EQ(banners[i], std::string(i == 0 ? "0" : "1") + " in " + kFlowRows[i].level);
+    }
+}
+
+// The impact grenade thrown in the flow's stage goes off 1.2 s later; its
+// explosion is not removed before its effect has played out (its blast
+// damage waits as long as the effect): here the level's end takes it.
+TEST(TouchLevelTests, TheGrenadesExplosionOutlivesItsEffect)
+{
+    const PlayerRun& run = TheFlowRun().run;
+    const std::vector<std::string> made = ProbeLines(run.output, "blast made frame ");
+    ASSERT_EQ(made.size(), 1u) << run.output;
+    EXPECT_NEAR(std::stoi(made[0]), 248 + 36, 2);
+    const std::vector<std::string> gone = ProbeLines(run.output, "blast gone ");
+    ASSERT_EQ(gone.size(), 1u) << run.output;
+    const std::regex line("(with its level )?after ([\\d.]+) s");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(gone[0], match, line)) << gone[0];
+    EXPECT_TRUE(match[1].matched) << "removed before the level ended: " << gone[0];
+    EXPECT_GT(std::stod(match[2]), 4.0);
 }
 
 // What a playing level's fire controls show and do after a frame (the flow
@@ -325,11 +473,14 @@ struct FireFrame {
     bool held = false;
     bool firing = false;
     int ammo = -1;
+    bool reloading = false;
+    std::string model;   // the player model's playing clips, "+"-joined, or "none"
 };
 
 std::map<int, FireFrame> FireFrames(const std::string& log)
 {
-    const std::regex line("(\\d+) button (\\w+) aim (\\w+) held (\\w+) firing (\\w+) ammo (\\d+)");
+    const std::regex line(
+        "(\\d+) button (\\w+) aim (\\w+) held (\\w+) firing (\\w+) ammo (\\d+) reloading (\\w+) model (\\S+)");
     std::map<int, FireFrame> frames;
     for (const std::string& text : ProbeLines(log, "fire frame ")) {
         std::smatch match;
@@ -338,30 +489,38 @@ std::map<int, FireFrame> FireFrames(const std::string& log)
             continue;
         }
         frames[std::stoi(match[1])] = {match[2], match[3], match[4] == "True", match[5] == "True",
-                                       std::stoi(match[6])};
+                                       std::stoi(match[6]), match[7] == "True", match[8]};
     }
     return frames;
 }
 
 // Stage 1 of the flow, in the stick fire mode that the fire-mode window
 // chose: a finger holds the aim stick from script frame 215 to 240 (player
-// frames 218 to 243).
+// frames 218 to 243); the impact grenade's button is pressed at 245 (its
+// press cross-fades the player model's idle to the shot) and the reload
+// button at 250.
 struct StickFireRow {
     int frame;
     const char* what;
     bool held;
     bool firing;
     int ammo;
+    bool reloading;
+    const char* model;
 };
 
 const StickFireRow kStickFireRows[] = {
-    {205, "the stage's first frame: the aim stick free, the clip full", false, false, 20},
-    {218, "no finger yet", false, false, 20},
-    {220, "the finger holds the aim stick: the weapon fires", true, true, 20},
-    {223, "the first shot", true, true, 19},
-    {243, "still held: a shot every fourth frame", true, true, 14},
-    {244, "lifted: no longer firing", false, false, 14},
-    {265, "the clip keeps what is left", false, false, 14},
+    {205, "the stage's first frame: the aim stick free, the clip full, the model idle", false, false, 20, false,
+     "gun-idle"},
+    {218, "no finger yet", false, false, 20, false, "gun-idle"},
+    {220, "the finger holds the aim stick: the weapon fires", true, true, 20, false, "gun-idle"},
+    {223, "the first shot", true, true, 19, false, "gun-idle"},
+    {243, "still held: a shot every fourth frame", true, true, 14, false, "gun-idle"},
+    {244, "lifted: no longer firing", false, false, 14, false, "gun-idle"},
+    {247, "before the grenade", false, false, 14, false, "gun-idle"},
+    {248, "the grenade's button: the idle cross-fades to the shot", false, false, 14, false, "gun-idle+gun-shoot"},
+    {253, "the reload button: the reload runs", false, false, 14, true, "gun-idle+gun-shoot"},
+    {265, "the clip keeps what is left until the reload ends", false, false, 14, true, "gun-shoot"},
 };
 
 TEST(TouchLevelTests, InTheStickFireModeTheStageHidesTheFireButtonAndTheAimStickFires)
@@ -382,6 +541,8 @@ TEST(TouchLevelTests, InTheStickFireModeTheStageHidesTheFireButtonAndTheAimStick
         EXPECT_EQ(found->second.held, row.held);
         EXPECT_EQ(found->second.firing, row.firing);
         EXPECT_EQ(found->second.ammo, row.ammo);
+        EXPECT_EQ(found->second.reloading, row.reloading);
+        EXPECT_EQ(found->second.model, row.model);
     }
 }
 
@@ -439,6 +600,145 @@ TEST(TouchLevelTests, TheNextStageLevelLoadsOnlyStageLevelsByIndex)
             EXPECT_EQ(fire.button, "shown");
             EXPECT_EQ(fire.aim, "hidden");
         }
+    }
+}
+
+// The flow bundle played with a touch script of this folder from a
+// preferences file holding the entries (none at all: a fresh install); the
+// preferences file after the run in outPrefs.
+PlayerRun PlayFlow(const std::string& entries, const std::string& touches, int frames, std::string& outPrefs)
+{
+    TemporaryDirectory home;
+    if (!entries.empty()) {
+        fs::create_directories(home.Path() + "/velto");
+        std::ofstream(home.Path() + "/velto/velto-player.prefs") << "VeltoPlayerPrefs 1\n" << entries;
+    }
+    std::vector<std::string> arguments = {"--fast", "--fixed-fps", "30", "--seed", "7", "--frames",
+                                          std::to_string(frames)};
+    if (!touches.empty()) {
+        arguments.push_back("--touch-script");
+        arguments.push_back(VELTO_TOUCH_SOURCES + "/" + touches);
+    }
+    arguments.push_back(VELTO_TOUCH_FLOW_BUNDLE);
+    PlayerRun run = RunPlayer(arguments, "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+    outPrefs = ReadText(home.Path() + "/velto/velto-player.prefs");
+    return run;
+}
+
+// The menu's continue and play buttons with no stage saved, or a saved
+// stage that is none (0, negative, not a number): each starts stage 1, a
+// second after its touch, and writes that stage 1 was not drawn at random.
+struct SavedStageRow {
+    const char* what;
+    const char* entries;   // of the preferences file; empty: no file at all
+    const char* touches;
+};
+
+const SavedStageRow kSavedStageRows[] = {
+    {"continue on a fresh install", "", "continue-touches.txt"},
+    {"continue with progress and no stage", "i progress 1\n", "continue-touches.txt"},
+    {"continue with stage 0", "i progress 1\ni stage 0\n", "continue-touches.txt"},
+    {"continue with stage -3", "i progress 1\ni stage -3\n", "continue-touches.txt"},
+    {"continue with a stage that is no number", "i progress 1\ns stage x\n", "continue-touches.txt"},
+    {"play with progress and no stage", "i progress 1\n", "play-touches.txt"},
+    {"play with stage 0", "i progress 1\ni stage 0\n", "play-touches.txt"},
+    {"play with stage -3", "i progress 1\ni stage -3\n", "play-touches.txt"},
+    {"play with a stage that is no number", "i progress 1\ns stage x\n", "play-touches.txt"},
+};
+
+TEST(TouchLevelTests, ContinueAndPlayStartStageOneWithoutASavedStage)
+{
+    for (const SavedStageRow& row : kSavedStageRows) {
+        SCOPED_TRACE(row.what);
+        std::string prefs;
+        const PlayerRun run = PlayFlow(row.entries, row.touches, 160, prefs);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("couldn't be loaded"), std::string::npos) << run.output;
+        const std::vector<LevelChange> changes = LevelChanges(run.output);
+        ASSERT_EQ(changes.size(), 3u) << run.output;
+        EXPECT_EQ(changes[1].name, "menu");
+        EXPECT_EQ(changes[2].name, "stage1");
+        EXPECT_EQ(changes[2].index, 10);
+        // Continue loads a second after its press (script frame 110), play a
+        // second after its release (111); a frame more for the load.
+        const double touched = std::string(row.touches) == "play-touches.txt" ? 111.0 : 110.0;
+        EXPECT_NEAR(changes[2].time, touched / 30.0 + 1.0, 3.0 / 30.0);
+        EXPECT_NE(prefs.find("i random\\sstage 0\n"), std::string::npos) << prefs;
+    }
+}
+
+// A game over in mid-reload (reload-touches.txt): stage 1 in the stick fire
+// mode, the reload button pressed 1.3 s before the game-over level loads, so
+// that the load ends the reload before it could clear its flag; back to the
+// menu and on to stage 1 again, whose start clears the flag: the aim stick
+// fires there.
+TEST(TouchLevelTests, AfterAGameOverInMidReloadTheStickFiresInTheNextGame)
+{
+    std::string prefs;
+    const PlayerRun run = PlayFlow(
+        "i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 20\ni special1 3\ni special2 3\ni fire\\smode 1\n",
+        "reload-touches.txt", 480, prefs);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::vector<LevelChange> changes = LevelChanges(run.output);
+    const char* const levels[] = {"startup", "menu", "stage1", "gameover", "menu", "stage1"};
+    ASSERT_EQ(changes.size(), std::size(levels)) << run.output;
+    for (size_t i = 0; i < changes.size(); ++i)
+        EXPECT_EQ(changes[i].name, levels[i]) << i;
+    const std::vector<std::string> flags = ProbeLines(run.output, "flags ");
+    ASSERT_EQ(flags.size(), std::size(levels));
+    EXPECT_EQ(flags[3], "reloading True firing False") << "the game-over level came in mid-reload";
+    EXPECT_EQ(flags[4], "reloading True firing False") << "and the menu after it";
+    EXPECT_EQ(flags[5], "reloading False firing False") << "the stage's start cleared the flag";
+
+    // The finger holds the aim stick from script frame 440 to 460.
+    const std::map<int, FireFrame> frames = FireFrames(run.output);
+    const int second = static_cast<int>(std::lround(changes[5].time * 30.0)) - 4;
+    int shots = 0;
+    for (const auto& [frame, fire] : frames) {
+        if (frame < 445 || frame > 463)
+            continue;
+        SCOPED_TRACE(frame);
+        EXPECT_GT(frame, second);
+        EXPECT_TRUE(fire.held);
+        EXPECT_TRUE(fire.firing);
+        EXPECT_FALSE(fire.reloading);
+        shots = 20 - fire.ammo;
+    }
+    EXPECT_EQ(shots, 4) << "a shot every fourth frame";
+}
+
+// The game-over level adds the stage's kills to the saved running total: a
+// saved total that is negative or no integer counts from 0, one past a
+// billion is held there.
+struct TotalKillsRow {
+    const char* what;
+    const char* entry;   // empty: none saved
+    const char* total;
+};
+
+const TotalKillsRow kTotalKillsRows[] = {
+    {"none saved", "", "0"},
+    {"12", "i total\\skills 12\n", "12"},
+    {"negative", "i total\\skills -5\n", "0"},
+    {"no number", "s total\\skills x\n", "0"},
+    {"a fraction", "f total\\skills 3.5\n", "0"},
+    {"the largest integer", "i total\\skills 2147483647\n", "1000000000"},
+};
+
+TEST(TouchLevelTests, TheGameOverLevelTakesASavedKillTotalOnlyInItsRange)
+{
+    for (const TotalKillsRow& row : kTotalKillsRows) {
+        SCOPED_TRACE(row.what);
+        std::string prefs;
+        const PlayerRun run = PlayFlow(std::string("i probegameover 1\n") + row.entry, "", 20, prefs);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+        const std::vector<LevelChange> changes = LevelChanges(run.output);
+        ASSERT_EQ(changes.size(), 2u) << run.output;
+        EXPECT_EQ(changes[1].name, "gameover");
+        EXPECT_NE(prefs.find(std::string("i total\\skills ") + row.total + "\n"), std::string::npos) << prefs;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -172,6 +173,36 @@ TEST(FirstPersonLevelTests, TheHeldDoubleTapFiresReloadsAndDropsWalkers)
     ASSERT_FALSE(live.empty());
     EXPECT_EQ(live.back().what, "walkers " + std::to_string(heading.size() - deaths))
         << "the live count holds the walkers made and not dead";
+}
+
+// The player stands on the floor where the level places it, its controller's
+// skin clear of the floor: the first walk (the pad pushed right) neither
+// lifts it nor loses acceleration to the lift. Each fixed step of 0.02 s adds
+// the ground acceleration's 30 x 0.02 = 0.6 to the speed, up to the top
+// speed of 10.
+TEST(FirstPersonLevelTests, TheFirstWalkAcceleratesFromItsFirstStep)
+{
+    Testing::TemporaryDirectory output;
+    const CourseRun course = PlayCourse(VELTO_FIRST_PERSON_TOUCHES, 30, output);
+    const std::vector<ProbeLine> walk = Lines(course.probe, "walk height ");
+    ASSERT_GE(walk.size(), 3u) << course.log;
+    const std::regex line("walk height ([0-9.]+) speed ([0-9.]+)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(walk[0].what, match, line)) << walk[0].what;
+    const std::string placed = match[1];
+    EXPECT_EQ(match[2], "0.000") << "standing at the start";
+    bool top = false;
+    for (size_t i = 1; i < walk.size() && !top; ++i) {
+        SCOPED_TRACE(walk[i].what);
+        ASSERT_TRUE(std::regex_match(walk[i].what, match, line));
+        EXPECT_EQ(match[1], placed) << "the height the level placed the player at";
+        const double speed = std::stod(match[2]);
+        top = speed >= 10.0 - 1e-3;
+        if (!top) {
+            EXPECT_NEAR(speed / 0.6, std::round(speed / 0.6), 1e-3) << "whole steps of acceleration";
+        }
+    }
+    EXPECT_TRUE(top) << "the top speed reached";
 }
 
 // After a level change the walkers come again, on the new level's routes

@@ -7,10 +7,10 @@ using VeltoEngine;
 //   "KitProbe: frame F stick NAME active A held H axes (x, y) taps N owner (x, y)|none
 //    inset (x, y) alpha A"
 //   "KitProbe: frame F body NAME at (x, y, z) local (x, y, z) angles (x, y, z)"
-//   "KitProbe: frame F twin A+B firing F"  the playing clips, with a twin control
+//   "KitProbe: frame F twin A+B firing F ammo N"  the playing clips, with a twin control
 //   "KitProbe: frame F load N"                                the level's load count
 // (owner: the screen position of the touch whose finger owns the stick).
-// It can hide an object as it starts. In the first load of the level it sets the stick fire mode and, at
+// It can hide an object as it starts. In the first load of the level it sets the fire mode (stickFire) and, at
 // stageClearFrame, starts the game state's stage clear, which loads the level
 // again; in a later load it ends the game at gameOverFrame. At stopFrame it
 // sends the stop message to the controlled character. Quits after frames.
@@ -22,6 +22,9 @@ public class StickProbe : MonoBehaviour
     public TouchJoystick[] sticks;
     public Transform[] bodies;
     public TwinStickShooterControl twin;
+    // The fire mode set in the first load, with a twin control: 1 fires with
+    // the aim stick, 0 with the fire button.
+    public int stickFire = 1;
     // Deactivated as the probe starts, so that the characters starting after
     // it stay where the scene put them.
     public GameObject hiddenAtStart;
@@ -40,7 +43,7 @@ public class StickProbe : MonoBehaviour
         if (hiddenAtStart != null)
             hiddenAtStart.active = false;
         if (twin != null && s_Loads == 1)
-            GameState.stickFire = 1;
+            GameState.stickFire = stickFire;
     }
 
     void LateUpdate()
@@ -116,6 +119,6 @@ public class StickProbe : MonoBehaviour
         }
         if (playing.Length == 0)
             playing = "none";
-        KitLog.Line("frame " + frame + " twin " + playing + " firing " + GameState.firing);
+        KitLog.Line("frame " + frame + " twin " + playing + " firing " + GameState.firing + " ammo " + GameState.ammo);
     }
 }

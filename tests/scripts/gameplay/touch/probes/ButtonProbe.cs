@@ -4,7 +4,12 @@ using VeltoEngine;
 // what the buttons show:
 //   "frame N touches [phase x y]... edge IMAGE fire IMAGE firing BOOL
 //    weapon INDEX first IMAGE second IMAGE skinned BOOL mesh BOOL toggle IMAGE"
-// and quits after `frames` frames.
+// and what the weapon's buttons show and start:
+//   "weapon frame N model CLIP[+CLIP...]|none specials COUNT COUNT images
+//    IMAGE IMAGE reload IMAGE reloading BOOL ammo COUNT board IMAGE"
+// and quits after `frames` frames. Whenever the model has stopped playing,
+// the probe starts its idle clip again (nothing in the level brings the
+// player model back to rest), so that every press finds it idle.
 public class ButtonProbe : MonoBehaviour
 {
     public GUITexture edge;
@@ -14,7 +19,15 @@ public class ButtonProbe : MonoBehaviour
     public GUITexture toggle;
     public Renderer skinned;
     public Renderer mesh;
+    public GameObject model;
+    public GUITexture special1;
+    public GUITexture special2;
+    public GUITexture reload;
+    public GUITexture board;
     public int frames = 200;
+
+    private static readonly string[] s_ModelClips =
+        { AnimationNames.ModelIdle, AnimationNames.ModelShoot, AnimationNames.ModelThrow };
 
     private int m_Frame = 0;
 
@@ -31,6 +44,7 @@ public class ButtonProbe : MonoBehaviour
             TouchLog.Image(second) + " skinned " + skinned.enabled + " mesh " + mesh.enabled + " toggle " +
             TouchLog.Image(toggle);
         TouchLog.Line(line);
+        LogWeaponButtons();
         if (m_Frame == 1)
         {
             Rect rect = edge.GetScreenRect();
@@ -42,5 +56,24 @@ public class ButtonProbe : MonoBehaviour
             TouchLog.Line("done");
             Application.Quit();
         }
+    }
+
+    private void LogWeaponButtons()
+    {
+        string clips = "";
+        for (int i = 0; i < s_ModelClips.Length; i++)
+        {
+            if (model.animation.IsPlaying(s_ModelClips[i]))
+                clips += (clips.Length == 0 ? "" : "+") + s_ModelClips[i];
+        }
+        if (clips.Length == 0)
+        {
+            clips = "none";
+            model.animation.Play(AnimationNames.ModelIdle);
+        }
+        TouchLog.Line("weapon frame " + Time.frameCount + " model " + clips + " specials " + GameState.specialAmmo1 +
+            " " + GameState.specialAmmo2 + " images " + TouchLog.Image(special1) + " " + TouchLog.Image(special2) +
+            " reload " + TouchLog.Image(reload) + " reloading " + GameState.reloading + " ammo " + GameState.ammo +
+            " board " + TouchLog.Image(board));
     }
 }

@@ -1,47 +1,72 @@
 using VeltoEngine;
 
 // Kept across the levels of the flow bundle from the start-up level on: logs
-// every level change ("level NAME index I frame N time T") and, in a playing
-// level, hurts the player to death `deathDelay` seconds after the level
-// started, so that the game goes on to its game over. Until then it logs,
-// every frame of a playing level, the controls of the fire modes
+// every level change ("level NAME index I frame N time T", then the weapon's
+// flags as the level's scripts have started: "flags reloading R firing F")
+// and, in a playing level, hurts the player to death `deathDelay` seconds
+// after the level started, so that the game goes on to its game over. Until
+// then it logs, every frame of a playing level, the controls of the fire
+// modes and the clips of the player model that the weapon buttons cross-fade
 // ("fire frame N button shown|hidden aim shown|hidden held H firing F ammo
-// A"). With the probe's own key set in the preferences it goes straight to
-// the next-stage level.
+// A reloading R model CLIP[+CLIP...]|none"). In every level's fifth frame it
+// logs the banner rotators alive ("banners N in NAME"). It follows a
+// grenade's explosion from its making to its end ("blast made frame N",
+// then "blast gone after S s", or "blast gone with its level after S s").
+// With one of the probe's own keys set in the preferences it goes straight
+// to the next-stage level, or to the game-over level.
 public class FlowProbe : MonoBehaviour
 {
     public const string JumpKey = "probejump";
+    public const string GameOverKey = "probegameover";
     // The stage levels' right-hand stick.
     public const string AimStick = "Aim Stick";
+    // What a grenade leaves: the clone of the arena's explosion prefab.
+    public const string Blast = "Grenade Blast(Clone)";
 
     public float deathDelay = 2.0f;
     public int frames = 600;
 
     private string m_Level = "";
     private float m_LevelStart = 0.0f;
+    private int m_LevelFrames = 0;
     private bool m_Killed = false;
     private bool m_Jump = false;
+    private bool m_GameOver = false;
+    private GameObject m_Blast = null;
+    private float m_BlastMade = 0.0f;
 
     public void Start()
     {
         DontDestroyOnLoad(gameObject);
         m_Jump = PlayerPrefs.GetInt(JumpKey) == 1;
+        m_GameOver = PlayerPrefs.GetInt(GameOverKey) == 1;
     }
 
     public void Update()
     {
+        FollowBlast();
         if (Application.loadedLevelName != m_Level)
         {
             m_Level = Application.loadedLevelName;
             m_LevelStart = Time.time;
+            m_LevelFrames = 0;
             m_Killed = false;
             TouchLog.Line("level " + m_Level + " index " + Application.loadedLevel + " frame " + Time.frameCount +
                 " time " + TouchLog.Number(Time.time));
+            TouchLog.Line("flags reloading " + GameState.reloading + " firing " + GameState.firing);
         }
+        // A rotator that removes itself at its start is gone by then.
+        if (++m_LevelFrames == 5)
+            TouchLog.Line("banners " + FindObjectsOfType(typeof(AdBannerRotator)).Length + " in " + m_Level);
         if (m_Jump)
         {
             m_Jump = false;
             Application.LoadLevel(LevelNames.NextStage);
+        }
+        if (m_GameOver)
+        {
+            m_GameOver = false;
+            Application.LoadLevel(LevelNames.GameOver);
         }
         if (!m_Killed && m_Level.StartsWith(LevelNames.StagePrefix))
             LogFireControls();
@@ -59,6 +84,27 @@ public class FlowProbe : MonoBehaviour
         }
     }
 
+    // Runs before the level change is noted: a blast gone in the first frame
+    // of another level went with its level.
+    private void FollowBlast()
+    {
+        if (m_Blast == null && m_BlastMade > 0.0f)
+        {
+            string how = Application.loadedLevelName != m_Level ? "gone with its level" : "gone";
+            TouchLog.Line("blast " + how + " after " + TouchLog.Number(Time.time - m_BlastMade) + " s");
+            m_BlastMade = 0.0f;
+        }
+        if (m_Blast == null)
+        {
+            m_Blast = GameObject.Find(Blast);
+            if (m_Blast != null)
+            {
+                m_BlastMade = Time.time;
+                TouchLog.Line("blast made frame " + Time.frameCount);
+            }
+        }
+    }
+
     // Only active objects are found: a hidden control is not.
     private void LogFireControls()
     {
@@ -67,6 +113,19 @@ public class FlowProbe : MonoBehaviour
         bool held = aim != null && ((TouchJoystick)aim.GetComponent(typeof(TouchJoystick))).IsHeld();
         TouchLog.Line("fire frame " + Time.frameCount + " button " + (button != null ? "shown" : "hidden") + " aim " +
             (aim != null ? "shown" : "hidden") + " held " + held + " firing " + GameState.firing + " ammo " +
-            GameState.ammo);
+            GameState.ammo + " reloading " + GameState.reloading + " model " + ModelClips());
+    }
+
+    private static string ModelClips()
+    {
+        GameObject model = GameObject.FindWithTag(GameTags.PlayerModel);
+        string[] names = { AnimationNames.ModelIdle, AnimationNames.ModelShoot, AnimationNames.ModelThrow };
+        string playing = "";
+        for (int i = 0; model != null && i < names.Length; i++)
+        {
+            if (model.animation.IsPlaying(names[i]))
+                playing += (playing.Length == 0 ? "" : "+") + names[i];
+        }
+        return playing.Length == 0 ? "none" : playing;
     }
 }

@@ -3,7 +3,9 @@ using VeltoEngine;
 // Logs what the first-person level's tests read from the player's log: the
 // player's shots left and reload state, the walkers alive, each walker's
 // waypoints as it passes them and its death, and the shared routes, each on
-// a change, with the game time and the frame.
+// a change, with the game time and the frame; and through the level's first
+// second, the player's height and its motor's horizontal speed ("walk
+// height H speed S"), on a change.
 public class FirstPersonProbe : MonoBehaviour
 {
     public ShooterPlayer player;
@@ -12,6 +14,7 @@ public class FirstPersonProbe : MonoBehaviour
     int m_Reloading = -1;
     int m_LiveWalkers = -1;
     int m_Routes = -1;
+    string m_Walk = "";
     EnemyWalker[] m_Walkers = new EnemyWalker[0];
     int[] m_Waypoints = new int[0];
     bool[] m_Dead = new bool[0];
@@ -39,6 +42,21 @@ public class FirstPersonProbe : MonoBehaviour
             Report("routes " + m_Routes);
         }
         WatchWalkers();
+        if (player != null && Time.frameCount <= 30)
+            WatchWalk();
+    }
+
+    void WatchWalk()
+    {
+        MotorDriver motor = (MotorDriver)player.GetComponent(typeof(MotorDriver));
+        Vector3 velocity = motor.movement.velocity;
+        System.Globalization.CultureInfo invariant = System.Globalization.CultureInfo.InvariantCulture;
+        string walk = "walk height " + player.transform.position.y.ToString("0.000", invariant) + " speed " +
+                      new Vector2(velocity.x, velocity.z).magnitude.ToString("0.000", invariant);
+        if (walk == m_Walk)
+            return;
+        m_Walk = walk;
+        Report(walk);
     }
 
     void WatchWalkers()
