@@ -295,21 +295,29 @@ namespace Velto {
 
 namespace {
 
-// [bones 1, 2, 4][kind][2 or 4 copied words][scalar, vector]
+// The copied blocks without an exported stem (one, three or five words: a
+// colour, a colour and one uv set, a colour and two) use the same template.
+#define VELTO_KERNEL_TEMPLATE_PAIR(bones, kind, words) \
+    {&SkinVertices<ScalarLanes, bones, SkinVertexKind::kind, words>, &SkinVerticesVector<bones, SkinVertexKind::kind, words>}
 #define VELTO_KERNEL_PAIR(name) {&name##_Scalar, &name##_SSE}
-#define VELTO_KERNEL_ROW(stem) \
-    {{VELTO_KERNEL_PAIR(stem##_NoNormals), VELTO_KERNEL_PAIR(stem##_NoNormals_Copy4Ints)}, \
-     {VELTO_KERNEL_PAIR(stem), VELTO_KERNEL_PAIR(stem##_Copy4Ints)}, \
-     {VELTO_KERNEL_PAIR(stem##_Tangents), VELTO_KERNEL_PAIR(stem##_Tangents_Copy4Ints)}}
+#define VELTO_KERNEL_KIND(stem, bones, kind) \
+    {VELTO_KERNEL_TEMPLATE_PAIR(bones, kind, 1), VELTO_KERNEL_PAIR(stem), VELTO_KERNEL_TEMPLATE_PAIR(bones, kind, 3), \
+     VELTO_KERNEL_PAIR(stem##_Copy4Ints), VELTO_KERNEL_TEMPLATE_PAIR(bones, kind, 5)}
+#define VELTO_KERNEL_ROW(stem, bones) \
+    {VELTO_KERNEL_KIND(stem##_NoNormals, bones, Position), VELTO_KERNEL_KIND(stem, bones, PositionNormal), \
+     VELTO_KERNEL_KIND(stem##_Tangents, bones, PositionNormalTangent)}
 
-const SkinningKernel kKernels[3][3][2][2] = {
-    VELTO_KERNEL_ROW(s_SkinVertices),
-    VELTO_KERNEL_ROW(s_SkinVertices2Bones),
-    VELTO_KERNEL_ROW(s_SkinVertices4Bones),
+// [bones 1, 2, 4][kind][copied words 1 to 5][scalar, vector]
+const SkinningKernel kKernels[3][3][kMaxSkinningCopiedWords][2] = {
+    VELTO_KERNEL_ROW(s_SkinVertices, 1),
+    VELTO_KERNEL_ROW(s_SkinVertices2Bones, 2),
+    VELTO_KERNEL_ROW(s_SkinVertices4Bones, 4),
 };
 
 #undef VELTO_KERNEL_ROW
+#undef VELTO_KERNEL_KIND
 #undef VELTO_KERNEL_PAIR
+#undef VELTO_KERNEL_TEMPLATE_PAIR
 
 } // namespace
 
@@ -327,9 +335,9 @@ SkinningKernel GetSkinningKernel(int bonesPerVertex, SkinVertexKind kind, int co
 {
     const int bonesIndex = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
     const int kindIndex = static_cast<int>(kind);
-    if (bonesIndex < 0 || kindIndex < 0 || kindIndex > 2 || (copiedWords != 2 && copiedWords != 4))
+    if (bonesIndex < 0 || kindIndex < 0 || kindIndex > 2 || copiedWords < 1 || copiedWords > kMaxSkinningCopiedWords)
         return nullptr;
-    return kKernels[bonesIndex][kindIndex][copiedWords == 4 ? 1 : 0][vector ? 1 : 0];
+    return kKernels[bonesIndex][kindIndex][copiedWords - 1][vector ? 1 : 0];
 }
 
 } // namespace Velto

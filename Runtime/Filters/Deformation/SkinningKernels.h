@@ -61,8 +61,15 @@ enum class SkinVertexKind : int { Position = 0, PositionNormal = 1, PositionNorm
 using SkinningKernel = void (*)(const float* palette, const void* source, const void* sourceEnd,
                                 const void* influences, void* destination);
 
-// The kernel of a layout: bones 1, 2 or 4; copied words 2 or 4; null for any
-// other. vector picks the _SSE form, else the _Scalar one.
+// The most words a copied block of the engine's interleaved layout holds:
+// colour (1), uv0 (2) and uv1 (2).
+inline constexpr int kMaxSkinningCopiedWords = 5;
+
+// The kernel of a layout: bones 1, 2 or 4; copied words 1 to
+// kMaxSkinningCopiedWords; null for any other. Words 2 and 4 give the
+// exported stems above; 1, 3 and 5 (the blocks with a colour) give kernels
+// of the same template and the same contract that are not exported. vector
+// picks the vector form (_SSE), else the scalar one (_Scalar).
 SkinningKernel GetSkinningKernel(int bonesPerVertex, SkinVertexKind kind, int copiedWords, bool vector);
 
 // The vector forms of the two- and four-bone kernels blend their bone
