@@ -22,8 +22,8 @@
 // 4 weights, 4 indices); weights are used as stored. Normals and tangents
 // get the blended matrix's 3x3 part, not renormalised.
 //
-// Every stem exists as a vector form (_SSE; AVX where it helps, see
-// AllowAVXSkinning) and a scalar form (_Scalar, the reference the vector form
+// Every stem exists as a vector form (_SSE; AVX where the processor has it,
+// see AllowAVXSkinning) and a scalar form (_Scalar, the reference the vector form
 // is tested against); both come from one template. Arguments: palette, first source vertex, source end (source +
 // count x stride), first influence record, first destination vertex. Any
 // count works, 0 included (nothing is written); no alignment beyond that of
@@ -72,10 +72,11 @@ inline constexpr int kMaxSkinningCopiedWords = 5;
 // picks the vector form (_SSE), else the scalar one (_Scalar).
 SkinningKernel GetSkinningKernel(int bonesPerVertex, SkinVertexKind kind, int copiedWords, bool vector);
 
-// The vector forms of the two- and four-bone kernels blend their bone
-// matrices on AVX when the processor has it (the same result bit for bit as
-// on SSE, in half the instructions). Allowed by default; tests turn it off to
-// compare the two. Not to be changed while kernels run on other threads.
+// The vector forms run on AVX when the processor has it: the blend of two or
+// four bones two columns at a time, and the vertex components broadcast by
+// loads instead of shuffles (the same result bit for bit as on SSE, in fewer
+// instructions). Allowed by default; tests turn it off to compare the two.
+// Not to be changed while kernels run on other threads.
 bool IsAVXSkinningAvailable();
 void AllowAVXSkinning(bool allow);
 
