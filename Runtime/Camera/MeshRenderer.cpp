@@ -10,7 +10,6 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GlesVertexArrays.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Transform.h"
 
@@ -272,7 +271,8 @@ void DrawStaticRun(DynamicBatcher& batcher, const std::vector<BatchInstance>& ru
         DrawOneByOne(run, channels);
         return;
     }
-    const int64_t start = GetDrawTimerTicks();
+    GfxDevice& device = GetGfxDevice();
+    const int64_t start = device.ReadDrawTimer();
     batcher.EnsureBuffer();
     uint32_t firstVertex = UINT32_MAX, endVertex = 0, vertices = 0, triangles = 0;
     for (const BatchInstance& instance : run) {
@@ -287,8 +287,8 @@ void DrawStaticRun(DynamicBatcher& batcher, const std::vector<BatchInstance>& ru
     const bool strip = first.IsStrip();
     first.vbo->DrawCustomIndexed(channels, batcher.GetIndices(), batcher.GetIndexCount(), strip ? 1 : 0, triangles,
         firstVertex, vertices, first.missing);
-    GetGfxDevice().AddBatchStats(static_cast<int>(run.size()), PrimitiveCountFromIndices(batcher.GetIndexCount(), strip),
-        static_cast<int>(vertices), GetDrawTimerTicks() - start);
+    device.AddBatchStats(static_cast<int>(run.size()), PrimitiveCountFromIndices(batcher.GetIndexCount(), strip),
+        static_cast<int>(vertices), device.ReadDrawTimer() - start);
 }
 
 // A run of small meshes transformed to world space into one chunk of the
@@ -300,8 +300,8 @@ void DrawDynamicRun(const std::vector<BatchInstance>& run, uint32_t vertexTotal,
         DrawOneByOne(run, channels);
         return;
     }
-    const int64_t start = GetDrawTimerTicks();
     GfxDevice& device = GetGfxDevice();
+    const int64_t start = device.ReadDrawTimer();
     DynamicVBO* chunk = device.GetDynamicVBO();
     const bool strip = run.front().IsStrip();
     void* vertexData = nullptr;
@@ -329,7 +329,7 @@ void DrawDynamicRun(const std::vector<BatchInstance>& run, uint32_t vertexTotal,
     SetWorldMatrixAndType(Matrix4x4f::identity, transformType);
     chunk->DrawChunk(channels, triangles);
     device.AddBatchStats(static_cast<int>(run.size()), PrimitiveCountFromIndices(indices, strip),
-        static_cast<int>(vertices), GetDrawTimerTicks() - start);
+        static_cast<int>(vertices), device.ReadDrawTimer() - start);
 }
 
 } // namespace

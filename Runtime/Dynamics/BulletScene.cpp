@@ -452,7 +452,10 @@ namespace {
 // Closest solid shape hit by a convex sweep. Bullet's own closest-result
 // callback reports triggers and no-response objects too; this one skips
 // them, the ignored actor, groups outside the mask and the surfaces the
-// sweep moves away from.
+// sweep moves away from. Actors made of triggers alone are left out before
+// Bullet computes a time of impact for them (every hit on them would be
+// dropped): a character controller's sweep starts inside the trigger its
+// game object often carries, where that costs a penetration-depth search.
 class ClosestSolidSweep final : public btCollisionWorld::ConvexResultCallback {
 public:
     // movingActors: whether actors the solver moves can be met.
@@ -470,7 +473,8 @@ public:
         const auto* const object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const BulletActor* const actor = ActorOf(object);
         return actor != nullptr && actor != m_Ignore && object->hasContactResponse() &&
-               (actor->GetGroupBits() & m_GroupMask) != 0 && (m_MovingActors || !actor->IsMoving());
+               !actor->HasOnlyTriggerShapes() && (actor->GetGroupBits() & m_GroupMask) != 0 &&
+               (m_MovingActors || !actor->IsMoving());
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override

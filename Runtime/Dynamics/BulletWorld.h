@@ -260,6 +260,11 @@ public:
     bool IsMoving() const { return m_Dynamic && (m_BodyFlags & kPhysicsBodyKinematic) == 0; }
     bool IsStatic() const { return !m_Dynamic; }
     bool HasTriggerShape() const { return m_TriggerShapeCount > 0; }
+    // Every shape a trigger (and at least one shape).
+    bool HasOnlyTriggerShapes() const
+    {
+        return m_TriggerShapeCount > 0 && m_TriggerShapeCount == static_cast<int32_t>(m_Shapes.size());
+    }
     bool HasCcdShape() const { return m_CcdShapeCount > 0; }
     // Where a shape's frame sits in Bullet's body (centre-of-mass) frame.
     btTransform ShapeInBody(const BulletShape& shape) const;

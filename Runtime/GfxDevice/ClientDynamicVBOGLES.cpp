@@ -29,7 +29,8 @@ void ClientDynamicVBOGLES::DrawChunk(const ChannelAssigns& assigns, uint32_t tri
     }
     SetupChunkDraw(assigns, assigns.GetUsedChannelMask() & ~m_ChunkChannelMask);
 
-    const int64_t start = GetDrawTimerTicks();
+    GfxDevice& device = GetGfxDevice();
+    const int64_t start = device.ReadDrawTimer();
     switch (m_PrimitiveType) {
     case kDynamicPrimitiveTriangles:
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_LastIndexCount), GL_UNSIGNED_SHORT, m_IndexMemory);
@@ -46,8 +47,8 @@ void ClientDynamicVBOGLES::DrawChunk(const ChannelAssigns& assigns, uint32_t tri
     default:
         break;
     }
-    GetGfxDevice().AddDrawStats(static_cast<int>(triangleCount), static_cast<int>(m_LastVertexCount),
-        GetDrawTimerTicks() - start, 0);
+    device.AddDrawStats(static_cast<int>(triangleCount), static_cast<int>(m_LastVertexCount),
+        device.ReadDrawTimer() - start, 0);
 }
 
 } // namespace Velto

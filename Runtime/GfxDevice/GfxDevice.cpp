@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/PlatformServices.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace Velto {
@@ -166,6 +167,12 @@ int DepthBitsToFormat(int bits)
     if (bits <= 0)
         return kDepthFormatNone;
     return bits <= 16 ? kDepthFormat16 : kDepthFormat24;
+}
+
+int64_t ReadDrawClockTicks()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void ResetFrameStats(GfxDeviceStats& stats)

@@ -18,6 +18,9 @@ class ShaderPropertySheet;
 struct TextureStage;
 } // namespace ShaderText
 
+// Monotonic clock ticks (nanoseconds) for the draw statistics' times.
+int64_t ReadDrawClockTicks();
+
 // The one graphics device through which everything draws: an OpenGL ES 2.0 or
 // ES 1.1 implementation behind this interface, made at start-up for the API of
 // the context and reached through GetGfxDevice. The base holds what every
@@ -246,6 +249,15 @@ public:
     // Adds one draw to the frame statistics; primitives 0 or less counts the
     // triangles.
     void AddDrawStats(int triangles, int vertices, int64_t submitTime, int primitives);
+    // Whether draws and batches are timed into the statistics' submit and
+    // batch times. Off until a reader of those times turns it on: every draw
+    // is counted all the same, but no clock is read (ReadDrawTimer gives 0,
+    // so the times stay 0).
+    void SetDrawTiming(bool timed) { m_TimeDraws = timed; }
+    bool IsDrawTimingOn() const { return m_TimeDraws; }
+    // The start or end of a draw's timing: monotonic clock ticks
+    // (nanoseconds) while draws are timed, else 0.
+    int64_t ReadDrawTimer() const { return m_TimeDraws ? ReadDrawClockTicks() : 0; }
     // Adds one batch that merged draws queued draws into one (its draw itself
     // is counted by AddDrawStats).
     void AddBatchStats(int draws, int primitives, int vertices, int64_t time);
@@ -264,6 +276,7 @@ private:
     BuiltinMatrixParamBinding m_DefaultMatrixBindings[kShaderMatParamCount];
     bool m_UsesOpenGLTextureCoords;
     bool m_UsesHalfTexelOffset;
+    bool m_TimeDraws = false;
 };
 
 // Set by the render loops while nothing but themselves touched the texture

@@ -414,7 +414,7 @@ void GfxDeviceGLESBase::ImmediateEnd()
 void GfxDeviceGLESBase::DrawImmediateElements()
 {
     const ImmediateVertexList::DrawCounts counts = m_Immediate.GetDrawCounts();
-    const int64_t start = GetDrawTimerTicks();
+    const int64_t start = ReadDrawTimer();
     switch (m_Immediate.GetPrimitive()) {
     case kPrimitiveTriangles:
         glDrawArrays(GL_TRIANGLES, 0, counts.elements);
@@ -431,7 +431,7 @@ void GfxDeviceGLESBase::DrawImmediateElements()
     default:
         break;
     }
-    AddDrawStats(counts.triangles, m_Immediate.GetCount(), GetDrawTimerTicks() - start, counts.primitives);
+    AddDrawStats(counts.triangles, m_Immediate.GetCount(), ReadDrawTimer() - start, counts.primitives);
 }
 
 // ---- Read-back, buffers and frames ----

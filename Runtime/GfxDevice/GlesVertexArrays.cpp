@@ -6,7 +6,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 
-#include <chrono>
 
 // glDrawElements has the same name and values in OpenGL ES 1.1 and 2.0;
 // vertex-array objects come through GlesExtensions for both.
@@ -111,21 +110,15 @@ void CountBufferUpload(int uploadsCounter, int bytesCounter, int bytes)
     stats.stateChanges[bytesCounter] += bytes;
 }
 
-int64_t GetDrawTimerTicks()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void DrawIndexedTrianglesGLES(const void* indices, uint32_t indexCount, bool strip, uint32_t triangleCount,
     uint32_t vertexCount)
 {
     GfxDevice& device = GetGfxDevice();
     device.BeforeDrawCall();
-    const int64_t start = GetDrawTimerTicks();
+    const int64_t start = device.ReadDrawTimer();
     glDrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
         indices);
-    const int64_t elapsed = GetDrawTimerTicks() - start;
+    const int64_t elapsed = device.ReadDrawTimer() - start;
     const int primitives = strip ? static_cast<int>(indexCount) - 2 : static_cast<int>(indexCount / 3);
     device.AddDrawStats(static_cast<int>(triangleCount), static_cast<int>(vertexCount), elapsed, primitives);
 }

@@ -51,9 +51,6 @@ uint32_t SelectVertexArrayGLES(bool available, const ChannelAssigns& assigns, VA
 // statistics (GfxStatCounter indices); nothing without a device.
 void CountBufferUpload(int uploadsCounter, int bytesCounter, int bytes);
 
-// Monotonic clock ticks (nanoseconds) for the draw statistics.
-int64_t GetDrawTimerTicks();
-
 // The indexed draw both GL devices end in, once their vertex inputs point at
 // the vertices: the global device's BeforeDrawCall, then indexCount 16-bit
 // indices drawn as triangles or one strip, added to the draw statistics.

@@ -1,6 +1,8 @@
 // Vertices skinned per second by the vector kernels, the scalar reference and
 // a naive loop (a full 4x4 blend and 4x4 multiply per vertex), at 1k, 16k and
-// 256k vertices per layout; and memcpy of the same bytes as the raw floor.
+// 256k vertices per layout (copied blocks of 2 and 4 words, the exported
+// stems, and of 3, the game's colour and uv0); and memcpy of the same bytes
+// as the raw floor.
 // Items are vertices; bytes are the vertex bytes read and written.
 #include "Runtime/Filters/Deformation/SkinningKernels.h"
 #include "Runtime/Filters/Mesh/MeshTypes.h"
@@ -147,7 +149,7 @@ void SkinningArguments(benchmark::internal::Benchmark* benchmark)
     benchmark->ArgNames({"bones", "kind", "words", "vertices", "form"});
     for (int bones : {1, 2, 4})
         for (int kind : {0, 1, 2})
-            for (int words : {2, 4})
+            for (int words : {2, 3, 4})
                 for (int count : {1024, 16384, 262144})
                     for (int form : {kVector, kScalar, kNaive, kMemcpy})
                         benchmark->Args({bones, kind, words, count, form});

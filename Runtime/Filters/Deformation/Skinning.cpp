@@ -136,8 +136,8 @@ void RunPortableLoop(const SkinningJob& job, LoopKind kind, bool standard, Bound
 }
 
 // Runs the vector kernel of the job's layout (bones, kind and copied words
-// pick one of the exported stems one to one); false, with nothing done, when
-// the layout is none of theirs.
+// pick one kernel one to one); false, with nothing done, when the layout is
+// none of theirs.
 bool TryVectorSkinning(const SkinningJob& job, LoopKind kind)
 {
     if (kind == LoopKind::PositionTangent || job.copySize % 4 != 0)
@@ -168,13 +168,19 @@ LoopKind KindOfJob(const SkinningJob& job)
     return job.skinTangents ? LoopKind::PositionTangent : LoopKind::Position;
 }
 
+std::atomic<bool> g_VectorSkinningAllowed{true};
+
 // The vector kernels when no bounds are wanted and there are at least two
 // vertices, else the portable loops (which keep the box).
 void DispatchSkinning(SkinningJob& job)
 {
     const LoopKind kind = KindOfJob(job);
-    if (job.outBounds == nullptr && job.vertexCount >= 2 && TryVectorSkinning(job, kind))
+    if (job.outBounds == nullptr && job.vertexCount >= 2 && g_VectorSkinningAllowed.load(std::memory_order_relaxed) &&
+        TryVectorSkinning(job, kind)) {
+        job.path = SkinningPath::VectorKernel;
         return;
+    }
+    job.path = SkinningPath::PortableLoop;
     const bool standard = job.copyOffset == 24 && job.copySize == 8 && job.normalOffset == 12;
     BoundsMinMax box;
     box.Init();
@@ -200,6 +206,7 @@ std::atomic<bool> g_PaletteFailureLogged{false};
 bool RunSkinningJob(SkinningJob& job)
 {
     job.succeeded = false;
+    job.path = SkinningPath::None;
     job.skinMatrices = nullptr;
     const bool validBones = job.bonesPerVertex == 1 || job.bonesPerVertex == 2 || job.bonesPerVertex == 4;
     if (!validBones || job.boneCount < 1 || job.vertexCount < 0) {
@@ -239,6 +246,11 @@ bool RunSkinningJob(SkinningJob& job)
     std::free(heapScratch);
     job.succeeded = true;
     return true;
+}
+
+void AllowVectorSkinning(bool allow)
+{
+    g_VectorSkinningAllowed.store(allow, std::memory_order_relaxed);
 }
 
 void* RunSkinningJobTask(void* userData)

@@ -7,6 +7,9 @@ namespace Velto {
 
 struct AABB;
 
+// Which code deformed a job's vertices.
+enum class SkinningPath : uint8_t { None, VectorKernel, PortableLoop };
+
 // One CPU skinning task: a renderer's vertices for one frame. The renderer
 // fills every field but skinMatrices and owns every buffer it points to.
 // Source and destination use the engine's interleaved layout (the present
@@ -35,6 +38,7 @@ struct SkinningJob {
     const Matrix4x4f* skinMatrices = nullptr;   // the palette while RunSkinningJob runs
     void* renderer = nullptr;                   // the renderer's bookkeeping; not read here
     bool succeeded = false;                     // set by RunSkinningJob
+    SkinningPath path = SkinningPath::None;     // set by RunSkinningJob (None: no vertex deformed)
 };
 
 // Builds the palette (root x bone x bindpose; up to 30 bones on the stack,
@@ -54,6 +58,11 @@ inline constexpr bool IsSkinningPaletteOnHeap(int boneCount)
 {
     return boneCount * 64 + 31 >= kSkinningStackPaletteBytes;
 }
+
+// Whether jobs may take the vector kernels (allowed by default). Tests turn
+// it off to hold the portable loops' vertices against the kernels'. Not to be
+// changed while jobs run on other threads.
+void AllowVectorSkinning(bool allow);
 
 // The job scheduler's form: userData is the SkinningJob.
 void* RunSkinningJobTask(void* userData);

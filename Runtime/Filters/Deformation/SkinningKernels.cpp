@@ -15,6 +15,11 @@ namespace {
 // through memory costs more than the blend itself.
 #define VELTO_SKIN_INLINE inline __attribute__((always_inline))
 
+// A float or an int32 read from raw record bytes straight into a register
+// (a copy into a local array would go through the stack on every vertex).
+using LooseFloat = float __attribute__((may_alias, aligned(1)));
+using LooseInt32 = int32_t __attribute__((may_alias, aligned(1)));
+
 // Four float lanes one at a time: the reference form.
 struct ScalarLanes {
     struct Vec {
@@ -27,10 +32,13 @@ struct ScalarLanes {
         return v;
     }
     static void Store(void* p, const Vec& v) { std::memcpy(p, &v, sizeof(v)); }
-    template<int L>
-    static Vec Broadcast(const Vec& v)
+    // The x, y and z of the vector at p, each in all four lanes.
+    static void Spread(const void* p, Vec (&out)[3])
     {
-        return {{v.lane[L], v.lane[L], v.lane[L], v.lane[L]}};
+        float v[3];
+        std::memcpy(v, p, sizeof(v));
+        for (int i = 0; i < 3; ++i)
+            out[i] = Splat(v[i]);
     }
     static Vec Splat(float f) { return {{f, f, f, f}}; }
     static Vec Mul(const Vec& a, const Vec& b)
@@ -49,14 +57,31 @@ struct SSELanes {
     using Vec = __m128;
     static Vec Load(const void* p) { return _mm_loadu_ps(static_cast<const float*>(p)); }
     static void Store(void* p, Vec v) { _mm_storeu_ps(static_cast<float*>(p), v); }
-    template<int L>
-    static Vec Broadcast(Vec v)
+    // One load and three shuffles.
+    static void Spread(const void* p, Vec (&out)[3])
     {
-        return _mm_shuffle_ps(v, v, _MM_SHUFFLE(L, L, L, L));
+        const Vec v = Load(p);
+        out[0] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+        out[1] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+        out[2] = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
     }
     static Vec Splat(float f) { return _mm_set1_ps(f); }
     static Vec Mul(Vec a, Vec b) { return _mm_mul_ps(a, b); }
     static Vec Add(Vec a, Vec b) { return _mm_add_ps(a, b); }
+};
+
+// SSE registers in code built for AVX (SkinVerticesAVX): each component is
+// set into all four lanes from memory, which AVX does with a broadcast load
+// and so keeps the shuffle unit free (the transforms are bound by it
+// otherwise); the same values as SSELanes.
+struct AVXLanes : SSELanes {
+    static void Spread(const void* p, Vec (&out)[3])
+    {
+        const LooseFloat* v = static_cast<const LooseFloat*>(p);
+        out[0] = _mm_set1_ps(v[0]);
+        out[1] = _mm_set1_ps(v[1]);
+        out[2] = _mm_set1_ps(v[2]);
+    }
 };
 
 bool ProcessorHasAVX()
@@ -91,10 +116,8 @@ VELTO_SKIN_INLINE Columns<Lanes> BlendMatrix(const float* palette, const uint8_t
         std::memcpy(&bone, influence, sizeof(bone));
         return PaletteColumns<Lanes>(palette, bone);
     } else {
-        float weights[Bones];
-        int32_t bones[Bones];
-        std::memcpy(weights, influence, sizeof(weights));
-        std::memcpy(bones, influence + sizeof(weights), sizeof(bones));
+        const LooseFloat* weights = reinterpret_cast<const LooseFloat*>(influence);
+        const LooseInt32* bones = reinterpret_cast<const LooseInt32*>(influence + 4 * Bones);
         // Written out column by column: loops over the columns keep the
         // blend in memory instead of registers.
         const float* m = palette + static_cast<ptrdiff_t>(bones[0]) * 16;
@@ -103,6 +126,7 @@ VELTO_SKIN_INLINE Columns<Lanes> BlendMatrix(const float* palette, const uint8_t
         typename Lanes::Vec c1 = Lanes::Mul(Lanes::Load(m + 4), w);
         typename Lanes::Vec c2 = Lanes::Mul(Lanes::Load(m + 8), w);
         typename Lanes::Vec c3 = Lanes::Mul(Lanes::Load(m + 12), w);
+#pragma GCC unroll 4
         for (int i = 1; i < Bones; ++i) {
             m = palette + static_cast<ptrdiff_t>(bones[i]) * 16;
             w = Lanes::Splat(weights[i]);
@@ -115,13 +139,16 @@ VELTO_SKIN_INLINE Columns<Lanes> BlendMatrix(const float* palette, const uint8_t
     }
 }
 
-// m.column0 * v.x + m.column1 * v.y + m.column2 * v.z in lanes 0-2.
+// m.column0 * v.x + m.column1 * v.y + m.column2 * v.z in lanes 0-2, for the
+// vector v at p.
 template<class Lanes>
-VELTO_SKIN_INLINE typename Lanes::Vec TransformDirection(const Columns<Lanes>& m, typename Lanes::Vec v)
+VELTO_SKIN_INLINE typename Lanes::Vec TransformDirection(const Columns<Lanes>& m, const uint8_t* p)
 {
-    typename Lanes::Vec sum = Lanes::Mul(m.c[0], Lanes::template Broadcast<0>(v));
-    sum = Lanes::Add(sum, Lanes::Mul(m.c[1], Lanes::template Broadcast<1>(v)));
-    return Lanes::Add(sum, Lanes::Mul(m.c[2], Lanes::template Broadcast<2>(v)));
+    typename Lanes::Vec v[3];
+    Lanes::Spread(p, v);
+    typename Lanes::Vec sum = Lanes::Mul(m.c[0], v[0]);
+    sum = Lanes::Add(sum, Lanes::Mul(m.c[1], v[1]));
+    return Lanes::Add(sum, Lanes::Mul(m.c[2], v[2]));
 }
 
 static_assert(sizeof(BoneInfluence2) == 16 && sizeof(BoneInfluence) == 32);
@@ -173,13 +200,13 @@ template<class Lanes, SkinVertexKind Kind, int CopyWords>
 VELTO_SKIN_INLINE void WriteVertex(const Columns<Lanes>& m, const uint8_t* in, uint8_t* out)
 {
     using Record = RecordLayout<Kind, CopyWords>;
-    Lanes::Store(out, Lanes::Add(TransformDirection<Lanes>(m, Lanes::Load(in)), m.c[3]));
+    Lanes::Store(out, Lanes::Add(TransformDirection<Lanes>(m, in), m.c[3]));
     if constexpr (Record::kNormals)
-        Lanes::Store(out + 12, TransformDirection<Lanes>(m, Lanes::Load(in + 12)));
+        Lanes::Store(out + 12, TransformDirection<Lanes>(m, in + 12));
     std::memcpy(out + Record::kCopyOffset, in + Record::kCopyOffset, Record::kCopyBytes);
     if constexpr (Record::kTangents) {
         Lanes::Store(out + Record::kTangentOffset,
-            TransformDirection<Lanes>(m, Lanes::Load(in + Record::kTangentOffset)));
+            TransformDirection<Lanes>(m, in + Record::kTangentOffset));
         // The handedness word moves bit for bit.
         std::memcpy(out + Record::kTangentOffset + 12, in + Record::kTangentOffset + 12, 4);
     }
@@ -201,19 +228,20 @@ void SkinVertices(const float* palette, const void* source, const void* sourceEn
 // The blend of two or four bones with two columns per 256-bit register: lane
 // by lane the very multiplies and adds of BlendMatrix<SSELanes>, in the same
 // order and without fused multiply-adds, so the matrix is the same bit for
-// bit; half the instructions.
+// bit; half the instructions. One bone takes its matrix as it is.
 template<int Bones>
-__attribute__((target("avx"))) VELTO_SKIN_INLINE Columns<SSELanes> BlendMatrixAVX(const float* palette,
+__attribute__((target("avx"))) VELTO_SKIN_INLINE Columns<AVXLanes> BlendMatrixAVX(const float* palette,
     const uint8_t* influence)
 {
-    float weights[Bones];
-    int32_t bones[Bones];
-    std::memcpy(weights, influence, sizeof(weights));
-    std::memcpy(bones, influence + sizeof(weights), sizeof(bones));
+    if constexpr (Bones == 1)
+        return BlendMatrix<AVXLanes, 1>(palette, influence);
+    const LooseFloat* weights = reinterpret_cast<const LooseFloat*>(influence);
+    const LooseInt32* bones = reinterpret_cast<const LooseInt32*>(influence + 4 * Bones);
     const float* m = palette + static_cast<ptrdiff_t>(bones[0]) * 16;
     __m256 w = _mm256_set1_ps(weights[0]);
     __m256 c01 = _mm256_mul_ps(_mm256_loadu_ps(m), w);
     __m256 c23 = _mm256_mul_ps(_mm256_loadu_ps(m + 8), w);
+#pragma GCC unroll 4
     for (int i = 1; i < Bones; ++i) {
         m = palette + static_cast<ptrdiff_t>(bones[i]) * 16;
         w = _mm256_set1_ps(weights[i]);
@@ -224,7 +252,8 @@ __attribute__((target("avx"))) VELTO_SKIN_INLINE Columns<SSELanes> BlendMatrixAV
         _mm256_extractf128_ps(c23, 1)}};
 }
 
-// SkinVertices<SSELanes> with the blend of BlendMatrixAVX.
+// SkinVertices<SSELanes> with the blend of BlendMatrixAVX and the broadcast
+// loads of AVXLanes.
 template<int Bones, SkinVertexKind Kind, int CopyWords>
 __attribute__((target("avx"))) void SkinVerticesAVX(const float* palette, const void* source, const void* sourceEnd,
     const void* influences, void* destination)
@@ -232,23 +261,20 @@ __attribute__((target("avx"))) void SkinVerticesAVX(const float* palette, const 
     for (RecordWalk<Bones, Kind, CopyWords> walk(source, sourceEnd, influences, destination); walk.left > 0;
          walk.Next()) {
         __builtin_prefetch(walk.in + 512);
-        WriteVertex<SSELanes, Kind, CopyWords>(BlendMatrixAVX<Bones>(palette, walk.influence), walk.in, walk.out);
+        WriteVertex<AVXLanes, Kind, CopyWords>(BlendMatrixAVX<Bones>(palette, walk.influence), walk.in, walk.out);
     }
     // Leaves the upper register halves clean for SSE code after it.
     _mm256_zeroupper();
 }
 
-// The vector form: blends of several bones on AVX when the processor has
-// it, SSE otherwise.
+// The vector form: on AVX when the processor has it, SSE otherwise.
 template<int Bones, SkinVertexKind Kind, int CopyWords>
 void SkinVerticesVector(const float* palette, const void* source, const void* sourceEnd, const void* influences,
     void* destination)
 {
-    if constexpr (Bones > 1) {
-        if (g_UseAVX.load(std::memory_order_relaxed)) {
-            SkinVerticesAVX<Bones, Kind, CopyWords>(palette, source, sourceEnd, influences, destination);
-            return;
-        }
+    if (g_UseAVX.load(std::memory_order_relaxed)) {
+        SkinVerticesAVX<Bones, Kind, CopyWords>(palette, source, sourceEnd, influences, destination);
+        return;
     }
     SkinVertices<SSELanes, Bones, Kind, CopyWords>(palette, source, sourceEnd, influences, destination);
 }
@@ -295,21 +321,29 @@ namespace Velto {
 
 namespace {
 
-// [bones 1, 2, 4][kind][2 or 4 copied words][scalar, vector]
+// The copied blocks without an exported stem (one, three or five words: a
+// colour, a colour and one uv set, a colour and two) use the same template.
+#define VELTO_KERNEL_TEMPLATE_PAIR(bones, kind, words) \
+    {&SkinVertices<ScalarLanes, bones, SkinVertexKind::kind, words>, &SkinVerticesVector<bones, SkinVertexKind::kind, words>}
 #define VELTO_KERNEL_PAIR(name) {&name##_Scalar, &name##_SSE}
-#define VELTO_KERNEL_ROW(stem) \
-    {{VELTO_KERNEL_PAIR(stem##_NoNormals), VELTO_KERNEL_PAIR(stem##_NoNormals_Copy4Ints)}, \
-     {VELTO_KERNEL_PAIR(stem), VELTO_KERNEL_PAIR(stem##_Copy4Ints)}, \
-     {VELTO_KERNEL_PAIR(stem##_Tangents), VELTO_KERNEL_PAIR(stem##_Tangents_Copy4Ints)}}
+#define VELTO_KERNEL_KIND(stem, bones, kind) \
+    {VELTO_KERNEL_TEMPLATE_PAIR(bones, kind, 1), VELTO_KERNEL_PAIR(stem), VELTO_KERNEL_TEMPLATE_PAIR(bones, kind, 3), \
+     VELTO_KERNEL_PAIR(stem##_Copy4Ints), VELTO_KERNEL_TEMPLATE_PAIR(bones, kind, 5)}
+#define VELTO_KERNEL_ROW(stem, bones) \
+    {VELTO_KERNEL_KIND(stem##_NoNormals, bones, Position), VELTO_KERNEL_KIND(stem, bones, PositionNormal), \
+     VELTO_KERNEL_KIND(stem##_Tangents, bones, PositionNormalTangent)}
 
-const SkinningKernel kKernels[3][3][2][2] = {
-    VELTO_KERNEL_ROW(s_SkinVertices),
-    VELTO_KERNEL_ROW(s_SkinVertices2Bones),
-    VELTO_KERNEL_ROW(s_SkinVertices4Bones),
+// [bones 1, 2, 4][kind][copied words 1 to 5][scalar, vector]
+const SkinningKernel kKernels[3][3][kMaxSkinningCopiedWords][2] = {
+    VELTO_KERNEL_ROW(s_SkinVertices, 1),
+    VELTO_KERNEL_ROW(s_SkinVertices2Bones, 2),
+    VELTO_KERNEL_ROW(s_SkinVertices4Bones, 4),
 };
 
 #undef VELTO_KERNEL_ROW
+#undef VELTO_KERNEL_KIND
 #undef VELTO_KERNEL_PAIR
+#undef VELTO_KERNEL_TEMPLATE_PAIR
 
 } // namespace
 
@@ -327,9 +361,9 @@ SkinningKernel GetSkinningKernel(int bonesPerVertex, SkinVertexKind kind, int co
 {
     const int bonesIndex = bonesPerVertex == 1 ? 0 : bonesPerVertex == 2 ? 1 : bonesPerVertex == 4 ? 2 : -1;
     const int kindIndex = static_cast<int>(kind);
-    if (bonesIndex < 0 || kindIndex < 0 || kindIndex > 2 || (copiedWords != 2 && copiedWords != 4))
+    if (bonesIndex < 0 || kindIndex < 0 || kindIndex > 2 || copiedWords < 1 || copiedWords > kMaxSkinningCopiedWords)
         return nullptr;
-    return kKernels[bonesIndex][kindIndex][copiedWords == 4 ? 1 : 0][vector ? 1 : 0];
+    return kKernels[bonesIndex][kindIndex][copiedWords - 1][vector ? 1 : 0];
 }
 
 } // namespace Velto

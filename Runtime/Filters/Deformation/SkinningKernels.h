@@ -22,8 +22,8 @@
 // 4 weights, 4 indices); weights are used as stored. Normals and tangents
 // get the blended matrix's 3x3 part, not renormalised.
 //
-// Every stem exists as a vector form (_SSE; AVX where it helps, see
-// AllowAVXSkinning) and a scalar form (_Scalar, the reference the vector form
+// Every stem exists as a vector form (_SSE; AVX where the processor has it,
+// see AllowAVXSkinning) and a scalar form (_Scalar, the reference the vector form
 // is tested against); both come from one template. Arguments: palette, first source vertex, source end (source +
 // count x stride), first influence record, first destination vertex. Any
 // count works, 0 included (nothing is written); no alignment beyond that of
@@ -61,14 +61,22 @@ enum class SkinVertexKind : int { Position = 0, PositionNormal = 1, PositionNorm
 using SkinningKernel = void (*)(const float* palette, const void* source, const void* sourceEnd,
                                 const void* influences, void* destination);
 
-// The kernel of a layout: bones 1, 2 or 4; copied words 2 or 4; null for any
-// other. vector picks the _SSE form, else the _Scalar one.
+// The most words a copied block of the engine's interleaved layout holds:
+// colour (1), uv0 (2) and uv1 (2).
+inline constexpr int kMaxSkinningCopiedWords = 5;
+
+// The kernel of a layout: bones 1, 2 or 4; copied words 1 to
+// kMaxSkinningCopiedWords; null for any other. Words 2 and 4 give the
+// exported stems above; 1, 3 and 5 (the blocks with a colour) give kernels
+// of the same template and the same contract that are not exported. vector
+// picks the vector form (_SSE), else the scalar one (_Scalar).
 SkinningKernel GetSkinningKernel(int bonesPerVertex, SkinVertexKind kind, int copiedWords, bool vector);
 
-// The vector forms of the two- and four-bone kernels blend their bone
-// matrices on AVX when the processor has it (the same result bit for bit as
-// on SSE, in half the instructions). Allowed by default; tests turn it off to
-// compare the two. Not to be changed while kernels run on other threads.
+// The vector forms run on AVX when the processor has it: the blend of two or
+// four bones two columns at a time, and the vertex components broadcast by
+// loads instead of shuffles (the same result bit for bit as on SSE, in fewer
+// instructions). Allowed by default; tests turn it off to compare the two.
+// Not to be changed while kernels run on other threads.
 bool IsAVXSkinningAvailable();
 void AllowAVXSkinning(bool allow);
 

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Support/CameraEnvironmentTestSupport.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/Filters/Deformation/Skinning.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Transform.h"
@@ -396,6 +397,59 @@ TEST_F(SkinnedMeshRendererTest, ManyRenderersOfOneMeshEachGetTheirOwnPoseEveryFr
         }
     }
     DestroyJobScheduler();
+}
+
+// The channels the game's skinned meshes are drawn with: its lit palette
+// material (position, normal, uv0) and its glowing one (position, colour,
+// uv0) share the renderer's buffer, so the copied block is colour and uv0.
+ChannelAssigns TheGamesChannels()
+{
+    ChannelAssigns channels = PositionAndNormal();
+    channels.Bind(kVertexChannelColor, kVertexTargetColor);
+    channels.Bind(kVertexChannelTexCoord0, kVertexTargetTexCoord0);
+    return channels;
+}
+
+// The game's layout, skinned as every frame skins it (the renderer's own
+// job, run by RunSkinningJob), goes through the vector kernels with 1, 2 and
+// 4 bones per vertex, and writes the bytes the portable loop writes.
+TEST_F(SkinnedMeshRendererTest, TheGamesLayoutIsSkinnedByTheVectorKernelsWithThePortableLoopsBytes)
+{
+    const size_t count = m_Mesh->GetVertices().size();
+    std::vector<ColorRGBA32> colours;
+    std::vector<Vector2f> uvs;
+    for (size_t i = 0; i < count; ++i) {
+        colours.emplace_back(static_cast<uint8_t>(i * 20), 200, 7, 255);
+        uvs.emplace_back(0.1f * static_cast<float>(i), 0.75f);
+    }
+    ASSERT_TRUE(m_Mesh->SetColors(colours.data(), static_cast<int>(count)));
+    ASSERT_TRUE(m_Mesh->SetUv(uvs.data(), static_cast<int>(count)));
+    SkinnedMeshRenderer& renderer = NewRenderer();
+    renderer.BecameVisible();
+    renderer.Render(0, TheGamesChannels());
+    m_Bones[0]->SetLocalPosition(Vector3f(0.25f, -1, 0.5f));
+    m_Bones[1]->SetLocalRotation(AxisAngleToQuaternion(Vector3f(0.6f, 0, 0.8f), 1.1f));
+    m_Bones[1]->SetLocalPosition(Vector3f(0, 0, 5));
+    for (const int quality : {1, 2, 4}) {
+        SCOPED_TRACE(quality);
+        renderer.SetQuality(quality);
+        std::vector<uint8_t> written[2];
+        for (const bool vector : {true, false}) {
+            AllowVectorSkinning(vector);
+            SkinningJob job;
+            ASSERT_TRUE(renderer.PrepareSkinningJob(renderer.GetChannelsInVBO(), job));
+            EXPECT_EQ(job.copySize, 12) << "colour and uv0 between the normal and the end";
+            RunSkinningJob(job);
+            EXPECT_EQ(job.path, vector ? SkinningPath::VectorKernel : SkinningPath::PortableLoop);
+            renderer.FinishSkinning(job);
+            renderer.FreeSkinningJob(job);
+            written[vector ? 0 : 1] =
+                static_cast<Testing::MeshTestDevice::TestVBO*>(renderer.GetSkinnedVBO())->GetVertices();
+        }
+        AllowVectorSkinning(true);
+        ASSERT_EQ(written[0].size(), count * 36);
+        EXPECT_TRUE(written[0] == written[1]) << "the kernel's vertices differ from the portable loop's";
+    }
 }
 
 // ---- Drawing matrix and serialization ----

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsController.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Utilities/MathUtility.h"
 #include "PhysicsSceneTestSupport.h"
 #include "Support/FieldStreamTestSupport.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velto {
@@ -75,6 +77,20 @@ public:
         box.QueryComponent<Transform>()->SetLocalRotation(rotation);
         Add<BoxCollider>(box);
         return box;
+    }
+
+    // One actor at the position: a kinematic body whose children carry box
+    // colliders of the sizes, the ones asked for as triggers.
+    void MakeBody(const char* name, const Vector3f& position, std::initializer_list<std::pair<Vector3f, bool>> boxes)
+    {
+        GameObject& body = MakeObject(name, position);
+        Add<Rigidbody>(body).SetIsKinematic(true);
+        for (const auto& [size, trigger] : boxes) {
+            GameObject& child = MakeObject(name, position, Vector3f::one, body.QueryComponent<Transform>());
+            BoxCollider& box = Add<BoxCollider>(child);
+            box.SetSize(size);
+            box.SetIsTrigger(trigger);
+        }
     }
 
     // A thick slab whose upper face rises at the angle from the ground line x = 1 towards +x.
@@ -173,6 +189,27 @@ const MoveCase kMoves[] = {
          EXPECT_NEAR(moved.x - moved.z, 0.8f - 0.38f * std::sqrt(2.0f), 0.05f);
          EXPECT_GT(moved.z, 0.6f);
          EXPECT_NEAR(moved.y, 0.0f, 0.03f);
+         EXPECT_NE(flags & 1u, 0u);
+     }},
+    // The sweeps leave out actors made of triggers alone, also one the
+    // capsule starts inside; an actor with a solid shape besides a trigger
+    // still stops it.
+    {"WalksOutOfATriggerItStartsIn",
+     [](CharacterControllerTests& t) { t.MakeBody("Zone", Vector3f(0, 1, 0), {{Vector3f(3, 3, 3), true}}); },
+     Vector3f(0.1f, 0, 0), 20,
+     [](const Vector3f& moved, uint32_t flags) {
+         EXPECT_NEAR(moved.x, 2.0f, 1e-4f);
+         EXPECT_NEAR(moved.y, 0.0f, 0.03f);
+         EXPECT_EQ(flags & 1u, 0u);
+     }},
+    {"IsBlockedByTheSolidShapeOfABodyThatAlsoHasATrigger",
+     [](CharacterControllerTests& t) {
+         t.MakeBody("Body", Vector3f(2, 1, 0), {{Vector3f(3, 2, 8), true}, {Vector3f(1, 2, 8), false}});
+     },
+     Vector3f(0.1f, 0, 0), 20,
+     [](const Vector3f& moved, uint32_t flags) {
+         EXPECT_LT(moved.x, 1.5f - 0.3f + 0.01f);
+         EXPECT_GT(moved.x, 1.5f - 0.3f - 0.1f);
          EXPECT_NE(flags & 1u, 0u);
      }},
 };

@@ -98,6 +98,19 @@ TEST(GfxDeviceTests, ResetFrameStatsClearsOnlyThePerFrameCounts)
     EXPECT_EQ(stats.screen.bytes, 49152);
 }
 
+TEST(GfxDeviceTests, TheDrawTimerReadsTheClockOnlyWhileDrawsAreTimed)
+{
+    RecordingGfxDevice device(kGfxRendererOpenGLES20);
+    EXPECT_FALSE(device.IsDrawTimingOn());
+    EXPECT_EQ(device.ReadDrawTimer(), 0);
+    device.SetDrawTiming(true);
+    const int64_t start = device.ReadDrawTimer();
+    EXPECT_GT(start, 0);
+    EXPECT_GE(device.ReadDrawTimer(), start);
+    device.SetDrawTiming(false);
+    EXPECT_EQ(device.ReadDrawTimer(), 0);
+}
+
 TEST(GfxDeviceTests, TimerAddsOnlyWhatRanSinceItStarted)
 {
     GfxDeviceStats stats;

@@ -34,7 +34,7 @@ std::vector<Layout> AllLayouts()
     for (int bones : {1, 2, 4})
         for (SkinVertexKind kind :
              {SkinVertexKind::Position, SkinVertexKind::PositionNormal, SkinVertexKind::PositionNormalTangent})
-            for (int words : {2, 4})
+            for (int words = 1; words <= kMaxSkinningCopiedWords; ++words)
                 layouts.push_back({bones, kind, words});
     return layouts;
 }
@@ -69,7 +69,8 @@ std::vector<uint8_t> RandomVertices(const Layout& layout, int count, std::mt1993
     }
     const int copyOffset = layout.kind == SkinVertexKind::Position ? 12 : 24;
     for (int k = 0; k < count; ++k) {
-        const uint32_t words[] = {0x7FC00123u, 0x12345678u, 0xFFFFFFFFu, 0x00000001u};
+        const uint32_t words[kMaxSkinningCopiedWords] = {0x7FC00123u, 0x12345678u, 0xFFFFFFFFu, 0x00000001u,
+                                                         0xFF800000u};
         std::memcpy(&bytes[static_cast<size_t>(k) * stride + copyOffset], words, 4u * layout.words);
     }
     return bytes;
@@ -360,14 +361,22 @@ TEST(SkinningKernelsTests, KnownBoneSetupsMoveAVertexAsExpected)
     }
 }
 
-TEST(SkinningKernelsTests, OnlyTheEighteenLayoutsHaveKernels)
+TEST(SkinningKernelsTests, TwoAndFourCopiedWordsGiveTheExportedStemsAndOneToFiveHaveKernels)
 {
     EXPECT_EQ(GetSkinningKernel(3, SkinVertexKind::Position, 2, true), nullptr);
-    EXPECT_EQ(GetSkinningKernel(1, SkinVertexKind::Position, 3, true), nullptr);
     EXPECT_EQ(GetSkinningKernel(0, SkinVertexKind::PositionNormal, 2, false), nullptr);
+    EXPECT_EQ(GetSkinningKernel(1, SkinVertexKind::Position, 0, true), nullptr);
+    EXPECT_EQ(GetSkinningKernel(2, SkinVertexKind::PositionNormal, kMaxSkinningCopiedWords + 1, true), nullptr);
     EXPECT_EQ(GetSkinningKernel(4, SkinVertexKind::PositionNormalTangent, 4, true), &s_SkinVertices4Bones_Tangents_Copy4Ints_SSE);
     EXPECT_EQ(GetSkinningKernel(1, SkinVertexKind::Position, 2, false), &s_SkinVertices_NoNormals_Scalar);
+    EXPECT_EQ(GetSkinningKernel(2, SkinVertexKind::PositionNormal, 2, true), &s_SkinVertices2Bones_SSE);
+    for (const Layout& layout : AllLayouts()) {
+        SCOPED_TRACE(Describe(layout, 0));
+        EXPECT_NE(GetSkinningKernel(layout.bones, layout.kind, layout.words, true), nullptr);
+        EXPECT_NE(GetSkinningKernel(layout.bones, layout.kind, layout.words, false), nullptr);
+    }
     EXPECT_EQ(GetSkinningKernelStride(SkinVertexKind::Position, 2), 20);
+    EXPECT_EQ(GetSkinningKernelStride(SkinVertexKind::PositionNormal, 3), 36);
     EXPECT_EQ(GetSkinningKernelStride(SkinVertexKind::PositionNormalTangent, 4), 56);
 }
 
@@ -494,7 +503,10 @@ TEST(SkinningJobTests, BoundsEqualTheBoxOfTheDeformedPositionsAndDoNotChangeTheV
     }
 }
 
-TEST(SkinningJobTests, SmallCountsAndOddCopiedBlocksTakeThePortableLoops)
+// Which code deforms a job: the vector kernels for every layout that has one
+// (copied blocks of one to five words) from two vertices on, the portable
+// loops for the rest and whenever bounds are wanted.
+TEST(SkinningJobTests, LayoutsWithAKernelTakeItAndTheRestThePortableLoops)
 {
     struct Case {
         const char* name;
@@ -503,21 +515,29 @@ TEST(SkinningJobTests, SmallCountsAndOddCopiedBlocksTakeThePortableLoops)
         bool tangents;
         int copySize;
         int count;
+        bool bounds;
+        SkinningPath path;
     };
     const Case cases[] = {
-        {"no vertices", 1, true, false, 8, 0},
-        {"one vertex, one bone", 1, true, false, 8, 1},
-        {"one vertex, positions only", 1, false, false, 8, 1},
-        {"colour and uv0 (12 bytes)", 2, true, true, 12, 7},
-        {"colour, uv0 and uv1 (20 bytes)", 4, true, false, 20, 5},
-        {"nothing copied, positions only", 2, false, false, 0, 6},
+        {"no vertices", 1, true, false, 8, 0, true, SkinningPath::None},
+        {"one vertex, one bone", 1, true, false, 8, 1, false, SkinningPath::PortableLoop},
+        {"one vertex, positions only", 1, false, false, 8, 1, false, SkinningPath::PortableLoop},
+        {"uv0 (8 bytes)", 2, true, false, 8, 4, false, SkinningPath::VectorKernel},
+        {"uv0, bounds wanted", 2, true, false, 8, 4, true, SkinningPath::PortableLoop},
+        {"colour and uv0 (12 bytes)", 2, true, true, 12, 7, false, SkinningPath::VectorKernel},
+        {"colour and uv0, positions only", 1, false, false, 12, 7, false, SkinningPath::VectorKernel},
+        {"colour, uv0 and uv1 (20 bytes)", 4, true, false, 20, 5, false, SkinningPath::VectorKernel},
+        {"colour alone (4 bytes)", 4, true, true, 4, 3, false, SkinningPath::VectorKernel},
+        {"nothing copied, positions only", 2, false, false, 0, 6, false, SkinningPath::PortableLoop},
+        {"tangents without normals", 2, false, true, 8, 6, false, SkinningPath::PortableLoop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         JobFixture f(4, c.bones, c.normals, c.tangents, c.copySize, c.count, 13);
         AABB bounds(Vector3f(9, 9, 9), Vector3f(9, 9, 9));
-        f.job.outBounds = c.count == 0 ? &bounds : nullptr;
+        f.job.outBounds = c.bounds ? &bounds : nullptr;
         ASSERT_TRUE(RunSkinningJob(f.job));
+        EXPECT_EQ(f.job.path, c.path);
         EXPECT_TRUE(f.GuardIntact());
         for (int k = 0; k < c.count; ++k)
             EXPECT_EQ(std::memcmp(&f.output[static_cast<size_t>(k) * f.job.outStride + f.job.copyOffset],
@@ -527,6 +547,42 @@ TEST(SkinningJobTests, SmallCountsAndOddCopiedBlocksTakeThePortableLoops)
         if (c.count == 0) {
             EXPECT_EQ(bounds.m_Center, Vector3f(0, 0, 0));
             EXPECT_EQ(bounds.m_Extent, Vector3f(0, 0, 0));
+        }
+    }
+}
+
+// Every layout of the engine's interleaved format that a kernel takes (with
+// or without normals, tangents after normals, one to five copied words),
+// with 1, 2 and 4 bones: the kernel writes the portable loop's bytes exactly
+// (the same products and sums in the same order), so frames do not depend
+// on which one ran.
+TEST(SkinningJobTests, TheVectorKernelsWriteThePortableLoopsBytes)
+{
+    struct Fields {
+        bool normals;
+        bool tangents;
+    };
+    for (const Fields fields : {Fields{false, false}, Fields{true, false}, Fields{true, true}}) {
+        for (int bones : {1, 2, 4}) {
+            for (int words = 1; words <= kMaxSkinningCopiedWords; ++words) {
+                SCOPED_TRACE(std::to_string(bones) + " bones, " + std::to_string(words) + " copied words" +
+                             (fields.normals ? ", normals" : "") + (fields.tangents ? ", tangents" : ""));
+                JobFixture fast(9, bones, fields.normals, fields.tangents, 4 * words, 41, 29);
+                JobFixture portable = fast;
+                portable.job.boneMatrices = portable.bones.data();
+                portable.job.bindPoses = portable.bindPoses.data();
+                portable.job.influences = portable.influences.data();
+                portable.job.inVertices = portable.vertices.data();
+                portable.job.outVertices = portable.output.data();
+                ASSERT_TRUE(RunSkinningJob(fast.job));
+                AllowVectorSkinning(false);
+                const bool ran = RunSkinningJob(portable.job);
+                AllowVectorSkinning(true);
+                ASSERT_TRUE(ran);
+                EXPECT_EQ(fast.job.path, SkinningPath::VectorKernel);
+                EXPECT_EQ(portable.job.path, SkinningPath::PortableLoop);
+                EXPECT_TRUE(fast.output == portable.output) << "the kernel's bytes differ from the portable loop's";
+            }
         }
     }
 }

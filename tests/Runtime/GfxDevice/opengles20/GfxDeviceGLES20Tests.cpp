@@ -384,6 +384,32 @@ TEST_F(GfxDeviceGLES20, ImmediateTrianglesFlushAfter252Vertices)
     EXPECT_EQ(m_Device->GetFrameStats().draws.triangles, 85);
 }
 
+// Every draw counts; only while draw timing is on does it also read the
+// clock into the submit time (off by default: nobody reads the time).
+TEST_F(GfxDeviceGLES20, DrawsAreCountedAlwaysAndTimedOnlyWhileTimingIsOn)
+{
+    SetPlainStates();
+    EXPECT_FALSE(m_Device->IsDrawTimingOn());
+    for (const bool timed : {false, true, false}) {
+        SCOPED_TRACE(timed ? "timed" : "not timed");
+        m_Device->SetDrawTiming(timed);
+        ResetFrameStats(m_Device->GetFrameStats());
+        m_Device->ImmediateBegin(kPrimitiveTriangles);
+        for (int i = 0; i < 6; ++i)
+            m_Device->ImmediateVertex(static_cast<float>(i % 2), static_cast<float>(i / 3), 0);
+        m_Device->ImmediateEnd();
+        const GfxDeviceStats::DrawStats& draws = m_Device->GetFrameStats().draws;
+        EXPECT_EQ(draws.calls, 1);
+        EXPECT_EQ(draws.triangles, 2);
+        EXPECT_EQ(draws.vertices, 6);
+        if (timed) {
+            EXPECT_GT(draws.submitTime, 0);
+        } else {
+            EXPECT_EQ(draws.submitTime, 0);
+        }
+    }
+}
+
 TEST_F(GfxDeviceGLES20, ImmediateStripsKeepTheTrianglesAcrossAFlush)
 {
     SetPlainStates();
