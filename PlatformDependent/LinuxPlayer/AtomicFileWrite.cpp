@@ -52,6 +52,14 @@ void RemoveStaleSaveFiles(const std::string& file)
         ::unlink(AppendPathComponent(folder, name).c_str());
 }
 
+bool IsReplaceableFile(const std::string& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0)
+        return S_ISREG(status.st_mode);
+    return errno == ENOENT;
+}
+
 namespace {
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -73,6 +81,10 @@ bool WriteAll(int fd, const char* data, size_t size)
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& text, SaveWriteHook midWriteHook)
 {
+    if (!IsReplaceableFile(path)) {
+        errno = EINVAL;
+        return false;
+    }
     std::string temporary =
         AppendPathComponent(PathParentDirectory(path), TemporaryPrefix(path) + std::to_string(::getpid()) + "-XXXXXX");
     const int fd = ::mkstemp(temporary.data());
@@ -90,6 +102,12 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& text, Sav
     ok = ok && ::fsync(fd) == 0;
     const int savedErrno = errno;
     ok = (::close(fd) == 0) && ok;
+    // Checked again just before the rename: something else may have been put
+    // at the path while the new file was written.
+    if (ok && !IsReplaceableFile(path)) {
+        ok = false;
+        errno = EINVAL;
+    }
     if (ok)
         ok = ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {

@@ -12,7 +12,14 @@ using SaveWriteHook = void (*)();
 // ID>-XXXXXX"), makes it durable, then renames it over the path, so that
 // readers see the old file or the new one whole. On failure errno tells why
 // and the old file is untouched. An existing file keeps its permission bits.
+// Only a regular file is ever replaced: when the path names anything else
+// (see IsReplaceableFile), it is left as it is and errno is EINVAL.
 bool ReplaceFileAtomically(const std::string& path, const std::string& text, SaveWriteHook midWriteHook);
+
+// True when a save may put a file at the path: nothing is there, or a regular
+// file (a symbolic link counts as what it points to). A device node, a FIFO,
+// a socket or a folder is never replaced.
+bool IsReplaceableFile(const std::string& path);
 
 // Removes the temporary files that saves of processes no longer running left
 // beside the file (a save killed before its rename).

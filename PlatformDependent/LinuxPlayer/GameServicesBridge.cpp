@@ -173,6 +173,11 @@ void SaveScores()
         std::snprintf(percent, sizeof(percent), "%.17g", value);
         text += "achievement " + identifier + " " + percent + "\n";
     }
+    if (!IsReplaceableFile(path)) {
+        VELTO_ERROR("Game services: failed to save the scores: '%s' is not a regular file; it is left as it is",
+                    path.c_str());
+        return;
+    }
     MakeDirectoryPath(PathParentDirectory(path));
     errno = 0;
     if (!ReplaceFileAtomically(path, text, services.midWriteHook))

@@ -35,7 +35,8 @@ namespace {
 // line; lines may end in LF or CRLF (a file edited by hand). A file that could
 // not be read whole is moved aside ("<file>.corrupt") before the next save
 // writes it anew. A save keeps the file's mode and, for a symbolic link,
-// replaces the link's target.
+// replaces the link's target when that is a regular file; anything else (a
+// device node, a FIFO, a folder) is refused and left as it is.
 constexpr std::string_view kHeader = "VeltoPlayerPrefs 1";
 
 using PrefValue = std::variant<int64_t, double, std::string>;
@@ -318,8 +319,12 @@ bool SavePlayerPrefs()
         VELTO_ERROR("Failed to save preferences: there is no preferences folder (no home folder)");
         return false;
     }
-    // Through a symbolic link, its target is replaced.
+    // Through a symbolic link, its target is replaced, and only a regular one.
     const std::string path = ResolveLinks(givenPath);
+    if (!IsReplaceableFile(path)) {
+        VELTO_ERROR("Failed to save preferences: '%s' is not a regular file; it is left as it is", path.c_str());
+        return false;
+    }
     RemoveStaleSaveFiles(path);
     const std::string folder = PathParentDirectory(path);
     errno = 0;

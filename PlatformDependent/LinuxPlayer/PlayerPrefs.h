@@ -24,7 +24,9 @@ public:
 
 // Writes the store to its file now (nothing when unchanged since the last
 // save). The file is replaced atomically, so a crash during the write leaves
-// the previous values in place. A failure is logged and answers false.
+// the previous values in place. A failure is logged and answers false; a
+// path (or the target of a symbolic link) that is not a regular file, such as
+// a device node or a FIFO, is never written or replaced.
 bool SavePlayerPrefs();
 
 // The file of the store. SetPlayerPrefsPath replaces it (null returns to the

@@ -19,6 +19,8 @@ namespace {
 // Script fingers come from a device of their own.
 constexpr int64_t kScriptTouchDevice = -2;
 constexpr int32_t kMaxScriptFinger = 1000000;
+// What becomes of a script with any fault: the player does not run it.
+constexpr const char* kRefused = "the player refuses the script and stops";
 
 struct PhaseName {
     std::string_view name;
@@ -167,7 +169,7 @@ bool ParseTouchScript(std::string_view text, std::string_view name, TouchScript&
             error = CheckFingerState(event, fingersDown);
         if (error != nullptr) {
             const std::string scriptName(name);
-            VELTO_ERROR("Touch script '%s' line %d: %s; the line is skipped", scriptName.c_str(), lineNumber, error);
+            VELTO_ERROR("Touch script '%s' line %d: %s; %s", scriptName.c_str(), lineNumber, error, kRefused);
             ok = false;
             continue;
         }
@@ -179,9 +181,13 @@ bool ParseTouchScript(std::string_view text, std::string_view name, TouchScript&
 
 bool LoadTouchScript(const std::string& path, TouchScript& outScript)
 {
+    // Only a regular file is opened: opening a FIFO would wait for a writer.
+    std::string problem = DescribeUnreadableFile(path);
     std::string text;
-    if (!ReadFileToString(text, path)) {
-        VELTO_ERROR("Touch script '%s' could not be read", path.c_str());
+    if (problem.empty() && !ReadFileToString(text, path))
+        problem = "it cannot be read whole";
+    if (!problem.empty()) {
+        VELTO_ERROR("Touch script '%s' could not be read: %s; %s", path.c_str(), problem.c_str(), kRefused);
         outScript.events.clear();
         return false;
     }

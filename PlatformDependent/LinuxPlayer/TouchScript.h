@@ -65,10 +65,12 @@ struct TouchScript {
 };
 
 // Parses a touch script. Every bad line is logged as an error naming the
-// script and the line, and skipped; false when there was any.
+// script and the line and left out of the events; false when there was any,
+// and the player then refuses the whole script and stops before it starts.
 bool ParseTouchScript(std::string_view text, std::string_view name, TouchScript& outScript);
-// Reads and parses a script file; false (logged) when it cannot be read or a
-// line is bad.
+// Reads and parses a script file; false (logged) when it is not a regular
+// file (a FIFO is never opened, so nothing waits for a writer), cannot be
+// read or a line is bad.
 bool LoadTouchScript(const std::string& path, TouchScript& outScript);
 
 // Replays a touch script through a touch tracker. Main thread only.

@@ -4,6 +4,7 @@
 #include "Runtime/Misc/PluginMessages.h"
 #include "Runtime/Mono/NativeEntryPoints.h"
 #include "Runtime/Utilities/File.h"
+#include "Support/ConsoleCapture.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +214,23 @@ TEST_F(GameServicesBridgeTests, AnUnreadableFileIsMovedAside)
     std::string aside;
     ASSERT_TRUE(ReadFileToString(aside, m_Prefs + ".scores.corrupt"));
     EXPECT_EQ(aside, "not a scores file\n");
+}
+
+// A scores path that names a FIFO (as a device node would) is never read or
+// replaced: the score is refused with one line.
+TEST_F(GameServicesBridgeTests, AScoresPathThatIsNoRegularFileIsLeftAsItIs)
+{
+    const std::string scores = m_Prefs + ".scores";
+    ASSERT_EQ(mkfifo(scores.c_str(), 0600), 0);
+    m_Authenticate();
+    g_Frame = 11;
+    Testing::ConsoleCapture capture;
+    m_ReportScore(4, "board");
+    ASSERT_EQ(capture.Reports().size(), 1u) << capture.Text();
+    EXPECT_TRUE(capture.Contains("is not a regular file; it is left as it is")) << capture.Text();
+    struct stat status;
+    ASSERT_EQ(lstat(scores.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 } // namespace

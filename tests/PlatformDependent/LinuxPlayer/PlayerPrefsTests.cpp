@@ -319,9 +319,20 @@ TEST_F(PlayerPrefsTests, AFailedSaveIsReportedAndKeepsThePreviousFile)
     ASSERT_TRUE(WriteBytesToFile("x", 1, blocker));
     const std::string folderInTheWay = m_Folder / "folder.prefs";
     ASSERT_TRUE(CreateDirectoryIfMissing(folderInTheWay));
+    // A FIFO stands for a device node (making one needs no special rights);
+    // the link to it lives in another folder, as a link in a home folder to
+    // a device would.
+    const std::string nodes = m_Folder / "nodes";
+    ASSERT_TRUE(CreateDirectoryIfMissing(nodes));
+    const std::string fifo = nodes + "/node";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string linkToFifo = m_Folder / "linked.prefs";
+    ASSERT_EQ(symlink(fifo.c_str(), linkToFifo.c_str()), 0);
     const FailureCase cases[] = {
         {"the folder cannot be created", blocker + "/player.prefs", "cannot create the folder"},
-        {"a folder stands where the file goes", folderInTheWay, "the previous values stay on disk"},
+        {"a folder stands where the file goes", folderInTheWay, "is not a regular file; it is left as it is"},
+        {"a FIFO stands where the file goes", fifo, "is not a regular file; it is left as it is"},
+        {"the file links to a FIFO", linkToFifo, "'" + fifo + "' is not a regular file; it is left as it is"},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,13 +342,21 @@ TEST_F(PlayerPrefsTests, AFailedSaveIsReportedAndKeepsThePreviousFile)
         EXPECT_FALSE(SavePlayerPrefs());
         EXPECT_TRUE(capture.Contains("Failed to save preferences")) << capture.Text();
         EXPECT_TRUE(capture.Contains(c.message)) << capture.Text();
-        ASSERT_FALSE(capture.Reports().empty());
+        ASSERT_EQ(capture.Reports().size(), 1u) << capture.Text();
         EXPECT_EQ(capture.Reports().back().type, kLogTypeError);
     }
     EXPECT_TRUE(DirectoryExists(folderInTheWay));
+    struct stat status;
+    ASSERT_EQ(lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_EQ(lstat(linkToFifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
     std::set<std::string> entries;
     ListDirectory(m_Folder.Path(), entries);
-    EXPECT_EQ(entries.size(), 2u);   // no temporary file left behind
+    EXPECT_EQ(entries.size(), 4u);   // no temporary file left behind
+    std::set<std::string> nodeEntries;
+    ListDirectory(nodes, nodeEntries);
+    EXPECT_EQ(nodeEntries.size(), 1u);
 }
 
 TEST_F(PlayerPrefsTests, TheDefaultFileLivesInThePreferencesFolder)

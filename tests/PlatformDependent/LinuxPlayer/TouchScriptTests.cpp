@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace Velto {
 namespace {
@@ -81,6 +82,8 @@ TEST(TouchScriptParseTests, BadLinesAreLoggedAndSkipped)
         EXPECT_EQ(capture.Reports()[0].type, kLogTypeError);
         EXPECT_NE(capture.Reports()[0].message.find("Touch script 'bad.touches' line 2: "), std::string::npos);
         EXPECT_NE(capture.Reports()[0].message.find(c.error), std::string::npos);
+        EXPECT_NE(capture.Reports()[0].message.find("; the player refuses the script and stops"), std::string::npos)
+            << capture.Reports()[0].message;
     }
 }
 
@@ -93,11 +96,30 @@ TEST(TouchScriptParseTests, LoadsFilesAndReportsMissingOnes)
     EXPECT_TRUE(LoadTouchScript(path, script));
     EXPECT_EQ(script.events.size(), 1u);
 
-    Testing::ConsoleCapture capture;
-    EXPECT_FALSE(LoadTouchScript(folder / "missing.touches", script));
-    EXPECT_TRUE(script.events.empty());
-    ASSERT_FALSE(capture.Reports().empty());
-    EXPECT_NE(capture.Reports().back().message.find("missing.touches' could not be read"), std::string::npos);
+    // A FIFO is refused without being opened: opening it would wait for a
+    // writer that never comes.
+    const std::string fifo = folder / "fifo.touches";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Unreadable {
+        std::string path;
+        const char* message;
+    };
+    const Unreadable cases[] = {
+        {folder / "missing.touches", "missing.touches' could not be read: it is missing; "},
+        {fifo, "fifo.touches' could not be read: it is not a regular file; "},
+        {folder.Path(), "' could not be read: it is not a regular file; "},
+    };
+    for (const Unreadable& c : cases) {
+        SCOPED_TRACE(c.path);
+        Testing::ConsoleCapture capture;
+        EXPECT_FALSE(LoadTouchScript(c.path, script));
+        EXPECT_TRUE(script.events.empty());
+        ASSERT_EQ(capture.Reports().size(), 1u) << capture.Text();
+        EXPECT_NE(capture.Reports().back().message.find(c.message), std::string::npos)
+            << capture.Reports().back().message;
+        EXPECT_NE(capture.Reports().back().message.find("the player refuses the script and stops"),
+                  std::string::npos);
+    }
 }
 
 class TouchScriptReplayTests : public Testing::TouchInputTest {
