@@ -1,5 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/AppController.h"
 
+#include "PlatformDependent/LinuxPlayer/AtomicFileWrite.h"
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
 #include "PlatformDependent/LinuxPlayer/FrameClock.h"
@@ -36,8 +37,10 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 
@@ -119,7 +122,7 @@ int AppController::Run()
     InstallClockAndSeeds();
     m_LaunchTime = Now();
     RegisterAotModules();
-    if (!OpenOutputFolder() || !OpenFrameTimesFile())
+    if (!CheckBundleFolder() || !OpenOutputFolder() || !OpenFrameTimesFile())
         return 1;
     // A touch script that cannot be read stops the run before the engine starts.
     if (!m_Options.touchScriptPath.empty()) {
@@ -140,20 +143,16 @@ int AppController::Run()
     // after a level load only starts it): slow start-up frames are caught up,
     // so frame N shows the game time an unpaced run's clock gives it.
     double due = m_StartupFrameTime;
+    // A count of 0 to 2 frames is used up by the start-up frames.
+    if (FramesUsedUp())
+        EndRunWhenUsedUp(start);
     for (int64_t timedFrame = 0; !m_Quit; ++timedFrame) {
         if (m_FrameClock != nullptr)
             m_FrameClock->SetFrame(timedFrame);
         const double frameStart = GetElapsedRealTime();
         HandleSignals();
-        if (m_Quit || !Repaint())
+        if (m_Quit || !Repaint() || EndRunWhenUsedUp(start))
             break;
-        const bool framesUsedUp = m_Options.frameCount >= 0 && m_FrameIndex >= m_Options.frameCount;
-        const bool timeUsedUp = m_Options.duration >= 0.0 && GetElapsedRealTime() - start >= m_Options.duration;
-        if (framesUsedUp || timeUsedUp) {
-            m_EndReason = framesUsedUp ? "the frames asked for were run" : "the seconds asked for were run";
-            ApplicationWillTerminate();
-            break;
-        }
         if (!m_Options.asFastAsPossible) {
             const double now = GetElapsedRealTime();
             due = FrameTimer::DueTimeOfFrame(due, frameStart, now);
@@ -171,7 +170,27 @@ int AppController::Run()
         ConsolePrintf("Network: no connection to %s was made; the player ran alone\n", m_Options.connectTo.c_str());
         return 1;
     }
+    // The recording and the frame times were asked for: a run that could
+    // not write them failed (each failure was reported when it happened).
+    if (m_AudioOutput->HasRecordingFailed() || m_FrameTimesFailed)
+        return 1;
     return 0;
+}
+
+bool AppController::FramesUsedUp() const
+{
+    return m_Options.frameCount >= 0 && m_FrameIndex >= m_Options.frameCount;
+}
+
+bool AppController::EndRunWhenUsedUp(double start)
+{
+    const bool framesUsedUp = FramesUsedUp();
+    const bool timeUsedUp = m_Options.duration >= 0.0 && GetElapsedRealTime() - start >= m_Options.duration;
+    if (!framesUsedUp && !timeUsedUp)
+        return false;
+    m_EndReason = framesUsedUp ? "the frames asked for were run" : "the seconds asked for were run";
+    ApplicationWillTerminate();
+    return true;
 }
 
 void AppController::InstallClockAndSeeds()
@@ -214,16 +233,34 @@ bool AppController::OpenAudioOutput()
             ConsolePrintf("Cannot record the audio to '%s': it is a folder\n", path.c_str());
             return false;
         }
+        // Written in place at exit: a FIFO there would stop the player
+        // until something reads it, and a device would be written into.
+        if (!IsReplaceableFile(path)) {
+            ConsolePrintf("Cannot record the audio to '%s': it is not a regular file\n", path.c_str());
+            return false;
+        }
     }
     m_AudioOutput = std::make_unique<AudioOutput>(kind, path);
     return true;
 }
 
+bool AppController::CheckBundleFolder() const
+{
+    const std::string& bundle = m_Options.bundlePath;
+    if (!DirectoryExists(bundle)) {
+        ConsolePrintf("There is no bundle folder '%s'\n", bundle.c_str());
+        return false;
+    }
+    // "it is missing", "it is not a regular file", "it cannot be read: ...".
+    const std::string problem = DescribeUnreadableFile(AppendPathComponent(bundle, "Data/mainData"));
+    if (problem.empty())
+        return true;
+    ConsolePrintf("The folder '%s' holds no bundle: Data/mainData %s\n", bundle.c_str(), problem.c_str() + 3);
+    return false;
+}
+
 bool AppController::StartVelto()
 {
-    // Start-up goes on and fails at its own step; this line names the cause.
-    if (!DirectoryExists(m_Options.bundlePath))
-        ConsolePrintf("There is no bundle folder '%s'\n", m_Options.bundlePath.c_str());
     InstallHooks();
     if (!LinuxInitApplication(m_Options.bundlePath) || !StartNetworking())
         return false;
@@ -244,8 +281,8 @@ bool AppController::StartVelto()
         m_TouchReplayer = std::make_unique<TouchScriptReplayer>(TouchScript(), *m_TouchTracker);
     }
     CreateKeyboardDelegate();
-    // Two frames before the timer first fires.
-    for (int i = 0; i < 2 && !m_Quit; ++i) {
+    // Two frames before the timer first fires (fewer when fewer are asked for).
+    for (int i = 0; i < 2 && !m_Quit && !FramesUsedUp(); ++i) {
         m_StartupFrameTime = GetElapsedRealTime();
         Repaint();
     }
@@ -370,7 +407,23 @@ bool AppController::OpenFrameTimesFile()
         std::fprintf(m_FrameTimesFile, ",%s_ms", FrameStageTimes::GetStageName(static_cast<FrameStage>(stage)));
     std::fputc('\n', m_FrameTimesFile);
     FrameStageTimes::SetEnabled(true);
-    return true;
+    return CheckFrameTimesWritten();
+}
+
+bool AppController::CheckFrameTimesWritten()
+{
+    // The file is line-buffered: each row has reached the system once its
+    // line ends, so the error flag tells whether it was written.
+    if (!std::ferror(m_FrameTimesFile))
+        return true;
+    ConsolePrintf("Could not write the frame times file '%s': %s; the player stops timing frames and exits with "
+                  "status 1\n",
+                  m_Options.frameTimesPath.c_str(), std::strerror(errno));
+    FrameStageTimes::SetEnabled(false);
+    std::fclose(m_FrameTimesFile);
+    m_FrameTimesFile = nullptr;
+    m_FrameTimesFailed = true;
+    return false;
 }
 
 void AppController::WriteFrameTimes()
@@ -380,6 +433,7 @@ void AppController::WriteFrameTimes()
     for (int stage = 0; stage < kFrameStageCount; ++stage)
         std::fprintf(m_FrameTimesFile, ",%.4f", FrameStageTimes::GetStageSeconds(static_cast<FrameStage>(stage)) * 1000.0);
     std::fputc('\n', m_FrameTimesFile);
+    CheckFrameTimesWritten();
 }
 
 bool AppController::Repaint()
@@ -498,7 +552,8 @@ void AppController::PresentLastImage()
 {
     // The loop presents each pass's image at the start of the next pass: the
     // last pass's image is shown (and written) here, once, as the run ends.
-    if (m_PresentedLastImage || !m_SurfaceReady || m_Quit)
+    // A run of no frame (--frames 0) has drawn no image to show.
+    if (m_PresentedLastImage || !m_SurfaceReady || m_Quit || m_FrameIndex == 0)
         return;
     m_PresentedLastImage = true;
     FinishRenderingOnDevice();

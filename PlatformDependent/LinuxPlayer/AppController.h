@@ -86,7 +86,15 @@ public:
 private:
     // Installs the chosen audio output; false for an unknown choice.
     bool OpenAudioOutput();
+    // The bundle folder and its Data/mainData, before anything starts; false
+    // (one line printed) when the folder is missing or holds no bundle.
+    bool CheckBundleFolder() const;
     bool StartVelto();
+    // True once the frames asked for (--frames) have run.
+    bool FramesUsedUp() const;
+    // Terminates the run once the frames or the seconds asked for are used
+    // up (seconds counted from start); true when it did.
+    bool EndRunWhenUsedUp(double start);
     // The --server and --connect options, once level 0 is loaded; false when
     // the server cannot start or the connection cannot be requested.
     bool StartNetworking();
@@ -98,6 +106,9 @@ private:
     // when it cannot be created.
     bool OpenFrameTimesFile();
     void WriteFrameTimes();
+    // After a write to the --frame-times file: false (printed once, the file
+    // closed and the run marked failed) when the file could not take it.
+    bool CheckFrameTimesWritten();
     void FeedInput();
     void PumpWindowEvents();
     void HandleSignals();
@@ -131,6 +142,7 @@ private:
     std::string m_FramesFolder;
     std::FILE* m_LogFile = nullptr;
     std::FILE* m_FrameTimesFile = nullptr;
+    bool m_FrameTimesFailed = false;   // a write to the --frame-times file failed: the run exits with 1
     int64_t m_FrameIndex = 0;
     int64_t m_CapturedFrames = 0;
     int m_CurrentOrientation = 1;

@@ -69,6 +69,11 @@ AudioOutput::~AudioOutput()
     SetAudioKitFactory({});
 }
 
+bool AudioOutput::HasRecordingFailed() const
+{
+    return m_Recording != nullptr && m_Recording->HasWriteFailed();
+}
+
 void AudioOutput::AdvanceFrame(double framePeriod)
 {
     if (m_Recording == nullptr)

@@ -30,6 +30,9 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     void AdvanceFrame(double framePeriod);
+    // True when the recording was to be written and could not be (reported
+    // when it failed); valid once the engine's clean-up has stopped the audio.
+    bool HasRecordingFailed() const;
 
 private:
     AudioOutputKind m_Kind;

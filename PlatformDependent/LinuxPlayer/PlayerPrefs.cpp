@@ -321,16 +321,16 @@ bool SavePlayerPrefs()
     }
     // Through a symbolic link, its target is replaced, and only a regular one.
     const std::string path = ResolveLinks(givenPath);
-    if (!IsReplaceableFile(path)) {
-        VELTO_ERROR("Failed to save preferences: '%s' is not a regular file; it is left as it is", path.c_str());
-        return false;
-    }
     RemoveStaleSaveFiles(path);
     const std::string folder = PathParentDirectory(path);
     errno = 0;
     if (!MakeDirectoryPath(folder)) {
         VELTO_ERROR("Failed to save preferences: cannot create the folder '%s': %s", folder.c_str(),
                     std::strerror(errno));
+        return false;
+    }
+    if (!IsReplaceableFile(path)) {
+        VELTO_ERROR("Failed to save preferences: '%s' is not a regular file; it is left as it is", path.c_str());
         return false;
     }
     if (store.keepUnreadFile && ::access(path.c_str(), F_OK) == 0) {

@@ -3,11 +3,13 @@
 #include "PlatformDependent/LinuxPlayer/AudioOutput.h"
 #include "Runtime/Network/NetworkUtility.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -15,7 +17,7 @@ const char kUsage[] =
     "usage: velto-player [options] BUNDLE_FOLDER\n"
     "Runs the bundle (the folder holding Data/mainData).\n"
     "  --windowed            show an SDL2 window instead of rendering headless\n"
-    "  --frames N            run N frames, then terminate\n"
+    "  --frames N            run N frames, then terminate (0: start up and run none)\n"
     "  --seconds S           run S seconds, then terminate\n"
     "  --fast                do not pace frames (no sleeping; tests): game time moves on by\n"
     "                        exactly one frame period per frame, as in a paced run\n"
@@ -37,7 +39,8 @@ const char kUsage[] =
     "                        listening on the IPv4 address HOST (default: every interface)\n"
     "  --connect HOST:PORT   connect to a network server once level 0 is loaded\n"
     "Exit status: 0 when a script quits or the frames or seconds are used up, 1 when start-up\n"
-    "fails (the reason is printed) or --connect never got a connection, 2 on a usage error.\n";
+    "fails (the reason is printed), --connect never got a connection or the audio recording or\n"
+    "the frame times could not be written, 2 on a usage error.\n";
 
 // Frame counts and durations beyond this are refused (a frame count must fit
 // its integer).
@@ -58,10 +61,19 @@ bool ParseWholeNumber(const char* text, double lowest, double highest, double& o
            outValue == static_cast<double>(static_cast<int64_t>(outValue));
 }
 
-bool ParseScreen(const char* text, int& outWidth, int& outHeight)
+// One side of a screen size: decimal digits only, 1 to 8192.
+bool ParseScreenSide(std::string_view text, int& outSide)
 {
-    return std::sscanf(text, "%dx%d", &outWidth, &outHeight) == 2 && outWidth > 0 && outHeight > 0 &&
-           outWidth <= 8192 && outHeight <= 8192;
+    const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), outSide);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && outSide >= 1 && outSide <= 8192;
+}
+
+// "WxH" and nothing after it.
+bool ParseScreen(std::string_view text, int& outWidth, int& outHeight)
+{
+    const size_t x = text.find('x');
+    return x != std::string_view::npos && ParseScreenSide(text.substr(0, x), outWidth) &&
+           ParseScreenSide(text.substr(x + 1), outHeight);
 }
 
 bool IsAudioOutput(const char* text)
@@ -136,7 +148,7 @@ const ValueOption* FindValueOption(const std::string& argument)
 bool TakeValue(const std::string& option, const char* value, Velto::ShellOptions& options)
 {
     double number = 0.0;
-    if (option == "--frames" && ParseNumber(value, number))
+    if (option == "--frames" && ParseWholeNumber(value, 0.0, kLargestNumber, number))
         options.frameCount = static_cast<int64_t>(number);
     else if (option == "--fixed-fps" && ParseWholeNumber(value, 1.0, kHighestFrameRate, number))
         options.framesPerSecond = static_cast<int>(number);

@@ -37,8 +37,17 @@ void WavSink::Stop()
         wasStarted = m_Mixer != nullptr;
         m_Mixer = nullptr;
     }
-    if (wasStarted && !m_Path.empty() && !WriteFile(m_Path))
+    if (wasStarted && !m_Path.empty() && !WriteFile(m_Path)) {
         VELTO_ERROR("Could not write the audio recording to %s", m_Path.c_str());
+        Mutex::AutoLock lock(m_Lock);
+        m_WriteFailed = true;
+    }
+}
+
+bool WavSink::HasWriteFailed()
+{
+    Mutex::AutoLock lock(m_Lock);
+    return m_WriteFailed;
 }
 
 void WavSink::Advance(uint64_t frames)

@@ -30,6 +30,8 @@ public:
     int32_t GetSampleRate();
     // Writes what was recorded as a WAVE file; false when the file cannot be written.
     bool WriteFile(const std::string& path);
+    // True once Stop could not write the file at the path (reported then).
+    bool HasWriteFailed();
 
 private:
     std::string m_Path;
@@ -39,6 +41,7 @@ private:
     uint32_t m_BlockFrames = 1024;
     std::vector<float> m_Block;
     std::vector<int16_t> m_Samples;
+    bool m_WriteFailed = false;
 };
 
 } // namespace Velto::AudioKit

@@ -3,6 +3,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Support/ConsoleCapture.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,15 @@ TEST(PlayerEntryPointsTests, InterfaceOrientationsBecomeEngineOrientationsWithTh
         EXPECT_EQ(bit, c.bit);
         EXPECT_EQ(ConvertInterfaceOrientation(c.system), c.orientation);
     }
+}
+
+// The engine's own check, for a data folder the shell did not check first.
+TEST(PlayerEntryPointsTests, ADataFolderWithoutMainDataStopsTheEngineWithItsLine)
+{
+    Testing::TemporaryDirectory folder;
+    Testing::ConsoleCapture capture;
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(folder.Path(), folder.Path()));
+    EXPECT_EQ(capture.Text(), "No mainData file was found, quitting player!\n");
 }
 
 // The two landscape values swap between the setting and the orientation.

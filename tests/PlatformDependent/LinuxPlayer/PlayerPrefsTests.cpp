@@ -313,7 +313,7 @@ TEST_F(PlayerPrefsTests, AFailedSaveIsReportedAndKeepsThePreviousFile)
     struct FailureCase {
         const char* name;
         std::string path;
-        const char* message;
+        std::string message;
     };
     const std::string blocker = m_Folder / "a file";
     ASSERT_TRUE(WriteBytesToFile("x", 1, blocker));

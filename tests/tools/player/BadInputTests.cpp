@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Velto {
@@ -26,6 +27,19 @@ std::string FirstMessageLine(const std::string& output)
             return line;
     }
     return std::string();
+}
+
+// The output without the player shell's "-> " progress lines.
+std::string MessageLines(const std::string& output)
+{
+    std::istringstream lines(output);
+    std::string line;
+    std::string messages;
+    while (std::getline(lines, line)) {
+        if (line.rfind("-> ", 0) != 0)
+            messages += line + "\n";
+    }
+    return messages;
 }
 
 // A bundle source folder: bundle.txt listing the assemblies, and one level.
@@ -75,9 +89,90 @@ TEST(BadInputTests, ThePlayerRefusesBadCommandLinesAndStartsNoRunItCannotFinish)
          "Cannot record the audio to '/no/such/dir/x.wav': there is no folder '/no/such/dir'"},
         {"a missing bundle folder", VELTO_PLAYER_PATH, {"--fast", "--frames", "2", "/no/such/bundle"}, 1,
          "There is no bundle folder '/no/such/bundle'"},
+        {"a screen size with more after it", VELTO_PLAYER_PATH, {"--screen", "10x10junk", VELTO_DEMO_BUNDLE}, 2,
+         "velto-player: --screen: '10x10junk' is not a size WxH (1 to 8192 each)"},
+        {"a screen side with a sign", VELTO_PLAYER_PATH, {"--screen", "+10x10", VELTO_DEMO_BUNDLE}, 2,
+         "velto-player: --screen: '+10x10' is not a size WxH"},
+        {"a screen size without its height", VELTO_PLAYER_PATH, {"--screen", "10x", VELTO_DEMO_BUNDLE}, 2,
+         "velto-player: --screen: '10x' is not a size WxH"},
+        {"a part of a frame", VELTO_PLAYER_PATH, {"--frames", "2.5", VELTO_DEMO_BUNDLE}, 2,
+         "velto-player: --frames: '2.5' is not a number of frames (0 or more)"},
     };
     for (const BadInputCase& c : cases)
         ExpectRefused(c);
+}
+
+// Files the player would hang on or could not write: each is named in one
+// line and the run fails (status 1), before the engine starts where that can
+// be known then. A FIFO stands for any file that is not a regular one.
+TEST(BadInputTests, ThePlayerRefusesFilesItCannotReadOrWrite)
+{
+    Testing::TemporaryDirectory folder;
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Writes beyond 64 blocks fail (EFBIG) instead of stopping the process.
+    const std::string smallFiles = "ulimit -f 64; trap '' XFSZ;";
+    struct FileCase {
+        const char* name;
+        std::vector<std::string> options;
+        std::string environment;
+        std::string message;
+        bool engineStarts;
+    };
+    const FileCase cases[] = {
+        {"a touch script that is a FIFO", {"--frames", "2", "--touch-script", fifo}, "",
+         "Touch script '" + fifo + "' could not be read: it is not a regular file; the player refuses the script and "
+         "stops", false},
+        {"a recording into a FIFO", {"--frames", "2", "--audio", "wav:" + fifo}, "",
+         "Cannot record the audio to '" + fifo + "': it is not a regular file", false},
+        {"a recording too long for the file", {"--frames", "60", "--audio", "wav:" + (folder / "long.wav")},
+         smallFiles, "Could not write the audio recording to " + (folder / "long.wav"), true},
+        {"frame times into a full device", {"--frames", "5", "--frame-times", "/dev/full"}, "",
+         "Could not write the frame times file '/dev/full': No space left on device; the player stops timing frames "
+         "and exits with status 1", false},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--fast"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(VELTO_DEMO_BUNDLE);
+        const PlayerRun run = RunProgram(VELTO_PLAYER_PATH, arguments, c.environment);
+        EXPECT_EQ(run.status, 1) << run.output;
+        const size_t found = run.output.find(c.message);
+        EXPECT_NE(found, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(c.message, found + 1), std::string::npos) << "one line:\n" << run.output;
+        EXPECT_EQ(run.output.find("applicationDidFinishLaunching") != std::string::npos, c.engineStarts)
+            << run.output;
+    }
+}
+
+// A bundle path that is wrong is said in one line, before the engine starts.
+TEST(BadInputTests, AFolderWithoutABundleIsRefusedInOneLine)
+{
+    Testing::TemporaryDirectory folder;
+    const std::string empty = folder / "empty";
+    ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+    const std::string dataFolder = folder / "data-folder";
+    ASSERT_EQ(mkdir(dataFolder.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dataFolder + "/Data").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dataFolder + "/Data/mainData").c_str(), 0755), 0);
+    struct FolderCase {
+        const char* name;
+        std::string bundle;
+        std::string output;
+    };
+    const FolderCase cases[] = {
+        {"a missing folder", folder / "missing", "There is no bundle folder '" + (folder / "missing") + "'\n"},
+        {"an empty folder", empty, "The folder '" + empty + "' holds no bundle: Data/mainData is missing\n"},
+        {"a folder where mainData should be", dataFolder,
+         "The folder '" + dataFolder + "' holds no bundle: Data/mainData is not a regular file\n"},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayerRun run = RunPlayer({"--fast", "--frames", "2", c.bundle});
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(MessageLines(run.output), c.output);
+    }
 }
 
 TEST(BadInputTests, ARunAskedToConnectThatNeverConnectsFails)

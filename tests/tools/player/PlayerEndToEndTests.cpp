@@ -599,10 +599,10 @@ TEST(PlayerEndToEndTests, StartUpFailuresPrintTheirLinesAndExitWithStatusOne)
         const char* name;
         std::string bundle;
         std::string environment;
-        const char* lines;
+        std::string lines;
     };
     const Case cases[] = {
-        {"no mainData", empty, "", "No mainData file was found, quitting player!\n   engine intialization failed\n"},
+        {"no mainData", empty, "", "The folder '" + empty + "' holds no bundle: Data/mainData is missing\n"},
         {"a preloaded manager missing", noSettings, "",
          "PlayerInitEngineNoGraphics settings: Could not preload global game manager #0\n"
          "   engine intialization failed\n"},

@@ -45,6 +45,10 @@ TEST(PlayerFrameTimesTests, EveryFrameHasARowOfStageTimesWithinItsFrame)
     // The demo's Drone quits by a script after 88 of the player's frames.
     const Case cases[] = {
         {"the frames asked for", {"--frames", "12"}, 12, "the frames asked for were run"},
+        {"fewer frames than start-up draws", {"--frames", "1"}, 1, "the frames asked for were run"},
+        {"as many frames as start-up draws", {"--frames", "2"}, 2, "the frames asked for were run"},
+        {"one frame after start-up", {"--frames", "3"}, 3, "the frames asked for were run"},
+        {"no frame", {"--frames", "0"}, 0, "the frames asked for were run"},
         {"a script quits in its last frame", {}, 88, "quit by a script"},
     };
     for (const Case& c : cases) {
@@ -55,6 +59,10 @@ TEST(PlayerFrameTimesTests, EveryFrameHasARowOfStageTimesWithinItsFrame)
         const PlayerRun run = RunPlayer(arguments);
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find(c.end), std::string::npos) << run.output;
+        const std::string frames = std::to_string(c.frames);
+        EXPECT_NE(run.output.find("-> player finished after " + frames + " frames (" + frames + " presented"),
+                  std::string::npos)
+            << run.output;
 
         std::istringstream file(ReadText(folder / "frames.csv"));
         std::string line;
