@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# tools/run-game on command lines the player refuses, and in a window: the
+# player's own line on the terminal, and the last headless run's output left
+# as it was. Stand-ins replace the package manager and cmake; the player is
+# the real one, but for the window, which a stand-in plays.
+#   RunGameTests.sh <repository> <velto-player>
+set -euo pipefail
+repository="$1"
+player="$2"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/bin" "$scratch/build/tools/player"
+printf '#!/usr/bin/env bash\necho -n "install ok installed"\n' > "$scratch/bin/dpkg-query"
+printf '#!/usr/bin/env bash\nexit 0\n' > "$scratch/bin/cmake"
+cat > "$scratch/build/tools/player/velto-player" <<SCRIPT
+#!/usr/bin/env bash
+for argument in "\$@"; do
+    if [ "\$argument" = --windowed ]; then echo "played in a window"; exit 0; fi
+done
+exec '$player' "\$@"
+SCRIPT
+chmod +x "$scratch/bin/"* "$scratch/build/tools/player/velto-player"
+
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+output_dir="$scratch/build/run-game"
+run() {
+    status=0
+    output="$(PATH="$scratch/bin:$PATH" BUILD_DIR="$scratch/build" "$repository/tools/run-game" "$@" 2>&1)" ||
+        status=$?
+}
+# The output of an earlier run.
+earlier_run() {
+    rm -rf "$output_dir"
+    mkdir -p "$output_dir"
+    echo "earlier frame" > "$output_dir/frame-00001.png"
+    echo "earlier log" > "$output_dir/player.log"
+}
+kept() {
+    [ "$(cat "$output_dir/frame-00001.png" 2>/dev/null)" = "earlier frame" ] &&
+        [ "$(cat "$output_dir/player.log" 2>/dev/null)" = "earlier log" ] && [ ! -e "$output_dir.previous" ]
+}
+
+# Each refused command line: status 2, the player's line, the output kept.
+while IFS='|' read -r arguments line; do
+    earlier_run
+    # shellcheck disable=SC2086
+    run $arguments
+    [ "$status" -eq 2 ] || fail "$arguments: status $status"
+    [[ "$output" == *"run-game: $line"* ]] || fail "$arguments: no line '$line' in: $output"
+    [[ "$output" != *"usage: velto-player"* ]] || fail "$arguments: the usage is shown: $output"
+    kept || fail "$arguments: the earlier run's output is gone: $(ls -a "$output_dir" 2>&1)"
+done <<'CASES'
+--bogus|velto-player: unknown option: --bogus
+--screen 10x10junk|velto-player: --screen: '10x10junk' is not a size WxH (1 to 8192 each)
+--seed -1|velto-player: --seed: '-1' is not a whole number (0 to 4294967295)
+CASES
+
+# A refused command line without an earlier run leaves no output folder.
+rm -rf "$output_dir"
+run --bogus
+[ "$status" -eq 2 ] || fail "no earlier run: status $status"
+[ ! -e "$output_dir" ] && [ ! -e "$output_dir.previous" ] || fail "no earlier run: $(ls "$scratch/build")"
+
+# The window's run keeps the headless run's output and logs beside it.
+earlier_run
+run --windowed
+[ "$status" -eq 0 ] || fail "window: status $status: $output"
+kept || fail "window: the earlier run's output is gone: $(ls -a "$output_dir" 2>&1)"
+[ "$(cat "$output_dir/window-console.txt" 2>/dev/null)" = "played in a window" ] || fail "window: no log"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failures"
+    exit 1
+fi
+echo "all run-game cases passed"
