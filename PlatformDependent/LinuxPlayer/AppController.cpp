@@ -251,11 +251,14 @@ bool AppController::CheckBundleFolder() const
         ConsolePrintf("There is no bundle folder '%s'\n", bundle.c_str());
         return false;
     }
-    // "it is missing", "it is not a regular file", "it cannot be read: ...".
-    const std::string problem = DescribeUnreadableFile(AppendPathComponent(bundle, "Data/mainData"));
+    // "it is missing", "it is not a regular file", "it cannot be read: ...",
+    // said of Data/mainData.
+    std::string problem = DescribeUnreadableFile(AppendPathComponent(bundle, "Data/mainData"));
     if (problem.empty())
         return true;
-    ConsolePrintf("The folder '%s' holds no bundle: Data/mainData %s\n", bundle.c_str(), problem.c_str() + 3);
+    if (problem.rfind("it ", 0) == 0)
+        problem.erase(0, 3);
+    ConsolePrintf("The folder '%s' holds no bundle: Data/mainData %s\n", bundle.c_str(), problem.c_str());
     return false;
 }
 
