@@ -90,8 +90,8 @@ bool IsDeviceValid()
 
 // ---- The phases around the scripts' ----
 
-// Steps 7-10: background loads are integrated before the frame's bookkeeping
-// and before input.
+// Background loads are integrated before the frame's bookkeeping and before
+// input, so that a level loaded for this pass is seen by its input and Start calls.
 void IntegrateLoadsAndReadInput()
 {
     IntegrateLoadedOperations();
@@ -107,7 +107,7 @@ void IntegrateLoadsAndReadInput()
         input->ProcessInput();
 }
 
-// Step 12, playing or not.
+// A stopped clock still lets physics settle, playing or not.
 void StepPhysicsWhenTimeStands()
 {
     const TimeManager* time = GetTimeManager();
@@ -137,7 +137,8 @@ void AfterFixedSteps()
     CallPhysicsHook(&GameManager::AfterFixedSteps);
 }
 
-// Steps 15-16.
+// Queued GUI input events, noting first whether a text field held the
+// keyboard when the pass began.
 void ProcessGUIEvents()
 {
     const InputManager* input = GetInputManager();
@@ -146,7 +147,7 @@ void ProcessGUIEvents()
     ProcessQueuedGUIEvents();
 }
 
-// Step 18.
+// Animation, physics and the network after the scripts' Update, while playing.
 void AfterUpdate()
 {
     if (!g_Pass.playing)
@@ -157,7 +158,8 @@ void AfterUpdate()
     CallManagerHook(kMasterServerInterfaceSlot, &GameManager::NetworkUpdate);
 }
 
-// Steps 20-25 up to the end-of-frame calls.
+// Audio, particles, renderers, plugin messages and the update manager, then
+// the cameras and the GUI repaint when the pass renders.
 void UpdateAndRender()
 {
     if (AudioManager* audio = GetAudioManager())
