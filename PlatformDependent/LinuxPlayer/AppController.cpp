@@ -7,6 +7,7 @@
 #include "PlatformDependent/LinuxPlayer/FrameTimer.h"
 #include "PlatformDependent/LinuxPlayer/HeadlessView.h"
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/OpenURL.h"
 #include "PlatformDependent/LinuxPlayer/PlayerEntryPoints.h"
@@ -18,9 +19,10 @@
 #include "PlatformDependent/LinuxPlayer/TouchScript.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
 #include "Runtime/Export/RandomBindings.h"
+#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Filters/Particles/ParticleRandom.h"
-#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Misc/FrameStageTimes.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -115,7 +117,14 @@ AppController::~AppController()
 
 int AppController::Run()
 {
-    InstallLinuxPlatformServices();
+    // Every interface the engine calls up through, the platform's and the
+    // bindings' with the engine's own, before anything else runs.
+    UpperLayerImplementations upper;
+    upper.platformServices = &GetLinuxPlatformServices();
+    upper.platformFacts = &GetLinuxPlatformFacts();
+    upper.platformSurface = &GetLinuxPlatformSurface();
+    upper.scriptBindingCalls = &GetPlayerScriptBindingCalls();
+    InstallEngineInterfaces(upper);
     InstallClockAndSeeds();
     m_LaunchTime = Now();
     RegisterAotModules();
@@ -286,16 +295,6 @@ void AppController::InstallHooks()
     SetOpenMainWindowFunction(&OpenMainWindowThroughShell);
     // The platform layer's surface asks this shell.
     SetGlesSurfaceHost(this);
-    // Grabs into render textures resolve the multisampled screen first.
-    MSAAResolveFunctionsGLES20 msaa;
-    msaa.needsResolve = &NeedsMSAAResolve;
-    msaa.resolve = &ResolveMSAAFramebuffer;
-    msaa.getScreenSize = [](int& outWidth, int& outHeight) {
-        const ScreenManager* screen = GetScreenManager();
-        outWidth = screen != nullptr ? screen->GetWidth() : 0;
-        outHeight = screen != nullptr ? screen->GetHeight() : 0;
-    };
-    SetMSAAResolveFunctionsGLES20(msaa);
 }
 
 bool AppController::OpenOutputFolder()

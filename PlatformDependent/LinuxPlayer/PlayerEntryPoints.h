@@ -48,6 +48,10 @@ void LinuxCleanupApplication();
 // when it showed a new image: a suppressed present shows nothing, and one
 // marked as a repeat shows the image already shown.
 void LinuxPresentFrame();
+// The shell's surface for the devices (PlatformSurface): LinuxPresentFrame,
+// and the multisample resolve of GlesSurface.
+class PlatformSurface;
+PlatformSurface& GetLinuxPlatformSurface();
 // The next present shows the image just presented again (nothing was drawn
 // in between): it is neither counted nor written as a frame.
 void MarkNextPresentAsRepeat();
