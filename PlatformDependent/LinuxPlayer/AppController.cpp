@@ -7,7 +7,6 @@
 #include "PlatformDependent/LinuxPlayer/FrameTimer.h"
 #include "PlatformDependent/LinuxPlayer/HeadlessView.h"
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
-#include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/OpenURL.h"
 #include "PlatformDependent/LinuxPlayer/PlayerEntryPoints.h"
@@ -19,7 +18,6 @@
 #include "PlatformDependent/LinuxPlayer/TouchScript.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
 #include "Runtime/Export/RandomBindings.h"
-#include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/Filters/Particles/ParticleRandom.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineInterfaces.h"
@@ -119,12 +117,7 @@ int AppController::Run()
 {
     // Every interface the engine calls up through, the platform's and the
     // bindings' with the engine's own, before anything else runs.
-    UpperLayerImplementations upper;
-    upper.platformServices = &GetLinuxPlatformServices();
-    upper.platformFacts = &GetLinuxPlatformFacts();
-    upper.platformSurface = &GetLinuxPlatformSurface();
-    upper.scriptBindingCalls = &GetPlayerScriptBindingCalls();
-    InstallEngineInterfaces(upper);
+    InstallEngineInterfaces(GetLinuxUpperLayerImplementations());
     InstallClockAndSeeds();
     m_LaunchTime = Now();
     RegisterAotModules();

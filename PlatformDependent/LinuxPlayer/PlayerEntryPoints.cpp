@@ -4,6 +4,8 @@
 #include "PlatformDependent/LinuxPlayer/GlesDeviceFactory.h"
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -197,6 +199,16 @@ PlatformSurface& GetLinuxPlatformSurface()
 {
     static LinuxPlatformSurface surface;
     return surface;
+}
+
+UpperLayerImplementations GetLinuxUpperLayerImplementations()
+{
+    UpperLayerImplementations upper;
+    upper.platformServices = &GetLinuxPlatformServices();
+    upper.platformFacts = &GetLinuxPlatformFacts();
+    upper.platformSurface = &GetLinuxPlatformSurface();
+    upper.scriptBindingCalls = &GetPlayerScriptBindingCalls();
+    return upper;
 }
 
 void MarkNextPresentAsRepeat()
