@@ -2,7 +2,6 @@
 
 #include "External/shadertext/Library/KeywordQueries.h"
 #include "External/shadertext/Library/intshader.h"
-#include "External/shadertext/Library/properties.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioSourceEnvironment.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
