@@ -62,6 +62,8 @@ function(velto_compile_in_batches target)
         math(EXPR first "${last} + 1")
         math(EXPR batch_index "${batch_index} + 1")
     endwhile()
+    # The sources as written, for checks of where each file builds.
+    set_property(TARGET ${target} PROPERTY VELTO_UNBATCHED_SOURCES ${sources})
     set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
     # The batches include their sources through the repository's root.
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")

@@ -20,8 +20,8 @@
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
 #include "Runtime/Export/RandomBindings.h"
 #include "Runtime/Filters/Particles/ParticleRandom.h"
-#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Misc/FrameStageTimes.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -118,7 +118,9 @@ AppController::~AppController()
 
 int AppController::Run()
 {
-    InstallLinuxPlatformServices();
+    // Every interface the engine calls up through, the platform's and the
+    // bindings' with the engine's own, before anything else runs.
+    InstallEngineInterfaces(GetLinuxUpperLayerImplementations());
     InstallClockAndSeeds();
     m_LaunchTime = Now();
     RegisterAotModules();
@@ -326,16 +328,6 @@ void AppController::InstallHooks()
     SetOpenMainWindowFunction(&OpenMainWindowThroughShell);
     // The platform layer's surface asks this shell.
     SetGlesSurfaceHost(this);
-    // Grabs into render textures resolve the multisampled screen first.
-    MSAAResolveFunctionsGLES20 msaa;
-    msaa.needsResolve = &NeedsMSAAResolve;
-    msaa.resolve = &ResolveMSAAFramebuffer;
-    msaa.getScreenSize = [](int& outWidth, int& outHeight) {
-        const ScreenManager* screen = GetScreenManager();
-        outWidth = screen != nullptr ? screen->GetWidth() : 0;
-        outHeight = screen != nullptr ? screen->GetHeight() : 0;
-    };
-    SetMSAAResolveFunctionsGLES20(msaa);
 }
 
 bool AppController::OpenOutputFolder()

@@ -81,10 +81,15 @@ bool LinuxPlatformServices::SavePreferences()
     return SavePlayerPrefs();
 }
 
-void InstallLinuxPlatformServices()
+LinuxPlatformServices& GetLinuxPlatformServices()
 {
     static LinuxPlatformServices services;
-    SetPlatformServices(&services);
+    return services;
+}
+
+void InstallLinuxPlatformServices()
+{
+    SetPlatformServices(&GetLinuxPlatformServices());
     SetPlatformFacts(&GetLinuxPlatformFacts());
 }
 

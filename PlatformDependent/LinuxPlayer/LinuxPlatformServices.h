@@ -27,8 +27,12 @@ public:
     bool SavePreferences() override;
 };
 
-// Installs one process-wide LinuxPlatformServices with SetPlatformServices,
-// and the platform facts (LinuxPlatformFacts: touches, sensors, the on-screen
+// The process-wide LinuxPlatformServices, which the player installs with the
+// engine's interfaces (InstallEngineInterfaces).
+LinuxPlatformServices& GetLinuxPlatformServices();
+// For the tools and tests, which run without the player's start-up: installs
+// the process-wide LinuxPlatformServices with SetPlatformServices, and the
+// platform facts (LinuxPlatformFacts: touches, sensors, the on-screen
 // keyboard, URL opening).
 void InstallLinuxPlatformServices();
 

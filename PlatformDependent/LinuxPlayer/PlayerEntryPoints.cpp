@@ -4,12 +4,15 @@
 #include "PlatformDependent/LinuxPlayer/GlesDeviceFactory.h"
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformFacts.h"
+#include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/RegisterStaticModules.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PlatformSurface.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineInterfaces.h"
@@ -93,7 +96,6 @@ bool LinuxInitApplication(const std::string& bundlePath)
     }
     ApplyOrientationSettings();
     SetGfxDeviceCreateFunction([] { return LinuxCreateGfxDevice(); });
-    SetPlatformPresentFunction(&LinuxPresentFrame);
     if (!CreateAndSetGfxDevice()) {
         ConsolePrintf("   gfx device intialization failed\n");
         return false;
@@ -166,6 +168,47 @@ void LinuxPresentFrame()
     if (PresentMainSurface() && !g_PresentingRepeat)
         ++g_PresentedFrames;
     g_PresentingRepeat = false;
+}
+
+namespace {
+
+// The shell's surface as the devices reach it: presents through
+// LinuxPresentFrame, and resolves the multisampled screen before grabs.
+class LinuxPlatformSurface final : public PlatformSurface {
+public:
+    const char* GetName() const override { return "Linux platform surface"; }
+
+    void PresentFrame() override { LinuxPresentFrame(); }
+    bool NeedsMSAAResolve(uint32_t framebuffer) override { return Velto::NeedsMSAAResolve(framebuffer); }
+    bool ResolveMSAA(uint32_t framebuffer, uint32_t colorTexture, uint32_t colorRenderbuffer, uint32_t depthTexture,
+                     uint32_t depthRenderbuffer) override
+    {
+        return ResolveMSAAFramebuffer(framebuffer, colorTexture, colorRenderbuffer, depthTexture, depthRenderbuffer);
+    }
+    void GetScreenSize(int& outWidth, int& outHeight) override
+    {
+        const ScreenManager* screen = GetScreenManager();
+        outWidth = screen != nullptr ? screen->GetWidth() : 0;
+        outHeight = screen != nullptr ? screen->GetHeight() : 0;
+    }
+};
+
+} // namespace
+
+PlatformSurface& GetLinuxPlatformSurface()
+{
+    static LinuxPlatformSurface surface;
+    return surface;
+}
+
+UpperLayerImplementations GetLinuxUpperLayerImplementations()
+{
+    UpperLayerImplementations upper;
+    upper.platformServices = &GetLinuxPlatformServices();
+    upper.platformFacts = &GetLinuxPlatformFacts();
+    upper.platformSurface = &GetLinuxPlatformSurface();
+    upper.scriptBindingCalls = &GetPlayerScriptBindingCalls();
+    return upper;
 }
 
 void MarkNextPresentAsRepeat()

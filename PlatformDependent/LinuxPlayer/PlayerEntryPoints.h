@@ -1,4 +1,6 @@
 #pragma once
+#include "Runtime/Misc/EngineInterfaces.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,6 +50,14 @@ void LinuxCleanupApplication();
 // when it showed a new image: a suppressed present shows nothing, and one
 // marked as a repeat shows the image already shown.
 void LinuxPresentFrame();
+// The shell's surface for the devices (PlatformSurface): LinuxPresentFrame,
+// and the multisample resolve of GlesSurface.
+class PlatformSurface;
+PlatformSurface& GetLinuxPlatformSurface();
+// What this platform and the bindings serve the engine (the platform
+// services and facts, the surface, the script binding calls), for the
+// player's one install of the engine's interfaces.
+UpperLayerImplementations GetLinuxUpperLayerImplementations();
 // The next present shows the image just presented again (nothing was drawn
 // in between): it is neither counted nor written as a frame.
 void MarkNextPresentAsRepeat();

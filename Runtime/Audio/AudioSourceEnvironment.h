@@ -10,8 +10,8 @@ class Object;
 
 // What audio sources ask of the layers above them: the velocity of the
 // rigidbody on a source's game object (physics) and the queue that plays a
-// source on awake (the delayed calls). Class registration installs the
-// player's answers (RegisterClassTypes); until then NullAudioSourceEnvironment
+// source on awake (the delayed calls). Start-up installs the
+// player's answers (InstallObjectModelInterfaces); until then NullAudioSourceEnvironment
 // answers as though no rigidbody had a velocity and nothing queued a call.
 // Main thread only.
 class AudioSourceEnvironment {

@@ -82,10 +82,10 @@ private:
 
 } // namespace
 
-void InstallCameraViewQueries()
+RenderViewQueries& GetRenderManagerViewQueries()
 {
     static RenderManagerViewQueries queries;
-    SetRenderViewQueries(&queries);
+    return queries;
 }
 
 void RegisterCameraClasses()

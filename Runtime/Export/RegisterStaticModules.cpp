@@ -83,9 +83,12 @@ void RegisterStaticModules()
     RegisterGUIElementBindings();
     RegisterGUIBindings();
     RegisterGUIStyleBindings();
-    // Collision arguments and Object.Destroy asked from below the bindings.
+}
+
+ScriptBindingCalls& GetPlayerScriptBindingCalls()
+{
     static PlayerScriptBindingCalls bindingCalls;
-    SetScriptBindingCalls(&bindingCalls);
+    return bindingCalls;
 }
 
 } // namespace Velto

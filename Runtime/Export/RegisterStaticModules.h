@@ -6,4 +6,9 @@ namespace Velto {
 // while the runtime starts and before any managed code runs.
 void RegisterStaticModules();
 
+class ScriptBindingCalls;
+// The bindings' answers to the script host (collision arguments, Object.Destroy
+// from below), which start-up installs.
+ScriptBindingCalls& GetPlayerScriptBindingCalls();
+
 } // namespace Velto

@@ -4,7 +4,7 @@
 namespace Velto {
 
 // What the GUI's repaint asks of the screen above it: the size in pixels it
-// projects onto. Start-up installs the screen manager's answer (InstallGUI);
+// projects onto. Start-up installs the screen manager's answer (InstallEngineInterfaces);
 // until then NullGUIScreen answers with the render manager's window. Main
 // thread only.
 class GUIScreen {

@@ -17,7 +17,6 @@ namespace {
 
 std::unique_ptr<GfxDevice> g_Device;
 GfxDeviceCreateFunction g_CreateFunction = nullptr;
-PlatformPresentFunction g_PlatformPresent = nullptr;
 
 // The screen the statistics assume until a surface reports its own: 64 x 64,
 // 4 colour bytes in each of the front and back buffers, 4 depth bytes, no
@@ -138,17 +137,6 @@ bool CreateAndSetGfxDevice()
     }
     SetGfxDevice(g_CreateFunction());
     return IsGfxDeviceCreated();
-}
-
-void SetPlatformPresentFunction(PlatformPresentFunction function)
-{
-    g_PlatformPresent = function;
-}
-
-void PresentFrameOnPlatform()
-{
-    if (g_PlatformPresent != nullptr)
-        g_PlatformPresent();
 }
 
 void RecreateGraphicsResources(int flags)

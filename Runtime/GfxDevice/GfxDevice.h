@@ -300,12 +300,6 @@ using GfxDeviceCreateFunction = std::unique_ptr<GfxDevice> (*)();
 void SetGfxDeviceCreateFunction(GfxDeviceCreateFunction function);
 bool CreateAndSetGfxDevice();
 
-// The platform's present: every device's PresentFrame ends in it, so that the
-// shell shows (or, headless, hands over) the frame. Null presents nothing.
-using PlatformPresentFunction = void (*)();
-void SetPlatformPresentFunction(PlatformPresentFunction function);
-void PresentFrameOnPlatform();
-
 // Flags of RecreateGraphicsResources, handled in the order 4, 2, 1.
 enum GraphicsResourceFlags : int32_t {
     kReleaseRenderTextures = 1,

@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GlesTextureFormats.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PlatformSurface.h"
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -459,7 +460,7 @@ void GfxDeviceGLESBase::DeleteVBO(VBO* vbo)
 
 void GfxDeviceGLESBase::PresentFrame()
 {
-    PresentFrameOnPlatform();
+    GetPlatformSurface().PresentFrame();
 }
 
 void GfxDeviceGLESBase::FinishRendering()

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/PlatformSurface.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -702,7 +703,7 @@ bool RecordingGfxDevice::QueryFlag71() const
 void RecordingGfxDevice::PresentFrame()
 {
     Record("PresentFrame()");
-    PresentFrameOnPlatform();
+    GetPlatformSurface().PresentFrame();
 }
 
 bool RecordingGfxDevice::IsValidState() const

@@ -27,8 +27,8 @@ struct TextureStageCombiners {
 // built-in texture environments. Property names are their IDs
 // (FastPropertyName::index); a null sheet reads the global sheet. Stages are
 // the pass's array, opaque here, with the index of the stage asked about.
-// The composition root installs the shader runtime's implementation at
-// start-up (and the shader runtime when its globals are made); until then
+// The shader text installs its implementation when its globals are made
+// (ShaderText::InitializeGlobals, graphics start-up); until then
 // NullShaderRuntime answers. Main thread only.
 class ShaderRuntime {
 public:

@@ -14,8 +14,8 @@ struct GrabCamera {
 
 // What render textures, meshes drawn at once and shader passes ask of the
 // rendering above them (the render manager, its cameras and the render
-// settings). Class registration installs the cameras' answers
-// (InstallCameraViewQueries); until then NullRenderViewQueries answers as
+// settings). Start-up installs the cameras' answers
+// (GetRenderManagerViewQueries); until then NullRenderViewQueries answers as
 // though no camera rendered, the back buffer's viewport were unknown and fog
 // were off. Main thread only.
 class RenderViewQueries {

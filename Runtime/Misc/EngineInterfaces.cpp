@@ -2,18 +2,21 @@
 
 #include "External/shadertext/Library/KeywordQueries.h"
 #include "External/shadertext/Library/intshader.h"
-#include "External/shadertext/Library/properties.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioSourceEnvironment.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/BaseClasses/PlatformFacts.h"
 #include "Runtime/BaseClasses/SceneHierarchy.h"
 #include "Runtime/BaseClasses/ScriptHost.h"
 #include "Runtime/Camera/CameraEnvironment.h"
+#include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/RigidbodyNetworkState.h"
 #include "Runtime/Filters/Particles/ParticleSystemServices.h"
 #include "Runtime/GfxDevice/GpuProgramParams.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
+#include "Runtime/GfxDevice/PlatformSurface.h"
 #include "Runtime/GfxDevice/ShaderRuntime.h"
 #include "Runtime/Graphics/RenderViewQueries.h"
 #include "Runtime/Graphics/TextureResources.h"
@@ -21,35 +24,125 @@
 #include "Runtime/Misc/PlayerCameraEnvironment.h"
 #include "Runtime/Misc/PlayerParticleSystemServices.h"
 #include "Runtime/Misc/PreloadBackgroundLoading.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Misc/TransformSceneHierarchy.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/MonoScriptHost.h"
 #include "Runtime/Mono/ScriptBindingCalls.h"
 #include "Runtime/Network/ObservedBodyState.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/BackgroundLoading.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlatformServices.h"
 
 namespace Velto {
 
-void InstallEngineInterfaces()
+namespace {
+
+// The player's answers to the audio sources: a rigidbody's velocity for their
+// Doppler velocity, and play on awake through the delayed calls.
+class PlayerAudioSourceEnvironment final : public AudioSourceEnvironment {
+public:
+    const char* GetName() const override { return "player audio source environment"; }
+
+    bool GetRigidbodyVelocity(Component& component, Vector3f& outVelocity) override
+    {
+        const auto* body = dynamic_cast<Rigidbody*>(&component);
+        if (body == nullptr)
+            return false;
+        outVelocity = body->GetVelocity();
+        return true;
+    }
+
+    // Due at once (a time well before now), after the script update or at the
+    // start of the next frame.
+    void QueuePlayOnAwake(AudioSource& source, void (*callback)(Object*, void*)) override
+    {
+        if (DelayedCallManager* calls = GetDelayedCallManager())
+            calls->QueueDelayedCall(callback, &source, -10.0f, nullptr, 0.0f, nullptr,
+                                    kRunAfterUpdate | kRunStartOfFrame);
+    }
+};
+
+// The built-in fonts come from the built-in resource table.
+class PlayerBuiltinFonts final : public BuiltinFonts {
+public:
+    const char* GetName() const override { return "player built-in fonts"; }
+
+    Font* FindBuiltinFont(const char* name) override { return GetBuiltinResourceTable().GetResource<Font>(name); }
+};
+
+// The built-in default material comes from the built-in resource table.
+class PlayerBuiltinMaterials final : public BuiltinMaterials {
+public:
+    const char* GetName() const override { return "player built-in materials"; }
+
+    Material* FindDefaultMaterial() override
+    {
+        return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat");
+    }
+};
+
+// The screen manager's size for the GUI's repaint (0 x 0 without one).
+class ScreenManagerGUIScreen final : public GUIScreen {
+public:
+    const char* GetName() const override { return "screen manager GUI screen"; }
+
+    void GetScreenSize(int& outWidth, int& outHeight) override
+    {
+        const ScreenManager* screen = GetScreenManager();
+        outWidth = screen != nullptr ? screen->GetWidth() : 0;
+        outHeight = screen != nullptr ? screen->GetHeight() : 0;
+    }
+};
+
+} // namespace
+
+void InstallEngineInterfaces(const UpperLayerImplementations& upper)
 {
-    ShaderText::InstallDeviceServices();
+    // The platform shell's: its services, touches and sensors, and the
+    // surface the devices present to.
+    if (upper.platformServices != nullptr)
+        SetPlatformServices(upper.platformServices);
+    if (upper.platformFacts != nullptr)
+        SetPlatformFacts(upper.platformFacts);
+    if (upper.platformSurface != nullptr)
+        SetPlatformSurface(upper.platformSurface);
+    // The bindings': collision arguments and Object.Destroy from below.
+    if (upper.scriptBindingCalls != nullptr)
+        SetScriptBindingCalls(upper.scriptBindingCalls);
+
+    InstallObjectModelInterfaces();
     SetGraphicsResources(&GetTextureResources());
     SetScriptHost(&GetMonoScriptHost());
     SetObservedBodyState(&GetRigidbodyNetworkState());
     // Particle systems and trails: renderer queueing and delayed destruction.
     SetParticleSystemServices(&GetPlayerParticleSystemServices());
-    InstallObjectModelInterfaces();
     // Cameras and render layers: the GUI's text meshes, settings, shaders and built-in resources.
     SetCameraEnvironment(&GetPlayerCameraEnvironment());
+    // The shaders that fallbacks, UsePass and dependencies name, through the script mapper.
+    ShaderText::SetParsedShaderLookup(&GetScriptMapperShaderLookup());
+    static ScreenManagerGUIScreen screen;
+    SetGUIScreen(&screen);
 }
 
-// ---- Object model -> scene, script runtime -> loading ----
+// ---- What the object model needs without the engine ----
 
 void InstallObjectModelInterfaces()
 {
     SetSceneHierarchy(&GetTransformSceneHierarchy());
     SetBackgroundLoading(&GetPreloadBackgroundLoading());
+    static PlayerAudioSourceEnvironment audioSources;
+    SetAudioSourceEnvironment(&audioSources);
+    static PlayerBuiltinFonts builtinFonts;
+    SetBuiltinFonts(&builtinFonts);
+    static PlayerBuiltinMaterials builtinMaterials;
+    SetBuiltinMaterials(&builtinMaterials);
+    SetRenderViewQueries(&GetRenderManagerViewQueries());
+    ShaderText::SetKeywordQueries(&GetShaderKeywordRegistryQueries());
 }
 
 std::vector<std::string> DescribeNullEngineInterfaces()
@@ -72,6 +165,9 @@ std::vector<std::string> DescribeNullEngineInterfaces()
     if (IsNullParticleSystemServicesInstalled())
         lines.push_back(std::string("Not installed: particle renderer updates and spent particle systems (") +
                         GetParticleSystemServices().GetName() + ")");
+    if (IsNullPlatformSurfaceInstalled())
+        lines.push_back(std::string("Not installed: the surface frames are presented to (") +
+                        GetPlatformSurface().GetName() + ")");
     if (IsNullPlatformFactsInstalled())
         lines.push_back(std::string("Not installed: touches, sensors, the on-screen keyboard and URL opening (") +
                         GetPlatformFacts().GetName() + ")");

@@ -23,9 +23,8 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/FrameStageTimes.h"
 #include "Runtime/Mono/DelayedCallManager.h"
+#include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlayerLoopPhases.h"
-#include "Runtime/Misc/PlayerLoopScriptPhases.h"
 #include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Misc/PluginMessages.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -48,18 +47,7 @@ bool g_FirstPass = true;
 int32_t g_RunState = kPlayerRunningState;
 int32_t g_TargetFrameRate = -1;
 
-// The running pass's arguments and what it noted, for the phase hooks.
-struct PassState {
-    bool batchMode = false;
-    bool performRendering = true;
-    bool playing = true;
-    bool deviceValid = false;
-    bool textFieldInputBefore = false;
-};
-PassState g_Pass;
-
 constexpr int32_t kMaximumFrameRate = 1000;
-
 
 // The manager hooks: each is called on the manager of one slot, skipped when
 // the slot is empty.
@@ -83,128 +71,24 @@ void UpdateAnimations()
         animation->Update();
 }
 
+// The scripts' updates and delayed calls, timed as the scripts' stage.
+void UpdateBehaviours(BaseBehaviourManager& manager)
+{
+    const FrameStageTimes::Scope scope(kFrameStageScripts);
+    manager.UpdateAll();
+}
+
+void RunDelayedCallsOfPhase(int32_t phase)
+{
+    const FrameStageTimes::Scope scope(kFrameStageScripts);
+    if (DelayedCallManager* manager = GetDelayedCallManager())
+        manager->RunDelayedCalls(phase);
+}
+
 bool IsDeviceValid()
 {
     return IsGfxDeviceCreated() && GetGfxDevice().IsValidState();
 }
-
-// ---- The phases around the scripts' ----
-
-// Steps 7-10: background loads are integrated before the frame's bookkeeping
-// and before input.
-void IntegrateLoadsAndReadInput()
-{
-    IntegrateLoadedOperations();
-    if (TimeManager* time = GetTimeManager()) {
-        if (Scene* scene = GetScene())
-            scene->EndFrameVisibility(static_cast<int16_t>(time->GetPassCounter() & 0xFFFF));
-        time->IncrementPassCounter();
-    }
-    ReleaseUnusedTempBuffers();
-    CollectUnusedTextMeshes();
-    InputManager* input = GetInputManager();
-    if (g_Pass.playing && input != nullptr)
-        input->ProcessInput();
-}
-
-// Step 12, playing or not.
-void StepPhysicsWhenTimeStands()
-{
-    const TimeManager* time = GetTimeManager();
-    if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
-        CallPhysicsHook(&GameManager::TimeScaleZeroStep);
-}
-
-void BeforeFixedSteps()
-{
-    CallPhysicsHook(&GameManager::BeforeFixedSteps);
-}
-
-void FixedStepBeforeScripts()
-{
-    if (AudioManager* audio = GetAudioManager())
-        audio->FixedUpdate();
-}
-
-void FixedStepAfterScripts()
-{
-    UpdateAnimations();
-    CallPhysicsHook(&GameManager::FixedStep);
-}
-
-void AfterFixedSteps()
-{
-    CallPhysicsHook(&GameManager::AfterFixedSteps);
-}
-
-// Steps 15-16.
-void ProcessGUIEvents()
-{
-    const InputManager* input = GetInputManager();
-    g_Pass.textFieldInputBefore = input != nullptr && input->GetTextFieldInput();
-    const FrameStageTimes::Scope scope(kFrameStageScripts);
-    ProcessQueuedGUIEvents();
-}
-
-// Step 18.
-void AfterUpdate()
-{
-    if (!g_Pass.playing)
-        return;
-    UpdateAnimations();
-    CallPhysicsHook(&GameManager::AfterScriptUpdate);
-    CallManagerHook(kNetworkManagerSlot, &GameManager::NetworkUpdate);
-    CallManagerHook(kMasterServerInterfaceSlot, &GameManager::NetworkUpdate);
-}
-
-// Steps 20-25 up to the end-of-frame calls.
-void UpdateAndRender()
-{
-    if (AudioManager* audio = GetAudioManager())
-        audio->Update();
-    {
-        const FrameStageTimes::Scope scope(kFrameStageParticles);
-        ParticleEmitter::UpdateAllParticleSystems();
-    }
-    const bool render = g_Pass.performRendering && g_Pass.deviceValid;
-    if (g_Pass.playing && render)
-        CallPhysicsHook(&GameManager::BeforeRender);
-    {
-        const FrameStageTimes::Scope scope(kFrameStageRendering);
-        UpdateQueuedRenderers();
-    }
-    if (render) {
-        const FrameStageTimes::Scope scope(kFrameStageAnimation);
-        SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
-    }
-    DeliverPluginMessages();
-    {
-        const FrameStageTimes::Scope scope(kFrameStageScripts);
-        GetUpdateManager().UpdateAll();
-    }
-    if (!g_Pass.deviceValid) {
-        VELTO_LOG_MODE(kLogModeLog, 0, "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
-    } else if (render && !g_Pass.batchMode) {
-        const FrameStageTimes::Scope scope(kFrameStageRendering);
-        RenderOffscreenCameras();
-        RenderOnscreenCameras();
-        SendRepaintEvent();
-    }
-}
-
-// The player's work between the script phases of its pass.
-class PlayerPhases final : public PlayerLoopPhases {
-public:
-    void IntegrateLoadedOperations() override { IntegrateLoadsAndReadInput(); }
-    void AfterStartOfFrameCalls() override { StepPhysicsWhenTimeStands(); }
-    void BeforeFixedSteps() override { Velto::BeforeFixedSteps(); }
-    void FixedStepBeforeScripts() override { Velto::FixedStepBeforeScripts(); }
-    void FixedStepAfterScripts() override { Velto::FixedStepAfterScripts(); }
-    void AfterFixedSteps() override { Velto::AfterFixedSteps(); }
-    void BeforeUpdate() override { ProcessGUIEvents(); }
-    void AfterUpdate() override { Velto::AfterUpdate(); }
-    void BeforeEndOfFrame() override { UpdateAndRender(); }
-};
 
 void SendApplicationPause(bool paused)
 {
@@ -221,10 +105,8 @@ bool PlayerLoop(bool batchMode, bool performRendering)
         return true;
     }
     g_InsidePlayerLoop = true;
-    g_Pass = PassState();
-    g_Pass.batchMode = batchMode;
-    g_Pass.performRendering = performRendering;
 
+    // The image the previous pass drew is shown; the device begins this one.
     if (!batchMode)
         UpdatePointerInsideScreen();
     {
@@ -236,38 +118,142 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     }
     g_FirstPass = false;
 
-    g_Pass.playing = IsWorldPlaying();
+    // Time: one answer to "playing" and to "the device can draw" for the
+    // whole pass, after the wait for the target frame rate.
+    const bool playing = IsWorldPlaying();
     if (TimeManager* time = GetTimeManager()) {
         time->WaitForTargetFrameRate(GetEffectiveTargetFrameRate());
         time->UpdateFrameTime();
     }
     UpdateWebStreams();
+    const bool deviceValid = IsDeviceValid();
+    const bool render = performRendering && deviceValid;
 
-    // Loads, input, the fixed steps, Update and LateUpdate with their delayed
-    // calls, then updates and rendering; the end-of-frame calls when the pass
-    // renders (or, in batch mode, would).
-    static PlayerPhases phases;
-    g_Pass.deviceValid = IsDeviceValid();
-    const bool reachesEndOfFrame = performRendering && g_Pass.deviceValid;
-    RunScriptPhasesOfFrame(g_Pass.playing, reachesEndOfFrame, phases);
+    // What other threads handed over: releases asked by managed finalizers,
+    // then finished loads (before input and Start, so that a level loaded
+    // for this pass is the one its scripts see); then the frame's
+    // bookkeeping and input.
+    ProcessFinalizerReleases();
+    IntegrateLoadedOperations();
+    if (TimeManager* time = GetTimeManager()) {
+        if (Scene* scene = GetScene())
+            scene->EndFrameVisibility(static_cast<int16_t>(time->GetPassCounter() & 0xFFFF));
+        time->IncrementPassCounter();
+    }
+    ReleaseUnusedTempBuffers();
+    CollectUnusedTextMeshes();
+    if (InputManager* input = GetInputManager(); playing && input != nullptr)
+        input->ProcessInput();
+
+    // Queued Awake and Start calls and resumed coroutines.
+    RunDelayedCallsOfPhase(kRunStartOfFrame);
+
+    // A stopped clock still lets physics settle, playing or not.
+    if (const TimeManager* time = GetTimeManager(); time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
+        CallPhysicsHook(&GameManager::TimeScaleZeroStep);
+
+    // The fixed steps due: each runs the scripts' FixedUpdate before the
+    // physics step. The steps are consumed but do nothing while the world is
+    // not playing.
+    if (TimeManager* time = GetTimeManager()) {
+        bool firstStep = true;
+        while (time->AdvanceFixedStep()) {
+            if (!playing)
+                continue;
+            if (firstStep)
+                CallPhysicsHook(&GameManager::BeforeFixedSteps);
+            firstStep = false;
+            if (AudioManager* audio = GetAudioManager())
+                audio->FixedUpdate();
+            UpdateBehaviours(GetFixedBehaviourManager());
+            UpdateAnimations();
+            CallPhysicsHook(&GameManager::FixedStep);
+            RunDelayedCallsOfPhase(kRunAfterFixedStep);
+        }
+    }
+    if (playing)
+        CallPhysicsHook(&GameManager::AfterFixedSteps);
+
+    // GUI input events, noting first whether a text field held the keyboard
+    // when they began; then Update.
+    const InputManager* inputBeforeGUI = GetInputManager();
+    const bool textFieldInputBefore = inputBeforeGUI != nullptr && inputBeforeGUI->GetTextFieldInput();
+    {
+        const FrameStageTimes::Scope scope(kFrameStageScripts);
+        ProcessQueuedGUIEvents();
+    }
+    UpdateBehaviours(GetBehaviourManager());
+    RunDelayedCallsOfPhase(kRunAfterUpdate);
+
+    // Animation, physics and the network between Update and LateUpdate.
+    if (playing) {
+        UpdateAnimations();
+        CallPhysicsHook(&GameManager::AfterScriptUpdate);
+        CallManagerHook(kNetworkManagerSlot, &GameManager::NetworkUpdate);
+        CallManagerHook(kMasterServerInterfaceSlot, &GameManager::NetworkUpdate);
+    }
+    UpdateBehaviours(GetLateBehaviourManager());
+    RunDelayedCallsOfPhase(kRunAfterUpdate);
+
+    // Audio, particles and the renderers' transforms; native plugins'
+    // messages after LateUpdate and before rendering.
+    if (AudioManager* audio = GetAudioManager())
+        audio->Update();
+    {
+        const FrameStageTimes::Scope scope(kFrameStageParticles);
+        ParticleEmitter::UpdateAllParticleSystems();
+    }
+    if (playing && render)
+        CallPhysicsHook(&GameManager::BeforeRender);
     {
         const FrameStageTimes::Scope scope(kFrameStageRendering);
-        if (g_Pass.deviceValid && performRendering && !batchMode) {
+        UpdateQueuedRenderers();
+    }
+    if (render) {
+        const FrameStageTimes::Scope scope(kFrameStageAnimation);
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes();
+    }
+    DeliverPluginMessages();
+    UpdateBehaviours(GetUpdateManager());
+
+    // Rendering: the cameras and the GUI repaint, then the end-of-frame
+    // delayed calls (also in batch mode, which draws no camera).
+    if (!deviceValid) {
+        VELTO_LOG_MODE(kLogModeLog, 0, "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+    } else if (render && !batchMode) {
+        const FrameStageTimes::Scope scope(kFrameStageRendering);
+        RenderOffscreenCameras();
+        RenderOnscreenCameras();
+        SendRepaintEvent();
+    }
+    if (render)
+        RunEndOfFrameDelayedCalls();
+    {
+        const FrameStageTimes::Scope scope(kFrameStageRendering);
+        if (render && !batchMode) {
             if (Scene* scene = GetScene())
                 scene->ClearIntermediateRenderers();
         }
         if (IsGfxDeviceCreated())
             GetGfxDevice().EndFrame();
     }
+
+    // The end of the frame: input's per-frame state (all of it when a text
+    // field took the keyboard during this pass) and the per-frame arena.
     if (InputManager* input = GetInputManager()) {
         input->EndFrame();
-        if (input->GetTextFieldInput() && !g_Pass.textFieldInputBefore)
+        if (input->GetTextFieldInput() && !textFieldInputBefore)
             input->ResetInput();
     }
     GetPerFrameArena().Release(false);
 
     g_InsidePlayerLoop = false;
     return true;
+}
+
+void RunEndOfFrameDelayedCalls()
+{
+    RunDelayedCallsOfPhase(kRunEndOfFrame);
 }
 
 int32_t GetPlayerPauseState()

@@ -52,6 +52,8 @@ void UpdatePointerInsideScreen();
 // Presents through the graphics device unless batchMode, then clears the
 // device's frame statistics.
 void PresentPreviousFrame(bool batchMode);
+// The end-of-frame delayed calls (WaitForEndOfFrame), after rendering.
+void RunEndOfFrameDelayedCalls();
 
 // Forgets the first-pass flag, the target frame rate and the run state
 // (tests that run several players in one process).

@@ -16,12 +16,10 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventManager.h"
-#include "Runtime/GUI/GUIScreen.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
@@ -82,27 +80,12 @@ void ForEachRegisteredObject(Action action)
     }
 }
 
-// The screen manager's size for the GUI's repaint (0 x 0 without one).
-class ScreenManagerGUIScreen final : public GUIScreen {
-public:
-    const char* GetName() const override { return "screen manager GUI screen"; }
-
-    void GetScreenSize(int& outWidth, int& outHeight) override
-    {
-        const ScreenManager* screen = GetScreenManager();
-        outWidth = screen != nullptr ? screen->GetWidth() : 0;
-        outHeight = screen != nullptr ? screen->GetHeight() : 0;
-    }
-};
-
 // The GUI's event manager and clip state (the player loop dispatches its
-// queued events and repaint) and the screen size its repaint projects onto.
-void InstallGUI()
+// queued events and repaint).
+void InitGUI()
 {
     InitGUIEventManager();
     InitGUIClip();
-    static ScreenManagerGUIScreen screen;
-    SetGUIScreen(&screen);
 }
 
 } // namespace
@@ -140,8 +123,7 @@ bool InitializeEngine()
     InitManagerClassIDs(GetManagerTable());
     RegisterDefaultTagsAndLayers();
     CreateScreenManager();
-    InstallEngineInterfaces();
-    InstallGUI();
+    InitGUI();
     return true;
 }
 
@@ -181,7 +163,7 @@ bool InitializeEngineGraphics()
     // frame (rendering answers its viewport queries).
     InitRenderBufferManager();
     ShaderText::InitializeGlobals();
-    InstallShaderLookups();
+    ListenForDestroyedShaders();
     CallClassPostInitCallbacks();
     InitializeMessageHandlers();
     FillBuiltinResourceTable();

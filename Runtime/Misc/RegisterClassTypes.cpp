@@ -42,50 +42,6 @@ namespace Velto {
 
 namespace {
 
-// The player's answers to the audio sources: a rigidbody's velocity for their
-// Doppler velocity, and play on awake through the delayed calls.
-class PlayerAudioSourceEnvironment final : public AudioSourceEnvironment {
-public:
-    const char* GetName() const override { return "player audio source environment"; }
-
-    bool GetRigidbodyVelocity(Component& component, Vector3f& outVelocity) override
-    {
-        const auto* body = dynamic_cast<Rigidbody*>(&component);
-        if (body == nullptr)
-            return false;
-        outVelocity = body->GetVelocity();
-        return true;
-    }
-
-    // Due at once (a time well before now), after the script update or at the
-    // start of the next frame.
-    void QueuePlayOnAwake(AudioSource& source, void (*callback)(Object*, void*)) override
-    {
-        if (DelayedCallManager* calls = GetDelayedCallManager())
-            calls->QueueDelayedCall(callback, &source, -10.0f, nullptr, 0.0f, nullptr,
-                                    kRunAfterUpdate | kRunStartOfFrame);
-    }
-};
-
-// The built-in fonts come from the built-in resource table.
-class PlayerBuiltinFonts final : public BuiltinFonts {
-public:
-    const char* GetName() const override { return "player built-in fonts"; }
-
-    Font* FindBuiltinFont(const char* name) override { return GetBuiltinResourceTable().GetResource<Font>(name); }
-};
-
-// The built-in default material comes from the built-in resource table.
-class PlayerBuiltinMaterials final : public BuiltinMaterials {
-public:
-    const char* GetName() const override { return "player built-in materials"; }
-
-    Material* FindDefaultMaterial() override
-    {
-        return GetBuiltinResourceTable().GetResource<Material>("Default-Diffuse.mat");
-    }
-};
-
 // The player's settings and asset classes.
 void RegisterPlayerClasses()
 {
@@ -119,21 +75,14 @@ ClassID RegisterClassTypes()
     RegisterPlayerClasses();
     RegisterPlaceholderClasses();
 
-    static PlayerAudioSourceEnvironment audioSources;
-    SetAudioSourceEnvironment(&audioSources);
     AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
-    static PlayerBuiltinFonts builtinFonts;
-    SetBuiltinFonts(&builtinFonts);
-    static PlayerBuiltinMaterials builtinMaterials;
-    SetBuiltinMaterials(&builtinMaterials);
-    InstallObjectModelInterfaces();
-    InstallCameraViewQueries();
     return OcclusionArea::kClassID;
 }
 
 void InitializeObjectModel(void (*declareMore)())
 {
     RegisterClassTypes();
+    InstallObjectModelInterfaces();
     if (declareMore != nullptr)
         declareMore();
     InitializeClassRegistry();

@@ -8,8 +8,10 @@ namespace Velto {
 // the last class declared. Run once at start-up, before InitializeClassRegistry.
 ClassID RegisterClassTypes();
 
-// The object model's start-up, as the player runs it: every engine class
-// declared (then the extra classes of declareMore, when given), the class
+// The object model's start-up, as the player runs it, for tools and tests
+// that run without the engine: every engine class declared and the
+// interfaces the object model needs installed (InstallObjectModelInterfaces),
+// then the extra classes of declareMore, when given, declared; the class
 // registry initialised, the messages numbered, the manager slots' classes
 // set, the post-init callbacks run and the message handler tables built.
 void InitializeObjectModel(void (*declareMore)() = nullptr);

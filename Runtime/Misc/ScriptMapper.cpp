@@ -182,7 +182,6 @@ public:
     }
 };
 
-ScriptMapperShaderLookup g_ScriptMapperShaderLookup;
 
 void ForgetDestroyedShader(Shader* shader)
 {
@@ -192,15 +191,19 @@ void ForgetDestroyedShader(Shader* shader)
 
 } // namespace
 
-void InstallShaderLookups()
+ShaderText::ParsedShaderLookup& GetScriptMapperShaderLookup()
 {
-    ShaderText::SetParsedShaderLookup(&g_ScriptMapperShaderLookup);
+    static ScriptMapperShaderLookup lookup;
+    return lookup;
+}
+
+void ListenForDestroyedShaders()
+{
     Shader::AddDestroyedListener(ForgetDestroyedShader);
 }
 
-void RemoveShaderLookups()
+void StopListeningForDestroyedShaders()
 {
-    ShaderText::SetParsedShaderLookup(nullptr);
     Shader::RemoveDestroyedListener(ForgetDestroyedShader);
 }
 

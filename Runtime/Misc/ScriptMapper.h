@@ -10,6 +10,7 @@ namespace Velto {
 class Shader;
 namespace ShaderText {
 class IntShader;
+class ParsedShaderLookup;
 } // namespace ShaderText
 
 // Orders shader references by their instance IDs (signed).
@@ -83,10 +84,12 @@ extern const LegacyShaderName kLegacyShaderNameTable[36];
 // outInstanceID, 0 when no shader has the name (then null).
 ShaderText::IntShader* LookupParsedShaderByName(const std::string& name, InstanceID* outInstanceID = nullptr);
 
-// Lets the shader text conversion find shaders by name (Fallback, UsePass)
-// and destroyed shaders leave the registry. Start-up calls it.
-void InstallShaderLookups();
-// Takes both away again (tests).
-void RemoveShaderLookups();
+// How the shader text conversion finds shaders by name (Fallback, UsePass):
+// through the mapper's loaded shaders. Start-up installs it.
+ShaderText::ParsedShaderLookup& GetScriptMapperShaderLookup();
+// Destroyed shaders leave the mapper from now on (graphics start-up), or no
+// longer (tests).
+void ListenForDestroyedShaders();
+void StopListeningForDestroyedShaders();
 
 } // namespace Velto

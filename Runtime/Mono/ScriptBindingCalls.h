@@ -7,8 +7,8 @@ namespace Velto {
 
 // What the script host asks of the engine bindings above it: the managed
 // argument of a collision message and Object.Destroy asked from below (a
-// remote Network.Destroy). The bindings' registration installs their answers
-// (RegisterStaticModules); until then NullScriptBindingCalls gives scripts a
+// remote Network.Destroy). Start-up installs the bindings' answers
+// (InstallEngineInterfaces); until then NullScriptBindingCalls gives scripts a
 // null collision and destroys nothing. Main thread only.
 class ScriptBindingCalls {
 public:

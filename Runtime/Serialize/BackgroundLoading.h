@@ -4,7 +4,7 @@ namespace Velto {
 
 // What the script runtime asks of the background loading above it (the
 // preload manager's loading thread). The player installs its implementation
-// with the class registration (RegisterClassTypes); until then
+// with the object model's interfaces (InstallObjectModelInterfaces); until then
 // NullBackgroundLoading answers as though no loading thread existed. Main
 // thread only.
 class BackgroundLoading {

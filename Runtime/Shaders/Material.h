@@ -137,8 +137,8 @@ private:
 };
 
 // Where Material::GetInstantiated finds the built-in default material for a
-// renderer without one. Class registration installs the built-in resource
-// table's answer (RegisterClassTypes); until then NullBuiltinMaterials finds
+// renderer without one. Start-up installs the built-in resource
+// table's answer (InstallObjectModelInterfaces); until then NullBuiltinMaterials finds
 // none and the run-time default material stands in. Main thread only.
 class BuiltinMaterials {
 public:

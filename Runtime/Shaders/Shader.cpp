@@ -312,8 +312,12 @@ void RegisterShaderClasses()
 {
     Shader::DeclareClass();
     Material::DeclareClass();
+}
+
+ShaderText::KeywordQueries& GetShaderKeywordRegistryQueries()
+{
     static ShaderKeywordRegistryQueries keywords;
-    ShaderText::SetKeywordQueries(&keywords);
+    return keywords;
 }
 
 } // namespace Velto

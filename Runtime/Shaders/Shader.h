@@ -11,6 +11,7 @@ class ChannelAssigns;
 class Material;
 namespace ShaderText {
 class IntShader;
+class KeywordQueries;
 class Pass;
 class ShaderPropertySheet;
 } // namespace ShaderText
@@ -88,8 +89,10 @@ Shader* GetDefaultShader();
 // the shader language's globals and keyword registry.
 void CleanupShaderSystem();
 
-// Registers the shader and material classes with the class registry and
-// installs the keyword registry's answers to the shader text (KeywordQueries).
+// Registers the shader and material classes with the class registry.
 void RegisterShaderClasses();
+// The keyword registry's answers to the shader text (its KeywordQueries),
+// which start-up installs.
+ShaderText::KeywordQueries& GetShaderKeywordRegistryQueries();
 
 } // namespace Velto

@@ -40,8 +40,11 @@ enum LogMode : int32_t {
 // installed with allThreads). Runs on the reporting thread.
 using LogCallback = void (*)(const std::string& message, const std::string& stackTrace, LogType type);
 
-// Called by LogMessage before writing; may fill both stack traces and replace
-// the file and the line (the script host uses it to point at script code).
+// Called by LogMessage before writing, when one is installed; may fill both
+// stack traces and replace the file and the line. The player installs none
+// (managed exceptions reach WriteLogMessage with their traces directly);
+// tests install one to see each report's mode and object. The script host
+// removes it when it shuts down. Null is a valid state, not a missing service.
 using LogMessageHook = void (*)(const char* message, std::string& stackTrace, std::string& consoleStackTrace,
                                 int32_t errorNumber, std::string& file, int32_t& line, int32_t mode,
                                 int32_t instanceID);

@@ -31,7 +31,9 @@ inline MonoManager& StartBenchmarkScriptHost(const char* bundleName, const std::
     const std::string folders[] = {managed.string()};
     if (!StartScriptRuntime(folders, RegisterStaticModules))
         std::abort();
-    InstallEngineInterfaces();
+    UpperLayerImplementations bindings;
+    bindings.scriptBindingCalls = &GetPlayerScriptBindingCalls();
+    InstallEngineInterfaces(bindings);
     Testing::InitializeObjectModelForTests();
     MonoManager* manager = CreateObjectOfClass<MonoManager>();
     SetManagerByIndex(kMonoManagerSlot, manager);

@@ -89,7 +89,7 @@ bool ParseRenderQueue(const char* value, int32_t& outQueue);
 
 // Where fallbacks, UsePass and dependencies find the shaders they name: the
 // loaded shaders of the script mapper. Player start-up installs its answers
-// (InstallShaderLookups); until then NullParsedShaderLookup finds none. Main
+// (InstallEngineInterfaces); until then NullParsedShaderLookup finds none. Main
 // thread only.
 class ParsedShaderLookup {
 public:

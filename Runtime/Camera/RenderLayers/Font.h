@@ -132,8 +132,8 @@ private:
 };
 
 // The built-in font resources text falls back to when it has no font of its
-// own. Class registration installs the resource table's answers
-// (RegisterClassTypes); until then NullBuiltinFonts finds none. Main thread
+// own. Start-up installs the resource table's answers
+// (InstallObjectModelInterfaces); until then NullBuiltinFonts finds none. Main thread
 // only.
 class BuiltinFonts {
 public:

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/DefaultFramebuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PlatformSurface.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <memory>
@@ -37,7 +38,6 @@ DepthStorage GetDepthStorage(int depthFormat)
 RenderSurfaceGLES* g_ActiveColor = nullptr;
 RenderSurfaceGLES* g_ActiveDepth = nullptr;
 int g_ActiveFace = -1;
-MSAAResolveFunctionsGLES20 g_MSAAFunctions;
 
 // The caps allow a surface of this kind at all.
 bool CanCreateSurface(bool powerOfTwo)
@@ -223,13 +223,13 @@ void GrabIntoRenderTextureGLES20(
     }
     const uint32_t depthTexture = depth != nullptr ? depth->textureID : 0;
     const uint32_t depthRenderbuffer = depth != nullptr ? depth->renderbuffer : 0;
+    PlatformSurface& surface = GetPlatformSurface();
     int screenWidth = 0;
     int screenHeight = 0;
-    if (g_MSAAFunctions.getScreenSize != nullptr)
-        g_MSAAFunctions.getScreenSize(screenWidth, screenHeight);
+    surface.GetScreenSize(screenWidth, screenHeight);
     if (x == 0 && y == 0 && width == screenWidth && height == screenHeight) {
         const uint32_t colorTexture = IsDepthRenderSurfaceFormat(color->format) ? 0 : color->textureID;
-        g_MSAAFunctions.resolve(framebuffer, colorTexture, color->renderbuffer, depthTexture, depthRenderbuffer);
+        surface.ResolveMSAA(framebuffer, colorTexture, color->renderbuffer, depthTexture, depthRenderbuffer);
         return;
     }
 
@@ -246,7 +246,7 @@ void GrabIntoRenderTextureGLES20(
     if (tempColor != nullptr && tempDepth != nullptr) {
         auto* const resolvedColor = static_cast<RenderSurfaceGLES*>(tempColor);
         auto* const resolvedDepth = static_cast<RenderSurfaceGLES*>(tempDepth);
-        g_MSAAFunctions.resolve(framebuffer, resolvedColor->textureID, resolvedColor->renderbuffer,
+        surface.ResolveMSAA(framebuffer, resolvedColor->textureID, resolvedColor->renderbuffer,
             resolvedDepth->textureID, resolvedDepth->renderbuffer);
         RenderSurface* const savedColor = g_ActiveColor;
         RenderSurface* const savedDepth = g_ActiveDepth;
@@ -285,15 +285,9 @@ bool IsColorTargetWritableGLES20()
     return IsColorTargetWritableGLES(g_ActiveColor);
 }
 
-void SetMSAAResolveFunctionsGLES20(const MSAAResolveFunctionsGLES20& functions)
-{
-    g_MSAAFunctions = functions;
-}
-
 bool NeedsMSAAResolveGLES20(uint32_t framebuffer)
 {
-    return g_MSAAFunctions.needsResolve != nullptr && g_MSAAFunctions.resolve != nullptr
-        && g_MSAAFunctions.needsResolve(framebuffer);
+    return GetPlatformSurface().NeedsMSAAResolve(framebuffer);
 }
 
 } // namespace Velto

@@ -41,16 +41,8 @@ int GetCurrentTargetFormatGLES20();
 // clears are then left out).
 bool IsColorTargetWritableGLES20();
 
-// The platform's multisample resolve, installed by the platform layer (the
-// ES 2.0 code cannot reach the surface). Without it nothing needs a resolve.
-struct MSAAResolveFunctionsGLES20 {
-    bool (*needsResolve)(uint32_t framebuffer) = nullptr;
-    bool (*resolve)(uint32_t framebuffer, uint32_t colorTexture, uint32_t colorRenderbuffer, uint32_t depthTexture,
-        uint32_t depthRenderbuffer) = nullptr;
-    // The screen's current resolution.
-    void (*getScreenSize)(int& outWidth, int& outHeight) = nullptr;
-};
-void SetMSAAResolveFunctionsGLES20(const MSAAResolveFunctionsGLES20& functions);
+// Whether the platform's surface (PlatformSurface) must resolve a
+// multisampled screen before the framebuffer's pixels are read.
 bool NeedsMSAAResolveGLES20(uint32_t framebuffer);
 
 } // namespace Velto

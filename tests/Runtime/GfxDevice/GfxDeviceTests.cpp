@@ -2,9 +2,12 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsResources.h"
 #include "Runtime/GfxDevice/NullGraphicsResources.h"
+#include "Runtime/GfxDevice/NullPlatformSurface.h"
+#include "Runtime/GfxDevice/PlatformSurface.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include "Support/ConsoleCapture.h"
+#include "Support/NullImplementationChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +340,58 @@ TEST(GfxStateObjectTests, EveryFieldTakesPartInTheComparison)
         objects.insert(device.CreateStencilState(changed));
     }
     EXPECT_EQ(objects.size(), 12u);
+}
+
+// Without a platform shell frames are presented nowhere and nothing is
+// multisampled; the first present or resolve says so once.
+TEST(PlatformSurfaceTests, TheNullSurfacePresentsNothingAndSaysSoOnce)
+{
+    const char* const answers[] = {"presented", "no resolve needed", "not resolved", "0 x 0"};
+    Testing::ExpectTheNullAnswersAndLogsOnce<NullPlatformSurface>(
+        answers, "no platform surface is installed", [](PlatformSurface& surface, size_t question) -> std::string {
+            switch (question) {
+            case 0:
+                surface.PresentFrame();
+                return "presented";
+            case 1:
+                return surface.NeedsMSAAResolve(1) ? "resolve needed" : "no resolve needed";
+            case 2:
+                return surface.ResolveMSAA(1, 2, 3, 4, 5) ? "resolved" : "not resolved";
+            default: {
+                int width = -1;
+                int height = -1;
+                surface.GetScreenSize(width, height);
+                return std::to_string(width) + " x " + std::to_string(height);
+            }
+            }
+        });
+}
+
+TEST(PlatformSurfaceTests, InstallingNullBringsBackTheNullSurface)
+{
+    Testing::ExpectInstallingNullBringsBackTheNull<NullPlatformSurface>(
+        &GetPlatformSurface, &SetPlatformSurface, &IsNullPlatformSurfaceInstalled, "null platform surface");
+}
+
+// Every device's present ends in the installed platform surface.
+TEST(PlatformSurfaceTests, ADevicesPresentReachesTheInstalledSurface)
+{
+    class CountingSurface final : public PlatformSurface {
+    public:
+        const char* GetName() const override { return "counting surface"; }
+        void PresentFrame() override { ++presents; }
+        bool NeedsMSAAResolve(uint32_t) override { return false; }
+        bool ResolveMSAA(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return false; }
+        void GetScreenSize(int& outWidth, int& outHeight) override { outWidth = outHeight = 0; }
+        int presents = 0;
+    };
+    CountingSurface surface;
+    SetPlatformSurface(&surface);
+    RecordingGfxDevice device(kGfxRendererOpenGLES20);
+    device.PresentFrame();
+    device.PresentFrame();
+    SetPlatformSurface(nullptr);
+    EXPECT_EQ(surface.presents, 2);
 }
 
 } // namespace

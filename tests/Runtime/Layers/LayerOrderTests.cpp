@@ -124,7 +124,61 @@ std::map<std::string, std::vector<std::string>> ReadLibraryLinks(const std::stri
     return result;
 }
 
+// The build's sources of each library, from the source root, without the
+// files it generates ("name: folder|source|source ..." per line; relative
+// sources are relative to the folder).
+std::map<std::string, std::vector<std::string>> ReadLibrarySources(const std::string& path)
+{
+    const fs::path root = fs::weakly_canonical(VELTO_SOURCE_DIR);
+    const fs::path build = fs::weakly_canonical(VELTO_BINARY_DIR);
+    std::map<std::string, std::vector<std::string>> result;
+    std::ifstream in(path);
+    std::string text;
+    while (std::getline(in, text)) {
+        const size_t colon = text.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        std::vector<std::string>& sources = result[text.substr(0, colon)];
+        std::istringstream fields(text.substr(colon + 2));
+        std::string folder;
+        std::getline(fields, folder, '|');
+        for (std::string source; std::getline(fields, source, '|');) {
+            if (source.empty())
+                continue;
+            const fs::path file = fs::weakly_canonical(fs::path(folder) / source);
+            const std::string relative = fs::relative(file, root).generic_string();
+            if (relative.rfind("..", 0) == 0 || fs::relative(file, build).generic_string().rfind("..", 0) != 0)
+                continue;   // outside the source tree, or generated into the build folder
+            sources.push_back(relative);
+        }
+    }
+    return result;
+}
+
 } // namespace
+
+TEST(LayerOrderTests, EveryFileBuildsIntoTheLibraryItsPlaceNames)
+{
+    const std::map<std::string, std::vector<std::string>> sources = ReadLibrarySources(VELTO_LIBRARY_SOURCES_FILE);
+    size_t checked = 0;
+    for (const std::string_view library : LayerOrder::kLibraries) {
+        const auto found = sources.find(std::string(library));
+        if (found == sources.end()) {
+            ADD_FAILURE() << library << " has no sources line in " << VELTO_LIBRARY_SOURCES_FILE;
+            continue;
+        }
+        for (const std::string& file : found->second) {
+            ++checked;
+            const std::optional<size_t> place = LibraryOf(file);
+            if (!place)
+                ADD_FAILURE() << file << " builds into " << library << " but no place of the layer table holds it";
+            else if (LayerOrder::kLibraries[*place] != library)
+                ADD_FAILURE() << file << " builds into " << library << " but the layer table places it in "
+                              << LayerOrder::kLibraries[*place];
+        }
+    }
+    EXPECT_GT(checked, 100u) << "the build's sources were not read";
+}
 
 TEST(LayerOrderTests, EveryEngineFolderHasALibrary)
 {

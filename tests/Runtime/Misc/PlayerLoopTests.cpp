@@ -16,6 +16,7 @@
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/PlatformSurface.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -218,6 +219,16 @@ public:
     }
 };
 
+// The platform's surface, tracing each present.
+class TracingPlatformSurface final : public PlatformSurface {
+public:
+    const char* GetName() const override { return "tracing platform surface"; }
+    void PresentFrame() override { Trace("present"); }
+    bool NeedsMSAAResolve(uint32_t) override { return false; }
+    bool ResolveMSAA(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return false; }
+    void GetScreenSize(int& outWidth, int& outHeight) override { outWidth = outHeight = 0; }
+};
+
 // An animation culled by the scene: each pass begins the scene's frame by
 // hiding the animations no camera saw in the previous one.
 class FrameStartAnimation final : public CulledAnimation {
@@ -314,7 +325,7 @@ protected:
         auto device = std::make_unique<TracingGfxDevice>();
         m_Device = device.get();
         SetGfxDevice(std::move(device));
-        SetPlatformPresentFunction([] { Trace("present"); });
+        SetPlatformSurface(&m_Surface);
         InitGUIEventManager();
         SetScriptHost(&m_ScriptHost);
         GUIProbe::onGUI = nullptr;
@@ -333,7 +344,7 @@ protected:
         m_ParticleServices.reset();
         CleanupGUIEventManager();
         SetScriptHost(nullptr);
-        SetPlatformPresentFunction(nullptr);
+        SetPlatformSurface(nullptr);
         SetScriptMessageSender(nullptr);
         {
             Testing::ConsoleCapture quiet;   // messages a test left behind
@@ -441,6 +452,7 @@ protected:
     std::vector<Object*> m_Objects;   // deleted at the end, before the managers
     Texture2D* m_Texture = nullptr;
     GUIProbeScriptHost m_ScriptHost;
+    TracingPlatformSurface m_Surface;
     FrameStartAnimation m_FrameStart;
     TracingParticleServices m_TracingParticles;
     TracingCameraSteps m_CameraSteps;

@@ -6,8 +6,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/NullPlayerLoopPhases.h"
-#include "Runtime/Misc/PlayerLoopScriptPhases.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
@@ -17,6 +15,7 @@
 #include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Serialize/LoadActivationQueue.h"
 #include "Support/FieldStreamTestSupport.h"
+#include "Support/ScriptFrameTestSupport.h"
 
 #include <cstring>
 
@@ -25,8 +24,6 @@ namespace Velto::Testing {
 namespace {
 
 ScriptBehaviourTest* g_Current = nullptr;
-void (*g_Integrate)() = nullptr;
-void (*g_FixedStep)() = nullptr;
 
 void Trace_Add(MonoString* entry)
 {
@@ -158,8 +155,6 @@ void ScriptBehaviourTest::DestroyTestObjects()
     m_GameObjects.clear();
     m_DelayedCalls = nullptr;
     m_TimeManager = nullptr;
-    g_Integrate = nullptr;
-    g_FixedStep = nullptr;
     g_Current = nullptr;
 }
 
@@ -231,42 +226,30 @@ void ScriptBehaviourTest::Frame()
     FrameAfter(m_Step);
 }
 
-namespace {
-
-// Marks where the player's work would run between the script phases, and
-// runs the test's integration and fixed-step work in their places.
-class MarkingPhases final : public NullPlayerLoopPhases {
-public:
-    void IntegrateLoadedOperations() override
-    {
-        Mark("[frame]");
-        if (g_Integrate != nullptr)
-            g_Integrate();
-    }
-    void FixedStepBeforeScripts() override { Mark("[fixed]"); }
-    void FixedStepAfterScripts() override
-    {
-        Mark("[physics]");
-        if (g_FixedStep != nullptr)
-            g_FixedStep();
-    }
-    void AfterFixedSteps() override { Mark("[update]"); }
-    void AfterUpdate() override { Mark("[late]"); }
-    void BeforeEndOfFrame() override { Mark("[end]"); }
-};
-
-} // namespace
-
 void ScriptBehaviourTest::FrameAfter(double seconds)
 {
-    g_Integrate = m_Integrate;
-    g_FixedStep = m_FixedStep;
     if (m_BeforeFrame != nullptr)
         m_BeforeFrame();
     m_Clock.now += seconds;
     m_TimeManager->UpdateFrameTime();
-    MarkingPhases phases;
-    RunScriptPhasesOfFrame(true, true, phases);
+    // Marks where the player's work would run between the script phases, and
+    // runs the test's integration and fixed-step work in their places.
+    ScriptFrameMarks marks;
+    marks.beforeStartOfFrameCalls = [integrate = m_Integrate] {
+        Mark("[frame]");
+        if (integrate != nullptr)
+            integrate();
+    };
+    marks.beforeFixedUpdate = [] { Mark("[fixed]"); };
+    marks.afterFixedUpdate = [fixedStep = m_FixedStep] {
+        Mark("[physics]");
+        if (fixedStep != nullptr)
+            fixedStep();
+    };
+    marks.afterFixedSteps = [] { Mark("[update]"); };
+    marks.afterUpdate = [] { Mark("[late]"); };
+    marks.beforeEndOfFrame = [] { Mark("[end]"); };
+    StepScriptFrame(marks);
 }
 
 void ScriptBehaviourTest::Frames(int count)

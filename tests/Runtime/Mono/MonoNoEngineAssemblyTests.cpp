@@ -28,7 +28,9 @@ TEST(MonoNoEngineAssemblyTests, LoadsNothingWithoutTheEngineAssemblyAndCannotRes
     SetBaseFolderPath(bundle / "Data");
     const std::string folders[] = {managed};
     ASSERT_TRUE(StartScriptRuntime(folders, RegisterStaticModules));
-    InstallEngineInterfaces();
+    UpperLayerImplementations bindings;
+    bindings.scriptBindingCalls = &GetPlayerScriptBindingCalls();
+    InstallEngineInterfaces(bindings);
 
     Testing::InitializeObjectModelForTests();
     {

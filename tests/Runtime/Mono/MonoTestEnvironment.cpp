@@ -70,7 +70,9 @@ void MonoTestEnvironment::SetUp()
     const std::string folders[] = {managed.string()};
     ASSERT_TRUE(StartScriptRuntime(folders, RegisterStaticModules));
     // The script host and the other upward interfaces, as the player's start-up installs them.
-    InstallEngineInterfaces();
+    UpperLayerImplementations bindings;
+    bindings.scriptBindingCalls = &GetPlayerScriptBindingCalls();
+    InstallEngineInterfaces(bindings);
 
     InitializeObjectModelForTests();
     // A script asset made before the assemblies load is reported by the load.

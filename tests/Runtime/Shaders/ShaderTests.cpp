@@ -40,7 +40,8 @@ protected:
         InitializeGlobals();
         m_Mapper = CreateObjectOfClass<ScriptMapper>();
         SetManagerByIndex(kScriptMapperSlot, m_Mapper);
-        InstallShaderLookups();
+        ShaderText::SetParsedShaderLookup(&GetScriptMapperShaderLookup());
+        ListenForDestroyedShaders();
     }
 
     void TearDown() override
@@ -50,7 +51,8 @@ protected:
         SetManagerByIndex(kScriptMapperSlot, nullptr);
         DeleteObjectInstance(m_Mapper);
         CleanupShaderSystem();
-        RemoveShaderLookups();
+        ShaderText::SetParsedShaderLookup(nullptr);
+        StopListeningForDestroyedShaders();
         DestroyGfxDevice();
         g_ShaderKeywords = 0;
     }

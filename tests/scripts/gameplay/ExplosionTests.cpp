@@ -37,8 +37,6 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/NullPlayerLoopPhases.h"
-#include "Runtime/Misc/PlayerLoopScriptPhases.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
@@ -50,6 +48,7 @@
 #include "Support/ManualClock.h"
 #include "Support/ObjectModelTestSupport.h"
 #include "Support/RenderTextureTestCaps.h"
+#include "Support/ScriptFrameTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -93,15 +92,12 @@ void ExplosionTestHooks_Frame(float seconds)
         clock->now += seconds;
     GetTimeManager()->UpdateFrameTime();
     // The physics step after each FixedUpdate, as the player runs it.
-    struct PhysicsPhases final : NullPlayerLoopPhases {
-        void FixedStepAfterScripts() override
-        {
-            if (PhysicsManager* physics = GetPhysicsManager())
-                physics->FixedStep();
-        }
+    Testing::ScriptFrameMarks marks;
+    marks.afterFixedUpdate = [] {
+        if (PhysicsManager* physics = GetPhysicsManager())
+            physics->FixedStep();
     };
-    PhysicsPhases phases;
-    RunScriptPhasesOfFrame(true, true, phases);
+    Testing::StepScriptFrame(marks);
 }
 
 void ExplosionTestHooks_StepPhysics()

@@ -1,7 +1,7 @@
 using VeltoEngine;
 
-// The spawn zone: its size by stage, the enemy-count bound of its step 5
-// (formed in double from the single 0.1), the cleared stage, the player's
+// The spawn zone: its size by stage, the bound on the enemies alive before it
+// spawns (formed in double from the single 0.1), the cleared stage, the player's
 // distance and tag, its chance by stage, and its rest after a spawn decision.
 public static class SpawnZoneTests
 {
