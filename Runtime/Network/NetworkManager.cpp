@@ -197,7 +197,7 @@ void NetworkManager::LogBadMessageSummaries(const std::vector<BadMessageLimiter:
             ? FormatString("; it was disconnected %d times", summary.disconnections)
             : std::string();
         LogError(0, "%d more bad messages from %s were refused without a line each (%d in %.0f seconds)%s",
-                 summary.unlogged, AddressToString(summary.peer).c_str(), summary.refusals, summary.seconds,
+                 summary.unlogged, HostToString(summary.host).c_str(), summary.refusals, summary.seconds,
                  again.c_str());
     }
 }
@@ -256,6 +256,9 @@ bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, 
         VELTO_ERROR("Cannot start a server: this peer is already running; disconnect first");
         return false;
     }
+    // A client that joins again and again, from new ports each time, is
+    // held to a few joins a minute per address.
+    m_Peer->LimitJoins(JoinLimiter::Limits {});
     if (!m_Peer->Startup(static_cast<uint16_t>(maximumConnections), static_cast<uint16_t>(port), bindHost))
         return false;   // the peer logged why
     m_PeerType = kNetworkPeerServer;
@@ -405,7 +408,7 @@ void NetworkManager::NetworkUpdate()
         HandlePacket(*packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     }
-    if (m_BadMessages.GetTrackedPeerCount() != 0)
+    if (m_BadMessages.GetTrackedHostCount() != 0)
         LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(RealTimeSinceStartup()));
     if (m_Peer->IsActive())
         SendPeriodicState();
@@ -632,8 +635,10 @@ void NetworkManager::OnServerDisconnected(uint8_t identifier)
 void NetworkManager::OnPlayerDisconnected(const SystemAddress& address)
 {
     NetworkPlayerRecord* record = FindPlayerByAddress(address);
+    // A connection that ended before its client initialisation made a
+    // player of it: a connection line, like the others at debug level 1.
     if (record == nullptr) {
-        VELTO_ERROR("A client which was not in the connected player list disconnected. ???");
+        LogInfo(0, "A client which was not in the connected player list disconnected. ???");
         return;
     }
     record->disconnecting = true;

@@ -255,8 +255,11 @@ void LogSystemError(const char* what)
     VELTO_ERROR("%s: %s", what, std::strerror(error));
 }
 
-// Steps 3 to 8 of a ping: the measured round trip, or -1. False when the
-// record is to stay not done.
+// Sends one ICMP echo request to the address and waits up to a second for
+// the reply: outTime becomes the round trip in milliseconds, and is left as
+// it was when no reply came (the record is then done without a time). False
+// when the record is to stay not done: the socket failed, or the reply was
+// empty.
 bool MeasurePing(const std::string& address, int32_t& outTime)
 {
     std::unique_ptr<PingSocket> socket = g_PingSocketFactory();
