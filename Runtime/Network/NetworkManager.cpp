@@ -50,27 +50,6 @@ bool QuitRequested()
     return input != nullptr && input->ShouldQuit();
 }
 
-// The connection-failure identifiers that reach "OnFailedToConnect".
-struct ConnectionFailure {
-    uint8_t identifier;
-    const char* text;   // may name the sender with %s
-    bool reportedOnly;  // through LogError rather than the engine log
-};
-
-constexpr ConnectionFailure kConnectionFailures[] = {
-    {kIDConnectionAttemptFailed,
-     "The connection request to %s failed. Are you sure the server can be connected to?", false},
-    {kIDAlreadyConnected,
-     "Failed to connect to %s because this system is already connected. This can occur when the network "
-     "connection is disconnected too quickly for the remote system to receive the disconnect notification, for "
-     "example when using Network.Disconnect(0).",
-     true},
-    {kIDNoFreeIncomingConnections, "The system we attempted to connect to is not accepting new connections.", false},
-    {21, "We preset an RSA public key which does not match what the system we connected to is using.", false},
-    {22, "We are banned from the system we attempted to connect to.", false},
-    // 23 depends on who refused: OnInvalidPassword.
-};
-
 } // namespace
 
 // ---- Class ----
@@ -329,7 +308,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
         SendNetworkMessageToAll(kOnDisconnectedFromServer, kIDDisconnectionNotification);
     if (resetPassword)
         m_Peer->SetIncomingPassword(std::string());
-    m_Players.clear();
+    m_Players.Clear();
     m_ServerAddress = {};
     m_ConnectTarget = {};
     m_Password.clear();
@@ -338,9 +317,9 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
     m_InternalConnectPending = false;
     m_Connecting = false;
     m_LastStateSendTime = -1.0;
-    m_PlayerSlots.clear();
-    m_RPCBuffer.clear();
-    for (NetworkView* view : m_AllViews)
+    m_Players.ClearSlots();
+    m_RPCBuffer.Clear();
+    for (NetworkView* view : m_Views.GetAll())
         view->ClearNetworkState();
     m_PeerType = kNetworkPeerNone;
     m_MessageQueueRunning = true;
@@ -417,7 +396,7 @@ void NetworkManager::NetworkUpdate()
 void NetworkManager::SendPeriodicState()
 {
     // A rate of 0 or less, or not a number, never sends.
-    if (!(m_Sendrate > 0.0f) || !std::isfinite(m_Sendrate) || m_Players.empty())
+    if (!(m_Sendrate > 0.0f) || !std::isfinite(m_Sendrate) || m_Players.IsEmpty())
         return;
     const double now = RealTimeSinceStartup();
     if (1.0 / m_Sendrate + m_LastStateSendTime >= now)
@@ -427,12 +406,12 @@ void NetworkManager::SendPeriodicState()
     // buffer is kept from tick to tick (a nested call makes its own).
     std::vector<NetworkView*> views;
     views.swap(m_SyncViewsCopy);
-    views.assign(m_SyncViews.begin(), m_SyncViews.end());
-    const uint64_t edits = m_SyncViewsEdits;
+    views.assign(m_Views.GetSynchronized().begin(), m_Views.GetSynchronized().end());
+    const uint64_t edits = m_Views.GetSynchronizedEdits();
     // The tick's messages leave together at the end, not one datagram per view.
     m_Peer->BeginSendBatch();
     for (NetworkView* view : views) {
-        if (m_SyncViewsEdits != edits && std::find(m_SyncViews.begin(), m_SyncViews.end(), view) == m_SyncViews.end())
+        if (m_Views.GetSynchronizedEdits() != edits && !m_Views.IsSynchronized(*view))
             continue;
         const int32_t group = view->GetGroup();
         if (group < 0 || group >= 32 || (m_SendGroupMask & (1u << group)) == 0)
@@ -478,83 +457,6 @@ void NetworkManager::HandlePacket(const NetworkPacket& packet)
     m_HandledSender = outerSender;
     if (m_HandlingDepth == 0)
         DisconnectBadPeers();
-}
-
-void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& packet)
-{
-    if (identifier == kIDInvalidPassword) {
-        OnInvalidPassword(packet);
-        return;
-    }
-    for (const ConnectionFailure& failure : kConnectionFailures) {
-        if (failure.identifier != identifier)
-            continue;
-        m_Connecting = false;
-        const std::string text = FormatString(failure.text, AddressToString(packet.sender).c_str());
-        if (failure.reportedOnly)
-            LogError(0, "%s", text.c_str());
-        else
-            VELTO_ERROR("%s", text.c_str());
-        SendNetworkMessageToAll(kOnFailedToConnect, identifier);
-        return;
-    }
-    switch (identifier) {
-    case 1:
-        return;
-    case kIDRPC: {
-        std::string error;
-        if (!m_Peer->HandleRPCPacket(packet.data.data(), packet.data.size(), packet.sender, error))
-            LogBadMessage(0, "%s", error.c_str());
-        return;
-    }
-    case kIDConnectionRequestAccepted:
-        OnConnectionAccepted(packet);
-        return;
-    case kIDNewIncomingConnection:
-        OnNewIncomingConnection(packet);
-        return;
-    case kIDDisconnectionNotification:
-    case kIDConnectionLost:
-        OnConnectionEnded(identifier, packet);
-        return;
-    case kIDTamperedPacket:
-        VELTO_ERROR("A packet has been tampered with in transit.");
-        return;
-    case kIDPong:
-        OnPong(packet);
-        return;
-    case kIDNatTargetNotConnected:
-    case kIDNatTargetUnresponsive:
-    case kIDNatPunchthroughFailed:
-    case kIDNatPunchthroughSucceeded:
-        OnNatPunchthroughResult(identifier, packet);
-        return;
-    case kIDNatConnectAt:
-        OnFacilitatorMessage(packet);
-        return;
-    case kIDProxyRelayed:
-        OnProxyRelayedMessage(packet);
-        return;
-    case kIDProxyRegistration:
-        OnProxyInitReply(packet);
-        return;
-    case kIDStateUpdate:
-    case kIDStateInitial:
-        OnStateUpdate(packet.data.data(), packet.data.size(), packet.sender);
-        return;
-    case kIDServerInitialization:
-        OnServerInitializationReply(packet);
-        return;
-    case kIDClientInitialization:
-        OnClientInitialization(packet, 0, SystemAddress {});
-        return;
-    case kIDRemoveRPCs:
-        OnRemoveRPCs(packet);
-        return;
-    default:
-        LogBadMessage(0, "Unhandled message %d from %s", identifier, AddressToString(packet.sender).c_str());
-        return;
-    }
 }
 
 void NetworkManager::OnConnectionAccepted(const NetworkPacket& packet)
@@ -629,7 +531,7 @@ void NetworkManager::OnServerDisconnected(uint8_t identifier)
     m_Connecting = false;
     SendNetworkMessageToAll(kOnDisconnectedFromServer, identifier);
     m_PeerType = kNetworkPeerNone;
-    m_Players.clear();
+    m_Players.Clear();
 }
 
 void NetworkManager::OnPlayerDisconnected(const SystemAddress& address)
@@ -644,15 +546,8 @@ void NetworkManager::OnPlayerDisconnected(const SystemAddress& address)
     record->disconnecting = true;
     const int32_t playerID = record->playerID;
     SendNetworkMessageToAll(kOnPlayerDisconnected, playerID);
-    // The scripts may have changed the table: find the record again.
-    for (auto it = m_Players.begin(); it != m_Players.end(); ++it) {
-        if (it->playerID != playerID)
-            continue;
-        if (it->slot >= 0 && static_cast<size_t>(it->slot) < m_PlayerSlots.size())
-            m_PlayerSlots[static_cast<size_t>(it->slot)] = false;
-        m_Players.erase(it);
-        return;
-    }
+    // The scripts may have changed the table: the record is found again.
+    m_Players.Remove(playerID);
 }
 
 void NetworkManager::EndConnection(const SystemAddress& address, const char* reason)
@@ -708,7 +603,7 @@ void NetworkManager::OnClientInitialization(const NetworkPacket& packet, size_t 
     record.guid = FormatString("%llu", static_cast<unsigned long long>(packet.guid));
     if (proxied)
         LogInfo(0, "Registering new proxied client %s", sender.c_str());
-    m_Players.push_back(record);
+    m_Players.Add(record);
 
     if (SendServerInitialization(packet.sender, relay, playerID))
         LogInfo(0, "Sent initalization to player %d", playerID);
@@ -799,7 +694,7 @@ void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
     server.playerID = serverPlayerID;
     server.slot = 0;
     server.address = packet.sender;
-    m_Players.push_back(server);
+    m_Players.Add(server);
     m_PlayerID = ownPlayerID;
     m_PeerType = kNetworkPeerClient;
     m_SendGroupMask = ~0u;
@@ -814,40 +709,22 @@ void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
 
 int32_t NetworkManager::GetPlayerID(const SystemAddress& address) const
 {
-    for (const NetworkPlayerRecord& record : m_Players) {
-        if (record.address == address)
-            return record.playerID;
-    }
-    return -1;
+    return m_Players.GetPlayerID(address);
 }
 
 NetworkPlayerRecord* NetworkManager::FindPlayer(int32_t playerID)
 {
-    for (NetworkPlayerRecord& record : m_Players) {
-        if (record.playerID == playerID)
-            return &record;
-    }
-    return nullptr;
+    return m_Players.Find(playerID);
 }
 
 NetworkPlayerRecord* NetworkManager::FindPlayerByAddress(const SystemAddress& address)
 {
-    for (NetworkPlayerRecord& record : m_Players) {
-        if (record.address == address)
-            return &record;
-    }
-    return nullptr;
+    return m_Players.FindByAddress(address);
 }
 
 bool NetworkManager::IsReceivingGroup(const SystemAddress& address, int32_t group) const
 {
-    if (group < 0 || group >= 32)
-        return false;
-    for (const NetworkPlayerRecord& record : m_Players) {
-        if (record.address == address)
-            return (record.receiveGroupMask & (1u << group)) != 0;
-    }
-    return false;
+    return m_Players.IsReceivingGroup(address, group);
 }
 
 bool NetworkManager::IsFromPlayer(const SystemAddress& address, const char* what)
@@ -860,10 +737,8 @@ bool NetworkManager::IsFromPlayer(const SystemAddress& address, const char* what
 
 bool NetworkManager::IsSendingGroup(const SystemAddress& address, int32_t group) const
 {
-    for (const NetworkPlayerRecord& record : m_Players) {
-        if (record.address == address)
-            return group >= 0 && group < 32 && (record.sendGroupMask & (1u << group)) != 0;
-    }
+    if (const NetworkPlayerRecord* record = m_Players.FindByAddress(address))
+        return group >= 0 && group < 32 && (record->sendGroupMask & (1u << group)) != 0;
     LogInfo(0, "NetworkPlayer instance not found for address %s, probably not connected",
             AddressToString(address).c_str());
     return false;
@@ -871,22 +746,14 @@ bool NetworkManager::IsSendingGroup(const SystemAddress& address, int32_t group)
 
 int32_t NetworkManager::AllocatePlayerSlot()
 {
-    for (size_t index = 0; index < m_PlayerSlots.size(); ++index) {
-        if (m_PlayerSlots[index])
-            continue;
-        m_PlayerSlots[index] = true;
-        const int32_t slot = static_cast<int32_t>(index);
-        for (NetworkView* view : m_AllViews) {
-            view->SetInitialStateSent(slot, false);
-            view->SetScope(slot, true);
-        }
-        return slot;
+    // A reused slot's initial states go out again; every view is in scope of a new player.
+    const NetworkPlayerTable::Slot slot = m_Players.AllocateSlot();
+    for (NetworkView* view : m_Views.GetAll()) {
+        if (!slot.appended)
+            view->SetInitialStateSent(slot.index, false);
+        view->SetScope(slot.index, true);
     }
-    m_PlayerSlots.push_back(true);
-    const int32_t slot = static_cast<int32_t>(m_PlayerSlots.size() - 1);
-    for (NetworkView* view : m_AllViews)
-        view->SetScope(slot, true);
-    return slot;
+    return slot.index;
 }
 
 SystemAddress NetworkManager::GetOwnAddress() const
@@ -901,54 +768,29 @@ uint16_t NetworkManager::GetPort() const
 
 // ---- Network views ----
 
-namespace {
-
-void RemoveView(std::vector<NetworkView*>& views, const NetworkView& view)
-{
-    views.erase(std::remove(views.begin(), views.end(), &view), views.end());
-}
-
-} // namespace
-
 void NetworkManager::AddToAllViews(NetworkView& view)
 {
-    if (std::find(m_AllViews.begin(), m_AllViews.end(), &view) == m_AllViews.end())
-        m_AllViews.push_back(&view);
+    m_Views.AddToAllViews(view);
 }
 
 void NetworkManager::RegisterView(NetworkView& view)
 {
-    UnregisterView(view);
-    if (view.GetStateSynchronization() != NetworkView::kStateSyncOff)
-        m_SyncViews.push_back(&view);
-    else
-        m_OtherViews.push_back(&view);
+    m_Views.Register(view);
 }
 
 void NetworkManager::UnregisterView(NetworkView& view)
 {
-    ++m_SyncViewsEdits;
-    RemoveView(m_SyncViews, view);
-    RemoveView(m_OtherViews, view);
+    m_Views.Unregister(view);
 }
 
 void NetworkManager::ForgetView(NetworkView& view)
 {
-    UnregisterView(view);
-    RemoveView(m_AllViews, view);
+    m_Views.Forget(view);
 }
 
 NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
 {
-    if (viewID.IsUnassigned())
-        return nullptr;
-    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_OtherViews}) {
-        for (NetworkView* view : *list) {
-            if (view->GetViewID() == viewID)
-                return view;
-        }
-    }
-    return nullptr;
+    return m_Views.Find(viewID);
 }
 
 NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) const
@@ -961,28 +803,12 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) co
 
 NetworkViewID NetworkManager::AllocateSceneViewID() const
 {
-    uint32_t largest = 0;
-    for (const NetworkView* view : m_AllViews) {
-        if (view->GetViewID().IsScene())
-            largest = std::max(largest, view->GetViewID().m_ID);
-    }
-    NetworkViewID result;
-    result.m_ID = largest + 1;
-    result.m_Type = NetworkViewID::kTypeScene;
-    return result;
+    return m_Views.AllocateSceneViewID();
 }
 
 NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const
 {
-    bool valid = viewID.IsScene() && viewID.m_ID != 0;
-    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_OtherViews}) {
-        for (const NetworkView* other : *list)
-            valid = valid && (other == &view || !(other->GetViewID() == viewID));
-    }
-    if (valid)
-        return viewID;
-    VELTO_LOG("Fixing invalid scene view ID %s", viewID.ToString().c_str());
-    return AllocateSceneViewID();
+    return m_Views.ValidateSceneViewID(view, viewID);
 }
 
 // Messages 127 and 128: the state of a view from its owner.
@@ -1083,7 +909,7 @@ void NetworkManager::GrantViewIDBatch(const SystemAddress& sender)
 
 void NetworkManager::ReceiveViewIDBatch(const RPCParameters& parameters)
 {
-    BitStream stream(parameters.data, (static_cast<size_t>(parameters.bitLength) + 7) / 8, false);
+    BitStream stream = StreamOnParameters(parameters);
     uint32_t batch = 0;
     if (!IsClient() || !stream.ReadUInt32(batch) || !(parameters.sender == m_ServerAddress) ||
         !m_Allocator.FeedAvailableBatch(batch)) {

@@ -5,8 +5,11 @@
 #include "Runtime/Network/BadMessageLimiter.h"
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPlayerTable.h"
+#include "Runtime/Network/NetworkRPCBuffer.h"
 #include "Runtime/Network/NetworkTypes.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Network/NetworkViewRegistry.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 
@@ -43,32 +46,10 @@ enum NetworkEngineMessage : uint8_t {
     kIDClientInitialization = 131,   // client to server once connected
 };
 
-// A relayed RPC the server keeps for players that connect later.
-struct BufferedRPC {
-    std::string name;
-    NetworkViewID viewID;
-    int32_t playerID = -1;   // the sender
-    int32_t group = 0;
-    std::vector<uint8_t> data;   // the payload, whole bytes
-    uint32_t bitLength = 0;
-};
-
 // The script host tells it the names of RPC methods (a listener of
 // AddRemoteProcedureNameListener). Names seen before the manager exists are kept and
 // registered when it is made.
 void RegisterRemoteProcedureName(const char* name);
-
-// One connected player. A client holds one record, for its server.
-struct NetworkPlayerRecord {
-    int32_t playerID = -1;
-    int32_t slot = 0;               // index into every view's per-player bits
-    SystemAddress address;          // where the player's packets come from
-    uint32_t receiveGroupMask = ~0u;
-    uint32_t sendGroupMask = ~0u;
-    bool disconnecting = false;
-    bool proxied = false;
-    std::string guid;               // the connection's GUID as text
-};
 
 struct GUIDLess {
     bool operator()(const GUID& a, const GUID& b) const
@@ -200,12 +181,12 @@ public:
     bool IsSendingGroup(const SystemAddress& address, int32_t group) const;
     // The lowest free slot (appending one when all are in use).
     int32_t AllocatePlayerSlot();
-    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players; }
+    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players.GetAll(); }
     // Sends bytes to a player: directly, or through the relay proxy behind a
     // relay header (134) for a proxied player.
     bool SendToPlayer(const NetworkPlayerRecord& player, const uint8_t* data, size_t size,
                       PacketReliability reliability);
-    int32_t GetPlayerCount() const { return static_cast<int32_t>(m_Players.size()); }
+    int32_t GetPlayerCount() const { return m_Players.GetCount(); }
 
     // ---- Queries ----
     int32_t GetPeerType() const { return m_PeerType; }
@@ -241,12 +222,16 @@ public:
     NetworkView* FindView(const NetworkViewID& viewID) const;
     NetworkViewID AllocateSceneViewID() const;
     NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const;
-    size_t GetPlayerSlotCount() const { return m_PlayerSlots.size(); }
-    const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_SyncViews; }
+    size_t GetPlayerSlotCount() const { return m_Players.GetSlotCount(); }
+    const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_Views.GetSynchronized(); }
 
     // ---- Remote procedure calls ----
+    static constexpr const char* kNetworkInstantiateRPC = "__RPCNetworkInstantiate";
+    static constexpr const char* kNetworkDestroyRPC = "__RPCNetworkDestroy";
+    // The bit of an RPC's mode field that asks the server to buffer the call.
+    static constexpr int32_t kBufferedRPCModeBit = 4;
     // A player may hold at most this many calls in the RPC buffer by default.
-    static constexpr int32_t kDefaultMaxBufferedRPCsPerPlayer = 1000;
+    static constexpr int32_t kDefaultMaxBufferedRPCsPerPlayer = NetworkRPCBuffer::kDefaultMaxPerPlayer;
     // Script RPC names reach OnScriptRPC; a name already registered keeps its handler.
     void RegisterRPC(const std::string& name);
     // Server: relays modes 1-2 to every player but the sender and buffers
@@ -263,9 +248,9 @@ public:
     // A client asks the server (message 130); the server removes every
     // buffered call matching all three (-1, the all-zero ID: any).
     void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
-    const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_RPCBuffer; }
-    int32_t GetMaxBufferedRPCsPerPlayer() const { return m_MaxBufferedRPCsPerPlayer; }
-    void SetMaxBufferedRPCsPerPlayer(int32_t count) { m_MaxBufferedRPCsPerPlayer = count; }
+    const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_RPCBuffer.GetEntries(); }
+    int32_t GetMaxBufferedRPCsPerPlayer() const { return m_RPCBuffer.GetMaxPerPlayer(); }
+    void SetMaxBufferedRPCsPerPlayer(int32_t count) { m_RPCBuffer.SetMaxPerPlayer(count); }
 
     // ---- Network instantiate and destroy ----
     // Clones the prefab the payload names and gives its views the IDs; the
@@ -307,7 +292,11 @@ protected:
     ~NetworkManager() override;
 
 private:
+    // Hands the packet to the handler of its identifier (NetworkManagerDispatch.cpp).
     void ProcessPacket(uint8_t identifier, const NetworkPacket& packet);
+    void OnRPCPacket(const NetworkPacket& packet);
+    // Identifiers 15, 16, 18, 21 and 22: "OnFailedToConnect" with the identifier.
+    void OnConnectionFailure(uint8_t identifier, const NetworkPacket& packet);
     void StartQueuedPing();
     bool HasPlayerPassword(const SystemAddress& relay, BitStream& stream);
     void OnConnectionAccepted(const NetworkPacket& packet);
@@ -352,7 +341,7 @@ private:
     void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
         __attribute__((format(printf, 5, 0)));
 
-    // ---- RPCs (NetworkManagerRPC.cpp) ----
+    // ---- RPCs (NetworkManagerRPC.cpp; instantiate and destroy in NetworkManagerInstantiate.cpp) ----
     static void OnScriptRPC(const RPCParameters& parameters, void* manager);
     static void OnNetworkInstantiate(const RPCParameters& parameters, void* manager);
     static void OnNetworkDestroy(const RPCParameters& parameters, void* manager);
@@ -374,18 +363,13 @@ private:
 
     std::unique_ptr<NetworkPeer> m_Peer;
     BitStream m_Stream;   // reused for building and parsing messages
-    std::vector<NetworkPlayerRecord> m_Players;
-    std::vector<bool> m_PlayerSlots;   // slot n in use
-    std::vector<NetworkView*> m_SyncViews;    // registered, state synchronisation on
-    uint64_t m_SyncViewsEdits = 0;            // counts the views leaving or joining m_SyncViews
-    std::vector<NetworkView*> m_SyncViewsCopy;   // SendPeriodicState's copy of m_SyncViews, kept for its buffer
-    std::vector<NetworkView*> m_OtherViews;   // registered, state synchronisation off
-    std::vector<NetworkView*> m_AllViews;     // activated
+    NetworkPlayerTable m_Players;
+    NetworkViewRegistry m_Views;
+    std::vector<NetworkView*> m_SyncViewsCopy;   // SendPeriodicState's copy of the synchronised views, kept for its buffer
     NetworkViewIDAllocator m_Allocator;
     std::map<GUID, PPtr<GameObject>, GUIDLess> m_AssetToPrefab;   // "m_AssetToPrefab"
     std::map<InstanceID, GUID> m_PrefabToAsset;
-    std::vector<BufferedRPC> m_RPCBuffer;   // server only, in arrival order
-    int32_t m_MaxBufferedRPCsPerPlayer = kDefaultMaxBufferedRPCsPerPlayer;
+    NetworkRPCBuffer m_RPCBuffer;   // server only
     SystemAddress m_ServerAddress;     // clients: the server
     SystemAddress m_ConnectTarget;     // where ConnectToServer asked to connect
     SystemAddress m_PreviousMasterServerAddress;

@@ -44,6 +44,11 @@ void SendNetworkMessageToAll(const MessageIdentifier& message)
     g_Delivery(message, data);
 }
 
+BitStream StreamOnParameters(const RPCParameters& parameters)
+{
+    return BitStream(parameters.data, (static_cast<size_t>(parameters.bitLength) + 7) / 8, false);
+}
+
 double RealTimeSinceStartup()
 {
     if (const TimeManager* time = GetTimeManager())
