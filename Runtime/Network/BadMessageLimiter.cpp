@@ -14,7 +14,7 @@ BadMessageLimiter::Verdict BadMessageLimiter::Refuse(const SystemAddress& peer, 
         found = m_Hosts.end();
     }
     if (found == m_Hosts.end()) {
-        m_Hosts.push_back(HostPeriod {peer.host, now});
+        m_Hosts.push_back(HostPeriod {peer.host, now, 0, 0, 0, {}});
         found = m_Hosts.end() - 1;
     }
     HostPeriod& period = *found;

@@ -41,9 +41,6 @@ constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
 constexpr uint8_t kChannel = 0;
 
-// The manager whose HandlePacket is running, for LogBadNetworkMessage.
-NetworkManager* g_HandlingManager = nullptr;
-
 bool QuitRequested()
 {
     const InputManager* input = GetInputManager();
@@ -139,85 +136,6 @@ void NetworkManager::LogFull(InstanceID context, const char* format, ...) const
     va_start(args, format);
     LogAtLevel(2, kLogModeLog, context, format, args);
     va_end(args);
-}
-
-// ---- Refused messages ----
-
-void NetworkManager::LogBadMessage(InstanceID context, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatStringV(format, args);
-    va_end(args);
-    ReportBadMessage(context, text);
-}
-
-void NetworkManager::ReportBadMessage(InstanceID context, const std::string& text)
-{
-    if (m_HandlingDepth == 0) {
-        LogError(context, "%s", text.c_str());
-        return;
-    }
-    const double now = RealTimeSinceStartup();
-    const BadMessageLimiter::Verdict verdict = m_BadMessages.Refuse(m_HandledSender, now);
-    LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(now));
-    if (verdict == BadMessageLimiter::Verdict::Log)
-        LogError(context, "%s", text.c_str());
-    else if (verdict == BadMessageLimiter::Verdict::Disconnect)
-        m_BadPeersToDisconnect.push_back({m_HandledSender, false});
-    else if (verdict == BadMessageLimiter::Verdict::DisconnectQuietly)
-        m_BadPeersToDisconnect.push_back({m_HandledSender, true});
-}
-
-void NetworkManager::LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const
-{
-    for (const BadMessageLimiter::Summary& summary : summaries) {
-        const std::string again = summary.disconnections > 1
-            ? FormatString("; it was disconnected %d times", summary.disconnections)
-            : std::string();
-        LogError(0, "%d more bad messages from %s were refused without a line each (%d in %.0f seconds)%s",
-                 summary.unlogged, HostToString(summary.host).c_str(), summary.refusals, summary.seconds,
-                 again.c_str());
-    }
-}
-
-void NetworkManager::DisconnectBadPeers()
-{
-    std::vector<BadPeerDisconnection> disconnections;
-    disconnections.swap(m_BadPeersToDisconnect);
-    const BadMessageLimiter::Limits& limits = m_BadMessages.GetLimits();
-    for (const BadPeerDisconnection& disconnection : disconnections) {
-        const SystemAddress& peer = disconnection.peer;
-        if (IsServiceAddress(peer) || !m_Peer->IsConnected(peer))
-            continue;
-        if (!disconnection.quietly)
-            VELTO_ERROR("Disconnecting %s: it sent more than %d bad messages within %.0f seconds",
-                        AddressToString(peer).c_str(), limits.budgetPerPeriod, limits.periodSeconds);
-        m_Peer->CloseConnection(peer, true);
-        m_BadMessages.Disconnected(peer);
-        if (IsServer() && FindPlayerByAddress(peer) != nullptr)
-            OnPlayerDisconnected(peer);
-        else if (IsClient() && peer == m_ServerAddress)
-            OnServerDisconnected(kIDDisconnectionNotification);
-    }
-}
-
-bool NetworkManager::IsServiceAddress(const SystemAddress& address) const
-{
-    const auto is = [&](const SystemAddress& service) { return service.host != 0 && service == address; };
-    return is(m_FacilitatorAddress) || is(m_ProxyAddress) || is(m_TesterAddress);
-}
-
-void LogBadNetworkMessage(InstanceID context, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatStringV(format, args);
-    va_end(args);
-    if (g_HandlingManager != nullptr)
-        g_HandlingManager->ReportBadMessage(context, text);
-    else
-        LogMessageString(text, 0, __FILE__, __LINE__, kLogModeError, context);
 }
 
 // ---- Starting and ending ----
@@ -393,71 +311,7 @@ void NetworkManager::NetworkUpdate()
         SendPeriodicState();
 }
 
-void NetworkManager::SendPeriodicState()
-{
-    // A rate of 0 or less, or not a number, never sends.
-    if (!(m_Sendrate > 0.0f) || !std::isfinite(m_Sendrate) || m_Players.IsEmpty())
-        return;
-    const double now = RealTimeSinceStartup();
-    if (1.0 / m_Sendrate + m_LastStateSendTime >= now)
-        return;
-    // A copy: a script packing its state may enable or disable views. Until
-    // one does, every view of the copy is still in the list. The copy's
-    // buffer is kept from tick to tick (a nested call makes its own).
-    std::vector<NetworkView*> views;
-    views.swap(m_SyncViewsCopy);
-    views.assign(m_Views.GetSynchronized().begin(), m_Views.GetSynchronized().end());
-    const uint64_t edits = m_Views.GetSynchronizedEdits();
-    // The tick's messages leave together at the end, not one datagram per view.
-    m_Peer->BeginSendBatch();
-    for (NetworkView* view : views) {
-        if (m_Views.GetSynchronizedEdits() != edits && !m_Views.IsSynchronized(*view))
-            continue;
-        const int32_t group = view->GetGroup();
-        if (group < 0 || group >= 32 || (m_SendGroupMask & (1u << group)) == 0)
-            continue;
-        if (IsServer())
-            view->SendStateToAll();
-        else if (view->GetOwnerAddress() == GetOwnAddress())
-            view->SendState(m_ServerAddress, false);
-    }
-    m_Peer->EndSendBatch();
-    views.swap(m_SyncViewsCopy);
-    m_LastStateSendTime = now;
-}
-
-// ---- Packets ----
-
-void NetworkManager::HandlePacket(const NetworkPacket& packet)
-{
-    if (packet.data.empty())
-        return;
-    uint8_t identifier = packet.data[0];
-    if (identifier == kIDTimestamp && packet.data.size() > kTimestampedIDOffset)
-        identifier = packet.data[kTimestampedIDOffset];
-    MasterServerInterface* masterServer = GetMasterServerInterface();
-    if (masterServer != nullptr && masterServer->IsMasterServerAddress(packet.sender)) {
-        masterServer->ProcessPacket(packet);
-        return;
-    }
-    // What a peer disconnected for its bad messages sent before it knew is
-    // dropped unread (its client initialisation would make a player of it).
-    if (identifier != kIDConnectionRequestAccepted && identifier != kIDNewIncomingConnection &&
-        m_BadMessages.IsDisconnected(packet.sender))
-        return;
-    // Refusals while the packet is handled count against its sender.
-    const SystemAddress outerSender = m_HandledSender;
-    NetworkManager* const outerManager = g_HandlingManager;
-    m_HandledSender = packet.sender;
-    g_HandlingManager = this;
-    ++m_HandlingDepth;
-    ProcessPacket(identifier, packet);
-    --m_HandlingDepth;
-    g_HandlingManager = outerManager;
-    m_HandledSender = outerSender;
-    if (m_HandlingDepth == 0)
-        DisconnectBadPeers();
-}
+// ---- Connections ----
 
 void NetworkManager::OnConnectionAccepted(const NetworkPacket& packet)
 {
@@ -809,65 +663,6 @@ NetworkViewID NetworkManager::AllocateSceneViewID() const
 NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const
 {
     return m_Views.ValidateSceneViewID(view, viewID);
-}
-
-// Messages 127 and 128: the state of a view from its owner.
-void NetworkManager::OnStateUpdate(const uint8_t* data, size_t size, const SystemAddress& sender)
-{
-    m_Stream = BitStream(data, size, true);
-    NetworkMessageInfo info;
-    uint8_t identifier = 0;
-    if (!m_Stream.ReadUInt8(identifier))
-        return;
-    if (identifier == kIDTimestamp) {
-        uint64_t milliseconds = 0;
-        if (!m_Stream.ReadUInt64(milliseconds) || !m_Stream.ReadUInt8(identifier))
-            return;
-        info.timestamp = static_cast<double>(milliseconds) / 1000.0;
-    }
-    NetworkViewID viewID;
-    viewID.Read(m_Stream);
-    info.sender = GetPlayerID(sender);
-    info.viewID = viewID;
-    if (!IsFromPlayer(sender, "a state update"))
-        return;
-    // FindView: the refusal below is the one line about a missing view.
-    NetworkView* view = FindView(viewID);
-    if (view == nullptr) {
-        LogBadMessage(0, "Received state update for view id' %s' but the NetworkView doesn't exist",
-                      viewID.ToString().c_str());
-        return;
-    }
-    if (!IsReceivingGroup(sender, view->GetGroup())) {
-        LogInfo(view->GetInstanceID(), "Received state update for view '%s' and ignored it because the channel %d is "
-                                       "disabled.",
-                viewID.ToString().c_str(), view->GetGroup());
-        return;
-    }
-    if (IsServer()) {
-        // Only the owner drives a view; scene views belong to the server.
-        if (m_Allocator.FindOwner(viewID) != info.sender || info.sender < 0) {
-            LogBadMessage(view->GetInstanceID(),
-                          "State update for view '%s' was received from player %d, who does not own it. Packet was "
-                          "ignored.",
-                          viewID.ToString().c_str(), info.sender);
-            return;
-        }
-    } else {
-        if (view->GetOwnerAddress().host != 0) {
-            LogBadMessage(view->GetInstanceID(),
-                          "State update for an object this players owns has been received. Packet was ignored.");
-            return;
-        }
-        if (!(sender == m_ServerAddress)) {
-            LogBadMessage(view->GetInstanceID(),
-                          "State update was received from someone else than the server. Packet was ignored. Sender "
-                          "was %s",
-                          AddressToString(sender).c_str());
-            return;
-        }
-    }
-    view->UnpackState(m_Stream, info, identifier);
 }
 
 // ---- View ID batches ----

@@ -1,5 +1,7 @@
-// The network manager's dispatch: one table from each message identifier to
-// its handler. An identifier the table lacks is refused as unhandled.
+// The network manager's dispatch: a received packet goes to the handler of
+// its identifier through one table (an identifier the table lacks is refused
+// as unhandled), and what the handlers refuse counts against the packet's
+// sender, whose connection ends once it passes its budget.
 #include "Runtime/Network/NetworkManager.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -13,6 +15,9 @@
 namespace Velto {
 
 namespace {
+
+// The manager whose HandlePacket is running, for LogBadNetworkMessage.
+NetworkManager* g_HandlingManager = nullptr;
 
 // The connection-failure identifiers that reach "OnFailedToConnect" (23
 // depends on who refused: OnInvalidPassword).
@@ -36,6 +41,39 @@ constexpr ConnectionFailure kConnectionFailures[] = {
 };
 
 } // namespace
+
+// ---- Packets ----
+
+void NetworkManager::HandlePacket(const NetworkPacket& packet)
+{
+    if (packet.data.empty())
+        return;
+    uint8_t identifier = packet.data[0];
+    if (identifier == kIDTimestamp && packet.data.size() > kTimestampedIDOffset)
+        identifier = packet.data[kTimestampedIDOffset];
+    MasterServerInterface* masterServer = GetMasterServerInterface();
+    if (masterServer != nullptr && masterServer->IsMasterServerAddress(packet.sender)) {
+        masterServer->ProcessPacket(packet);
+        return;
+    }
+    // What a peer disconnected for its bad messages sent before it knew is
+    // dropped unread (its client initialisation would make a player of it).
+    if (identifier != kIDConnectionRequestAccepted && identifier != kIDNewIncomingConnection &&
+        m_BadMessages.IsDisconnected(packet.sender))
+        return;
+    // Refusals while the packet is handled count against its sender.
+    const SystemAddress outerSender = m_HandledSender;
+    NetworkManager* const outerManager = g_HandlingManager;
+    m_HandledSender = packet.sender;
+    g_HandlingManager = this;
+    ++m_HandlingDepth;
+    ProcessPacket(identifier, packet);
+    --m_HandlingDepth;
+    g_HandlingManager = outerManager;
+    m_HandledSender = outerSender;
+    if (m_HandlingDepth == 0)
+        DisconnectBadPeers();
+}
 
 void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& packet)
 {
@@ -108,6 +146,85 @@ void NetworkManager::OnConnectionFailure(uint8_t identifier, const NetworkPacket
         SendNetworkMessageToAll(kOnFailedToConnect, identifier);
         return;
     }
+}
+
+// ---- Refused messages ----
+
+void NetworkManager::LogBadMessage(InstanceID context, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatStringV(format, args);
+    va_end(args);
+    ReportBadMessage(context, text);
+}
+
+void NetworkManager::ReportBadMessage(InstanceID context, const std::string& text)
+{
+    if (m_HandlingDepth == 0) {
+        LogError(context, "%s", text.c_str());
+        return;
+    }
+    const double now = RealTimeSinceStartup();
+    const BadMessageLimiter::Verdict verdict = m_BadMessages.Refuse(m_HandledSender, now);
+    LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(now));
+    if (verdict == BadMessageLimiter::Verdict::Log)
+        LogError(context, "%s", text.c_str());
+    else if (verdict == BadMessageLimiter::Verdict::Disconnect)
+        m_BadPeersToDisconnect.push_back({m_HandledSender, false});
+    else if (verdict == BadMessageLimiter::Verdict::DisconnectQuietly)
+        m_BadPeersToDisconnect.push_back({m_HandledSender, true});
+}
+
+void NetworkManager::LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const
+{
+    for (const BadMessageLimiter::Summary& summary : summaries) {
+        const std::string again = summary.disconnections > 1
+            ? FormatString("; it was disconnected %d times", summary.disconnections)
+            : std::string();
+        LogError(0, "%d more bad messages from %s were refused without a line each (%d in %.0f seconds)%s",
+                 summary.unlogged, HostToString(summary.host).c_str(), summary.refusals, summary.seconds,
+                 again.c_str());
+    }
+}
+
+void NetworkManager::DisconnectBadPeers()
+{
+    std::vector<BadPeerDisconnection> disconnections;
+    disconnections.swap(m_BadPeersToDisconnect);
+    const BadMessageLimiter::Limits& limits = m_BadMessages.GetLimits();
+    for (const BadPeerDisconnection& disconnection : disconnections) {
+        const SystemAddress& peer = disconnection.peer;
+        if (IsServiceAddress(peer) || !m_Peer->IsConnected(peer))
+            continue;
+        if (!disconnection.quietly)
+            VELTO_ERROR("Disconnecting %s: it sent more than %d bad messages within %.0f seconds",
+                        AddressToString(peer).c_str(), limits.budgetPerPeriod, limits.periodSeconds);
+        m_Peer->CloseConnection(peer, true);
+        m_BadMessages.Disconnected(peer);
+        if (IsServer() && FindPlayerByAddress(peer) != nullptr)
+            OnPlayerDisconnected(peer);
+        else if (IsClient() && peer == m_ServerAddress)
+            OnServerDisconnected(kIDDisconnectionNotification);
+    }
+}
+
+bool NetworkManager::IsServiceAddress(const SystemAddress& address) const
+{
+    const auto is = [&](const SystemAddress& service) { return service.host != 0 && service == address; };
+    return is(m_FacilitatorAddress) || is(m_ProxyAddress) || is(m_TesterAddress);
+}
+
+void LogBadNetworkMessage(InstanceID context, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatStringV(format, args);
+    va_end(args);
+    if (g_HandlingManager != nullptr)
+        g_HandlingManager->ReportBadMessage(context, text);
+    else
+        LogMessageString(text, 0, __FILE__, __LINE__, kLogModeError, context);
 }
 
 } // namespace Velto

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlatformServices.h"
