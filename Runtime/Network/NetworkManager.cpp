@@ -261,11 +261,12 @@ void NetworkManager::OnPlayerQuit()
 
 void NetworkManager::ChangeFacilitator(const SystemAddress& facilitator)
 {
-    const bool wasConnected = m_FacilitatorAddress.host != 0 && m_Peer->IsConnected(m_FacilitatorAddress);
-    if (m_FacilitatorAddress.host != 0)
-        m_Peer->CloseConnection(m_FacilitatorAddress, true);
-    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
-    m_FacilitatorAddress = facilitator;
+    const SystemAddress previous = m_Facilitator.GetAddress();
+    const bool wasConnected = previous.host != 0 && m_Peer->IsConnected(previous);
+    if (previous.host != 0)
+        m_Peer->CloseConnection(previous, true);
+    m_PreviousFacilitatorAddress = previous;
+    m_Facilitator.SetAddress(facilitator);
     if (wasConnected && !m_Peer->Connect(HostToString(facilitator.host), facilitator.port, std::string()))
         VELTO_ERROR("Internal problem connecting to new facilitator address");
 }
@@ -332,7 +333,7 @@ void NetworkManager::SendClientInitialization(const SystemAddress& server)
         message.password = m_Password;
         message.useNat = m_UseNat;
         WriteProxyClientInitialization(m_Stream, message);
-        target = m_ProxyAddress;
+        target = m_Proxy.GetAddress();
         LogInfo(0, "Sending init req. to %s, relayed through proxy", AddressToString(m_ServerAddress).c_str());
     } else {
         m_Stream.WriteUInt8(kIDClientInitialization);
@@ -554,7 +555,7 @@ void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
     m_SendGroupMask = ~0u;
     m_Connecting = false;
     if (m_UseProxy)
-        m_ServerAddress = m_ProxyAddress;
+        m_ServerAddress = m_Proxy.GetAddress();
     SendNetworkMessageToAll(kOnConnectedToServer);
     LogInfo(0, "Set player ID to %d", ownPlayerID);
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPlayerTable.h"
 #include "Runtime/Network/NetworkRPCBuffer.h"
+#include "Runtime/Network/NetworkServiceAddress.h"
 #include "Runtime/Network/NetworkTypes.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 #include "Runtime/Network/NetworkViewRegistry.h"
@@ -62,11 +63,20 @@ struct GUIDLess {
     }
 };
 
-// The engine's single multiplayer endpoint: owns the network peer, knows
-// whether this process is a server, a client or neither, keeps the table of
-// connected players and the view ID batches, and once per frame dispatches
-// what the peer received. Scripts learn of connections and failures through
-// engine messages to every active game object.
+// The engine's single multiplayer endpoint, the session: owns the network
+// peer, knows whether this process is a server, a client or neither, keeps
+// the connected players (NetworkPlayerTable, one record per connection), the
+// network views (NetworkViewRegistry), the view ID batches and the RPC buffer
+// (NetworkRPCBuffer), and once per frame dispatches what the peer received
+// through one table from message identifier to handler. Scripts learn of
+// connections and failures through engine messages to every active game
+// object. Its members are defined by concern: the session and connections in
+// NetworkManager.cpp, the dispatch and the refusal accounting in
+// NetworkManagerDispatch.cpp, state synchronisation in
+// NetworkManagerState.cpp, script RPCs in NetworkManagerRPC.cpp, network
+// instantiate and destroy in NetworkManagerInstantiate.cpp, and the
+// facilitator, relay proxy and connection tester in
+// NetworkManagerServices.cpp.
 //
 // Main thread only (the peer runs its own service thread). Creating the
 // manager opens no socket: only InitializeServer and ConnectToServer do.
@@ -134,7 +144,7 @@ public:
     // Moves to a new facilitator: the old one is closed and remembered; the
     // new one is connected only when the old one was.
     void ChangeFacilitator(const SystemAddress& facilitator);
-    const SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    const SystemAddress& GetFacilitatorAddress() const { return m_Facilitator.GetAddress(); }
     // An empty host unsets it; the address is resolved on first use.
     void SetFacilitator(const std::string& host, uint16_t port);
     // The facilitator's address, resolving its host when unset and resolve
@@ -150,7 +160,7 @@ public:
     void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
     bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
-    const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    const SystemAddress& GetProxyAddress() const { return m_Proxy.GetAddress(); }
     // The relay port the proxy gave this server; 0 without one.
     uint16_t GetRelayPort() const { return m_RelayPort; }
 
@@ -292,13 +302,8 @@ protected:
     ~NetworkManager() override;
 
 private:
-    // Hands the packet to the handler of its identifier (NetworkManagerDispatch.cpp).
-    void ProcessPacket(uint8_t identifier, const NetworkPacket& packet);
-    void OnRPCPacket(const NetworkPacket& packet);
-    // Identifiers 15, 16, 18, 21 and 22: "OnFailedToConnect" with the identifier.
-    void OnConnectionFailure(uint8_t identifier, const NetworkPacket& packet);
+    // ---- Session: starting, ending and connections (NetworkManager.cpp) ----
     void StartQueuedPing();
-    bool HasPlayerPassword(const SystemAddress& relay, BitStream& stream);
     void OnConnectionAccepted(const NetworkPacket& packet);
     void SendClientInitialization(const SystemAddress& server);
     void OnNewIncomingConnection(const NetworkPacket& packet);
@@ -310,6 +315,46 @@ private:
     void OnClientInitialization(const NetworkPacket& packet, size_t offset, const SystemAddress& relay);
     void OnServerInitializationReply(const NetworkPacket& packet);
     bool SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay, int32_t playerID);
+    void EndConnection(const SystemAddress& address, const char* reason);
+    void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
+        __attribute__((format(printf, 5, 0)));
+    static void OnRequestViewIDBatch(const RPCParameters& parameters, void* manager);
+    static void OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager);
+    void GrantViewIDBatch(const SystemAddress& sender);
+    void ReceiveViewIDBatch(const RPCParameters& parameters);
+
+    // ---- Dispatch and refused messages (NetworkManagerDispatch.cpp) ----
+    // Hands the packet to the handler of its identifier.
+    void ProcessPacket(uint8_t identifier, const NetworkPacket& packet);
+    void OnRPCPacket(const NetworkPacket& packet);
+    // Identifiers 15, 16, 18, 21 and 22: "OnFailedToConnect" with the identifier.
+    void OnConnectionFailure(uint8_t identifier, const NetworkPacket& packet);
+    void LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const;
+    // Ends the connections of the senders that spent their budget.
+    void DisconnectBadPeers();
+    bool IsServiceAddress(const SystemAddress& address) const;
+
+    // ---- State synchronisation (NetworkManagerState.cpp) ----
+    void SendPeriodicState();
+    // Messages 127 and 128.
+    void OnStateUpdate(const uint8_t* data, size_t size, const SystemAddress& sender);
+
+    // ---- Script RPCs and the RPC buffer (NetworkManagerRPC.cpp) ----
+    static void OnScriptRPC(const RPCParameters& parameters, void* manager);
+    void ReceiveScriptRPC(const RPCParameters& parameters);
+    // Message 130.
+    void OnRemoveRPCs(const NetworkPacket& packet);
+    void RegisterInternalRPCs();
+    // False (logged) when the server may not take a buffered call from the sender.
+    bool HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID);
+
+    // ---- Network instantiate and destroy (NetworkManagerInstantiate.cpp) ----
+    static void OnNetworkInstantiate(const RPCParameters& parameters, void* manager);
+    static void OnNetworkDestroy(const RPCParameters& parameters, void* manager);
+    void ReceiveNetworkInstantiate(const RPCParameters& parameters);
+    void ReceiveNetworkDestroy(const RPCParameters& parameters);
+    bool IsFromServer(const RPCParameters& parameters, const char* what);
+    bool CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID);
 
     // ---- Facilitator, proxy and tester (NetworkManagerServices.cpp) ----
     bool FromFacilitator(const NetworkPacket& packet) const;
@@ -326,40 +371,9 @@ private:
     void OnProxyRelayedMessage(const NetworkPacket& packet);
     void OnProxyInitReply(const NetworkPacket& packet);
     void OnProxiedClientInitialization(const NetworkPacket& packet, const SystemAddress& client);
+    bool HasPlayerPassword(const SystemAddress& relay, BitStream& stream);
     void UpdateServices();
     void ResetServices();
-
-    void EndConnection(const SystemAddress& address, const char* reason);
-    // ---- Refused messages ----
-    void LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const;
-    // Ends the connections of the senders that spent their budget.
-    void DisconnectBadPeers();
-    bool IsServiceAddress(const SystemAddress& address) const;
-    void SendPeriodicState();
-    // Messages 127 and 128.
-    void OnStateUpdate(const uint8_t* data, size_t size, const SystemAddress& sender);
-    void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
-        __attribute__((format(printf, 5, 0)));
-
-    // ---- RPCs (NetworkManagerRPC.cpp; instantiate and destroy in NetworkManagerInstantiate.cpp) ----
-    static void OnScriptRPC(const RPCParameters& parameters, void* manager);
-    static void OnNetworkInstantiate(const RPCParameters& parameters, void* manager);
-    static void OnNetworkDestroy(const RPCParameters& parameters, void* manager);
-    void ReceiveScriptRPC(const RPCParameters& parameters);
-    void ReceiveNetworkInstantiate(const RPCParameters& parameters);
-    void ReceiveNetworkDestroy(const RPCParameters& parameters);
-    // Message 130.
-    void OnRemoveRPCs(const NetworkPacket& packet);
-    void RegisterInternalRPCs();
-    // False (logged) when the server may not take a buffered call from the sender.
-    bool HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID);
-    bool IsFromServer(const RPCParameters& parameters, const char* what);
-    bool CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID);
-
-    static void OnRequestViewIDBatch(const RPCParameters& parameters, void* manager);
-    static void OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager);
-    void GrantViewIDBatch(const SystemAddress& sender);
-    void ReceiveViewIDBatch(const RPCParameters& parameters);
 
     std::unique_ptr<NetworkPeer> m_Peer;
     BitStream m_Stream;   // reused for building and parsing messages
@@ -373,7 +387,6 @@ private:
     SystemAddress m_ServerAddress;     // clients: the server
     SystemAddress m_ConnectTarget;     // where ConnectToServer asked to connect
     SystemAddress m_PreviousMasterServerAddress;
-    SystemAddress m_FacilitatorAddress;
     SystemAddress m_PreviousFacilitatorAddress;
     std::deque<PingTime*> m_PingQueue;   // each holds one reference
     Thread m_PingThread;
@@ -414,16 +427,11 @@ private:
     ProxyRefusalPlugin m_ProxyRefusalPlugin;
     std::unique_ptr<NatPunchthroughClient> m_NatClient;
     std::unique_ptr<ConnectionTester> m_ConnectionTester;
-    std::string m_FacilitatorHost;        // empty: unset
-    std::string m_ProxyHost;
-    std::string m_TesterHost;
-    SystemAddress m_ProxyAddress;         // host 0 until resolved
-    SystemAddress m_TesterAddress;
+    NetworkServiceAddress m_Facilitator {kDefaultFacilitatorPort};
+    NetworkServiceAddress m_Proxy {kDefaultProxyPort};
+    NetworkServiceAddress m_Tester {kDefaultConnectionTesterPort};
     std::string m_ProxyPassword;
     uint64_t m_NatTarget = 0;
-    uint16_t m_FacilitatorPort = kDefaultFacilitatorPort;
-    uint16_t m_ProxyPort = kDefaultProxyPort;
-    uint16_t m_TesterPort = kDefaultConnectionTesterPort;
     uint16_t m_RelayPort = 0;
     int32_t m_TestStatus = -1;
     bool m_UseNat = false;

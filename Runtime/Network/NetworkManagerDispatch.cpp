@@ -5,6 +5,7 @@
 #include "Runtime/Network/NetworkManager.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -211,8 +212,7 @@ void NetworkManager::DisconnectBadPeers()
 
 bool NetworkManager::IsServiceAddress(const SystemAddress& address) const
 {
-    const auto is = [&](const SystemAddress& service) { return service.host != 0 && service == address; };
-    return is(m_FacilitatorAddress) || is(m_ProxyAddress) || is(m_TesterAddress);
+    return m_Facilitator.Is(address) || m_Proxy.Is(address) || m_Tester.Is(address);
 }
 
 void LogBadNetworkMessage(InstanceID context, const char* format, ...)
