@@ -209,6 +209,26 @@ protected:
 
     SystemAddress ManagerAddress() const { return {kLoopbackHost, m_Manager->GetPort()}; }
 
+    // After a flood: the raw client is still connected as player 1, the only
+    // player, and receives the drone's next move (a delta on base, the state
+    // it last had); nothing the flood sent moved the drone.
+    void ExpectPlayerOneStaysInStep(const std::vector<uint8_t>& base)
+    {
+        ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
+        EXPECT_EQ(m_Manager->GetPlayers()[0].playerID, 1);
+        EXPECT_TRUE(m_Peer->IsConnected(ManagerAddress()));
+        DroneTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
+        std::unique_ptr<NetworkPacket> update;
+        for (int period = 0; period < 5 && update == nullptr; ++period)
+            update = SendPeriod();
+        ASSERT_NE(update, nullptr);
+        const ReadMessage message = ParseStateMessage(*update, true, base);
+        ASSERT_TRUE(message.ok);
+        EXPECT_EQ(message.identifier, kIDStateUpdate);
+        EXPECT_TRUE(Near(message.state.position, Vector3f(2.0f, 0.0f, 0.0f)));
+        EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(2.0f, 0.0f, 0.0f))) << "the flood moved nothing";
+    }
+
     ObjectModelReady m_Ready;
     ConsoleCapture m_Console;
     ManualClock m_Clock;
@@ -602,20 +622,7 @@ TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
     EXPECT_EQ(CountOf(log, "; it was disconnected 2 times"), 1) << log;
     EXPECT_LT(log.size(), 4096u) << log;
 
-    // Player 1 is still connected and receives the drone's next move.
-    ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
-    EXPECT_EQ(m_Manager->GetPlayers()[0].playerID, 1);
-    EXPECT_TRUE(m_Peer->IsConnected(ManagerAddress()));
-    DroneTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
-    std::unique_ptr<NetworkPacket> update;
-    for (int period = 0; period < 5 && update == nullptr; ++period)
-        update = SendPeriod();
-    ASSERT_NE(update, nullptr);
-    const ReadMessage message = ParseStateMessage(*update, true, base);
-    ASSERT_TRUE(message.ok);
-    EXPECT_EQ(message.identifier, kIDStateUpdate);
-    EXPECT_TRUE(Near(message.state.position, Vector3f(2.0f, 0.0f, 0.0f)));
-    EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(2.0f, 0.0f, 0.0f))) << "the flood moved nothing";
+    ExpectPlayerOneStaysInStep(base);
 }
 
 // A player that floods the server and, once disconnected, joins again from a
@@ -679,18 +686,8 @@ TEST_F(StateSyncTest, AFlooderJoiningFromNewPortsIsCutOffWhileAPlayerElsewhereSt
     EXPECT_EQ(CountOf(log, "; it was disconnected " + std::to_string(kJoinBurst) + " times"), 1) << log;
     EXPECT_LT(log.size(), 4096u) << log;
 
-    // The player on 127.0.0.2 is still connected and receives the drone's next move.
-    ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
-    EXPECT_EQ(m_Manager->GetPlayers()[0].playerID, 1);
-    EXPECT_TRUE(m_Peer->IsConnected(ManagerAddress()));
-    DroneTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
-    std::unique_ptr<NetworkPacket> update;
-    for (int period = 0; period < 5 && update == nullptr; ++period)
-        update = SendPeriod();
-    ASSERT_NE(update, nullptr);
-    const ReadMessage message = ParseStateMessage(*update, true, base);
-    ASSERT_TRUE(message.ok);
-    EXPECT_TRUE(Near(message.state.position, Vector3f(2.0f, 0.0f, 0.0f)));
+    // The player on 127.0.0.2 is the only one left, and in step.
+    ExpectPlayerOneStaysInStep(base);
 }
 
 // ---- View IDs ----
