@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Network/BadMessageLimiter.h"
 #include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkInstantiator.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPlayerTable.h"
 #include "Runtime/Network/NetworkRPCBuffer.h"
@@ -51,17 +52,6 @@ enum NetworkEngineMessage : uint8_t {
 // AddRemoteProcedureNameListener). Names seen before the manager exists are kept and
 // registered when it is made.
 void RegisterRemoteProcedureName(const char* name);
-
-struct GUIDLess {
-    bool operator()(const GUID& a, const GUID& b) const
-    {
-        for (int i = 0; i < 4; ++i) {
-            if (a.data[i] != b.data[i])
-                return a.data[i] < b.data[i];
-        }
-        return false;
-    }
-};
 
 // The engine's single multiplayer endpoint, the session: owns the network
 // peer, knows whether this process is a server, a client or neither, keeps
