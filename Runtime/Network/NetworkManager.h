@@ -369,7 +369,8 @@ private:
     BitStream m_Stream;   // reused for building and parsing messages
     NetworkPlayerTable m_Players;
     NetworkViewRegistry m_Views;
-    std::vector<NetworkView*> m_SyncViewsCopy;   // SendPeriodicState's copy of the synchronised views, kept for its buffer
+    // SendPeriodicState's copy of the synchronised views, kept for its buffer.
+    std::vector<NetworkView*> m_SyncViewsCopy;
     NetworkViewIDAllocator m_Allocator;
     std::map<GUID, PPtr<GameObject>, GUIDLess> m_AssetToPrefab;   // "m_AssetToPrefab"
     std::map<InstanceID, GUID> m_PrefabToAsset;

@@ -220,7 +220,8 @@ bool NetworkManager::OnServiceConnectionEnded(uint8_t identifier, const NetworkP
             LogInfo(0, "Connection to NAT facilitator at %s ended", sender.c_str());
             return true;
         }
-        if (m_Peer->Connect(HostToString(m_Facilitator.GetAddress().host), m_Facilitator.GetAddress().port, std::string()))
+        const SystemAddress& facilitator = m_Facilitator.GetAddress();
+        if (m_Peer->Connect(HostToString(facilitator.host), facilitator.port, std::string()))
             VELTO_LOG("Connection lost to NAT facilitator, reconnecting.\n");
         else
             VELTO_ERROR("Failed to reconnect to NAT facilitator at %s\n", sender.c_str());
@@ -462,7 +463,8 @@ int32_t NetworkManager::TestConnection(bool natTypeTest)
         return m_TestStatus;
     }
     if (m_ConnectionTester == nullptr || !(m_ConnectionTester->GetTesterServerAddress() == m_Tester.GetAddress()))
-        m_ConnectionTester = std::make_unique<ConnectionTester>(*this, m_Tester.GetAddress(), m_Facilitator.GetAddress());
+        m_ConnectionTester =
+            std::make_unique<ConnectionTester>(*this, m_Tester.GetAddress(), m_Facilitator.GetAddress());
     const auto mode = natTypeTest ? ConnectionTester::kNatTypeTest : ConnectionTester::kReachabilityTest;
     m_TestStatus = m_ConnectionTester->Start(mode, GetPort(), RealTimeSinceStartup()) ? -1 : -2;
     return m_TestStatus;
