@@ -60,8 +60,9 @@ void RegisterRemoteProcedureName(const char* name);
 // (NetworkRPCBuffer), and once per frame dispatches what the peer received
 // through one table from message identifier to handler. Scripts learn of
 // connections and failures through engine messages to every active game
-// object. Its members are defined by concern: the session and connections in
-// NetworkManager.cpp, the dispatch and the refusal accounting in
+// object. Its members are defined by concern: the session (starting, ending,
+// the frame) in NetworkManager.cpp, connections and players in
+// NetworkManagerConnections.cpp, the dispatch and the refusal accounting in
 // NetworkManagerDispatch.cpp, state synchronisation in
 // NetworkManagerState.cpp, script RPCs in NetworkManagerRPC.cpp, network
 // instantiate and destroy in NetworkManagerInstantiate.cpp, and the
@@ -292,8 +293,16 @@ protected:
     ~NetworkManager() override;
 
 private:
-    // ---- Session: starting, ending and connections (NetworkManager.cpp) ----
+    // ---- Session: starting and ending, the frame, view ID batches (NetworkManager.cpp) ----
     void StartQueuedPing();
+    void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
+        __attribute__((format(printf, 5, 0)));
+    static void OnRequestViewIDBatch(const RPCParameters& parameters, void* manager);
+    static void OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager);
+    void GrantViewIDBatch(const SystemAddress& sender);
+    void ReceiveViewIDBatch(const RPCParameters& parameters);
+
+    // ---- Connections and players (NetworkManagerConnections.cpp) ----
     void OnConnectionAccepted(const NetworkPacket& packet);
     void SendClientInitialization(const SystemAddress& server);
     void OnNewIncomingConnection(const NetworkPacket& packet);
@@ -306,12 +315,6 @@ private:
     void OnServerInitializationReply(const NetworkPacket& packet);
     bool SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay, int32_t playerID);
     void EndConnection(const SystemAddress& address, const char* reason);
-    void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
-        __attribute__((format(printf, 5, 0)));
-    static void OnRequestViewIDBatch(const RPCParameters& parameters, void* manager);
-    static void OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager);
-    void GrantViewIDBatch(const SystemAddress& sender);
-    void ReceiveViewIDBatch(const RPCParameters& parameters);
 
     // ---- Dispatch and refused messages (NetworkManagerDispatch.cpp) ----
     // Hands the packet to the handler of its identifier.
