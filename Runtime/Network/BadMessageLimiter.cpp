@@ -6,21 +6,23 @@ namespace Velto {
 
 BadMessageLimiter::Verdict BadMessageLimiter::Refuse(const SystemAddress& peer, double now)
 {
-    auto found = std::find_if(m_Peers.begin(), m_Peers.end(),
-                              [&](const PeerPeriod& period) { return period.peer == peer; });
-    if (found != m_Peers.end() && now - found->start >= m_Limits.periodSeconds) {
+    auto found = std::find_if(m_Hosts.begin(), m_Hosts.end(),
+                              [&](const HostPeriod& period) { return period.host == peer.host; });
+    if (found != m_Hosts.end() && now - found->start >= m_Limits.periodSeconds) {
         EndPeriod(*found, now);
-        m_Peers.erase(found);
-        found = m_Peers.end();
+        m_Hosts.erase(found);
+        found = m_Hosts.end();
     }
-    if (found == m_Peers.end()) {
-        m_Peers.push_back(PeerPeriod {peer, now});
-        found = m_Peers.end() - 1;
+    if (found == m_Hosts.end()) {
+        m_Hosts.push_back(HostPeriod {peer.host, now, 0, 0, 0, {}});
+        found = m_Hosts.end() - 1;
     }
-    PeerPeriod& period = *found;
+    HostPeriod& period = *found;
     ++period.refusals;
-    if (period.refusals > m_Limits.budgetPerPeriod && !period.connectionEnded) {
-        period.connectionEnded = true;
+    if (period.refusals > m_Limits.budgetPerPeriod && FindEnded(period, peer.port) == nullptr) {
+        if (period.ended.size() >= kMaxRememberedConnections)
+            period.ended.erase(period.ended.begin());
+        period.ended.push_back(EndedConnection {peer.port, false});
         ++period.disconnections;
         return period.disconnections == 1 ? Verdict::Disconnect : Verdict::DisconnectQuietly;
     }
@@ -32,58 +34,76 @@ BadMessageLimiter::Verdict BadMessageLimiter::Refuse(const SystemAddress& peer, 
 
 void BadMessageLimiter::Connected(const SystemAddress& peer)
 {
-    if (PeerPeriod* period = Find(peer)) {
-        period->connectionEnded = false;
-        period->disconnected = false;
+    if (HostPeriod* period = Find(peer.host)) {
+        std::erase_if(period->ended,
+                      [&](const EndedConnection& connection) { return connection.port == peer.port; });
     }
 }
 
 void BadMessageLimiter::Disconnected(const SystemAddress& peer)
 {
-    if (PeerPeriod* period = Find(peer))
-        period->disconnected = true;
+    if (HostPeriod* period = Find(peer.host)) {
+        if (EndedConnection* connection = FindEnded(*period, peer.port))
+            connection->disconnected = true;
+    }
 }
 
 bool BadMessageLimiter::IsDisconnected(const SystemAddress& peer) const
 {
-    return std::any_of(m_Peers.begin(), m_Peers.end(),
-                       [&](const PeerPeriod& period) { return period.peer == peer && period.disconnected; });
+    const HostPeriod* period = Find(peer.host);
+    if (period == nullptr)
+        return false;
+    return std::any_of(period->ended.begin(), period->ended.end(), [&](const EndedConnection& connection) {
+        return connection.port == peer.port && connection.disconnected;
+    });
 }
 
-BadMessageLimiter::PeerPeriod* BadMessageLimiter::Find(const SystemAddress& peer)
+BadMessageLimiter::HostPeriod* BadMessageLimiter::Find(uint32_t host)
 {
-    const auto found = std::find_if(m_Peers.begin(), m_Peers.end(),
-                                    [&](const PeerPeriod& period) { return period.peer == peer; });
-    return found != m_Peers.end() ? &*found : nullptr;
+    const auto found =
+        std::find_if(m_Hosts.begin(), m_Hosts.end(), [&](const HostPeriod& period) { return period.host == host; });
+    return found != m_Hosts.end() ? &*found : nullptr;
+}
+
+const BadMessageLimiter::HostPeriod* BadMessageLimiter::Find(uint32_t host) const
+{
+    return const_cast<BadMessageLimiter*>(this)->Find(host);
+}
+
+BadMessageLimiter::EndedConnection* BadMessageLimiter::FindEnded(HostPeriod& period, uint16_t port)
+{
+    const auto found = std::find_if(period.ended.begin(), period.ended.end(),
+                                    [&](const EndedConnection& connection) { return connection.port == port; });
+    return found != period.ended.end() ? &*found : nullptr;
 }
 
 std::vector<BadMessageLimiter::Summary> BadMessageLimiter::TakeEndedPeriods(double now)
 {
-    for (auto it = m_Peers.begin(); it != m_Peers.end();) {
+    for (auto it = m_Hosts.begin(); it != m_Hosts.end();) {
         if (now - it->start < m_Limits.periodSeconds) {
             ++it;
             continue;
         }
         EndPeriod(*it, now);
-        it = m_Peers.erase(it);
+        it = m_Hosts.erase(it);
     }
     return TakeSummaries();
 }
 
 std::vector<BadMessageLimiter::Summary> BadMessageLimiter::EndAllPeriods(double now)
 {
-    for (const PeerPeriod& period : m_Peers)
+    for (const HostPeriod& period : m_Hosts)
         EndPeriod(period, now);
-    m_Peers.clear();
+    m_Hosts.clear();
     return TakeSummaries();
 }
 
-void BadMessageLimiter::EndPeriod(const PeerPeriod& period, double now)
+void BadMessageLimiter::EndPeriod(const HostPeriod& period, double now)
 {
     if (period.unlogged == 0 && period.disconnections <= 1)
         return;
     const double end = std::min(now, period.start + m_Limits.periodSeconds);
-    m_Ended.push_back(Summary {period.peer, period.unlogged, period.refusals, period.disconnections,
+    m_Ended.push_back(Summary {period.host, period.unlogged, period.refusals, period.disconnections,
                                std::max(end - period.start, 0.0)});
 }
 

@@ -153,6 +153,9 @@ struct NetworkPeer::Impl {
     void HandleHandshakeReply(ENetPeer* peer, PeerState& state, const uint8_t* data, size_t size);
     void HandleDisconnect(ENetPeer* peer, uint32_t data);
     void ExpireHandshakesLocked();
+    // False when the host of a new incoming connection has used up its
+    // joins: the connection is dropped before its handshake.
+    bool AdmitJoin(const SystemAddress& address);
     void ReportBadFrame(PeerState& state, const char* what);
     void QueueEvent(uint8_t id, const PeerState& state);
     void QueuePacket(std::vector<uint8_t> data, const SystemAddress& sender, uint64_t senderGuid);
@@ -192,6 +195,7 @@ struct NetworkPeer::Impl {
     std::string incomingPassword;
     uint16_t maxConnections = 0;
     uint32_t timeoutMs = kDefaultTimeoutMs;
+    std::unique_ptr<JoinLimiter> joinLimiter;   // incoming joins per host; none: unlimited
     int sendBatchDepth = 0;   // open BeginSendBatch calls
     const uint64_t guid;
     SystemAddress ownAddress;
@@ -443,6 +447,14 @@ void NetworkPeer::SetTimeout(uint32_t milliseconds)
     m_Impl->timeoutMs = milliseconds;
 }
 
+void NetworkPeer::LimitJoins(const JoinLimiter::Limits& limits)
+{
+    Mutex::AutoLock lock(m_Impl->mutex);
+    if (m_Impl->joinLimiter == nullptr)
+        m_Impl->joinLimiter = std::make_unique<JoinLimiter>();
+    m_Impl->joinLimiter->SetLimits(limits);
+}
+
 void NetworkPeer::AttachPlugin(const NetworkPeerPlugin& plugin)
 {
     Mutex::AutoLock lock(m_Impl->mutex);
@@ -476,6 +488,10 @@ void NetworkPeer::Impl::HandleEvent(const ENetEvent& event)
             std::vector<uint8_t> bytes;
             EncodeHandshake(frame, bytes);
             SendControl(event.peer, bytes);
+            break;
+        }
+        if (!AdmitJoin(ToSystemAddress(event.peer->address))) {
+            enet_peer_disconnect_now(event.peer, kDisconnectRefused);
             break;
         }
         PeerState& state = peers[event.peer];
@@ -621,6 +637,23 @@ void NetworkPeer::Impl::ExpireHandshakesLocked()
         enet_peer_disconnect_now(it->first, kDisconnectRefused);
         it = peers.erase(it);
     }
+}
+
+bool NetworkPeer::Impl::AdmitJoin(const SystemAddress& address)
+{
+    if (joinLimiter == nullptr)
+        return true;
+    const JoinLimiter::Verdict verdict = joinLimiter->Join(address.host, static_cast<double>(GetTime()) / 1000.0);
+    if (verdict.log) {
+        const JoinLimiter::Limits& limits = joinLimiter->GetLimits();
+        VELTO_WARNING("Refused a connection from %u.%u.%u.%u: it joined more than %d times at once or more often "
+                      "than %.2f times a second; its refusals are counted, with at most one line every %.0f "
+                      "seconds (%d refused since the last line)",
+                      address.host >> 24, (address.host >> 16) & 0xFF, (address.host >> 8) & 0xFF,
+                      address.host & 0xFF, limits.burst, limits.joinsPerSecond, limits.logIntervalSeconds,
+                      verdict.refusedSinceLine);
+    }
+    return verdict.accepted;
 }
 
 void NetworkPeer::Impl::ReportBadFrame(PeerState& state, const char* what)

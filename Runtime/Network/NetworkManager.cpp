@@ -10,13 +10,9 @@
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
-#include "Runtime/Network/ProxyMessages.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace Velto {
 
@@ -41,35 +37,11 @@ constexpr const char* kRequestViewIDBatch = "__RPCRequestViewIDBatch";
 constexpr const char* kReceiveViewIDBatch = "__RPCReceiveViewIDBatch";
 constexpr uint8_t kChannel = 0;
 
-// The manager whose HandlePacket is running, for LogBadNetworkMessage.
-NetworkManager* g_HandlingManager = nullptr;
-
 bool QuitRequested()
 {
     const InputManager* input = GetInputManager();
     return input != nullptr && input->ShouldQuit();
 }
-
-// The connection-failure identifiers that reach "OnFailedToConnect".
-struct ConnectionFailure {
-    uint8_t identifier;
-    const char* text;   // may name the sender with %s
-    bool reportedOnly;  // through LogError rather than the engine log
-};
-
-constexpr ConnectionFailure kConnectionFailures[] = {
-    {kIDConnectionAttemptFailed,
-     "The connection request to %s failed. Are you sure the server can be connected to?", false},
-    {kIDAlreadyConnected,
-     "Failed to connect to %s because this system is already connected. This can occur when the network "
-     "connection is disconnected too quickly for the remote system to receive the disconnect notification, for "
-     "example when using Network.Disconnect(0).",
-     true},
-    {kIDNoFreeIncomingConnections, "The system we attempted to connect to is not accepting new connections.", false},
-    {21, "We preset an RSA public key which does not match what the system we connected to is using.", false},
-    {22, "We are banned from the system we attempted to connect to.", false},
-    // 23 depends on who refused: OnInvalidPassword.
-};
 
 } // namespace
 
@@ -162,85 +134,6 @@ void NetworkManager::LogFull(InstanceID context, const char* format, ...) const
     va_end(args);
 }
 
-// ---- Refused messages ----
-
-void NetworkManager::LogBadMessage(InstanceID context, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatStringV(format, args);
-    va_end(args);
-    ReportBadMessage(context, text);
-}
-
-void NetworkManager::ReportBadMessage(InstanceID context, const std::string& text)
-{
-    if (m_HandlingDepth == 0) {
-        LogError(context, "%s", text.c_str());
-        return;
-    }
-    const double now = RealTimeSinceStartup();
-    const BadMessageLimiter::Verdict verdict = m_BadMessages.Refuse(m_HandledSender, now);
-    LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(now));
-    if (verdict == BadMessageLimiter::Verdict::Log)
-        LogError(context, "%s", text.c_str());
-    else if (verdict == BadMessageLimiter::Verdict::Disconnect)
-        m_BadPeersToDisconnect.push_back({m_HandledSender, false});
-    else if (verdict == BadMessageLimiter::Verdict::DisconnectQuietly)
-        m_BadPeersToDisconnect.push_back({m_HandledSender, true});
-}
-
-void NetworkManager::LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const
-{
-    for (const BadMessageLimiter::Summary& summary : summaries) {
-        const std::string again = summary.disconnections > 1
-            ? FormatString("; it was disconnected %d times", summary.disconnections)
-            : std::string();
-        LogError(0, "%d more bad messages from %s were refused without a line each (%d in %.0f seconds)%s",
-                 summary.unlogged, AddressToString(summary.peer).c_str(), summary.refusals, summary.seconds,
-                 again.c_str());
-    }
-}
-
-void NetworkManager::DisconnectBadPeers()
-{
-    std::vector<BadPeerDisconnection> disconnections;
-    disconnections.swap(m_BadPeersToDisconnect);
-    const BadMessageLimiter::Limits& limits = m_BadMessages.GetLimits();
-    for (const BadPeerDisconnection& disconnection : disconnections) {
-        const SystemAddress& peer = disconnection.peer;
-        if (IsServiceAddress(peer) || !m_Peer->IsConnected(peer))
-            continue;
-        if (!disconnection.quietly)
-            VELTO_ERROR("Disconnecting %s: it sent more than %d bad messages within %.0f seconds",
-                        AddressToString(peer).c_str(), limits.budgetPerPeriod, limits.periodSeconds);
-        m_Peer->CloseConnection(peer, true);
-        m_BadMessages.Disconnected(peer);
-        if (IsServer() && FindPlayerByAddress(peer) != nullptr)
-            OnPlayerDisconnected(peer);
-        else if (IsClient() && peer == m_ServerAddress)
-            OnServerDisconnected(kIDDisconnectionNotification);
-    }
-}
-
-bool NetworkManager::IsServiceAddress(const SystemAddress& address) const
-{
-    const auto is = [&](const SystemAddress& service) { return service.host != 0 && service == address; };
-    return is(m_FacilitatorAddress) || is(m_ProxyAddress) || is(m_TesterAddress);
-}
-
-void LogBadNetworkMessage(InstanceID context, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatStringV(format, args);
-    va_end(args);
-    if (g_HandlingManager != nullptr)
-        g_HandlingManager->ReportBadMessage(context, text);
-    else
-        LogMessageString(text, 0, __FILE__, __LINE__, kLogModeError, context);
-}
-
 // ---- Starting and ending ----
 
 bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, const std::string& bindHost,
@@ -256,6 +149,9 @@ bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, 
         VELTO_ERROR("Cannot start a server: this peer is already running; disconnect first");
         return false;
     }
+    // A client that joins again and again, from new ports each time, is
+    // held to a few joins a minute per address.
+    m_Peer->LimitJoins(JoinLimiter::Limits {});
     if (!m_Peer->Startup(static_cast<uint16_t>(maximumConnections), static_cast<uint16_t>(port), bindHost))
         return false;   // the peer logged why
     m_PeerType = kNetworkPeerServer;
@@ -326,7 +222,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
         SendNetworkMessageToAll(kOnDisconnectedFromServer, kIDDisconnectionNotification);
     if (resetPassword)
         m_Peer->SetIncomingPassword(std::string());
-    m_Players.clear();
+    m_Players.Clear();
     m_ServerAddress = {};
     m_ConnectTarget = {};
     m_Password.clear();
@@ -335,9 +231,9 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
     m_InternalConnectPending = false;
     m_Connecting = false;
     m_LastStateSendTime = -1.0;
-    m_PlayerSlots.clear();
-    m_RPCBuffer.clear();
-    for (NetworkView* view : m_AllViews)
+    m_Players.ClearSlots();
+    m_RPCBuffer.Clear();
+    for (NetworkView* view : m_Views.GetAll())
         view->ClearNetworkState();
     m_PeerType = kNetworkPeerNone;
     m_MessageQueueRunning = true;
@@ -361,11 +257,12 @@ void NetworkManager::OnPlayerQuit()
 
 void NetworkManager::ChangeFacilitator(const SystemAddress& facilitator)
 {
-    const bool wasConnected = m_FacilitatorAddress.host != 0 && m_Peer->IsConnected(m_FacilitatorAddress);
-    if (m_FacilitatorAddress.host != 0)
-        m_Peer->CloseConnection(m_FacilitatorAddress, true);
-    m_PreviousFacilitatorAddress = m_FacilitatorAddress;
-    m_FacilitatorAddress = facilitator;
+    const SystemAddress previous = m_Facilitator.GetAddress();
+    const bool wasConnected = previous.host != 0 && m_Peer->IsConnected(previous);
+    if (previous.host != 0)
+        m_Peer->CloseConnection(previous, true);
+    m_PreviousFacilitatorAddress = previous;
+    m_Facilitator.SetAddress(facilitator);
     if (wasConnected && !m_Peer->Connect(HostToString(facilitator.host), facilitator.port, std::string()))
         VELTO_ERROR("Internal problem connecting to new facilitator address");
 }
@@ -405,545 +302,37 @@ void NetworkManager::NetworkUpdate()
         HandlePacket(*packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     }
-    if (m_BadMessages.GetTrackedPeerCount() != 0)
+    if (m_BadMessages.GetTrackedHostCount() != 0)
         LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(RealTimeSinceStartup()));
     if (m_Peer->IsActive())
         SendPeriodicState();
 }
 
-void NetworkManager::SendPeriodicState()
-{
-    // A rate of 0 or less, or not a number, never sends.
-    if (!(m_Sendrate > 0.0f) || !std::isfinite(m_Sendrate) || m_Players.empty())
-        return;
-    const double now = RealTimeSinceStartup();
-    if (1.0 / m_Sendrate + m_LastStateSendTime >= now)
-        return;
-    // A copy: a script packing its state may enable or disable views. Until
-    // one does, every view of the copy is still in the list. The copy's
-    // buffer is kept from tick to tick (a nested call makes its own).
-    std::vector<NetworkView*> views;
-    views.swap(m_SyncViewsCopy);
-    views.assign(m_SyncViews.begin(), m_SyncViews.end());
-    const uint64_t edits = m_SyncViewsEdits;
-    // The tick's messages leave together at the end, not one datagram per view.
-    m_Peer->BeginSendBatch();
-    for (NetworkView* view : views) {
-        if (m_SyncViewsEdits != edits && std::find(m_SyncViews.begin(), m_SyncViews.end(), view) == m_SyncViews.end())
-            continue;
-        const int32_t group = view->GetGroup();
-        if (group < 0 || group >= 32 || (m_SendGroupMask & (1u << group)) == 0)
-            continue;
-        if (IsServer())
-            view->SendStateToAll();
-        else if (view->GetOwnerAddress() == GetOwnAddress())
-            view->SendState(m_ServerAddress, false);
-    }
-    m_Peer->EndSendBatch();
-    views.swap(m_SyncViewsCopy);
-    m_LastStateSendTime = now;
-}
-
-// ---- Packets ----
-
-void NetworkManager::HandlePacket(const NetworkPacket& packet)
-{
-    if (packet.data.empty())
-        return;
-    uint8_t identifier = packet.data[0];
-    if (identifier == kIDTimestamp && packet.data.size() > kTimestampedIDOffset)
-        identifier = packet.data[kTimestampedIDOffset];
-    MasterServerInterface* masterServer = GetMasterServerInterface();
-    if (masterServer != nullptr && masterServer->IsMasterServerAddress(packet.sender)) {
-        masterServer->ProcessPacket(packet);
-        return;
-    }
-    // What a peer disconnected for its bad messages sent before it knew is
-    // dropped unread (its client initialisation would make a player of it).
-    if (identifier != kIDConnectionRequestAccepted && identifier != kIDNewIncomingConnection &&
-        m_BadMessages.IsDisconnected(packet.sender))
-        return;
-    // Refusals while the packet is handled count against its sender.
-    const SystemAddress outerSender = m_HandledSender;
-    NetworkManager* const outerManager = g_HandlingManager;
-    m_HandledSender = packet.sender;
-    g_HandlingManager = this;
-    ++m_HandlingDepth;
-    ProcessPacket(identifier, packet);
-    --m_HandlingDepth;
-    g_HandlingManager = outerManager;
-    m_HandledSender = outerSender;
-    if (m_HandlingDepth == 0)
-        DisconnectBadPeers();
-}
-
-void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& packet)
-{
-    if (identifier == kIDInvalidPassword) {
-        OnInvalidPassword(packet);
-        return;
-    }
-    for (const ConnectionFailure& failure : kConnectionFailures) {
-        if (failure.identifier != identifier)
-            continue;
-        m_Connecting = false;
-        const std::string text = FormatString(failure.text, AddressToString(packet.sender).c_str());
-        if (failure.reportedOnly)
-            LogError(0, "%s", text.c_str());
-        else
-            VELTO_ERROR("%s", text.c_str());
-        SendNetworkMessageToAll(kOnFailedToConnect, identifier);
-        return;
-    }
-    switch (identifier) {
-    case 1:
-        return;
-    case kIDRPC: {
-        std::string error;
-        if (!m_Peer->HandleRPCPacket(packet.data.data(), packet.data.size(), packet.sender, error))
-            LogBadMessage(0, "%s", error.c_str());
-        return;
-    }
-    case kIDConnectionRequestAccepted:
-        OnConnectionAccepted(packet);
-        return;
-    case kIDNewIncomingConnection:
-        OnNewIncomingConnection(packet);
-        return;
-    case kIDDisconnectionNotification:
-    case kIDConnectionLost:
-        OnConnectionEnded(identifier, packet);
-        return;
-    case kIDTamperedPacket:
-        VELTO_ERROR("A packet has been tampered with in transit.");
-        return;
-    case kIDPong:
-        OnPong(packet);
-        return;
-    case kIDNatTargetNotConnected:
-    case kIDNatTargetUnresponsive:
-    case kIDNatPunchthroughFailed:
-    case kIDNatPunchthroughSucceeded:
-        OnNatPunchthroughResult(identifier, packet);
-        return;
-    case kIDNatConnectAt:
-        OnFacilitatorMessage(packet);
-        return;
-    case kIDProxyRelayed:
-        OnProxyRelayedMessage(packet);
-        return;
-    case kIDProxyRegistration:
-        OnProxyInitReply(packet);
-        return;
-    case kIDStateUpdate:
-    case kIDStateInitial:
-        OnStateUpdate(packet.data.data(), packet.data.size(), packet.sender);
-        return;
-    case kIDServerInitialization:
-        OnServerInitializationReply(packet);
-        return;
-    case kIDClientInitialization:
-        OnClientInitialization(packet, 0, SystemAddress {});
-        return;
-    case kIDRemoveRPCs:
-        OnRemoveRPCs(packet);
-        return;
-    default:
-        LogBadMessage(0, "Unhandled message %d from %s", identifier, AddressToString(packet.sender).c_str());
-        return;
-    }
-}
-
-void NetworkManager::OnConnectionAccepted(const NetworkPacket& packet)
-{
-    m_BadMessages.Connected(packet.sender);
-    if (OnServiceConnectionAccepted(packet))
-        return;
-    SendClientInitialization(packet.sender);
-}
-
-void NetworkManager::SendClientInitialization(const SystemAddress& server)
-{
-    m_Stream.Reset();
-    SystemAddress target = server;
-    if (m_UseProxy) {
-        ProxyClientInitialization message;
-        message.server = m_ServerAddress;
-        message.hasPassword = !m_Password.empty();
-        message.password = m_Password;
-        message.useNat = m_UseNat;
-        WriteProxyClientInitialization(m_Stream, message);
-        target = m_ProxyAddress;
-        LogInfo(0, "Sending init req. to %s, relayed through proxy", AddressToString(m_ServerAddress).c_str());
-    } else {
-        m_Stream.WriteUInt8(kIDClientInitialization);
-        m_Stream.WriteInt32(kProtocolVersion);
-        m_ServerAddress = server;
-    }
-    if (!m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, target, false))
-        VELTO_ERROR("Failed to send client init to server.");
-    LogInfo(0, "Connected to %s\n", AddressToString(server).c_str());
-}
-
-void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
-{
-    m_BadMessages.Connected(packet.sender);
-    if (m_ConnectionTester != nullptr && FromTesterServer(packet)) {
-        m_TestStatus = 2;
-        m_ConnectionTester->OnConnectedBack();
-        return;
-    }
-    if (IsServer()) {
-        LogInfo(0, "New connection established (%s)", AddressToString(packet.sender).c_str());
-        return;
-    }
-    m_Peer->CloseConnection(packet.sender, true);
-    LogError(0, "New incoming connection but not a server.");
-}
-
-void NetworkManager::OnConnectionEnded(uint8_t identifier, const NetworkPacket& packet)
-{
-    // A server hears no more of the master server and facilitator it moved away from.
-    const auto isPrevious = [&](const SystemAddress& previous) {
-        return previous.host != 0 && packet.sender == previous;
-    };
-    if (IsServer() && (isPrevious(m_PreviousMasterServerAddress) || isPrevious(m_PreviousFacilitatorAddress)))
-        return;
-    if (OnServiceConnectionEnded(identifier, packet))
-        return;
-    if (IsServer()) {
-        LogInfo(0, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerID(packet.sender),
-                AddressToString(packet.sender).c_str());
-        OnPlayerDisconnected(packet.sender);
-        return;
-    }
-    VELTO_LOG("The server has disconnected from the client. Most likely the server has shut down.");
-    OnServerDisconnected(identifier);
-}
-
-void NetworkManager::OnServerDisconnected(uint8_t identifier)
-{
-    m_Connecting = false;
-    SendNetworkMessageToAll(kOnDisconnectedFromServer, identifier);
-    m_PeerType = kNetworkPeerNone;
-    m_Players.clear();
-}
-
-void NetworkManager::OnPlayerDisconnected(const SystemAddress& address)
-{
-    NetworkPlayerRecord* record = FindPlayerByAddress(address);
-    if (record == nullptr) {
-        VELTO_ERROR("A client which was not in the connected player list disconnected. ???");
-        return;
-    }
-    record->disconnecting = true;
-    const int32_t playerID = record->playerID;
-    SendNetworkMessageToAll(kOnPlayerDisconnected, playerID);
-    // The scripts may have changed the table: find the record again.
-    for (auto it = m_Players.begin(); it != m_Players.end(); ++it) {
-        if (it->playerID != playerID)
-            continue;
-        if (it->slot >= 0 && static_cast<size_t>(it->slot) < m_PlayerSlots.size())
-            m_PlayerSlots[static_cast<size_t>(it->slot)] = false;
-        m_Players.erase(it);
-        return;
-    }
-}
-
-void NetworkManager::EndConnection(const SystemAddress& address, const char* reason)
-{
-    VELTO_ERROR("Closing the connection to %s: %s", AddressToString(address).c_str(), reason);
-    m_Peer->CloseConnection(address, true);
-}
-
-// Message 131, on the server: a connected client asks for its player ID. A
-// proxied client's comes relayed: relay is its address behind the proxy, and
-// the proxy's version precedes the message's own fields.
-void NetworkManager::OnClientInitialization(const NetworkPacket& packet, size_t offset, const SystemAddress& relay)
-{
-    const bool proxied = relay.host != 0;
-    const SystemAddress client = proxied ? relay : packet.sender;
-    const std::string sender = AddressToString(client);
-    if (!IsServer()) {
-        LogBadMessage(0, "Ignored a client initialisation from %s: this peer is not a server", sender.c_str());
-        return;
-    }
-    if (FindPlayerByAddress(client) != nullptr) {
-        LogBadMessage(0, "Ignored a second client initialisation from %s: it is already player %d", sender.c_str(),
-                      GetPlayerID(client));
-        return;
-    }
-    m_Stream = BitStream(packet.data.data() + offset, packet.data.size() - offset, true);
-    int32_t version = 0;
-    if (!m_Stream.IgnoreBits(8) || (proxied && !m_Stream.ReadInt32(version))) {
-        LogBadMessage(0, "Ignored a relayed client initialisation from %s: it is truncated", sender.c_str());
-        return;
-    }
-    if (proxied)
-        LogFull(0, "Proxy version %d", version);
-    if (!m_Stream.ReadInt32(version) || version != kProtocolVersion) {
-        if (proxied)
-            LogBadMessage(0, "Ignored a relayed client initialisation from %s: it does not carry network protocol "
-                             "version 1",
-                          sender.c_str());
-        else
-            EndConnection(packet.sender, "its client initialisation does not carry network protocol version 1");
-        return;
-    }
-    if (proxied && !HasPlayerPassword(relay, m_Stream))
-        return;
-    const int32_t playerID = ++m_LastPlayerID;
-    LogFull(0, "Network protocol version %d connected", version);
-
-    NetworkPlayerRecord record;
-    record.playerID = playerID;
-    record.slot = AllocatePlayerSlot();
-    record.address = client;
-    record.proxied = proxied;
-    record.guid = FormatString("%llu", static_cast<unsigned long long>(packet.guid));
-    if (proxied)
-        LogInfo(0, "Registering new proxied client %s", sender.c_str());
-    m_Players.push_back(record);
-
-    if (SendServerInitialization(packet.sender, relay, playerID))
-        LogInfo(0, "Sent initalization to player %d", playerID);
-    else
-        VELTO_ERROR("Failed to send initialization message to new client");
-    if (const NetworkPlayerRecord* player = FindPlayer(playerID))
-        SendBufferedRPCs(*player);
-    SendNetworkMessageToAll(kOnPlayerConnected, playerID);
-}
-
-// The 129 reply, with a relay header for a proxied client.
-bool NetworkManager::SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay,
-                                              int32_t playerID)
-{
-    const int32_t batchSize = m_Allocator.GetBatchSize();
-    const int32_t wanted = (m_MinimumAvailableViewIDs - 1) / batchSize + 1;
-    std::vector<int32_t> batches;
-    for (int32_t i = 0; i < wanted; ++i) {
-        const int32_t batch = m_Allocator.AllocateBatch(playerID);
-        if (batch < 0)
-            break;   // logged by the allocator
-        batches.push_back(batch);
-    }
-    m_Stream.Reset();
-    if (relay.host != 0) {
-        m_Stream.WriteUInt8(kIDProxyRelay);
-        m_Stream.WriteAddress(relay);
-    }
-    m_Stream.WriteUInt8(kIDServerInitialization);
-    m_Stream.WriteInt32(kProtocolVersion);
-    m_Stream.WriteInt32(m_PlayerID);
-    m_Stream.WriteInt32(playerID);
-    m_Stream.WriteInt32(batchSize);
-    m_Stream.WriteInt32(static_cast<int32_t>(batches.size()));
-    for (const int32_t batch : batches)
-        m_Stream.WriteInt32(batch);
-    LogFull(0, "Allocated %d batches of size %d for player %d", static_cast<int32_t>(batches.size()), batchSize,
-            playerID);
-    return m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, sender, false);
-}
-
-// Message 129, on a client: the server's answer to 131.
-void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
-{
-    const std::string sender = AddressToString(packet.sender);
-    if (IsServer() || !m_Connecting || m_PeerType != kNetworkPeerNone || !(packet.sender == m_ConnectTarget)) {
-        LogBadMessage(0, "Ignored a server initialisation from %s: this peer is not connecting to it", sender.c_str());
-        return;
-    }
-    m_Stream = BitStream(packet.data.data(), packet.data.size(), true);
-    int32_t protocol = 0;
-    int32_t serverPlayerID = 0;
-    int32_t ownPlayerID = 0;
-    int32_t batchSize = 0;
-    int32_t batchCount = 0;
-    if (!m_Stream.IgnoreBits(8) || !m_Stream.ReadInt32(protocol) || !m_Stream.ReadInt32(serverPlayerID) ||
-        !m_Stream.ReadInt32(ownPlayerID) || !m_Stream.ReadInt32(batchSize) || !m_Stream.ReadInt32(batchCount)) {
-        EndConnection(packet.sender, "its server initialisation is truncated");
-        return;
-    }
-    if (batchSize <= 0 || batchCount < 0 || batchCount > kMaxInitialBatches) {
-        EndConnection(packet.sender,
-                      FormatString("its server initialisation grants %d view ID batches of size %d", batchCount,
-                                   batchSize)
-                          .c_str());
-        return;
-    }
-    std::vector<uint32_t> batches(static_cast<size_t>(batchCount));
-    NetworkViewIDAllocator check;
-    check.Configure(batchSize, m_MinimumAvailableViewIDs, serverPlayerID, ownPlayerID);
-    for (uint32_t& batch : batches) {
-        if (!m_Stream.ReadUInt32(batch)) {
-            EndConnection(packet.sender, "its server initialisation is truncated");
-            return;
-        }
-        if (!check.IsBatchWritable(batch)) {
-            EndConnection(packet.sender,
-                          FormatString("view ID batch %u of size %d passes the largest view ID", batch, batchSize)
-                              .c_str());
-            return;
-        }
-    }
-
-    m_Allocator.Configure(batchSize, m_MinimumAvailableViewIDs, serverPlayerID, ownPlayerID);
-    for (const uint32_t batch : batches)
-        m_Allocator.FeedAvailableBatch(batch);
-    NetworkPlayerRecord server;
-    server.playerID = serverPlayerID;
-    server.slot = 0;
-    server.address = packet.sender;
-    m_Players.push_back(server);
-    m_PlayerID = ownPlayerID;
-    m_PeerType = kNetworkPeerClient;
-    m_SendGroupMask = ~0u;
-    m_Connecting = false;
-    if (m_UseProxy)
-        m_ServerAddress = m_ProxyAddress;
-    SendNetworkMessageToAll(kOnConnectedToServer);
-    LogInfo(0, "Set player ID to %d", ownPlayerID);
-}
-
-// ---- Players ----
-
-int32_t NetworkManager::GetPlayerID(const SystemAddress& address) const
-{
-    for (const NetworkPlayerRecord& record : m_Players) {
-        if (record.address == address)
-            return record.playerID;
-    }
-    return -1;
-}
-
-NetworkPlayerRecord* NetworkManager::FindPlayer(int32_t playerID)
-{
-    for (NetworkPlayerRecord& record : m_Players) {
-        if (record.playerID == playerID)
-            return &record;
-    }
-    return nullptr;
-}
-
-NetworkPlayerRecord* NetworkManager::FindPlayerByAddress(const SystemAddress& address)
-{
-    for (NetworkPlayerRecord& record : m_Players) {
-        if (record.address == address)
-            return &record;
-    }
-    return nullptr;
-}
-
-bool NetworkManager::IsReceivingGroup(const SystemAddress& address, int32_t group) const
-{
-    if (group < 0 || group >= 32)
-        return false;
-    for (const NetworkPlayerRecord& record : m_Players) {
-        if (record.address == address)
-            return (record.receiveGroupMask & (1u << group)) != 0;
-    }
-    return false;
-}
-
-bool NetworkManager::IsFromPlayer(const SystemAddress& address, const char* what)
-{
-    if (!IsServer() || GetPlayerID(address) >= 0)
-        return true;
-    LogBadMessage(0, "Ignored %s from %s: it is not a connected player", what, AddressToString(address).c_str());
-    return false;
-}
-
-bool NetworkManager::IsSendingGroup(const SystemAddress& address, int32_t group) const
-{
-    for (const NetworkPlayerRecord& record : m_Players) {
-        if (record.address == address)
-            return group >= 0 && group < 32 && (record.sendGroupMask & (1u << group)) != 0;
-    }
-    LogInfo(0, "NetworkPlayer instance not found for address %s, probably not connected",
-            AddressToString(address).c_str());
-    return false;
-}
-
-int32_t NetworkManager::AllocatePlayerSlot()
-{
-    for (size_t index = 0; index < m_PlayerSlots.size(); ++index) {
-        if (m_PlayerSlots[index])
-            continue;
-        m_PlayerSlots[index] = true;
-        const int32_t slot = static_cast<int32_t>(index);
-        for (NetworkView* view : m_AllViews) {
-            view->SetInitialStateSent(slot, false);
-            view->SetScope(slot, true);
-        }
-        return slot;
-    }
-    m_PlayerSlots.push_back(true);
-    const int32_t slot = static_cast<int32_t>(m_PlayerSlots.size() - 1);
-    for (NetworkView* view : m_AllViews)
-        view->SetScope(slot, true);
-    return slot;
-}
-
-SystemAddress NetworkManager::GetOwnAddress() const
-{
-    return m_Peer->GetOwnAddress();
-}
-
-uint16_t NetworkManager::GetPort() const
-{
-    return m_Peer->IsActive() ? m_Peer->GetOwnAddress().port : 0;
-}
-
 // ---- Network views ----
-
-namespace {
-
-void RemoveView(std::vector<NetworkView*>& views, const NetworkView& view)
-{
-    views.erase(std::remove(views.begin(), views.end(), &view), views.end());
-}
-
-} // namespace
 
 void NetworkManager::AddToAllViews(NetworkView& view)
 {
-    if (std::find(m_AllViews.begin(), m_AllViews.end(), &view) == m_AllViews.end())
-        m_AllViews.push_back(&view);
+    m_Views.AddToAllViews(view);
 }
 
 void NetworkManager::RegisterView(NetworkView& view)
 {
-    UnregisterView(view);
-    if (view.GetStateSynchronization() != NetworkView::kStateSyncOff)
-        m_SyncViews.push_back(&view);
-    else
-        m_OtherViews.push_back(&view);
+    m_Views.Register(view);
 }
 
 void NetworkManager::UnregisterView(NetworkView& view)
 {
-    ++m_SyncViewsEdits;
-    RemoveView(m_SyncViews, view);
-    RemoveView(m_OtherViews, view);
+    m_Views.Unregister(view);
 }
 
 void NetworkManager::ForgetView(NetworkView& view)
 {
-    UnregisterView(view);
-    RemoveView(m_AllViews, view);
+    m_Views.Forget(view);
 }
 
 NetworkView* NetworkManager::FindView(const NetworkViewID& viewID) const
 {
-    if (viewID.IsUnassigned())
-        return nullptr;
-    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_OtherViews}) {
-        for (NetworkView* view : *list) {
-            if (view->GetViewID() == viewID)
-                return view;
-        }
-    }
-    return nullptr;
+    return m_Views.Find(viewID);
 }
 
 NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) const
@@ -956,87 +345,12 @@ NetworkView* NetworkManager::ViewIDToNetworkView(const NetworkViewID& viewID) co
 
 NetworkViewID NetworkManager::AllocateSceneViewID() const
 {
-    uint32_t largest = 0;
-    for (const NetworkView* view : m_AllViews) {
-        if (view->GetViewID().IsScene())
-            largest = std::max(largest, view->GetViewID().m_ID);
-    }
-    NetworkViewID result;
-    result.m_ID = largest + 1;
-    result.m_Type = NetworkViewID::kTypeScene;
-    return result;
+    return m_Views.AllocateSceneViewID();
 }
 
 NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const
 {
-    bool valid = viewID.IsScene() && viewID.m_ID != 0;
-    for (const std::vector<NetworkView*>* list : {&m_SyncViews, &m_OtherViews}) {
-        for (const NetworkView* other : *list)
-            valid = valid && (other == &view || !(other->GetViewID() == viewID));
-    }
-    if (valid)
-        return viewID;
-    VELTO_LOG("Fixing invalid scene view ID %s", viewID.ToString().c_str());
-    return AllocateSceneViewID();
-}
-
-// Messages 127 and 128: the state of a view from its owner.
-void NetworkManager::OnStateUpdate(const uint8_t* data, size_t size, const SystemAddress& sender)
-{
-    m_Stream = BitStream(data, size, true);
-    NetworkMessageInfo info;
-    uint8_t identifier = 0;
-    if (!m_Stream.ReadUInt8(identifier))
-        return;
-    if (identifier == kIDTimestamp) {
-        uint64_t milliseconds = 0;
-        if (!m_Stream.ReadUInt64(milliseconds) || !m_Stream.ReadUInt8(identifier))
-            return;
-        info.timestamp = static_cast<double>(milliseconds) / 1000.0;
-    }
-    NetworkViewID viewID;
-    viewID.Read(m_Stream);
-    info.sender = GetPlayerID(sender);
-    info.viewID = viewID;
-    if (!IsFromPlayer(sender, "a state update"))
-        return;
-    // FindView: the refusal below is the one line about a missing view.
-    NetworkView* view = FindView(viewID);
-    if (view == nullptr) {
-        LogBadMessage(0, "Received state update for view id' %s' but the NetworkView doesn't exist",
-                      viewID.ToString().c_str());
-        return;
-    }
-    if (!IsReceivingGroup(sender, view->GetGroup())) {
-        LogInfo(view->GetInstanceID(), "Received state update for view '%s' and ignored it because the channel %d is "
-                                       "disabled.",
-                viewID.ToString().c_str(), view->GetGroup());
-        return;
-    }
-    if (IsServer()) {
-        // Only the owner drives a view; scene views belong to the server.
-        if (m_Allocator.FindOwner(viewID) != info.sender || info.sender < 0) {
-            LogBadMessage(view->GetInstanceID(),
-                          "State update for view '%s' was received from player %d, who does not own it. Packet was "
-                          "ignored.",
-                          viewID.ToString().c_str(), info.sender);
-            return;
-        }
-    } else {
-        if (view->GetOwnerAddress().host != 0) {
-            LogBadMessage(view->GetInstanceID(),
-                          "State update for an object this players owns has been received. Packet was ignored.");
-            return;
-        }
-        if (!(sender == m_ServerAddress)) {
-            LogBadMessage(view->GetInstanceID(),
-                          "State update was received from someone else than the server. Packet was ignored. Sender "
-                          "was %s",
-                          AddressToString(sender).c_str());
-            return;
-        }
-    }
-    view->UnpackState(m_Stream, info, identifier);
+    return m_Views.ValidateSceneViewID(view, viewID);
 }
 
 // ---- View ID batches ----
@@ -1078,7 +392,7 @@ void NetworkManager::GrantViewIDBatch(const SystemAddress& sender)
 
 void NetworkManager::ReceiveViewIDBatch(const RPCParameters& parameters)
 {
-    BitStream stream(parameters.data, (static_cast<size_t>(parameters.bitLength) + 7) / 8, false);
+    BitStream stream = StreamOnParameters(parameters);
     uint32_t batch = 0;
     if (!IsClient() || !stream.ReadUInt32(batch) || !(parameters.sender == m_ServerAddress) ||
         !m_Allocator.FeedAvailableBatch(batch)) {

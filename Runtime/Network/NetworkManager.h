@@ -4,9 +4,14 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Network/BadMessageLimiter.h"
 #include "Runtime/Network/BitStream.h"
+#include "Runtime/Network/NetworkInstantiator.h"
 #include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPlayerTable.h"
+#include "Runtime/Network/NetworkRPCBuffer.h"
+#include "Runtime/Network/NetworkServiceAddress.h"
 #include "Runtime/Network/NetworkTypes.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
+#include "Runtime/Network/NetworkViewRegistry.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 
@@ -43,49 +48,26 @@ enum NetworkEngineMessage : uint8_t {
     kIDClientInitialization = 131,   // client to server once connected
 };
 
-// A relayed RPC the server keeps for players that connect later.
-struct BufferedRPC {
-    std::string name;
-    NetworkViewID viewID;
-    int32_t playerID = -1;   // the sender
-    int32_t group = 0;
-    std::vector<uint8_t> data;   // the payload, whole bytes
-    uint32_t bitLength = 0;
-};
-
 // The script host tells it the names of RPC methods (a listener of
 // AddRemoteProcedureNameListener). Names seen before the manager exists are kept and
 // registered when it is made.
 void RegisterRemoteProcedureName(const char* name);
 
-// One connected player. A client holds one record, for its server.
-struct NetworkPlayerRecord {
-    int32_t playerID = -1;
-    int32_t slot = 0;               // index into every view's per-player bits
-    SystemAddress address;          // where the player's packets come from
-    uint32_t receiveGroupMask = ~0u;
-    uint32_t sendGroupMask = ~0u;
-    bool disconnecting = false;
-    bool proxied = false;
-    std::string guid;               // the connection's GUID as text
-};
-
-struct GUIDLess {
-    bool operator()(const GUID& a, const GUID& b) const
-    {
-        for (int i = 0; i < 4; ++i) {
-            if (a.data[i] != b.data[i])
-                return a.data[i] < b.data[i];
-        }
-        return false;
-    }
-};
-
-// The engine's single multiplayer endpoint: owns the network peer, knows
-// whether this process is a server, a client or neither, keeps the table of
-// connected players and the view ID batches, and once per frame dispatches
-// what the peer received. Scripts learn of connections and failures through
-// engine messages to every active game object.
+// The engine's single multiplayer endpoint, the session: owns the network
+// peer, knows whether this process is a server, a client or neither, keeps
+// the connected players (NetworkPlayerTable, one record per connection), the
+// network views (NetworkViewRegistry), the view ID batches and the RPC buffer
+// (NetworkRPCBuffer), and once per frame dispatches what the peer received
+// through one table from message identifier to handler. Scripts learn of
+// connections and failures through engine messages to every active game
+// object. Its members are defined by concern: the session (starting, ending,
+// the frame) in NetworkManager.cpp, connections and players in
+// NetworkManagerConnections.cpp, the dispatch and the refusal accounting in
+// NetworkManagerDispatch.cpp, state synchronisation in
+// NetworkManagerState.cpp, script RPCs in NetworkManagerRPC.cpp, network
+// instantiate and destroy in NetworkManagerInstantiate.cpp, and the
+// facilitator, relay proxy and connection tester in
+// NetworkManagerServices.cpp.
 //
 // Main thread only (the peer runs its own service thread). Creating the
 // manager opens no socket: only InitializeServer and ConnectToServer do.
@@ -153,7 +135,7 @@ public:
     // Moves to a new facilitator: the old one is closed and remembered; the
     // new one is connected only when the old one was.
     void ChangeFacilitator(const SystemAddress& facilitator);
-    const SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    const SystemAddress& GetFacilitatorAddress() const { return m_Facilitator.GetAddress(); }
     // An empty host unsets it; the address is resolved on first use.
     void SetFacilitator(const std::string& host, uint16_t port);
     // The facilitator's address, resolving its host when unset and resolve
@@ -169,7 +151,7 @@ public:
     void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
     bool GetUseProxy() const { return m_UseProxy; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
-    const SystemAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    const SystemAddress& GetProxyAddress() const { return m_Proxy.GetAddress(); }
     // The relay port the proxy gave this server; 0 without one.
     uint16_t GetRelayPort() const { return m_RelayPort; }
 
@@ -200,12 +182,12 @@ public:
     bool IsSendingGroup(const SystemAddress& address, int32_t group) const;
     // The lowest free slot (appending one when all are in use).
     int32_t AllocatePlayerSlot();
-    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players; }
+    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players.GetAll(); }
     // Sends bytes to a player: directly, or through the relay proxy behind a
     // relay header (134) for a proxied player.
     bool SendToPlayer(const NetworkPlayerRecord& player, const uint8_t* data, size_t size,
                       PacketReliability reliability);
-    int32_t GetPlayerCount() const { return static_cast<int32_t>(m_Players.size()); }
+    int32_t GetPlayerCount() const { return m_Players.GetCount(); }
 
     // ---- Queries ----
     int32_t GetPeerType() const { return m_PeerType; }
@@ -241,12 +223,16 @@ public:
     NetworkView* FindView(const NetworkViewID& viewID) const;
     NetworkViewID AllocateSceneViewID() const;
     NetworkViewID ValidateSceneViewID(const NetworkView& view, const NetworkViewID& viewID) const;
-    size_t GetPlayerSlotCount() const { return m_PlayerSlots.size(); }
-    const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_SyncViews; }
+    size_t GetPlayerSlotCount() const { return m_Players.GetSlotCount(); }
+    const std::vector<NetworkView*>& GetSynchronizedViews() const { return m_Views.GetSynchronized(); }
 
     // ---- Remote procedure calls ----
+    static constexpr const char* kNetworkInstantiateRPC = "__RPCNetworkInstantiate";
+    static constexpr const char* kNetworkDestroyRPC = "__RPCNetworkDestroy";
+    // The bit of an RPC's mode field that asks the server to buffer the call.
+    static constexpr int32_t kBufferedRPCModeBit = 4;
     // A player may hold at most this many calls in the RPC buffer by default.
-    static constexpr int32_t kDefaultMaxBufferedRPCsPerPlayer = 1000;
+    static constexpr int32_t kDefaultMaxBufferedRPCsPerPlayer = NetworkRPCBuffer::kDefaultMaxPerPlayer;
     // Script RPC names reach OnScriptRPC; a name already registered keeps its handler.
     void RegisterRPC(const std::string& name);
     // Server: relays modes 1-2 to every player but the sender and buffers
@@ -263,9 +249,9 @@ public:
     // A client asks the server (message 130); the server removes every
     // buffered call matching all three (-1, the all-zero ID: any).
     void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
-    const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_RPCBuffer; }
-    int32_t GetMaxBufferedRPCsPerPlayer() const { return m_MaxBufferedRPCsPerPlayer; }
-    void SetMaxBufferedRPCsPerPlayer(int32_t count) { m_MaxBufferedRPCsPerPlayer = count; }
+    const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_RPCBuffer.GetEntries(); }
+    int32_t GetMaxBufferedRPCsPerPlayer() const { return m_RPCBuffer.GetMaxPerPlayer(); }
+    void SetMaxBufferedRPCsPerPlayer(int32_t count) { m_RPCBuffer.SetMaxPerPlayer(count); }
 
     // ---- Network instantiate and destroy ----
     // Clones the prefab the payload names and gives its views the IDs; the
@@ -307,9 +293,16 @@ protected:
     ~NetworkManager() override;
 
 private:
-    void ProcessPacket(uint8_t identifier, const NetworkPacket& packet);
+    // ---- Session: starting and ending, the frame, view ID batches (NetworkManager.cpp) ----
     void StartQueuedPing();
-    bool HasPlayerPassword(const SystemAddress& relay, BitStream& stream);
+    void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
+        __attribute__((format(printf, 5, 0)));
+    static void OnRequestViewIDBatch(const RPCParameters& parameters, void* manager);
+    static void OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager);
+    void GrantViewIDBatch(const SystemAddress& sender);
+    void ReceiveViewIDBatch(const RPCParameters& parameters);
+
+    // ---- Connections and players (NetworkManagerConnections.cpp) ----
     void OnConnectionAccepted(const NetworkPacket& packet);
     void SendClientInitialization(const SystemAddress& server);
     void OnNewIncomingConnection(const NetworkPacket& packet);
@@ -321,6 +314,40 @@ private:
     void OnClientInitialization(const NetworkPacket& packet, size_t offset, const SystemAddress& relay);
     void OnServerInitializationReply(const NetworkPacket& packet);
     bool SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay, int32_t playerID);
+    void EndConnection(const SystemAddress& address, const char* reason);
+
+    // ---- Dispatch and refused messages (NetworkManagerDispatch.cpp) ----
+    // Hands the packet to the handler of its identifier.
+    void ProcessPacket(uint8_t identifier, const NetworkPacket& packet);
+    void OnRPCPacket(const NetworkPacket& packet);
+    // Identifiers 15, 16, 18, 21 and 22: "OnFailedToConnect" with the identifier.
+    void OnConnectionFailure(uint8_t identifier, const NetworkPacket& packet);
+    void LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const;
+    // Ends the connections of the senders that spent their budget.
+    void DisconnectBadPeers();
+    bool IsServiceAddress(const SystemAddress& address) const;
+
+    // ---- State synchronisation (NetworkManagerState.cpp) ----
+    void SendPeriodicState();
+    // Messages 127 and 128.
+    void OnStateUpdate(const uint8_t* data, size_t size, const SystemAddress& sender);
+
+    // ---- Script RPCs and the RPC buffer (NetworkManagerRPC.cpp) ----
+    static void OnScriptRPC(const RPCParameters& parameters, void* manager);
+    void ReceiveScriptRPC(const RPCParameters& parameters);
+    // Message 130.
+    void OnRemoveRPCs(const NetworkPacket& packet);
+    void RegisterInternalRPCs();
+    // False (logged) when the server may not take a buffered call from the sender.
+    bool HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID);
+
+    // ---- Network instantiate and destroy (NetworkManagerInstantiate.cpp) ----
+    static void OnNetworkInstantiate(const RPCParameters& parameters, void* manager);
+    static void OnNetworkDestroy(const RPCParameters& parameters, void* manager);
+    void ReceiveNetworkInstantiate(const RPCParameters& parameters);
+    void ReceiveNetworkDestroy(const RPCParameters& parameters);
+    bool IsFromServer(const RPCParameters& parameters, const char* what);
+    bool CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID);
 
     // ---- Facilitator, proxy and tester (NetworkManagerServices.cpp) ----
     bool FromFacilitator(const NetworkPacket& packet) const;
@@ -337,59 +364,23 @@ private:
     void OnProxyRelayedMessage(const NetworkPacket& packet);
     void OnProxyInitReply(const NetworkPacket& packet);
     void OnProxiedClientInitialization(const NetworkPacket& packet, const SystemAddress& client);
+    bool HasPlayerPassword(const SystemAddress& relay, BitStream& stream);
     void UpdateServices();
     void ResetServices();
 
-    void EndConnection(const SystemAddress& address, const char* reason);
-    // ---- Refused messages ----
-    void LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const;
-    // Ends the connections of the senders that spent their budget.
-    void DisconnectBadPeers();
-    bool IsServiceAddress(const SystemAddress& address) const;
-    void SendPeriodicState();
-    // Messages 127 and 128.
-    void OnStateUpdate(const uint8_t* data, size_t size, const SystemAddress& sender);
-    void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
-        __attribute__((format(printf, 5, 0)));
-
-    // ---- RPCs (NetworkManagerRPC.cpp) ----
-    static void OnScriptRPC(const RPCParameters& parameters, void* manager);
-    static void OnNetworkInstantiate(const RPCParameters& parameters, void* manager);
-    static void OnNetworkDestroy(const RPCParameters& parameters, void* manager);
-    void ReceiveScriptRPC(const RPCParameters& parameters);
-    void ReceiveNetworkInstantiate(const RPCParameters& parameters);
-    void ReceiveNetworkDestroy(const RPCParameters& parameters);
-    // Message 130.
-    void OnRemoveRPCs(const NetworkPacket& packet);
-    void RegisterInternalRPCs();
-    // False (logged) when the server may not take a buffered call from the sender.
-    bool HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID);
-    bool IsFromServer(const RPCParameters& parameters, const char* what);
-    bool CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID);
-
-    static void OnRequestViewIDBatch(const RPCParameters& parameters, void* manager);
-    static void OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager);
-    void GrantViewIDBatch(const SystemAddress& sender);
-    void ReceiveViewIDBatch(const RPCParameters& parameters);
-
     std::unique_ptr<NetworkPeer> m_Peer;
     BitStream m_Stream;   // reused for building and parsing messages
-    std::vector<NetworkPlayerRecord> m_Players;
-    std::vector<bool> m_PlayerSlots;   // slot n in use
-    std::vector<NetworkView*> m_SyncViews;    // registered, state synchronisation on
-    uint64_t m_SyncViewsEdits = 0;            // counts the views leaving or joining m_SyncViews
-    std::vector<NetworkView*> m_SyncViewsCopy;   // SendPeriodicState's copy of m_SyncViews, kept for its buffer
-    std::vector<NetworkView*> m_OtherViews;   // registered, state synchronisation off
-    std::vector<NetworkView*> m_AllViews;     // activated
+    NetworkPlayerTable m_Players;
+    NetworkViewRegistry m_Views;
+    // SendPeriodicState's copy of the synchronised views, kept for its buffer.
+    std::vector<NetworkView*> m_SyncViewsCopy;
     NetworkViewIDAllocator m_Allocator;
     std::map<GUID, PPtr<GameObject>, GUIDLess> m_AssetToPrefab;   // "m_AssetToPrefab"
     std::map<InstanceID, GUID> m_PrefabToAsset;
-    std::vector<BufferedRPC> m_RPCBuffer;   // server only, in arrival order
-    int32_t m_MaxBufferedRPCsPerPlayer = kDefaultMaxBufferedRPCsPerPlayer;
+    NetworkRPCBuffer m_RPCBuffer;   // server only
     SystemAddress m_ServerAddress;     // clients: the server
     SystemAddress m_ConnectTarget;     // where ConnectToServer asked to connect
     SystemAddress m_PreviousMasterServerAddress;
-    SystemAddress m_FacilitatorAddress;
     SystemAddress m_PreviousFacilitatorAddress;
     std::deque<PingTime*> m_PingQueue;   // each holds one reference
     Thread m_PingThread;
@@ -430,16 +421,11 @@ private:
     ProxyRefusalPlugin m_ProxyRefusalPlugin;
     std::unique_ptr<NatPunchthroughClient> m_NatClient;
     std::unique_ptr<ConnectionTester> m_ConnectionTester;
-    std::string m_FacilitatorHost;        // empty: unset
-    std::string m_ProxyHost;
-    std::string m_TesterHost;
-    SystemAddress m_ProxyAddress;         // host 0 until resolved
-    SystemAddress m_TesterAddress;
+    NetworkServiceAddress m_Facilitator {kDefaultFacilitatorPort};
+    NetworkServiceAddress m_Proxy {kDefaultProxyPort};
+    NetworkServiceAddress m_Tester {kDefaultConnectionTesterPort};
     std::string m_ProxyPassword;
     uint64_t m_NatTarget = 0;
-    uint16_t m_FacilitatorPort = kDefaultFacilitatorPort;
-    uint16_t m_ProxyPort = kDefaultProxyPort;
-    uint16_t m_TesterPort = kDefaultConnectionTesterPort;
     uint16_t m_RelayPort = 0;
     int32_t m_TestStatus = -1;
     bool m_UseNat = false;

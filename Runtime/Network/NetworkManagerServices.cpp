@@ -23,18 +23,6 @@ std::string GuidToString(uint64_t guid)
     return FormatString("%llu", static_cast<unsigned long long>(guid));
 }
 
-// Resolves host into address when the address is not known yet.
-bool ResolveServiceAddress(const std::string& host, uint16_t port, SystemAddress& address)
-{
-    if (address.host != 0)
-        return true;
-    uint32_t resolved = 0;
-    if (host.empty() || !NetworkPeer::ResolveHost(host, resolved))
-        return false;
-    address = {resolved, port};
-    return true;
-}
-
 } // namespace
 
 // ---- Addresses ----
@@ -46,55 +34,49 @@ bool NetworkManager::ProxyRefusalPlugin::TakesIdentifier(uint8_t identifier) con
 
 bool NetworkManager::FromFacilitator(const NetworkPacket& packet) const
 {
-    return m_FacilitatorAddress.host != 0 && packet.sender == m_FacilitatorAddress;
+    return m_Facilitator.Is(packet.sender);
 }
 
 bool NetworkManager::FromProxy(const NetworkPacket& packet) const
 {
-    return m_ProxyAddress.host != 0 && packet.sender == m_ProxyAddress;
+    return m_Proxy.Is(packet.sender);
 }
 
 bool NetworkManager::FromTesterServer(const NetworkPacket& packet) const
 {
-    return m_TesterAddress.host != 0 && packet.sender == m_TesterAddress;
+    return m_Tester.Is(packet.sender);
 }
 
 void NetworkManager::SetFacilitator(const std::string& host, uint16_t port)
 {
-    m_FacilitatorHost = host;
-    m_FacilitatorPort = port;
-    m_FacilitatorAddress = {};
+    m_Facilitator.Set(host, port);
 }
 
 SystemAddress NetworkManager::ResolveFacilitatorAddress(bool resolve)
 {
-    if (resolve && !ResolveServiceAddress(m_FacilitatorHost, m_FacilitatorPort, m_FacilitatorAddress))
+    if (resolve && !m_Facilitator.Resolve())
         VELTO_ERROR("Cannot resolve facilitator address, make sure you are connected to the internet before "
                     "attempting operations which require access to the facilitator (like connection testing) or "
                     "set the address to something accessible to you.");
-    return m_FacilitatorAddress;
+    return m_Facilitator.GetAddress();
 }
 
 void NetworkManager::SetProxy(const std::string& host, uint16_t port)
 {
-    m_ProxyHost = host;
-    m_ProxyPort = port;
-    m_ProxyAddress = {};
+    m_Proxy.Set(host, port);
 }
 
 SystemAddress NetworkManager::ResolveProxyAddress()
 {
-    if (!ResolveServiceAddress(m_ProxyHost, m_ProxyPort, m_ProxyAddress))
+    if (!m_Proxy.Resolve())
         VELTO_ERROR("Cannot resolve proxy address, make sure you are connected to the internet before connecting "
                     "to a server.");
-    return m_ProxyAddress;
+    return m_Proxy.GetAddress();
 }
 
 void NetworkManager::SetConnectionTester(const std::string& host, uint16_t port)
 {
-    m_TesterHost = host;
-    m_TesterPort = port;
-    m_TesterAddress = {};
+    m_Tester.Set(host, port);
 }
 
 void NetworkManager::SetUseNat(bool useNat)
@@ -218,7 +200,7 @@ bool NetworkManager::OnServiceConnectionAccepted(const NetworkPacket& packet)
         m_Stream.WriteUInt8(kIDProxyRegistration);
         m_Stream.WriteUInt32(1);
         if (m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                         m_ProxyAddress, false))
+                         m_Proxy.GetAddress(), false))
             LogInfo(0, "Sending init req. to proxy server at %s", sender.c_str());
         else
             VELTO_ERROR("Failed to send server init to proxy server.");
@@ -238,7 +220,8 @@ bool NetworkManager::OnServiceConnectionEnded(uint8_t identifier, const NetworkP
             LogInfo(0, "Connection to NAT facilitator at %s ended", sender.c_str());
             return true;
         }
-        if (m_Peer->Connect(HostToString(m_FacilitatorAddress.host), m_FacilitatorAddress.port, std::string()))
+        const SystemAddress& facilitator = m_Facilitator.GetAddress();
+        if (m_Peer->Connect(HostToString(facilitator.host), facilitator.port, std::string()))
             VELTO_LOG("Connection lost to NAT facilitator, reconnecting.\n");
         else
             VELTO_ERROR("Failed to reconnect to NAT facilitator at %s\n", sender.c_str());
@@ -445,7 +428,7 @@ bool NetworkManager::HasPlayerPassword(const SystemAddress& relay, BitStream& st
     AppendRelayHeader(kIDProxyRelay, relay, refusal);
     refusal.push_back(kIDInvalidPassword);
     m_Peer->Send(refusal.data(), refusal.size(), PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                 m_ProxyAddress, false);
+                 m_Proxy.GetAddress(), false);
     return false;
 }
 
@@ -458,7 +441,7 @@ bool NetworkManager::SendToPlayer(const NetworkPlayerRecord& player, const uint8
     bytes.reserve(kRelayHeaderSize + size);
     AppendRelayHeader(kIDProxyRelay, player.address, bytes);
     bytes.insert(bytes.end(), data, data + size);
-    return m_Peer->Send(bytes.data(), bytes.size(), PacketPriority::High, reliability, kChannel, m_ProxyAddress,
+    return m_Peer->Send(bytes.data(), bytes.size(), PacketPriority::High, reliability, kChannel, m_Proxy.GetAddress(),
                         false);
 }
 
@@ -468,7 +451,7 @@ int32_t NetworkManager::TestConnection(bool natTypeTest)
 {
     if (m_ConnectionTester != nullptr && m_ConnectionTester->GetTestMode() != ConnectionTester::kNoTest)
         return m_TestStatus;
-    if (!ResolveServiceAddress(m_TesterHost, m_TesterPort, m_TesterAddress)) {
+    if (!m_Tester.Resolve()) {
         LogError(0, "Cannot test the connection: the connection tester server address is not set or does not "
                     "resolve.");
         m_TestStatus = -2;
@@ -479,8 +462,9 @@ int32_t NetworkManager::TestConnection(bool natTypeTest)
         m_TestStatus = -2;
         return m_TestStatus;
     }
-    if (m_ConnectionTester == nullptr || !(m_ConnectionTester->GetTesterServerAddress() == m_TesterAddress))
-        m_ConnectionTester = std::make_unique<ConnectionTester>(*this, m_TesterAddress, m_FacilitatorAddress);
+    if (m_ConnectionTester == nullptr || !(m_ConnectionTester->GetTesterServerAddress() == m_Tester.GetAddress()))
+        m_ConnectionTester =
+            std::make_unique<ConnectionTester>(*this, m_Tester.GetAddress(), m_Facilitator.GetAddress());
     const auto mode = natTypeTest ? ConnectionTester::kNatTypeTest : ConnectionTester::kReachabilityTest;
     m_TestStatus = m_ConnectionTester->Start(mode, GetPort(), RealTimeSinceStartup()) ? -1 : -2;
     return m_TestStatus;

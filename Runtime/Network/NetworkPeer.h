@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Network/JoinLimiter.h"
 #include "Runtime/Network/NetworkTypes.h"
 
 #include <cstddef>
@@ -113,6 +114,12 @@ public:
     // Time without word from a peer before it counts as lost; applies to
     // connections made from now on.
     void SetTimeout(uint32_t milliseconds);
+
+    // From now on a host (whatever its port) may open incoming connections
+    // only as often as the limits allow; the others are dropped before their
+    // handshake, with one line now and then (JoinLimiter). Unlimited until
+    // called.
+    void LimitJoins(const JoinLimiter::Limits& limits);
 
     // The peer keeps only which identifiers the plugin takes (counted per
     // attachment), never the plugin itself.

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlatformServices.h"
@@ -42,6 +43,11 @@ void SendNetworkMessageToAll(const MessageIdentifier& message)
 {
     MessageData data;
     g_Delivery(message, data);
+}
+
+BitStream StreamOnParameters(const RPCParameters& parameters)
+{
+    return BitStream(parameters.data, (static_cast<size_t>(parameters.bitLength) + 7) / 8, false);
 }
 
 double RealTimeSinceStartup()
@@ -255,8 +261,11 @@ void LogSystemError(const char* what)
     VELTO_ERROR("%s: %s", what, std::strerror(error));
 }
 
-// Steps 3 to 8 of a ping: the measured round trip, or -1. False when the
-// record is to stay not done.
+// Sends one ICMP echo request to the address and waits up to a second for
+// the reply: outTime becomes the round trip in milliseconds, and is left as
+// it was when no reply came (the record is then done without a time). False
+// when the record is to stay not done: the socket failed, or the reply was
+// empty.
 bool MeasurePing(const std::string& address, int32_t& outTime)
 {
     std::unique_ptr<PingSocket> socket = g_PingSocketFactory();

@@ -10,8 +10,10 @@
 
 namespace Velto {
 
+class BitStream;
 class MessageIdentifier;
 struct MessageData;
+struct RPCParameters;
 
 // How the notifications reach the game objects: the object model's
 // SendMessageToAllActiveGameObjects unless a test records them instead; null
@@ -24,6 +26,9 @@ void SetNetworkMessageDelivery(NetworkMessageDelivery delivery);
 // game object (SendMessageToAllActiveGameObjects). Main thread only.
 void SendNetworkMessageToAll(const MessageIdentifier& message, int32_t value);
 void SendNetworkMessageToAll(const MessageIdentifier& message);
+
+// A reader of a received RPC's parameter bits, valid while the call lasts.
+BitStream StreamOnParameters(const RPCParameters& parameters);
 
 // Seconds of real time since start-up: the time manager's, or its clock's
 // while there is none. The networking's timers count on it.

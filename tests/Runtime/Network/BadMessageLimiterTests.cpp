@@ -10,7 +10,8 @@ namespace {
 using Verdict = BadMessageLimiter::Verdict;
 
 const SystemAddress kA {0x7F000001u, 4000};
-const SystemAddress kB {0x7F000001u, 4001};
+const SystemAddress kANewPort {0x7F000001u, 4002};   // A connecting again from another port
+const SystemAddress kB {0x7F000002u, 4001};
 
 // Two refusals logged, four within the budget, periods of 10 seconds.
 BadMessageLimiter SmallLimiter()
@@ -40,6 +41,9 @@ TEST(BadMessageLimiterTests, RefusalsAreLoggedThenCountedAndTheBudgetDisconnects
         {"A connects again", 6.0, kA, true, Verdict::Log},
         {"A's seventh: disconnected again, without a line", 7.0, kA, false, Verdict::DisconnectQuietly},
         {"A's eighth", 8.0, kA, false, Verdict::Count},
+        {"A from a new port: the host's count goes on, so it is cut off at once", 8.5, kANewPort, false,
+         Verdict::DisconnectQuietly},
+        {"A from the new port once more: already being disconnected", 8.6, kANewPort, false, Verdict::Count},
         {"A's first of a new period", 10.0, kA, false, Verdict::Log},
         {"B's second, still in its period", 11.0, kB, false, Verdict::Log},
     };
@@ -55,16 +59,16 @@ TEST(BadMessageLimiterTests, RefusalsAreLoggedThenCountedAndTheBudgetDisconnects
     // taken. B logged both of its refusals and has none.
     const std::vector<BadMessageLimiter::Summary> summaries = limiter.TakeEndedPeriods(11.0);
     ASSERT_EQ(summaries.size(), 1u);
-    EXPECT_EQ(summaries[0].peer, kA);
-    EXPECT_EQ(summaries[0].unlogged, 4);
-    EXPECT_EQ(summaries[0].refusals, 8);
-    EXPECT_EQ(summaries[0].disconnections, 2);
+    EXPECT_EQ(summaries[0].host, kA.host);
+    EXPECT_EQ(summaries[0].unlogged, 5);
+    EXPECT_EQ(summaries[0].refusals, 10);
+    EXPECT_EQ(summaries[0].disconnections, 3);
     EXPECT_DOUBLE_EQ(summaries[0].seconds, 10.0);
-    EXPECT_EQ(limiter.GetTrackedPeerCount(), 2u);
+    EXPECT_EQ(limiter.GetTrackedHostCount(), 2u);
 }
 
-// The manager tells which peers it disconnected: they stay so until they
-// connect again or their period ends.
+// The manager tells which connections it disconnected: they stay so until a
+// new connection comes from their port or their host's period ends.
 TEST(BadMessageLimiterTests, ADisconnectedPeerIsKnownUntilItConnectsAgain)
 {
     BadMessageLimiter limiter = SmallLimiter();
@@ -75,6 +79,7 @@ TEST(BadMessageLimiterTests, ADisconnectedPeerIsKnownUntilItConnectsAgain)
     limiter.Disconnected(kA);
     EXPECT_TRUE(limiter.IsDisconnected(kA));
     EXPECT_FALSE(limiter.IsDisconnected(kB));
+    EXPECT_FALSE(limiter.IsDisconnected(kANewPort)) << "another connection of the same host";
     limiter.Connected(kA);
     EXPECT_FALSE(limiter.IsDisconnected(kA));
     limiter.Disconnected(kA);
@@ -87,14 +92,14 @@ TEST(BadMessageLimiterTests, PeriodsEndByTimeOrAllTogether)
     struct Case {
         const char* name;
         std::vector<BadMessageLimiter::Summary> (*end)(BadMessageLimiter&);
-        std::vector<SystemAddress> summarised;
+        std::vector<uint32_t> summarised;
         size_t trackedAfter;
     };
     const Case kCases[] = {
         {"before the period is over", [](BadMessageLimiter& l) { return l.TakeEndedPeriods(9.9); }, {}, 2},
         {"once A's period is over (B logged all of its lines)",
-         [](BadMessageLimiter& l) { return l.TakeEndedPeriods(11.0); }, {kA}, 0},
-        {"every period at once", [](BadMessageLimiter& l) { return l.EndAllPeriods(5.0); }, {kA}, 0},
+         [](BadMessageLimiter& l) { return l.TakeEndedPeriods(11.0); }, {kA.host}, 0},
+        {"every period at once", [](BadMessageLimiter& l) { return l.EndAllPeriods(5.0); }, {kA.host}, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -102,11 +107,11 @@ TEST(BadMessageLimiterTests, PeriodsEndByTimeOrAllTogether)
         for (int i = 0; i < 3; ++i)
             limiter.Refuse(kA, 0.0);
         limiter.Refuse(kB, 1.0);
-        std::vector<SystemAddress> summarised;
+        std::vector<uint32_t> summarised;
         for (const BadMessageLimiter::Summary& summary : c.end(limiter))
-            summarised.push_back(summary.peer);
+            summarised.push_back(summary.host);
         EXPECT_EQ(summarised, c.summarised);
-        EXPECT_EQ(limiter.GetTrackedPeerCount(), c.trackedAfter);
+        EXPECT_EQ(limiter.GetTrackedHostCount(), c.trackedAfter);
     }
 }
 

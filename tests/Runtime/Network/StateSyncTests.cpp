@@ -141,14 +141,16 @@ protected:
     Transform& DroneTransform() { return *m_Drone->GetTransformPtr(); }
 
     // ---- Server side: a raw client as player 1 ----
-    void StartServerWithClient()
+    // The raw client binds to clientHost (another loopback address makes it
+    // another host than a peer on 127.0.0.1).
+    void StartServerWithClient(const char* clientHost = kLoopback)
     {
         ASSERT_TRUE(m_Manager->InitializeServer(0, 4, kLoopback));
         m_View->SetViewID(kSceneView);
         // No state goes out until the test's first send period.
         const float rate = m_Manager->GetSendRate();
         m_Manager->SetSendRate(0.0f);
-        ASSERT_TRUE(m_Peer->Startup(1, 0, kLoopback));
+        ASSERT_TRUE(m_Peer->Startup(1, 0, clientHost));
         ASSERT_TRUE(m_Peer->Connect(kLoopback, m_Manager->GetPort(), ""));
         std::unique_ptr<NetworkPacket> packet;
         ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return (packet = m_Peer->Receive()) != nullptr; }));
@@ -206,6 +208,26 @@ protected:
     }
 
     SystemAddress ManagerAddress() const { return {kLoopbackHost, m_Manager->GetPort()}; }
+
+    // After a flood: the raw client is still connected as player 1, the only
+    // player, and receives the drone's next move (a delta on base, the state
+    // it last had); nothing the flood sent moved the drone.
+    void ExpectPlayerOneStaysInStep(const std::vector<uint8_t>& base)
+    {
+        ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
+        EXPECT_EQ(m_Manager->GetPlayers()[0].playerID, 1);
+        EXPECT_TRUE(m_Peer->IsConnected(ManagerAddress()));
+        DroneTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
+        std::unique_ptr<NetworkPacket> update;
+        for (int period = 0; period < 5 && update == nullptr; ++period)
+            update = SendPeriod();
+        ASSERT_NE(update, nullptr);
+        const ReadMessage message = ParseStateMessage(*update, true, base);
+        ASSERT_TRUE(message.ok);
+        EXPECT_EQ(message.identifier, kIDStateUpdate);
+        EXPECT_TRUE(Near(message.state.position, Vector3f(2.0f, 0.0f, 0.0f)));
+        EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(2.0f, 0.0f, 0.0f))) << "the flood moved nothing";
+    }
 
     ObjectModelReady m_Ready;
     ConsoleCapture m_Console;
@@ -596,25 +618,76 @@ TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
                               "seconds"),
               1)
         << log;
-    EXPECT_EQ(CountOf(log, "more bad messages from " + flooderText + " were refused without a line each"), 1)
-        << log;
+    EXPECT_EQ(CountOf(log, "more bad messages from 127.0.0.1 were refused without a line each"), 1) << log;
     EXPECT_EQ(CountOf(log, "; it was disconnected 2 times"), 1) << log;
     EXPECT_LT(log.size(), 4096u) << log;
 
-    // Player 1 is still connected and receives the drone's next move.
-    ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
-    EXPECT_EQ(m_Manager->GetPlayers()[0].playerID, 1);
-    EXPECT_TRUE(m_Peer->IsConnected(ManagerAddress()));
-    DroneTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
-    std::unique_ptr<NetworkPacket> update;
-    for (int period = 0; period < 5 && update == nullptr; ++period)
-        update = SendPeriod();
-    ASSERT_NE(update, nullptr);
-    const ReadMessage message = ParseStateMessage(*update, true, base);
-    ASSERT_TRUE(message.ok);
-    EXPECT_EQ(message.identifier, kIDStateUpdate);
-    EXPECT_TRUE(Near(message.state.position, Vector3f(2.0f, 0.0f, 0.0f)));
-    EXPECT_TRUE(Near(DroneTransform().GetLocalPosition(), Vector3f(2.0f, 0.0f, 0.0f))) << "the flood moved nothing";
+    ExpectPlayerOneStaysInStep(base);
+}
+
+// A player that floods the server and, once disconnected, joins again from a
+// new port each time: its address keeps its count, so every new connection
+// is cut off at its first refusal without a line of its own, and past a few
+// joins the address may not join at all (one line says so). A player on
+// another address stays connected and its view in step.
+TEST_F(StateSyncTest, AFlooderJoiningFromNewPortsIsCutOffWhileAPlayerElsewhereStaysInStep)
+{
+    constexpr int kJoins = 8;
+    constexpr int kJoinBurst = 4;
+    StartServerWithClient("127.0.0.2");
+    m_Manager->SetBadMessageLimits(BadMessageLimiter::Limits {});
+    m_Manager->GetPeer().LimitJoins(JoinLimiter::Limits {kJoinBurst, 1e-6, 60.0});
+    DroneTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    std::unique_ptr<NetworkPacket> initial = SendPeriod();
+    ASSERT_NE(initial, nullptr);
+    const std::vector<uint8_t> base = ParseStateMessage(*initial, true, {}).newState;
+
+    const size_t before = m_Console.Text().size();
+    const std::vector<uint8_t> hello = Int32Message(kIDClientInitialization, {1});
+    const std::vector<uint8_t> unknown {200};
+    int accepted = 0;
+    std::vector<std::string> flooderTexts;
+    for (int join = 0; join < kJoins; ++join) {
+        SCOPED_TRACE(join);
+        NetworkPeer flooder;   // a new port each time
+        ASSERT_TRUE(flooder.Startup(1, 0, kLoopback));
+        ASSERT_TRUE(flooder.Connect(kLoopback, m_Manager->GetPort(), ""));
+        uint8_t outcome = 0;
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+            if (std::unique_ptr<NetworkPacket> packet = flooder.Receive())
+                outcome = packet->data[0];
+            return outcome != 0;
+        }));
+        if (outcome != kIDConnectionRequestAccepted) {
+            EXPECT_GE(join, kJoinBurst) << "refused with " << int(outcome);
+            continue;
+        }
+        ++accepted;
+        flooderTexts.push_back(AddressToString({kLoopbackHost, flooder.GetOwnAddress().port}));
+        const auto send = [&](const std::vector<uint8_t>& bytes) {
+            return flooder.Send(bytes.data(), bytes.size(), PacketPriority::High, PacketReliability::ReliableOrdered,
+                                0, ManagerAddress(), false);
+        };
+        ASSERT_TRUE(send(hello));
+        for (int message = 0; message < 150; ++message)
+            ASSERT_TRUE(send(unknown));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return !flooder.IsConnected(ManagerAddress()); }));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 1; }));
+    }
+    EXPECT_EQ(accepted, kJoinBurst);
+    m_Clock.now += 10.0;
+    m_Manager->NetworkUpdate();
+    const std::string log = m_Console.Text().substr(before);
+    EXPECT_EQ(CountOf(log, "Unhandled message 200 from 127.0.0.1:"), 10) << log;
+    EXPECT_EQ(CountOf(log, "Disconnecting 127.0.0.1:"), 1) << log;
+    ASSERT_FALSE(flooderTexts.empty());
+    EXPECT_EQ(CountOf(log, "Disconnecting " + flooderTexts[0] + ":"), 1) << log;
+    EXPECT_EQ(CountOf(log, "Refused a connection from 127.0.0.1:"), 1) << log;
+    EXPECT_EQ(CountOf(log, "; it was disconnected " + std::to_string(kJoinBurst) + " times"), 1) << log;
+    EXPECT_LT(log.size(), 4096u) << log;
+
+    // The player on 127.0.0.2 is the only one left, and in step.
+    ExpectPlayerOneStaysInStep(base);
 }
 
 // ---- View IDs ----

@@ -1,0 +1,335 @@
+// The network manager's connections and players: what a connection's
+// events do (accepted, incoming, ended), the initialisation a client sends
+// once connected (131) and the server's answer with its player ID and view ID
+// batches (129), and the table of connected players, one record per
+// connection (NetworkPlayerTable).
+#include "Runtime/Network/NetworkManager.h"
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/NetworkPeer.h"
+#include "Runtime/Network/NetworkPeerFrames.h"
+#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/ProxyMessages.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace Velto {
+
+namespace {
+
+constexpr uint8_t kChannel = 0;
+
+} // namespace
+
+// ---- Connections ----
+
+void NetworkManager::OnConnectionAccepted(const NetworkPacket& packet)
+{
+    m_BadMessages.Connected(packet.sender);
+    if (OnServiceConnectionAccepted(packet))
+        return;
+    SendClientInitialization(packet.sender);
+}
+
+void NetworkManager::SendClientInitialization(const SystemAddress& server)
+{
+    m_Stream.Reset();
+    SystemAddress target = server;
+    if (m_UseProxy) {
+        ProxyClientInitialization message;
+        message.server = m_ServerAddress;
+        message.hasPassword = !m_Password.empty();
+        message.password = m_Password;
+        message.useNat = m_UseNat;
+        WriteProxyClientInitialization(m_Stream, message);
+        target = m_Proxy.GetAddress();
+        LogInfo(0, "Sending init req. to %s, relayed through proxy", AddressToString(m_ServerAddress).c_str());
+    } else {
+        m_Stream.WriteUInt8(kIDClientInitialization);
+        m_Stream.WriteInt32(kProtocolVersion);
+        m_ServerAddress = server;
+    }
+    if (!m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, target, false))
+        VELTO_ERROR("Failed to send client init to server.");
+    LogInfo(0, "Connected to %s\n", AddressToString(server).c_str());
+}
+
+void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
+{
+    m_BadMessages.Connected(packet.sender);
+    if (m_ConnectionTester != nullptr && FromTesterServer(packet)) {
+        m_TestStatus = 2;
+        m_ConnectionTester->OnConnectedBack();
+        return;
+    }
+    if (IsServer()) {
+        LogInfo(0, "New connection established (%s)", AddressToString(packet.sender).c_str());
+        return;
+    }
+    m_Peer->CloseConnection(packet.sender, true);
+    LogError(0, "New incoming connection but not a server.");
+}
+
+void NetworkManager::OnConnectionEnded(uint8_t identifier, const NetworkPacket& packet)
+{
+    // A server hears no more of the master server and facilitator it moved away from.
+    const auto isPrevious = [&](const SystemAddress& previous) {
+        return previous.host != 0 && packet.sender == previous;
+    };
+    if (IsServer() && (isPrevious(m_PreviousMasterServerAddress) || isPrevious(m_PreviousFacilitatorAddress)))
+        return;
+    if (OnServiceConnectionEnded(identifier, packet))
+        return;
+    if (IsServer()) {
+        LogInfo(0, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerID(packet.sender),
+                AddressToString(packet.sender).c_str());
+        OnPlayerDisconnected(packet.sender);
+        return;
+    }
+    VELTO_LOG("The server has disconnected from the client. Most likely the server has shut down.");
+    OnServerDisconnected(identifier);
+}
+
+void NetworkManager::OnServerDisconnected(uint8_t identifier)
+{
+    m_Connecting = false;
+    SendNetworkMessageToAll(kOnDisconnectedFromServer, identifier);
+    m_PeerType = kNetworkPeerNone;
+    m_Players.Clear();
+}
+
+void NetworkManager::OnPlayerDisconnected(const SystemAddress& address)
+{
+    NetworkPlayerRecord* record = FindPlayerByAddress(address);
+    // A connection that ended before its client initialisation made a
+    // player of it: a connection line, like the others at debug level 1.
+    if (record == nullptr) {
+        LogInfo(0, "A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    record->disconnecting = true;
+    const int32_t playerID = record->playerID;
+    SendNetworkMessageToAll(kOnPlayerDisconnected, playerID);
+    // The scripts may have changed the table: the record is found again.
+    m_Players.Remove(playerID);
+}
+
+void NetworkManager::EndConnection(const SystemAddress& address, const char* reason)
+{
+    VELTO_ERROR("Closing the connection to %s: %s", AddressToString(address).c_str(), reason);
+    m_Peer->CloseConnection(address, true);
+}
+
+// Message 131, on the server: a connected client asks for its player ID. A
+// proxied client's comes relayed: relay is its address behind the proxy, and
+// the proxy's version precedes the message's own fields.
+void NetworkManager::OnClientInitialization(const NetworkPacket& packet, size_t offset, const SystemAddress& relay)
+{
+    const bool proxied = relay.host != 0;
+    const SystemAddress client = proxied ? relay : packet.sender;
+    const std::string sender = AddressToString(client);
+    if (!IsServer()) {
+        LogBadMessage(0, "Ignored a client initialisation from %s: this peer is not a server", sender.c_str());
+        return;
+    }
+    if (FindPlayerByAddress(client) != nullptr) {
+        LogBadMessage(0, "Ignored a second client initialisation from %s: it is already player %d", sender.c_str(),
+                      GetPlayerID(client));
+        return;
+    }
+    m_Stream = BitStream(packet.data.data() + offset, packet.data.size() - offset, true);
+    int32_t version = 0;
+    if (!m_Stream.IgnoreBits(8) || (proxied && !m_Stream.ReadInt32(version))) {
+        LogBadMessage(0, "Ignored a relayed client initialisation from %s: it is truncated", sender.c_str());
+        return;
+    }
+    if (proxied)
+        LogFull(0, "Proxy version %d", version);
+    if (!m_Stream.ReadInt32(version) || version != kProtocolVersion) {
+        if (proxied)
+            LogBadMessage(0, "Ignored a relayed client initialisation from %s: it does not carry network protocol "
+                             "version 1",
+                          sender.c_str());
+        else
+            EndConnection(packet.sender, "its client initialisation does not carry network protocol version 1");
+        return;
+    }
+    if (proxied && !HasPlayerPassword(relay, m_Stream))
+        return;
+    const int32_t playerID = ++m_LastPlayerID;
+    LogFull(0, "Network protocol version %d connected", version);
+
+    NetworkPlayerRecord record;
+    record.playerID = playerID;
+    record.slot = AllocatePlayerSlot();
+    record.address = client;
+    record.proxied = proxied;
+    record.guid = FormatString("%llu", static_cast<unsigned long long>(packet.guid));
+    if (proxied)
+        LogInfo(0, "Registering new proxied client %s", sender.c_str());
+    m_Players.Add(record);
+
+    if (SendServerInitialization(packet.sender, relay, playerID))
+        LogInfo(0, "Sent initalization to player %d", playerID);
+    else
+        VELTO_ERROR("Failed to send initialization message to new client");
+    if (const NetworkPlayerRecord* player = FindPlayer(playerID))
+        SendBufferedRPCs(*player);
+    SendNetworkMessageToAll(kOnPlayerConnected, playerID);
+}
+
+// The 129 reply, with a relay header for a proxied client.
+bool NetworkManager::SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay,
+                                              int32_t playerID)
+{
+    const int32_t batchSize = m_Allocator.GetBatchSize();
+    const int32_t wanted = (m_MinimumAvailableViewIDs - 1) / batchSize + 1;
+    std::vector<int32_t> batches;
+    for (int32_t i = 0; i < wanted; ++i) {
+        const int32_t batch = m_Allocator.AllocateBatch(playerID);
+        if (batch < 0)
+            break;   // logged by the allocator
+        batches.push_back(batch);
+    }
+    m_Stream.Reset();
+    if (relay.host != 0) {
+        m_Stream.WriteUInt8(kIDProxyRelay);
+        m_Stream.WriteAddress(relay);
+    }
+    m_Stream.WriteUInt8(kIDServerInitialization);
+    m_Stream.WriteInt32(kProtocolVersion);
+    m_Stream.WriteInt32(m_PlayerID);
+    m_Stream.WriteInt32(playerID);
+    m_Stream.WriteInt32(batchSize);
+    m_Stream.WriteInt32(static_cast<int32_t>(batches.size()));
+    for (const int32_t batch : batches)
+        m_Stream.WriteInt32(batch);
+    LogFull(0, "Allocated %d batches of size %d for player %d", static_cast<int32_t>(batches.size()), batchSize,
+            playerID);
+    return m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, sender, false);
+}
+
+// Message 129, on a client: the server's answer to 131.
+void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
+{
+    const std::string sender = AddressToString(packet.sender);
+    if (IsServer() || !m_Connecting || m_PeerType != kNetworkPeerNone || !(packet.sender == m_ConnectTarget)) {
+        LogBadMessage(0, "Ignored a server initialisation from %s: this peer is not connecting to it", sender.c_str());
+        return;
+    }
+    m_Stream = BitStream(packet.data.data(), packet.data.size(), true);
+    int32_t protocol = 0;
+    int32_t serverPlayerID = 0;
+    int32_t ownPlayerID = 0;
+    int32_t batchSize = 0;
+    int32_t batchCount = 0;
+    if (!m_Stream.IgnoreBits(8) || !m_Stream.ReadInt32(protocol) || !m_Stream.ReadInt32(serverPlayerID) ||
+        !m_Stream.ReadInt32(ownPlayerID) || !m_Stream.ReadInt32(batchSize) || !m_Stream.ReadInt32(batchCount)) {
+        EndConnection(packet.sender, "its server initialisation is truncated");
+        return;
+    }
+    if (batchSize <= 0 || batchCount < 0 || batchCount > kMaxInitialBatches) {
+        EndConnection(packet.sender,
+                      FormatString("its server initialisation grants %d view ID batches of size %d", batchCount,
+                                   batchSize)
+                          .c_str());
+        return;
+    }
+    std::vector<uint32_t> batches(static_cast<size_t>(batchCount));
+    NetworkViewIDAllocator check;
+    check.Configure(batchSize, m_MinimumAvailableViewIDs, serverPlayerID, ownPlayerID);
+    for (uint32_t& batch : batches) {
+        if (!m_Stream.ReadUInt32(batch)) {
+            EndConnection(packet.sender, "its server initialisation is truncated");
+            return;
+        }
+        if (!check.IsBatchWritable(batch)) {
+            EndConnection(packet.sender,
+                          FormatString("view ID batch %u of size %d passes the largest view ID", batch, batchSize)
+                              .c_str());
+            return;
+        }
+    }
+
+    m_Allocator.Configure(batchSize, m_MinimumAvailableViewIDs, serverPlayerID, ownPlayerID);
+    for (const uint32_t batch : batches)
+        m_Allocator.FeedAvailableBatch(batch);
+    NetworkPlayerRecord server;
+    server.playerID = serverPlayerID;
+    server.slot = 0;
+    server.address = packet.sender;
+    m_Players.Add(server);
+    m_PlayerID = ownPlayerID;
+    m_PeerType = kNetworkPeerClient;
+    m_SendGroupMask = ~0u;
+    m_Connecting = false;
+    if (m_UseProxy)
+        m_ServerAddress = m_Proxy.GetAddress();
+    SendNetworkMessageToAll(kOnConnectedToServer);
+    LogInfo(0, "Set player ID to %d", ownPlayerID);
+}
+
+// ---- Players ----
+
+int32_t NetworkManager::GetPlayerID(const SystemAddress& address) const
+{
+    return m_Players.GetPlayerID(address);
+}
+
+NetworkPlayerRecord* NetworkManager::FindPlayer(int32_t playerID)
+{
+    return m_Players.Find(playerID);
+}
+
+NetworkPlayerRecord* NetworkManager::FindPlayerByAddress(const SystemAddress& address)
+{
+    return m_Players.FindByAddress(address);
+}
+
+bool NetworkManager::IsReceivingGroup(const SystemAddress& address, int32_t group) const
+{
+    return m_Players.IsReceivingGroup(address, group);
+}
+
+bool NetworkManager::IsFromPlayer(const SystemAddress& address, const char* what)
+{
+    if (!IsServer() || GetPlayerID(address) >= 0)
+        return true;
+    LogBadMessage(0, "Ignored %s from %s: it is not a connected player", what, AddressToString(address).c_str());
+    return false;
+}
+
+bool NetworkManager::IsSendingGroup(const SystemAddress& address, int32_t group) const
+{
+    if (const NetworkPlayerRecord* record = m_Players.FindByAddress(address))
+        return group >= 0 && group < 32 && (record->sendGroupMask & (1u << group)) != 0;
+    LogInfo(0, "NetworkPlayer instance not found for address %s, probably not connected",
+            AddressToString(address).c_str());
+    return false;
+}
+
+int32_t NetworkManager::AllocatePlayerSlot()
+{
+    // A reused slot's initial states go out again; every view is in scope of a new player.
+    const NetworkPlayerTable::Slot slot = m_Players.AllocateSlot();
+    for (NetworkView* view : m_Views.GetAll()) {
+        if (!slot.appended)
+            view->SetInitialStateSent(slot.index, false);
+        view->SetScope(slot.index, true);
+    }
+    return slot.index;
+}
+
+SystemAddress NetworkManager::GetOwnAddress() const
+{
+    return m_Peer->GetOwnAddress();
+}
+
+uint16_t NetworkManager::GetPort() const
+{
+    return m_Peer->IsActive() ? m_Peer->GetOwnAddress().port : 0;
+}
+
+} // namespace Velto

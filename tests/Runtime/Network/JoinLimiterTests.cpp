@@ -1,0 +1,63 @@
+#include "Runtime/Network/JoinLimiter.h"
+
+#include <gtest/gtest.h>
+
+namespace Velto {
+namespace {
+
+constexpr uint32_t kHostA = 0x7F000001u;
+constexpr uint32_t kHostB = 0x7F000002u;
+
+TEST(JoinLimiterTests, AHostJoinsInABurstThenAtTheRefillRate)
+{
+    struct Step {
+        const char* name;
+        double time;
+        uint32_t host;
+        bool accepted;
+        bool log;
+        int32_t refusedSinceLine;
+    };
+    // Three joins at once, then one every 2 seconds; a line a minute at most.
+    const Step kSteps[] = {
+        {"A's first", 0.0, kHostA, true, false, 0},
+        {"A's second", 0.0, kHostA, true, false, 0},
+        {"A's third: the burst is used up", 0.1, kHostA, true, false, 0},
+        {"A's fourth: refused, with a line", 0.2, kHostA, false, true, 0},
+        {"A's fifth: refused and counted", 0.3, kHostA, false, false, 0},
+        {"B has a bucket of its own", 0.4, kHostB, true, false, 0},
+        {"A after one refill period", 2.2, kHostA, true, false, 0},
+        {"A again at once: refused and counted", 2.3, kHostA, false, false, 0},
+        {"A a minute later: a full burst again", 60.2, kHostA, true, false, 0},
+        {"A once more", 60.2, kHostA, true, false, 0},
+        {"A's third of the new burst", 60.3, kHostA, true, false, 0},
+        {"A refused a minute after its line: logged with the two counted since", 60.4, kHostA, false, true, 2},
+        {"and counted after it", 60.5, kHostA, false, false, 0},
+    };
+    JoinLimiter limiter;
+    limiter.SetLimits({3, 0.5, 60.0});
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        const JoinLimiter::Verdict verdict = limiter.Join(step.host, step.time);
+        EXPECT_EQ(verdict.accepted, step.accepted);
+        EXPECT_EQ(verdict.log, step.log);
+        EXPECT_EQ(verdict.refusedSinceLine, step.refusedSinceLine);
+    }
+}
+
+// A flood of hosts cannot grow the table without bound: the host quiet the
+// longest goes first, and the recent ones stay limited.
+TEST(JoinLimiterTests, TheTableOfHostsIsBounded)
+{
+    JoinLimiter limiter;
+    limiter.SetLimits({1, 0.01, 60.0});
+    ASSERT_TRUE(limiter.Join(kHostA, 0.0).accepted);
+    for (uint32_t host = 1; host <= JoinLimiter::kMaxTrackedHosts + 10; ++host)
+        limiter.Join(0x0A000000u + host, 1.0);
+    EXPECT_LE(limiter.GetTrackedHostCount(), JoinLimiter::kMaxTrackedHosts);
+    EXPECT_FALSE(limiter.Join(0x0A000000u + JoinLimiter::kMaxTrackedHosts + 10, 1.0).accepted)
+        << "a recent host is still limited";
+}
+
+} // namespace
+} // namespace Velto
