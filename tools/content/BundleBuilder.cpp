@@ -370,6 +370,11 @@ constexpr png_uint_32 kMaxDeviceTextureSize = 2048;
 // The size is checked from the header, before any pixel is decoded.
 bool ReadPNGBottomUp(const std::string& path, Image& outImage, std::string& outError)
 {
+    // A FIFO or a device would never end.
+    if (const std::string problem = DescribeUnreadableFile(path); !problem.empty()) {
+        outError = problem;
+        return false;
+    }
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) {
@@ -785,24 +790,34 @@ struct FieldReferenceTargets {
 // What a reference word of a set line of an object of the group (-1: the
 // scene's objects and level managers, else a prefab) names: for a game
 // object or component reference (and a plain object one), an object of the
-// group (its component of that class), else a prefab of the level; for any
+// group (its one component of that class: "NAME:CLASS" picks one of several,
+// and a plain object reference takes the first), else a prefab of the level; for any
 // other class an asset of the level's: a material of the scene, a built-in
 // material ("Default-Diffuse.mat"), a texture of the scene, a mesh of the
 // scene, a built-in mesh ("Cube.fbx"), a font of the scene or the built-in
 // one ("Arial.ttf") ...
 InstanceID ResolveFieldReference(const std::string& word, const std::string& typeName,
-                                 const FieldReferenceTargets& targets, int group)
+                                 const FieldReferenceTargets& targets, int group, std::string& outReason)
 {
     const std::string className = typeName.substr(5, typeName.size() - 6);   // inside "PPtr<...>"
     const ClassID classID = ClassNameStringToID(className);
     const bool sceneObjectKind =
         classID <= 0 || classID == ClassIDs::GameObject || IsDerivedFromClassID(classID, ClassIDs::Component);
-    const int index = sceneObjectKind ? FindObjectIndex(targets.scene, word, group) : -1;
+    const int whole = sceneObjectKind ? FindObjectIndex(targets.scene, word, group) : -1;
+    const ComponentReference reference = SplitComponentReference(word, whole >= 0);
+    const int index =
+        whole >= 0 || !sceneObjectKind ? whole : FindObjectIndex(targets.scene, reference.objectName, group);
     if (index >= 0) {
         GameObject& gameObject = *targets.objects[static_cast<size_t>(index)];
         if (classID == ClassIDs::GameObject)
             return gameObject.GetInstanceID();
-        const Component* component = FindComponentOfClass(gameObject, classID);
+        // A plain object reference takes the object's first component.
+        if (classID <= 0) {
+            const Component* first = FindComponentOfClass(gameObject, classID);
+            return first != nullptr ? first->GetInstanceID() : 0;
+        }
+        const auto fits = [&](Component& component) { return ObjectIsOfClass(&component, classID); };
+        const Component* component = PickReferencedComponent(gameObject, reference, fits, className, outReason);
         return component != nullptr ? component->GetInstanceID() : 0;
     }
     if (classID < 0)
@@ -843,8 +858,9 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
     }
     for (size_t i = 0; i < objects.size(); ++i) {
         const int group = scene.objects[i].prefab;
-        const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
-            return ResolveFieldReference(word, typeName, targets, group);
+        const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName,
+                                                   std::string& outReason) {
+            return ResolveFieldReference(word, typeName, targets, group, outReason);
         };
         for (size_t j = 0; j < added[i].size(); ++j) {
             if (added[i][j] == nullptr)
@@ -865,8 +881,9 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
 bool ApplyLevelSettings(const SceneSource& scene, const std::vector<GameManager*>& managers,
                         const FieldReferenceTargets& targets, std::vector<std::string>& outErrors)
 {
-    const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName) {
-        return ResolveFieldReference(word, typeName, targets, -1);
+    const FieldReferenceResolver resolve = [&](const std::string& word, const std::string& typeName,
+                                               std::string& outReason) {
+        return ResolveFieldReference(word, typeName, targets, -1, outReason);
     };
     bool ok = true;
     for (const SceneComponentSource& settings : scene.settings) {
@@ -1182,8 +1199,9 @@ bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, Shader
             continue;
         const std::string path = BuiltinShaderPath(resource.name);
         std::string text;
-        if (!ReadFileToString(text, path)) {
-            outErrors.push_back(path + ": cannot be read");
+        std::string error;
+        if (!ReadSourceFile(path, text, error)) {
+            outErrors.push_back(error);
             ok = false;
             continue;
         }

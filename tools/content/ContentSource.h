@@ -203,7 +203,15 @@ namespace Velto {
 //                                  in a prefab, an object of the same prefab)
 //                                  or else a prefab of the scene (a game
 //                                  object or component field names the
-//                                  prefab's root or its component); for an
+//                                  prefab's root or its component); a
+//                                  component field takes the object's one
+//                                  component of the field's class, and when
+//                                  the object has several (a Behaviour field
+//                                  on an object with a GUITexture and an
+//                                  AudioSource) the word names the class
+//                                  after a colon ("Play Button:GUITexture"):
+//                                  none or several that fit is an error with
+//                                  file and line; for an
 //                                  asset field the name of an asset of the
 //                                  scene or of the engine, by kind:
 //                                    Shader        the name a shader's text
@@ -257,7 +265,9 @@ namespace Velto {
 //                                  value as words: a number or true|false per
 //                                  plain value (a colour or vector takes one
 //                                  word per component), for a reference the
-//                                  name of an object of the scene, a material
+//                                  name of an object of the scene (its one
+//                                  component of the field's class, as for a
+//                                  field line: "NAME:CLASS"), a material
 //                                  of the scene, a built-in material
 //                                  ("Default-Diffuse.mat"), a texture of the
 //                                  scene, a mesh of a skinned-cylinder or mesh

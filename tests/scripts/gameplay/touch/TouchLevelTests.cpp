@@ -668,6 +668,37 @@ TEST(TouchLevelTests, ContinueAndPlayStartStageOneWithoutASavedStage)
     }
 }
 
+// What the menu's play and continue buttons disable while the stage they
+// load comes in: the images (GUITexture) and texts (GUIText) of the page,
+// never the buttons' click sounds, though each button object has an audio
+// source and its script beside its image. The play button hides the whole
+// page, the continue button the two buttons and the title.
+struct MenuHiddenItemsRow {
+    const char* button;
+    const char* items;
+};
+
+const MenuHiddenItemsRow kMenuHiddenItemsRows[] = {
+    {"play",
+     "Play Button:GUITexture,Continue Button:GUITexture,Scores Button:GUITexture,Options Button:GUITexture,"
+     "Reset Button:GUITexture,Help Button:GUITexture,Skins Button:GUITexture,Title:GUIText,Footer:GUIText,"
+     "Backdrop:GUITexture"},
+    {"continue", "Play Button:GUITexture,Continue Button:GUITexture,Title:GUIText"},
+};
+
+TEST(TouchLevelTests, ThePlayAndContinueButtonsHideTheMenusImagesNotItsSounds)
+{
+    std::string prefs;
+    const PlayerRun run = PlayFlow("i progress 1\ni stage 1\n", "", 100, prefs);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const MenuHiddenItemsRow& row : kMenuHiddenItemsRows) {
+        SCOPED_TRACE(row.button);
+        const std::vector<std::string> lines = ProbeLines(run.output, std::string("menu ") + row.button + " hides ");
+        ASSERT_EQ(lines.size(), 1u) << run.output;
+        EXPECT_EQ(lines[0], row.items);
+    }
+}
+
 // A game over in mid-reload (reload-touches.txt): stage 1 in the stick fire
 // mode, the reload button pressed 1.3 s before the game-over level loads, so
 // that the load ends the reload before it could clear its flag; back to the
