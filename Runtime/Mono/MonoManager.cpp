@@ -1,9 +1,11 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/AssemblyDigests.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GUI/IDList.h"
+#include "Runtime/Mono/AssemblyDigests.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -201,6 +203,12 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     }
     if (!ReadFileToString(bytes, absolutePath)) {
         m_AssemblyProblems[index] = "it cannot be read";
+        return false;
+    }
+    // The bytes the runtime gets are the bytes checked against the bundle's
+    // digests (where the player installed them).
+    if (std::string damage = CheckInstalledAssemblyDigest(m_AssemblyNames[index], bytes); !damage.empty()) {
+        m_AssemblyProblems[index] = std::move(damage);
         return false;
     }
 
