@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <span>
 
 namespace Velto {
@@ -973,6 +974,11 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
     } else if (key == "field" && words.size() >= 2 && !words[1].empty()) {
         if (object.scripts.empty())
             return "'field' before the object's first script";
+        // A field line under a component line would set nothing the line shows.
+        if (!object.components.empty() && object.components.back().line > object.scripts.back().line)
+            return "'field' under component " + object.components.back().className + " (" +
+                   SceneLocation(scene, object.components.back().line) +
+                   "): field lines follow their script line, set lines their component line";
         object.scripts.back().fields.push_back(FieldOfLine(words, line));
     } else if (key == "component" && words.size() == 2 && !words[1].empty()) {
         SceneComponentSource component;
@@ -982,6 +988,10 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
     } else if (key == "set") {
         if (object.components.empty())
             return "'set' before the object's first component line";
+        if (!object.scripts.empty() && object.scripts.back().line > object.components.back().line)
+            return "'set' under script " + object.scripts.back().className + " (" +
+                   SceneLocation(scene, object.scripts.back().line) +
+                   "): set lines follow their component line, field lines their script line";
         return ParseSetLine(words, line, object.components.back());
     } else {
         return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
@@ -1017,9 +1027,10 @@ bool ReadSceneSkinFiles(SceneSource& scene, std::vector<std::string>& outErrors)
     for (SceneSkinSource& skin : scene.skins) {
         const std::string path = ResolveSceneFile(scene, skin.line, skin.file);
         std::string text;
+        std::string error;
         BundleSkinSource fields;
-        if (!ReadFileToString(text, path)) {
-            outErrors.push_back(SceneLocation(scene, skin.line) + ": " + path + ": cannot be read");
+        if (!ReadSourceFile(path, text, error)) {
+            outErrors.push_back(SceneLocation(scene, skin.line) + ": " + error);
             ok = false;
             continue;
         }
@@ -1109,11 +1120,23 @@ bool ParseSkinSource(std::string_view text, std::string_view name, BundleSkinSou
     });
 }
 
+namespace {
+
+// A file named on a line of the bundle file: relative to the bundle file's
+// folder (an absolute path stays as it is).
+std::string ResolveBundleFile(const std::string& folder, const std::string& file)
+{
+    return IsAbsolutePath(file) ? file : AppendPathComponent(folder, file);
+}
+
+} // namespace
+
 bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, std::vector<std::string>& outErrors)
 {
     std::string text;
-    if (!ReadFileToString(text, bundleFile)) {
-        outErrors.push_back(bundleFile + ": cannot be read");
+    std::string error;
+    if (!ReadSourceFile(bundleFile, text, error)) {
+        outErrors.push_back(error);
         return false;
     }
     if (!ParseBundleSource(text, bundleFile, outBundle, outErrors))
@@ -1121,33 +1144,39 @@ bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, st
     const std::string folder = PathParentDirectory(bundleFile);
     bool ok = true;
     for (BundleShaderSource& shader : outBundle.shaders) {
-        shader.file = AppendPathComponent(folder, shader.file);
-        if (!ReadFileToString(shader.text, shader.file)) {
-            outErrors.push_back(bundleFile + ":" + std::to_string(shader.line) + ": " + shader.file + ": cannot be read");
+        shader.file = ResolveBundleFile(folder, shader.file);
+        if (!ReadSourceFile(shader.file, shader.text, error)) {
+            outErrors.push_back(bundleFile + ":" + std::to_string(shader.line) + ": " + error);
             ok = false;
         }
     }
     for (BundleSkinSource& skin : outBundle.skins) {
-        skin.file = AppendPathComponent(folder, skin.file);
+        skin.file = ResolveBundleFile(folder, skin.file);
         skin.folder = PathParentDirectory(skin.file);
         std::string skinText;
-        if (!ReadFileToString(skinText, skin.file)) {
-            outErrors.push_back(bundleFile + ":" + std::to_string(skin.line) + ": " + skin.file + ": cannot be read");
+        if (!ReadSourceFile(skin.file, skinText, error)) {
+            outErrors.push_back(bundleFile + ":" + std::to_string(skin.line) + ": " + error);
             ok = false;
             continue;
         }
         ok = ParseSkinSource(skinText, skin.file, skin, outErrors) && ok;
     }
+    // A scene file that several levels share is read for each of them; a
+    // fault in it is reported once.
+    std::set<std::string> reported(outErrors.begin(), outErrors.end());
     for (SceneSource& scene : outBundle.levels) {
-        const std::string path = AppendPathComponent(folder, scene.path);
+        const std::string path = ResolveBundleFile(folder, scene.path);
         scene.folder = PathParentDirectory(path);
         std::string sceneText;
-        if (!ReadFileToString(sceneText, path)) {
-            outErrors.push_back(path + ": cannot be read");
-            ok = false;
-            continue;
+        std::vector<std::string> sceneErrors;
+        const bool read = ReadSourceFile(path, sceneText, error);
+        if (!read)
+            sceneErrors.push_back(error);
+        ok = read && ParseSceneSource(sceneText, path, scene, sceneErrors) && ok;
+        for (std::string& sceneError : sceneErrors) {
+            if (reported.insert(sceneError).second)
+                outErrors.push_back(std::move(sceneError));
         }
-        ok = ParseSceneSource(sceneText, path, scene, outErrors) && ok;
     }
     return ok;
 }
