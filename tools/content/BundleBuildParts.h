@@ -4,42 +4,34 @@
 // builder per asset kind (SceneObjectBuilder.cpp, TextureBuilder.cpp ...).
 #include "ContentSource.h"
 
-#include "LevelAssetNames.h"
-
-#include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/GfxDevice/Image.h"
-#include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "External/shadertext/Library/parser.h"
-#include "External/shadertext/Library/properties.h"
-#include "External/shadertext/Library/shadererrors.h"
 #include "External/shadertext/Library/shaderparser.h"
-#include "Runtime/Misc/ScriptMapper.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Network/NetworkView.h"
-#include "Runtime/Serialize/SerializedFileWriter.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 namespace Velto {
 
-namespace ShaderText {
-struct ParsedShader;
-}
+class AnimationClip;
+class AudioClip;
+class Font;
+class GameManager;
+class Image;
+class LevelAssetNames;
+class Material;
+class Mesh;
+class MonoBehaviour;
+class MonoScript;
+class NetworkManager;
+class ScriptMapper;
+class SerializedFileWriter;
+class Shader;
+class Texture2D;
 
 namespace BundleBuild {
 

@@ -1,48 +1,28 @@
 #include "BundleBuilder.h"
 #include "BundleBuildParts.h"
 
-#include "ComponentFields.h"
-#include "FontBaker.h"
 #include "ContentSource.h"
 #include "LevelAssetNames.h"
-#include "MeshSource.h"
-#include "PrimitiveMeshes.h"
 
-#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Dynamics/CapsuleCollider.h"
-#include "Runtime/Dynamics/CharacterController.h"
-#include "Runtime/Dynamics/ConstantForce.h"
-#include "Runtime/Dynamics/HingeJoint.h"
-#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/LodMesh.h"
 #include "Runtime/Export/RegisterStaticModules.h"
-#include "Runtime/GfxDevice/Image.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/Transform.h"
-#include "External/shadertext/Library/FastPropertyName.h"
 #include "External/shadertext/Library/parser.h"
 #include "External/shadertext/Library/properties.h"
 #include "External/shadertext/Library/shadererrors.h"
 #include "External/shadertext/Library/shaderparser.h"
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInterfaces.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -51,7 +31,6 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptFieldAssignment.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
@@ -61,18 +40,11 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/MathUtility.h"
-#include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/Word.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
-
-#include <png.h>
 
 namespace Velto {
 

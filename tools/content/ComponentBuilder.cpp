@@ -1,6 +1,8 @@
 // Native components of component lines, their set lines and the level managers' settings.
 #include "BundleBuildParts.h"
 
+#include "LevelAssetNames.h"
+
 #include "ComponentFields.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
