@@ -104,16 +104,19 @@ bool WriteAssemblyDigests(const std::string& managedFolder, const std::vector<st
     std::vector<std::string> all = names;
     const std::vector<std::string> present = ListAssemblies(managedFolder);
     all.insert(all.end(), present.begin(), present.end());
-    for (const std::string& name : all) {
-        const std::string path = AppendPathComponent(managedFolder, name);
-        if (!IsAssemblyFileName(name) || !written.insert(name).second || !RegularFileExists(path))
-            continue;
-        std::string bytes;
-        if (!ReadFileToString(bytes, path)) {
-            outError = path + ": cannot be read for its digest";
-            return false;
+    for (const std::string& assembly : all) {
+        // An assembly's symbols go to the runtime with it.
+        for (const std::string& name : {assembly, assembly + ".mdb"}) {
+            const std::string path = AppendPathComponent(managedFolder, name);
+            if (!IsAssemblyFileName(name) || !RegularFileExists(path) || !written.insert(name).second)
+                continue;
+            std::string bytes;
+            if (!ReadFileToString(bytes, path)) {
+                outError = path + ": cannot be read for its digest";
+                return false;
+            }
+            text += AssemblyDigest(bytes) + "  " + name + "\n";
         }
-        text += AssemblyDigest(bytes) + "  " + name + "\n";
     }
     if (text.empty())
         return true;
@@ -180,11 +183,6 @@ std::string CheckInstalledAssemblyDigest(const std::string& name, std::string_vi
     if (AssemblyDigest(bytes) != entry->second)
         return "its digest is not the one the bundle lists";
     return std::string();
-}
-
-void ClearInstalledAssemblyDigests()
-{
-    g_Installed.reset();
 }
 
 } // namespace Velto

@@ -6,8 +6,9 @@
 // The SHA-256 digests of a bundle's managed assemblies. The content tool
 // writes them into the bundle's managed folder as "sha256sums", one line per
 // assembly in the format of the sha256sum tool ("<64 hex digits>  NAME"); the
-// player checks every assembly against them before the script runtime sees a
-// byte of it, since one damaged byte can bring the runtime down. Main thread.
+// player checks every assembly (and its symbol file) against them before the
+// script runtime sees a byte of it, since one damaged byte can bring the
+// runtime down. Main thread.
 namespace Velto {
 
 inline constexpr const char* kAssemblyDigestFileName = "sha256sums";
@@ -18,8 +19,9 @@ std::string AssemblyDigest(std::string_view bytes);
 // Writes the digest file of the managed folder: a line for each of the named
 // assemblies (file names in the folder) that is there, in the order given,
 // then for every other assembly of the folder (the runtime loads those that
-// the named ones reference from there), each name once; no file when there is
-// no assembly. False with the reason.
+// the named ones reference from there), each name once, each followed by its
+// symbol file ("NAME.mdb") where there is one; no file when there is no
+// assembly. False with the reason.
 bool WriteAssemblyDigests(const std::string& managedFolder, const std::vector<std::string>& names,
                           std::string& outError);
 
@@ -38,8 +40,5 @@ bool CheckAndInstallAssemblyDigests(const std::string& managedFolder, std::strin
 // that load assemblies of the build); else "its digest is not the one the
 // bundle lists" or "the bundle lists no digest for it".
 std::string CheckInstalledAssemblyDigest(const std::string& name, std::string_view bytes);
-
-// Forgets the installed digests (the player's shutdown, tests).
-void ClearInstalledAssemblyDigests();
 
 } // namespace Velto

@@ -223,7 +223,8 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     // Symbols are only read when they arrive before the assembly is loaded.
     std::string symbols;
     const std::string symbolPath = absolutePath + ".mdb";
-    if (RegularFileExists(symbolPath) && ReadFileToString(symbols, symbolPath) && !symbols.empty()) {
+    if (RegularFileExists(symbolPath) && ReadFileToString(symbols, symbolPath) && !symbols.empty() &&
+        CheckInstalledAssemblyDigest(m_AssemblyNames[index] + ".mdb", symbols).empty()) {
         mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(symbols.data()),
                                           static_cast<int>(symbols.size()));
         m_SymbolData.push_back(std::move(symbols));

@@ -49,11 +49,11 @@ void FlipByte(const std::string& path, size_t offset)
     file.put(byte);
 }
 
-TEST(AssemblyDigestTests, TheDemoBundleListsADigestForEachOfItsAssemblies)
+TEST(AssemblyDigestTests, TheDemoBundleListsADigestForEachOfItsAssembliesAndTheirSymbols)
 {
     const std::string digests = ReadText(VELTO_DEMO_BUNDLE + "/Data/Managed/sha256sums");
     for (const char* name : {"VeltoEngine.dll", "DemoScripts.dll", "Assembly-VeltoScript.dll", "Assembly-CSharp.dll",
-                             "VeltoScript.Lang.dll"}) {
+                             "VeltoScript.Lang.dll", "VeltoEngine.dll.mdb", "DemoScripts.dll.mdb"}) {
         SCOPED_TRACE(name);
         const std::string bytes = ReadText(VELTO_DEMO_BUNDLE + "/Data/Managed/" + name);
         ASSERT_FALSE(bytes.empty());
@@ -88,8 +88,9 @@ TEST(AssemblyDigestTests, OneDamagedByteOfTheEngineAssemblyIsRefusedWithOneLineA
 }
 
 // What else the check refuses, each with one line and status 1: a damaged
-// game assembly or the script language's module (which the runtime loads
-// itself), and a digest file that is missing, damaged or no regular file.
+// game assembly, the script language's module (which the runtime loads
+// itself) or an assembly's symbols, and a digest file that is missing,
+// damaged or no regular file.
 TEST(AssemblyDigestTests, DigestFilesAndAssembliesThatDoNotAgreeAreRefusedWithOneLine)
 {
     struct Case {
@@ -104,6 +105,10 @@ TEST(AssemblyDigestTests, DigestFilesAndAssembliesThatDoNotAgreeAreRefusedWithOn
         {"a damaged script language module",
          [](const std::string& managed) { FlipByte(managed + "/VeltoScript.Lang.dll", 700); },
          "Script assembly 'MANAGED/VeltoScript.Lang.dll' is damaged: its SHA-256 digest is not the one the bundle "
+         "lists; the player does not start"},
+        {"damaged symbols of the engine's assembly",
+         [](const std::string& managed) { FlipByte(managed + "/VeltoEngine.dll.mdb", 100); },
+         "Script assembly 'MANAGED/VeltoEngine.dll.mdb' is damaged: its SHA-256 digest is not the one the bundle "
          "lists; the player does not start"},
         {"no digest file", [](const std::string& managed) { fs::remove(managed + "/sha256sums"); },
          "The bundle's assemblies cannot be checked: MANAGED/sha256sums: it is missing; rebuild the bundle with "
