@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -820,6 +821,52 @@ TEST(TouchLevelTests, TheMenuShowsItsButtonsAndTheDialogOpensOverIt)
     EXPECT_GT(std::abs(after.r - before.r) + std::abs(after.g - before.g) + std::abs(after.b - before.b), 60)
         << "before " << before.r << " " << before.g << " " << before.b << ", after " << after.r << " " << after.g
         << " " << after.b;
+}
+
+// The game bundle itself, headless: a frame under "LOADING", a second after
+// the play or the continue button (the stage comes in a few frames later).
+// Each point of the page shows its button (shown) or the camera's near-black
+// clear colour (hidden): the play button hides the whole page, the continue
+// button the two buttons and the title.
+struct LoadingFrameRow {
+    const char* touches;
+    const char* what;
+    int x;
+    int y;
+    bool shown;
+};
+
+const LoadingFrameRow kLoadingFrameRows[] = {
+    {"play-touches.txt", "the play button", 335, 96, false},
+    {"play-touches.txt", "the continue button", 335, 141, false},
+    {"play-touches.txt", "the scores button", 335, 185, false},
+    {"play-touches.txt", "the help button", 20, 66, false},
+    {"continue-touches.txt", "the play button", 335, 96, false},
+    {"continue-touches.txt", "the continue button", 335, 141, false},
+    {"continue-touches.txt", "the scores button", 335, 185, true},
+    {"continue-touches.txt", "the help button", 20, 66, true},
+};
+
+TEST(TouchLevelTests, UnderLoadingThePlayAndContinueButtonsLeaveTheirImagesHidden)
+{
+    std::map<std::string, std::string> folders;
+    std::vector<std::unique_ptr<TemporaryDirectory>> outputs;
+    for (const char* touches : {"play-touches.txt", "continue-touches.txt"}) {
+        TemporaryDirectory home;
+        outputs.push_back(std::make_unique<TemporaryDirectory>());
+        const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "126",
+                                         "--touch-script", VELTO_TOUCH_SOURCES + "/" + touches, "--output",
+                                         outputs.back()->Path(), VELTO_GAME_BUNDLE},
+                                        "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        folders[touches] = outputs.back()->Path();
+    }
+    for (const LoadingFrameRow& row : kLoadingFrameRows) {
+        SCOPED_TRACE(std::string(row.touches) + ": " + row.what);
+        const Pixel pixel = PixelAt(folders[row.touches] + "/frame-00125.png", row.x, row.y);
+        const bool clear = pixel.r < 40 && pixel.g < 40 && pixel.b < 40;
+        EXPECT_EQ(clear, !row.shown) << pixel.r << " " << pixel.g << " " << pixel.b;
+    }
 }
 
 } // namespace
