@@ -72,7 +72,8 @@ namespace Velto {
 //                                  registered in the script mapper under the
 //                                  name its text declares
 //   skin FILE                      the built-in GUI skin: a skin file
-//                                  (relative to the bundle file, below) made
+//                                  (relative to the bundle file, below; an
+//                                  absolute path stays as it is) made
 //                                  into the script object "GameSkin/
 //                                  GameSkin.guiskin" of the built-in resources
 //                                  file with its script asset "GUISkin"
@@ -193,7 +194,8 @@ namespace Velto {
 //                                  limits are numbers of 0 or more or inf
 //                                  (never breaks, also without break)
 //   field NAME VALUE...            a serialized field of the object's last
-//                                  script, its value as words: a number,
+//                                  script (a component line between them is
+//                                  an error), its value as words: a number,
 //                                  true|false, a text, an enum constant, the
 //                                  numbers of a vector or colour, layer names
 //                                  or numbers for a LayerMask (any number of
@@ -260,7 +262,8 @@ namespace Velto {
 //   component CLASS                adds a native component of the class (after
 //                                  the physics components, before the scripts)
 //   set FIELD VALUE...             a serialized field of the object's last
-//                                  component, by its stored name (quoted when
+//                                  component (a script line between them is
+//                                  an error), by its stored name (quoted when
 //                                  it has blanks: set "field of view" 45), its
 //                                  value as words: a number or true|false per
 //                                  plain value (a colour or vector takes one
