@@ -132,16 +132,17 @@ endfunction()
 #                         SOURCES <globs...> COMMENT <text>)
 # A bundle of scenes that run no scripts of their own, built by velto-content
 # from the bundle file into the folder (its Data below it) with the engine's
-# assembly copied into Data/Managed; rebuilt when a file of the globs changes.
+# assembly copied into Data/Managed first (so that its digest is written);
+# rebuilt when a file of the globs changes.
 function(velto_add_engine_bundle TARGET)
     cmake_parse_arguments(ARG "" "BUNDLE_FILE;OUTPUT_DIR;COMMENT" "SOURCES" ${ARGN})
     file(GLOB_RECURSE sources LIST_DIRECTORIES false CONFIGURE_DEPENDS ${ARG_SOURCES})
     get_target_property(engine VeltoEngine VELTO_MANAGED_OUTPUT)
     add_custom_command(
         OUTPUT ${ARG_OUTPUT_DIR}/Data/mainData
-        COMMAND velto-content ${ARG_BUNDLE_FILE} ${ARG_OUTPUT_DIR}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}/Data/Managed
         COMMAND ${CMAKE_COMMAND} -E copy ${engine} ${ARG_OUTPUT_DIR}/Data/Managed/
+        COMMAND velto-content ${ARG_BUNDLE_FILE} ${ARG_OUTPUT_DIR}
         DEPENDS velto-content ${sources} VeltoEngine ${engine}
         COMMENT "${ARG_COMMENT}"
         VERBATIM)

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/ProjectSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Mono/AssemblyDigests.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -86,6 +87,12 @@ bool LinuxInitApplication(const std::string& bundlePath)
     const std::string dataFolder = AppendPathComponent(bundlePath, "Data");
     const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
     const std::vector<std::string> assemblyFolders = {managedFolder};
+    // A damaged assembly is refused before the script runtime reads it.
+    std::string damage;
+    if (!CheckAndInstallAssemblyDigests(managedFolder, damage)) {
+        ConsolePrintf("%s\n", damage.c_str());
+        return false;
+    }
     if (!StartScriptRuntime(assemblyFolders, RegisterStaticModules)) {
         ConsolePrintf("   mono intialization failed\n");
         return false;

@@ -1,9 +1,11 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/AssemblyDigests.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/GUI/IDList.h"
+#include "Runtime/Mono/AssemblyDigests.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -203,6 +205,12 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
         m_AssemblyProblems[index] = "it cannot be read";
         return false;
     }
+    // The bytes the runtime gets are the bytes checked against the bundle's
+    // digests (where the player installed them).
+    if (std::string damage = CheckInstalledAssemblyDigest(m_AssemblyNames[index], bytes); !damage.empty()) {
+        m_AssemblyProblems[index] = std::move(damage);
+        return false;
+    }
 
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), static_cast<uint32_t>(bytes.size()),
@@ -215,7 +223,8 @@ bool MonoManager::LoadAssemblyFromMemory(size_t index)
     // Symbols are only read when they arrive before the assembly is loaded.
     std::string symbols;
     const std::string symbolPath = absolutePath + ".mdb";
-    if (RegularFileExists(symbolPath) && ReadFileToString(symbols, symbolPath) && !symbols.empty()) {
+    if (RegularFileExists(symbolPath) && ReadFileToString(symbols, symbolPath) && !symbols.empty() &&
+        CheckInstalledAssemblyDigest(m_AssemblyNames[index] + ".mdb", symbols).empty()) {
         mono_debug_open_image_from_memory(image, reinterpret_cast<const mono_byte*>(symbols.data()),
                                           static_cast<int>(symbols.size()));
         m_SymbolData.push_back(std::move(symbols));

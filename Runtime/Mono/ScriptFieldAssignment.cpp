@@ -97,36 +97,39 @@ MonoObject* FindAssetTarget(MonoClass* klass, const std::string& name, const Ref
     return nullptr;
 }
 
-// The managed twin of the named game object, or of its first component of
-// the class; else of the named asset (a prefab's root or its component).
-// Asset kinds name assets only.
-MonoObject* FindReferenceTarget(MonoClass* klass, const std::string& name, const ReferenceFinder& finder,
+// The managed twin of the named game object, or of its one component of the
+// class ("NAME:CLASS" names one of several); else of the named asset (a
+// prefab's root or its component). Asset kinds name assets only.
+MonoObject* FindReferenceTarget(MonoClass* klass, const std::string& word, const ReferenceFinder& finder,
                                 std::string& outError)
 {
     if (IsAssetClass(klass))
-        return FindAssetTarget(klass, name, finder, outError);
-    GameObject* gameObject = finder.find != nullptr ? finder.find(name, finder.context) : nullptr;
+        return FindAssetTarget(klass, word, finder, outError);
+    GameObject* const whole = finder.find != nullptr ? finder.find(word, finder.context) : nullptr;
+    const ComponentReference reference = SplitComponentReference(word, whole != nullptr);
+    GameObject* const gameObject =
+        whole != nullptr || finder.find == nullptr ? whole : finder.find(reference.objectName, finder.context);
     if (gameObject == nullptr) {
-        if (MonoObject* asset = FindAssetTarget(klass, name, finder, outError))
+        if (MonoObject* asset = FindAssetTarget(klass, word, finder, outError))
             return asset;
-        outError = "no object '" + name + "' with a " + mono_class_get_name(klass) + " in the scene";
+        outError = "no object '" + word + "' with a " + mono_class_get_name(klass) + " in the scene";
         return nullptr;
     }
     const ClassID classID = ManagedClassToClassID(klass);
     if (classID == ClassIDs::GameObject) {
         MonoObject* twin = GetManagedTwin(gameObject);
-        return twin != nullptr && mono_object_isinst(twin, klass) != nullptr ? twin : nullptr;
-    }
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i) {
-        Component* component = gameObject->GetComponentPtrAtIndex(i);
-        if (component == nullptr || !ObjectIsOfClass(component, classID))
-            continue;
-        MonoObject* twin = GetManagedTwin(component);
         if (twin != nullptr && mono_object_isinst(twin, klass) != nullptr)
             return twin;
+        outError = "'" + word + "' is a game object, not " + WithArticle(mono_class_get_name(klass));
+        return nullptr;
     }
-    outError = "no object '" + name + "' with a " + mono_class_get_name(klass) + " in the scene";
-    return nullptr;
+    const auto fits = [&](Component& component) {
+        MonoObject* twin = ObjectIsOfClass(&component, classID) ? GetManagedTwin(&component) : nullptr;
+        return twin != nullptr && mono_object_isinst(twin, klass) != nullptr;
+    };
+    Component* const component =
+        PickReferencedComponent(*gameObject, reference, fits, mono_class_get_name(klass), outError);
+    return component != nullptr ? GetManagedTwin(component) : nullptr;
 }
 
 // One element from one word: the bytes of a value, or an object.
@@ -571,6 +574,46 @@ MonoScript* CreateScriptAssetForClassName(const std::string& fullName, std::stri
 {
     return CreateScriptAssetOfKind(fullName, MonoManager::kSkippedAssemblyIndex + 1, kScriptKindBehaviour,
                                    "script behaviour", outError);
+}
+
+ComponentReference SplitComponentReference(const std::string& word, bool isObjectName)
+{
+    const size_t colon = word.rfind(':');
+    if (isObjectName || colon == std::string::npos || colon == 0 || colon + 1 == word.size())
+        return {word, std::string()};
+    return {word.substr(0, colon), word.substr(colon + 1)};
+}
+
+Component* PickReferencedComponent(GameObject& gameObject, const ComponentReference& reference,
+                                   const std::function<bool(Component&)>& fits, const std::string& fieldKind,
+                                   std::string& outError)
+{
+    const ClassID namedClass = reference.className.empty() ? 0 : ClassNameStringToID(reference.className);
+    const auto named = [&](Component& component) {
+        return reference.className.empty() || KindName(component) == reference.className ||
+               (namedClass > 0 && ObjectIsOfClass(&component, namedClass));
+    };
+    std::vector<Component*> found;
+    std::string kinds;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i) {
+        Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr || !fits(*component) || !named(*component))
+            continue;
+        found.push_back(component);
+        kinds += (kinds.empty() ? "" : ", ") + KindName(*component);
+    }
+    if (found.size() == 1)
+        return found[0];
+    const std::string object = "'" + reference.objectName + "'";
+    if (found.empty() && reference.className.empty())
+        outError = "no object " + object + " with " + WithArticle(fieldKind) + " in the scene";
+    else if (found.empty())
+        outError = object + " has no " + reference.className + " that is " + WithArticle(fieldKind);
+    else
+        outError = object + " has " + std::to_string(found.size()) + " components that are " +
+                   WithArticle(fieldKind) + " (" + kinds + "): name one, as in '" + reference.objectName + ":" +
+                   KindName(*found.back()) + "'";
+    return nullptr;
 }
 
 MonoScript* CreateScriptObjectAssetForClassName(const std::string& fullName, std::string& outError)

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 // loaded the bundle's assemblies. Main thread.
 namespace Velto {
 
+class Component;
 class GameObject;
 class MonoBehaviour;
 class MonoScript;
@@ -31,6 +33,29 @@ using FindGameObjectByName = GameObject* (*)(const std::string& name, void* cont
 // unknown name; null when no asset has the name.
 using FindAssetByName = Object* (*)(int classID, const std::string& name, void* context);
 
+// A reference word that names a component: the game object's name, and the
+// component's class when the word adds one after a colon ("Play Button:
+// GUITexture"). A word that names a game object as it stands is that
+// object's name whole (names may hold colons).
+struct ComponentReference {
+    std::string objectName;
+    std::string className;   // empty: any component that fits the field
+};
+// The reference a word makes when no game object has the whole word as its
+// name (isObjectName tells whether one does).
+ComponentReference SplitComponentReference(const std::string& word, bool isObjectName);
+
+// The one component of the game object that fits a reference field (fits)
+// and, when the reference names a class, is of that class (its native class
+// or a class derived from it, or a script of that class name). Null with the
+// reason when none fits or when several do: a field of a base class
+// (Behaviour) never takes whichever component came first, the word must name
+// the class ("'Play Button' has 2 components that are a Behaviour ...").
+// fieldKind names the field's class in messages ("Behaviour").
+Component* PickReferencedComponent(GameObject& gameObject, const ComponentReference& reference,
+                                   const std::function<bool(Component&)>& fits, const std::string& fieldKind,
+                                   std::string& outError);
+
 // Sets a serialized field of the behaviour's managed instance from words:
 //   bool                      true or false
 //   byte, int, float, double  a number
@@ -40,9 +65,11 @@ using FindAssetByName = Object* (*)(int classID, const std::string& name, void* 
 //                             2, 3 or 4 numbers (Rect: x y width height)
 //   Color32                   4 numbers from 0 to 255
 //   engine object             the name of a game object: the game object, or
-//                             its first component of the field's class; else
-//                             an asset of findAsset of the field's class
-//                             (a prefab's root or its component)
+//                             its one component of the field's class
+//                             ("NAME:CLASS" names one of several, as
+//                             PickReferencedComponent); else an asset of
+//                             findAsset of the field's class (a prefab's
+//                             root or its component)
 //   asset kinds (Shader, Texture, Material, AudioClip, AnimationClip, Mesh,
 //   Font, script objects such as GUISkin ...)
 //                             the name of an asset of findAsset only; one of

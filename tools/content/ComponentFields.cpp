@@ -242,9 +242,11 @@ private:
             std::memcpy(m_Output.data() + countAt, &count, sizeof(count));
         } else if (IsReference(node)) {
             ok = NextWord(words, next, node, word);
-            const InstanceID instanceID = ok ? m_Resolve(word, node.typeName) : 0;
+            std::string reason;
+            const InstanceID instanceID = ok ? m_Resolve(word, node.typeName, reason) : 0;
             if (ok && instanceID == 0)
-                ok = Fail("'" + word + "' for '" + m_FieldName + "': expected " + DescribeReference(node.typeName));
+                ok = Fail("'" + word + "' for '" + m_FieldName + "': " +
+                          (reason.empty() ? "expected " + DescribeReference(node.typeName) : reason));
             const int32_t pair[2] = {instanceID, 0};
             if (ok)
                 Put(pair, sizeof(pair));

@@ -10,8 +10,10 @@ namespace Velto {
 class Object;
 
 // The instance ID a reference word names for a reference field of the given
-// type ("PPtr<Mesh>"), or 0 when the word names nothing suitable.
-using FieldReferenceResolver = std::function<InstanceID(const std::string& word, const std::string& typeName)>;
+// type ("PPtr<Mesh>"), or 0 when the word names nothing suitable (with the
+// reason in outReason when there is more to say than that).
+using FieldReferenceResolver =
+    std::function<InstanceID(const std::string& word, const std::string& typeName, std::string& outReason)>;
 
 // Sets one serialized field of a native object by its stored name: the
 // object is written to memory, the field's bytes are replaced by the value

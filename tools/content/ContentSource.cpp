@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <span>
 
 namespace Velto {
@@ -840,6 +841,258 @@ std::string ParseGuiAssetOrResourceLine(const std::vector<std::string>& words, i
     return std::string();
 }
 
+// What an object's line works on: the scene, the object's group (the scene's
+// objects or its prefab's) and the object itself (the group's last).
+struct ObjectLineContext {
+    const std::vector<std::string>& words;
+    int line;
+    SceneSource& scene;
+    std::vector<SceneObjectSource>& group;
+    SceneObjectSource& object;
+};
+
+// A line of an object: true when its values fit the keyword, with an error
+// text for a fault the reader can name (empty when the line is good); false
+// for values that do not fit, which the caller reports as a line it cannot read.
+using ObjectLineParser = bool (*)(const ObjectLineContext& context, std::string& outError);
+
+bool ParseLayerWords(const ObjectLineContext& c, std::string&)
+{
+    int32_t number = 0;
+    if (c.words.size() != 2)
+        return false;
+    if (ParseInt(c.words[1], 0, 31, number)) {
+        c.object.layer = static_cast<uint32_t>(number);
+        return true;
+    }
+    if (c.words[1].empty() || (c.words[1][0] >= '0' && c.words[1][0] <= '9') || c.words[1][0] == '-')
+        return false;
+    c.object.layerName = c.words[1];
+    return true;
+}
+
+bool ParseParentWords(const ObjectLineContext& c, std::string& outError)
+{
+    if (c.words.size() != 2)
+        return false;
+    bool known = false;
+    for (size_t i = 0; i + 1 < c.group.size(); ++i)
+        known = known || c.group[i].name == c.words[1];
+    if (!known)
+        outError = "parent '" + c.words[1] + "' is not an earlier object of this " +
+                   (c.scene.openPrefab >= 0 ? "prefab" : "scene");
+    else
+        c.object.parent = c.words[1];
+    return true;
+}
+
+bool ParseNetworkViewWords(const ObjectLineContext& c, std::string& outError)
+{
+    if (c.words.size() != 2 && c.words.size() != 4)
+        return false;
+    static const char* const kModes[] = {"off", "reliable", "unreliable"};
+    int32_t mode = -1;
+    for (int32_t i = 0; i < 3; ++i)
+        mode = c.words[1] == kModes[i] ? i : mode;
+    if (mode < 0) {
+        outError = "a network view is off, reliable or unreliable";
+        return true;
+    }
+    if (c.object.networkView) {
+        outError = "the object has a network view already";
+        return true;
+    }
+    if (c.words.size() == 4) {
+        if (c.words[2] != "observe" || c.words[3] != "script") {
+            outError = "a network view observes its Transform, or 'observe script'";
+            return true;
+        }
+        if (c.object.scripts.empty()) {
+            outError = "'observe script' needs an earlier script line of the object";
+            return true;
+        }
+        c.object.networkViewObservedScript = static_cast<int32_t>(c.object.scripts.size() - 1);
+    }
+    c.object.networkView = true;
+    c.object.networkViewMode = mode;
+    return true;
+}
+
+bool ParseScriptWords(const ObjectLineContext& c, std::string&)
+{
+    if (!(c.words.size() == 2 || (c.words.size() == 3 && c.words[2] == "disabled")) || c.words[1].empty())
+        return false;
+    SceneScriptSource script;
+    script.className = c.words[1];
+    script.enabled = c.words.size() == 2;
+    script.line = c.line;
+    c.object.scripts.push_back(std::move(script));
+    return true;
+}
+
+bool ParseFieldWords(const ObjectLineContext& c, std::string& outError)
+{
+    if (c.words.size() < 2 || c.words[1].empty())
+        return false;
+    SceneObjectSource& object = c.object;
+    if (object.scripts.empty())
+        outError = "'field' before the object's first script";
+    // A field line under a component line would set nothing the line shows.
+    else if (!object.components.empty() && object.components.back().line > object.scripts.back().line)
+        outError = "'field' under component " + object.components.back().className + " (" +
+                   SceneLocation(c.scene, object.components.back().line) +
+                   "): field lines follow their script line, set lines their component line";
+    else
+        object.scripts.back().fields.push_back(FieldOfLine(c.words, c.line));
+    return true;
+}
+
+bool ParseComponentWords(const ObjectLineContext& c, std::string&)
+{
+    if (c.words.size() != 2 || c.words[1].empty())
+        return false;
+    SceneComponentSource component;
+    component.className = c.words[1];
+    component.line = c.line;
+    c.object.components.push_back(std::move(component));
+    return true;
+}
+
+bool ParseObjectSetWords(const ObjectLineContext& c, std::string& outError)
+{
+    SceneObjectSource& object = c.object;
+    if (object.components.empty())
+        outError = "'set' before the object's first component line";
+    else if (!object.scripts.empty() && object.scripts.back().line > object.components.back().line)
+        outError = "'set' under script " + object.scripts.back().className + " (" +
+                   SceneLocation(c.scene, object.scripts.back().line) +
+                   "): set lines follow their component line, field lines their script line";
+    else
+        outError = ParseSetLine(c.words, c.line, object.components.back());
+    return true;
+}
+
+// The lines of an object, by keyword (the physics lines apart).
+struct ObjectKeyword {
+    const char* keyword;
+    ObjectLineParser parse;
+};
+
+const ObjectKeyword kObjectKeywords[] = {
+    {"position", [](const ObjectLineContext& c, std::string&) { return ParseVector(c.words, c.object.position); }},
+    {"rotation", [](const ObjectLineContext& c, std::string&) { return ParseVector(c.words, c.object.eulerDegrees); }},
+    {"scale", [](const ObjectLineContext& c, std::string&) { return ParseVector(c.words, c.object.scale); }},
+    {"parent", &ParseParentWords},
+    {"layer", &ParseLayerWords},
+    {"tag",
+     [](const ObjectLineContext& c, std::string&) {
+         if (c.words.size() != 2)
+             return false;
+         c.object.tag = c.words[1];
+         return true;
+     }},
+    {"inactive",
+     [](const ObjectLineContext& c, std::string& outError) {
+         if (c.words.size() != 1)
+             return false;
+         if (c.object.prefab >= 0)
+             outError = "'inactive' in a prefab: its clones are always active";
+         else
+             c.object.active = false;
+         return true;
+     }},
+    {"audio-listener",
+     [](const ObjectLineContext& c, std::string&) {
+         if (c.words.size() != 1)
+             return false;
+         c.object.audioListener = true;
+         return true;
+     }},
+    {"audio-source",
+     [](const ObjectLineContext& c, std::string& outError) {
+         outError = ParseAudioSourceLine(c.words, c.line, c.scene, c.object);
+         return true;
+     }},
+    {"audio-curve",
+     [](const ObjectLineContext& c, std::string& outError) {
+         outError = ParseAudioCurveLine(c.words, c.object);
+         return true;
+     }},
+    {"animation",
+     [](const ObjectLineContext& c, std::string& outError) {
+         outError = ParseAnimationLine(c.words, c.line, c.object);
+         return true;
+     }},
+    {"network-view", &ParseNetworkViewWords},
+    {"script", &ParseScriptWords},
+    {"field", &ParseFieldWords},
+    {"component", &ParseComponentWords},
+    {"set", &ParseObjectSetWords},
+};
+
+std::string ParseObjectLine(const ObjectLineContext& context)
+{
+    const std::string& key = context.words[0];
+    if (IsPhysicsLine(key))
+        return ParsePhysicsLine(context.words, context.object.physics);
+    std::string error;
+    for (const ObjectKeyword& keyword : kObjectKeywords) {
+        if (key == keyword.keyword && keyword.parse(context, error))
+            return error;
+    }
+    return "cannot read '" + key + "' with " + std::to_string(context.words.size() - 1) + " value(s) here";
+}
+
+std::string ParseClipStartLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    if (words.size() != 2 || words[1].empty())
+        return "a clip needs one name";
+    SceneClipSource clip;
+    clip.name = words[1];
+    clip.line = line;
+    scene.clips.push_back(std::move(clip));
+    return std::string();
+}
+
+// The lines that stand anywhere in a scene (also between a clip's lines),
+// by keyword.
+using SceneLineParser = std::string (*)(const std::vector<std::string>& words, int line, SceneSource& scene);
+struct SceneKeyword {
+    const char* keyword;
+    SceneLineParser parse;
+};
+
+const SceneKeyword kAssetKeywords[] = {
+    {"settings", &ParseSettingsLine},
+    {"skin", &ParseGuiAssetOrResourceLine},
+    {"font", &ParseGuiAssetOrResourceLine},
+    {"resource", &ParseGuiAssetOrResourceLine},
+    {"texture", &ParseTextureLine},
+    {"audio-clip", &ParseAudioClipLine},
+    {"skinned-cylinder", &ParseSkinnedCylinderLine},
+    {"mesh", &ParseMeshFileLine},
+    {"clip", &ParseClipStartLine},
+};
+
+std::string ParseObjectStartLine(const std::vector<std::string>& words, int line, SceneSource& scene)
+{
+    if (words.size() != 2 || words[1].empty())
+        return "an object needs one name";
+    SceneObjectSource object;
+    object.name = words[1];
+    object.line = line;
+    object.prefab = scene.openPrefab;
+    (scene.openPrefab >= 0 ? scene.prefabs[scene.openPrefab].objects : scene.objects).push_back(std::move(object));
+    return std::string();
+}
+
+// The lines that start a prefab, end it or start an object: they end a clip.
+const SceneKeyword kStructureKeywords[] = {
+    {"prefab", &ParsePrefabLine},
+    {"end-prefab", &ParsePrefabLine},
+    {"object", &ParseObjectStartLine},
+};
+
 std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)
 {
     const std::string& key = words[0];
@@ -853,6 +1106,7 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         scene.lastMaterialLine = line;
         return std::string();
     }
+    // The lines right after a material line belong to its block.
     if (!scene.materials.empty() && scene.lastMaterialLine != 0) {
         std::string error;
         if (ParseMaterialLine(words, scene.materials.back(), error)) {
@@ -863,130 +1117,29 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         if (scene.materials.back().shader.empty())
             return "material '" + scene.materials.back().name + "' needs a shader line";
     }
-    if (key == "settings")
-        return ParseSettingsLine(words, line, scene);
     if (key == "set" && SetBelongsToSettings(scene))
         return ParseSetLine(words, line, scene.settings.back());
-    // Asset lines stand anywhere, also between a clip's lines.
-    if (key == "skin" || key == "font" || key == "resource")
-        return ParseGuiAssetOrResourceLine(words, line, scene);
-    // Texture lines stand anywhere, also between a clip's lines.
-    if (key == "texture")
-        return ParseTextureLine(words, line, scene);
-    if (key == "audio-clip")
-        return ParseAudioClipLine(words, line, scene);
-    if (key == "skinned-cylinder")
-        return ParseSkinnedCylinderLine(words, line, scene);
-    if (key == "mesh")
-        return ParseMeshFileLine(words, line, scene);
-    if (key == "clip") {
-        if (words.size() != 2 || words[1].empty())
-            return "a clip needs one name";
-        SceneClipSource clip;
-        clip.name = words[1];
-        clip.line = line;
-        scene.clips.push_back(std::move(clip));
-        return std::string();
+    for (const SceneKeyword& keyword : kAssetKeywords) {
+        if (key == keyword.keyword)
+            return keyword.parse(words, line, scene);
     }
     // Lines after a clip belong to it until the next object or prefab.
+    const bool structure = std::any_of(std::begin(kStructureKeywords), std::end(kStructureKeywords),
+                                       [&](const SceneKeyword& keyword) { return key == keyword.keyword; });
     const SceneObjectSource* const last = LastObject(scene);
-    if (!scene.clips.empty() && (last == nullptr || scene.clips.back().line > last->line) && key != "object" &&
-        key != "prefab" && key != "end-prefab")
+    if (!scene.clips.empty() && (last == nullptr || scene.clips.back().line > last->line) && !structure)
         return ParseClipLine(words, line, scene.clips.back());
-    if (key == "prefab" || key == "end-prefab")
-        return ParsePrefabLine(words, line, scene);
+    for (const SceneKeyword& keyword : kStructureKeywords) {
+        if (key == keyword.keyword)
+            return keyword.parse(words, line, scene);
+    }
     std::vector<SceneObjectSource>& group = scene.openPrefab >= 0 ? scene.prefabs[scene.openPrefab].objects
                                                                    : scene.objects;
-    if (key == "object") {
-        if (words.size() != 2 || words[1].empty())
-            return "an object needs one name";
-        SceneObjectSource object;
-        object.name = words[1];
-        object.line = line;
-        object.prefab = scene.openPrefab;
-        group.push_back(std::move(object));
-        return std::string();
-    }
     if (scene.objects.empty() && scene.prefabs.empty())
         return "'" + key + "' before the first object";
     if (group.empty() || (scene.openPrefab < 0 && group.back().line < scene.lastPrefabEnd))
         return "'" + key + "' after end-prefab belongs to no object (an object line must come first)";
-    SceneObjectSource& object = group.back();
-    int32_t number = 0;
-    if (key == "position" && ParseVector(words, object.position)) {
-    } else if (key == "rotation" && ParseVector(words, object.eulerDegrees)) {
-    } else if (key == "scale" && ParseVector(words, object.scale)) {
-    } else if (key == "parent" && words.size() == 2) {
-        bool known = false;
-        for (size_t i = 0; i + 1 < group.size(); ++i)
-            known = known || group[i].name == words[1];
-        if (!known)
-            return "parent '" + words[1] + "' is not an earlier object of this " +
-                   (scene.openPrefab >= 0 ? "prefab" : "scene");
-        object.parent = words[1];
-    } else if (key == "layer" && words.size() == 2 && ParseInt(words[1], 0, 31, number)) {
-        object.layer = static_cast<uint32_t>(number);
-    } else if (key == "layer" && words.size() == 2 && !words[1].empty() &&
-               (words[1][0] < '0' || words[1][0] > '9') && words[1][0] != '-') {
-        object.layerName = words[1];
-    } else if (key == "tag" && words.size() == 2) {
-        object.tag = words[1];
-    } else if (key == "inactive" && words.size() == 1) {
-        if (object.prefab >= 0)
-            return "'inactive' in a prefab: its clones are always active";
-        object.active = false;
-    } else if (key == "audio-listener" && words.size() == 1) {
-        object.audioListener = true;
-    } else if (key == "audio-source") {
-        return ParseAudioSourceLine(words, line, scene, object);
-    } else if (key == "audio-curve") {
-        return ParseAudioCurveLine(words, object);
-    } else if (key == "animation") {
-        return ParseAnimationLine(words, line, object);
-    } else if (key == "network-view" && (words.size() == 2 || words.size() == 4)) {
-        static const char* const kModes[] = {"off", "reliable", "unreliable"};
-        int32_t mode = -1;
-        for (int32_t i = 0; i < 3; ++i)
-            mode = words[1] == kModes[i] ? i : mode;
-        if (mode < 0)
-            return "a network view is off, reliable or unreliable";
-        if (object.networkView)
-            return "the object has a network view already";
-        if (words.size() == 4) {
-            if (words[2] != "observe" || words[3] != "script")
-                return "a network view observes its Transform, or 'observe script'";
-            if (object.scripts.empty())
-                return "'observe script' needs an earlier script line of the object";
-            object.networkViewObservedScript = static_cast<int32_t>(object.scripts.size() - 1);
-        }
-        object.networkView = true;
-        object.networkViewMode = mode;
-    } else if (IsPhysicsLine(key)) {
-        return ParsePhysicsLine(words, object.physics);
-    } else if (key == "script" && (words.size() == 2 || (words.size() == 3 && words[2] == "disabled")) &&
-               !words[1].empty()) {
-        SceneScriptSource script;
-        script.className = words[1];
-        script.enabled = words.size() == 2;
-        script.line = line;
-        object.scripts.push_back(std::move(script));
-    } else if (key == "field" && words.size() >= 2 && !words[1].empty()) {
-        if (object.scripts.empty())
-            return "'field' before the object's first script";
-        object.scripts.back().fields.push_back(FieldOfLine(words, line));
-    } else if (key == "component" && words.size() == 2 && !words[1].empty()) {
-        SceneComponentSource component;
-        component.className = words[1];
-        component.line = line;
-        object.components.push_back(std::move(component));
-    } else if (key == "set") {
-        if (object.components.empty())
-            return "'set' before the object's first component line";
-        return ParseSetLine(words, line, object.components.back());
-    } else {
-        return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
-    }
-    return std::string();
+    return ParseObjectLine({words, line, scene, group, group.back()});
 }
 
 } // namespace
@@ -1017,9 +1170,10 @@ bool ReadSceneSkinFiles(SceneSource& scene, std::vector<std::string>& outErrors)
     for (SceneSkinSource& skin : scene.skins) {
         const std::string path = ResolveSceneFile(scene, skin.line, skin.file);
         std::string text;
+        std::string error;
         BundleSkinSource fields;
-        if (!ReadFileToString(text, path)) {
-            outErrors.push_back(SceneLocation(scene, skin.line) + ": " + path + ": cannot be read");
+        if (!ReadSourceFile(path, text, error)) {
+            outErrors.push_back(SceneLocation(scene, skin.line) + ": " + error);
             ok = false;
             continue;
         }
@@ -1109,11 +1263,23 @@ bool ParseSkinSource(std::string_view text, std::string_view name, BundleSkinSou
     });
 }
 
+namespace {
+
+// A file named on a line of the bundle file: relative to the bundle file's
+// folder (an absolute path stays as it is).
+std::string ResolveBundleFile(const std::string& folder, const std::string& file)
+{
+    return IsAbsolutePath(file) ? file : AppendPathComponent(folder, file);
+}
+
+} // namespace
+
 bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, std::vector<std::string>& outErrors)
 {
     std::string text;
-    if (!ReadFileToString(text, bundleFile)) {
-        outErrors.push_back(bundleFile + ": cannot be read");
+    std::string error;
+    if (!ReadSourceFile(bundleFile, text, error)) {
+        outErrors.push_back(error);
         return false;
     }
     if (!ParseBundleSource(text, bundleFile, outBundle, outErrors))
@@ -1121,33 +1287,39 @@ bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, st
     const std::string folder = PathParentDirectory(bundleFile);
     bool ok = true;
     for (BundleShaderSource& shader : outBundle.shaders) {
-        shader.file = AppendPathComponent(folder, shader.file);
-        if (!ReadFileToString(shader.text, shader.file)) {
-            outErrors.push_back(bundleFile + ":" + std::to_string(shader.line) + ": " + shader.file + ": cannot be read");
+        shader.file = ResolveBundleFile(folder, shader.file);
+        if (!ReadSourceFile(shader.file, shader.text, error)) {
+            outErrors.push_back(bundleFile + ":" + std::to_string(shader.line) + ": " + error);
             ok = false;
         }
     }
     for (BundleSkinSource& skin : outBundle.skins) {
-        skin.file = AppendPathComponent(folder, skin.file);
+        skin.file = ResolveBundleFile(folder, skin.file);
         skin.folder = PathParentDirectory(skin.file);
         std::string skinText;
-        if (!ReadFileToString(skinText, skin.file)) {
-            outErrors.push_back(bundleFile + ":" + std::to_string(skin.line) + ": " + skin.file + ": cannot be read");
+        if (!ReadSourceFile(skin.file, skinText, error)) {
+            outErrors.push_back(bundleFile + ":" + std::to_string(skin.line) + ": " + error);
             ok = false;
             continue;
         }
         ok = ParseSkinSource(skinText, skin.file, skin, outErrors) && ok;
     }
+    // A scene file that several levels share is read for each of them; a
+    // fault in it is reported once.
+    std::set<std::string> reported(outErrors.begin(), outErrors.end());
     for (SceneSource& scene : outBundle.levels) {
-        const std::string path = AppendPathComponent(folder, scene.path);
+        const std::string path = ResolveBundleFile(folder, scene.path);
         scene.folder = PathParentDirectory(path);
         std::string sceneText;
-        if (!ReadFileToString(sceneText, path)) {
-            outErrors.push_back(path + ": cannot be read");
-            ok = false;
-            continue;
+        std::vector<std::string> sceneErrors;
+        const bool read = ReadSourceFile(path, sceneText, error);
+        if (!read)
+            sceneErrors.push_back(error);
+        ok = read && ParseSceneSource(sceneText, path, scene, sceneErrors) && ok;
+        for (std::string& sceneError : sceneErrors) {
+            if (reported.insert(sceneError).second)
+                outErrors.push_back(std::move(sceneError));
         }
-        ok = ParseSceneSource(sceneText, path, scene, outErrors) && ok;
     }
     return ok;
 }

@@ -72,7 +72,8 @@ namespace Velto {
 //                                  registered in the script mapper under the
 //                                  name its text declares
 //   skin FILE                      the built-in GUI skin: a skin file
-//                                  (relative to the bundle file, below) made
+//                                  (relative to the bundle file, below; an
+//                                  absolute path stays as it is) made
 //                                  into the script object "GameSkin/
 //                                  GameSkin.guiskin" of the built-in resources
 //                                  file with its script asset "GUISkin"
@@ -193,7 +194,8 @@ namespace Velto {
 //                                  limits are numbers of 0 or more or inf
 //                                  (never breaks, also without break)
 //   field NAME VALUE...            a serialized field of the object's last
-//                                  script, its value as words: a number,
+//                                  script (a component line between them is
+//                                  an error), its value as words: a number,
 //                                  true|false, a text, an enum constant, the
 //                                  numbers of a vector or colour, layer names
 //                                  or numbers for a LayerMask (any number of
@@ -203,7 +205,15 @@ namespace Velto {
 //                                  in a prefab, an object of the same prefab)
 //                                  or else a prefab of the scene (a game
 //                                  object or component field names the
-//                                  prefab's root or its component); for an
+//                                  prefab's root or its component); a
+//                                  component field takes the object's one
+//                                  component of the field's class, and when
+//                                  the object has several (a Behaviour field
+//                                  on an object with a GUITexture and an
+//                                  AudioSource) the word names the class
+//                                  after a colon ("Play Button:GUITexture"):
+//                                  none or several that fit is an error with
+//                                  file and line; for an
 //                                  asset field the name of an asset of the
 //                                  scene or of the engine, by kind:
 //                                    Shader        the name a shader's text
@@ -252,12 +262,15 @@ namespace Velto {
 //   component CLASS                adds a native component of the class (after
 //                                  the physics components, before the scripts)
 //   set FIELD VALUE...             a serialized field of the object's last
-//                                  component, by its stored name (quoted when
+//                                  component (a script line between them is
+//                                  an error), by its stored name (quoted when
 //                                  it has blanks: set "field of view" 45), its
 //                                  value as words: a number or true|false per
 //                                  plain value (a colour or vector takes one
 //                                  word per component), for a reference the
-//                                  name of an object of the scene, a material
+//                                  name of an object of the scene (its one
+//                                  component of the field's class, as for a
+//                                  field line: "NAME:CLASS"), a material
 //                                  of the scene, a built-in material
 //                                  ("Default-Diffuse.mat"), a texture of the
 //                                  scene, a mesh of a skinned-cylinder or mesh

@@ -3,7 +3,8 @@
 // sources named by BUNDLE_FILE. The scenes' scripts are looked up in the
 // bundle's assemblies in ASSEMBLY_FOLDER/Data/Managed (OUTPUT_FOLDER's by
 // default), and those assemblies are copied into OUTPUT_FOLDER/Data/Managed so
-// the bundle runs its scripts. With --web-stream, the levels' files are also packed into one
+// the bundle runs its scripts, with their SHA-256 digests ("sha256sums")
+// that the player checks them against at start-up. With --web-stream, the levels' files are also packed into one
 // compressed web stream written to FILE.
 #include "BundleBuilder.h"
 #include "ContentSource.h"
@@ -12,10 +13,12 @@
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
+#include "Runtime/Mono/AssemblyDigests.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,14 +72,24 @@ int main(int argc, char** argv)
     bool ok = Velto::LoadBundleSource(argv[1], source, errors) &&
               Velto::BuildBundle(source, dataFolder, assemblyDataFolder, errors) &&
               CopyAssemblies(source, assemblyDataFolder, dataFolder, errors);
+    if (ok) {
+        std::string error;
+        ok = Velto::WriteAssemblyDigests(Velto::AppendPathComponent(dataFolder, "Managed"), source.assemblies, error);
+        if (!ok)
+            errors.push_back(error);
+    }
     if (ok && webStreamPath != nullptr) {
         std::string error;
         ok = Velto::PackBundleWebStream(dataFolder, static_cast<int>(source.levels.size()), webStreamPath, error);
         if (!ok)
             errors.push_back("web stream: " + error);
     }
-    for (const std::string& error : errors)
-        std::fprintf(stderr, "velto-content: %s\n", error.c_str());
+    // Levels that share a scene file meet the same fault in it: once is enough.
+    std::set<std::string> printed;
+    for (const std::string& error : errors) {
+        if (printed.insert(error).second)
+            std::fprintf(stderr, "velto-content: %s\n", error.c_str());
+    }
     if (!ok)
         return 1;
     std::printf("velto-content: wrote %zu level(s) into %s/Data\n", source.levels.size(), argv[2]);

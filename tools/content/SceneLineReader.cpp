@@ -7,6 +7,17 @@
 
 namespace Velto {
 
+bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError)
+{
+    const std::string problem = DescribeUnreadableFile(path);
+    if (problem.empty() && ReadFileToString(outText, path))
+        return true;
+    outError = path + ": cannot be read";
+    if (!problem.empty() && problem != "it is missing")
+        outError += " (" + problem + ")";
+    return false;
+}
+
 bool SplitSourceWords(std::string_view line, std::vector<std::string>& outWords, std::string& outError)
 {
     outWords.clear();
@@ -143,8 +154,9 @@ std::string SceneLineReader::Include(const std::vector<std::string>& words, cons
     if (std::find(m_OpenFiles.begin(), m_OpenFiles.end(), path) != m_OpenFiles.end())
         return path + " includes itself";
     std::string text;
-    if (!ReadFileToString(text, path))
-        return path + ": cannot be read";
+    std::string error;
+    if (!ReadSourceFile(path, text, error))
+        return error;
     ReadText(text, path, depth + 1, outErrors);
     return std::string();
 }

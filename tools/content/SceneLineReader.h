@@ -8,6 +8,11 @@
 
 namespace Velto {
 
+// Reads a source file whole. False with "PATH: cannot be read" for a missing
+// file, and with the reason after it for one that is no regular file (a FIFO
+// would never end) or that cannot be opened.
+bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError);
+
 // Splits one line of a source text into words: blanks separate words, '#'
 // starts a comment, a word in double quotes may hold blanks. False with the
 // reason for an unterminated quote.

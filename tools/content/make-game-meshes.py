@@ -10,7 +10,10 @@ submesh 1, drawn with the "Palette Glow" material.
 Written files (mesh files in the format of tools/content/MeshSource.h):
   ghoul.mesh, ghoul.scene     the enemy: a skinned, 17-bone creature, its bone
                               objects and its clips (intro, walk, run,
-                              taunt1-3, strike1-2, hit1-3, death1-3)
+                              taunt1-3, strike1-2, hit1-3, death1-3); the
+                              scene is the model's object and an include of
+  ghoul-parts.scene           the body, bone objects and clips that every
+                              model of the enemy shares
   rifle.mesh, blaster.mesh,   the first-person weapons (weapon 0 skinned to
   gun.scene                   the view rig's bones, weapon 1 a plain mesh), the
                               rig's objects and its clips (gun-idle, gun-walk,
@@ -26,9 +29,9 @@ Written files (mesh files in the format of tools/content/MeshSource.h):
   camera-gun.scene            gun.scene's rig riding on the object "Main
                               Camera", lower right, weapon 1 switched off
   walker.scene                the enemy as the model of the waypoint walker's
-                              prefab: ghoul.scene's lines with the model
-                              parented to the prefab's root, Walker, and
-                              walking from the start
+                              prefab: ghoul.scene with the model parented to
+                              the prefab's root, Walker, and walking from the
+                              start
   enemy.scene                 the same for the stage game's enemy prefab,
                               Enemy, starting with its intro
 A fragment names its files relative to its own folder. The test bundle
@@ -678,12 +681,22 @@ GHOUL_CLIPS = ["intro", "walk", "run", "taunt1", "taunt2", "taunt3", "strike1", 
                "death1", "death2", "death3"]
 
 
-def ghoul_fragment(rig, mesh, first_clip="intro"):
+def ghoul_model(first_clip="intro", parent=None):
+    """The model's object: its mesh line, its parent (a prefab's root) and
+    its animation, starting with first_clip."""
     clips = [first_clip] + [c for c in GHOUL_CLIPS if c != first_clip]
     lines = ["mesh Ghoul ghoul.mesh", "",
              "# The model: EnemyBrain.model names it; its animation plays every clip below.",
-             "object Ghoul", "    animation %s play-automatically" % " ".join(clips),
-             'object "Ghoul Body"', "    parent Ghoul", "    component SkinnedMeshRenderer",
+             "object Ghoul"]
+    if parent is not None:
+        lines.append("    parent %s" % parent)
+    lines.append("    animation %s play-automatically" % " ".join(clips))
+    return lines
+
+
+def ghoul_parts(rig, mesh):
+    """What every model of the enemy shares: its body, bone objects and clips."""
+    lines = ['object "Ghoul Body"', "    parent Ghoul", "    component SkinnedMeshRenderer",
              "        set m_Mesh Ghoul",
              "        set m_Bones %s" % " ".join('"%s"' % name for name, _, _ in rig.bones),
              "        set m_Materials %s" % mesh.materials(), ""]
@@ -694,6 +707,16 @@ def ghoul_fragment(rig, mesh, first_clip="intro"):
     return lines
 
 
+def ghoul_fragment(rig, mesh, first_clip="intro"):
+    return ghoul_model(first_clip) + ghoul_parts(rig, mesh)
+
+
+def ghoul_scene(first_clip="intro", parent=None):
+    """A model of the enemy as a scene file: the model's object, then the
+    shared parts (ghoul-parts.scene) included."""
+    return ghoul_model(first_clip, parent) + ["", "include ghoul-parts.scene"]
+
+
 def camera_gun_fragment(gun, rifle, blaster):
     """The rig riding on the object "Main Camera", lower right, showing weapon 0."""
     lines = gun_fragment(gun, rifle, blaster)
@@ -702,18 +725,6 @@ def camera_gun_fragment(gun, rifle, blaster):
     at = lines.index("object Blaster")
     materials = lines.index("        set m_Materials %s" % blaster.materials(), at) + 1
     lines[materials:materials] = ["        set m_Enabled false"]
-    return lines
-
-
-def walker_fragment(rig, mesh):
-    lines = ghoul_fragment(rig, mesh, "walk")
-    insert_after(lines, "object Ghoul", ["    parent Walker"])
-    return lines
-
-
-def enemy_fragment(rig, mesh):
-    lines = ghoul_fragment(rig, mesh)
-    insert_after(lines, "object Ghoul", ["    parent Enemy"])
     return lines
 
 
@@ -1059,8 +1070,10 @@ def main():
     fragments = {
         "materials.scene": header("materials.scene", "Textures and materials of the meshes; every level "
                                   "using a fragment below needs these lines once.") + MATERIALS.splitlines(),
-        "ghoul.scene": header("ghoul.scene", "The enemy: its mesh, bone objects and clips.") +
-        ghoul_fragment(ghoul, ghoul_mesh),
+        "ghoul-parts.scene": header("ghoul-parts.scene", "The enemy's body, bone objects and clips, which "
+                                    "ghoul.scene, walker.scene and enemy.scene include after their object "
+                                    "Ghoul.") + ghoul_parts(ghoul, ghoul_mesh),
+        "ghoul.scene": header("ghoul.scene", "The enemy: its mesh, bone objects and clips.") + ghoul_scene(),
         "gun.scene": header("gun.scene", "The first-person view rig: both weapons, the muzzle and the rig's "
                             "clips.") + gun_fragment(gun, rifle, blaster),
         "pickups.scene": header("pickups.scene", "The pickups' models and their spin.") + pickups_fragment(pickups),
@@ -1068,9 +1081,9 @@ def main():
         "camera-gun.scene": header("camera-gun.scene", "The first-person view rig on the object \"Main Camera\", "
                                    "lower right, showing weapon 0.") + camera_gun_fragment(gun, rifle, blaster),
         "walker.scene": header("walker.scene", "The enemy as the model of the waypoint walker: include it in the "
-                               "block of a prefab named Walker.") + walker_fragment(ghoul, ghoul_mesh),
+                               "block of a prefab named Walker.") + ghoul_scene("walk", "Walker"),
         "enemy.scene": header("enemy.scene", "The enemy as the model of the stage game's enemy: include it in "
-                              "the block of a prefab named Enemy.") + enemy_fragment(ghoul, ghoul_mesh),
+                              "the block of a prefab named Enemy.") + ghoul_scene("intro", "Enemy"),
     }
     for name, lines in fragments.items():
         gamekit.write_text(os.path.join(meshes_dir, name), "\n".join(lines).rstrip("\n") + "\n")

@@ -348,6 +348,49 @@ TEST_F(ContentLinesTests, UnknownNamesAndWrongKindsAreRefusedWithFileAndLine)
     }
 }
 
+// A component field takes the one component of its class on the named
+// object; where the object has several (a Behaviour field on an object with
+// an audio source, an image and a script), "NAME:CLASS" names which, and a
+// bare name is refused rather than taking whichever came first.
+TEST_F(ContentLinesTests, AComponentFieldTakesTheOneComponentOfItsClass)
+{
+    const std::string lamp = "object Lamp\n  component GUITexture\n  audio-source Beep\n"
+                             "object Lone\n  component GUITexture\n";
+    const std::string where = VELTO_CONTENT_LINES_SOURCES + "/level.scene:3: ";
+    struct Case {
+        const char* field;
+        std::string error;   // empty: the bundle builds
+    };
+    const Case cases[] = {
+        {"control Lamp", "'Lamp' has 2 components that are a Behaviour (AudioSource, GUITexture): name one, as in "
+                         "'Lamp:GUITexture'"},
+        {"control Lamp:Light", "'Lamp' has no Light that is a Behaviour"},
+        {"control Lamp:Nothing", "'Lamp' has no Nothing that is a Behaviour"},
+        {"control Nobody:GUITexture", "no object 'Nobody:GUITexture' with a Behaviour in the scene"},
+        {"prefabBody Lamp", "no object 'Lamp' with a Rigidbody in the scene"},
+        {"control Lamp:GUITexture", ""},
+        {"control Lamp:AudioSource", ""},
+        {"control Lamp:GUIElement", ""},
+        {"control Lone", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string text = "object A\n  script AssetFields\n    field " + std::string(c.field) +
+                                 "\ninclude assets/assets.scene\n" + lamp;
+        if (!c.error.empty()) {
+            EXPECT_EQ(BuildErrors(text), std::vector<std::string>{where + c.error});
+            continue;
+        }
+        std::vector<std::string> errors;
+        const BundleSource bundle = OneLevel(text, errors);
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        Testing::TemporaryDirectory output;
+        Testing::ConsoleCapture capture;
+        EXPECT_TRUE(BuildBundle(bundle, output / "Data", VELTO_CONTENT_LINES_BUNDLE + "/Data", errors));
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+}
+
 // A mesh line of an included file reads its mesh file beside that file; the
 // mesh is an asset of the level by name (fields, resources), and a file that
 // cannot be read fails the build naming the included file and line.

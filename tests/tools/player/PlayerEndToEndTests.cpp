@@ -1,6 +1,7 @@
 // Runs the real velto-player executable on generated bundles, headless and
 // without frame pacing.
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/AssemblyDigests.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -681,6 +682,11 @@ TEST(PlayerEndToEndTests, AGameAssemblyThatCannotBeLoadedIsNamedWithTheReasonBef
             fs::remove(assembly);
         if (c.bytes != nullptr)
             std::ofstream(assembly, std::ios::binary) << c.bytes;
+        // As a bundle built with these bytes: its digests are theirs, so the
+        // assembly reaches the loader.
+        std::string error;
+        ASSERT_TRUE(WriteAssemblyDigests(bundle + "/Data/Managed", {"VeltoEngine.dll", "DemoScripts.dll"}, error))
+            << error;
         const PlayerRun run = RunPlayer({"--fast", "--frames", "3", bundle});
         EXPECT_EQ(run.status, 0) << run.output;
         const size_t line =

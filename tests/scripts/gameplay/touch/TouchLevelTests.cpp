@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -668,6 +669,37 @@ TEST(TouchLevelTests, ContinueAndPlayStartStageOneWithoutASavedStage)
     }
 }
 
+// What the menu's play and continue buttons disable while the stage they
+// load comes in: the images (GUITexture) and texts (GUIText) of the page,
+// never the buttons' click sounds, though each button object has an audio
+// source and its script beside its image. The play button hides the whole
+// page, the continue button the two buttons and the title.
+struct MenuHiddenItemsRow {
+    const char* button;
+    const char* items;
+};
+
+const MenuHiddenItemsRow kMenuHiddenItemsRows[] = {
+    {"play",
+     "Play Button:GUITexture,Continue Button:GUITexture,Scores Button:GUITexture,Options Button:GUITexture,"
+     "Reset Button:GUITexture,Help Button:GUITexture,Skins Button:GUITexture,Title:GUIText,Footer:GUIText,"
+     "Backdrop:GUITexture"},
+    {"continue", "Play Button:GUITexture,Continue Button:GUITexture,Title:GUIText"},
+};
+
+TEST(TouchLevelTests, ThePlayAndContinueButtonsHideTheMenusImagesNotItsSounds)
+{
+    std::string prefs;
+    const PlayerRun run = PlayFlow("i progress 1\ni stage 1\n", "", 100, prefs);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const MenuHiddenItemsRow& row : kMenuHiddenItemsRows) {
+        SCOPED_TRACE(row.button);
+        const std::vector<std::string> lines = ProbeLines(run.output, std::string("menu ") + row.button + " hides ");
+        ASSERT_EQ(lines.size(), 1u) << run.output;
+        EXPECT_EQ(lines[0], row.items);
+    }
+}
+
 // A game over in mid-reload (reload-touches.txt): stage 1 in the stick fire
 // mode, the reload button pressed 1.3 s before the game-over level loads, so
 // that the load ends the reload before it could clear its flag; back to the
@@ -789,6 +821,52 @@ TEST(TouchLevelTests, TheMenuShowsItsButtonsAndTheDialogOpensOverIt)
     EXPECT_GT(std::abs(after.r - before.r) + std::abs(after.g - before.g) + std::abs(after.b - before.b), 60)
         << "before " << before.r << " " << before.g << " " << before.b << ", after " << after.r << " " << after.g
         << " " << after.b;
+}
+
+// The game bundle itself, headless: a frame under "LOADING", a second after
+// the play or the continue button (the stage comes in a few frames later).
+// Each point of the page shows its button (shown) or the camera's near-black
+// clear colour (hidden): the play button hides the whole page, the continue
+// button the two buttons and the title.
+struct LoadingFrameRow {
+    const char* touches;
+    const char* what;
+    int x;
+    int y;
+    bool shown;
+};
+
+const LoadingFrameRow kLoadingFrameRows[] = {
+    {"play-touches.txt", "the play button", 335, 96, false},
+    {"play-touches.txt", "the continue button", 335, 141, false},
+    {"play-touches.txt", "the scores button", 335, 185, false},
+    {"play-touches.txt", "the help button", 20, 66, false},
+    {"continue-touches.txt", "the play button", 335, 96, false},
+    {"continue-touches.txt", "the continue button", 335, 141, false},
+    {"continue-touches.txt", "the scores button", 335, 185, true},
+    {"continue-touches.txt", "the help button", 20, 66, true},
+};
+
+TEST(TouchLevelTests, UnderLoadingThePlayAndContinueButtonsLeaveTheirImagesHidden)
+{
+    std::map<std::string, std::string> folders;
+    std::vector<std::unique_ptr<TemporaryDirectory>> outputs;
+    for (const char* touches : {"play-touches.txt", "continue-touches.txt"}) {
+        TemporaryDirectory home;
+        outputs.push_back(std::make_unique<TemporaryDirectory>());
+        const PlayerRun run = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "126",
+                                         "--touch-script", VELTO_TOUCH_SOURCES + "/" + touches, "--output",
+                                         outputs.back()->Path(), VELTO_GAME_BUNDLE},
+                                        "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+        ASSERT_EQ(run.status, 0) << run.output;
+        folders[touches] = outputs.back()->Path();
+    }
+    for (const LoadingFrameRow& row : kLoadingFrameRows) {
+        SCOPED_TRACE(std::string(row.touches) + ": " + row.what);
+        const Pixel pixel = PixelAt(folders[row.touches] + "/frame-00125.png", row.x, row.y);
+        const bool clear = pixel.r < 40 && pixel.g < 40 && pixel.b < 40;
+        EXPECT_EQ(clear, !row.shown) << pixel.r << " " << pixel.g << " " << pixel.b;
+    }
 }
 
 } // namespace

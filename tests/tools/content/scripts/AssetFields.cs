@@ -16,6 +16,8 @@ public class AssetFields : MonoBehaviour
     public Font font;
     public GameObject prefab;
     public Rigidbody prefabBody;
+    // A component field of a base class: the scene names which component.
+    public Behaviour control;
     public LayerMask mask;
     public LayerMask noMask;
 

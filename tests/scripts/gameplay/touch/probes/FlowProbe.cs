@@ -12,8 +12,10 @@ using VeltoEngine;
 // logs the banner rotators alive ("banners N in NAME"). It follows a
 // grenade's explosion from its making to its end ("blast made frame N",
 // then "blast gone after S s", or "blast gone with its level after S s").
-// With one of the probe's own keys set in the preferences it goes straight
-// to the next-stage level, or to the game-over level.
+// In the menu's first frame it logs what the play and continue buttons hide
+// while a stage loads ("menu play hides NAME:KIND,NAME:KIND..."). With one of the probe's own keys set in the
+// preferences it goes straight to the next-stage level, or to the game-over
+// level.
 public class FlowProbe : MonoBehaviour
 {
     public const string JumpKey = "probejump";
@@ -34,6 +36,7 @@ public class FlowProbe : MonoBehaviour
     private bool m_GameOver = false;
     private GameObject m_Blast = null;
     private float m_BlastMade = 0.0f;
+    private bool m_HiddenItemsLogged = false;
 
     public void Start()
     {
@@ -51,6 +54,7 @@ public class FlowProbe : MonoBehaviour
             m_LevelStart = Time.time;
             m_LevelFrames = 0;
             m_Killed = false;
+            m_HiddenItemsLogged = false;
             TouchLog.Line("level " + m_Level + " index " + Application.loadedLevel + " frame " + Time.frameCount +
                 " time " + TouchLog.Number(Time.time));
             TouchLog.Line("flags reloading " + GameState.reloading + " firing " + GameState.firing);
@@ -68,6 +72,8 @@ public class FlowProbe : MonoBehaviour
             m_GameOver = false;
             Application.LoadLevel(LevelNames.GameOver);
         }
+        if (m_Level == LevelNames.Menu)
+            LogMenuHiddenItems();
         if (!m_Killed && m_Level.StartsWith(LevelNames.StagePrefix))
             LogFireControls();
         if (!m_Killed && m_Level.StartsWith(LevelNames.StagePrefix) && Time.time >= m_LevelStart + deathDelay)
@@ -103,6 +109,31 @@ public class FlowProbe : MonoBehaviour
                 TouchLog.Line("blast made frame " + Time.frameCount);
             }
         }
+    }
+
+    // What the play and continue buttons disable when they load a stage:
+    // each hidden item as its object's name and its component's kind.
+    private void LogMenuHiddenItems()
+    {
+        if (m_HiddenItemsLogged)
+            return;
+        m_HiddenItemsLogged = true;
+        PlayButton play = (PlayButton)GameObject.Find("Play Button").GetComponent(typeof(PlayButton));
+        LogHiddenItems("play", play.hiddenItems);
+        StageStartButton resume =
+            (StageStartButton)GameObject.Find("Continue Button").GetComponent(typeof(StageStartButton));
+        LogHiddenItems("continue", resume.hiddenItems);
+    }
+
+    private static void LogHiddenItems(string button, Behaviour[] items)
+    {
+        string names = "";
+        foreach (Behaviour item in items)
+        {
+            string name = item == null ? "null" : item.gameObject.name + ":" + item.GetType().Name;
+            names += (names.Length == 0 ? "" : ",") + name;
+        }
+        TouchLog.Line("menu " + button + " hides " + names);
     }
 
     // Only active objects are found: a hidden control is not.

@@ -1,0 +1,114 @@
+// The content tool given hostile or careless sources: files that are no
+// regular files, absolute paths on bundle lines, lines that would set
+// nothing, and a fault in a scene file that several levels share. Each run
+// ends (a FIFO is never opened) with its status and its lines.
+#include "Support/TemporaryDirectory.h"
+#include "Support/TestPaths.h"
+#include "tools/player/PlayerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace Velto {
+namespace {
+
+// The tool's own lines ("velto-content: ..."), with the folder written as FOLDER.
+std::vector<std::string> ToolLines(const std::string& output, const std::string& folder)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("velto-content: ", 0) != 0)
+            continue;
+        for (size_t at = line.find(folder); at != std::string::npos; at = line.find(folder))
+            line.replace(at, folder.size(), "FOLDER");
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+constexpr const char* kAssemblies = "assembly VeltoEngine.dll\nassembly VeltoEngineEditor.dll\n"
+                                    "assembly DemoScripts.dll\n";
+
+struct InputCase {
+    const char* name;
+    std::string bundle;   // bundle.txt; FOLDER stands for the test's folder
+    const char* scene;    // level.scene (and shared.scene)
+    std::function<void(const std::string& folder)> prepare;
+    int status;
+    std::vector<std::string> lines;
+};
+
+TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
+{
+    const std::string skin = VELTO_DEMO_SOURCES + "/../builtin/GameSkin.skin";
+    const InputCase cases[] = {
+        {"a FIFO for the bundle file", "", "", [](const std::string& folder) {
+             mkfifo((folder + "/bundle.txt").c_str(), 0600);
+         },
+         1, {"velto-content: FOLDER/bundle.txt: cannot be read (it is not a regular file)"}},
+        {"a FIFO for a scene file", std::string(kAssemblies) + "level level.scene\n", "",
+         [](const std::string& folder) { mkfifo((folder + "/level.scene").c_str(), 0600); }, 1,
+         {"velto-content: FOLDER/level.scene: cannot be read (it is not a regular file)"}},
+        {"a FIFO for an included file", std::string(kAssemblies) + "level level.scene\n",
+         "include part.scene\nobject A\n",
+         [](const std::string& folder) { mkfifo((folder + "/part.scene").c_str(), 0600); }, 1,
+         {"velto-content: FOLDER/level.scene:1: FOLDER/part.scene: cannot be read (it is not a regular file)"}},
+        {"a FIFO for a texture", std::string(kAssemblies) + "level level.scene\n",
+         "texture T picture.png\nobject A\n",
+         [](const std::string& folder) { mkfifo((folder + "/picture.png").c_str(), 0600); }, 1,
+         {"velto-content: FOLDER/level.scene:1: FOLDER/picture.png: it is not a regular file"}},
+        {"an absolute skin path is used as it stands",
+         std::string(kAssemblies) + "skin " + skin + "\nlevel level.scene\n", "object A\n", nullptr, 0,
+         {"velto-content: wrote 1 level(s) into FOLDER/out/Data"}},
+        {"a field line under a component line", std::string(kAssemblies) + "level level.scene\n",
+         "object Drone\n    script Mover\n    component Camera\n        field speed 3\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:4: 'field' under component Camera (FOLDER/level.scene:3): field lines "
+          "follow their script line, set lines their component line"}},
+        {"a set line under a script line", std::string(kAssemblies) + "level level.scene\n",
+         "object Drone\n    component Camera\n    script Mover\n        set m_Depth 3\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:4: 'set' under script Mover (FOLDER/level.scene:3): set lines follow "
+          "their component line, field lines their script line"}},
+        {"a fault in a scene file three levels share",
+         std::string(kAssemblies) + "level level.scene\nlevel shared.scene as a\nlevel shared.scene as b\n"
+                                    "level shared.scene as c\n",
+         "object A\n",
+         [](const std::string& folder) {
+             std::ofstream(folder + "/shared.scene") << "object B\n    positon 1 2 3\n";
+         },
+         1, {"velto-content: FOLDER/shared.scene:2: cannot read 'positon' with 3 value(s) here"}},
+        {"a script fault in a scene file three levels share",
+         std::string(kAssemblies) + "level level.scene\nlevel shared.scene as a\nlevel shared.scene as b\n"
+                                    "level shared.scene as c\n",
+         "object A\n",
+         [](const std::string& folder) {
+             std::ofstream(folder + "/shared.scene") << "object B\n    script Mover\n        field speed fast\n";
+         },
+         1, {"velto-content: FOLDER/shared.scene:3: 'fast' for 'speed': expected a number"}},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::TemporaryDirectory folder;
+        if (!c.bundle.empty())
+            std::ofstream(folder / "bundle.txt") << c.bundle;
+        if (c.scene[0] != '\0')
+            std::ofstream(folder / "level.scene") << c.scene;
+        if (c.prepare)
+            c.prepare(folder.Path());
+        // A run that waited on a FIFO would be stopped here.
+        const PlayerRun run =
+            RunProgram(VELTO_CONTENT_TOOL, {folder / "bundle.txt", folder / "out", VELTO_DEMO_BUNDLE}, "timeout 60");
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_EQ(ToolLines(run.output, folder.Path()), c.lines) << run.output;
+    }
+}
+
+} // namespace
+} // namespace Velto
