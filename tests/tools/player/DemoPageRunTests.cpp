@@ -1,6 +1,6 @@
-// The README's account of the demo run holds: its quoted log lines, frame
-// counts and background colours are read from the README and checked against
-// a run of the player on the demo bundle.
+// The demo's page (docs/demo.md) tells the truth about the demo run: its
+// quoted log lines, frame counts and background colours are read from the
+// page and checked against a run of the player on the demo bundle.
 #include "Support/PngDecoder.h"
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
@@ -17,11 +17,11 @@
 namespace Velto {
 namespace {
 
-// The README with every run of white space (line breaks too) made one space,
-// so a quotation wrapped across lines reads as one.
-std::string ReadmeText()
+// The demo's page with every run of white space (line breaks too) made one
+// space, so a quotation wrapped across lines reads as one.
+std::string DemoPageText()
 {
-    const std::string text = ReadText(VELTO_README);
+    const std::string text = ReadText(VELTO_DEMO_PAGE);
     return std::regex_replace(text, std::regex("\\s+"), " ");
 }
 
@@ -51,9 +51,9 @@ std::array<int, 3> BackgroundOf(const std::string& path)
     return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
 }
 
-TEST(ReadmeRunTests, TheDemoRunPrintsWhatTheReadmeQuotes)
+TEST(DemoPageRunTests, TheDemoRunPrintsWhatThePageQuotes)
 {
-    const std::string readme = ReadmeText();
+    const std::string page = DemoPageText();
     struct Quote {
         const char* name;
         const char* pattern;   // captures the quoted line
@@ -70,12 +70,12 @@ TEST(ReadmeRunTests, TheDemoRunPrintsWhatTheReadmeQuotes)
     const std::string log = ReadText(output / "player.log");
     for (const Quote& quote : quotes) {
         SCOPED_TRACE(quote.name);
-        const std::string line = Captured(readme, quote.pattern);
-        ASSERT_FALSE(line.empty()) << "the README quotes no such line";
+        const std::string line = Captured(page, quote.pattern);
+        ASSERT_FALSE(line.empty()) << "the demo's page quotes no such line";
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     }
     // One frame file per presented frame, as the last line counts them.
-    const std::string written = Captured(readme, "\\(`-> player finished after [0-9]+ frames \\([0-9]+ presented, ([0-9]+) written\\)");
+    const std::string written = Captured(page, "\\(`-> player finished after [0-9]+ frames \\([0-9]+ presented, ([0-9]+) written\\)");
     ASSERT_FALSE(written.empty());
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(output.Path()))
@@ -83,9 +83,9 @@ TEST(ReadmeRunTests, TheDemoRunPrintsWhatTheReadmeQuotes)
     EXPECT_EQ(files, std::stoi(written));
 
     // The background before and after the greyscale switch.
-    const std::array<int, 3> blue = ParseColour(Captured(readme, "the blue background \\(([0-9, ]+)\\) becomes"));
-    const std::array<int, 3> grey = ParseColour(Captured(readme, "becomes \\(([0-9, ]+)\\), from"));
-    const std::string firstGrey = Captured(readme, "becomes \\([0-9, ]+\\), from `build/run/(frame-[0-9]+\\.png)` on");
+    const std::array<int, 3> blue = ParseColour(Captured(page, "the blue background \\(([0-9, ]+)\\) becomes"));
+    const std::array<int, 3> grey = ParseColour(Captured(page, "becomes \\(([0-9, ]+)\\), from"));
+    const std::string firstGrey = Captured(page, "becomes \\([0-9, ]+\\), from `build/run/(frame-[0-9]+\\.png)` on");
     ASSERT_FALSE(firstGrey.empty());
     const int firstGreyIndex = std::stoi(firstGrey.substr(6, 5));
     char before[32];
