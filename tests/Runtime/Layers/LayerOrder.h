@@ -6,7 +6,7 @@
 // of the libraries below it, never of one above: a lower library that must
 // reach up declares an interface and the upper one installs the
 // implementation at start-up. Each library links only libraries below it.
-// The README's Layout table states the same order; a new engine folder joins
+// The layer table of docs/architecture.md states the same order; a new engine folder joins
 // this table before any of its files is accepted.
 namespace Velto::LayerOrder {
 
