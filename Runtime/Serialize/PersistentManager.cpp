@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Velto {
 
@@ -113,8 +114,11 @@ PersistentManager* GetPersistentManager()
 
 ThreadEvent& GetLoadingHandOverEvent()
 {
-    static ThreadEvent handOver;
-    return handOver;
+    // Never destroyed: a loading thread still running at exit may signal it
+    // while other static data is destroyed.
+    alignas(ThreadEvent) static unsigned char storage[sizeof(ThreadEvent)];
+    static ThreadEvent* const handOver = new (storage) ThreadEvent();
+    return *handOver;
 }
 
 PersistentManager::PersistentManager(int32_t cacheBlocksPerFile)
