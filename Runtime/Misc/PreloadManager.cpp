@@ -201,7 +201,7 @@ void PreloadManager::WaitForAllOperations()
         MainThreadStep();
         PersistentManager* const manager = GetPersistentManager();
         if (manager == nullptr || !manager->HasIntegrableObjects())
-            WaitBetweenLoadingSteps();
+            SleepBetweenLoadingSteps();
     }
 }
 
@@ -287,7 +287,7 @@ void IntegrateLoadedOperations()
         manager.MainThreadStep();
 }
 
-void WaitBetweenLoadingSteps()
+void SleepBetweenLoadingSteps()
 {
     GetLoadingHandOverEvent().WaitFor(kLoadingStepWaitSeconds);
 }

@@ -139,6 +139,6 @@ void WaitForLoadingAndStopThread();
 void IntegrateLoadedOperations();
 // The wait between the steps of a synchronous wait: until the loading side
 // hands the main thread something (GetLoadingHandOverEvent), at most 0.02 s.
-void WaitBetweenLoadingSteps();
+void SleepBetweenLoadingSteps();
 
 } // namespace Velto
