@@ -16,11 +16,15 @@ constexpr size_t kLoadingThreadStackSize = 0x80000;
 constexpr int kLoadingThreadProcessor = 1;
 // The class a starting loading thread gets, whatever was set before.
 constexpr int kStartPriority = kBelowNormalPriority;
-// An idle loading thread looks at its queue this often.
+// The longest an idle loading thread waits before it looks at its queue
+// again; queuing work or stopping wakes it at once.
 constexpr double kIdlePollSeconds = 0.1;
-// StopThread's pause between the steps that let the thread reach its stop test.
+// StopThread's longest wait between the steps that let the thread reach its
+// stop test.
 constexpr double kStopPollSeconds = 0.01;
-constexpr double kLoadingStepSleepSeconds = 0.02;
+// The longest wait between the steps of a synchronous wait; every hand-over
+// of the loading thread ends it at once.
+constexpr double kLoadingStepWaitSeconds = 0.02;
 
 PreloadManager* g_PreloadManager = nullptr;
 // True while a main-thread step runs (main thread only).
@@ -53,9 +57,12 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
     if (operation == nullptr)
         return;
-    Mutex::AutoLock lock(m_QueueMutex);
-    operation->Retain();
-    m_Queue.push_back(operation);
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        operation->Retain();
+        m_Queue.push_back(operation);
+    }
+    m_WorkQueued.Signal();
 }
 
 bool PreloadManager::HasPendingOperations()
@@ -129,7 +136,7 @@ void PreloadManager::RunLoadingThread()
     while (!m_StopRequested.load()) {
         PreloadManagerOperation* const operation = TakeNextOperation();
         if (operation == nullptr) {
-            Thread::Sleep(kIdlePollSeconds);
+            m_WorkQueued.WaitFor(kIdlePollSeconds);
             continue;
         }
         m_OperationMutex.Lock();
@@ -137,6 +144,7 @@ void PreloadManager::RunLoadingThread()
         if (operation->HasIntegrateMainThread()) {
             // The main thread integrates it and then posts the semaphore.
             m_AwaitingIntegration.store(operation);
+            GetLoadingHandOverEvent().Signal();
             while (!m_IntegrationSemaphore.Wait())
                 Thread::Sleep(kStopPollSeconds);   // a failed wait was logged; try again
         }
@@ -147,7 +155,10 @@ void PreloadManager::RunLoadingThread()
             m_CurrentOperation = nullptr;
         }
         m_OperationMutex.Unlock();
+        GetLoadingHandOverEvent().Signal();
     }
+    m_LoopEnded.store(true);
+    GetLoadingHandOverEvent().Signal();
     DetachCurrentThreadFromScripting();
 }
 
@@ -165,6 +176,7 @@ void PreloadManager::MainThreadStep()
         if (hasWork) {
             m_Domain = GetCurrentScriptingDomain();
             m_StopRequested.store(false);
+            m_LoopEnded.store(false);
             m_Thread.SetPriority(kStartPriority);
             m_Thread.Run(&PreloadManager::LoadingThreadMain, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
         }
@@ -188,7 +200,7 @@ void PreloadManager::WaitForAllOperations()
     while (HasPendingOperations()) {
         MainThreadStep();
         PersistentManager* const manager = GetPersistentManager();
-        if (manager == nullptr || !manager->HasThreadLoadedObjects())
+        if (manager == nullptr || !manager->HasIntegrableObjects())
             SleepBetweenLoadingSteps();
     }
 }
@@ -210,10 +222,11 @@ void PreloadManager::StopThread()
 {
     m_Stopping = true;
     m_StopRequested.store(true);
+    m_WorkQueued.Signal();
     // Integrates what the thread may be waiting for, so it reaches its stop test.
-    while (m_Thread.IsRunning()) {
+    while (m_Thread.IsRunning() && !m_LoopEnded.load()) {
         MainThreadStep();
-        Thread::Sleep(kStopPollSeconds);
+        GetLoadingHandOverEvent().WaitFor(kStopPollSeconds);
     }
     m_Thread.WaitForExit();
     m_Stopping = false;
@@ -276,7 +289,7 @@ void IntegrateLoadedOperations()
 
 void SleepBetweenLoadingSteps()
 {
-    Thread::Sleep(kLoadingStepSleepSeconds);
+    GetLoadingHandOverEvent().WaitFor(kLoadingStepWaitSeconds);
 }
 
 } // namespace Velto

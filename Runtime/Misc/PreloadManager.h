@@ -3,6 +3,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadEvent.h"
 
 #include <atomic>
 #include <vector>
@@ -87,7 +88,8 @@ public:
     // uploads prepared textures, integrates thread-loaded objects within the
     // budget, integrates a handed-over operation and processes finished ones.
     void MainThreadStep();
-    // Main-thread steps until nothing is pending.
+    // Main-thread steps until nothing is pending; between them, while there
+    // is nothing to integrate, it waits for the loading thread's hand-over.
     void WaitForAllOperations();
     // Completion callbacks of the finished operations, then their queue references.
     void ProcessFinishedOperations();
@@ -104,6 +106,11 @@ private:
 
     Thread m_Thread;
     std::atomic<bool> m_StopRequested{false};
+    // Set by the loading thread when it leaves its loop: nothing is left for
+    // the main thread to integrate, so StopThread can join it.
+    std::atomic<bool> m_LoopEnded{false};
+    // Wakes an idle loading thread: work was queued or a stop was asked for.
+    ThreadEvent m_WorkQueued;
     // Set while StopThread runs, so that its steps do not restart the thread.
     bool m_Stopping = false;
     Semaphore m_IntegrationSemaphore;
@@ -130,7 +137,8 @@ void WaitForLoadingAndStopThread();
 // The player loop's per-pass entry: all loading finished when a queued or
 // current operation must complete by the next frame, else one main-thread step.
 void IntegrateLoadedOperations();
-// The pause between the steps of a synchronous wait (0.02 s).
+// The wait between the steps of a synchronous wait: until the loading side
+// hands the main thread something (GetLoadingHandOverEvent), at most 0.02 s.
 void SleepBetweenLoadingSteps();
 
 } // namespace Velto

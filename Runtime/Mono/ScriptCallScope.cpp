@@ -9,8 +9,8 @@ namespace Velto {
 
 namespace ScriptCallDetail {
 
-thread_local int g_Depth __attribute__((tls_model("initial-exec"))) = 0;
-thread_local bool g_HasDeferredObjects __attribute__((tls_model("initial-exec"))) = false;
+thread_local constinit int g_Depth __attribute__((tls_model("initial-exec"))) = 0;
+thread_local constinit bool g_HasDeferredObjects __attribute__((tls_model("initial-exec"))) = false;
 
 namespace {
 

@@ -7,9 +7,11 @@ class Object;
 namespace ScriptCallDetail {
 // Per thread: a loading thread that reads a behaviour (and so runs its
 // constructor) neither sees nor frees what the main thread defers. The
-// engine is linked statically, so the cheap initial-exec model serves.
-extern thread_local int g_Depth __attribute__((tls_model("initial-exec")));
-extern thread_local bool g_HasDeferredObjects __attribute__((tls_model("initial-exec")));
+// engine is linked statically, so the cheap initial-exec model serves;
+// constinit tells every user that no dynamic initialisation runs, so a scope
+// is a plain increment and decrement (no thread-local init check per call).
+extern thread_local constinit int g_Depth __attribute__((tls_model("initial-exec")));
+extern thread_local constinit bool g_HasDeferredObjects __attribute__((tls_model("initial-exec")));
 void FreeDeferredObjects();
 } // namespace ScriptCallDetail
 

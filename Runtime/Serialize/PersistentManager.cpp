@@ -8,7 +8,6 @@
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/File.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -16,6 +15,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Velto {
 
@@ -28,7 +28,8 @@ constexpr InstanceID kStartupIDFloor = 10000;
 // One integration-queue node per pool block, in 16 KB bubbles.
 constexpr size_t kIntegrationNodeBlockSize = 48;
 constexpr size_t kIntegrationPoolBubbleSize = 16384;
-// How often the loading thread looks whether the main thread drained the queue.
+// The longest the loading thread waits before it looks again whether the
+// main thread drained the queue (the drain itself wakes it).
 constexpr double kIntegrationPollSeconds = 0.1;
 
 // ---- Sorted (key, value) vectors ----
@@ -109,6 +110,15 @@ private:
 PersistentManager* GetPersistentManager()
 {
     return gPersistentManager;
+}
+
+ThreadEvent& GetLoadingHandOverEvent()
+{
+    // Never destroyed: a loading thread still running at exit may signal it
+    // while other static data is destroyed.
+    alignas(ThreadEvent) static unsigned char storage[sizeof(ThreadEvent)];
+    static ThreadEvent* const handOver = new (storage) ThreadEvent();
+    return *handOver;
 }
 
 PersistentManager::PersistentManager(int32_t cacheBlocksPerFile)
@@ -647,8 +657,9 @@ Object* PersistentManager::ReadObjectForLoadingThread(InstanceID instanceID)
 void PersistentManager::AllowIntegrationAndWait()
 {
     m_AllowIntegration.store(true);
+    GetLoadingHandOverEvent().Signal();
     while (HasThreadLoadedObjects())
-        Thread::Sleep(kIntegrationPollSeconds);
+        m_IntegrationDrained.WaitFor(kIntegrationPollSeconds);
     m_AllowIntegration.store(false);
 }
 
@@ -680,6 +691,7 @@ void PersistentManager::ActivateThreadLoadedObjectsTimed(double limitSeconds)
         }
         Object* const object = first.object;
         m_IntegrationQueue.pop_front();
+        const bool drained = m_IntegrationQueue.empty();
         bool registered = false;
         {
             ObjectRegistryAutoLock registryLock;
@@ -688,6 +700,9 @@ void PersistentManager::ActivateThreadLoadedObjectsTimed(double limitSeconds)
         m_IntegrationMutex.Unlock();
         if (registered)
             object->ActivateAfterLoad(kActivateIntegratedFromLoadingThread);
+        // The loading thread waits for the drain; the last object is active now.
+        if (drained)
+            m_IntegrationDrained.Signal();
         if (!m_AllowIntegration.load() || !m_IntegrationMutex.TryLock())
             return;
         if (GetPlatformServices().GetElapsedRealTime() - start > limitSeconds)
@@ -712,11 +727,13 @@ void PersistentManager::ActivateThreadLoadedObjects()
     // Activation may load further objects under the file mutex, so it runs
     // after the integration mutex is released.
     activation.SortAndActivateAll(kActivateIntegratedFromLoadingThread);
+    m_IntegrationDrained.Signal();
 }
 
 Object* PersistentManager::ActivateIfThreadLoaded(InstanceID instanceID)
 {
     Object* object = nullptr;
+    bool drained = false;
     {
         Mutex::AutoLock lock(m_IntegrationMutex);
         const IntegrationQueue::iterator queued = FindIntegrationRecord(instanceID);
@@ -728,11 +745,17 @@ Object* PersistentManager::ActivateIfThreadLoaded(InstanceID instanceID)
         }
         object = queued->object;
         m_IntegrationQueue.erase(queued);
+        drained = m_IntegrationQueue.empty();
         ObjectRegistryAutoLock registryLock;
-        if (!RegisterIntegratedObject(object))
+        if (!RegisterIntegratedObject(object)) {
+            if (drained)
+                m_IntegrationDrained.Signal();
             return nullptr;
+        }
     }
     object->ActivateAfterLoad(kActivateIntegratedFromLoadingThread);
+    if (drained)
+        m_IntegrationDrained.Signal();
     return object;
 }
 
@@ -740,6 +763,11 @@ bool PersistentManager::HasThreadLoadedObjects()
 {
     Mutex::AutoLock lock(m_IntegrationMutex);
     return !m_IntegrationQueue.empty();
+}
+
+bool PersistentManager::HasIntegrableObjects()
+{
+    return m_AllowIntegration.load() && HasThreadLoadedObjects();
 }
 
 bool PersistentManager::IsThreadLoading(InstanceID instanceID)

@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/ObjectTypes.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ThreadEvent.h"
 #include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Utilities/MemoryPoolAdapter.h"
 
@@ -118,8 +119,10 @@ public:
     // The object of an ID that a loading-thread read refers to: the queued one
     // (possibly still being read), else read now; null when it cannot be.
     Object* ReadObjectForLoadingThread(InstanceID instanceID);
-    // Lets the main thread's timed integration drain the queue and returns
-    // once it is empty (polling every 0.1 s). Holds no lock while it waits.
+    // Lets the main thread's timed integration drain the queue (waking a
+    // main thread that waits for loading progress) and returns once it is
+    // empty: the main thread's drain wakes it, a 0.1 s bound re-tests. Holds
+    // no lock while it waits.
     void AllowIntegrationAndWait();
 
     // ---- Main-thread integration ----
@@ -133,6 +136,8 @@ public:
     // when it is not queued (or not complete, logged).
     Object* ActivateIfThreadLoaded(InstanceID instanceID);
     bool HasThreadLoadedObjects();
+    // Thread-loaded objects wait and the loading thread lets them be integrated.
+    bool HasIntegrableObjects();
     // Queued, or read in the current loading-thread operation.
     bool IsThreadLoading(InstanceID instanceID);
     // The queued object, or null.
@@ -205,6 +210,8 @@ private:
     std::set<InstanceID> m_LoadingSet;
     // Raised while the loading thread waits for the queue to drain.
     std::atomic<bool> m_AllowIntegration{false};
+    // Signalled by the main thread when it empties the integration queue.
+    ThreadEvent m_IntegrationDrained;
 };
 
 // The persistent manager of the player: file indices come from path names,
@@ -227,6 +234,12 @@ private:
 
 // The single persistent manager; null before start-up creates it and after it is destroyed.
 PersistentManager* GetPersistentManager();
+
+// Wakes the main thread's synchronous wait for loading: signalled by the
+// loading side whenever it hands the main thread something to do (objects to
+// integrate, an operation to integrate or finished). One per process, since
+// there is one main thread and one loading thread.
+ThreadEvent& GetLoadingHandOverEvent();
 
 // The path of the built-in resources file, opened with the built-in options.
 inline constexpr const char* kBuiltinResourcesPath = "library/velto default resources";

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PreloadManager.h"
 
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
@@ -262,6 +263,29 @@ TEST_F(PreloadManagerTests, StoppingWhileTheThreadWaitsForIntegrationIntegratesT
     Queue("again");
     manager.WaitForAllOperations();
     EXPECT_EQ(m_Log.Get().back(), "again: perform");
+}
+
+// A bound only a lost wake-up reaches: the hand-overs signal at once.
+constexpr double kHandOverBoundSeconds = 10.0;
+
+TEST_F(PreloadManagerTests, TheLoadingThreadWakesTheMainThreadAtEachHandOver)
+{
+    TestOperation* const operation = Queue("operation");
+    operation->integrates = true;
+    ThreadEvent& handOver = GetLoadingHandOverEvent();
+    handOver.WaitFor(0.0);   // forget an earlier test's hand-over
+
+    PreloadManager& manager = GetPreloadManager();
+    manager.MainThreadStep();   // starts the thread
+    ASSERT_TRUE(handOver.WaitFor(kHandOverBoundSeconds)) << "woken to integrate the operation";
+    manager.MainThreadStep();
+    EXPECT_EQ(m_Log.Get(), (std::vector<std::string>{"operation: perform", "operation: integrate"}));
+    ASSERT_TRUE(handOver.WaitFor(kHandOverBoundSeconds)) << "woken when it is finished";
+    EXPECT_FALSE(manager.HasPendingOperations());
+
+    // Stopping wakes the idle thread and is woken by its end.
+    manager.StopThread();
+    EXPECT_FALSE(manager.IsThreadRunning());
 }
 
 TEST_F(PreloadManagerTests, StoppingFromInsideAnIntegrationIsRefused)

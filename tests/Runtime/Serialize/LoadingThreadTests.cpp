@@ -211,6 +211,31 @@ TEST_F(LoadingThreadTests, TimedIntegrationWaitsForTheLoadingThreadsLeaveThenDra
                   kActivateIntegratedFromLoadingThread);
 }
 
+TEST_F(LoadingThreadTests, AllowingIntegrationWakesAMainThreadWaitingForLoading)
+{
+    const std::string path = WriteAssets("batch", {0, 0});
+    PersistentManager& manager = m_Environment.Manager();
+    ThreadEvent& handOver = GetLoadingHandOverEvent();
+    handOver.WaitFor(0.0);   // forget an earlier hand-over
+    Semaphore read;
+    std::vector<InstanceID> instanceIDs;
+    std::thread loadingThread([&] {
+        manager.ReadFileObjectsForLoadingThread(path, nullptr, instanceIDs, false);
+        read.Post();
+        manager.AllowIntegrationAndWait();
+    });
+    ASSERT_TRUE(read.Wait());
+    // A bound only a lost wake-up reaches.
+    ASSERT_TRUE(handOver.WaitFor(10.0));
+    EXPECT_TRUE(manager.HasIntegrableObjects());
+    while (manager.HasThreadLoadedObjects())
+        manager.ActivateThreadLoadedObjectsTimed(1.0);
+    loadingThread.join();
+    EXPECT_FALSE(manager.HasIntegrableObjects());
+    for (const InstanceID instanceID : instanceIDs)
+        EXPECT_NE(FindObjectInRegistry(instanceID), nullptr);
+}
+
 TEST_F(LoadingThreadTests, AnOnDemandLoadTakesAQueuedObjectInsteadOfReadingItAgain)
 {
     const std::string path = WriteAssets("assets", {0, 0});
