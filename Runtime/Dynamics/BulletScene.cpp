@@ -352,6 +352,12 @@ void BulletScene::RefreshPairs(BulletActor& actor)
 
 void BulletScene::MarkBoundsStale(BulletActor& actor)
 {
+    // An actor the last step saw keeps the bounds that step gave it until the
+    // next one (as before queries saw moves of static actors only after a
+    // step; bringing those up to date too would change when Bullet pairs
+    // them, and with it the order the solver meets contacts).
+    if (actor.GetCreationOrder() <= m_CreationCountAtLastStep)
+        return;
     if (std::find(m_StaleBounds.begin(), m_StaleBounds.end(), &actor) == m_StaleBounds.end())
         m_StaleBounds.push_back(&actor);
 }
@@ -565,6 +571,7 @@ void BulletScene::Simulate(float elapsedTime)
     }
     // The step's own bounds update covers the actors placed since the last one.
     m_StaleBounds.clear();
+    m_CreationCountAtLastStep = m_CreationCount;
     if (m_PairsOutOfDate) {
         m_PairsOutOfDate = false;
         for (const std::unique_ptr<BulletActor>& actor : m_Actors)

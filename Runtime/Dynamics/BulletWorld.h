@@ -384,9 +384,10 @@ public:
     void ForgetActor(const BulletActor& actor);
     // The pair filter must run again for an actor whose kind or layers changed.
     void RefreshPairs(BulletActor& actor);
-    // A static actor was placed where the broadphase does not see it yet
-    // (Bullet brings the bounds up to date only when it steps): the next
-    // query does it first, so that a collider is found as soon as it exists.
+    // A static actor made since the last step was placed where the
+    // broadphase does not see it yet (Bullet brings the bounds up to date
+    // only when it steps): the next query does it first, so that a collider
+    // is found as soon as it exists.
     void MarkBoundsStale(BulletActor& actor);
     void HarvestTriggerContacts();
     void BeforeStep(float dt);
@@ -460,9 +461,10 @@ private:
     std::array<std::array<uint32_t, kPhysicsActorGroupCount>, kPhysicsActorGroupCount> m_PairFlags {};
     std::vector<PhysicsMaterialDesc> m_Materials;
     bool m_PairsOutOfDate = false;   // the group matrix changed since the last step
-    // Static actors placed since the last step or query; each step brings
-    // every bound up to date, a query only these.
+    // Static actors made since the last step and placed since then or since
+    // the last query; each step brings every bound up to date, a query only these.
     mutable std::vector<BulletActor*> m_StaleBounds;
+    uint64_t m_CreationCountAtLastStep = 0;   // actors and shapes made before the last step
     PhysicsTriggerReport* m_TriggerReport = nullptr;
     PhysicsContactReport* m_ContactReport = nullptr;
     PhysicsUserNotify* m_UserNotify = nullptr;
