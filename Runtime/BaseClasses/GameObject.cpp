@@ -390,8 +390,15 @@ Component* FindComponentOfClass(GameObject& gameObject, ClassID classID)
 {
     const int count = gameObject.GetComponentCount();
     for (int i = 0; i < count; ++i) {
-        if (IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
-            return gameObject.GetComponentPtrAtIndex(i);
+        if (!IsDerivedFromClassID(gameObject.GetComponentClassIDAtIndex(i), classID))
+            continue;
+        // Until a loaded game object's list is checked, an entry's class may
+        // be wrong (a damaged file), and a component loaded while the list is
+        // checked can already ask for its neighbours: the component's own
+        // class decides, so that callers may cast what they get.
+        Component* const component = gameObject.GetComponentPtrAtIndex(i);
+        if (component != nullptr && IsDerivedFromClassID(component->GetClassID(), classID))
+            return component;
     }
     return nullptr;
 }

@@ -329,6 +329,8 @@ void BulletActor::SetGlobalPose(const PhysicsPose& pose)
     if (!CheckFinite(pose.position, "setGlobalPose") || !CheckFinite(pose.rotation, "setGlobalPose"))
         return;
     m_Body->setCenterOfMassTransform(BodyTransformFor(ToBt(pose)));
+    if (!m_Dynamic)
+        m_Scene.MarkBoundsStale(*this);
 }
 
 void BulletActor::SetGlobalPosition(const Vector3f& position)

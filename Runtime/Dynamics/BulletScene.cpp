@@ -350,6 +350,27 @@ void BulletScene::RefreshPairs(BulletActor& actor)
         m_World->refreshBroadphaseProxy(&body);
 }
 
+void BulletScene::MarkBoundsStale(BulletActor& actor)
+{
+    // An actor the last step saw keeps the bounds that step gave it until the
+    // next one (as before queries saw moves of static actors only after a
+    // step; bringing those up to date too would change when Bullet pairs
+    // them, and with it the order the solver meets contacts).
+    if (actor.GetCreationOrder() <= m_CreationCountAtLastStep)
+        return;
+    if (std::find(m_StaleBounds.begin(), m_StaleBounds.end(), &actor) == m_StaleBounds.end())
+        m_StaleBounds.push_back(&actor);
+}
+
+void BulletScene::RefreshStaleBounds() const
+{
+    for (BulletActor* const actor : m_StaleBounds) {
+        if (actor->GetBody().getBroadphaseHandle() != nullptr)
+            m_World->updateSingleAabb(&actor->GetBody());
+    }
+    m_StaleBounds.clear();
+}
+
 // ---- Queries ----
 
 bool BulletScene::RaycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
@@ -363,6 +384,7 @@ bool BulletScene::RaycastClosestShape(const Vector3f& origin, const Vector3f& di
                             "or more");
         return false;
     }
+    RefreshStaleBounds();
     // Bullet's ray test misses everything once the squared length overflows:
     // an infinite (or huge) distance is cut to just past the world's bounds.
     btVector3 worldMin;
@@ -439,6 +461,7 @@ void BulletScene::OverlapSphere(const Vector3f& center, float radius, uint32_t g
                             "overlapSphereShapes: needs a finite centre and a radius of 0 or more");
         return;
     }
+    RefreshStaleBounds();
     btSphereShape sphere(std::max(radius, 1e-6f));
     btCollisionObject query;
     query.setCollisionShape(&sphere);
@@ -521,6 +544,7 @@ bool BulletScene::SweepCapsule(float radius, float height, const Vector3f& from,
     }
     if (from == to)
         return false;
+    RefreshStaleBounds();
     const btCapsuleShape capsule(radius, height);
     const btVector3 start = ToBt(from);
     const btVector3 end = ToBt(to);
@@ -545,6 +569,9 @@ void BulletScene::Simulate(float elapsedTime)
                             "simulate: the elapsed time must be finite and not negative, not %g", elapsedTime);
         return;
     }
+    // The step's own bounds update covers the actors placed since the last one.
+    m_StaleBounds.clear();
+    m_CreationCountAtLastStep = m_CreationCount;
     if (m_PairsOutOfDate) {
         m_PairsOutOfDate = false;
         for (const std::unique_ptr<BulletActor>& actor : m_Actors)
@@ -842,6 +869,7 @@ void BulletScene::ForgetShape(const BulletShape& shape)
 
 void BulletScene::ForgetActor(const BulletActor& actor)
 {
+    std::erase(m_StaleBounds, &actor);
     for (int32_t i = 0; i < actor.GetShapeCount(); ++i)
         ForgetShape(*static_cast<const BulletShape*>(actor.GetShape(i)));
     std::erase_if(m_ContactPairs, [&](const ActorPair& pair) { return pair.a == &actor || pair.b == &actor; });

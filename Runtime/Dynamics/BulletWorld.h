@@ -384,6 +384,11 @@ public:
     void ForgetActor(const BulletActor& actor);
     // The pair filter must run again for an actor whose kind or layers changed.
     void RefreshPairs(BulletActor& actor);
+    // A static actor made since the last step was placed where the
+    // broadphase does not see it yet (Bullet brings the bounds up to date
+    // only when it steps): the next query does it first, so that a collider
+    // is found as soon as it exists.
+    void MarkBoundsStale(BulletActor& actor);
     void HarvestTriggerContacts();
     void BeforeStep(float dt);
     // Between the narrow phase and the solver.
@@ -441,6 +446,8 @@ private:
                          PhysicsContactPair& outPair) const;
     void CheckJointBreaks();
     bool OwnsActor(const PhysicsActor* actor) const;
+    // Gives the broadphase the bounds of the actors placed since the last step.
+    void RefreshStaleBounds() const;
 
     BulletPhysicsSDK& m_SDK;
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
@@ -454,6 +461,10 @@ private:
     std::array<std::array<uint32_t, kPhysicsActorGroupCount>, kPhysicsActorGroupCount> m_PairFlags {};
     std::vector<PhysicsMaterialDesc> m_Materials;
     bool m_PairsOutOfDate = false;   // the group matrix changed since the last step
+    // Static actors made since the last step and placed since then or since
+    // the last query; each step brings every bound up to date, a query only these.
+    mutable std::vector<BulletActor*> m_StaleBounds;
+    uint64_t m_CreationCountAtLastStep = 0;   // actors and shapes made before the last step
     PhysicsTriggerReport* m_TriggerReport = nullptr;
     PhysicsContactReport* m_ContactReport = nullptr;
     PhysicsUserNotify* m_UserNotify = nullptr;

@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Velto {
@@ -110,6 +111,37 @@ bool HasManagedWrapper(const Object& object)
     return object.GetScriptingObjectHandle() != 0 || object.GetCachedScriptingObject() != nullptr;
 }
 
+// An unused game object that is active (an asset file's game object stored
+// active and loaded) has its components in the update, render and light
+// lists: it is deactivated before they are deleted, so that no list keeps a
+// deleted component. Deactivation may run scripts, which may destroy objects:
+// each is looked up again.
+// Answers whether any was deactivated.
+bool LeaveSceneBeforeUnloading(const std::vector<InstanceID>& gameObjects)
+{
+    bool deactivated = false;
+    for (const InstanceID instanceID : gameObjects) {
+        GameObject* const gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(instanceID));
+        if (gameObject != nullptr && gameObject->IsActive()) {
+            gameObject->Deactivate(kGameObjectDestruction);
+            deactivated = true;
+        }
+    }
+    return deactivated;
+}
+
+// Objects the collection did not see (made by a script while a game object
+// was deactivated) are in use: marked so, they are not unloaded unjudged.
+void KeepObjectsMadeSince(const std::vector<InstanceID>& sortedJudged)
+{
+    std::vector<Object*> objects;
+    FindObjectsOfClass(ClassIDs::Object, &objects, false);
+    for (Object* const object : objects) {
+        if (!std::binary_search(sortedJudged.begin(), sortedJudged.end(), object->GetInstanceID()))
+            object->SetScratchMark(kReached | kVisited);
+    }
+}
+
 bool IsVisitedScriptBehaviour(const Object& object)
 {
     return object.GetClassID() == ClassIDs::MonoBehaviour && HasMark(object, kVisited);
@@ -126,7 +158,10 @@ void GarbageCollectSharedAssets(bool includeScriptReferences)
     std::vector<Object*> roots;
     std::vector<Object*> gameObjects;
     std::vector<Object*> wrapped;
+    std::vector<InstanceID> judged;
+    judged.reserve(allObjects.size());
     for (Object* const object : allObjects) {
+        judged.push_back(object->GetInstanceID());
         object->SetScratchMark(0);
         if (HasManagedWrapper(*object))
             wrapped.push_back(object);
@@ -164,11 +199,21 @@ void GarbageCollectSharedAssets(bool includeScriptReferences)
     }
     collector.MarkPhase({}, false);
 
-    ObjectRegistryAutoLock registryLock;
-
+    std::vector<InstanceID> unusedGameObjects;
     for (Object* const object : gameObjects) {
         if (!HasMark(*object, kVisited))
-            DestroyComponentsOfGameObject(static_cast<GameObject&>(*object));
+            unusedGameObjects.push_back(object->GetInstanceID());
+    }
+    if (LeaveSceneBeforeUnloading(unusedGameObjects)) {
+        std::sort(judged.begin(), judged.end());
+        KeepObjectsMadeSince(judged);
+    }
+
+    ObjectRegistryAutoLock registryLock;
+
+    for (const InstanceID instanceID : unusedGameObjects) {
+        if (GameObject* const gameObject = DynamicObjectCast<GameObject>(FindObjectInRegistry(instanceID)))
+            DestroyComponentsOfGameObject(*gameObject);
     }
 
     std::vector<InstanceID> unload;

@@ -31,6 +31,9 @@ constexpr size_t kIntegrationPoolBubbleSize = 16384;
 // The longest the loading thread waits before it looks again whether the
 // main thread drained the queue (the drain itself wakes it).
 constexpr double kIntegrationPollSeconds = 0.1;
+// The largest local ID a level's object takes from the level's ID range; the
+// content tool numbers a level's objects from 1.
+constexpr int32_t kLargestLevelLocalID = 1 << 20;
 
 // ---- Sorted (key, value) vectors ----
 
@@ -159,6 +162,7 @@ PersistentManager::~PersistentManager()
 void PersistentManager::AddFileSlot()
 {
     m_Files.emplace_back();
+    m_RefusedFiles.push_back(false);
     m_GlobalToLocal.emplace_back();
     m_LocalToGlobal.emplace_back();
 }
@@ -211,6 +215,8 @@ SerializedFile* PersistentManager::OpenFileForIndex(int32_t fileIndex)
     std::unique_ptr<SerializedFile>& entry = m_Files[static_cast<size_t>(fileIndex)];
     if (entry != nullptr)
         return entry.get();
+    if (m_RefusedFiles[static_cast<size_t>(fileIndex)])
+        return nullptr;
     const std::string path = FileIndexToPathName(fileIndex);
     if (path.empty())
         return nullptr;
@@ -230,8 +236,12 @@ SerializedFile* PersistentManager::OpenFileForIndex(int32_t fileIndex)
             images[i] = std::make_unique<ResourceImage>(imagePath, i == kStreamingResourceImage);
     }
     auto file = std::make_unique<SerializedFile>();
-    if (!file->OpenFromFile(realPath, images, kSerializedFileBlockSize, m_CacheBlocksPerFile, options))
+    if (!file->OpenFromFile(realPath, images, kSerializedFileBlockSize, m_CacheBlocksPerFile, options)) {
+        // Its refusal was reported; every later request for one of its
+        // objects gets null without reading (and reporting) it again.
+        m_RefusedFiles[static_cast<size_t>(fileIndex)] = true;
         return nullptr;
+    }
     // Recording the references may add file slots, which moves the table.
     SerializedFile* const opened = file.get();
     entry = std::move(file);
@@ -285,6 +295,7 @@ bool PersistentManager::OpenStreamedFile(const std::string& path, uint8_t* const
         if (!file->OpenFromMemoryBlocks(blocks, totalSize, byteOffset, 0))
             return false;
         m_Files[static_cast<size_t>(index)] = std::move(file);
+        m_RefusedFiles[static_cast<size_t>(index)] = false;
         ForgetFileReferences(index);
         RecordFileReferences(index);
     }
@@ -566,21 +577,9 @@ int PersistentManager::ReadFileObjectsForLoadingThread(const std::string& path, 
     const size_t count = localIDs->size();
     outInstanceIDs.assign(count, 0);
 
-    bool preallocated = false;
     if (preallocate) {
-        int32_t largest = 0;
-        bool anyNegative = false;
-        for (const int32_t localID : *localIDs) {
-            largest = std::max(largest, localID);
-            anyNegative = anyNegative || localID < 0;
-        }
-        // A negative local ID has no place in the range; such a file is read
-        // through the remapper like any other.
-        preallocated = !anyNegative && m_Remapper->PreallocateIDs(fileIndex, largest);
-    }
-    if (preallocated) {
-        for (size_t i = 0; i < count; ++i)
-            outInstanceIDs[i] = m_Remapper->GetPreallocatedStart() + 2 * (*localIDs)[i];
+        AssignSceneIDs(path, fileIndex, *localIDs, outInstanceIDs);
+        m_SceneFileIndex = fileIndex;
     } else {
         for (size_t i = 0; i < count; ++i)
             outInstanceIDs[i] = m_Remapper->GetOrCreateInstanceID({fileIndex, (*localIDs)[i]});
@@ -597,16 +596,56 @@ int PersistentManager::ReadFileObjectsForLoadingThread(const std::string& path, 
             if (m_LoadingSet.count(instanceID) != 0)
                 continue;
         }
-        ReadObjectForIntegration(*file, fileIndex, (*localIDs)[i], instanceID, !preallocated);
+        ReadObjectForIntegration(*file, fileIndex, (*localIDs)[i], instanceID, !preallocate);
     }
 
-    {
-        Mutex::AutoLock integrationLock(m_IntegrationMutex);
-        m_LoadingSet.clear();
-    }
-    if (preallocated)
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    if (preallocate) {
+        // Like the range's IDs, those the remapper gave the level's other
+        // objects stop naming the file: the level's objects are scene objects.
+        for (const InstanceID instanceID : m_LoadingSet) {
+            FileLocalID fileLocalID;
+            if (!m_Remapper->HasPreallocatedID(instanceID) && m_Remapper->GetFileLocalID(instanceID, fileLocalID) &&
+                fileLocalID.fileIndex == fileIndex)
+                m_Remapper->Remove(instanceID);
+        }
         m_Remapper->ClearPreallocatedIDs();
+        m_SceneFileIndex = -1;
+    }
+    m_LoadingSet.clear();
     return 0;
+}
+
+void PersistentManager::AssignSceneIDs(const std::string& path, int32_t fileIndex, const std::vector<int32_t>& localIDs,
+                                       std::vector<InstanceID>& outInstanceIDs)
+{
+    // The range holds the local IDs from 0 to the largest, so it is sized by
+    // that ID, not by the count of objects. A local ID the content tool never
+    // writes (negative, or beyond the largest a level may use) comes from a
+    // damaged object table: it would waste (or exhaust) the instance IDs, so
+    // its object takes an ID of the remapper instead.
+    const int32_t ceiling = std::min(kLargestLevelLocalID, m_Remapper->GetLargestPreallocatableLocalID());
+    int32_t largest = -1;
+    for (const int32_t localID : localIDs) {
+        if (localID >= 0 && localID <= ceiling)
+            largest = std::max(largest, localID);
+    }
+    const bool ranged = largest >= 0 && m_Remapper->PreallocateIDs(fileIndex, largest);
+    bool outsideRange = false;
+    for (size_t i = 0; i < localIDs.size(); ++i) {
+        const int32_t localID = localIDs[i];
+        if (ranged && localID >= 0 && localID <= largest) {
+            outInstanceIDs[i] = m_Remapper->GetPreallocatedStart() + 2 * localID;
+            continue;
+        }
+        VELTO_ERROR("The level file '%s' lists an object under path ID %d, outside the range of a level's objects: "
+                    "its object table is damaged",
+                    path.c_str(), static_cast<int>(localID));
+        outInstanceIDs[i] = m_Remapper->GetOrCreateInstanceID({fileIndex, localID});
+        outsideRange = true;
+    }
+    if (outsideRange)
+        FilterAlreadyLoadedIDs(outInstanceIDs);
 }
 
 void PersistentManager::ReadObjectsForLoadingThread(const InstanceID* instanceIDs, int count)
@@ -649,9 +688,10 @@ Object* PersistentManager::ReadObjectForLoadingThread(InstanceID instanceID)
     SerializedFile* const file = OpenFileForIndex(fileLocalID.fileIndex);
     if (file == nullptr)
         return nullptr;
-    const bool inRange = m_Remapper->HasPreallocatedIDs() && instanceID >= m_Remapper->GetPreallocatedStart() &&
-                         instanceID <= m_Remapper->GetPreallocatedEnd();
-    return ReadObjectForIntegration(*file, fileLocalID.fileIndex, fileLocalID.localID, instanceID, !inRange).object;
+    // An object of the level being read is a scene object, whatever its ID.
+    const bool sceneObject = fileLocalID.fileIndex == m_SceneFileIndex;
+    return ReadObjectForIntegration(*file, fileLocalID.fileIndex, fileLocalID.localID, instanceID, !sceneObject)
+        .object;
 }
 
 void PersistentManager::AllowIntegrationAndWait()

@@ -66,7 +66,9 @@ public:
     std::string RemapToAbsolutePath(const std::string& path) const;
 
     // The open file of the index, opening it on first use; null when it
-    // cannot be opened. The caller holds the file mutex.
+    // cannot be opened. A file that exists but is refused (damaged, another
+    // version) is reported once and stays refused for the run; a missing file
+    // is looked for again at the next use. The caller holds the file mutex.
     SerializedFile* OpenFileForIndex(int32_t fileIndex);
     // The open file of a path (index created when absent); no lock taken.
     SerializedFile* GetSerializedFile(const std::string& path);
@@ -109,9 +111,11 @@ public:
     //
     // Reads the objects of a file: the local IDs given, or (null) every
     // loadable object of the file. outInstanceIDs gets one ID per local ID (0
-    // for an object already queued or registered). With preallocation the
-    // objects take a fresh contiguous ID range and are not persistent. 0 on
-    // success, 1 when the file cannot be opened (nothing queued).
+    // for an object already queued or registered). With preallocation (a
+    // level's read) the objects are scene objects, not persistent: they take
+    // a fresh contiguous ID range, and after the read none of their IDs names
+    // the file any more. 0 on success, 1 when the file cannot be opened
+    // (nothing queued).
     int ReadFileObjectsForLoadingThread(const std::string& path, const std::vector<int32_t>* localIDs,
                                         std::vector<InstanceID>& outInstanceIDs, bool preallocate);
     // Reads the stored objects of the IDs that are neither queued nor registered.
@@ -189,8 +193,14 @@ private:
     int32_t CurrentFileIndex() const { return m_ActiveFiles.empty() ? -1 : m_ActiveFiles.back(); }
     // Reads the object of (file, local ID) into object (creating it when null).
     void ReadObject(int32_t fileIndex, int32_t localID, InstanceID instanceID, Object*& object);
+    // Gives the objects of a level's read their IDs: from a fresh range, or
+    // (a local ID no range should hold, reported) from the remapper; 0 for
+    // one already queued or registered.
+    void AssignSceneIDs(const std::string& path, int32_t fileIndex, const std::vector<int32_t>& localIDs,
+                        std::vector<InstanceID>& outInstanceIDs);
 
     std::vector<std::unique_ptr<SerializedFile>> m_Files;
+    std::vector<bool> m_RefusedFiles;   // by file index: opening it failed once
     std::vector<FileIDMap> m_GlobalToLocal;
     std::vector<FileIDMap> m_LocalToGlobal;
     std::unique_ptr<Remapper> m_Remapper;
@@ -200,6 +210,7 @@ private:
     std::vector<std::pair<std::string, std::string>> m_PathRemap;   // sorted by lower-cased virtual path
     int32_t m_CacheBlocksPerFile;
     std::deque<int32_t> m_ActiveFiles;
+    int32_t m_SceneFileIndex = -1;   // the file a level's read is reading as scene objects, else -1
     std::set<std::string> m_StreamedFiles;
     Mutex m_FileMutex;
     Mutex m_IntegrationMutex;

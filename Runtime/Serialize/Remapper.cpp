@@ -130,14 +130,20 @@ void Remapper::ReserveEntries(size_t count)
     m_ReverseMap.resize(m_ReverseMap.size() + count);
 }
 
+int32_t Remapper::GetLargestPreallocatableLocalID() const
+{
+    // The range runs from highest + 2 to start + 2k, which must stay at or
+    // below the largest even ID less 2.
+    const int64_t room = static_cast<int64_t>(std::numeric_limits<InstanceID>::max()) - 4 - m_HighestInstanceID;
+    return room < 0 ? -1 : static_cast<int32_t>(room / 2);
+}
+
 bool Remapper::PreallocateIDs(int32_t fileIndex, int32_t largestLocalID)
 {
-    if (largestLocalID < 0)
+    if (largestLocalID < 0 || largestLocalID > GetLargestPreallocatableLocalID())
         return false;
     const int64_t start = static_cast<int64_t>(m_HighestInstanceID) + 2;
     const int64_t end = start + 2 * static_cast<int64_t>(largestLocalID);
-    if (end > std::numeric_limits<InstanceID>::max() - 2)
-        return false;
     m_PreallocatedStart = static_cast<InstanceID>(start);
     m_PreallocatedEnd = static_cast<InstanceID>(end);
     m_HighestInstanceID = m_PreallocatedEnd;

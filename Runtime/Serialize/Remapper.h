@@ -41,9 +41,15 @@ public:
     // without a map entry until the range is cleared; false (nothing
     // reserved) when the range would not fit below the largest instance ID.
     bool PreallocateIDs(int32_t fileIndex, int32_t largestLocalID);
+    // The largest local ID a range reserved now could hold; -1 when no ID is left.
+    int32_t GetLargestPreallocatableLocalID() const;
     // Ends the range; its IDs stay used but no longer look up.
     void ClearPreallocatedIDs();
     bool HasPreallocatedIDs() const { return m_PreallocatedFileIndex != -1; }
+    bool HasPreallocatedID(InstanceID instanceID) const
+    {
+        return HasPreallocatedIDs() && instanceID >= m_PreallocatedStart && instanceID <= m_PreallocatedEnd;
+    }
     InstanceID GetPreallocatedStart() const { return m_PreallocatedStart; }
     InstanceID GetPreallocatedEnd() const { return m_PreallocatedEnd; }
 

@@ -304,6 +304,27 @@ TEST_F(ColliderTests, ForceRecreateLeavesDisabledAndInactiveCollidersWithoutShap
     EXPECT_NE(box.GetShape(), nullptr);
 }
 
+TEST_F(ColliderTests, AWallWithoutABodyIsFoundByQueriesBeforeTheFirstStep)
+{
+    // A level's wall, as loading makes it: the collider is added to a game
+    // object that already stands in its place; then it is moved once more.
+    const Vector3f first(0.0f, 0.0f, 10.0f);
+    const Vector3f second(10.0f, 0.0f, 0.0f);
+    GameObject& wall = MakeObject("Wall", first);
+    BoxCollider& box = Add<BoxCollider>(wall);
+    for (const Vector3f& at : {first, second}) {
+        SCOPED_TRACE(at.x);
+        wall.QueryComponent<Transform>()->SetWorldPosition(at);
+        const Vector3f direction = Normalize(at);
+        RaycastHit hit;
+        ASSERT_TRUE(m_Manager->Raycast(Ray(Vector3f::zero, direction), 100.0f, hit, -1));
+        EXPECT_EQ(hit.collider, &box);
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+        const std::vector<Collider*>& found = m_Manager->OverlapSphere(at, 1.0f, -1);
+        EXPECT_EQ(found, std::vector<Collider*>{&box});
+    }
+}
+
 TEST_F(ColliderTests, LayersAreTheShapeGroup)
 {
     GameObject& gameObject = MakeObject("Box");

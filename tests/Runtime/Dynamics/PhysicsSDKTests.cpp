@@ -670,6 +670,62 @@ TEST_F(PhysicsSDKTests, ZeroLengthStepMovesNothingButUpdatesQueries)
     EXPECT_EQ(body->GetLinearVelocity().y, 0.0f);
 }
 
+// Each query, asked with no step since a static actor was placed, and where
+// it looks: true when it finds the actor's shape there.
+struct FreshPlacementQuery {
+    const char* name;
+    bool (*finds)(const PhysicsScene& scene, const PhysicsShape& shape, const Vector3f& at);
+};
+
+const FreshPlacementQuery kFreshPlacementQueries[] = {
+    {"ray cast",
+     [](const PhysicsScene& scene, const PhysicsShape& shape, const Vector3f& at) {
+         PhysicsRaycastHit hit;
+         return scene.RaycastClosestShape(at + Vector3f(0.0f, 5.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f), 10.0f,
+                                          0xFFFFFFFFu, hit) &&
+                hit.shape == &shape;
+     }},
+    {"sphere overlap",
+     [](const PhysicsScene& scene, const PhysicsShape& shape, const Vector3f& at) {
+         std::vector<PhysicsShape*> shapes;
+         scene.OverlapSphere(at, 0.25f, 0xFFFFFFFFu, shapes);
+         return std::find(shapes.begin(), shapes.end(), &shape) != shapes.end();
+     }},
+    {"capsule sweep",
+     [](const PhysicsScene& scene, const PhysicsShape& shape, const Vector3f& at) {
+         PhysicsSweepHit hit;
+         return scene.SweepCapsule(0.25f, 0.5f, at + Vector3f(0.0f, 5.0f, 0.0f), at - Vector3f(0.0f, 5.0f, 0.0f),
+                                   0xFFFFFFFFu, nullptr, hit) &&
+                hit.shape == &shape;
+     }},
+};
+
+TEST_F(PhysicsSDKTests, AStaticActorIsFoundWhereItWasPlacedBeforeAnyStep)
+{
+    const Vector3f made(0.0f, 0.0f, 0.0f);
+    const Vector3f placed(20.0f, 0.0f, 0.0f);
+    const Vector3f movedAgain(-20.0f, 0.0f, 40.0f);
+    for (const FreshPlacementQuery& query : kFreshPlacementQueries) {
+        SCOPED_TRACE(query.name);
+        // Made at the origin and placed at once, as a collider is.
+        PhysicsActor* const box = MakeStatic(At(made), Box(Vector3f(0.5f, 0.5f, 0.5f)));
+        box->SetGlobalPosition(placed);
+        EXPECT_TRUE(query.finds(*m_Scene, *box->GetShape(0), placed));
+        EXPECT_FALSE(query.finds(*m_Scene, *box->GetShape(0), made));
+        // Moved again after the broadphase saw it.
+        box->SetGlobalPosition(movedAgain);
+        EXPECT_TRUE(query.finds(*m_Scene, *box->GetShape(0), movedAgain));
+        EXPECT_FALSE(query.finds(*m_Scene, *box->GetShape(0), placed));
+        // An actor released before the query leaves nothing behind for it.
+        PhysicsActor* const gone = MakeStatic(At(made), Box(Vector3f(0.5f, 0.5f, 0.5f)));
+        gone->SetGlobalPosition(placed);
+        m_Scene->ReleaseActor(*gone);
+        EXPECT_TRUE(query.finds(*m_Scene, *box->GetShape(0), movedAgain));
+        m_Scene->ReleaseActor(*box);
+    }
+    EXPECT_TRUE(m_Errors.errors.empty());
+}
+
 TEST_F(PhysicsSDKTests, RaysSkipMaskedGroupsAndUnraycastableShapes)
 {
     MakeStatic(At(Vector3f(0.0f, 0.0f, 0.0f)), Box(Vector3f(0.5f, 0.5f, 0.5f), 2));

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/TextureFormat.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Utilities/File.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/LoadingTestSupport.h"
 #include "Support/ScopedPlatformFacts.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace Velto {
@@ -280,6 +283,84 @@ TEST_F(LevelLoadingTests, KeptObjectsSurviveAndSharedAssetsNothingUsesAreUnloade
     EXPECT_EQ(FindObjectInRegistry(shared), nullptr) << "nothing uses the shared asset any more";
     EXPECT_EQ(FindObjectInRegistry(texture), nullptr);
     EXPECT_NE(PPtrToObject(shared), nullptr) << "it can be loaded again";
+}
+
+// Gives the first object of the class in a version 9 file's object table
+// (the 20-byte header, the engine version string, three 32-bit words, the
+// object count, then 20-byte entries starting with the path ID) another path
+// ID. Answers the path ID it had, or 0 when the file holds no such object.
+int32_t DamagePathIDOfClass(const std::string& path, int16_t classID, int32_t newPathID)
+{
+    std::string bytes;
+    if (!ReadFileToString(bytes, path))
+        return 0;
+    const size_t countAt = bytes.find('\0', 20) + 1 + 12;
+    int32_t count = 0;
+    std::memcpy(&count, bytes.data() + countAt, sizeof(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t entry = countAt + 4 + 20 * static_cast<size_t>(i);
+        int16_t entryClassID = 0;
+        std::memcpy(&entryClassID, bytes.data() + entry + 16, sizeof(entryClassID));
+        if (entryClassID != classID)
+            continue;
+        int32_t oldPathID = 0;
+        std::memcpy(&oldPathID, bytes.data() + entry, sizeof(oldPathID));
+        std::memcpy(bytes.data() + entry, &newPathID, sizeof(newPathID));
+        return WriteBytesToFile(bytes.data(), bytes.size(), path) ? oldPathID : 0;
+    }
+    return 0;
+}
+
+TEST_F(LevelLoadingTests, ALevelWithADamagedPathIDLoadsAsASceneThatOutlivesTheUnusedAssetCollection)
+{
+    // One path ID of the level's object table changed (its texture's): the
+    // rest of the level still loads as the scene, and the collection after
+    // the load keeps every game object of it with its components.
+    struct Case {
+        const char* name;
+        int32_t pathID;
+        int reports;   // of the damaged table
+    };
+    const Case cases[] = {
+        {"negative", -2147483643, 1},
+        {"past every instance ID", 0x7FFFFFF0, 1},
+        {"past a level's range", (1 << 20) + 1, 1},
+        {"within a level's range", 4000, 0},
+    };
+    const std::string levelPath = m_Environment.Folder() / "level0";
+    std::string healthy;
+    ASSERT_TRUE(ReadFileToString(healthy, levelPath));
+    LoadFirstLevel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytesToFile(healthy.data(), healthy.size(), levelPath));
+        ASSERT_NE(DamagePathIDOfClass(levelPath, static_cast<int16_t>(ClassIDs::Texture2D), c.pathID), 0);
+        LoadingEvents().clear();
+
+        Testing::ConsoleCapture capture;
+        LoadNow(1);
+        const std::string report = "The level file 'level0' lists an object under path ID " +
+                                   std::to_string(c.pathID) + ", outside the range of a level's objects";
+        int reports = 0;
+        for (const Testing::ConsoleCapture::Report& line : capture.Reports())
+            reports += line.message.find(report) == 0 ? 1 : 0;
+        EXPECT_EQ(reports, c.reports) << capture.Text();
+        for (const char* const label : {"one", "two"}) {
+            SCOPED_TRACE(label);
+            GameObject* const probe = FindProbe(label);
+            ASSERT_NE(probe, nullptr) << "collected as an unused asset";
+            EXPECT_TRUE(probe->IsActive());
+            EXPECT_FALSE(probe->IsPersistent()) << "a scene object, not an object of the level file";
+            EXPECT_NE(probe->QueryComponent<Transform>(), nullptr);
+            EXPECT_TRUE(HasEvent(std::string(label) + ": loaded 1"));
+            EXPECT_FALSE(HasEvent(std::string(label) + ": deactivate 3"));
+        }
+        // The next level replaces the damaged one like any other scene.
+        LoadNow(2);
+        EXPECT_EQ(FindProbe("one"), nullptr);
+        EXPECT_EQ(FindProbe("two"), nullptr);
+        EXPECT_NE(FindProbe("three"), nullptr);
+    }
 }
 
 TEST_F(LevelLoadingTests, AnAdditiveLoadKeepsTheSceneAndShiftsItsLightmaps)

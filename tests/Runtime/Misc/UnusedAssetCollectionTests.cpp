@@ -119,6 +119,19 @@ TEST_F(UnusedAssetCollectionTests, AssetsOnlyAnUnusedPrefabUsesAreUnloadedWithIt
     EXPECT_TRUE(Load(2)->IsPersistent());
 }
 
+TEST_F(UnusedAssetCollectionTests, AnActiveUnusedGameObjectLeavesTheSceneBeforeItIsDeleted)
+{
+    // The prefab's game object was stored active: loaded, it is live, its
+    // components in the scene's lists until it is deactivated.
+    GameObject* const prefab = DynamicObjectCast<GameObject>(Load(4));
+    ASSERT_NE(prefab, nullptr);
+    ASSERT_TRUE(prefab->IsActive());
+    Testing::LoadingEvents().clear();
+    EXPECT_EQ(Collect(true), "Unloading 6 unused Assets to reduce memory usage");
+    EXPECT_FALSE(IsLoaded(4));
+    EXPECT_EQ(Testing::LoadingEvents(), std::vector<std::string>{"prefab: deactivate 3"});
+}
+
 TEST_F(UnusedAssetCollectionTests, WhatTheSceneUsesStays)
 {
     GameObject& scene = CreateGameObjectWithComponents("scene", {"Transform", "LevelProbe"});

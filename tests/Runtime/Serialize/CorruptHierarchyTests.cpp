@@ -245,7 +245,9 @@ TEST_F(CorruptHierarchyTests, DestroyingSkipsAChildThatClaimsItsFathersGameObjec
 // Inputs the file fuzzer found. A Transform among its own children sent the
 // cache invalidation of its activation into endless recursion; a child entry
 // naming the script host's manager activated it in a process without the
-// script runtime, which aborted.
+// script runtime, which aborted; a level whose camera object lists a GUIText
+// as its Transform handed the GUIText, as the Transform, to the audio
+// listener loaded while that list was checked (the sanitizers stopped there).
 TEST_F(CorruptHierarchyTests, FuzzerFoundInputsLoadWithAReport)
 {
     const struct {
@@ -255,6 +257,7 @@ TEST_F(CorruptHierarchyTests, FuzzerFoundInputsLoadWithAReport)
         {"transform-own-child-a", kListsItself},
         {"transform-own-child-b", kListsItself},
         {"transform-child-mono-manager", "Script assemblies cannot be loaded: the script runtime is not running"},
+        {"level-mislabelled-transform", "Component GUIText is listed as Transform on the game object"},
     };
     for (const auto& seed : seeds) {
         SCOPED_TRACE(seed.seed);

@@ -178,6 +178,50 @@ TEST_F(PersistentManagerTests, ReferencesConvertOnlyInsideARead)
     EXPECT_EQ(m_Manager.SerializedReferenceToInstanceID(0, 3), 0);
 }
 
+TEST_F(PersistentManagerTests, ARefusedFileIsReportedOnceHoweverOftenItsObjectsAreAskedFor)
+{
+    // One damaged byte of the header or the metadata (version 9: the header's
+    // 20 bytes, then the engine version string).
+    struct Case {
+        const char* name;
+        size_t offset;
+        uint8_t value;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"endianness byte", 16, 7, "the endianness byte is 7"},
+        {"format version", 11, 0x7F, "format version 127 is not supported"},
+        {"file size", 7, 0x01, "the header gives a file size of"},
+        {"engine version", 20, '9', "Invalid serialized file version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteObjects(std::string("damaged-") + std::to_string(c.offset), 3);
+        std::string bytes;
+        ASSERT_TRUE(ReadFileToString(bytes, path));
+        ASSERT_LT(c.offset, bytes.size());
+        bytes[c.offset] = static_cast<char>(c.value);
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+
+        Testing::ConsoleCapture capture;
+        for (int round = 0; round < 2; ++round) {
+            for (int32_t localID = 1; localID <= 3; ++localID) {
+                const InstanceID id = m_Manager.InstanceIDForPathAndLocalID(path, localID);
+                EXPECT_EQ(PPtrToObject(id), nullptr);
+                EXPECT_FALSE(IsObjectAvailable(id));
+                EXPECT_EQ(m_Manager.GetClassIDOfLocalObject(path, localID), -1);
+                m_Manager.ReadObjectsForLoadingThread(&id, 1);
+            }
+            EXPECT_EQ(m_Manager.GetSerializedFile(path), nullptr);
+            // A level change closes the files; the refusal outlives it.
+            m_Manager.CloseUnusedSerializedFiles();
+        }
+        EXPECT_FALSE(m_Manager.HasThreadLoadedObjects());
+        ASSERT_EQ(capture.Reports().size(), 1u) << capture.Text();
+        EXPECT_NE(capture.Reports()[0].message.find(c.report), std::string::npos) << capture.Reports()[0].message;
+    }
+}
+
 TEST_F(PersistentManagerTests, StartupReservesTheFirstTenThousandIDs)
 {
     m_Manager.ReserveStartupIDRange();

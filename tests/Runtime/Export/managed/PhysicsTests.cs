@@ -131,6 +131,24 @@ public static class PhysicsTests
         Expect.False(Physics.Linecast(origin, new Vector3(0.0f, 0.0f, 6.0f), out hit, 1 << 8), "line, other mask");
     }
 
+    // A wall a script's Start adds and puts in its place (as a loaded level's
+    // walls are placed when they are made): the queries find it there before
+    // any physics step has run.
+    public static void AWallWithoutABodyIsFoundBeforeTheFirstStep()
+    {
+        SceneTestHooks.ClearScene();
+        Vector3 place = new Vector3(20.0f, 0.0f, 5.0f);
+        Collider wall = MakeBox("Wall", new Vector3(-20.0f, 0.0f, -5.0f));
+        wall.transform.position = place;
+        RaycastHit hit;
+        Expect.True(Physics.Raycast(new Vector3(20.0f, 0.0f, 0.0f), new Vector3(0.0f, 0.0f, 1.0f), out hit, 10.0f, -1),
+                    "ray towards the wall");
+        Expect.True(hit.collider == wall, "the wall");
+        Collider[] found = Physics.OverlapSphere(place, 1.0f);
+        Expect.Equal(1, found.Length, "overlap at the wall");
+        Expect.True(found[0] == wall, "the wall overlapped");
+    }
+
     public static void DefaultMasksSkipLayerTwoForRaysOnly()
     {
         SceneTestHooks.ClearScene();
