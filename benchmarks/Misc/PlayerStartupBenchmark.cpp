@@ -6,7 +6,7 @@
 // a --fast run reports its frame clock's time, which starts at launch and
 // stands still until the first timed frame, so it would read 0.
 // The wall rows time whole processes, launch to exit: the player drawing the
-// start-up frames of `--frames 1`, against the floor program
+// one frame of `--frames 1`, against the floor program
 // (velto_startup_floor: the headless context, the script runtime with the
 // bundle's assemblies, the bundle's data read, one frame read back). The
 // player's row runs after the floor's and reports "vs_floor", the ratio of
