@@ -43,9 +43,8 @@
 //     VELTO_IMPLEMENT_OBJECT_CLASS_WITH_CALLBACKS(Thing, ClassKind::Concrete, &Thing::InitializeClass, nullptr)
 //     void Thing::InitializeClass() { RegisterMessageHandler<&Thing::OnLevelWasLoaded>(kOnLevelWasLoaded); }
 //
-// Every engine class of the player is declared by RegisterClassTypes; those
-// whose subsystem is not built yet live in Runtime/Misc/PlaceholderClasses.h until their
-// subsystem moves them into files of their own.
+// Every engine class of the player is declared by RegisterClassTypes, through
+// the class registration function of the layer whose files hold the class.
 //
 // VELTO_DECLARE_OBJECT_CLASS leaves the class body in public access.
 

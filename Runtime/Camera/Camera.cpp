@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/CameraEnvironment.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareManager.h"
@@ -415,6 +416,18 @@ Rectf GetCameraOrWindowPixelRect(const Camera* camera)
         return camera->GetScreenViewportRect();
     const RenderManager* manager = GetRenderManager();
     return manager != nullptr ? manager->GetWindowRectAtOrigin() : Rectf(0.0f, 0.0f, 128.0f, 128.0f);
+}
+
+Camera* FindMainCamera()
+{
+    std::vector<GameObject*> candidates;
+    FindActiveGameObjectsByTag(kMainCameraTag, candidates);
+    for (GameObject* const gameObject : candidates) {
+        Camera* const camera = gameObject->QueryComponent<Camera>();
+        if (camera != nullptr && camera->GetEnabled())
+            return camera;
+    }
+    return nullptr;
 }
 
 // ---- Conversions ----

@@ -223,4 +223,8 @@ private:
 // without a camera the window rectangle at the origin.
 Rectf GetCameraOrWindowPixelRect(const Camera* camera);
 
+// The camera of the first active game object tagged "MainCamera" whose camera
+// exists and is enabled; null when none.
+Camera* FindMainCamera();
+
 } // namespace Velto

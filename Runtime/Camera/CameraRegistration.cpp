@@ -7,6 +7,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/ParticleRenderer.h"
+#include "Runtime/Camera/Pipeline.h"
 #include "Runtime/Camera/RenderLayers/Font.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
@@ -108,6 +109,7 @@ void RegisterCameraClasses()
     GUIElement::DeclareClass();
     GUITexture::DeclareClass();
     GUIText::DeclareClass();
+    Pipeline::DeclareClass();
 }
 
 } // namespace Velto

@@ -3,7 +3,6 @@
 // depth texture mode) and VeltoEngine.Gizmos (accepted, nothing drawn).
 // Value types cross by reference in the layouts of the native records.
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Utilities/Color.h"

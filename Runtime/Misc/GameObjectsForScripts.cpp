@@ -2,7 +2,8 @@
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"
 #include "Runtime/Dynamics/Collider.h"

@@ -25,7 +25,6 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ProjectSettings.h"
@@ -73,7 +72,6 @@ ClassID RegisterClassTypes()
     RegisterNetworkClasses();
     RegisterPhysicsClasses();
     RegisterPlayerClasses();
-    RegisterPlaceholderClasses();
 
     AddJointBrokenListener([](Component& joint) { DestroyObjectImmediately(&joint); });
     return OcclusionArea::kClassID;

@@ -9,7 +9,6 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/PlatformFacts.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/BaseClasses/ScriptComponentServices.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/ScriptMapper.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "External/shadertext/Library/intshader.h"
 #include "External/shadertext/Library/parser.h"

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"

@@ -1,7 +1,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"

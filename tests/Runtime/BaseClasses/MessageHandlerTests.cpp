@@ -1,7 +1,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 
+#include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ObjectModelTestSupport.h"
 

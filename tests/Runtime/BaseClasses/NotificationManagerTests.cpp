@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gmock/gmock.h>

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Support/ConsoleCapture.h"

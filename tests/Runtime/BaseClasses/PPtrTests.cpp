@@ -1,7 +1,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/BaseClasses/NullScriptHost.h"

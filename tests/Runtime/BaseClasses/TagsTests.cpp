@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
 #include "Runtime/Serialize/StreamWriteTransfer.h"

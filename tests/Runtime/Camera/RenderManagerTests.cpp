@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Support/ObjectModelTestSupport.h"
 

@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include "Runtime/Camera/OcclusionArea.h"
+#include "Runtime/Camera/Pipeline.h"
 #include "Support/FieldStreamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ TEST(RendererSerializationTests, FieldListsAreInOrder)
                                                          "m_IsTargetVolume", "m_TargetResolution"}));
     Testing::ScopedObject<Scene> scene = Testing::ScopedObject<Scene>::Create();
     EXPECT_EQ(Testing::FieldNames(*scene), (FieldNameList{"m_PVSData", "m_PVSObjectsArray"}));
+    Testing::ScopedObject<Pipeline> pipeline = Testing::ScopedObject<Pipeline>::Create();
+    EXPECT_EQ(Testing::FieldNames(*pipeline), (FieldNameList{"m_GameObject"}));
 }
 
 TEST(RendererSerializationTests, AnOcclusionAreaReadsItsStream)

@@ -68,7 +68,6 @@ inline constexpr Place kPlaces[] = {
     {"Runtime/Misc/BuildSettings", "velto_misc_core"},
     {"Runtime/Misc/ComponentRequirement", "velto_misc_core"},
     {"Runtime/Misc/GameObjectUtility", "velto_misc_core"},
-    {"Runtime/Misc/PlaceholderClasses", "velto_misc_core"},
     {"Runtime/Misc/QualitySettings", "velto_misc_core"},
     {"Runtime/Misc/GarbageCollectSharedAssets", "velto_loading"},
     {"Runtime/Misc/PreloadBackgroundLoading", "velto_loading"},

@@ -3,7 +3,10 @@
 #include "Runtime/Misc/GameObjectsForScripts.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/SceneTestSupport.h"

@@ -2,7 +2,7 @@
 #include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/BaseClasses/TextAsset.h"
 
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Support/ObjectModelTestSupport.h"

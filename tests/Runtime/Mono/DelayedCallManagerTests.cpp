@@ -1,7 +1,8 @@
 #include "Runtime/Mono/DelayedCallManager.h"
 
 #include "Runtime/BaseClasses/ObjectRegistry.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"

@@ -1,6 +1,8 @@
 #include "MonoTestHelpers.h"
 
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/BaseClasses/PPtr.h"

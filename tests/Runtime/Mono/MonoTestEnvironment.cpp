@@ -8,7 +8,6 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Support/ObjectModelTestSupport.h"

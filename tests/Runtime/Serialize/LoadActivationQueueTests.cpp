@@ -3,7 +3,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/NullPersistentObjectServices.h"
-#include "Runtime/Misc/PlaceholderClasses.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Support/ObjectModelTestSupport.h"
 
 #include <gmock/gmock.h>
