@@ -13,13 +13,13 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Utilities/BitUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Velto {
@@ -537,8 +537,9 @@ AudioSource::Step3D AudioSource::ComputeStep3D(const AudioSourcePass& pass)
     // measures its move since the last step.
     if (body == nullptr || !GetAudioSourceEnvironment().GetRigidbodyVelocity(*body, step.velocity))
         step.velocity = (step.position - m_LastPosition) * pass.invDeltaTime;
-    // A source that has not turned since the last step keeps its forward direction.
-    if (!SameBits(&rotation.x, &m_ForwardRotation.x, 4)) {
+    // A source that has not turned since the last step (the same rotation bit
+    // for bit) keeps its forward direction.
+    if (std::memcmp(&rotation, &m_ForwardRotation, sizeof(rotation)) != 0) {
         m_ForwardRotation = rotation;
         m_Forward = ForwardOfRotation(rotation);
     }
