@@ -310,13 +310,15 @@ void AudioManager::SetVolume(float volume)
 void AudioManager::UpdateSources(void (AudioSourceEntry::*update)(const AudioSourcePass&))
 {
     // A source's update changes neither the listener nor the time step.
-    const AudioSourcePass pass = MakeSourcePass();
-    // One hold of the DSP lock for all the sources' voice settings: each kit
-    // call inside only re-enters it, and the mixer sees every voice of one
-    // step moved together.
+    AudioSourcePass pass = MakeSourcePass();
+    pass.batch = &m_3DBatch;
+    // One hold of the DSP lock for all the sources' voice settings, which
+    // reach the kit in one call: the mixer sees every voice of one step
+    // moved together.
     m_System->lockDSP();
     for (SafeListIterator<AudioSourceEntry> it(m_ActiveSources); it.Next();)
         (it.Current().GetOwner()->*update)(pass);
+    AudioSource::Apply3DBatch(m_3DBatch, pass);
     m_System->unlockDSP();
 }
 

@@ -99,6 +99,7 @@ private:
     float m_SpeedOfSound = 347.0f;          // "m_SpeedOfSound": stored only
     float m_DopplerFactor = 1.0f;           // "Doppler Factor"
     List<AudioSourceEntry> m_ActiveSources;
+    AudioSource3DBatch m_3DBatch;   // reused by every pass of the sources
     List<AudioSourceEntry> m_PausedSources;
     List<AudioListenerEntry> m_Listeners;
     List<AudioSourceEntry> m_PendingSources;

@@ -19,6 +19,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Velto {
@@ -82,6 +83,10 @@ void CheckUnitCurve(AnimationCurve& curve, float emptyValue)
 
 // The last name NameRolloffInputs gave out (main thread).
 uint64_t g_LastRolloffInputsName = 0;
+
+// While a 3D step hands voices their values (main thread): its pass, whose
+// rolloff scale the kit's rolloff callback reads meanwhile.
+const AudioSourcePass* g_StepPass = nullptr;
 
 // The user data of a one-shot's voice: the record's address with bit 0 set.
 void* OneShotUserData(AudioSourceOneShot* oneShot)
@@ -446,9 +451,20 @@ void AudioSource::FixedUpdate()
 void AudioSource::UpdatePlayingChannels(const AudioSourcePass& pass)
 {
     Step3D step = ComputeStep3D(pass);
-    // The callback reads the pass's rolloff scale while the voices are moved.
     step.rolloffInputs = NameRolloffInputs(pass.rolloffScale);
-    m_Pass = &pass;
+    if (AudioSource3DBatch* batch = pass.batch) {
+        const uint32_t values = static_cast<uint32_t>(batch->values.size());
+        batch->values.push_back({step.forward, step.position, step.velocity, step.panLevel, step.spread,
+                                 step.hasListener, step.hasListener && step.hasClip, step.rolloffInputs});
+        for (AudioSourceOneShot* oneShot : m_OneShots)
+            batch->voices.push_back({oneShot->channel, values, false, kOK, OneShotUserData(oneShot)});
+        if (m_MainChannel)
+            batch->voices.push_back({m_MainChannel, values, true, kOK, this});
+        m_LastPosition = step.position;
+        return;
+    }
+    // The callback reads the pass's rolloff scale while the voices are moved.
+    g_StepPass = &pass;
     for (size_t i = 0; i < m_OneShots.size();) {
         // A stale one-shot handle answers kErrInvalidHandle: the voice ended.
         if (ApplyChannel3D(m_OneShots[i]->channel, step, false) == kOK)
@@ -458,8 +474,36 @@ void AudioSource::UpdatePlayingChannels(const AudioSourcePass& pass)
     }
     if (m_MainChannel && ApplyChannel3D(m_MainChannel, step, true) == kErrInvalidHandle)
         m_MainChannel = Channel();
-    m_Pass = nullptr;
+    g_StepPass = nullptr;
     m_LastPosition = step.position;
+}
+
+void AudioSource::Apply3DBatch(AudioSource3DBatch& batch, const AudioSourcePass& pass)
+{
+    g_StepPass = &pass;
+    Channel::set3DSteps(batch.voices.data(), batch.voices.size(), batch.values.data());
+    g_StepPass = nullptr;
+    for (const Channel3DStepVoice& voice : batch.voices) {
+        const bool oneShot = (reinterpret_cast<uintptr_t>(voice.user) & 1u) != 0;
+        // A stale one-shot handle answers kErrInvalidHandle: the voice ended.
+        if (oneShot ? voice.result != kOK : voice.result == kErrInvalidHandle)
+            GetAudioSourceOfUserData(voice.user)->ForgetEndedVoice(voice.user, voice.channel);
+    }
+    batch.values.clear();
+    batch.voices.clear();
+}
+
+void AudioSource::ForgetEndedVoice(void* userData, Channel channel)
+{
+    if (userData == this) {
+        if (m_MainChannel == channel)
+            m_MainChannel = Channel();
+        return;
+    }
+    auto* const oneShot = reinterpret_cast<AudioSourceOneShot*>(reinterpret_cast<uintptr_t>(userData) & ~uintptr_t {1});
+    const auto found = std::find(m_OneShots.begin(), m_OneShots.end(), oneShot);
+    if (found != m_OneShots.end())
+        FreeOneShot(static_cast<size_t>(found - m_OneShots.begin()));
 }
 
 bool AudioSource::UpdateChannel3D(Channel channel)
@@ -493,7 +537,13 @@ AudioSource::Step3D AudioSource::ComputeStep3D(const AudioSourcePass& pass)
     // measures its move since the last step.
     if (body == nullptr || !GetAudioSourceEnvironment().GetRigidbodyVelocity(*body, step.velocity))
         step.velocity = (step.position - m_LastPosition) * pass.invDeltaTime;
-    step.forward = ForwardOfRotation(rotation);
+    // A source that has not turned since the last step (the same rotation bit
+    // for bit) keeps its forward direction.
+    if (std::memcmp(&rotation, &m_ForwardRotation, sizeof(rotation)) != 0) {
+        m_ForwardRotation = rotation;
+        m_Forward = ForwardOfRotation(rotation);
+    }
+    step.forward = m_Forward;
     if (const Vector3f* listenerPosition = pass.listenerPosition) {
         step.hasListener = true;
         step.distance = Magnitude(step.position - *listenerPosition);
@@ -568,8 +618,8 @@ float ComputeAudioRolloff(const AudioRolloffSettings& settings, float distance)
 
 AudioRolloffSettings AudioSource::GetRolloffSettings()
 {
-    if (m_Pass != nullptr)
-        return {m_RolloffMode, m_MinDistance, m_MaxDistance, m_Pass->rolloffScale, &m_RolloffCustomCurve};
+    if (g_StepPass != nullptr)
+        return {m_RolloffMode, m_MinDistance, m_MaxDistance, g_StepPass->rolloffScale, &m_RolloffCustomCurve};
     const AudioManager* manager = GetAudioManager();
     return {m_RolloffMode, m_MinDistance, m_MaxDistance, manager != nullptr ? manager->GetRolloffScale() : 1.0f,
             &m_RolloffCustomCurve};

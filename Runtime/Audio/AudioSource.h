@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioTypes.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/Vector3.h"
 
 #include <cstdint>
@@ -83,6 +84,10 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void UpdatePlayingChannels(const AudioSourcePass& pass);
+    // Hands the batch's voices their 3D values in one kit call (the pass's
+    // rolloff scale read by the rolloff callback meanwhile), lets go of the
+    // voices that have ended as UpdatePlayingChannels does, and empties it.
+    static void Apply3DBatch(AudioSource3DBatch& batch, const AudioSourcePass& pass);
     // Position, velocity, cone and the listener-distance settings of one voice;
     // false for a null or stale channel.
     bool UpdateChannel3D(AudioKit::Channel channel);
@@ -168,6 +173,9 @@ private:
     // the rolloff scale: renewed whenever any of it changed since the last call.
     uint64_t NameRolloffInputs(float rolloffScale);
     void FreeOneShot(size_t index);
+    // A voice of the source that Apply3DBatch found ended, by its user data:
+    // the one-shot's record is freed, the main voice's handle cleared.
+    void ForgetEndedVoice(void* userData, AudioKit::Channel channel);
     void ReleaseGroups();
     // Hands value to the main voice and every one-shot (each with its own setter).
     template<class MainSetter, class OneShotSetter>
@@ -201,9 +209,10 @@ private:
     AudioKit::ChannelGroup* m_WetGroup = nullptr;
     AudioVelocityUpdateMode m_VelocityUpdateMode = kVelocityUpdateModeAuto;
     Vector3f m_LastPosition = Vector3f::zero;
-    // While the step hands its voices their 3D settings: the pass, whose
-    // rolloff scale the kit's rolloff callback reads.
-    const AudioSourcePass* m_Pass = nullptr;
+    // The world rotation the forward direction was last worked out for, and
+    // that direction (the identity's is the z axis).
+    Quaternionf m_ForwardRotation = Quaternionf::identity;
+    Vector3f m_Forward = Vector3f::zAxis;
     // What FindOwnerComponents found, and on which game object at which change count.
     struct OwnerComponents {
         GameObject* gameObject = nullptr;

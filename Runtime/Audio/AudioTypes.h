@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Velto {
 
@@ -14,14 +15,26 @@ enum AudioVelocityUpdateMode : int32_t {
     kVelocityUpdateModeDynamic = 2,
 };
 
+// The 3D values the sources of one manager pass give their voices, handed to
+// the kit in one call at the pass's end (AudioSource::Apply3DBatch).
+struct AudioSource3DBatch {
+    std::vector<AudioKit::Channel3DStepValues> values;   // one per source
+    // Each voice's user pointer: the voice's user data (its source for a
+    // main voice, its one-shot record's address with bit 0 set for a one-shot).
+    std::vector<AudioKit::Channel3DStepVoice> voices;
+};
+
 // What every source's 3D update in one pass of the manager reads alike,
 // looked up once for the pass: the listener's position (null without a
 // listener), the frame's inverse delta time (0 without a time manager) and
-// the rolloff scale (1 without an audio manager).
+// the rolloff scale (1 without an audio manager). With a batch the sources
+// add their voices' 3D values to it and the manager hands them all to the
+// kit at the pass's end; without one each source hands over its own.
 struct AudioSourcePass {
     const Vector3f* listenerPosition = nullptr;
     float invDeltaTime = 0.0f;
     float rolloffScale = 1.0f;
+    AudioSource3DBatch* batch = nullptr;
 };
 
 // What the audio manager drives of an audio source: its active and pending

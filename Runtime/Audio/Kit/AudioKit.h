@@ -1,6 +1,7 @@
 #pragma once
 #include "Runtime/Audio/Kit/KitTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ private:
     Mixer& m_Mixer;
     SoundData* m_Data;
 };
+
+struct Channel3DStepVoice;
+struct Channel3DStepValues;
 
 // A voice handle. Default-constructed handles are null; every call on a null
 // or stale handle answers kErrInvalidHandle and leaves the outputs alone.
@@ -108,6 +112,11 @@ public:
     Result set3DStep(const Vector3f& orientation, const Vector3f& position, const Vector3f& velocity,
                      const float* panLevel, const float* spread, bool onlyWhenPlaying, uint64_t rolloffInputs,
                      bool* outApplied);
+    // set3DStep for many voices at once, under one hold of each mixer's lock:
+    // voice k gets values[voices[k].values] and its result in voices[k].result
+    // (kOK, also for a paused voice left alone; kErrInvalidHandle for a null
+    // or stale handle). The same as one set3DStep per voice in order.
+    static void set3DSteps(Channel3DStepVoice* voices, size_t count, const Channel3DStepValues* values);
     Result setChannelGroup(class ChannelGroup* group);
     Result getChannelGroup(class ChannelGroup** outGroup) const;
     Result setPosition(uint32_t position, uint32_t timeUnit);
@@ -120,6 +129,31 @@ private:
     Mixer* m_Mixer = nullptr;
     uint32_t m_Index = 0;
     uint32_t m_Generation = 0;
+};
+
+// What a 3D step hands to a voice (Channel::set3DStep's values): the cone
+// orientation, position and velocity, then the pan level and spread when
+// their flags are set, and the name of the rolloff callback's inputs.
+struct Channel3DStepValues {
+    Vector3f orientation = Vector3f::zAxis;
+    Vector3f position = Vector3f::zero;
+    Vector3f velocity = Vector3f::zero;
+    float panLevel = 1.0f;
+    float spread = 0.0f;   // degrees
+    bool hasPanLevel = false;
+    bool hasSpread = false;
+    uint64_t rolloffInputs = 0;
+};
+
+// One voice of Channel::set3DSteps: its handle, the index of its values,
+// whether a paused voice is left alone, the call's result, and the caller's
+// own pointer (left alone).
+struct Channel3DStepVoice {
+    Channel channel;
+    uint32_t values = 0;
+    bool onlyWhenPlaying = false;
+    Result result = kOK;
+    void* user = nullptr;
 };
 
 // A node of the group tree; voices in it are scaled by its volume and those of

@@ -12,12 +12,6 @@ namespace Velto::AudioKit {
 
 namespace {
 
-// NaN and out-of-range values land inside [low, high]; NaN on low.
-float ClampFinite(float value, float low, float high)
-{
-    return value >= low ? std::min(value, high) : low;
-}
-
 // Only the loop and 2D/3D groups of mode bits change after creation, each
 // when the new mode names one of its bits; the others (custom rolloff, how
 // the sound was opened) stay as the sound was made.
@@ -384,16 +378,35 @@ Result Channel::set3DStep(const Vector3f& orientation, const Vector3f& position,
             *outApplied = apply;
         if (!apply)
             return kOK;
-        voice.coneOrientation = orientation;
-        voice.position = position;
-        voice.velocity = velocity;
-        m_Mixer->RefreshStepRolloff(m_Index, rolloffInputs);
-        if (panLevel != nullptr)
-            voice.panLevel = ClampFinite(*panLevel, 0.0f, 1.0f);
-        if (spread != nullptr)
-            voice.spread = ClampFinite(*spread, 0.0f, 360.0f);
+        Channel3DStepValues values;
+        values.orientation = orientation;
+        values.position = position;
+        values.velocity = velocity;
+        values.hasPanLevel = panLevel != nullptr;
+        values.panLevel = values.hasPanLevel ? *panLevel : 0.0f;
+        values.hasSpread = spread != nullptr;
+        values.spread = values.hasSpread ? *spread : 0.0f;
+        values.rolloffInputs = rolloffInputs;
+        m_Mixer->Apply3DStep(m_Index, values);
         return kOK;
     });
+}
+
+void Channel::set3DSteps(Channel3DStepVoice* voices, size_t count, const Channel3DStepValues* values)
+{
+    // Runs of voices on the same mixer go to it together.
+    for (size_t first = 0; first < count;) {
+        Mixer* const mixer = voices[first].channel.m_Mixer;
+        size_t end = first + 1;
+        while (end < count && voices[end].channel.m_Mixer == mixer)
+            ++end;
+        if (mixer != nullptr)
+            mixer->Set3DSteps(voices + first, end - first, values);
+        else
+            for (size_t i = first; i < end; ++i)
+                voices[i].result = kErrInvalidHandle;
+        first = end;
+    }
 }
 
 Result Channel::setChannelGroup(ChannelGroup* group)

@@ -629,7 +629,7 @@ void Mixer::RefreshRolloff(uint32_t index)
     voice.rolloff = Clamp01(minDistance / (minDistance + m_RolloffScale * (clamped - minDistance)));
 }
 
-void Mixer::RefreshStepRolloff(uint32_t index, uint64_t rolloffInputs)
+inline void Mixer::RefreshStepRolloff(uint32_t index, uint64_t rolloffInputs)
 {
     Voice& voice = m_Voices[index];
     if (rolloffInputs != 0 && voice.rolloffInputs == rolloffInputs && voice.rolloffVersion == m_RolloffVersion &&
@@ -644,6 +644,43 @@ void Mixer::RefreshStepRolloff(uint32_t index, uint64_t rolloffInputs)
         voice.rolloffInputs = rolloffInputs;
         voice.rolloffPosition = voice.position;
         voice.rolloffVersion = m_RolloffVersion;
+    }
+}
+
+void Mixer::Apply3DStep(uint32_t index, const Channel3DStepValues& values)
+{
+    Voice& voice = m_Voices[index];
+    voice.coneOrientation = values.orientation;
+    voice.position = values.position;
+    voice.velocity = values.velocity;
+    RefreshStepRolloff(index, values.rolloffInputs);
+    if (values.hasPanLevel)
+        voice.panLevel = ClampFinite(values.panLevel, 0.0f, 1.0f);
+    if (values.hasSpread)
+        voice.spread = ClampFinite(values.spread, 0.0f, 360.0f);
+}
+
+void Mixer::Set3DSteps(Channel3DStepVoice* voices, size_t count, const Channel3DStepValues* values)
+{
+    if (HeldByThisThread())
+        return Set3DStepsLocked(voices, count, values);
+    Mutex::AutoLock lock(m_Lock);
+    Set3DStepsLocked(voices, count, values);
+}
+
+void Mixer::Set3DStepsLocked(Channel3DStepVoice* voices, size_t count, const Channel3DStepValues* values)
+{
+    for (size_t i = 0; i < count; ++i) {
+        Channel3DStepVoice& entry = voices[i];
+        const uint32_t index = entry.channel.GetIndex();
+        if (index >= m_Voices.size() || !m_Voices[index].active ||
+            m_Voices[index].generation != entry.channel.GetGeneration()) {
+            entry.result = kErrInvalidHandle;
+            continue;
+        }
+        entry.result = kOK;
+        if (!entry.onlyWhenPlaying || !m_Voices[index].paused)
+            Apply3DStep(index, values[entry.values]);
     }
 }
 

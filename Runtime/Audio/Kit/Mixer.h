@@ -3,6 +3,7 @@
 #include "Runtime/Audio/Kit/ReverbNetwork.h"
 #include "Runtime/Threads/Mutex.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,12 @@ public:
     float volume = 1.0f;
     float pan = 0.0f;
 };
+
+// NaN and out-of-range values land inside [low, high]; NaN on low.
+inline float ClampFinite(float value, float low, float high)
+{
+    return value >= low ? std::min(value, high) : low;
+}
 
 // One of the mixer's voices. Guarded by the DSP lock.
 struct Voice {
@@ -163,6 +170,12 @@ public:
     // voice keeps its rolloff, unasked, while that name, its position, its
     // mode and the rolloff version stay what they were at its last answer.
     void RefreshStepRolloff(uint32_t index, uint64_t rolloffInputs);
+    // A 3D step's values given to a current voice (lock held): the cone
+    // orientation, position and velocity, the rolloff as RefreshStepRolloff
+    // refreshes it, then the pan level and spread when the values have them.
+    void Apply3DStep(uint32_t index, const Channel3DStepValues& values);
+    // Channel::set3DSteps for voices that all belong to this mixer.
+    void Set3DSteps(Channel3DStepVoice* voices, size_t count, const Channel3DStepValues* values);
     // Counts voices that play now (tests and diagnostics).
     uint32_t CountActiveVoices();
 
@@ -207,6 +220,7 @@ private:
             return kErrInvalidHandle;
         return function(m_Voices[index]);
     }
+    void Set3DStepsLocked(Channel3DStepVoice* voices, size_t count, const Channel3DStepValues* values);
     // Whether the calling thread holds the lock through Lock().
     bool HeldByThisThread() const;
     float GroupVolume(const ChannelGroup* group) const;

@@ -384,6 +384,38 @@ TEST_F(AudioSourceTests, OneShotsPlayWithoutAClipAndStopWithTheSource)
     EXPECT_EQ(shot.isPlaying(&playing), kErrInvalidHandle);
 }
 
+// The manager's pass lets go of the voices that ended since the last one,
+// whichever of a source's voices they are, and keeps the others.
+TEST_F(AudioSourceTests, TheManagersPassForgetsEndedVoicesAndKeepsTheOthers)
+{
+    ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(44100, 0.25f));
+    ScopedObject<AudioClip> main = MakeClip(std::vector<float>(44100, 0.5f));
+    ScopedGameObject object("Source");
+    ScopedGameObject other("Other");
+    AudioSource& source = AddSource(*object);
+    AudioSource& otherSource = AddSource(*other);
+    for (AudioSource* each : {&source, &otherSource}) {
+        each->SetAudioClip(main.Get());
+        each->SetLoop(true);
+        each->Play(0);
+        each->PlayOneShot(*clip.Get(), 1.0f);
+        each->PlayOneShot(*clip.Get(), 0.5f);
+        each->PlayOneShot(*clip.Get(), 0.25f);
+    }
+    Manager().Update();
+    ASSERT_TRUE(source.IsPlaying());
+    const AudioSourceOneShot* kept[] = {source.GetOneShots()[0], source.GetOneShots()[2]};
+    source.GetOneShots()[1]->channel.stop();   // the voice ends under the source
+    source.m_MainChannel.stop();
+    Manager().Update();
+    EXPECT_FALSE(source.m_MainChannel);
+    ASSERT_EQ(source.GetOneShots().size(), 2u);
+    EXPECT_EQ(source.GetOneShots()[0], kept[0]);
+    EXPECT_EQ(source.GetOneShots()[1], kept[1]);
+    EXPECT_TRUE(otherSource.IsPlaying());
+    EXPECT_EQ(otherSource.GetOneShots().size(), 3u);
+}
+
 TEST_F(AudioSourceTests, APlayerPausePausesOneShotsOfASourceWithoutAMainVoice)
 {
     ScopedObject<AudioClip> clip = MakeClip(std::vector<float>(44100, 0.25f));

@@ -866,5 +866,81 @@ TEST_F(Mixer3DTests, AStepKeepsTheRolloffWhileItsNameAndDistanceStayTheSame)
     }
 }
 
+// The batched step gives each voice what one set3DStep per voice gives it,
+// answers each voice's result, and leaves a paused voice alone when asked to.
+TEST_F(Mixer3DTests, ABatchedStepSetsEachVoiceAsTheSingleCallDoes)
+{
+    SoftwareSystem& system = m_Kit.System();
+    system.set3DRolloffCallback(&AnswerByDistance);
+    const uint32_t mode = kModeLoopNormal | kMode3D | kMode3DCustomRolloff;
+    struct Case {
+        const char* name;
+        bool paused;
+        bool onlyWhenPlaying;
+        bool stale;
+        uint32_t values;
+    };
+    const Case cases[] = {
+        {"playing, first values", false, false, false, 0},
+        {"playing, second values", false, true, false, 1},
+        {"paused, moved anyway", true, false, false, 1},
+        {"paused, left alone", true, true, false, 0},
+        {"stale handle", false, false, true, 0},
+    };
+    Channel3DStepValues values[2];
+    values[0] = {Vector3f {0, 1, 0}, Vector3f {0, 0, 4}, Vector3f {1, 2, 3}, 0.5f, 400.0f, true, true, 7};
+    values[1] = {Vector3f {1, 0, 0}, Vector3f {3, 0, 0}, Vector3f {0, 0, 1}, 2.0f, 10.0f, true, false, 0};
+    // The same voices twice: one set moved voice by voice, one in a batch.
+    std::vector<Channel> single;
+    std::vector<Channel3DStepVoice> batch;
+    for (const Case& c : cases)
+        for (int copy = 0; copy < 2; ++copy) {
+            Channel voice = m_Kit.Play(m_Kit.MakeConstantSound(0.5f, 1000, mode), c.paused);
+            if (c.stale)
+                voice.stop();
+            if (copy == 0)
+                single.push_back(voice);
+            else
+                batch.push_back({voice, c.values, c.onlyWhenPlaying, kOK, &batch});
+        }
+    batch.push_back({Channel(), 0, false, kOK, nullptr});   // a null handle
+
+    std::vector<Result> singleResults;
+    for (size_t i = 0; i < single.size(); ++i) {
+        const Channel3DStepValues& v = values[cases[i].values];
+        singleResults.push_back(single[i].set3DStep(v.orientation, v.position, v.velocity, &v.panLevel,
+                                                    v.hasSpread ? &v.spread : nullptr, cases[i].onlyWhenPlaying,
+                                                    v.rolloffInputs, nullptr));
+    }
+    g_RolloffQuestions = 0;
+    Channel::set3DSteps(batch.data(), batch.size(), values);
+    EXPECT_EQ(g_RolloffQuestions, 3);   // the moved voices, each asked once
+    EXPECT_EQ(batch.back().result, kErrInvalidHandle);
+
+    Mixer& mixer = system.GetMixer();
+    for (size_t i = 0; i < single.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(batch[i].result, singleResults[i]);
+        EXPECT_EQ(batch[i].user, &batch);
+        if (cases[i].stale)
+            continue;
+        Voice expected;
+        mixer.WithVoice(single[i].GetIndex(), single[i].GetGeneration(), [&](Voice& voice) {
+            expected = voice;
+            return kOK;
+        });
+        mixer.WithVoice(batch[i].channel.GetIndex(), batch[i].channel.GetGeneration(), [&](Voice& voice) {
+            EXPECT_EQ(voice.coneOrientation, expected.coneOrientation);
+            EXPECT_EQ(voice.position, expected.position);
+            EXPECT_EQ(voice.velocity, expected.velocity);
+            EXPECT_EQ(voice.panLevel, expected.panLevel);
+            EXPECT_EQ(voice.spread, expected.spread);
+            EXPECT_EQ(voice.rolloff, expected.rolloff);
+            EXPECT_EQ(voice.rolloffInputs, expected.rolloffInputs);
+            return kOK;
+        });
+    }
+}
+
 } // namespace
 } // namespace Velto
