@@ -18,8 +18,8 @@ namespace Velto {
 
 namespace {
 
-constexpr size_t kInitialBufferBytes = 8192;
-constexpr int kNoSubShader = -1;
+constexpr size_t kForwardBufferBytes = 8192;
+constexpr int kNoForwardSubShader = -1;
 
 } // namespace
 
@@ -77,7 +77,7 @@ bool ForwardBatchState::Equals(const ForwardBatchState& a, const ForwardBatchSta
 namespace {
 
 // What decides whether one object's passes run.
-struct PassRules {
+struct ForwardPassRules {
     int qualityOptions;
     bool lightmapped;
     bool rgbmLightmaps;
@@ -85,9 +85,9 @@ struct PassRules {
     bool extraPixelLights;
 };
 
-bool AcceptsPass(const ShaderText::Pass& pass, const void* context)
+bool AcceptsForwardPass(const ShaderText::Pass& pass, const void* context)
 {
-    const PassRules& rules = *static_cast<const PassRules*>(context);
+    const ForwardPassRules& rules = *static_cast<const ForwardPassRules*>(context);
     return ShouldRenderPassForward(rules.qualityOptions, pass.m_LightModeAndOptions & 0xFFFF, pass.GetLightMode(),
                                    rules.lightmapped, rules.rgbmLightmaps, rules.vertexLitEmulation,
                                    rules.extraPixelLights);
@@ -96,15 +96,15 @@ bool AcceptsPass(const ShaderText::Pass& pass, const void* context)
 } // namespace
 
 ForwardRenderLoop::ForwardRenderLoop()
-    : m_LightSets(kInitialBufferBytes)
-    , m_Scratch(kInitialBufferBytes)
+    : m_LightSets(kForwardBufferBytes)
+    , m_Scratch(kForwardBufferBytes)
 {
 }
 
 const ForwardLightSet* ForwardRenderLoop::GetLightSet(int objectIndex) const
 {
     if (objectIndex < 0 || static_cast<size_t>(objectIndex) >= m_Records.size() ||
-        m_Records[static_cast<size_t>(objectIndex)].subShaderIndex == kNoSubShader)
+        m_Records[static_cast<size_t>(objectIndex)].subShaderIndex == kNoForwardSubShader)
         return nullptr;
     return m_LightSets.At<ForwardLightSet>(static_cast<size_t>(m_Records[static_cast<size_t>(objectIndex)].lightSetOffset));
 }
@@ -126,7 +126,7 @@ void ForwardRenderLoop::Prepare(RenderLoop& loop, const std::vector<RenderObject
         const RenderObject& object = objects[n];
         const SceneNode& node = *object.visibleNode->sceneNode;
         const bool lightmapped = node.renderer->IsLightmapped();
-        m_Records.push_back({object.visibleNode->inverseScale, 0, kNoSubShader});
+        m_Records.push_back({object.visibleNode->inverseScale, 0, kNoForwardSubShader});
         bool vertexLitEmulation = false;
         bool mainPixelOnly = false;
         int subShaderIndex = FindPathSubShader(object.shader, kPathGroupForward);
@@ -148,8 +148,9 @@ void ForwardRenderLoop::Prepare(RenderLoop& loop, const std::vector<RenderObject
         const bool extraPixelLights =
             m_LightSets.At<ForwardLightSet>(static_cast<size_t>(record.lightSetOffset))->pixelLightCount != 0;
 
-        const PassRules rules{qualityOptions, lightmapped, rgbmLightmaps, vertexLitEmulation, extraPixelLights};
-        AppendAcceptedPasses(*subShader, static_cast<int>(n), kForwardKeyLayout, &AcceptsPass, &rules, m_PassEntries);
+        const ForwardPassRules rules{qualityOptions, lightmapped, rgbmLightmaps, vertexLitEmulation, extraPixelLights};
+        AppendAcceptedPasses(*subShader, static_cast<int>(n), kForwardKeyLayout, &AcceptsForwardPass, &rules,
+                             m_PassEntries);
     }
     if (opaqueSort)
         SortOpaqueEntries(objects, kForwardFirstPassBit, m_PassEntries);

@@ -14,9 +14,9 @@ namespace Velto {
 
 namespace {
 
-constexpr size_t kInitialBufferBytes = 8192;
+constexpr size_t kVertexLitBufferBytes = 8192;
 constexpr size_t kReservedObjects = 256;
-constexpr int kNoSubShader = -1;
+constexpr int kNoVertexLitSubShader = -1;
 
 bool LightListsEqual(const VertexLightList* a, const VertexLightList* b)
 {
@@ -27,7 +27,7 @@ bool LightListsEqual(const VertexLightList* a, const VertexLightList* b)
 }
 
 // What decides whether one object's passes run.
-struct PassRules {
+struct VertexLitPassRules {
     int qualityOptions;
     bool lightmapped;
     bool rgbmLightmaps;
@@ -66,9 +66,9 @@ bool VertexLitBatchState::Equals(const VertexLitBatchState& a, const VertexLitBa
 
 namespace {
 
-bool AcceptsPass(const ShaderText::Pass& pass, const void* context)
+bool AcceptsVertexLitPass(const ShaderText::Pass& pass, const void* context)
 {
-    const PassRules& rules = *static_cast<const PassRules*>(context);
+    const VertexLitPassRules& rules = *static_cast<const VertexLitPassRules*>(context);
     return ShouldRenderPassVertexLit(rules.qualityOptions, pass.m_LightModeAndOptions & 0xFFFF, pass.GetLightMode(),
                                      rules.lightmapped, rules.rgbmLightmaps);
 }
@@ -76,8 +76,8 @@ bool AcceptsPass(const ShaderText::Pass& pass, const void* context)
 } // namespace
 
 VertexLitRenderLoop::VertexLitRenderLoop()
-    : m_Lights(kInitialBufferBytes)
-    , m_Scratch(kInitialBufferBytes)
+    : m_Lights(kVertexLitBufferBytes)
+    , m_Scratch(kVertexLitBufferBytes)
 {
     m_Records.reserve(kReservedObjects);
 }
@@ -96,7 +96,7 @@ void VertexLitRenderLoop::Prepare(RenderLoop& loop, const std::vector<RenderObje
     for (size_t n = 0; n < objects.size(); ++n) {
         const RenderObject& object = objects[n];
         const SceneNode& node = *object.visibleNode->sceneNode;
-        m_Records.push_back({object.visibleNode->inverseScale, 0, kNoSubShader});
+        m_Records.push_back({object.visibleNode->inverseScale, 0, kNoVertexLitSubShader});
         Texture2D* lightmap = nullptr;
         Texture2D* indirect = nullptr;
         const bool lightmapped = GetLightmapTextures(lightmaps, node.renderer->GetLightmapIndex(), lightmap, indirect);
@@ -109,8 +109,9 @@ void VertexLitRenderLoop::Prepare(RenderLoop& loop, const std::vector<RenderObje
         record.lightsOffset =
             static_cast<int32_t>(GetLightList().SelectVertexLights(node, lightmapped, m_Lights, m_Scratch));
 
-        const PassRules rules{qualityOptions, lightmapped, rgbmLightmaps};
-        AppendAcceptedPasses(*subShader, static_cast<int>(n), kVertexLitKeyLayout, &AcceptsPass, &rules, m_PassEntries);
+        const VertexLitPassRules rules{qualityOptions, lightmapped, rgbmLightmaps};
+        AppendAcceptedPasses(*subShader, static_cast<int>(n), kVertexLitKeyLayout, &AcceptsVertexLitPass, &rules,
+                             m_PassEntries);
     }
     if (opaqueSort)
         SortOpaqueEntries(objects, kVertexLitFirstPassBit, m_PassEntries);
