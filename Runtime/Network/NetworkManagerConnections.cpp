@@ -6,7 +6,6 @@
 #include "Runtime/Network/NetworkManager.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -28,7 +27,7 @@ constexpr uint8_t kChannel = 0;
 void NetworkManager::OnConnectionAccepted(const NetworkPacket& packet)
 {
     m_BadMessages.Connected(packet.sender);
-    if (OnServiceConnectionAccepted(packet))
+    if (m_Services.OnConnectionAccepted(packet))
         return;
     SendClientInitialization(packet.sender);
 }
@@ -37,14 +36,14 @@ void NetworkManager::SendClientInitialization(const SystemAddress& server)
 {
     m_Stream.Reset();
     SystemAddress target = server;
-    if (m_UseProxy) {
+    if (m_Services.GetUseProxy()) {
         ProxyClientInitialization message;
         message.server = m_ServerAddress;
         message.hasPassword = !m_Password.empty();
         message.password = m_Password;
-        message.useNat = m_UseNat;
+        message.useNat = m_Services.GetUseNat();
         WriteProxyClientInitialization(m_Stream, message);
-        target = m_Proxy.GetAddress();
+        target = m_Services.GetProxyAddress();
         LogInfo(0, "Sending init req. to %s, relayed through proxy", AddressToString(m_ServerAddress).c_str());
     } else {
         m_Stream.WriteUInt8(kIDClientInitialization);
@@ -59,11 +58,8 @@ void NetworkManager::SendClientInitialization(const SystemAddress& server)
 void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
 {
     m_BadMessages.Connected(packet.sender);
-    if (m_ConnectionTester != nullptr && FromTesterServer(packet)) {
-        m_TestStatus = 2;
-        m_ConnectionTester->OnConnectedBack();
+    if (m_Services.OnIncomingConnection(packet.sender))
         return;
-    }
     if (IsServer()) {
         LogInfo(0, "New connection established (%s)", AddressToString(packet.sender).c_str());
         return;
@@ -74,13 +70,7 @@ void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
 
 void NetworkManager::OnConnectionEnded(uint8_t identifier, const NetworkPacket& packet)
 {
-    // A server hears no more of the master server and facilitator it moved away from.
-    const auto isPrevious = [&](const SystemAddress& previous) {
-        return previous.host != 0 && packet.sender == previous;
-    };
-    if (IsServer() && (isPrevious(m_PreviousMasterServerAddress) || isPrevious(m_PreviousFacilitatorAddress)))
-        return;
-    if (OnServiceConnectionEnded(identifier, packet))
+    if (m_Services.OnConnectionEnded(identifier, packet))
         return;
     if (IsServer()) {
         LogInfo(0, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerID(packet.sender),
@@ -156,7 +146,7 @@ void NetworkManager::OnClientInitialization(const NetworkPacket& packet, size_t 
             EndConnection(packet.sender, "its client initialisation does not carry network protocol version 1");
         return;
     }
-    if (proxied && !HasPlayerPassword(relay, m_Stream))
+    if (proxied && !m_Services.HasProxiedClientPassword(relay, m_Stream))
         return;
     const int32_t playerID = ++m_LastPlayerID;
     LogFull(0, "Network protocol version %d connected", version);
@@ -265,10 +255,59 @@ void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
     m_PeerType = kNetworkPeerClient;
     m_SendGroupMask = ~0u;
     m_Connecting = false;
-    if (m_UseProxy)
-        m_ServerAddress = m_Proxy.GetAddress();
+    if (m_Services.GetUseProxy())
+        m_ServerAddress = m_Services.GetProxyAddress();
     SendNetworkMessageToAll(kOnConnectedToServer);
     LogInfo(0, "Set player ID to %d", ownPlayerID);
+}
+
+// A client's message the relay proxy relayed: its initialisation, or a
+// proxied player's RPC, disconnection or state.
+void NetworkManager::HandleRelayedMessage(const NetworkPacket& packet, const SystemAddress& client,
+                                          uint8_t identifier)
+{
+    const uint8_t* data = packet.data.data();
+    const size_t size = packet.data.size();
+    const std::string clientText = AddressToString(client);
+    const NetworkPlayerRecord* player = FindPlayerByAddress(client);
+    const bool proxiedPlayer = player != nullptr && player->proxied;
+    if (identifier == kIDClientInitialization) {
+        if (player != nullptr) {
+            LogBadMessage(0, "Ignored a relayed client initialisation for %s: it is already player %d",
+                          clientText.c_str(), player->playerID);
+            return;
+        }
+        OnClientInitialization(packet, kRelayHeaderSize, client);
+        return;
+    }
+    const bool known = identifier == kIDRPC || identifier == kIDDisconnectionNotification ||
+                       identifier == kIDStateUpdate || identifier == kIDStateInitial;
+    if (!known) {
+        LogBadMessage(0, "Unhandled relayed message %d from %s", identifier, clientText.c_str());
+        return;
+    }
+    if (!proxiedPlayer) {
+        LogBadMessage(0, "Ignored relayed message %d for %s: it is not a proxied player", identifier,
+                      clientText.c_str());
+        return;
+    }
+    switch (identifier) {
+    case kIDRPC: {
+        std::string error;
+        if (!m_Peer->HandleRPCPacket(data + kRelayHeaderSize, size - kRelayHeaderSize, client, error))
+            LogBadMessage(0, "Error receiving proxy RPC: %s", error.c_str());
+        return;
+    }
+    case kIDDisconnectionNotification:
+        LogInfo(0, "A proxied client has disconnected from this server. Player ID %d, IP %s", player->playerID,
+                clientText.c_str());
+        OnPlayerDisconnected(client);
+        return;
+    default:
+        LogFull(0, "State update from client %s, through proxy", clientText.c_str());
+        OnStateUpdate(data + kRelayHeaderSize, size - kRelayHeaderSize, client);
+        return;
+    }
 }
 
 // ---- Players ----
@@ -320,6 +359,19 @@ int32_t NetworkManager::AllocatePlayerSlot()
         view->SetScope(slot.index, true);
     }
     return slot.index;
+}
+
+bool NetworkManager::SendToPlayer(const NetworkPlayerRecord& player, const uint8_t* data, size_t size,
+                                  PacketReliability reliability)
+{
+    if (!player.proxied)
+        return m_Peer->Send(data, size, PacketPriority::High, reliability, kChannel, player.address, false);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kRelayHeaderSize + size);
+    AppendRelayHeader(kIDProxyRelay, player.address, bytes);
+    bytes.insert(bytes.end(), data, data + size);
+    return m_Peer->Send(bytes.data(), bytes.size(), PacketPriority::High, reliability, kChannel,
+                        m_Services.GetProxyAddress(), false);
 }
 
 SystemAddress NetworkManager::GetOwnAddress() const

@@ -173,7 +173,7 @@ int32_t NetworkManager::SendRPCToPlayers(const char* name, const BitStream& stre
             continue;
         if (player.proxied) {
             if (!m_Peer->ProxiedRPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                                    m_Proxy.GetAddress(), player.address, timestamp))
+                                    m_Services.GetProxyAddress(), player.address, timestamp))
                 LogError(0, "Couldn't send RPC function '%s' through proxy\n", name);
         } else if (!m_Peer->RPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
                                 player.address, false, timestamp)) {
@@ -196,7 +196,7 @@ void NetworkManager::RelayRPCToPlayer(const char* name, const BitStream& stream,
         LogFull(0, "Server sending proxied relay specific target RPC '%s' to %s", name,
                 AddressToString(player->address).c_str());
         sent = m_Peer->ProxiedRPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                                  m_Proxy.GetAddress(), player->address, &now);
+                                  m_Services.GetProxyAddress(), player->address, &now);
     } else {
         sent = m_Peer->RPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
                            player->address, false, &now);
@@ -225,7 +225,7 @@ void NetworkManager::SendBufferedRPCs(const NetworkPlayerRecord& player)
         const BitStream stream(entry.data.data(), entry.data.size(), false);
         if (player.proxied) {
             if (!m_Peer->ProxiedRPC(entry.name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered,
-                                    kChannel, m_Proxy.GetAddress(), player.address, &now))
+                                    kChannel, m_Services.GetProxyAddress(), player.address, &now))
                 VELTO_ERROR("Couldn't send buffered RPCs to proxied client");
         } else if (!m_Peer->RPC(entry.name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered,
                                 kChannel, player.address, false, &now)) {

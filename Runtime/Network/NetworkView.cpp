@@ -336,7 +336,7 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState,
     stream.Reset();
     // A client reaching its server through the relay proxy marks its state for relaying.
     if (const NetworkManager* manager = GetNetworkManager(); manager != nullptr && manager->IsClient() &&
-                                                            manager->GetUseProxy())
+                                                            manager->GetServices().GetUseProxy())
         stream.WriteUInt8(kIDProxyStatePrefix);
     stream.WriteUInt8(kIDTimestamp);
     stream.WriteUInt64(NetworkPeer::GetTime());

@@ -410,12 +410,12 @@ void FuzzServiceMessages(const uint8_t* data, size_t size)
         NetworkManager* manager = CreateObjectOfClass<NetworkManager>();
         manager->SetDebugLevel(2);
         manager->InitializeServer(0, 4, "127.0.0.1");
-        manager->SetProxy("127.0.0.1", 10746);
-        manager->SetUseProxy(true);
-        manager->ResolveProxyAddress();
-        manager->SetFacilitator("127.0.0.1", 50005);
-        manager->ResolveFacilitatorAddress(true);
-        manager->SetUseNat(true);
+        manager->GetServices().SetProxy("127.0.0.1", 10746);
+        manager->GetServices().SetUseProxy(true);
+        manager->GetServices().ResolveProxyAddress();
+        manager->GetServices().SetFacilitator("127.0.0.1", 50005);
+        manager->GetServices().ResolveFacilitatorAddress(true);
+        manager->GetServices().SetUseNat(true);
         return manager;
     }();
     const SystemAddress proxy {0x7F000001u, 10746};

@@ -342,8 +342,8 @@ TEST_F(StateSyncTest, AServerSendsAProxiedPlayersStateThroughTheProxy)
 {
     ASSERT_TRUE(m_Peer->Startup(4, 0, kLoopback));
     const SystemAddress proxy {kLoopbackHost, m_Peer->GetOwnAddress().port};
-    m_Manager->SetProxy(kLoopback, proxy.port);
-    m_Manager->SetUseProxy(true);
+    m_Manager->GetServices().SetProxy(kLoopback, proxy.port);
+    m_Manager->GetServices().SetUseProxy(true);
     m_Manager->SetSendRate(0.0f);
     ASSERT_TRUE(m_Manager->InitializeServer(0, 4, kLoopback));
     m_View->SetViewID(kSceneView);
@@ -392,8 +392,8 @@ TEST_F(StateSyncTest, AServerSendsAProxiedPlayersStateThroughTheProxy)
 TEST_F(StateSyncTest, AClientThroughTheProxyMarksItsStateWith133)
 {
     ASSERT_TRUE(m_Peer->Startup(4, 0, kLoopback));
-    m_Manager->SetProxy(kLoopback, m_Peer->GetOwnAddress().port);
-    m_Manager->SetUseProxy(true);
+    m_Manager->GetServices().SetProxy(kLoopback, m_Peer->GetOwnAddress().port);
+    m_Manager->GetServices().SetUseProxy(true);
     ASSERT_EQ(m_Manager->ConnectToServer(kLoopback, 4000, "pw"), 0);
     std::unique_ptr<NetworkPacket> packet;
     ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
