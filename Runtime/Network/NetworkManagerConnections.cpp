@@ -1,8 +1,9 @@
 // The network manager's connections and players: what a connection's
 // events do (accepted, incoming, ended), the initialisation a client sends
 // once connected (131) and the server's answer with its player ID and view ID
-// batches (129), and the table of connected players, one record per
-// connection (NetworkPlayerTable).
+// batches (129), the messages the relay proxy relays from its clients, and
+// the table of connected players, one record per connection
+// (NetworkPlayerTable).
 #include "Runtime/Network/NetworkManager.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
