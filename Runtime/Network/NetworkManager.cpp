@@ -372,12 +372,12 @@ void NetworkManager::OnReceiveViewIDBatch(const RPCParameters& parameters, void*
 
 void NetworkManager::GrantViewIDBatch(const SystemAddress& sender)
 {
-    const NetworkPlayerRecord* player = IsServer() ? FindPlayerByAddress(sender) : nullptr;
+    const NetworkConnection* player = IsServer() ? FindPlayerByAddress(sender) : nullptr;
     if (player == nullptr) {
         LogBadMessage(0, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
-    const int32_t playerID = player->playerID;
+    const int32_t playerID = player->GetPlayerID();
     const int32_t held = m_Allocator.CountBatchesOf(playerID);
     if (held >= kMaxBatchesPerPlayer) {
         LogBadMessage(0, "Refused a view ID batch to player %d: it already holds %d batches", playerID, held);

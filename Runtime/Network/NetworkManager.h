@@ -38,23 +38,15 @@ enum NetworkPeerType : int32_t {
     kNetworkPeerClient = 2,
 };
 
-// The engine's own message identifiers.
-enum NetworkEngineMessage : uint8_t {
-    kIDStateUpdate = 127,
-    kIDStateInitial = 128,
-    kIDServerInitialization = 129,   // server to a new client: its player ID and view ID batches
-    kIDRemoveRPCs = 130,
-    kIDClientInitialization = 131,   // client to server once connected
-};
-
 // The script host tells it the names of RPC methods (a listener of
 // AddRemoteProcedureNameListener). Names seen before the manager exists are kept and
 // registered when it is made.
 void RegisterRemoteProcedureName(const char* name);
 
 // The engine's single multiplayer endpoint, the session: owns the network
-// peer, knows whether this process is a server, a client or neither, keeps
-// the connected players (NetworkPlayerTable, one record per connection), the
+// peer, knows whether this process is a server, a client or neither, owns
+// its connections (NetworkConnection, one per connected player, kept in a
+// NetworkPlayerTable), the
 // network views (NetworkViewRegistry), the view ID batches and the RPC buffer
 // (NetworkRPCBuffer), and once per frame dispatches what the peer received
 // through one table from message identifier to handler. Scripts learn of
@@ -140,8 +132,8 @@ public:
 
     // ---- Players ----
     int32_t GetPlayerID(const SystemAddress& address) const;
-    NetworkPlayerRecord* FindPlayer(int32_t playerID);
-    NetworkPlayerRecord* FindPlayerByAddress(const SystemAddress& address);
+    NetworkConnection* FindPlayer(int32_t playerID);
+    NetworkConnection* FindPlayerByAddress(const SystemAddress& address);
     bool IsReceivingGroup(const SystemAddress& address, int32_t group) const;
     // On a server, true for a connected player's address, and otherwise the
     // message named by what is refused as a bad message (the group masks of
@@ -151,10 +143,10 @@ public:
     bool IsSendingGroup(const SystemAddress& address, int32_t group) const;
     // The lowest free slot (appending one when all are in use).
     int32_t AllocatePlayerSlot();
-    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players.GetAll(); }
+    const std::vector<NetworkConnection>& GetPlayers() const { return m_Players.GetAll(); }
     // Sends bytes to a player: directly, or through the relay proxy behind a
     // relay header (134) for a proxied player.
-    bool SendToPlayer(const NetworkPlayerRecord& player, const uint8_t* data, size_t size,
+    bool SendToPlayer(const NetworkConnection& player, const uint8_t* data, size_t size,
                       PacketReliability reliability);
     int32_t GetPlayerCount() const { return m_Players.GetCount(); }
 
@@ -214,7 +206,7 @@ public:
     void RelayRPCToPlayer(const char* name, const BitStream& stream, int32_t playerID);
     void BufferRPC(const char* name, int32_t playerID, const NetworkViewID& viewID, int32_t group,
                    const BitStream& stream);
-    void SendBufferedRPCs(const NetworkPlayerRecord& player);
+    void SendBufferedRPCs(const NetworkConnection& player);
     // A client asks the server (message 130); the server removes every
     // buffered call matching all three (-1, the all-zero ID: any).
     void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
@@ -276,7 +268,7 @@ private:
     void FailToConnect(int32_t code) override;
     void ConnectToPunchedServer(const SystemAddress& address) override;
     void HandleRelayedMessage(const NetworkPacket& packet, const SystemAddress& client, uint8_t identifier) override;
-    bool SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay, int32_t playerID);
+    bool SendServerInitialization(const NetworkConnection& connection);
     void EndConnection(const SystemAddress& address, const char* reason);
 
     // ---- Dispatch and refused messages (NetworkManagerDispatch.cpp) ----

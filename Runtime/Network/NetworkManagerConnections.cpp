@@ -93,15 +93,15 @@ void NetworkManager::OnServerDisconnected(uint8_t identifier)
 
 void NetworkManager::OnPlayerDisconnected(const SystemAddress& address)
 {
-    NetworkPlayerRecord* record = FindPlayerByAddress(address);
+    NetworkConnection* record = FindPlayerByAddress(address);
     // A connection that ended before its client initialisation made a
     // player of it: a connection line, like the others at debug level 1.
     if (record == nullptr) {
         LogInfo(0, "A client which was not in the connected player list disconnected. ???");
         return;
     }
-    record->disconnecting = true;
-    const int32_t playerID = record->playerID;
+    record->SetDisconnecting();
+    const int32_t playerID = record->GetPlayerID();
     SendNetworkMessageToAll(kOnPlayerDisconnected, playerID);
     // The scripts may have changed the table: the record is found again.
     m_Players.Remove(playerID);
@@ -152,29 +152,24 @@ void NetworkManager::OnClientInitialization(const NetworkPacket& packet, size_t 
     const int32_t playerID = ++m_LastPlayerID;
     LogFull(0, "Network protocol version %d connected", version);
 
-    NetworkPlayerRecord record;
-    record.playerID = playerID;
-    record.slot = AllocatePlayerSlot();
-    record.address = client;
-    record.proxied = proxied;
-    record.guid = FormatString("%llu", static_cast<unsigned long long>(packet.guid));
+    const NetworkConnection connection(playerID, AllocatePlayerSlot(), client, proxied, packet.guid);
     if (proxied)
         LogInfo(0, "Registering new proxied client %s", sender.c_str());
-    m_Players.Add(record);
+    m_Players.Add(connection);
 
-    if (SendServerInitialization(packet.sender, relay, playerID))
+    if (SendServerInitialization(connection))
         LogInfo(0, "Sent initalization to player %d", playerID);
     else
         VELTO_ERROR("Failed to send initialization message to new client");
-    if (const NetworkPlayerRecord* player = FindPlayer(playerID))
+    if (const NetworkConnection* player = FindPlayer(playerID))
         SendBufferedRPCs(*player);
     SendNetworkMessageToAll(kOnPlayerConnected, playerID);
 }
 
-// The 129 reply, with a relay header for a proxied client.
-bool NetworkManager::SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay,
-                                              int32_t playerID)
+// The 129 reply with the view ID batches granted to the new player.
+bool NetworkManager::SendServerInitialization(const NetworkConnection& connection)
 {
+    const int32_t playerID = connection.GetPlayerID();
     const int32_t batchSize = m_Allocator.GetBatchSize();
     const int32_t wanted = (m_MinimumAvailableViewIDs - 1) / batchSize + 1;
     std::vector<int32_t> batches;
@@ -184,22 +179,10 @@ bool NetworkManager::SendServerInitialization(const SystemAddress& sender, const
             break;   // logged by the allocator
         batches.push_back(batch);
     }
-    m_Stream.Reset();
-    if (relay.host != 0) {
-        m_Stream.WriteUInt8(kIDProxyRelay);
-        m_Stream.WriteAddress(relay);
-    }
-    m_Stream.WriteUInt8(kIDServerInitialization);
-    m_Stream.WriteInt32(kProtocolVersion);
-    m_Stream.WriteInt32(m_PlayerID);
-    m_Stream.WriteInt32(playerID);
-    m_Stream.WriteInt32(batchSize);
-    m_Stream.WriteInt32(static_cast<int32_t>(batches.size()));
-    for (const int32_t batch : batches)
-        m_Stream.WriteInt32(batch);
     LogFull(0, "Allocated %d batches of size %d for player %d", static_cast<int32_t>(batches.size()), batchSize,
             playerID);
-    return m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, sender, false);
+    return connection.SendServerInitialization(*m_Peer, m_Services.GetProxyAddress(), kProtocolVersion, m_PlayerID,
+                                               batchSize, batches);
 }
 
 // Message 129, on a client: the server's answer to 131.
@@ -247,11 +230,7 @@ void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
     m_Allocator.Configure(batchSize, m_MinimumAvailableViewIDs, serverPlayerID, ownPlayerID);
     for (const uint32_t batch : batches)
         m_Allocator.FeedAvailableBatch(batch);
-    NetworkPlayerRecord server;
-    server.playerID = serverPlayerID;
-    server.slot = 0;
-    server.address = packet.sender;
-    m_Players.Add(server);
+    m_Players.Add(NetworkConnection(serverPlayerID, 0, packet.sender));
     m_PlayerID = ownPlayerID;
     m_PeerType = kNetworkPeerClient;
     m_SendGroupMask = ~0u;
@@ -270,12 +249,12 @@ void NetworkManager::HandleRelayedMessage(const NetworkPacket& packet, const Sys
     const uint8_t* data = packet.data.data();
     const size_t size = packet.data.size();
     const std::string clientText = AddressToString(client);
-    const NetworkPlayerRecord* player = FindPlayerByAddress(client);
-    const bool proxiedPlayer = player != nullptr && player->proxied;
+    const NetworkConnection* player = FindPlayerByAddress(client);
+    const bool proxiedPlayer = player != nullptr && player->IsProxied();
     if (identifier == kIDClientInitialization) {
         if (player != nullptr) {
             LogBadMessage(0, "Ignored a relayed client initialisation for %s: it is already player %d",
-                          clientText.c_str(), player->playerID);
+                          clientText.c_str(), player->GetPlayerID());
             return;
         }
         OnClientInitialization(packet, kRelayHeaderSize, client);
@@ -300,7 +279,7 @@ void NetworkManager::HandleRelayedMessage(const NetworkPacket& packet, const Sys
         return;
     }
     case kIDDisconnectionNotification:
-        LogInfo(0, "A proxied client has disconnected from this server. Player ID %d, IP %s", player->playerID,
+        LogInfo(0, "A proxied client has disconnected from this server. Player ID %d, IP %s", player->GetPlayerID(),
                 clientText.c_str());
         OnPlayerDisconnected(client);
         return;
@@ -318,12 +297,12 @@ int32_t NetworkManager::GetPlayerID(const SystemAddress& address) const
     return m_Players.GetPlayerID(address);
 }
 
-NetworkPlayerRecord* NetworkManager::FindPlayer(int32_t playerID)
+NetworkConnection* NetworkManager::FindPlayer(int32_t playerID)
 {
     return m_Players.Find(playerID);
 }
 
-NetworkPlayerRecord* NetworkManager::FindPlayerByAddress(const SystemAddress& address)
+NetworkConnection* NetworkManager::FindPlayerByAddress(const SystemAddress& address)
 {
     return m_Players.FindByAddress(address);
 }
@@ -343,8 +322,8 @@ bool NetworkManager::IsFromPlayer(const SystemAddress& address, const char* what
 
 bool NetworkManager::IsSendingGroup(const SystemAddress& address, int32_t group) const
 {
-    if (const NetworkPlayerRecord* record = m_Players.FindByAddress(address))
-        return group >= 0 && group < 32 && (record->sendGroupMask & (1u << group)) != 0;
+    if (const NetworkConnection* record = m_Players.FindByAddress(address))
+        return record->IsSendingGroup(group);
     LogInfo(0, "NetworkPlayer instance not found for address %s, probably not connected",
             AddressToString(address).c_str());
     return false;
@@ -362,17 +341,10 @@ int32_t NetworkManager::AllocatePlayerSlot()
     return slot.index;
 }
 
-bool NetworkManager::SendToPlayer(const NetworkPlayerRecord& player, const uint8_t* data, size_t size,
+bool NetworkManager::SendToPlayer(const NetworkConnection& player, const uint8_t* data, size_t size,
                                   PacketReliability reliability)
 {
-    if (!player.proxied)
-        return m_Peer->Send(data, size, PacketPriority::High, reliability, kChannel, player.address, false);
-    std::vector<uint8_t> bytes;
-    bytes.reserve(kRelayHeaderSize + size);
-    AppendRelayHeader(kIDProxyRelay, player.address, bytes);
-    bytes.insert(bytes.end(), data, data + size);
-    return m_Peer->Send(bytes.data(), bytes.size(), PacketPriority::High, reliability, kChannel,
-                        m_Services.GetProxyAddress(), false);
+    return player.Send(*m_Peer, m_Services.GetProxyAddress(), data, size, reliability);
 }
 
 SystemAddress NetworkManager::GetOwnAddress() const

@@ -432,11 +432,11 @@ void FuzzServiceMessages(const uint8_t* data, size_t size)
         packet.sender = sender;
         server->HandlePacket(packet);
     }
-    const std::vector<NetworkPlayerRecord> players = server->GetPlayers();
-    for (const NetworkPlayerRecord& player : players) {
-        Check(player.proxied && player.address.host != 0);
+    const std::vector<NetworkConnection> players = server->GetPlayers();
+    for (const NetworkConnection& player : players) {
+        Check(player.IsProxied() && player.GetAddress().host != 0);
         NetworkPacket goodbye;
-        AppendRelayHeader(kIDProxyRelayed, player.address, goodbye.data);
+        AppendRelayHeader(kIDProxyRelayed, player.GetAddress(), goodbye.data);
         goodbye.data.push_back(kIDDisconnectionNotification);
         goodbye.sender = proxy;
         server->HandlePacket(goodbye);

@@ -214,11 +214,11 @@ TEST_F(ProxyTest, AClientThroughTheProxyJoinsAndLeaves)
         EXPECT_EQ(client->GetServerAddress(), ProxyAddress());
         EXPECT_TRUE(m_Console.Contains("relayed through proxy"));
         const SystemAddress behindProxy {kLoopbackHost, client->GetPort()};
-        const NetworkPlayerRecord* record = server->FindPlayerByAddress(behindProxy);
+        const NetworkConnection* record = server->FindPlayerByAddress(behindProxy);
         ASSERT_NE(record, nullptr);
-        EXPECT_TRUE(record->proxied);
+        EXPECT_TRUE(record->IsProxied());
         EXPECT_TRUE(m_Console.Contains("Registering new proxied client"));
-        const int32_t playerID = record->playerID;
+        const int32_t playerID = record->GetPlayerID();
 
         // Its departure reaches the server through the proxy.
         client->Disconnect(200, true);
@@ -292,7 +292,7 @@ protected:
         g_Notifications.clear();
     }
     SystemAddress ServerAddress() const { return {kLoopbackHost, m_Server->GetPort()}; }
-    const NetworkPlayerRecord& ProxiedRecord() { return *m_Server->FindPlayerByAddress(m_Proxied.Address()); }
+    const NetworkConnection& ProxiedRecord() { return *m_Server->FindPlayerByAddress(m_Proxied.Address()); }
     // A message as the proxy would relay it from the client at address.
     NetworkPacket Relayed(const SystemAddress& client, const std::vector<uint8_t>& message)
     {
@@ -311,9 +311,9 @@ protected:
 
 TEST_F(ProxiedTrafficTest, TheProxiedClientIsAPlayerOfItsOwn)
 {
-    const NetworkPlayerRecord& record = ProxiedRecord();
-    EXPECT_TRUE(record.proxied);
-    EXPECT_EQ(record.playerID, 2);
+    const NetworkConnection& record = ProxiedRecord();
+    EXPECT_TRUE(record.IsProxied());
+    EXPECT_EQ(record.GetPlayerID(), 2);
     const NetworkPacket* reply = m_Proxied.Find(kIDServerInitialization);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->sender, ProxyAddress()) << "the 134-prefixed reply arrives unwrapped from the proxy";
@@ -326,7 +326,7 @@ TEST_F(ProxiedTrafficTest, RPCsAndStateReachTheProxiedClientThrough134)
     // Mode 1 from the direct player: relayed to every other player.
     m_Server->SendRPCToPlayers("Ping", parameters, m_Direct.Address(), 0, nullptr);
     EXPECT_TRUE(Pump([&] { return m_Proxied.Has(kIDRPC); }));
-    m_Server->RelayRPCToPlayer("Ping", parameters, ProxiedRecord().playerID);
+    m_Server->RelayRPCToPlayer("Ping", parameters, ProxiedRecord().GetPlayerID());
     EXPECT_TRUE(m_Console.Contains("Server sending proxied relay specific target RPC 'Ping'"));
 
     const std::vector<uint8_t> state = {kIDStateUpdate, 1, 2, 3};
@@ -420,7 +420,7 @@ TEST_F(ProxiedTrafficTest, HostileRelayMessagesAreIgnored)
         EXPECT_FALSE(NotifiedAny("OnPlayerDisconnected"));
         EXPECT_FALSE(NotifiedAny("OnServerInitialized"));
     }
-    EXPECT_TRUE(m_Server->FindPlayerByAddress(victim)->proxied);
+    EXPECT_TRUE(m_Server->FindPlayerByAddress(victim)->IsProxied());
 }
 
 TEST_F(ProxyTest, ALostProxyEndsTheClientsConnection)

@@ -215,7 +215,7 @@ protected:
     void ExpectPlayerOneStaysInStep(const std::vector<uint8_t>& base)
     {
         ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
-        EXPECT_EQ(m_Manager->GetPlayers()[0].playerID, 1);
+        EXPECT_EQ(m_Manager->GetPlayers()[0].GetPlayerID(), 1);
         EXPECT_TRUE(m_Peer->IsConnected(ManagerAddress()));
         DroneTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
         std::unique_ptr<NetworkPacket> update;
@@ -373,7 +373,7 @@ TEST_F(StateSyncTest, AServerSendsAProxiedPlayersStateThroughTheProxy)
     EXPECT_EQ(destination, client);
     EXPECT_EQ(packet->data[kRelayHeaderSize], kIDServerInitialization);
     ASSERT_NE(m_Manager->FindPlayerByAddress(client), nullptr);
-    EXPECT_TRUE(m_Manager->FindPlayerByAddress(client)->proxied);
+    EXPECT_TRUE(m_Manager->FindPlayerByAddress(client)->IsProxied());
 
     m_Manager->SetDebugLevel(2);
     m_Manager->SetSendRate(15.0f);
