@@ -2,8 +2,7 @@
 // events do (accepted, incoming, ended), the initialisation a client sends
 // once connected (131) and the server's answer with its player ID and view ID
 // batches (129), the messages the relay proxy relays from its clients, and
-// the table of connected players, one record per connection
-// (NetworkPlayerTable).
+// the session's connections (NetworkConnection, kept in NetworkPlayerTable).
 #include "Runtime/Network/NetworkManager.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
