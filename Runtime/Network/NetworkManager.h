@@ -46,9 +46,9 @@ void RegisterRemoteProcedureName(const char* name);
 // The engine's single multiplayer endpoint, the session: owns the network
 // peer, knows whether this process is a server, a client or neither, owns
 // its connections (NetworkConnection, one per connected player, kept in a
-// NetworkPlayerTable), the
-// network views (NetworkViewRegistry), the view ID batches and the RPC buffer
-// (NetworkRPCBuffer), and once per frame dispatches what the peer received
+// NetworkPlayerTable), the network views (NetworkViewRegistry), the view ID
+// batches and the RPC buffer (NetworkRPCBuffer), and the services
+// (NetworkServices), and once per frame dispatches what the peer received
 // through one table from message identifier to handler. Scripts learn of
 // connections and failures through engine messages to every active game
 // object. Its members are defined by concern: the session (starting, ending,
@@ -56,10 +56,10 @@ void RegisterRemoteProcedureName(const char* name);
 // NetworkManagerConnections.cpp, the dispatch and the refusal accounting in
 // NetworkManagerDispatch.cpp, state synchronisation in
 // NetworkManagerState.cpp, script RPCs in NetworkManagerRPC.cpp, network
-// instantiate and destroy in NetworkManagerInstantiate.cpp. The facilitator,
-// relay proxy, connection tester and master server redirections are an
-// object of their own (NetworkServices), which reaches the session only
-// through NetworkSession.
+// instantiate and destroy in NetworkManagerInstantiate.cpp. The services
+// (the facilitator, the relay proxy, the connection tester and the master
+// server's redirections) reach the session only through NetworkSession; the
+// log by debug level is NetworkLog.
 //
 // Main thread only (the peer runs its own service thread). Creating the
 // manager opens no socket: only InitializeServer and ConnectToServer do.
@@ -263,10 +263,6 @@ private:
     // unassigned) or a proxied one (relay: its address behind the proxy).
     void OnClientInitialization(const NetworkPacket& packet, size_t offset, const SystemAddress& relay);
     void OnServerInitializationReply(const NetworkPacket& packet);
-    // The session's side of the services (NetworkSession).
-    bool IsConnecting() const override { return m_Connecting; }
-    void FailToConnect(int32_t code) override;
-    void ConnectToPunchedServer(const SystemAddress& address) override;
     void HandleRelayedMessage(const NetworkPacket& packet, const SystemAddress& client, uint8_t identifier) override;
     bool SendServerInitialization(const NetworkConnection& connection);
     void EndConnection(const SystemAddress& address, const char* reason);
@@ -303,7 +299,10 @@ private:
     bool IsFromServer(const RPCParameters& parameters, const char* what);
     bool CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID);
 
-    // ---- Connecting internally (NetworkManager.cpp) ----
+    // ---- Connecting: what the services and pings end in (NetworkManager.cpp) ----
+    bool IsConnecting() const override { return m_Connecting; }
+    void FailToConnect(int32_t code) override;
+    void ConnectToPunchedServer(const SystemAddress& address) override;
     void OnPong(const NetworkPacket& packet);
 
     std::unique_ptr<NetworkPeer> m_Peer;
