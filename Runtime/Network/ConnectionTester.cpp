@@ -1,7 +1,7 @@
 #include "Runtime/Network/ConnectionTester.h"
 
 #include "Runtime/Network/BitStream.h"
-#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/ProxyMessages.h"
@@ -20,9 +20,9 @@ bool ConnectionTester::NatTypeDetectionPlugin::TakesIdentifier(uint8_t identifie
     return identifier == kIDNatTypeDetectionResult;
 }
 
-ConnectionTester::ConnectionTester(const NetworkManager& manager, const SystemAddress& testerServer,
+ConnectionTester::ConnectionTester(const NetworkLog& log, const SystemAddress& testerServer,
                                    const SystemAddress& facilitator)
-    : m_Manager(manager), m_Peer(std::make_unique<NetworkPeer>()), m_TesterServer(testerServer), m_Facilitator(facilitator)
+    : m_Log(log), m_Peer(std::make_unique<NetworkPeer>()), m_TesterServer(testerServer), m_Facilitator(facilitator)
 {
     m_Peer->AttachPlugin(m_NatTypeDetection);
 }
@@ -37,12 +37,12 @@ bool ConnectionTester::Start(TestMode mode, uint16_t gamePort, double now)
     if (m_TestMode != kNoTest)
         return true;   // one test at a time
     if (m_TesterServer.host == 0 || m_TesterServer.port == 0) {
-        m_Manager.LogError(0, "Cannot test the connection: no connection tester server address is set.");
+        m_Log.LogError(0, "Cannot test the connection: no connection tester server address is set.");
         return false;
     }
     m_Peer->Shutdown(0);
     if (!m_Peer->Startup(1, 0) || !m_Peer->Connect(HostToString(m_TesterServer.host), m_TesterServer.port, "")) {
-        m_Manager.LogError(0, "Cannot test the connection: the tester could not connect to the tester server.");
+        m_Log.LogError(0, "Cannot test the connection: the tester could not connect to the tester server.");
         m_Peer->Shutdown(0);
         m_Status = -2;
         return false;
@@ -87,7 +87,7 @@ bool ConnectionTester::HandlePacket(const NetworkPacket& packet)
         if (fromFacilitator)
             return true;
         if (m_TestMode == kNatTypeTest) {
-            m_Manager.LogInfo(0, "Starting NAT connection test\n");
+            m_Log.LogInfo(0, "Starting NAT connection test\n");
             const uint8_t request = kIDNatTypeDetectionRequest;
             m_Peer->Send(&request, 1, PacketPriority::High, PacketReliability::Reliable, 0, m_TesterServer, false);
         } else {
@@ -95,14 +95,14 @@ bool ConnectionTester::HandlePacket(const NetworkPacket& packet)
             stream.WriteUInt8(kIDConnectionTestRequest);
             stream.WriteUInt32(m_GamePort);
             m_Peer->Send(stream, PacketPriority::High, PacketReliability::Reliable, 0, m_TesterServer, false);
-            m_Manager.LogInfo(0, "Connection Tester requesting test on external IP and port %d", m_GamePort);
+            m_Log.LogInfo(0, "Connection Tester requesting test on external IP and port %d", m_GamePort);
         }
         return true;
     case kIDConnectionAttemptFailed:
         if (fromFacilitator)
-            m_Manager.LogError(0, "ConnectionTester is unable to connect to the facilitator, test finished.");
+            m_Log.LogError(0, "ConnectionTester is unable to connect to the facilitator, test finished.");
         else
-            m_Manager.LogInfo(0, "Connection tester failed to connect to %s", AddressToString(packet.sender).c_str());
+            m_Log.LogInfo(0, "Connection tester failed to connect to %s", AddressToString(packet.sender).c_str());
         EndTest(-2);
         return false;
     case kIDDisconnectionNotification:
@@ -110,11 +110,11 @@ bool ConnectionTester::HandlePacket(const NetworkPacket& packet)
         EndTest(-2);
         return false;
     case kIDNoFreeIncomingConnections:
-        m_Manager.LogError(0, "The facilitator is not accepting new connections, test finished.");
+        m_Log.LogError(0, "The facilitator is not accepting new connections, test finished.");
         EndTest(-2);
         return false;
     case kIDConnectionLost:
-        m_Manager.LogError(0, "Connection Tester lost connection with facilitator.");
+        m_Log.LogError(0, "Connection Tester lost connection with facilitator.");
         EndTest(-2);
         return false;
     case kIDNatTypeDetectionResult: {
@@ -126,7 +126,7 @@ bool ConnectionTester::HandlePacket(const NetworkPacket& packet)
         if (code >= 1 && code <= 4) {
             EndTest(kStatusByCode[code - 1]);
         } else {
-            m_Manager.LogError(0, "Connection Tester returned invalid NAT type.");
+            m_Log.LogError(0, "Connection Tester returned invalid NAT type.");
             EndTest(-2);
         }
         return false;
@@ -141,7 +141,7 @@ bool ConnectionTester::HandlePacket(const NetworkPacket& packet)
     default:
         break;
     }
-    m_Manager.LogInfo(0, "ConnectionTester received invalid message type %d from %s", identifier,
+    m_Log.LogInfo(0, "ConnectionTester received invalid message type %d from %s", identifier,
                          AddressToString(packet.sender).c_str());
     return true;
 }

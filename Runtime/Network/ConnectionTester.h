@@ -7,7 +7,7 @@
 
 namespace Velto {
 
-class NetworkManager;
+class NetworkLog;
 
 // Finds out how reachable this machine is with a tester server: either the
 // server tries to connect back to the game peer's port (reachability test),
@@ -25,8 +25,8 @@ public:
 
     // testerServer: where the tester server listens; facilitator: whose
     // accepted connections and failures the tester tells apart.
-    // manager: whose debug level the tester logs at.
-    ConnectionTester(const NetworkManager& manager, const SystemAddress& testerServer,
+    // log: the session's, whose debug level the tester logs at.
+    ConnectionTester(const NetworkLog& log, const SystemAddress& testerServer,
                      const SystemAddress& facilitator);
     ~ConnectionTester();
     ConnectionTester(const ConnectionTester&) = delete;
@@ -56,7 +56,7 @@ private:
     bool HandlePacket(const NetworkPacket& packet);
     void EndTest(int32_t status);
 
-    const NetworkManager& m_Manager;
+    const NetworkLog& m_Log;
     std::unique_ptr<NetworkPeer> m_Peer;
     NatTypeDetectionPlugin m_NatTypeDetection;
     SystemAddress m_TesterServer;

@@ -362,7 +362,7 @@ bool MasterServerInterface::FillHostCells()
     HostCells cells;
     for (int i = 0; i < kHostCellCount; ++i)
         cells[i] = MakeCell(i);
-    SetNumber(cells[kCellNat], manager->GetUseNat() ? 1.0 : 0.0);
+    SetNumber(cells[kCellNat], manager->GetServices().GetUseNat() ? 1.0 : 0.0);
     SetBytes(cells[kCellGameName], m_GameName);
     SetNumber(cells[kCellConnectedPlayers], manager->GetPlayerCount() + own);
     SetNumber(cells[kCellPlayerLimit], manager->GetMaxConnections() + own);
@@ -639,8 +639,8 @@ void MasterServerInterface::OnRedirect(const NetworkPacket& packet)
     NetworkManager* manager = GetNetworkManager();
     const SystemAddress previous = m_Address;
     if (manager != nullptr) {
-        manager->ChangeFacilitator(facilitator);
-        manager->SetPreviousMasterServerAddress(previous);
+        manager->GetServices().ChangeFacilitator(facilitator);
+        manager->GetServices().SetPreviousMasterServerAddress(previous);
     }
     const std::string newMaster = AddressToString(master);
     m_Host = HostToString(master.host);

@@ -3,9 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
-#include "Runtime/Network/NatPunchthroughClient.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -51,21 +49,17 @@ VELTO_IMPLEMENT_OBJECT_CLASS(NetworkManager, ClassKind::Concrete)
 VELTO_IMPLEMENT_TRANSFER(NetworkManager)
 
 NetworkManager::NetworkManager(AllocatorLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_Peer(std::make_unique<NetworkPeer>()), m_NatClient(std::make_unique<NatPunchthroughClient>())
+    : Super(label, mode), m_Peer(std::make_unique<NetworkPeer>()), m_Services(*m_Peer, *this, *this)
 {
     m_Peer->RegisterRPC(kReceiveViewIDBatch, &NetworkManager::OnReceiveViewIDBatch, this);
     m_Peer->RegisterRPC(kRequestViewIDBatch, &NetworkManager::OnRequestViewIDBatch, this);
     RegisterInternalRPCs();
-    m_Peer->AttachPlugin(m_ProxyRefusalPlugin);
     Disconnect(0, true);
 }
 
 NetworkManager::~NetworkManager()
 {
-    if (m_ConnectionTester != nullptr)
-        m_ConnectionTester->Shutdown();
-    m_ConnectionTester.reset();
-    SetUseNat(false);
+    m_Services.Shutdown();
     m_Peer->Shutdown(0);
     m_PingThread.WaitForExit();
     for (PingTime* ping : m_PingQueue)
@@ -99,41 +93,6 @@ NetworkManager* GetNetworkManager()
     return DynamicObjectCast<NetworkManager>(GetManagerByIndex(kNetworkManagerSlot));
 }
 
-// ---- Logging ----
-
-void NetworkManager::LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format,
-                                va_list args) const
-{
-    if (m_DebugLevel < minimumLevel)
-        return;
-    const std::string text = FormatStringV(format, args);
-    LogMessageString(text, 0, __FILE__, __LINE__, mode, context);
-}
-
-void NetworkManager::LogError(InstanceID context, const char* format, ...) const
-{
-    va_list args;
-    va_start(args, format);
-    LogAtLevel(0, kLogModeError, context, format, args);
-    va_end(args);
-}
-
-void NetworkManager::LogInfo(InstanceID context, const char* format, ...) const
-{
-    va_list args;
-    va_start(args, format);
-    LogAtLevel(1, kLogModeLog, context, format, args);
-    va_end(args);
-}
-
-void NetworkManager::LogFull(InstanceID context, const char* format, ...) const
-{
-    va_list args;
-    va_start(args, format);
-    LogAtLevel(2, kLogModeLog, context, format, args);
-    va_end(args);
-}
-
 // ---- Starting and ending ----
 
 bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, const std::string& bindHost,
@@ -160,28 +119,21 @@ bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, 
     m_SendGroupMask = ~0u;
     m_Allocator.Configure(m_Allocator.GetBatchSize(), m_MinimumAvailableViewIDs, m_PlayerID, m_PlayerID);
     LogInfo(0, "Running as server on port %u", GetPort());
-    SetUseNat(useNat);
-    if (useNat)
-        ConnectToFacilitator();
-    if (m_UseProxy) {
-        const SystemAddress proxy = ResolveProxyAddress();
-        if (proxy.host == 0 || !m_Peer->Connect(HostToString(proxy.host), proxy.port, m_ProxyPassword))
-            VELTO_ERROR("Failed to connect to proxy server at %s\n", AddressToString(proxy).c_str());
-    }
+    m_Services.OnServerStarted(useNat);
     return true;
 }
 
 int32_t NetworkManager::ConnectToServer(const std::string& host, int32_t port, const std::string& password)
 {
     m_Connecting = true;
-    SetUseNat(false);
-    if (m_UseProxy) {
+    m_Services.SetUseNat(false);
+    if (m_Services.GetUseProxy()) {
         SystemAddress server;
-        const SystemAddress proxy = ResolveProxyAddress();
+        const SystemAddress proxy = m_Services.ResolveProxyAddress();
         const bool named = port > 0 && port <= 0xFFFF && NetworkPeer::ResolveHost(host, server.host);
         server.port = static_cast<uint16_t>(port);
         if (!named || proxy.host == 0 || !(m_Peer->IsActive() || m_Peer->Startup(1, 0)) ||
-            !m_Peer->Connect(HostToString(proxy.host), proxy.port, m_ProxyPassword)) {
+            !m_Peer->Connect(HostToString(proxy.host), proxy.port, m_Services.GetProxyPassword())) {
             m_Connecting = false;
             VELTO_ERROR("Failed to connect to proxy server at %s\n", AddressToString(proxy).c_str());
             return -2;
@@ -207,6 +159,71 @@ int32_t NetworkManager::ConnectToServer(const std::string& host, int32_t port, c
     m_ConnectTarget = target;
     LogInfo(0, "Running as client. No player ID set yet.");
     return 0;
+}
+
+int32_t NetworkManager::ConnectThroughNat(uint64_t targetGuid, const std::string& password)
+{
+    const SystemAddress facilitator = m_Services.BeginNatConnection(targetGuid);
+    if (facilitator.host == 0)
+        return -2;
+    m_Connecting = true;
+    if (!(m_Peer->IsActive() || m_Peer->Startup(1, 0)) ||
+        !m_Peer->Connect(HostToString(facilitator.host), facilitator.port, std::string())) {
+        m_Connecting = false;
+        VELTO_ERROR("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                    "existing connections.");
+        return -3;
+    }
+    m_Password = password;
+    m_ConnectTarget = {};
+    LogInfo(0, "Running as client. No player ID set yet.");
+    return 0;
+}
+
+void NetworkManager::ConnectToPunchedServer(const SystemAddress& address)
+{
+    m_ServerAddress = address;
+    m_ConnectTarget = address;
+    if (!m_Peer->Connect(HostToString(address.host), address.port, m_Password))
+        VELTO_ERROR("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                    "existing connections.");
+}
+
+void NetworkManager::FailToConnect(int32_t code)
+{
+    m_Connecting = false;
+    SendNetworkMessageToAll(kOnFailedToConnect, code);
+}
+
+// ---- Connecting internally ----
+
+int32_t NetworkManager::ConnectInternally(const std::vector<std::string>& hosts, int32_t port,
+                                          const std::string& password)
+{
+    bool pinged = false;
+    if (port > 0 && port <= 0xFFFF && (m_Peer->IsActive() || m_Peer->Startup(1, 0))) {
+        for (const std::string& host : hosts)
+            pinged = m_Peer->Ping(host, static_cast<uint16_t>(port)) || pinged;
+    }
+    if (!pinged) {
+        VELTO_ERROR("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                    "existing connections.");
+        return -3;
+    }
+    m_Password = password;
+    m_InternalConnectPending = true;
+    m_InternalConnectStart = RealTimeSinceStartup();
+    return 0;
+}
+
+void NetworkManager::OnPong(const NetworkPacket& packet)
+{
+    VELTO_LOG("Received pong from %s", AddressToString(packet.sender).c_str());
+    if (!m_InternalConnectPending)
+        return;
+    m_InternalConnectPending = false;
+    const std::string password = m_Password;
+    ConnectToServer(HostToString(packet.sender.host), packet.sender.port, password);
 }
 
 void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
@@ -239,7 +256,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
     m_MessageQueueRunning = true;
     m_SendGroupMask = 0;
     m_LevelPrefix = 0;
-    m_NatClient->Clear();
+    m_Services.OnDisconnected();
 }
 
 void NetworkManager::OnPlayerQuit()
@@ -249,23 +266,11 @@ void NetworkManager::OnPlayerQuit()
     Disconnect(kQuitBlockMs, true);
     m_MinimumAvailableViewIDs = kDefaultMinimumAvailableViewIDs;
     m_MaxConnections = 0;
-    ResetServices();
+    m_Services.Reset();
     m_PingThread.WaitForExit();
 }
 
-// ---- Master server, facilitator and ping ----
-
-void NetworkManager::ChangeFacilitator(const SystemAddress& facilitator)
-{
-    const SystemAddress previous = m_Facilitator.GetAddress();
-    const bool wasConnected = previous.host != 0 && m_Peer->IsConnected(previous);
-    if (previous.host != 0)
-        m_Peer->CloseConnection(previous, true);
-    m_PreviousFacilitatorAddress = previous;
-    m_Facilitator.SetAddress(facilitator);
-    if (wasConnected && !m_Peer->Connect(HostToString(facilitator.host), facilitator.port, std::string()))
-        VELTO_ERROR("Internal problem connecting to new facilitator address");
-}
+// ---- Ping ----
 
 void NetworkManager::QueuePing(PingTime& ping)
 {
@@ -296,7 +301,7 @@ void NetworkManager::NetworkUpdate()
         LogError(0, "Unable to connect internally to NAT target(s), no response.");
         SendNetworkMessageToAll(kOnFailedToConnect, -5);
     }
-    UpdateServices();
+    m_Services.Update(RealTimeSinceStartup());
     StartQueuedPing();
     while (packet != nullptr) {
         HandlePacket(*packet);
@@ -367,12 +372,12 @@ void NetworkManager::OnReceiveViewIDBatch(const RPCParameters& parameters, void*
 
 void NetworkManager::GrantViewIDBatch(const SystemAddress& sender)
 {
-    const NetworkPlayerRecord* player = IsServer() ? FindPlayerByAddress(sender) : nullptr;
+    const NetworkConnection* player = IsServer() ? FindPlayerByAddress(sender) : nullptr;
     if (player == nullptr) {
         LogBadMessage(0, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
-    const int32_t playerID = player->playerID;
+    const int32_t playerID = player->GetPlayerID();
     const int32_t held = m_Allocator.CountBatchesOf(playerID);
     if (held >= kMaxBatchesPerPlayer) {
         LogBadMessage(0, "Refused a view ID batch to player %d: it already holds %d batches", playerID, held);

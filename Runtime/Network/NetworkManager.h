@@ -5,17 +5,18 @@
 #include "Runtime/Network/BadMessageLimiter.h"
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkInstantiator.h"
+#include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPlayerTable.h"
 #include "Runtime/Network/NetworkRPCBuffer.h"
-#include "Runtime/Network/NetworkServiceAddress.h"
+#include "Runtime/Network/NetworkServices.h"
+#include "Runtime/Network/NetworkSession.h"
 #include "Runtime/Network/NetworkTypes.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
 #include "Runtime/Network/NetworkViewRegistry.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/GUID.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -25,8 +26,6 @@
 
 namespace Velto {
 
-class ConnectionTester;
-class NatPunchthroughClient;
 class NetworkPeer;
 class NetworkView;
 class PingTime;
@@ -39,25 +38,17 @@ enum NetworkPeerType : int32_t {
     kNetworkPeerClient = 2,
 };
 
-// The engine's own message identifiers.
-enum NetworkEngineMessage : uint8_t {
-    kIDStateUpdate = 127,
-    kIDStateInitial = 128,
-    kIDServerInitialization = 129,   // server to a new client: its player ID and view ID batches
-    kIDRemoveRPCs = 130,
-    kIDClientInitialization = 131,   // client to server once connected
-};
-
 // The script host tells it the names of RPC methods (a listener of
 // AddRemoteProcedureNameListener). Names seen before the manager exists are kept and
 // registered when it is made.
 void RegisterRemoteProcedureName(const char* name);
 
 // The engine's single multiplayer endpoint, the session: owns the network
-// peer, knows whether this process is a server, a client or neither, keeps
-// the connected players (NetworkPlayerTable, one record per connection), the
-// network views (NetworkViewRegistry), the view ID batches and the RPC buffer
-// (NetworkRPCBuffer), and once per frame dispatches what the peer received
+// peer, knows whether this process is a server, a client or neither, owns
+// its connections (NetworkConnection, one per connected player, kept in a
+// NetworkPlayerTable), the network views (NetworkViewRegistry), the view ID
+// batches and the RPC buffer (NetworkRPCBuffer), and the services
+// (NetworkServices), and once per frame dispatches what the peer received
 // through one table from message identifier to handler. Scripts learn of
 // connections and failures through engine messages to every active game
 // object. Its members are defined by concern: the session (starting, ending,
@@ -65,13 +56,14 @@ void RegisterRemoteProcedureName(const char* name);
 // NetworkManagerConnections.cpp, the dispatch and the refusal accounting in
 // NetworkManagerDispatch.cpp, state synchronisation in
 // NetworkManagerState.cpp, script RPCs in NetworkManagerRPC.cpp, network
-// instantiate and destroy in NetworkManagerInstantiate.cpp, and the
-// facilitator, relay proxy and connection tester in
-// NetworkManagerServices.cpp.
+// instantiate and destroy in NetworkManagerInstantiate.cpp. The services
+// (the facilitator, the relay proxy, the connection tester and the master
+// server's redirections) reach the session only through NetworkSession; the
+// log by debug level is NetworkLog.
 //
 // Main thread only (the peer runs its own service thread). Creating the
 // manager opens no socket: only InitializeServer and ConnectToServer do.
-class NetworkManager : public GlobalGameManager {
+class NetworkManager : public GlobalGameManager, public NetworkLog, private NetworkSession {
     VELTO_DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
     VELTO_DECLARE_TRANSFER()
 public:
@@ -82,9 +74,6 @@ public:
     static constexpr int32_t kMaxInitialBatches = 16;
     static constexpr int32_t kDefaultMinimumAvailableViewIDs = 100;
     static constexpr uint32_t kQuitBlockMs = 100;
-    static constexpr uint16_t kDefaultFacilitatorPort = 50005;
-    static constexpr uint16_t kDefaultProxyPort = 10746;
-    static constexpr uint16_t kDefaultConnectionTesterPort = 10737;
     static constexpr double kInternalConnectTimeoutSeconds = 5.0;
 
     NetworkManager(AllocatorLabel label, ObjectCreationMode mode);
@@ -128,41 +117,13 @@ public:
     void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
     bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
 
-    // ---- Master server, facilitator and ping ----
-    // Disconnects from the master server this server was redirected away
-    // from are ignored.
-    void SetPreviousMasterServerAddress(const SystemAddress& address) { m_PreviousMasterServerAddress = address; }
-    // Moves to a new facilitator: the old one is closed and remembered; the
-    // new one is connected only when the old one was.
-    void ChangeFacilitator(const SystemAddress& facilitator);
-    const SystemAddress& GetFacilitatorAddress() const { return m_Facilitator.GetAddress(); }
-    // An empty host unsets it; the address is resolved on first use.
-    void SetFacilitator(const std::string& host, uint16_t port);
-    // The facilitator's address, resolving its host when unset and resolve
-    // is given; unassigned (logged) when there is none.
-    SystemAddress ResolveFacilitatorAddress(bool resolve);
-    // Attaches (true) or detaches the NAT punch-through client.
-    void SetUseNat(bool useNat);
-    bool GetUseNat() const { return m_UseNat; }
+    // ---- Services ----
+    // The facilitator, the relay proxy, the connection tester and the
+    // master server's redirections.
+    NetworkServices& GetServices() { return m_Services; }
+    const NetworkServices& GetServices() const { return m_Services; }
 
-    // ---- Relay proxy ----
-    void SetProxy(const std::string& host, uint16_t port);
-    SystemAddress ResolveProxyAddress();
-    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
-    bool GetUseProxy() const { return m_UseProxy; }
-    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
-    const SystemAddress& GetProxyAddress() const { return m_Proxy.GetAddress(); }
-    // The relay port the proxy gave this server; 0 without one.
-    uint16_t GetRelayPort() const { return m_RelayPort; }
-
-    // ---- Connection tester ----
-    void SetConnectionTester(const std::string& host, uint16_t port);
-    // Starts a test when none runs (natTypeTest: the NAT-type test, else
-    // the reachability test) and answers the test status: -1 undetermined,
-    // -2 error or time-out, 2 reachable, 3 not reachable, 5-8 the NAT type.
-    int32_t TestConnection(bool natTypeTest);
-    int32_t GetTestStatus() const { return m_TestStatus; }
-    ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
+    // ---- Ping ----
     // Queues a ping (the queue holds a reference); one ping thread runs at a
     // time, started from the per-frame update.
     void QueuePing(PingTime& ping);
@@ -171,8 +132,8 @@ public:
 
     // ---- Players ----
     int32_t GetPlayerID(const SystemAddress& address) const;
-    NetworkPlayerRecord* FindPlayer(int32_t playerID);
-    NetworkPlayerRecord* FindPlayerByAddress(const SystemAddress& address);
+    NetworkConnection* FindPlayer(int32_t playerID);
+    NetworkConnection* FindPlayerByAddress(const SystemAddress& address);
     bool IsReceivingGroup(const SystemAddress& address, int32_t group) const;
     // On a server, true for a connected player's address, and otherwise the
     // message named by what is refused as a bad message (the group masks of
@@ -182,22 +143,22 @@ public:
     bool IsSendingGroup(const SystemAddress& address, int32_t group) const;
     // The lowest free slot (appending one when all are in use).
     int32_t AllocatePlayerSlot();
-    const std::vector<NetworkPlayerRecord>& GetPlayers() const { return m_Players.GetAll(); }
+    const std::vector<NetworkConnection>& GetPlayers() const { return m_Players.GetAll(); }
     // Sends bytes to a player: directly, or through the relay proxy behind a
     // relay header (134) for a proxied player.
-    bool SendToPlayer(const NetworkPlayerRecord& player, const uint8_t* data, size_t size,
+    bool SendToPlayer(const NetworkConnection& player, const uint8_t* data, size_t size,
                       PacketReliability reliability);
     int32_t GetPlayerCount() const { return m_Players.GetCount(); }
 
     // ---- Queries ----
     int32_t GetPeerType() const { return m_PeerType; }
-    bool IsServer() const { return m_PeerType == kNetworkPeerServer; }
-    bool IsClient() const { return m_PeerType == kNetworkPeerClient; }
+    bool IsServer() const override { return m_PeerType == kNetworkPeerServer; }
+    bool IsClient() const override { return m_PeerType == kNetworkPeerClient; }
     // This peer's player ID: 0 on a server, the announced one on a client, else -1.
     int32_t GetOwnPlayerID() const { return m_PlayerID; }
     SystemAddress GetOwnAddress() const;
     // The port the peer listens on; 0 while it is inactive.
-    uint16_t GetPort() const;
+    uint16_t GetPort() const override;
     const SystemAddress& GetServerAddress() const { return m_ServerAddress; }
     int32_t GetMaxConnections() const { return m_MaxConnections; }
     int32_t GetLevelPrefix() const { return m_LevelPrefix; }
@@ -245,7 +206,7 @@ public:
     void RelayRPCToPlayer(const char* name, const BitStream& stream, int32_t playerID);
     void BufferRPC(const char* name, int32_t playerID, const NetworkViewID& viewID, int32_t group,
                    const BitStream& stream);
-    void SendBufferedRPCs(const NetworkPlayerRecord& player);
+    void SendBufferedRPCs(const NetworkConnection& player);
     // A client asks the server (message 130); the server removes every
     // buffered call matching all three (-1, the all-zero ID: any).
     void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
@@ -259,8 +220,6 @@ public:
     GameObject* InstantiateFromMessage(BitStream& stream, int32_t senderPlayerID, uint64_t timestamp);
 
     // ---- Settings ----
-    int32_t GetDebugLevel() const { return m_DebugLevel; }
-    void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
     float GetSendRate() const { return m_Sendrate; }
     void SetSendRate(float rate) { m_Sendrate = rate; }
     const std::map<GUID, PPtr<GameObject>, GUIDLess>& GetAssetToPrefab() const { return m_AssetToPrefab; }
@@ -268,13 +227,6 @@ public:
     // Prefab instance ID to asset GUID, rebuilt from m_AssetToPrefab after loading.
     const std::map<InstanceID, GUID>& GetPrefabToAsset() const { return m_PrefabToAsset; }
     void RebuildPrefabAssetMap();
-
-    // ---- Logging by debug level (0 errors, 1 information, 2 every packet) ----
-    void LogError(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
-    void LogInfo(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
-    void LogFull(InstanceID context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
-    // Whether LogFull writes: the per-packet paths build its arguments only then.
-    bool IsLoggingFull() const { return m_DebugLevel >= 2; }
 
     // ---- Refused messages ----
     // Logs, as LogError does, that something the packet being handled
@@ -285,7 +237,7 @@ public:
     // proxy and the other services are never disconnected). Outside packet
     // handling it is LogError.
     void LogBadMessage(InstanceID context, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    void ReportBadMessage(InstanceID context, const std::string& text);
+    void ReportBadMessage(InstanceID context, const std::string& text) override;
     void SetBadMessageLimits(const BadMessageLimiter::Limits& limits) { m_BadMessages.SetLimits(limits); }
     const BadMessageLimiter& GetBadMessageLimiter() const { return m_BadMessages; }
 
@@ -295,8 +247,6 @@ protected:
 private:
     // ---- Session: starting and ending, the frame, view ID batches (NetworkManager.cpp) ----
     void StartQueuedPing();
-    void LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format, va_list args) const
-        __attribute__((format(printf, 5, 0)));
     static void OnRequestViewIDBatch(const RPCParameters& parameters, void* manager);
     static void OnReceiveViewIDBatch(const RPCParameters& parameters, void* manager);
     void GrantViewIDBatch(const SystemAddress& sender);
@@ -307,13 +257,14 @@ private:
     void SendClientInitialization(const SystemAddress& server);
     void OnNewIncomingConnection(const NetworkPacket& packet);
     void OnConnectionEnded(uint8_t identifier, const NetworkPacket& packet);
-    void OnServerDisconnected(uint8_t identifier);
+    void OnServerDisconnected(uint8_t identifier) override;
     void OnPlayerDisconnected(const SystemAddress& address);
     // Message 131 read from byte offset, for a direct client (relay
     // unassigned) or a proxied one (relay: its address behind the proxy).
     void OnClientInitialization(const NetworkPacket& packet, size_t offset, const SystemAddress& relay);
     void OnServerInitializationReply(const NetworkPacket& packet);
-    bool SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay, int32_t playerID);
+    void HandleRelayedMessage(const NetworkPacket& packet, const SystemAddress& client, uint8_t identifier) override;
+    bool SendServerInitialization(const NetworkConnection& connection);
     void EndConnection(const SystemAddress& address, const char* reason);
 
     // ---- Dispatch and refused messages (NetworkManagerDispatch.cpp) ----
@@ -325,7 +276,6 @@ private:
     void LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const;
     // Ends the connections of the senders that spent their budget.
     void DisconnectBadPeers();
-    bool IsServiceAddress(const SystemAddress& address) const;
 
     // ---- State synchronisation (NetworkManagerState.cpp) ----
     void SendPeriodicState();
@@ -349,24 +299,11 @@ private:
     bool IsFromServer(const RPCParameters& parameters, const char* what);
     bool CheckInstantiateRights(BitStream& stream, int32_t senderPlayerID);
 
-    // ---- Facilitator, proxy and tester (NetworkManagerServices.cpp) ----
-    bool FromFacilitator(const NetworkPacket& packet) const;
-    bool FromProxy(const NetworkPacket& packet) const;
-    bool FromTesterServer(const NetworkPacket& packet) const;
-    bool ConnectToFacilitator();
-    // Answers true when the packet was the facilitator's or the proxy's business.
-    bool OnServiceConnectionAccepted(const NetworkPacket& packet);
-    bool OnServiceConnectionEnded(uint8_t identifier, const NetworkPacket& packet);
-    void OnInvalidPassword(const NetworkPacket& packet);
+    // ---- Connecting: what the services and pings end in (NetworkManager.cpp) ----
+    bool IsConnecting() const override { return m_Connecting; }
+    void FailToConnect(int32_t code) override;
+    void ConnectToPunchedServer(const SystemAddress& address) override;
     void OnPong(const NetworkPacket& packet);
-    void OnNatPunchthroughResult(uint8_t identifier, const NetworkPacket& packet);
-    void OnFacilitatorMessage(const NetworkPacket& packet);
-    void OnProxyRelayedMessage(const NetworkPacket& packet);
-    void OnProxyInitReply(const NetworkPacket& packet);
-    void OnProxiedClientInitialization(const NetworkPacket& packet, const SystemAddress& client);
-    bool HasPlayerPassword(const SystemAddress& relay, BitStream& stream);
-    void UpdateServices();
-    void ResetServices();
 
     std::unique_ptr<NetworkPeer> m_Peer;
     BitStream m_Stream;   // reused for building and parsing messages
@@ -380,15 +317,12 @@ private:
     NetworkRPCBuffer m_RPCBuffer;   // server only
     SystemAddress m_ServerAddress;     // clients: the server
     SystemAddress m_ConnectTarget;     // where ConnectToServer asked to connect
-    SystemAddress m_PreviousMasterServerAddress;
-    SystemAddress m_PreviousFacilitatorAddress;
     std::deque<PingTime*> m_PingQueue;   // each holds one reference
     Thread m_PingThread;
     std::string m_Password;
     double m_LastStateSendTime = -1.0;
     double m_InternalConnectStart = 0.0;
     float m_Sendrate = 15.0f;          // "m_Sendrate": state sends per second
-    int32_t m_DebugLevel = 0;          // "m_DebugLevel"
     int32_t m_PeerType = kNetworkPeerNone;
     int32_t m_PlayerID = -1;
     int32_t m_LastPlayerID = 0;
@@ -411,25 +345,8 @@ private:
     bool m_Connecting = false;         // between ConnectToServer and message 129
     bool m_InternalConnectPending = false;
 
-    // ---- NAT punch-through, relay proxy and connection tester ----
-    // Lets a password refusal (23) through over an accepted connection: the
-    // relay proxy passes on its server's; OnInvalidPassword takes it from
-    // the proxy only.
-    struct ProxyRefusalPlugin final : NetworkPeerPlugin {
-        bool TakesIdentifier(uint8_t identifier) const override;
-    };
-    ProxyRefusalPlugin m_ProxyRefusalPlugin;
-    std::unique_ptr<NatPunchthroughClient> m_NatClient;
-    std::unique_ptr<ConnectionTester> m_ConnectionTester;
-    NetworkServiceAddress m_Facilitator {kDefaultFacilitatorPort};
-    NetworkServiceAddress m_Proxy {kDefaultProxyPort};
-    NetworkServiceAddress m_Tester {kDefaultConnectionTesterPort};
-    std::string m_ProxyPassword;
-    uint64_t m_NatTarget = 0;
-    uint16_t m_RelayPort = 0;
-    int32_t m_TestStatus = -1;
-    bool m_UseNat = false;
-    bool m_UseProxy = false;
+    // Declared after the peer, which must outlive it.
+    NetworkServices m_Services;
 };
 
 // The manager of slot 15, or null.

@@ -1,12 +1,11 @@
 // The network manager's connections and players: what a connection's
 // events do (accepted, incoming, ended), the initialisation a client sends
 // once connected (131) and the server's answer with its player ID and view ID
-// batches (129), and the table of connected players, one record per
-// connection (NetworkPlayerTable).
+// batches (129), the messages the relay proxy relays from its clients, and
+// the session's connections (NetworkConnection, kept in NetworkPlayerTable).
 #include "Runtime/Network/NetworkManager.h"
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -28,7 +27,7 @@ constexpr uint8_t kChannel = 0;
 void NetworkManager::OnConnectionAccepted(const NetworkPacket& packet)
 {
     m_BadMessages.Connected(packet.sender);
-    if (OnServiceConnectionAccepted(packet))
+    if (m_Services.OnConnectionAccepted(packet))
         return;
     SendClientInitialization(packet.sender);
 }
@@ -37,14 +36,14 @@ void NetworkManager::SendClientInitialization(const SystemAddress& server)
 {
     m_Stream.Reset();
     SystemAddress target = server;
-    if (m_UseProxy) {
+    if (m_Services.GetUseProxy()) {
         ProxyClientInitialization message;
         message.server = m_ServerAddress;
         message.hasPassword = !m_Password.empty();
         message.password = m_Password;
-        message.useNat = m_UseNat;
+        message.useNat = m_Services.GetUseNat();
         WriteProxyClientInitialization(m_Stream, message);
-        target = m_Proxy.GetAddress();
+        target = m_Services.GetProxyAddress();
         LogInfo(0, "Sending init req. to %s, relayed through proxy", AddressToString(m_ServerAddress).c_str());
     } else {
         m_Stream.WriteUInt8(kIDClientInitialization);
@@ -59,11 +58,8 @@ void NetworkManager::SendClientInitialization(const SystemAddress& server)
 void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
 {
     m_BadMessages.Connected(packet.sender);
-    if (m_ConnectionTester != nullptr && FromTesterServer(packet)) {
-        m_TestStatus = 2;
-        m_ConnectionTester->OnConnectedBack();
+    if (m_Services.OnIncomingConnection(packet.sender))
         return;
-    }
     if (IsServer()) {
         LogInfo(0, "New connection established (%s)", AddressToString(packet.sender).c_str());
         return;
@@ -74,13 +70,7 @@ void NetworkManager::OnNewIncomingConnection(const NetworkPacket& packet)
 
 void NetworkManager::OnConnectionEnded(uint8_t identifier, const NetworkPacket& packet)
 {
-    // A server hears no more of the master server and facilitator it moved away from.
-    const auto isPrevious = [&](const SystemAddress& previous) {
-        return previous.host != 0 && packet.sender == previous;
-    };
-    if (IsServer() && (isPrevious(m_PreviousMasterServerAddress) || isPrevious(m_PreviousFacilitatorAddress)))
-        return;
-    if (OnServiceConnectionEnded(identifier, packet))
+    if (m_Services.OnConnectionEnded(identifier, packet))
         return;
     if (IsServer()) {
         LogInfo(0, "A client has disconnected from this server. Player ID %d, IP %s", GetPlayerID(packet.sender),
@@ -102,15 +92,15 @@ void NetworkManager::OnServerDisconnected(uint8_t identifier)
 
 void NetworkManager::OnPlayerDisconnected(const SystemAddress& address)
 {
-    NetworkPlayerRecord* record = FindPlayerByAddress(address);
+    NetworkConnection* record = FindPlayerByAddress(address);
     // A connection that ended before its client initialisation made a
     // player of it: a connection line, like the others at debug level 1.
     if (record == nullptr) {
         LogInfo(0, "A client which was not in the connected player list disconnected. ???");
         return;
     }
-    record->disconnecting = true;
-    const int32_t playerID = record->playerID;
+    record->SetDisconnecting();
+    const int32_t playerID = record->GetPlayerID();
     SendNetworkMessageToAll(kOnPlayerDisconnected, playerID);
     // The scripts may have changed the table: the record is found again.
     m_Players.Remove(playerID);
@@ -156,34 +146,29 @@ void NetworkManager::OnClientInitialization(const NetworkPacket& packet, size_t 
             EndConnection(packet.sender, "its client initialisation does not carry network protocol version 1");
         return;
     }
-    if (proxied && !HasPlayerPassword(relay, m_Stream))
+    if (proxied && !m_Services.HasProxiedClientPassword(relay, m_Stream))
         return;
     const int32_t playerID = ++m_LastPlayerID;
     LogFull(0, "Network protocol version %d connected", version);
 
-    NetworkPlayerRecord record;
-    record.playerID = playerID;
-    record.slot = AllocatePlayerSlot();
-    record.address = client;
-    record.proxied = proxied;
-    record.guid = FormatString("%llu", static_cast<unsigned long long>(packet.guid));
+    const NetworkConnection connection(playerID, AllocatePlayerSlot(), client, proxied, packet.guid);
     if (proxied)
         LogInfo(0, "Registering new proxied client %s", sender.c_str());
-    m_Players.Add(record);
+    m_Players.Add(connection);
 
-    if (SendServerInitialization(packet.sender, relay, playerID))
+    if (SendServerInitialization(connection))
         LogInfo(0, "Sent initalization to player %d", playerID);
     else
         VELTO_ERROR("Failed to send initialization message to new client");
-    if (const NetworkPlayerRecord* player = FindPlayer(playerID))
+    if (const NetworkConnection* player = FindPlayer(playerID))
         SendBufferedRPCs(*player);
     SendNetworkMessageToAll(kOnPlayerConnected, playerID);
 }
 
-// The 129 reply, with a relay header for a proxied client.
-bool NetworkManager::SendServerInitialization(const SystemAddress& sender, const SystemAddress& relay,
-                                              int32_t playerID)
+// The 129 reply with the view ID batches granted to the new player.
+bool NetworkManager::SendServerInitialization(const NetworkConnection& connection)
 {
+    const int32_t playerID = connection.GetPlayerID();
     const int32_t batchSize = m_Allocator.GetBatchSize();
     const int32_t wanted = (m_MinimumAvailableViewIDs - 1) / batchSize + 1;
     std::vector<int32_t> batches;
@@ -193,22 +178,10 @@ bool NetworkManager::SendServerInitialization(const SystemAddress& sender, const
             break;   // logged by the allocator
         batches.push_back(batch);
     }
-    m_Stream.Reset();
-    if (relay.host != 0) {
-        m_Stream.WriteUInt8(kIDProxyRelay);
-        m_Stream.WriteAddress(relay);
-    }
-    m_Stream.WriteUInt8(kIDServerInitialization);
-    m_Stream.WriteInt32(kProtocolVersion);
-    m_Stream.WriteInt32(m_PlayerID);
-    m_Stream.WriteInt32(playerID);
-    m_Stream.WriteInt32(batchSize);
-    m_Stream.WriteInt32(static_cast<int32_t>(batches.size()));
-    for (const int32_t batch : batches)
-        m_Stream.WriteInt32(batch);
     LogFull(0, "Allocated %d batches of size %d for player %d", static_cast<int32_t>(batches.size()), batchSize,
             playerID);
-    return m_Peer->Send(m_Stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel, sender, false);
+    return connection.SendServerInitialization(*m_Peer, m_Services.GetProxyAddress(), kProtocolVersion, m_PlayerID,
+                                               batchSize, batches);
 }
 
 // Message 129, on a client: the server's answer to 131.
@@ -256,19 +229,64 @@ void NetworkManager::OnServerInitializationReply(const NetworkPacket& packet)
     m_Allocator.Configure(batchSize, m_MinimumAvailableViewIDs, serverPlayerID, ownPlayerID);
     for (const uint32_t batch : batches)
         m_Allocator.FeedAvailableBatch(batch);
-    NetworkPlayerRecord server;
-    server.playerID = serverPlayerID;
-    server.slot = 0;
-    server.address = packet.sender;
-    m_Players.Add(server);
+    m_Players.Add(NetworkConnection(serverPlayerID, 0, packet.sender));
     m_PlayerID = ownPlayerID;
     m_PeerType = kNetworkPeerClient;
     m_SendGroupMask = ~0u;
     m_Connecting = false;
-    if (m_UseProxy)
-        m_ServerAddress = m_Proxy.GetAddress();
+    if (m_Services.GetUseProxy())
+        m_ServerAddress = m_Services.GetProxyAddress();
     SendNetworkMessageToAll(kOnConnectedToServer);
     LogInfo(0, "Set player ID to %d", ownPlayerID);
+}
+
+// A client's message the relay proxy relayed: its initialisation, or a
+// proxied player's RPC, disconnection or state.
+void NetworkManager::HandleRelayedMessage(const NetworkPacket& packet, const SystemAddress& client,
+                                          uint8_t identifier)
+{
+    const uint8_t* data = packet.data.data();
+    const size_t size = packet.data.size();
+    const std::string clientText = AddressToString(client);
+    const NetworkConnection* player = FindPlayerByAddress(client);
+    const bool proxiedPlayer = player != nullptr && player->IsProxied();
+    if (identifier == kIDClientInitialization) {
+        if (player != nullptr) {
+            LogBadMessage(0, "Ignored a relayed client initialisation for %s: it is already player %d",
+                          clientText.c_str(), player->GetPlayerID());
+            return;
+        }
+        OnClientInitialization(packet, kRelayHeaderSize, client);
+        return;
+    }
+    const bool known = identifier == kIDRPC || identifier == kIDDisconnectionNotification ||
+                       identifier == kIDStateUpdate || identifier == kIDStateInitial;
+    if (!known) {
+        LogBadMessage(0, "Unhandled relayed message %d from %s", identifier, clientText.c_str());
+        return;
+    }
+    if (!proxiedPlayer) {
+        LogBadMessage(0, "Ignored relayed message %d for %s: it is not a proxied player", identifier,
+                      clientText.c_str());
+        return;
+    }
+    switch (identifier) {
+    case kIDRPC: {
+        std::string error;
+        if (!m_Peer->HandleRPCPacket(data + kRelayHeaderSize, size - kRelayHeaderSize, client, error))
+            LogBadMessage(0, "Error receiving proxy RPC: %s", error.c_str());
+        return;
+    }
+    case kIDDisconnectionNotification:
+        LogInfo(0, "A proxied client has disconnected from this server. Player ID %d, IP %s", player->GetPlayerID(),
+                clientText.c_str());
+        OnPlayerDisconnected(client);
+        return;
+    default:
+        LogFull(0, "State update from client %s, through proxy", clientText.c_str());
+        OnStateUpdate(data + kRelayHeaderSize, size - kRelayHeaderSize, client);
+        return;
+    }
 }
 
 // ---- Players ----
@@ -278,12 +296,12 @@ int32_t NetworkManager::GetPlayerID(const SystemAddress& address) const
     return m_Players.GetPlayerID(address);
 }
 
-NetworkPlayerRecord* NetworkManager::FindPlayer(int32_t playerID)
+NetworkConnection* NetworkManager::FindPlayer(int32_t playerID)
 {
     return m_Players.Find(playerID);
 }
 
-NetworkPlayerRecord* NetworkManager::FindPlayerByAddress(const SystemAddress& address)
+NetworkConnection* NetworkManager::FindPlayerByAddress(const SystemAddress& address)
 {
     return m_Players.FindByAddress(address);
 }
@@ -303,8 +321,8 @@ bool NetworkManager::IsFromPlayer(const SystemAddress& address, const char* what
 
 bool NetworkManager::IsSendingGroup(const SystemAddress& address, int32_t group) const
 {
-    if (const NetworkPlayerRecord* record = m_Players.FindByAddress(address))
-        return group >= 0 && group < 32 && (record->sendGroupMask & (1u << group)) != 0;
+    if (const NetworkConnection* record = m_Players.FindByAddress(address))
+        return record->IsSendingGroup(group);
     LogInfo(0, "NetworkPlayer instance not found for address %s, probably not connected",
             AddressToString(address).c_str());
     return false;
@@ -320,6 +338,12 @@ int32_t NetworkManager::AllocatePlayerSlot()
         view->SetScope(slot.index, true);
     }
     return slot.index;
+}
+
+bool NetworkManager::SendToPlayer(const NetworkConnection& player, const uint8_t* data, size_t size,
+                                  PacketReliability reliability)
+{
+    return player.Send(*m_Peer, m_Services.GetProxyAddress(), data, size, reliability);
 }
 
 SystemAddress NetworkManager::GetOwnAddress() const

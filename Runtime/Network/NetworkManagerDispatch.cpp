@@ -98,19 +98,19 @@ void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& pack
         {kIDConnectionLost, [](Manager& m, uint8_t id, const NetworkPacket& p) { m.OnConnectionEnded(id, p); }},
         {21, [](Manager& m, uint8_t id, const NetworkPacket& p) { m.OnConnectionFailure(id, p); }},
         {22, [](Manager& m, uint8_t id, const NetworkPacket& p) { m.OnConnectionFailure(id, p); }},
-        {kIDInvalidPassword, [](Manager& m, uint8_t, const NetworkPacket& p) { m.OnInvalidPassword(p); }},
+        {kIDInvalidPassword, [](Manager& m, uint8_t, const NetworkPacket& p) { m.m_Services.OnInvalidPassword(p); }},
         {kIDTamperedPacket,
          [](Manager&, uint8_t, const NetworkPacket&) { VELTO_ERROR("A packet has been tampered with in transit."); }},
         {kIDPong, [](Manager& m, uint8_t, const NetworkPacket& p) { m.OnPong(p); }},
         {kIDNatTargetNotConnected,
-         [](Manager& m, uint8_t id, const NetworkPacket& p) { m.OnNatPunchthroughResult(id, p); }},
+         [](Manager& m, uint8_t id, const NetworkPacket& p) { m.m_Services.OnNatPunchthroughResult(id, p); }},
         {kIDNatTargetUnresponsive,
-         [](Manager& m, uint8_t id, const NetworkPacket& p) { m.OnNatPunchthroughResult(id, p); }},
+         [](Manager& m, uint8_t id, const NetworkPacket& p) { m.m_Services.OnNatPunchthroughResult(id, p); }},
         {kIDNatPunchthroughFailed,
-         [](Manager& m, uint8_t id, const NetworkPacket& p) { m.OnNatPunchthroughResult(id, p); }},
+         [](Manager& m, uint8_t id, const NetworkPacket& p) { m.m_Services.OnNatPunchthroughResult(id, p); }},
         {kIDNatPunchthroughSucceeded,
-         [](Manager& m, uint8_t id, const NetworkPacket& p) { m.OnNatPunchthroughResult(id, p); }},
-        {kIDNatConnectAt, [](Manager& m, uint8_t, const NetworkPacket& p) { m.OnFacilitatorMessage(p); }},
+         [](Manager& m, uint8_t id, const NetworkPacket& p) { m.m_Services.OnNatPunchthroughResult(id, p); }},
+        {kIDNatConnectAt, [](Manager& m, uint8_t, const NetworkPacket& p) { m.m_Services.OnFacilitatorMessage(p); }},
         {kIDStateUpdate,
          [](Manager& m, uint8_t, const NetworkPacket& p) { m.OnStateUpdate(p.data.data(), p.data.size(), p.sender); }},
         {kIDStateInitial,
@@ -120,8 +120,8 @@ void NetworkManager::ProcessPacket(uint8_t identifier, const NetworkPacket& pack
         {kIDRemoveRPCs, [](Manager& m, uint8_t, const NetworkPacket& p) { m.OnRemoveRPCs(p); }},
         {kIDClientInitialization,
          [](Manager& m, uint8_t, const NetworkPacket& p) { m.OnClientInitialization(p, 0, SystemAddress {}); }},
-        {kIDProxyRelayed, [](Manager& m, uint8_t, const NetworkPacket& p) { m.OnProxyRelayedMessage(p); }},
-        {kIDProxyRegistration, [](Manager& m, uint8_t, const NetworkPacket& p) { m.OnProxyInitReply(p); }},
+        {kIDProxyRelayed, [](Manager& m, uint8_t, const NetworkPacket& p) { m.m_Services.OnProxyRelayedMessage(p); }},
+        {kIDProxyRegistration, [](Manager& m, uint8_t, const NetworkPacket& p) { m.m_Services.OnProxyRegistrationReply(p); }},
     };
     for (const Route& route : kRoutes) {
         if (route.identifier == identifier) {
@@ -144,13 +144,12 @@ void NetworkManager::OnConnectionFailure(uint8_t identifier, const NetworkPacket
     for (const ConnectionFailure& failure : kConnectionFailures) {
         if (failure.identifier != identifier)
             continue;
-        m_Connecting = false;
         const std::string text = FormatString(failure.text, AddressToString(packet.sender).c_str());
         if (failure.reportedOnly)
             LogError(0, "%s", text.c_str());
         else
             VELTO_ERROR("%s", text.c_str());
-        SendNetworkMessageToAll(kOnFailedToConnect, identifier);
+        FailToConnect(identifier);
         return;
     }
 }
@@ -202,7 +201,7 @@ void NetworkManager::DisconnectBadPeers()
     const BadMessageLimiter::Limits& limits = m_BadMessages.GetLimits();
     for (const BadPeerDisconnection& disconnection : disconnections) {
         const SystemAddress& peer = disconnection.peer;
-        if (IsServiceAddress(peer) || !m_Peer->IsConnected(peer))
+        if (m_Services.IsServiceAddress(peer) || !m_Peer->IsConnected(peer))
             continue;
         if (!disconnection.quietly)
             VELTO_ERROR("Disconnecting %s: it sent more than %d bad messages within %.0f seconds",
@@ -214,11 +213,6 @@ void NetworkManager::DisconnectBadPeers()
         else if (IsClient() && peer == m_ServerAddress)
             OnServerDisconnected(kIDDisconnectionNotification);
     }
-}
-
-bool NetworkManager::IsServiceAddress(const SystemAddress& address) const
-{
-    return m_Facilitator.Is(address) || m_Proxy.Is(address) || m_Tester.Is(address);
 }
 
 void LogBadNetworkMessage(InstanceID context, const char* format, ...)

@@ -168,40 +168,31 @@ void NetworkManager::RelayRPC(const char* name, int32_t modeField, const Network
 int32_t NetworkManager::SendRPCToPlayers(const char* name, const BitStream& stream, const SystemAddress& sender,
                                          int32_t group, const uint64_t* timestamp)
 {
-    for (const NetworkPlayerRecord& player : m_Players.GetAll()) {
-        if (player.address == sender || player.disconnecting || !IsSendingGroup(player.address, group))
+    for (const NetworkConnection& player : m_Players.GetAll()) {
+        if (player.GetAddress() == sender || player.IsDisconnecting() || !IsSendingGroup(player.GetAddress(), group))
             continue;
-        if (player.proxied) {
-            if (!m_Peer->ProxiedRPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                                    m_Proxy.GetAddress(), player.address, timestamp))
-                LogError(0, "Couldn't send RPC function '%s' through proxy\n", name);
-        } else if (!m_Peer->RPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                                player.address, false, timestamp)) {
+        if (player.SendRPC(*m_Peer, m_Services.GetProxyAddress(), name, stream, timestamp))
+            continue;
+        if (player.IsProxied())
+            LogError(0, "Couldn't send RPC function '%s' through proxy\n", name);
+        else
             LogError(0, "Couldn't send RPC function '%s'\n", name);
-        }
     }
     return GetPlayerCount();
 }
 
 void NetworkManager::RelayRPCToPlayer(const char* name, const BitStream& stream, int32_t playerID)
 {
-    const NetworkPlayerRecord* player = FindPlayer(playerID);
+    const NetworkConnection* player = FindPlayer(playerID);
     if (player == nullptr) {
         LogBadMessage(0, "Couldn't relay RPC call '%s' because the player %d is not connected", name, playerID);
         return;
     }
     const uint64_t now = NetworkPeer::GetTime();
-    bool sent = false;
-    if (player->proxied) {
+    if (player->IsProxied())
         LogFull(0, "Server sending proxied relay specific target RPC '%s' to %s", name,
-                AddressToString(player->address).c_str());
-        sent = m_Peer->ProxiedRPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                                  m_Proxy.GetAddress(), player->address, &now);
-    } else {
-        sent = m_Peer->RPC(name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered, kChannel,
-                           player->address, false, &now);
-    }
-    if (!sent)
+                AddressToString(player->GetAddress()).c_str());
+    if (!player->SendRPC(*m_Peer, m_Services.GetProxyAddress(), name, stream, &now))
         LogError(0, "Couldn't relay RPC call '%s'", name);
 }
 
@@ -218,19 +209,17 @@ void NetworkManager::BufferRPC(const char* name, int32_t playerID, const Network
     LogInfo(0, "Added RPC '%s' to buffer.", name);
 }
 
-void NetworkManager::SendBufferedRPCs(const NetworkPlayerRecord& player)
+void NetworkManager::SendBufferedRPCs(const NetworkConnection& player)
 {
     const uint64_t now = NetworkPeer::GetTime();
     for (const BufferedRPC& entry : m_RPCBuffer.GetEntries()) {
         const BitStream stream(entry.data.data(), entry.data.size(), false);
-        if (player.proxied) {
-            if (!m_Peer->ProxiedRPC(entry.name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered,
-                                    kChannel, m_Proxy.GetAddress(), player.address, &now))
-                VELTO_ERROR("Couldn't send buffered RPCs to proxied client");
-        } else if (!m_Peer->RPC(entry.name, &stream, PacketPriority::High, PacketReliability::ReliableOrdered,
-                                kChannel, player.address, false, &now)) {
+        if (player.SendRPC(*m_Peer, m_Services.GetProxyAddress(), entry.name.c_str(), stream, &now))
+            continue;
+        if (player.IsProxied())
+            VELTO_ERROR("Couldn't send buffered RPCs to proxied client");
+        else
             VELTO_ERROR("Couldn't send buffered RPCs to client");
-        }
     }
 }
 

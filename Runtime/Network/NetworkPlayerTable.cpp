@@ -4,39 +4,37 @@ namespace Velto {
 
 int32_t NetworkPlayerTable::GetPlayerID(const SystemAddress& address) const
 {
-    const NetworkPlayerRecord* record = FindByAddress(address);
-    return record != nullptr ? record->playerID : -1;
+    const NetworkConnection* record = FindByAddress(address);
+    return record != nullptr ? record->GetPlayerID() : -1;
 }
 
-NetworkPlayerRecord* NetworkPlayerTable::Find(int32_t playerID)
+NetworkConnection* NetworkPlayerTable::Find(int32_t playerID)
 {
-    for (NetworkPlayerRecord& record : m_Players) {
-        if (record.playerID == playerID)
+    for (NetworkConnection& record : m_Players) {
+        if (record.GetPlayerID() == playerID)
             return &record;
     }
     return nullptr;
 }
 
-NetworkPlayerRecord* NetworkPlayerTable::FindByAddress(const SystemAddress& address)
+NetworkConnection* NetworkPlayerTable::FindByAddress(const SystemAddress& address)
 {
-    for (NetworkPlayerRecord& record : m_Players) {
-        if (record.address == address)
+    for (NetworkConnection& record : m_Players) {
+        if (record.GetAddress() == address)
             return &record;
     }
     return nullptr;
 }
 
-const NetworkPlayerRecord* NetworkPlayerTable::FindByAddress(const SystemAddress& address) const
+const NetworkConnection* NetworkPlayerTable::FindByAddress(const SystemAddress& address) const
 {
     return const_cast<NetworkPlayerTable*>(this)->FindByAddress(address);
 }
 
 bool NetworkPlayerTable::IsReceivingGroup(const SystemAddress& address, int32_t group) const
 {
-    if (group < 0 || group >= 32)
-        return false;
-    const NetworkPlayerRecord* record = FindByAddress(address);
-    return record != nullptr && (record->receiveGroupMask & (1u << group)) != 0;
+    const NetworkConnection* record = FindByAddress(address);
+    return record != nullptr && record->IsReceivingGroup(group);
 }
 
 NetworkPlayerTable::Slot NetworkPlayerTable::AllocateSlot()
@@ -54,10 +52,11 @@ NetworkPlayerTable::Slot NetworkPlayerTable::AllocateSlot()
 void NetworkPlayerTable::Remove(int32_t playerID)
 {
     for (auto it = m_Players.begin(); it != m_Players.end(); ++it) {
-        if (it->playerID != playerID)
+        if (it->GetPlayerID() != playerID)
             continue;
-        if (it->slot >= 0 && static_cast<size_t>(it->slot) < m_Slots.size())
-            m_Slots[static_cast<size_t>(it->slot)] = false;
+        const int32_t slot = it->GetSlot();
+        if (slot >= 0 && static_cast<size_t>(slot) < m_Slots.size())
+            m_Slots[static_cast<size_t>(slot)] = false;
         m_Players.erase(it);
         return;
     }

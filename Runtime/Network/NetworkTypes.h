@@ -13,4 +13,13 @@ struct SystemAddress {
     bool operator==(const SystemAddress&) const = default;
 };
 
+// The engine's own message identifiers.
+enum NetworkEngineMessage : uint8_t {
+    kIDStateUpdate = 127,
+    kIDStateInitial = 128,
+    kIDServerInitialization = 129,   // server to a new client: its player ID and view ID batches
+    kIDRemoveRPCs = 130,
+    kIDClientInitialization = 131,   // client to server once connected
+};
+
 } // namespace Velto

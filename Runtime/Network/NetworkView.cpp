@@ -229,8 +229,8 @@ void NetworkView::SetViewID(const NetworkViewID& viewID)
     if (owner == manager->GetOwnPlayerID()) {
         m_OwnerAddress = manager->GetOwnAddress();
     } else if (manager->IsServer()) {
-        const NetworkPlayerRecord* player = manager->FindPlayer(owner);
-        m_OwnerAddress = player != nullptr ? player->address : SystemAddress {};
+        const NetworkConnection* player = manager->FindPlayer(owner);
+        m_OwnerAddress = player != nullptr ? player->GetAddress() : SystemAddress {};
     } else {
         m_OwnerAddress.host = 0;
     }
@@ -336,7 +336,7 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState,
     stream.Reset();
     // A client reaching its server through the relay proxy marks its state for relaying.
     if (const NetworkManager* manager = GetNetworkManager(); manager != nullptr && manager->IsClient() &&
-                                                            manager->GetUseProxy())
+                                                            manager->GetServices().GetUseProxy())
         stream.WriteUInt8(kIDProxyStatePrefix);
     stream.WriteUInt8(kIDTimestamp);
     stream.WriteUInt64(NetworkPeer::GetTime());
@@ -358,16 +358,16 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState,
     return changed;
 }
 
-void NetworkView::SendToPlayers(BitStream& stream, const std::vector<const NetworkPlayerRecord*>& recipients,
+void NetworkView::SendToPlayers(BitStream& stream, const std::vector<const NetworkConnection*>& recipients,
                                 bool reliable, bool initial)
 {
     NetworkManager* manager = GetNetworkManager();
     const PacketReliability reliability =
         reliable ? PacketReliability::ReliableOrdered : PacketReliability::UnreliableSequenced;
-    for (const NetworkPlayerRecord* recipient : recipients) {
-        const NetworkPlayerRecord& player = *recipient;
+    for (const NetworkConnection* recipient : recipients) {
+        const NetworkConnection& player = *recipient;
         const bool sent = manager->SendToPlayer(player, stream.GetData(), stream.GetNumberOfBytesUsed(), reliability);
-        if (player.proxied) {
+        if (player.IsProxied()) {
             if (!sent)
                 manager->LogError(GetInstanceID(), initial ? "Failed to send relayed initial update"
                                                            : "Failed to send relayed state update");
@@ -375,7 +375,7 @@ void NetworkView::SendToPlayers(BitStream& stream, const std::vector<const Netwo
                 manager->LogFull(GetInstanceID(),
                                  initial ? "Sending initial state relay message through proxy, destination is %s"
                                          : "Sending state update relay message through proxy, destination is %s",
-                                 AddressToString(player.address).c_str());
+                                 AddressToString(player.GetAddress()).c_str());
         } else if (!sent) {
             manager->LogError(GetInstanceID(), initial ? "Failed to send initial update" : "Failed to send state update");
         }
@@ -389,21 +389,21 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
         return;
     // A copy, which the recipients point into: a log message may reach a
     // script that changes the players.
-    const std::vector<NetworkPlayerRecord> players = manager->GetPlayers();
-    std::vector<const NetworkPlayerRecord*> updates;
-    std::vector<const NetworkPlayerRecord*> initials;
-    for (const NetworkPlayerRecord& player : players) {
-        const bool inGroup = m_Group >= 0 && m_Group < 32 && (player.sendGroupMask & (1u << m_Group)) != 0;
-        const bool addressed = broadcast ? !(player.address == target) : player.address == target;
+    const std::vector<NetworkConnection> players = manager->GetPlayers();
+    std::vector<const NetworkConnection*> updates;
+    std::vector<const NetworkConnection*> initials;
+    for (const NetworkConnection& player : players) {
+        const bool inGroup = player.IsSendingGroup(m_Group);
+        const bool addressed = broadcast ? !(player.GetAddress() == target) : player.GetAddress() == target;
         if (!manager->IsClient() && !(addressed && inGroup))
             continue;
-        if (!GetScope(player.slot))
+        if (!GetScope(player.GetSlot()))
             continue;
-        if (IsInitialStateSent(player.slot)) {
+        if (IsInitialStateSent(player.GetSlot())) {
             updates.push_back(&player);
         } else {
             initials.push_back(&player);
-            SetInitialStateSent(player.slot, true);
+            SetInitialStateSent(player.GetSlot(), true);
         }
     }
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;

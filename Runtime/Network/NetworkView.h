@@ -11,7 +11,7 @@ namespace Velto {
 
 class BitStream;
 class StatePacker;
-struct NetworkPlayerRecord;
+class NetworkConnection;
 struct Quaternionf;
 struct Vector3f;
 
@@ -109,7 +109,7 @@ private:
     // Runs the observed component's serializer; false when it has none (logged).
     bool SerializeObserved(StatePacker& packer, const NetworkMessageInfo& info, bool reading);
     // initial: the initial state (128), else an update (127); names the failure.
-    void SendToPlayers(BitStream& stream, const std::vector<const NetworkPlayerRecord*>& recipients, bool reliable,
+    void SendToPlayers(BitStream& stream, const std::vector<const NetworkConnection*>& recipients, bool reliable,
                        bool initial);
 
     NetworkViewID m_ViewID;                    // "m_ViewID"

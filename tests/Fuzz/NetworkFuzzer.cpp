@@ -410,12 +410,12 @@ void FuzzServiceMessages(const uint8_t* data, size_t size)
         NetworkManager* manager = CreateObjectOfClass<NetworkManager>();
         manager->SetDebugLevel(2);
         manager->InitializeServer(0, 4, "127.0.0.1");
-        manager->SetProxy("127.0.0.1", 10746);
-        manager->SetUseProxy(true);
-        manager->ResolveProxyAddress();
-        manager->SetFacilitator("127.0.0.1", 50005);
-        manager->ResolveFacilitatorAddress(true);
-        manager->SetUseNat(true);
+        manager->GetServices().SetProxy("127.0.0.1", 10746);
+        manager->GetServices().SetUseProxy(true);
+        manager->GetServices().ResolveProxyAddress();
+        manager->GetServices().SetFacilitator("127.0.0.1", 50005);
+        manager->GetServices().ResolveFacilitatorAddress(true);
+        manager->GetServices().SetUseNat(true);
         return manager;
     }();
     const SystemAddress proxy {0x7F000001u, 10746};
@@ -432,11 +432,11 @@ void FuzzServiceMessages(const uint8_t* data, size_t size)
         packet.sender = sender;
         server->HandlePacket(packet);
     }
-    const std::vector<NetworkPlayerRecord> players = server->GetPlayers();
-    for (const NetworkPlayerRecord& player : players) {
-        Check(player.proxied && player.address.host != 0);
+    const std::vector<NetworkConnection> players = server->GetPlayers();
+    for (const NetworkConnection& player : players) {
+        Check(player.IsProxied() && player.GetAddress().host != 0);
         NetworkPacket goodbye;
-        AppendRelayHeader(kIDProxyRelayed, player.address, goodbye.data);
+        AppendRelayHeader(kIDProxyRelayed, player.GetAddress(), goodbye.data);
         goodbye.data.push_back(kIDDisconnectionNotification);
         goodbye.sender = proxy;
         server->HandlePacket(goodbye);

@@ -620,7 +620,7 @@ TEST_F(MasterServerInterfaceTest, ARedirectedServerRegistersWithTheSecondMasterS
     EXPECT_TRUE(PumpUntil([&] { return m_Master->GetHostIdentifier() != -1; }));
     EXPECT_EQ(m_Master->GetMasterServerPort(), second->GetPort());
     EXPECT_TRUE(m_Console.Contains("Redirecting master server host updates to 127.0.0.1:"));
-    EXPECT_EQ(m_Network->GetFacilitatorAddress(), redirecting.redirectFacilitator);
+    EXPECT_EQ(m_Network->GetServices().GetFacilitatorAddress(), redirecting.redirectFacilitator);
     EXPECT_TRUE(PumpUntil([&] { return !m_Network->GetPeer().IsConnected({0x7F000001u, first->GetPort()}); }));
     EXPECT_TRUE(m_Network->IsServer()) << "the old master server's disconnect is no player's";
 }

@@ -224,10 +224,10 @@ TEST_F(NetworkManagerTest, PlayerIDsAreNeverReusedSlotsAre)
         EXPECT_EQ(reply.playerID, step.playerID);
         EXPECT_EQ(reply.batchSize, 50);
         EXPECT_EQ(reply.batches, step.batches);
-        const NetworkPlayerRecord* record = server->FindPlayer(step.playerID);
+        const NetworkConnection* record = server->FindPlayer(step.playerID);
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->slot, step.slot);
-        EXPECT_EQ(record->address, clients[i].Address()) << "players are told apart by host and port";
+        EXPECT_EQ(record->GetSlot(), step.slot);
+        EXPECT_EQ(record->GetAddress(), clients[i].Address()) << "players are told apart by host and port";
     }
     const std::vector<Notification> expected = {{"OnPlayerConnected", 1},
                                                 {"OnPlayerConnected", 2},

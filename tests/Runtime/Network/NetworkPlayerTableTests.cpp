@@ -5,13 +5,9 @@
 namespace Velto {
 namespace {
 
-NetworkPlayerRecord PlayerRecord(int32_t playerID, int32_t slot, uint16_t port)
+NetworkConnection PlayerRecord(int32_t playerID, int32_t slot, uint16_t port)
 {
-    NetworkPlayerRecord record;
-    record.playerID = playerID;
-    record.slot = slot;
-    record.address = {0x7F000001u, port};
-    return record;
+    return NetworkConnection(playerID, slot, {0x7F000001u, port});
 }
 
 // Player IDs are never reused; slots are, lowest first, and a slot is
@@ -57,10 +53,11 @@ TEST(NetworkPlayerTableTests, SlotsAreReusedLowestFirst)
 TEST(NetworkPlayerTableTests, PlayersAreFoundByAddressWithTheirGroups)
 {
     NetworkPlayerTable table;
-    NetworkPlayerRecord record = PlayerRecord(7, 0, 4007);
-    record.receiveGroupMask = 1u << 3;
+    NetworkConnection record = PlayerRecord(7, 0, 4007);
+    for (int32_t group = 0; group < 32; ++group)
+        record.SetReceivingGroup(group, group == 3);
     table.Add(record);
-    EXPECT_EQ(table.GetPlayerID(record.address), 7);
+    EXPECT_EQ(table.GetPlayerID(record.GetAddress()), 7);
     EXPECT_EQ(table.GetPlayerID({0x7F000001u, 4008}), -1) << "another port of the same host is another player";
     struct Case {
         int32_t group;
@@ -68,7 +65,7 @@ TEST(NetworkPlayerTableTests, PlayersAreFoundByAddressWithTheirGroups)
     };
     for (const Case& c : {Case {3, true}, Case {2, false}, Case {-1, false}, Case {32, false}}) {
         SCOPED_TRACE(c.group);
-        EXPECT_EQ(table.IsReceivingGroup(record.address, c.group), c.receiving);
+        EXPECT_EQ(table.IsReceivingGroup(record.GetAddress(), c.group), c.receiving);
     }
     EXPECT_FALSE(table.IsReceivingGroup({0x7F000001u, 4008}, 3));
 }

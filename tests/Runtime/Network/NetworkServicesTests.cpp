@@ -128,9 +128,9 @@ protected:
     SystemAddress ProxyAddress() const { return {kLoopbackHost, m_Proxy->GetPort()}; }
     void UseProxy(NetworkManager& manager, const std::string& proxyPassword = std::string())
     {
-        manager.SetProxy(kLoopback, m_Proxy->GetPort());
-        manager.SetUseProxy(true);
-        manager.SetProxyPassword(proxyPassword);
+        manager.GetServices().SetProxy(kLoopback, m_Proxy->GetPort());
+        manager.GetServices().SetUseProxy(true);
+        manager.GetServices().SetProxyPassword(proxyPassword);
     }
     // A server registered with the proxy.
     ScopedObject<NetworkManager> MakeProxiedServer(const std::string& password = std::string())
@@ -167,7 +167,7 @@ TEST_F(ProxyTest, ServerRegistration)
         EXPECT_TRUE(Notified("OnServerInitialized", test.notified));
         EXPECT_TRUE(m_Console.Contains(test.line));
         EXPECT_TRUE(m_Console.Contains("Sending init req. to proxy server at"));
-        EXPECT_EQ(server->GetRelayPort(), test.relayPorts ? 20000 : 0);
+        EXPECT_EQ(server->GetServices().GetRelayPort(), test.relayPorts ? 20000 : 0);
     }
 }
 
@@ -177,8 +177,8 @@ TEST_F(ProxyTest, AServerWithoutProxySupportDoesNotRegister)
     auto server = MakeManager();
     ASSERT_TRUE(server->InitializeServer(0, 4, kLoopback));
     // The proxy address is known but the proxy is not in use.
-    server->SetProxy(kLoopback, m_Proxy->GetPort());
-    EXPECT_EQ(server->ResolveProxyAddress(), ProxyAddress());
+    server->GetServices().SetProxy(kLoopback, m_Proxy->GetPort());
+    EXPECT_EQ(server->GetServices().ResolveProxyAddress(), ProxyAddress());
     ASSERT_TRUE(server->GetPeer().Connect(kLoopback, m_Proxy->GetPort(), ""));
     EXPECT_TRUE(Pump([&] { return m_Console.Contains("Connected to proxy server but proxy support not enabled."); }));
     EXPECT_EQ(m_Proxy->GetServerCount(), 0u);
@@ -187,7 +187,7 @@ TEST_F(ProxyTest, AServerWithoutProxySupportDoesNotRegister)
 TEST_F(ProxyTest, AnUnsetProxyHostIsNeverContacted)
 {
     auto client = MakeManager();
-    client->SetUseProxy(true);
+    client->GetServices().SetUseProxy(true);
     EXPECT_EQ(client->ConnectToServer(kLoopback, 4000, ""), -2);
     EXPECT_TRUE(m_Console.Contains("Cannot resolve proxy address"));
     EXPECT_TRUE(m_Console.Contains("Failed to connect to proxy server at"));
@@ -207,18 +207,18 @@ TEST_F(ProxyTest, AClientThroughTheProxyJoinsAndLeaves)
         g_Notifications.clear();
         auto client = MakeManager();
         UseProxy(*client);
-        const uint16_t port = test.byRelayPort ? server->GetRelayPort() : server->GetPort();
+        const uint16_t port = test.byRelayPort ? server->GetServices().GetRelayPort() : server->GetPort();
         ASSERT_EQ(client->ConnectToServer(kLoopback, port, ""), 0);
         ASSERT_TRUE(Pump([&] { return client->IsClient(); }));
         EXPECT_TRUE(Notified("OnConnectedToServer", 0));
         EXPECT_EQ(client->GetServerAddress(), ProxyAddress());
         EXPECT_TRUE(m_Console.Contains("relayed through proxy"));
         const SystemAddress behindProxy {kLoopbackHost, client->GetPort()};
-        const NetworkPlayerRecord* record = server->FindPlayerByAddress(behindProxy);
+        const NetworkConnection* record = server->FindPlayerByAddress(behindProxy);
         ASSERT_NE(record, nullptr);
-        EXPECT_TRUE(record->proxied);
+        EXPECT_TRUE(record->IsProxied());
         EXPECT_TRUE(m_Console.Contains("Registering new proxied client"));
-        const int32_t playerID = record->playerID;
+        const int32_t playerID = record->GetPlayerID();
 
         // Its departure reaches the server through the proxy.
         client->Disconnect(200, true);
@@ -292,7 +292,7 @@ protected:
         g_Notifications.clear();
     }
     SystemAddress ServerAddress() const { return {kLoopbackHost, m_Server->GetPort()}; }
-    const NetworkPlayerRecord& ProxiedRecord() { return *m_Server->FindPlayerByAddress(m_Proxied.Address()); }
+    const NetworkConnection& ProxiedRecord() { return *m_Server->FindPlayerByAddress(m_Proxied.Address()); }
     // A message as the proxy would relay it from the client at address.
     NetworkPacket Relayed(const SystemAddress& client, const std::vector<uint8_t>& message)
     {
@@ -311,9 +311,9 @@ protected:
 
 TEST_F(ProxiedTrafficTest, TheProxiedClientIsAPlayerOfItsOwn)
 {
-    const NetworkPlayerRecord& record = ProxiedRecord();
-    EXPECT_TRUE(record.proxied);
-    EXPECT_EQ(record.playerID, 2);
+    const NetworkConnection& record = ProxiedRecord();
+    EXPECT_TRUE(record.IsProxied());
+    EXPECT_EQ(record.GetPlayerID(), 2);
     const NetworkPacket* reply = m_Proxied.Find(kIDServerInitialization);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->sender, ProxyAddress()) << "the 134-prefixed reply arrives unwrapped from the proxy";
@@ -326,7 +326,7 @@ TEST_F(ProxiedTrafficTest, RPCsAndStateReachTheProxiedClientThrough134)
     // Mode 1 from the direct player: relayed to every other player.
     m_Server->SendRPCToPlayers("Ping", parameters, m_Direct.Address(), 0, nullptr);
     EXPECT_TRUE(Pump([&] { return m_Proxied.Has(kIDRPC); }));
-    m_Server->RelayRPCToPlayer("Ping", parameters, ProxiedRecord().playerID);
+    m_Server->RelayRPCToPlayer("Ping", parameters, ProxiedRecord().GetPlayerID());
     EXPECT_TRUE(m_Console.Contains("Server sending proxied relay specific target RPC 'Ping'"));
 
     const std::vector<uint8_t> state = {kIDStateUpdate, 1, 2, 3};
@@ -420,7 +420,7 @@ TEST_F(ProxiedTrafficTest, HostileRelayMessagesAreIgnored)
         EXPECT_FALSE(NotifiedAny("OnPlayerDisconnected"));
         EXPECT_FALSE(NotifiedAny("OnServerInitialized"));
     }
-    EXPECT_TRUE(m_Server->FindPlayerByAddress(victim)->proxied);
+    EXPECT_TRUE(m_Server->FindPlayerByAddress(victim)->IsProxied());
 }
 
 TEST_F(ProxyTest, ALostProxyEndsTheClientsConnection)
@@ -527,7 +527,7 @@ protected:
         ASSERT_TRUE(m_Facilitator->Start());
         Serve(*m_Facilitator);
     }
-    void UseFacilitator(NetworkManager& manager) { manager.SetFacilitator(kLoopback, m_Facilitator->GetPort()); }
+    void UseFacilitator(NetworkManager& manager) { manager.GetServices().SetFacilitator(kLoopback, m_Facilitator->GetPort()); }
 
     std::unique_ptr<Facilitator> m_Facilitator;
 };
@@ -661,23 +661,23 @@ TEST_F(NetworkServicesTest, QuitRestoresTheServiceDefaults)
     ScopedObject<InputManager> input = ScopedObject<InputManager>::Create();
     SetManagerByIndex(kInputManagerSlot, input.Get());
     auto manager = MakeManager();
-    manager->SetFacilitator(kLoopback, 1);
-    manager->SetProxy(kLoopback, 2);
-    manager->SetUseProxy(true);
-    manager->SetProxyPassword("x");
-    manager->SetConnectionTester(kLoopback, 3);
-    manager->SetUseNat(true);
+    manager->GetServices().SetFacilitator(kLoopback, 1);
+    manager->GetServices().SetProxy(kLoopback, 2);
+    manager->GetServices().SetUseProxy(true);
+    manager->GetServices().SetProxyPassword("x");
+    manager->GetServices().SetConnectionTester(kLoopback, 3);
+    manager->GetServices().SetUseNat(true);
     ASSERT_TRUE(manager->InitializeServer(0, 4, kLoopback));
-    EXPECT_EQ(manager->TestConnection(false), -1);
+    EXPECT_EQ(manager->GetServices().TestConnection(false), -1);
     input->QuitApplication();
     manager->OnPlayerQuit();
-    EXPECT_FALSE(manager->GetUseNat());
-    EXPECT_FALSE(manager->GetUseProxy());
-    EXPECT_EQ(manager->GetProxyAddress(), SystemAddress {});
-    EXPECT_EQ(manager->GetFacilitatorAddress(), SystemAddress {});
-    EXPECT_EQ(manager->GetConnectionTester(), nullptr);
-    EXPECT_EQ(manager->GetTestStatus(), -1);
-    EXPECT_EQ(manager->ResolveFacilitatorAddress(true), SystemAddress {}) << "the host is unset again";
+    EXPECT_FALSE(manager->GetServices().GetUseNat());
+    EXPECT_FALSE(manager->GetServices().GetUseProxy());
+    EXPECT_EQ(manager->GetServices().GetProxyAddress(), SystemAddress {});
+    EXPECT_EQ(manager->GetServices().GetFacilitatorAddress(), SystemAddress {});
+    EXPECT_EQ(manager->GetServices().GetConnectionTester(), nullptr);
+    EXPECT_EQ(manager->GetServices().GetTestStatus(), -1);
+    EXPECT_EQ(manager->GetServices().ResolveFacilitatorAddress(true), SystemAddress {}) << "the host is unset again";
     SetManagerByIndex(kInputManagerSlot, nullptr);
 }
 
@@ -730,7 +730,7 @@ protected:
     {
         auto server = MakeManager();
         EXPECT_TRUE(server->InitializeServer(0, 4, kLoopback));
-        server->SetConnectionTester(kLoopback, testerPort);
+        server->GetServices().SetConnectionTester(kLoopback, testerPort);
         return server;
     }
 
@@ -748,14 +748,14 @@ TEST_F(TesterTest, Reachability)
         m_Managers.clear();
         StartTester(test.connectBack);
         auto server = MakeTestedServer(m_Tester->GetPort());
-        EXPECT_EQ(server->TestConnection(false), -1);
-        EXPECT_TRUE(Pump([&] { return server->GetTestStatus() != -1; }));
-        EXPECT_EQ(server->GetTestStatus(), test.status);
+        EXPECT_EQ(server->GetServices().TestConnection(false), -1);
+        EXPECT_TRUE(Pump([&] { return server->GetServices().GetTestStatus() != -1; }));
+        EXPECT_EQ(server->GetServices().GetTestStatus(), test.status);
         EXPECT_TRUE(m_Console.Contains("Connection Tester requesting test on external IP and port " +
                                        std::to_string(server->GetPort())));
         PumpFor(100);
         EXPECT_EQ(server->GetPlayerCount(), 0) << "the tester server is no player";
-        EXPECT_EQ(server->GetTestStatus(), test.status);
+        EXPECT_EQ(server->GetServices().GetTestStatus(), test.status);
     }
 }
 
@@ -765,15 +765,15 @@ TEST_F(TesterTest, SilenceEndsWithMinus2AfterTenSeconds)
     RawPeer silent;   // accepts the tester's connection and never answers
     ASSERT_TRUE(silent.peer->Startup(4, 0, kLoopback));
     auto server = MakeTestedServer(silent.peer->GetOwnAddress().port);
-    EXPECT_EQ(server->TestConnection(false), -1);
+    EXPECT_EQ(server->GetServices().TestConnection(false), -1);
     PumpFor(200);
-    EXPECT_EQ(server->GetTestStatus(), -1);
+    EXPECT_EQ(server->GetServices().GetTestStatus(), -1);
     clock.now += ConnectionTester::kTimeoutSeconds - 0.5;
     server->NetworkUpdate();
-    EXPECT_EQ(server->GetTestStatus(), -1);
+    EXPECT_EQ(server->GetServices().GetTestStatus(), -1);
     clock.now += 1.0;
     server->NetworkUpdate();
-    EXPECT_EQ(server->GetTestStatus(), -2);
+    EXPECT_EQ(server->GetServices().GetTestStatus(), -2);
     EXPECT_TRUE(m_Console.Contains("Timeout during connection test"));
 }
 
@@ -789,9 +789,9 @@ TEST_F(TesterTest, NatTypes)
         m_Managers.clear();
         StartTester(true, test.code);
         auto server = MakeTestedServer(m_Tester->GetPort());
-        EXPECT_EQ(server->TestConnection(true), -1);
-        EXPECT_TRUE(Pump([&] { return server->GetTestStatus() != -1; }));
-        EXPECT_EQ(server->GetTestStatus(), test.status);
+        EXPECT_EQ(server->GetServices().TestConnection(true), -1);
+        EXPECT_TRUE(Pump([&] { return server->GetServices().GetTestStatus() != -1; }));
+        EXPECT_EQ(server->GetServices().GetTestStatus(), test.status);
         EXPECT_TRUE(m_Console.Contains("Starting NAT connection test"));
     }
     EXPECT_TRUE(m_Console.Contains("Connection Tester returned invalid NAT type."));
@@ -801,8 +801,8 @@ TEST_F(TesterTest, AnUnsetTesterFailsAtOnce)
 {
     auto server = MakeManager();
     ASSERT_TRUE(server->InitializeServer(0, 4, kLoopback));
-    EXPECT_EQ(server->TestConnection(false), -2);
-    EXPECT_EQ(server->GetConnectionTester(), nullptr);
+    EXPECT_EQ(server->GetServices().TestConnection(false), -2);
+    EXPECT_EQ(server->GetServices().GetConnectionTester(), nullptr);
 }
 
 }   // namespace

@@ -215,7 +215,7 @@ protected:
     void ExpectPlayerOneStaysInStep(const std::vector<uint8_t>& base)
     {
         ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
-        EXPECT_EQ(m_Manager->GetPlayers()[0].playerID, 1);
+        EXPECT_EQ(m_Manager->GetPlayers()[0].GetPlayerID(), 1);
         EXPECT_TRUE(m_Peer->IsConnected(ManagerAddress()));
         DroneTransform().SetLocalPosition(Vector3f(2.0f, 0.0f, 0.0f));
         std::unique_ptr<NetworkPacket> update;
@@ -342,8 +342,8 @@ TEST_F(StateSyncTest, AServerSendsAProxiedPlayersStateThroughTheProxy)
 {
     ASSERT_TRUE(m_Peer->Startup(4, 0, kLoopback));
     const SystemAddress proxy {kLoopbackHost, m_Peer->GetOwnAddress().port};
-    m_Manager->SetProxy(kLoopback, proxy.port);
-    m_Manager->SetUseProxy(true);
+    m_Manager->GetServices().SetProxy(kLoopback, proxy.port);
+    m_Manager->GetServices().SetUseProxy(true);
     m_Manager->SetSendRate(0.0f);
     ASSERT_TRUE(m_Manager->InitializeServer(0, 4, kLoopback));
     m_View->SetViewID(kSceneView);
@@ -373,7 +373,7 @@ TEST_F(StateSyncTest, AServerSendsAProxiedPlayersStateThroughTheProxy)
     EXPECT_EQ(destination, client);
     EXPECT_EQ(packet->data[kRelayHeaderSize], kIDServerInitialization);
     ASSERT_NE(m_Manager->FindPlayerByAddress(client), nullptr);
-    EXPECT_TRUE(m_Manager->FindPlayerByAddress(client)->proxied);
+    EXPECT_TRUE(m_Manager->FindPlayerByAddress(client)->IsProxied());
 
     m_Manager->SetDebugLevel(2);
     m_Manager->SetSendRate(15.0f);
@@ -392,8 +392,8 @@ TEST_F(StateSyncTest, AServerSendsAProxiedPlayersStateThroughTheProxy)
 TEST_F(StateSyncTest, AClientThroughTheProxyMarksItsStateWith133)
 {
     ASSERT_TRUE(m_Peer->Startup(4, 0, kLoopback));
-    m_Manager->SetProxy(kLoopback, m_Peer->GetOwnAddress().port);
-    m_Manager->SetUseProxy(true);
+    m_Manager->GetServices().SetProxy(kLoopback, m_Peer->GetOwnAddress().port);
+    m_Manager->GetServices().SetUseProxy(true);
     ASSERT_EQ(m_Manager->ConnectToServer(kLoopback, 4000, "pw"), 0);
     std::unique_ptr<NetworkPacket> packet;
     ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {

@@ -1,0 +1,43 @@
+#include "Runtime/Network/NetworkLog.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <string>
+
+namespace Velto {
+
+void NetworkLog::LogAtLevel(int32_t minimumLevel, int32_t mode, InstanceID context, const char* format,
+                            va_list args) const
+{
+    if (m_DebugLevel < minimumLevel)
+        return;
+    const std::string text = FormatStringV(format, args);
+    LogMessageString(text, 0, __FILE__, __LINE__, mode, context);
+}
+
+void NetworkLog::LogError(InstanceID context, const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    LogAtLevel(0, kLogModeError, context, format, args);
+    va_end(args);
+}
+
+void NetworkLog::LogInfo(InstanceID context, const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    LogAtLevel(1, kLogModeLog, context, format, args);
+    va_end(args);
+}
+
+void NetworkLog::LogFull(InstanceID context, const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    LogAtLevel(2, kLogModeLog, context, format, args);
+    va_end(args);
+}
+
+} // namespace Velto
