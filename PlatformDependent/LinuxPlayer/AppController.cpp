@@ -14,6 +14,7 @@
 #include "PlatformDependent/LinuxPlayer/RegisterModules.h"
 #include "PlatformDependent/LinuxPlayer/ScreenScale.h"
 #include "PlatformDependent/LinuxPlayer/SdlInputTranslator.h"
+#include "PlatformDependent/LinuxPlayer/SdlLibrary.h"
 #include "PlatformDependent/LinuxPlayer/SdlWindow.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "PlatformDependent/LinuxPlayer/TouchScript.h"
@@ -34,7 +35,6 @@
 #include "Runtime/Utilities/XorshiftRandom.h"
 
 #include <GLES2/gl2.h>
-#include <SDL.h>
 
 #include <atomic>
 #include <cerrno>
@@ -493,8 +493,9 @@ void AppController::PumpWindowEvents()
 {
     if (m_Window == nullptr)
         return;
+    const SdlEntryPoints& sdl = *LoadSdl();   // the window was made through it
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl.SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             g_TerminateRequested.store(true);
         } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {

@@ -1,9 +1,8 @@
 #include "PlatformDependent/LinuxPlayer/SdlAudioSink.h"
 
+#include "PlatformDependent/LinuxPlayer/SdlLibrary.h"
 #include "Runtime/Audio/Kit/Mixer.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-#include <SDL.h>
 
 #include <cstring>
 
@@ -11,19 +10,22 @@ namespace Velto {
 
 SdlAudioSink::SdlAudioSink()
 {
-    m_SubsystemStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    m_Sdl = LoadSdl();
+    if (m_Sdl == nullptr)
+        return;   // said by the loader; the player runs silent
+    m_SubsystemStarted = m_Sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!m_SubsystemStarted) {
-        VELTO_WARNING("No audio output (%s); the player runs silent", SDL_GetError());
+        VELTO_WARNING("No audio output (%s); the player runs silent", m_Sdl->SDL_GetError());
         return;
     }
-    m_HasDevice = SDL_GetNumAudioDevices(0) > 0;
+    m_HasDevice = m_Sdl->SDL_GetNumAudioDevices(0) > 0;
 }
 
 SdlAudioSink::~SdlAudioSink()
 {
     Stop();
     if (m_SubsystemStarted)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_Sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudioSink::Start(AudioKit::Mixer& mixer, int32_t sampleRate, uint32_t blockFrames)
@@ -41,20 +43,20 @@ bool SdlAudioSink::Start(AudioKit::Mixer& mixer, int32_t sampleRate, uint32_t bl
     SDL_AudioSpec obtained {};
     m_Mixer = &mixer;
     // SDL converts when the device wants another format or rate.
-    m_Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    m_Device = m_Sdl->SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (m_Device == 0) {
-        VELTO_WARNING("Could not open the audio device (%s)", SDL_GetError());
+        VELTO_WARNING("Could not open the audio device (%s)", m_Sdl->SDL_GetError());
         m_Mixer = nullptr;
         return false;
     }
-    SDL_PauseAudioDevice(m_Device, 0);
+    m_Sdl->SDL_PauseAudioDevice(m_Device, 0);
     return true;
 }
 
 void SdlAudioSink::Stop()
 {
     if (m_Device != 0)
-        SDL_CloseAudioDevice(m_Device);   // waits for a running callback
+        m_Sdl->SDL_CloseAudioDevice(m_Device);   // waits for a running callback
     m_Device = 0;
     m_Mixer = nullptr;
 }

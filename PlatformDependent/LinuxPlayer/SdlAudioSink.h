@@ -5,6 +5,8 @@
 
 namespace Velto {
 
+struct SdlEntryPoints;
+
 // The audio kit's output on the system's audio device through SDL2: SDL's
 // audio thread pulls float stereo blocks from the mixer. Without a usable
 // device it reports none, and the kit falls back to its no-sound output.
@@ -21,6 +23,7 @@ public:
 private:
     static void Pull(void* sink, uint8_t* stream, int length);
 
+    const SdlEntryPoints* m_Sdl = nullptr;   // null when SDL2 could not be loaded
     bool m_SubsystemStarted = false;
     bool m_HasDevice = false;
     uint32_t m_Device = 0;

@@ -1,12 +1,11 @@
 #include "PlatformDependent/LinuxPlayer/SdlInputTranslator.h"
 
 #include "PlatformDependent/LinuxPlayer/KeyboardDelegate.h"
+#include "PlatformDependent/LinuxPlayer/SdlLibrary.h"
 #include "PlatformDependent/LinuxPlayer/SystemKeyboard.h"
 #include "PlatformDependent/LinuxPlayer/TouchInput.h"
 #include "PlatformDependent/LinuxPlayer/TouchTracker.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,15 +50,22 @@ class SdlSystemKeyboard final : public SystemKeyboard {
 public:
     void Show(const Rectf& inputFrame) override
     {
+        const SdlEntryPoints* sdl = LoadSdl();
+        if (sdl == nullptr)
+            return;
         SDL_Rect rect;
         rect.x = static_cast<int>(inputFrame.x);
         rect.y = static_cast<int>(inputFrame.y);
         rect.w = static_cast<int>(inputFrame.width);
         rect.h = static_cast<int>(inputFrame.height);
-        SDL_SetTextInputRect(&rect);
-        SDL_StartTextInput();
+        sdl->SDL_SetTextInputRect(&rect);
+        sdl->SDL_StartTextInput();
     }
-    void Hide() override { SDL_StopTextInput(); }
+    void Hide() override
+    {
+        if (const SdlEntryPoints* sdl = LoadSdl())
+            sdl->SDL_StopTextInput();
+    }
 };
 
 } // namespace
@@ -71,8 +77,9 @@ SdlInputTranslator::SdlInputTranslator(TouchTracker& tracker, float viewWidth, f
 
 SdlInputTranslator::~SdlInputTranslator()
 {
+    // A gamepad was opened through the loaded library.
     for (SDL_GameController* const gamepad : m_Gamepads)
-        SDL_GameControllerClose(gamepad);
+        LoadSdl()->SDL_GameControllerClose(gamepad);
 }
 
 void SdlInputTranslator::InstallSystemKeyboard()
@@ -81,7 +88,7 @@ void SdlInputTranslator::InstallSystemKeyboard()
     SetSystemKeyboard(&keyboard);
     // SDL turns text input on with the video system; typing starts only when
     // a text view asks for it.
-    SDL_StopTextInput();
+    keyboard.Hide();
 }
 
 void SdlInputTranslator::SetViewSize(float viewWidth, float viewHeight)
@@ -189,23 +196,26 @@ bool SdlInputTranslator::HandleKey(const SDL_Event& event, bool down)
 
 bool SdlInputTranslator::HandleGamepad(const SDL_Event& event)
 {
-    if (event.type == SDL_CONTROLLERDEVICEADDED) {
-        SDL_GameController* const gamepad = SDL_GameControllerOpen(event.cdevice.which);
-        if (gamepad == nullptr) {
-            VELTO_WARNING("Gamepad %d could not be opened (%s); it does not tilt the device", event.cdevice.which,
-                          SDL_GetError());
+    if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED) {
+        const SdlEntryPoints* sdl = LoadSdl();
+        if (sdl == nullptr)
             return false;
+        if (event.type == SDL_CONTROLLERDEVICEADDED) {
+            SDL_GameController* const gamepad = sdl->SDL_GameControllerOpen(event.cdevice.which);
+            if (gamepad == nullptr) {
+                VELTO_WARNING("Gamepad %d could not be opened (%s); it does not tilt the device",
+                              event.cdevice.which, sdl->SDL_GetError());
+                return false;
+            }
+            m_Gamepads.push_back(gamepad);
+            return true;
         }
-        m_Gamepads.push_back(gamepad);
-        return true;
-    }
-    if (event.type == SDL_CONTROLLERDEVICEREMOVED) {
-        const auto it = std::find_if(m_Gamepads.begin(), m_Gamepads.end(), [&event](SDL_GameController* gamepad) {
-            return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gamepad)) == event.cdevice.which;
+        const auto it = std::find_if(m_Gamepads.begin(), m_Gamepads.end(), [&](SDL_GameController* gamepad) {
+            return sdl->SDL_JoystickInstanceID(sdl->SDL_GameControllerGetJoystick(gamepad)) == event.cdevice.which;
         });
         if (it == m_Gamepads.end())
             return false;
-        SDL_GameControllerClose(*it);
+        sdl->SDL_GameControllerClose(*it);
         m_Gamepads.erase(it);
         m_Stick = Vector2f(0.0f, 0.0f);
         return true;

@@ -1,8 +1,8 @@
 #include "PlatformDependent/LinuxPlayer/SdlWindow.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "PlatformDependent/LinuxPlayer/SdlLibrary.h"
 
-#include <SDL2/SDL.h>
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace Velto {
 
@@ -10,10 +10,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlWindowSettings& settings)
 {
     // EGL on X11 too, so that the context's entry points come from EGL as the
     // headless ones do.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    const SdlEntryPoints* sdl = LoadSdl();
+    if (sdl == nullptr)
+        return nullptr;
+    sdl->SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     std::unique_ptr<SdlWindow> window(new SdlWindow());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        VELTO_ERROR("SDL: no video (%s); no window", SDL_GetError());
+    window->m_Sdl = sdl;
+    if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        VELTO_ERROR("SDL: no video (%s); no window", sdl->SDL_GetError());
         return nullptr;
     }
     window->m_VideoStarted = true;
@@ -22,7 +26,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlWindowSettings& settings)
     window->Close();
     if (window->Open(settings, 1, 1))
         return window;
-    VELTO_ERROR("SDL: no OpenGL ES window (%s)", SDL_GetError());
+    VELTO_ERROR("SDL: no OpenGL ES window (%s)", sdl->SDL_GetError());
     return nullptr;
 }
 
@@ -30,28 +34,28 @@ SdlWindow::~SdlWindow()
 {
     Close();
     if (m_VideoStarted)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        m_Sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlWindow::Open(const SdlWindowSettings& settings, int majorVersion, int minorVersion)
 {
     // The window's pixel format is chosen with the window, so every attribute
     // is set before it is made.
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, majorVersion);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minorVersion);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, settings.use32BitColor ? 8 : 5);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, settings.use32BitColor ? 8 : 6);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, settings.use32BitColor ? 8 : 5);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, settings.use32BitColor ? 8 : 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, settings.depthBuffer ? 24 : 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    m_Window = SDL_CreateWindow(settings.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, settings.width,
+    m_Sdl->SDL_GL_ResetAttributes();
+    m_Sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    m_Sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, majorVersion);
+    m_Sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minorVersion);
+    m_Sdl->SDL_GL_SetAttribute(SDL_GL_RED_SIZE, settings.use32BitColor ? 8 : 5);
+    m_Sdl->SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, settings.use32BitColor ? 8 : 6);
+    m_Sdl->SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, settings.use32BitColor ? 8 : 5);
+    m_Sdl->SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, settings.use32BitColor ? 8 : 0);
+    m_Sdl->SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, settings.depthBuffer ? 24 : 0);
+    m_Sdl->SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    m_Window = m_Sdl->SDL_CreateWindow(settings.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, settings.width,
                                 settings.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (m_Window == nullptr)
         return false;
-    m_Context = SDL_GL_CreateContext(m_Window);
+    m_Context = m_Sdl->SDL_GL_CreateContext(m_Window);
     if (m_Context == nullptr)
         return false;
     return MakeCurrent() && ReadVersionAndLoadFunctions();
@@ -61,24 +65,24 @@ void SdlWindow::Close()
 {
     if (m_Context != nullptr) {
         if (IsCurrent())
-            SDL_GL_MakeCurrent(m_Window, nullptr);
-        SDL_GL_DeleteContext(m_Context);
+            m_Sdl->SDL_GL_MakeCurrent(m_Window, nullptr);
+        m_Sdl->SDL_GL_DeleteContext(m_Context);
         m_Context = nullptr;
     }
     if (m_Window != nullptr) {
-        SDL_DestroyWindow(m_Window);
+        m_Sdl->SDL_DestroyWindow(m_Window);
         m_Window = nullptr;
     }
 }
 
 bool SdlWindow::IsCurrent() const
 {
-    return m_Context != nullptr && SDL_GL_GetCurrentContext() == m_Context;
+    return m_Context != nullptr && m_Sdl->SDL_GL_GetCurrentContext() == m_Context;
 }
 
 bool SdlWindow::MakeCurrent()
 {
-    return SDL_GL_MakeCurrent(m_Window, m_Context) == 0;
+    return m_Sdl->SDL_GL_MakeCurrent(m_Window, m_Context) == 0;
 }
 
 void SdlWindow::MakeCurrentRememberingPrevious()
@@ -86,8 +90,8 @@ void SdlWindow::MakeCurrentRememberingPrevious()
     m_HasPrevious = false;
     if (IsCurrent())
         return;
-    m_PreviousWindow = SDL_GL_GetCurrentWindow();
-    m_PreviousContext = SDL_GL_GetCurrentContext();
+    m_PreviousWindow = m_Sdl->SDL_GL_GetCurrentWindow();
+    m_PreviousContext = m_Sdl->SDL_GL_GetCurrentContext();
     m_HasPrevious = true;
     MakeCurrent();
 }
@@ -97,37 +101,37 @@ void SdlWindow::RestorePreviousContext()
     if (!m_HasPrevious)
         return;
     m_HasPrevious = false;
-    SDL_GL_MakeCurrent(m_PreviousWindow, m_PreviousContext);
+    m_Sdl->SDL_GL_MakeCurrent(m_PreviousWindow, m_PreviousContext);
 }
 
 bool SdlWindow::PresentRenderbuffer()
 {
-    SDL_GL_SwapWindow(m_Window);
+    m_Sdl->SDL_GL_SwapWindow(m_Window);
     return true;
 }
 
 void* SdlWindow::GetProcAddress(const char* name) const
 {
-    return SDL_GL_GetProcAddress(name);
+    return m_Sdl->SDL_GL_GetProcAddress(name);
 }
 
 float SdlWindow::GetBoundsWidth() const
 {
     int width = 0;
-    SDL_GetWindowSize(m_Window, &width, nullptr);
+    m_Sdl->SDL_GetWindowSize(m_Window, &width, nullptr);
     return static_cast<float>(width);
 }
 
 float SdlWindow::GetBoundsHeight() const
 {
     int height = 0;
-    SDL_GetWindowSize(m_Window, nullptr, &height);
+    m_Sdl->SDL_GetWindowSize(m_Window, nullptr, &height);
     return static_cast<float>(height);
 }
 
 void SdlWindow::SetBounds(float width, float height)
 {
-    SDL_SetWindowSize(m_Window, static_cast<int>(width), static_cast<int>(height));
+    m_Sdl->SDL_SetWindowSize(m_Window, static_cast<int>(width), static_cast<int>(height));
 }
 
 } // namespace Velto

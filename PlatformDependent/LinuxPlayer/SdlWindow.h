@@ -8,6 +8,8 @@ struct SDL_Window;
 
 namespace Velto {
 
+struct SdlEntryPoints;
+
 // How the window is opened. The pixel formats are fixed when the window is
 // made, so the shell passes the surface's formats here as well.
 struct SdlWindowSettings {
@@ -56,6 +58,7 @@ private:
     bool Open(const SdlWindowSettings& settings, int majorVersion, int minorVersion);
     void Close();
 
+    const SdlEntryPoints* m_Sdl = nullptr;   // set by Create: the library is loaded
     SDL_Window* m_Window = nullptr;
     void* m_Context = nullptr;   // SDL_GLContext
     bool m_VideoStarted = false;

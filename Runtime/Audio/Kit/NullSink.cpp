@@ -27,6 +27,7 @@ bool NullSink::Start(Mixer& mixer, int32_t sampleRate, uint32_t blockFrames)
         m_Scratch.assign(static_cast<size_t>(m_BlockFrames) * 2, 0.0f);
     }
     if (m_UseTimer) {
+        m_StopRequested.store(false);
         m_Thread.Run(&NullSink::TimerThread, this);
         if (!m_Thread.IsRunning()) {
             Mutex::AutoLock lock(m_Lock);
@@ -39,8 +40,11 @@ bool NullSink::Start(Mixer& mixer, int32_t sampleRate, uint32_t blockFrames)
 
 void NullSink::Stop()
 {
-    if (m_Thread.IsRunning())
+    if (m_Thread.IsRunning()) {
+        m_StopRequested.store(true);
+        m_Wake.Signal();
         m_Thread.WaitForExit(true);
+    }
     Mutex::AutoLock lock(m_Lock);
     m_Mixer = nullptr;
 }
@@ -68,14 +72,14 @@ void NullSink::RunTimer()
     const Clock::time_point start = Clock::now();
     uint64_t mixed = 0;
     const double blockSeconds = static_cast<double>(m_BlockFrames) / m_SampleRate;
-    while (!m_Thread.IsQuitRequested()) {
+    while (!m_StopRequested.load()) {
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         const uint64_t due = static_cast<uint64_t>(elapsed * m_SampleRate);
         if (due > mixed) {
             Advance(due - mixed);
             mixed = due;
         }
-        Thread::Sleep(blockSeconds);
+        m_Wake.WaitFor(blockSeconds);
     }
 }
 

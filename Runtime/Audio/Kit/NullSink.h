@@ -2,6 +2,7 @@
 #include "Runtime/Audio/Kit/AudioSink.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadEvent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,6 +36,10 @@ private:
     uint32_t m_BlockFrames = 0;
     std::vector<float> m_Scratch;
     Thread m_Thread;
+    // Signalled by Stop: the timer thread waits on it between blocks, so a stop
+    // ends the thread at once instead of after the rest of a block period.
+    ThreadEvent m_Wake;
+    std::atomic<bool> m_StopRequested{false};
 };
 
 } // namespace Velto::AudioKit

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/Kit/SoftwareSystem.h"
 
 #include "Runtime/Audio/Kit/KitTestSupport.h"
+#include "Runtime/Audio/Kit/Mixer.h"
 #include "Runtime/Audio/Kit/NullSink.h"
 #include "Support/TemporaryDirectory.h"
 #include "Runtime/Utilities/File.h"
@@ -8,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace Velto {
 namespace {
@@ -190,6 +193,26 @@ TEST(SoftwareSystemTests, SoundFromAFilePartAndMissingFiles)
     info.length = static_cast<uint32_t>(wave.size() + 1);   // past the end of the file
     EXPECT_EQ(kit.System().createSound(path.c_str(), kModeCreateStream, &info, &sound), kErrFileEnd);
     EXPECT_EQ(kit.System().createSound((folder.Path() + "/missing").c_str(), 0, nullptr, &sound), kErrFileNotFound);
+}
+
+// ---- The timed null output ----
+
+// The timer thread mixes a block per block period; a stop must not wait out
+// the period it is sleeping in (the player's exit waited up to a block).
+TEST(NullSinkTests, AStopEndsTheTimerThreadWithoutWaitingOutItsBlock)
+{
+    constexpr int32_t kRate = 1000;
+    constexpr uint32_t kTenSecondBlock = 10 * kRate;
+    Mixer mixer(kRate);
+    NullSink sink(true);
+    for (int run = 0; run < 2; ++run) {   // the second start must not be cut short or hang either
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(sink.Start(mixer, kRate, kTenSecondBlock));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // into its wait
+        const auto stopping = std::chrono::steady_clock::now();
+        sink.Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(5));
+    }
 }
 
 // ---- The WAV recording ----
