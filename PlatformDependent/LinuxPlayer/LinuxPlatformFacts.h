@@ -6,7 +6,8 @@ namespace Velto {
 // The device facts of the Linux player: the touch table and accelerometer
 // (TouchInput.h), the on-screen keyboard (KeyboardDelegate.h), URL opening
 // (OpenURL.h), the copy buffer (DeviceServices.h), the player settings' audio
-// session and ScreenManagerIPhone. InstallLinuxPlatformServices installs it.
+// session and ScreenManagerIPhone. The player installs it with the engine's
+// interfaces; tools and tests through InstallLinuxPlatformServices.
 // Not final: tests derive from it to stand in for one fact at a time.
 class LinuxPlatformFacts : public PlatformFacts {
 public:
@@ -29,7 +30,7 @@ public:
     ScreenManager* CreateScreenManager() override;
 };
 
-// The process-wide instance InstallLinuxPlatformServices installs.
+// The process-wide instance both installs use.
 LinuxPlatformFacts& GetLinuxPlatformFacts();
 
 } // namespace Velto

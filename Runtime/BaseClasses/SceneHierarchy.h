@@ -11,8 +11,8 @@ class Transform;
 struct Quaternionf;
 
 // What the object model asks of the scene hierarchy above it: the transforms
-// of game objects. The player installs its implementation with the class
-// registration (RegisterClassTypes); until then NullSceneHierarchy answers
+// of game objects. The player installs its implementation with the object
+// model's interfaces (InstallObjectModelInterfaces); until then NullSceneHierarchy answers
 // as though no game object had a transform. Main thread only.
 class SceneHierarchy {
 public:

@@ -72,7 +72,7 @@ std::vector<std::string> ListAssemblies(const std::string& folder)
         return names;
     for (const std::string& path : paths) {
         if (path.size() > 4 && path.compare(path.size() - 4, 4, ".dll") == 0)
-            names.push_back(path.substr(path.rfind('/') + 1));
+            names.push_back(PathLastComponent(path));
     }
     return names;
 }

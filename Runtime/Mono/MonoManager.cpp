@@ -1,5 +1,4 @@
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/AssemblyDigests.h"
 
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -192,8 +192,6 @@ public:
     static constexpr const char* kNetworkDestroyRPC = "__RPCNetworkDestroy";
     // The bit of an RPC's mode field that asks the server to buffer the call.
     static constexpr int32_t kBufferedRPCModeBit = 4;
-    // A player may hold at most this many calls in the RPC buffer by default.
-    static constexpr int32_t kDefaultMaxBufferedRPCsPerPlayer = NetworkRPCBuffer::kDefaultMaxPerPlayer;
     // Script RPC names reach OnScriptRPC; a name already registered keeps its handler.
     void RegisterRPC(const std::string& name);
     // Server: relays modes 1-2 to every player but the sender and buffers

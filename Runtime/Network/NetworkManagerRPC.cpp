@@ -7,20 +7,12 @@
 // no authority.
 #include "Runtime/Network/NetworkManager.h"
 
-#include "Runtime/BaseClasses/ScriptHost.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptMethodCache.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/PackMonoRPC.h"
-#include "Runtime/Network/StatePacker.h"
-#include "Runtime/Serialize/CloneObject.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/Quaternion.h"
-#include "Runtime/Utilities/Vector3.h"
 
 #include <algorithm>
 #include <set>

@@ -1249,7 +1249,7 @@ std::string SceneFileFolder(const SceneSource& scene, int line)
 
 std::string ResolveSceneFile(const SceneSource& scene, int line, const std::string& file)
 {
-    return IsAbsolutePath(file) ? file : AppendPathComponent(SceneFileFolder(scene, line), file);
+    return ResolveSourceFile(SceneFileFolder(scene, line), file);
 }
 
 bool ParseSkinSource(std::string_view text, std::string_view name, BundleSkinSource& outSkin,
@@ -1263,16 +1263,6 @@ bool ParseSkinSource(std::string_view text, std::string_view name, BundleSkinSou
     });
 }
 
-namespace {
-
-// A file named on a line of the bundle file: relative to the bundle file's
-// folder (an absolute path stays as it is).
-std::string ResolveBundleFile(const std::string& folder, const std::string& file)
-{
-    return IsAbsolutePath(file) ? file : AppendPathComponent(folder, file);
-}
-
-} // namespace
 
 bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, std::vector<std::string>& outErrors)
 {
@@ -1287,14 +1277,14 @@ bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, st
     const std::string folder = PathParentDirectory(bundleFile);
     bool ok = true;
     for (BundleShaderSource& shader : outBundle.shaders) {
-        shader.file = ResolveBundleFile(folder, shader.file);
+        shader.file = ResolveSourceFile(folder, shader.file);
         if (!ReadSourceFile(shader.file, shader.text, error)) {
             outErrors.push_back(bundleFile + ":" + std::to_string(shader.line) + ": " + error);
             ok = false;
         }
     }
     for (BundleSkinSource& skin : outBundle.skins) {
-        skin.file = ResolveBundleFile(folder, skin.file);
+        skin.file = ResolveSourceFile(folder, skin.file);
         skin.folder = PathParentDirectory(skin.file);
         std::string skinText;
         if (!ReadSourceFile(skin.file, skinText, error)) {
@@ -1308,7 +1298,7 @@ bool LoadBundleSource(const std::string& bundleFile, BundleSource& outBundle, st
     // fault in it is reported once.
     std::set<std::string> reported(outErrors.begin(), outErrors.end());
     for (SceneSource& scene : outBundle.levels) {
-        const std::string path = ResolveBundleFile(folder, scene.path);
+        const std::string path = ResolveSourceFile(folder, scene.path);
         scene.folder = PathParentDirectory(path);
         std::string sceneText;
         std::vector<std::string> sceneErrors;

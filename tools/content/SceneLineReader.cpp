@@ -18,6 +18,11 @@ bool ReadSourceFile(const std::string& path, std::string& outText, std::string& 
     return false;
 }
 
+std::string ResolveSourceFile(const std::string& folder, const std::string& file)
+{
+    return IsAbsolutePath(file) ? file : AppendPathComponent(folder, file);
+}
+
 bool SplitSourceWords(std::string_view line, std::vector<std::string>& outWords, std::string& outError)
 {
     outWords.clear();
@@ -149,8 +154,7 @@ std::string SceneLineReader::Include(const std::vector<std::string>& words, cons
         return "an include needs one file";
     if (depth + 1 >= kDeepestInclude)
         return "includes are nested more than " + std::to_string(kDeepestInclude) + " files deep";
-    const std::string path =
-        IsAbsolutePath(words[1]) ? words[1] : AppendPathComponent(PathParentDirectory(name), words[1]);
+    const std::string path = ResolveSourceFile(PathParentDirectory(name), words[1]);
     if (std::find(m_OpenFiles.begin(), m_OpenFiles.end(), path) != m_OpenFiles.end())
         return path + " includes itself";
     std::string text;

@@ -13,6 +13,10 @@ namespace Velto {
 // would never end) or that cannot be opened.
 bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError);
 
+// A file a source names: relative to the folder given, an absolute path as it
+// stands.
+std::string ResolveSourceFile(const std::string& folder, const std::string& file);
+
 // Splits one line of a source text into words: blanks separate words, '#'
 // starts a comment, a word in double quotes may hold blanks. False with the
 // reason for an unterminated quote.

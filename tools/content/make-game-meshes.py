@@ -1073,7 +1073,7 @@ def main():
         "ghoul-parts.scene": header("ghoul-parts.scene", "The enemy's body, bone objects and clips, which "
                                     "ghoul.scene, walker.scene and enemy.scene include after their object "
                                     "Ghoul.") + ghoul_parts(ghoul, ghoul_mesh),
-        "ghoul.scene": header("ghoul.scene", "The enemy: its mesh, bone objects and clips.") + ghoul_scene(),
+        "ghoul.scene": header("ghoul.scene", "The enemy: its mesh and object; ghoul-parts.scene adds the rest.") + ghoul_scene(),
         "gun.scene": header("gun.scene", "The first-person view rig: both weapons, the muzzle and the rig's "
                             "clips.") + gun_fragment(gun, rifle, blaster),
         "pickups.scene": header("pickups.scene", "The pickups' models and their spin.") + pickups_fragment(pickups),

@@ -8,9 +8,9 @@ namespace Velto::ShaderText {
 
 // What the parser and the passes ask of the shader asset code above them
 // about shader keywords: the number of each name of a Keywords block, the
-// active set that chooses a pass's sub-program and numbers by name. Class
-// registration installs the shader keyword registry's answers
-// (RegisterShaderClasses); until then NullKeywordQueries answers as though no
+// active set that chooses a pass's sub-program and numbers by name. The
+// engine's start-up installs the shader keyword registry's answers
+// (InstallObjectModelInterfaces); until then NullKeywordQueries answers as though no
 // keyword were known or active. Main thread only.
 class KeywordQueries {
 public:

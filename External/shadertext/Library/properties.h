@@ -170,8 +170,7 @@ extern int g_GlobalMaximumLOD;
 // GPU programs.
 void InitializeGlobals();
 // Installs what the graphics device and the built-in textures ask of the
-// shader runtime (ShaderRuntime); the engine's start-up
-// (InstallEngineInterfaces) and InitializeGlobals do it.
+// shader runtime (ShaderRuntime); InitializeGlobals does it.
 void InstallDeviceServices();
 // Engine shutdown, after every shader and material: frees the global sheet,
 // the default environments, the property-name and tag registries.

@@ -165,11 +165,6 @@ public:
     void EndVoice(Voice& voice);
     // Asks the rolloff of a 3D voice again (main thread, lock held).
     void RefreshRolloff(uint32_t index);
-    // The same for a 3D step's move of the voice with the caller's name for
-    // what the rolloff callback reads besides the distance (0: no name). The
-    // voice keeps its rolloff, unasked, while that name, its position, its
-    // mode and the rolloff version stay what they were at its last answer.
-    void RefreshStepRolloff(uint32_t index, uint64_t rolloffInputs);
     // A 3D step's values given to a current voice (lock held): the cone
     // orientation, position and velocity, the rolloff as RefreshStepRolloff
     // refreshes it, then the pan level and spread when the values have them.
@@ -213,6 +208,11 @@ public:
     ReverbProperties ComputeZoneReverb();
 
 private:
+    // RefreshRolloff for a 3D step's move of the voice, with the caller's name
+    // for what the rolloff callback reads besides the distance (0: no name).
+    // The voice keeps its rolloff, unasked, while that name, its position, its
+    // mode and the rolloff version stay what they were at its last answer.
+    void RefreshStepRolloff(uint32_t index, uint64_t rolloffInputs);
     template<class Function>
     Result WithVoiceLocked(uint32_t index, uint32_t generation, Function& function)
     {

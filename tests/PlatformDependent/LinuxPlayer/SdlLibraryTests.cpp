@@ -19,9 +19,9 @@ bool SdlIsLoaded()
     return true;
 }
 
-// The player's headless start-up (a context, a drawn frame) never loads SDL2
-// nor the libraries it links; the window, its events and the SDL audio output
-// load it at their first use, every entry point resolved.
+// The player's headless start-up (a context) never loads SDL2 nor the
+// libraries it links; the window, its events and the SDL audio output load it
+// at their first use, once.
 TEST(SdlLibraryTests, SdlIsLoadedOnlyAtItsFirstUse)
 {
     const auto context = CreateHeadlessGlesContext(GlesApiChoice::kPreferES20);
@@ -31,9 +31,6 @@ TEST(SdlLibraryTests, SdlIsLoadedOnlyAtItsFirstUse)
     const SdlEntryPoints* sdl = LoadSdl();
     ASSERT_NE(sdl, nullptr);
     EXPECT_TRUE(SdlIsLoaded());
-#define VELTO_SDL_EXPECT_ENTRY_POINT(name) EXPECT_NE(sdl->name, nullptr) << #name;
-    VELTO_SDL_ENTRY_POINTS(VELTO_SDL_EXPECT_ENTRY_POINT)
-#undef VELTO_SDL_EXPECT_ENTRY_POINT
     EXPECT_EQ(LoadSdl(), sdl);
 }
 

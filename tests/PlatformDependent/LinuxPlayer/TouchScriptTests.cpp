@@ -44,7 +44,7 @@ TEST(TouchScriptParseTests, ReadsTouchAndAccelerationLines)
     EXPECT_EQ(script.events[5].acceleration, Vector3f(0.25f, -0.5f, -0.75f));
 }
 
-TEST(TouchScriptParseTests, BadLinesAreLoggedAndSkipped)
+TEST(TouchScriptParseTests, BadLinesAreLoggedAndTheScriptIsRefused)
 {
     struct BadLine {
         const char* text;   // follows a valid "2 0 began 1 1"

@@ -99,7 +99,7 @@ TEST(NetworkServicesSession, MessagesReachTheSessionOnlyFromTheirService)
         {"a truncated relay header", true, false, true, false, Event::Relayed, kProxy,
          {kIDProxyRelayed, 1, 2}, false, {"bad"}},
         {"a registration reply from another peer", true, false, true, false, Event::RegistrationReply, kStranger,
-         {kIDProxyRegistration, 0, 0, 0, 1, 0, 0}, false, {"bad"}},
+         {kIDProxyRegistration, 0, 0, 0, 1, 0x4E, 0x20}, false, {"bad"}},
         {"a truncated registration reply", true, false, true, false, Event::RegistrationReply, kProxy,
          {kIDProxyRegistration, 0}, false, {"bad"}},
         {"the proxy refusing the password", false, false, true, true, Event::InvalidPassword, kProxy,
