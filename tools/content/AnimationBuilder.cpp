@@ -84,8 +84,6 @@ bool MakeSceneClips(const SceneSource& scene, BuiltObjects& built, std::vector<A
     return ok;
 }
 
-// Adds each object's animation components (after its scripts), playing clips
-// of the scene by name; an unknown name is an error of the object's line.
 bool AddAnimationComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
                             const std::vector<AnimationClip*>& clips, std::vector<std::string>& outErrors)
 {

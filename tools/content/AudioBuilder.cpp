@@ -31,7 +31,6 @@ void AssignAudioCurve(AnimationCurve& curve, const std::vector<float>& numbers)
 
 } // namespace
 
-// The scene's sound assets, read from their WAVE files, by name.
 bool MakeAudioClips(const SceneSource& scene, BuiltObjects& built, std::map<std::string, AudioClip*>& outClips,
                     std::vector<std::string>& outErrors)
 {

@@ -59,9 +59,6 @@ InstanceID ResolveFieldReference(const std::string& word, const std::string& typ
 
 } // namespace
 
-// Adds the components of the objects' component lines (after their physics
-// components), then sets their fields: references may name components added
-// for later objects.
 bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
                         const FieldReferenceTargets& targets, std::vector<std::string>& outErrors)
 {
@@ -110,7 +107,6 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
     return ok;
 }
 
-// The set lines of the scene's settings lines on its level managers.
 bool ApplyLevelSettings(const SceneSource& scene, const std::vector<GameManager*>& managers,
                         const FieldReferenceTargets& targets, std::vector<std::string>& outErrors)
 {

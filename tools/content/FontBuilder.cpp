@@ -54,8 +54,6 @@ bool MakeBakedFont(const std::string& name, int pixelSize, const BuiltShader& fo
 
 } // namespace
 
-// The built-in font "Arial.ttf": DejaVu Sans baked at 16 pixels (ASCII 32-126)
-// into an alpha texture, a glyph-table font and its text material.
 bool AddBuiltinFont(BuiltObjects& built, SerializedFileWriter& writer, const BuiltShader& fontShader,
                     std::set<InstanceID>& globalAssets, BuiltinFonts& outFonts, std::vector<std::string>& outErrors)
 {
@@ -80,7 +78,6 @@ bool AddBuiltinFont(BuiltObjects& built, SerializedFileWriter& writer, const Bui
     return true;
 }
 
-// The fonts of the scene's font lines, made with the built-in font's shader.
 bool MakeSceneFonts(const SceneSource& scene, const ShaderTable& shaders, const BuiltinFonts& builtinFonts,
                     BuiltObjects& built, std::vector<SceneFont>& outFonts, std::vector<std::string>& outErrors)
 {

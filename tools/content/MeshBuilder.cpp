@@ -9,7 +9,6 @@
 namespace Velto {
 namespace BundleBuild {
 
-// The meshes of the scene's skinned-cylinder lines.
 std::vector<Mesh*> MakeSkinnedMeshes(const SceneSource& scene, BuiltObjects& built)
 {
     std::vector<Mesh*> meshes;
@@ -22,8 +21,6 @@ std::vector<Mesh*> MakeSkinnedMeshes(const SceneSource& scene, BuiltObjects& bui
     return meshes;
 }
 
-// Appends the meshes of the scene's mesh lines, read from their files;
-// false (reported with the scene line) when a file cannot be read or parsed.
 bool MakeFileMeshes(const SceneSource& scene, BuiltObjects& built, std::vector<Mesh*>& outMeshes,
                     std::vector<std::string>& outErrors)
 {
@@ -45,8 +42,6 @@ bool MakeFileMeshes(const SceneSource& scene, BuiltObjects& built, std::vector<M
     return ok;
 }
 
-// The primitive meshes at their local IDs in the built-in resources file,
-// made before the levels (mesh colliders refer to them) and written after.
 void MakeBuiltinMeshes(BuiltObjects& built, BuiltinMeshes& outMeshes, std::vector<std::pair<Mesh*, int32_t>>& outIDs)
 {
     static constexpr struct {

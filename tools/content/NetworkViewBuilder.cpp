@@ -13,8 +13,6 @@
 namespace Velto {
 namespace BundleBuild {
 
-// Adds each object's network view, observing its Transform or one of its
-// script behaviours, with the next scene view ID of the bundle.
 void AddNetworkViews(const SceneSource& scene, const std::vector<GameObject*>& objects, uint32_t& nextViewID)
 {
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -40,8 +38,6 @@ void AddNetworkViews(const SceneSource& scene, const std::vector<GameObject*>& o
     }
 }
 
-// The network manager lives in level 0's file, so its prefabs are objects of
-// level 0: objects of the scene first, then the roots of its prefabs.
 bool SetNetworkPrefabs(const BundleSource& source, const SceneSource& scene,
                        const std::vector<GameObject*>& levelZero, NetworkManager* manager,
                        std::vector<std::string>& outErrors)

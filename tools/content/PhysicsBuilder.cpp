@@ -63,9 +63,6 @@ bool AddHingeJoint(const SceneSource& scene, const std::vector<GameObject*>& obj
 
 } // namespace
 
-// The collider, then the rigidbody, its constant force and its hinge joint.
-// They are attached first and set after: a rigidbody takes its settings once
-// it has an actor.
 bool AddPhysicsComponents(const SceneSource& scene, const std::vector<GameObject*>& objects,
                           const BuiltinMeshes& meshes, std::vector<std::string>& outErrors)
 {

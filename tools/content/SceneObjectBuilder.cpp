@@ -49,8 +49,6 @@ int32_t ResolveLayer(const SceneObjectSource& source)
 
 } // namespace
 
-// The index of the first object of that name among the scene's objects (group
-// -1) or one prefab's (group: its index); -1 when there is none.
 int FindObjectIndex(const SceneSource& scene, const std::string& name, int group)
 {
     for (size_t i = 0; i < scene.objects.size(); ++i) {
@@ -60,9 +58,6 @@ int FindObjectIndex(const SceneSource& scene, const std::string& name, int group
     return -1;
 }
 
-// Makes the scene's game objects, one per source object in file order; false
-// when a tag or layer is unknown (the object is made untagged, on layer 0).
-// Prefab objects are made inactive.
 bool MakeSceneObjects(const SceneSource& scene, BuiltObjects& built, std::vector<GameObject*>& outObjects,
                       std::vector<std::string>& outErrors)
 {

@@ -40,11 +40,6 @@ struct FieldNameContext {
 
 } // namespace
 
-// Adds the scene's script behaviours, then sets their fields (references may
-// name behaviours added for later objects). The script assets, one per class,
-// go to outScripts in order of first use. Game objects with scripts stay
-// inactive while the bundle is built (no lifecycle method runs) and are
-// written with their own active flag.
 bool AddSceneScripts(const SceneSource& scene, const std::vector<GameObject*>& objects,
                      const LevelAssetNames& levelAssets, BuiltObjects& built, std::vector<MonoScript*>& outScripts,
                      std::vector<std::string>& outErrors)

@@ -56,8 +56,6 @@ Shader* MakeShader(const std::string& text, const std::string& file, BuiltObject
     return shader;
 }
 
-// A material of a shader whose saved values start as the shader's
-// Properties defaults.
 Material* MakeMaterial(const std::string& name, const BuiltShader& shader, BuiltObjects& built)
 {
     Material* const material = built.Create<Material>(ClassIDs::Material);
@@ -85,9 +83,6 @@ Material* MakeMaterial(const std::string& name, const BuiltShader& shader, Built
     return material;
 }
 
-// Every shader of the built-in resource table from our ShaderText sources,
-// then the two default materials and the built-in font, into the built-in
-// resources file.
 bool AddBuiltinShaders(BuiltObjects& built, SerializedFileWriter& writer, ShaderTable& shaders, ScriptMapper* mapper,
                        std::set<InstanceID>& globalAssets, BuiltinMaterials& outMaterials, BuiltinFonts& outFonts,
                        std::vector<std::string>& outErrors)

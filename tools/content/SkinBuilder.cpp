@@ -72,8 +72,6 @@ struct SkinFieldContext {
 
 } // namespace
 
-// The built-in skin: its images, the script asset of the skin class and the
-// skin's script object with the fields of the skin file.
 bool AddBuiltinSkin(const BundleSkinSource& skin, BuiltObjects& built, SerializedFileWriter& writer,
                     std::set<InstanceID>& globalAssets, SkinImages& outImages, MonoScript*& outScript,
                     std::vector<std::string>& outErrors)
@@ -113,9 +111,6 @@ bool AddBuiltinSkin(const BundleSkinSource& skin, BuiltObjects& built, Serialize
     return ok;
 }
 
-// The GUI skins of the scene's skin lines: script objects of the GUISkin
-// class (the built-in skin's script asset, else one made for the level) with
-// the fields of their skin files.
 bool MakeSceneSkins(const SceneSource& scene, const LevelAssetNames& names, MonoScript* builtinScript,
                     BuiltObjects& built, std::vector<MonoBehaviour*>& outSkins, std::vector<std::string>& outErrors)
 {

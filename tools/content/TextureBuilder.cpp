@@ -33,8 +33,6 @@ std::string BuiltinImagePath(const std::string& name)
 
 } // namespace
 
-// Reads a PNG as RGBA32 with the bottom row first (the engine's row order).
-// The size is checked from the header, before any pixel is decoded.
 bool ReadPNGBottomUp(const std::string& path, Image& outImage, std::string& outError)
 {
     // A FIFO or a device would never end.
@@ -70,7 +68,6 @@ bool ReadPNGBottomUp(const std::string& path, Image& outImage, std::string& outE
     return true;
 }
 
-// The scene's textures, one Texture2D each, in file order.
 bool MakeSceneTextures(const SceneSource& scene, BuiltObjects& built, std::vector<Texture2D*>& outTextures,
                        std::vector<std::string>& outErrors)
 {
@@ -104,8 +101,6 @@ bool MakeSceneTextures(const SceneSource& scene, BuiltObjects& built, std::vecto
     return ok;
 }
 
-// The default particle texture (a white dot fading out to its edge circle),
-// mipmapped and clamped so a particle far away stays round and soft.
 Texture2D* AddDefaultParticleTexture(BuiltObjects& built, SerializedFileWriter& writer,
                                      std::set<InstanceID>& globalAssets, std::vector<std::string>& outErrors)
 {
