@@ -2,8 +2,7 @@
 
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-
-#include <nettle/sha2.h>
+#include "Runtime/Utilities/Sha256.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,7 +14,7 @@ namespace Velto {
 
 namespace {
 
-constexpr size_t kDigestDigits = 2 * SHA256_DIGEST_SIZE;
+constexpr size_t kDigestDigits = 64;   // a SHA-256 digest in hexadecimal
 // A digest file lists a handful of assemblies: anything far larger is no
 // digest file.
 constexpr int64_t kLargestDigestFile = 64 * 1024;
@@ -81,19 +80,7 @@ std::vector<std::string> ListAssemblies(const std::string& folder)
 
 std::string AssemblyDigest(std::string_view bytes)
 {
-    sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-    uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(kDigestDigits);
-    for (const uint8_t byte : digest) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
+    return Sha256Hex(bytes);
 }
 
 bool WriteAssemblyDigests(const std::string& managedFolder, const std::vector<std::string>& names,
