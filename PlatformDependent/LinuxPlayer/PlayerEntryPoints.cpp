@@ -1,5 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/PlayerEntryPoints.h"
 
+#include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "PlatformDependent/LinuxPlayer/GlesContext.h"
 #include "PlatformDependent/LinuxPlayer/GlesDeviceFactory.h"
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PlatformSurface.h"
+#include "Runtime/GfxDevice/opengles20/ProgramBinaryCacheGLES20.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineInterfaces.h"
@@ -102,6 +104,10 @@ bool LinuxInitApplication(const std::string& bundlePath)
         return false;
     }
     ApplyOrientationSettings();
+    // Linked shader programs are kept among the caches, so that a later run
+    // finds them instead of compiling them again.
+    const std::string caches = GetCachesFolderPath();
+    SetProgramBinaryFolderGLES20(caches.empty() ? std::string() : AppendPathComponent(caches, "programs"));
     SetGfxDeviceCreateFunction([] { return LinuxCreateGfxDevice(); });
     if (!CreateAndSetGfxDevice()) {
         ConsolePrintf("   gfx device intialization failed\n");

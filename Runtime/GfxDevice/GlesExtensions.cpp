@@ -22,6 +22,8 @@ GlesExtensions ResolveExtensions()
     Resolve(extensions.deleteVertexArrays, "glDeleteVertexArraysOES");
     Resolve(extensions.mapBuffer, "glMapBufferOES");
     Resolve(extensions.unmapBuffer, "glUnmapBufferOES");
+    Resolve(extensions.getProgramBinary, "glGetProgramBinaryOES");
+    Resolve(extensions.programBinary, "glProgramBinaryOES");
     return extensions;
 }
 
@@ -51,6 +53,12 @@ bool HasMapBufferGLES20()
 {
     const GlesExtensions& gl = GetGlesExtensions();
     return GetGraphicsCaps().hasMapBuffer && gl.mapBuffer != nullptr && gl.unmapBuffer != nullptr;
+}
+
+bool HasProgramBinaryGLES20()
+{
+    const GlesExtensions& gl = GetGlesExtensions();
+    return GetGraphicsCaps().hasProgramBinary && gl.getProgramBinary != nullptr && gl.programBinary != nullptr;
 }
 
 } // namespace Velto

@@ -12,6 +12,9 @@ struct GlesExtensions {
     void (*deleteVertexArrays)(int count, const unsigned int* arrays) = nullptr;
     void* (*mapBuffer)(unsigned int target, unsigned int access) = nullptr;
     unsigned char (*unmapBuffer)(unsigned int target) = nullptr;
+    void (*getProgramBinary)(unsigned int program, int bufferSize, int* length, unsigned int* format,
+                             void* binary) = nullptr;
+    void (*programBinary)(unsigned int program, unsigned int format, const void* binary, int length) = nullptr;
 };
 const GlesExtensions& GetGlesExtensions();
 
@@ -20,5 +23,6 @@ const GlesExtensions& GetGlesExtensions();
 bool HasVertexArrayObjectsGLES20();
 bool HasVertexArrayObjectsGLES();
 bool HasMapBufferGLES20();
+bool HasProgramBinaryGLES20();
 
 } // namespace Velto

@@ -73,6 +73,9 @@ struct GraphicsCaps {
     bool hasDepth24 = false;
     bool hasVertexArrayObject = false;
     bool hasMapBuffer = false;
+    // Linked programs can be read back and loaded again (OES_get_program_binary
+    // with at least one binary format).
+    bool hasProgramBinary = false;
     // Partial colour masks with blending break multisample resolves on one
     // device family (iPad 2 on system 4.3 up to 5.0).
     bool buggyPartialColorMaskWithMSAA = false;

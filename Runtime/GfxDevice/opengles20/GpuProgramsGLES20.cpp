@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/TextureUnitBinding.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles20/GlslFogPatch.h"
+#include "Runtime/GfxDevice/opengles20/ProgramBinaryCacheGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -123,24 +124,24 @@ bool BindVertexAttributes(GLuint program, const std::string& text, ChannelAssign
     return true;
 }
 
-GLuint CompileVertexShaderGLES20(GLuint program, const std::string& stageText, ChannelAssigns& assigns)
+// The texts the two stages compile: the stage defines first, and the
+// fragment stage's default precision.
+std::string VertexShaderText(const std::string& stageText)
 {
-    const GLuint shader = glCreateShader(GL_VERTEX_SHADER);
-    const std::string text = kStageDefines + stageText;
-    if (!BindVertexAttributes(program, text, assigns) || !CompileShaderGLES20(shader, text)) {
-        ConsolePrintf("GLES20: failed to compile vertex shader:\n%s\n", text.c_str());
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    return kStageDefines + stageText;
 }
 
-GLuint CompileFragmentShaderGLES20(const std::string& stageText)
+std::string FragmentShaderText(const std::string& stageText)
 {
-    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-    const std::string text = std::string(kStageDefines) + "precision mediump float;\n" + stageText;
+    return std::string(kStageDefines) + "precision mediump float;\n" + stageText;
+}
+
+GLuint CompileStage(GLenum kind, const std::string& text)
+{
+    const GLuint shader = glCreateShader(kind);
     if (!CompileShaderGLES20(shader, text)) {
-        ConsolePrintf("GLES20: failed to compile fragment shader:\n%s\n", text.c_str());
+        ConsolePrintf("GLES20: failed to compile %s shader:\n%s\n", kind == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                      text.c_str());
         glDeleteShader(shader);
         return 0;
     }
@@ -173,6 +174,32 @@ void PrintLinkFailure(GLuint program, GLuint vertexShader, GLuint fragmentShader
     PrintGlslInfoLog(program, 2);
     ConsolePrintf("Vertex Shader:\n%s\n", ShaderSource(vertexShader).c_str());
     ConsolePrintf("Fragment Shader:\n%s\n", ShaderSource(fragmentShader).c_str());
+}
+
+// Loads the program from the program binary folder when it holds the one the
+// texts and the binding rule make, else compiles the two texts and links them
+// (and stores the result); the attributes are bound already. The shaders
+// compiled go to outVertexShader and outFragmentShader (0 when the program
+// was loaded or a stage failed). False when the program cannot be built, the
+// failure printed.
+bool LoadOrCompileAndLink(GLuint program, std::string_view binding, const std::string& vertexText,
+                          const std::string& fragmentText, GLuint& outVertexShader, GLuint& outFragmentShader)
+{
+    outVertexShader = 0;
+    outFragmentShader = 0;
+    const std::string key = ProgramBinaryKeyGLES20(binding, vertexText, fragmentText);
+    if (LoadProgramBinaryGLES20(program, key))
+        return true;
+    outVertexShader = CompileStage(GL_VERTEX_SHADER, vertexText);
+    outFragmentShader = outVertexShader != 0 ? CompileStage(GL_FRAGMENT_SHADER, fragmentText) : 0;
+    if (outVertexShader == 0 || outFragmentShader == 0)
+        return false;
+    if (!LinkProgram(program, outVertexShader, outFragmentShader)) {
+        PrintLinkFailure(program, outVertexShader, outFragmentShader);
+        return false;
+    }
+    StoreProgramBinaryGLES20(program, key);
+    return true;
 }
 
 void DeleteProgram(uint32_t program)
@@ -519,14 +546,13 @@ void GlslGpuProgramGLES20::Link(std::string vertexText, std::string fragmentText
 {
     const GLuint program = glCreateProgram();
     m_GLPrograms[0] = program;
-    m_VertexShaders[0] = CompileVertexShaderGLES20(program, vertexText, m_ChannelAssigns);
-    m_FragmentShaders[0] = m_VertexShaders[0] != 0 ? CompileFragmentShaderGLES20(fragmentText) : 0;
+    const std::string vertexShaderText = VertexShaderText(vertexText);
     bool linked = false;
-    if (m_VertexShaders[0] != 0 && m_FragmentShaders[0] != 0) {
-        linked = LinkProgram(program, m_VertexShaders[0], m_FragmentShaders[0]);
-        if (!linked)
-            PrintLinkFailure(program, m_VertexShaders[0], m_FragmentShaders[0]);
-    }
+    if (!BindVertexAttributes(program, vertexShaderText, m_ChannelAssigns))
+        ConsolePrintf("GLES20: failed to compile vertex shader:\n%s\n", vertexShaderText.c_str());
+    else
+        linked = LoadOrCompileAndLink(program, "by-text", vertexShaderText, FragmentShaderText(fragmentText),
+                                      m_VertexShaders[0], m_FragmentShaders[0]);
     if (linked) {
         m_VertexText = std::move(vertexText);
         m_FragmentText = std::move(fragmentText);
@@ -568,10 +594,11 @@ bool GlslGpuProgramGLES20::BuildFogVariant(int fogMode)
     }
     const GLuint program = glCreateProgram();
     m_GLPrograms[fogMode] = program;
-    m_VertexShaders[fogMode] = CompileVertexShaderGLES20(program, vertexText, m_ChannelAssigns);
-    m_FragmentShaders[fogMode] = m_VertexShaders[fogMode] != 0 ? CompileFragmentShaderGLES20(fragmentText) : 0;
+    const std::string vertexShaderText = VertexShaderText(vertexText);
     bool linked = false;
-    if (m_VertexShaders[fogMode] != 0 && m_FragmentShaders[fogMode] != 0) {
+    if (!BindVertexAttributes(program, vertexShaderText, m_ChannelAssigns)) {
+        ConsolePrintf("GLES20: failed to compile vertex shader:\n%s\n", vertexShaderText.c_str());
+    } else {
         // The variant reads its attributes where the base program does.
         const GLuint base = m_GLPrograms[0];
         GLint count = 0;
@@ -590,9 +617,8 @@ bool GlslGpuProgramGLES20::BuildFogVariant(int fogMode)
             if (location >= 0)
                 glBindAttribLocation(program, static_cast<GLuint>(location), attribute.c_str());
         }
-        linked = LinkProgram(program, m_VertexShaders[fogMode], m_FragmentShaders[fogMode]);
-        if (!linked)
-            PrintLinkFailure(program, m_VertexShaders[fogMode], m_FragmentShaders[fogMode]);
+        linked = LoadOrCompileAndLink(program, "by-text-as-base", vertexShaderText, FragmentShaderText(fragmentText),
+                                      m_VertexShaders[fogMode], m_FragmentShaders[fogMode]);
     }
     if (!linked) {
         DeleteVariant(fogMode);
@@ -638,31 +664,19 @@ GpuProgram* CreateGlslGpuProgramGLES20(std::string_view source)
 
 // ---- Fixed-function programs ----
 
-FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(uint32_t vertexShader, uint32_t fragmentShader)
-    : m_VertexShader(vertexShader)
-    , m_FragmentShader(fragmentShader)
+FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(uint32_t linkedProgram)
+    : m_Program(linkedProgram)
 {
-    if (!GetGraphicsCaps().hasGLSL)
+    if (m_Program == 0)
         return;
-    const GLuint program = glCreateProgram();
-    for (const AttributeName& attribute : kAttributes) {
-        if (attribute.index >= 0 && AttributeAvailable(attribute.index))
-            glBindAttribLocation(program, static_cast<GLuint>(attribute.index), attribute.name);
-    }
-    if (!LinkProgram(program, vertexShader, fragmentShader)) {
-        PrintGlslInfoLog(program, 2);
-        glDeleteProgram(program);
-        return;
-    }
-    m_Program = program;
-    UseProgramGLES20(program);
+    UseProgramGLES20(m_Program);
     for (int unit = 0; unit < kMaxFixedFunctionUnitsGLES20; ++unit) {
         const std::string sampler = "u_sampler" + std::to_string(unit);
-        const GLint location = glGetUniformLocation(program, sampler.c_str());
+        const GLint location = glGetUniformLocation(m_Program, sampler.c_str());
         if (location >= 0)
             glUniform1i(location, unit);
     }
-    ScanProgramUniforms(program, m_Params, false);
+    ScanProgramUniforms(m_Program, m_Params, false);
 }
 
 FixedFunctionProgramGLES20::~FixedFunctionProgramGLES20()
@@ -692,20 +706,44 @@ FixedFunctionCaches& Caches()
     return caches;
 }
 
-// A generated shader of the key, compiled; a failed compile keeps its name so
-// the key is not tried again.
+// A generated shader of the key, compiled from its text; a failed compile
+// keeps its name so the key is not tried again.
 template <typename Map>
-GLuint FindOrCompileShader(Map& cache, const FixedFunctionStateGLES20& key, GLenum kind)
+GLuint FindOrCompileShader(Map& cache, const FixedFunctionStateGLES20& key, GLenum kind, const std::string& text)
 {
     const auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
     const GLuint shader = glCreateShader(kind);
-    const std::string text
-        = kind == GL_VERTEX_SHADER ? GenerateVertexShaderGLES20(key) : GenerateFragmentShaderGLES20(key);
     CompileShaderGLES20(shader, text);
     cache.emplace(key, shader);
     return shader;
+}
+
+// The key's program, linked: loaded from the program binary folder, or linked
+// from the generated shaders (compiled once per key and shared between the
+// programs that use them) and stored; 0 when it does not link.
+GLuint LinkFixedFunctionProgram(FixedFunctionCaches& caches, const FixedFunctionStateGLES20& key)
+{
+    const GLuint program = glCreateProgram();
+    for (const AttributeName& attribute : kAttributes) {
+        if (attribute.index >= 0 && AttributeAvailable(attribute.index))
+            glBindAttribLocation(program, static_cast<GLuint>(attribute.index), attribute.name);
+    }
+    const std::string vertexText = GenerateVertexShaderGLES20(key);
+    const std::string fragmentText = GenerateFragmentShaderGLES20(key);
+    const std::string binaryKey = ProgramBinaryKeyGLES20("every-attribute", vertexText, fragmentText);
+    if (LoadProgramBinaryGLES20(program, binaryKey))
+        return program;
+    const GLuint vertexShader = FindOrCompileShader(caches.vertexShaders, key, GL_VERTEX_SHADER, vertexText);
+    const GLuint fragmentShader = FindOrCompileShader(caches.fragmentShaders, key, GL_FRAGMENT_SHADER, fragmentText);
+    if (!LinkProgram(program, vertexShader, fragmentShader)) {
+        PrintGlslInfoLog(program, 2);
+        glDeleteProgram(program);
+        return 0;
+    }
+    StoreProgramBinaryGLES20(program, binaryKey);
+    return program;
 }
 
 } // namespace
@@ -716,11 +754,10 @@ FixedFunctionProgramGLES20* GetFixedFunctionProgramGLES20(const FixedFunctionSta
     const auto found = caches.programs.find(key);
     if (found != caches.programs.end())
         return found->second.get();
-    const GLuint vertexShader = FindOrCompileShader(caches.vertexShaders, key, GL_VERTEX_SHADER);
-    const GLuint fragmentShader = FindOrCompileShader(caches.fragmentShaders, key, GL_FRAGMENT_SHADER);
-    auto program = std::make_unique<FixedFunctionProgramGLES20>(vertexShader, fragmentShader);
-    FixedFunctionProgramGLES20* result = program.get();
-    caches.programs.emplace(key, std::move(program));
+    const GLuint program = GetGraphicsCaps().hasGLSL ? LinkFixedFunctionProgram(caches, key) : 0;
+    auto made = std::make_unique<FixedFunctionProgramGLES20>(program);
+    FixedFunctionProgramGLES20* result = made.get();
+    caches.programs.emplace(key, std::move(made));
     return result;
 }
 

@@ -77,7 +77,9 @@ private:
 // belong to the fixed-function caches). Program name 0 when it did not link.
 class FixedFunctionProgramGLES20 {
 public:
-    FixedFunctionProgramGLES20(uint32_t vertexShader, uint32_t fragmentShader);
+    // Takes the linked program (0: none, the key did not link) and sets its
+    // samplers to their units.
+    explicit FixedFunctionProgramGLES20(uint32_t linkedProgram);
     ~FixedFunctionProgramGLES20();
     FixedFunctionProgramGLES20(const FixedFunctionProgramGLES20&) = delete;
     FixedFunctionProgramGLES20& operator=(const FixedFunctionProgramGLES20&) = delete;
@@ -88,8 +90,6 @@ public:
 
 private:
     uint32_t m_Program = 0;
-    uint32_t m_VertexShader;
-    uint32_t m_FragmentShader;
     GpuProgramParams m_Params;
     // What the program's uniforms hold; the programs are shared and const.
     mutable UniformValueCacheGLES20 m_UniformValues;

@@ -87,6 +87,8 @@ void InitCapsGLES20(GraphicsCaps& caps, GlesCapsQueries& queries)
     ReadRenderTextureFormats(caps, queries, depthTexture);
     ReadFeatures(caps, depthTexture);
     caps.maxVertexAttribs = queries.GetInteger(GL_MAX_VERTEX_ATTRIBS, caps.maxVertexAttribs);
+    caps.hasProgramBinary = QueryGLExtension("GL_OES_get_program_binary")
+                            && queries.GetInteger(GL_NUM_PROGRAM_BINARY_FORMATS_OES, 0) > 0;
 }
 
 void InitCapsGLES20(GraphicsCaps& caps)

@@ -1,0 +1,312 @@
+#include "Runtime/GfxDevice/opengles20/ProgramBinaryCacheGLES20.h"
+
+#include "Runtime/GfxDevice/opengles20/GpuProgramsGLES20.h"
+#include "Runtime/GfxDevice/opengles20/ShaderGeneratorGLES20.h"
+#include "Runtime/Utilities/Sha256.h"
+
+#include "Support/GlesDrawFixture.h"
+#include "Support/ScopedShaderPropertyNames.h"
+#include "tests/Support/TemporaryDirectory.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <GLES2/gl2.h>
+
+using namespace Velto;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program of the tests: a tinted quad at depth 0.5, which the fog patch
+// can fog.
+const char kTintProgram[] = "#ifdef VERTEX\n"
+                            "attribute vec4 _glesVertex;\n"
+                            "void main() {\n"
+                            "    gl_Position = vec4(_glesVertex.xy, 0.5, 1.0);\n"
+                            "}\n"
+                            "#endif\n"
+                            "#ifdef FRAGMENT\n"
+                            "uniform vec4 tint;\n"
+                            "void main() {\n"
+                            "    gl_FragColor = tint;\n"
+                            "}\n"
+                            "#endif\n";
+
+int32_t LookupTintName(const char* name)
+{
+    const int32_t builtin = TagBuiltinShaderPropertyName(name);
+    return builtin != -1 ? builtin : (std::string_view(name) == "tint" ? 0 : 1);
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Every test runs on a headless context with the programs kept in a folder
+// of its own.
+class ProgramBinaryCacheGLES20 : public Testing::GlesDrawFixture {
+protected:
+    void SetUp() override
+    {
+        GlesDrawFixture::SetUp();
+        if (!GetGraphicsCaps().hasProgramBinary)
+            GTEST_SKIP() << "the context cannot give program binaries";
+        m_Names.emplace(&LookupTintName);
+        m_Folder = fs::path(m_Scratch.Path()) / "programs";
+        SetProgramBinaryFolderGLES20(m_Folder.string());
+        InvalidateCurrentProgramGLES20();
+    }
+    void TearDown() override
+    {
+        SetProgramBinaryFolderGLES20(std::string());
+        DeleteFixedFunctionPrograms();
+        m_Names.reset();
+        InvalidateCurrentProgramGLES20();
+        GlesDrawFixture::TearDown();
+    }
+
+    // The files of the folder.
+    std::vector<fs::path> StoredFiles() const
+    {
+        std::vector<fs::path> files;
+        std::error_code ignored;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_Folder, ignored))
+            files.push_back(entry.path());
+        return files;
+    }
+
+    // Shaders attached to the program: none when it was loaded whole.
+    static GLint AttachedShaders(GLuint program)
+    {
+        GLint count = -1;
+        glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
+        return count;
+    }
+
+    // Draws a quad over the target with the program, tinted, in the device's
+    // fog mode; returns the variant drawn.
+    static int DrawTinted(GlslGpuProgramGLES20& program)
+    {
+        ShaderText::ShaderPropertySheet props;
+        props.SetVector(LookupTintName("tint"), Vector4f(1.0f, 1.0f, 0.0f, 1.0f));
+        const int variant = ApplyGlslProgramGLES20(program, &props);
+        static const GLfloat kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kQuad);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisableVertexAttribArray(0);
+        return variant;
+    }
+
+    static void EnableLinearFog()
+    {
+        GfxFogParams fog;
+        fog.mode = kFogLinear;
+        fog.color = ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f);
+        fog.start = 0.0f;
+        fog.end = 1.0f;
+        fog.density = 1.0f;
+        GetGfxDevice().EnableFog(fog);
+    }
+
+    Testing::TemporaryDirectory m_Scratch;
+    fs::path m_Folder;
+    std::optional<Testing::ScopedShaderPropertyNames> m_Names;
+};
+
+TEST_F(ProgramBinaryCacheGLES20, AProgramLinkedOnceIsLoadedWholeAndDrawsTheSame)
+{
+    std::array<int, 4> compiledPixel {};
+    {
+        GlslGpuProgramGLES20 compiled(kTintProgram);
+        ASSERT_TRUE(compiled.IsSupported());
+        EXPECT_EQ(AttachedShaders(compiled.GetGLProgram(0)), 2);
+        DrawTinted(compiled);
+        compiledPixel = Pixel(4, 4);
+    }
+    EXPECT_EQ(compiledPixel, (std::array<int, 4> {255, 255, 0, 255}));
+    ASSERT_EQ(StoredFiles().size(), 1u);
+
+    Clear();
+    GlslGpuProgramGLES20 loaded(kTintProgram);
+    ASSERT_TRUE(loaded.IsSupported());
+    EXPECT_EQ(AttachedShaders(loaded.GetGLProgram(0)), 0);
+    EXPECT_EQ(loaded.GetChannelAssigns()->GetSourceForTarget(kVertexTargetPosition), kVertexChannelPosition);
+    DrawTinted(loaded);
+    EXPECT_EQ(Pixel(4, 4), compiledPixel);
+    EXPECT_EQ(StoredFiles().size(), 1u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ProgramBinaryCacheGLES20, AFogVariantIsKeptApartFromItsBaseAndLoadedWhole)
+{
+    EnableLinearFog();
+    std::array<int, 4> compiledPixel {};
+    {
+        GlslGpuProgramGLES20 compiled(kTintProgram);
+        ASSERT_EQ(DrawTinted(compiled), kFogLinear);
+        compiledPixel = Pixel(4, 4);
+    }
+    ASSERT_EQ(StoredFiles().size(), 2u);
+
+    Clear();
+    GlslGpuProgramGLES20 loaded(kTintProgram);
+    ASSERT_EQ(DrawTinted(loaded), kFogLinear);
+    EXPECT_EQ(AttachedShaders(loaded.GetGLProgram(kFogLinear)), 0);
+    EXPECT_EQ(Pixel(4, 4), compiledPixel);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ProgramBinaryCacheGLES20, AGeneratedProgramIsLoadedWithoutCompilingItsShaders)
+{
+    FixedFunctionStateGLES20 key;
+    key.textureUnitCount = 1;
+    key.colorCombiners[0] = key.alphaCombiners[0] = kModulateTexturePrevious;
+    ASSERT_NE(GetFixedFunctionProgramGLES20(key)->GetGLProgram(), 0u);
+    EXPECT_EQ(GetFixedFunctionCacheCounts().vertexShaders, 1);
+    DeleteFixedFunctionPrograms();
+
+    const FixedFunctionProgramGLES20* loaded = GetFixedFunctionProgramGLES20(key);
+    ASSERT_NE(loaded->GetGLProgram(), 0u);
+    const FixedFunctionCacheCounts counts = GetFixedFunctionCacheCounts();
+    EXPECT_EQ(counts.vertexShaders + counts.fragmentShaders, 0);
+    EXPECT_EQ(counts.programs, 1);
+    EXPECT_GE(loaded->GetParams().GetBuiltinMatrixBindings()[kShaderMatParamMVP].location, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A stored program damaged in each way is passed over: the program is
+// compiled again, draws as it should, and a sound file takes the damaged
+// one's place (a folder or a FIFO in its place stays as it is).
+TEST_F(ProgramBinaryCacheGLES20, ADamagedFileIsPassedOverAndTheProgramCompiledAgain)
+{
+    struct DamageCase {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        bool replaced;
+    };
+    const auto edit = [](std::function<void(std::string&)> change) {
+        return [change](const fs::path& file) {
+            std::string bytes = ReadBytes(file);
+            change(bytes);
+            WriteBytes(file, bytes);
+        };
+    };
+    const std::vector<DamageCase> cases = {
+        {"a byte of the binary flipped", edit([](std::string& b) { b[b.size() / 2 + 40] ^= 0x20; }), true},
+        {"the last byte cut off", edit([](std::string& b) { b.pop_back(); }), true},
+        {"the header alone", edit([](std::string& b) { b.resize(76); }), true},
+        {"a byte of the digest changed", edit([](std::string& b) { b[20] = b[20] == 'a' ? 'b' : 'a'; }), true},
+        {"another magic", edit([](std::string& b) { b[0] = 'X'; }), true},
+        {"a length beyond the file", edit([](std::string& b) { b[11] = 0x7F; }), true},
+        {"a binary format the driver does not know",
+         edit([](std::string& b) {
+             // The digest covers the binary alone: a format the driver does
+             // not list is refused before the driver sees it.
+             b[4] ^= 0x55;
+         }),
+         true},
+        {"another driver's binary, its digest sound",
+         edit([](std::string& b) {
+             std::string binary(b.size() - 76, '\x5A');
+             b = b.substr(0, 12) + Sha256Hex(binary) + binary;
+         }),
+         true},
+        {"empty", edit([](std::string& b) { b.clear(); }), true},
+        {"a folder in its place",
+         [](const fs::path& file) {
+             fs::remove(file);
+             fs::create_directory(file);
+         },
+         false},
+        {"a FIFO in its place",
+         [](const fs::path& file) {
+             fs::remove(file);
+             ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+         },
+         false},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Folder);
+        { GlslGpuProgramGLES20 first(kTintProgram); }
+        const std::vector<fs::path> files = StoredFiles();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string sound = ReadBytes(files[0]);
+        c.damage(files[0]);
+
+        Clear();
+        GlslGpuProgramGLES20 again(kTintProgram);
+        ASSERT_TRUE(again.IsSupported());
+        EXPECT_EQ(AttachedShaders(again.GetGLProgram(0)), 2);
+        DrawTinted(again);
+        EXPECT_EQ(Pixel(4, 4), (std::array<int, 4> {255, 255, 0, 255}));
+        if (c.replaced) {
+            EXPECT_EQ(ReadBytes(files[0]), sound);
+        } else {
+            EXPECT_FALSE(fs::is_regular_file(files[0]));
+        }
+        // Nothing is left beside it.
+        EXPECT_EQ(StoredFiles().size(), 1u);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ProgramBinaryCacheGLES20, WithoutAUsableFolderProgramsAreCompiledEveryTime)
+{
+    struct FolderCase {
+        const char* name;
+        std::function<std::string()> folder;
+    };
+    const std::vector<FolderCase> cases = {
+        {"no folder", [] { return std::string(); }},
+        {"a file where the folder would be",
+         [this] {
+             WriteBytes(m_Folder, "not a folder");
+             return m_Folder.string();
+         }},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Folder);
+        const std::string folder = c.folder();
+        SetProgramBinaryFolderGLES20(folder);
+        EXPECT_EQ(ProgramBinaryPathGLES20("0").empty(), folder.empty());
+        for (int run = 0; run < 2; ++run) {
+            GlslGpuProgramGLES20 program(kTintProgram);
+            ASSERT_TRUE(program.IsSupported());
+            EXPECT_EQ(AttachedShaders(program.GetGLProgram(0)), 2);
+        }
+    }
+}
+
+TEST_F(ProgramBinaryCacheGLES20, TheKeyFollowsEveryFieldAndTheRenderer)
+{
+    const std::string key = ProgramBinaryKeyGLES20("by-text", "vertex", "fragment");
+    EXPECT_EQ(key.size(), 64u);
+    EXPECT_EQ(ProgramBinaryKeyGLES20("by-text", "vertex", "fragment"), key);
+    EXPECT_NE(ProgramBinaryKeyGLES20("every-attribute", "vertex", "fragment"), key);
+    EXPECT_NE(ProgramBinaryKeyGLES20("by-text", "vertex ", "fragment"), key);
+    EXPECT_NE(ProgramBinaryKeyGLES20("by-text", "vertex", "fragment "), key);
+    // The fields cannot run into each other.
+    EXPECT_NE(ProgramBinaryKeyGLES20("by-text", "vertexf", "ragment"), key);
+    GetGraphicsCaps().versionString += " (another build)";
+    EXPECT_NE(ProgramBinaryKeyGLES20("by-text", "vertex", "fragment"), key);
+}
+
+} // namespace
