@@ -4,6 +4,7 @@
 #include "External/shadertext/Library/texenv.h"
 
 #include "Support/GlesDrawFixture.h"
+#include "Support/GlslTintProgram.h"
 #include "Support/ScopedShaderPropertyNames.h"
 
 #include <algorithm>
@@ -172,18 +173,6 @@ TEST_F(GlslProgramGLES20, AliasTableMapsAcceptedNames)
 
 // ---- On a context ----
 
-const char kFogProgram[] = "#ifdef VERTEX\n"
-                           "attribute vec4 _glesVertex;\n"
-                           "void main() {\n"
-                           "    gl_Position = vec4(_glesVertex.xy, 0.5, 1.0);\n"
-                           "}\n"
-                           "#endif\n"
-                           "#ifdef FRAGMENT\n"
-                           "uniform vec4 tint;\n"
-                           "void main() {\n"
-                           "    gl_FragColor = tint;\n"
-                           "}\n"
-                           "#endif\n";
 
 
 TEST_F(GlslProgramGLES20, ScanRegistersArrayElementsAtTheirLocations)
@@ -269,7 +258,7 @@ TEST_F(GlslProgramGLES20, TangentNeedsTwoMentions)
 
 TEST_F(GlslProgramGLES20, LinearFogBuildsItsVariantOnceAndMixesTheFogColour)
 {
-    GlslGpuProgramGLES20 program(kFogProgram);
+    GlslGpuProgramGLES20 program(Testing::kTintProgramText);
     ASSERT_TRUE(program.IsSupported());
     ShaderText::ShaderPropertySheet props;
     props.SetVector(LookupTestName("tint"), Vector4f(1.0f, 1.0f, 0.0f, 1.0f));

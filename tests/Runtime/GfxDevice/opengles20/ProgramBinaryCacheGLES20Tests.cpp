@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/Sha256.h"
 
 #include "Support/GlesDrawFixture.h"
+#include "Support/GlslTintProgram.h"
 #include "Support/ScopedShaderPropertyNames.h"
 #include "tests/Support/TemporaryDirectory.h"
 
@@ -25,20 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program of the tests: a tinted quad at depth 0.5, which the fog patch
-// can fog.
-const char kTintProgram[] = "#ifdef VERTEX\n"
-                            "attribute vec4 _glesVertex;\n"
-                            "void main() {\n"
-                            "    gl_Position = vec4(_glesVertex.xy, 0.5, 1.0);\n"
-                            "}\n"
-                            "#endif\n"
-                            "#ifdef FRAGMENT\n"
-                            "uniform vec4 tint;\n"
-                            "void main() {\n"
-                            "    gl_FragColor = tint;\n"
-                            "}\n"
-                            "#endif\n";
+const char* const kTintProgram = Testing::kTintProgramText;
 
 int32_t LookupTintName(const char* name)
 {
