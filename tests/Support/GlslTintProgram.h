@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 namespace Velto::Testing {
 
@@ -16,5 +17,18 @@ inline constexpr char kTintProgramText[] = "#ifdef VERTEX\n"
                                            "    gl_FragColor = tint;\n"
                                            "}\n"
                                            "#endif\n";
+
+// Linear fog to blue from depth 0 to 1: the tinted quad at depth 0.5 comes
+// out halfway to the fog colour.
+inline GfxFogParams LinearFogToBlue()
+{
+    GfxFogParams fog;
+    fog.mode = kFogLinear;
+    fog.color = ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f);
+    fog.start = 0.0f;
+    fog.end = 1.0f;
+    fog.density = 1.0f;
+    return fog;
+}
 
 } // namespace Velto::Testing

@@ -268,13 +268,7 @@ TEST_F(GlslProgramGLES20, LinearFogBuildsItsVariantOnceAndMixesTheFogColour)
     DrawQuad();
     EXPECT_EQ(Pixel(4, 4), (std::array<int, 4> {255, 255, 0, 255}));
 
-    GfxFogParams fog;
-    fog.mode = kFogLinear;
-    fog.color = ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f);
-    fog.start = 0.0f;
-    fog.end = 1.0f;
-    fog.density = 1.0f;
-    GetGfxDevice().EnableFog(fog);
+    GetGfxDevice().EnableFog(Testing::LinearFogToBlue());
     EXPECT_EQ(program.GetGLProgram(1), 0u);
     EXPECT_EQ(ApplyGlslProgramGLES20(program, &props), 1);
     const uint32_t variant = program.GetGLProgram(1);

@@ -101,17 +101,6 @@ protected:
         return variant;
     }
 
-    static void EnableLinearFog()
-    {
-        GfxFogParams fog;
-        fog.mode = kFogLinear;
-        fog.color = ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f);
-        fog.start = 0.0f;
-        fog.end = 1.0f;
-        fog.density = 1.0f;
-        GetGfxDevice().EnableFog(fog);
-    }
-
     Testing::TemporaryDirectory m_Scratch;
     fs::path m_Folder;
     std::optional<Testing::ScopedShaderPropertyNames> m_Names;
@@ -143,7 +132,7 @@ TEST_F(ProgramBinaryCacheGLES20, AProgramLinkedOnceIsLoadedWholeAndDrawsTheSame)
 
 TEST_F(ProgramBinaryCacheGLES20, AFogVariantIsKeptApartFromItsBaseAndLoadedWhole)
 {
-    EnableLinearFog();
+    GetGfxDevice().EnableFog(Testing::LinearFogToBlue());
     std::array<int, 4> compiledPixel {};
     {
         GlslGpuProgramGLES20 compiled(kTintProgram);
