@@ -6,11 +6,16 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Sha256.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -26,6 +31,7 @@ constexpr size_t kDigestLength = 64;
 constexpr size_t kHeaderLength = sizeof(kMagic) + 4 + 4 + kDigestLength;
 // Far above any program's binary; a longer file is not one of ours.
 constexpr int64_t kMaxBinaryLength = 16 * 1024 * 1024;
+constexpr std::string_view kFileExtension = ".program";
 
 std::string g_Folder;
 
@@ -81,6 +87,30 @@ bool WriteFileThenRename(const std::string& bytes, const std::string& path)
     return false;
 }
 
+// Past the most programs the folder keeps, the oldest (by the time they were
+// written) go, down to three quarters of it: programs of texts no longer
+// used (shaders edited since, another driver's) do not pile up.
+void RemoveOldestPrograms()
+{
+    std::set<std::string> entries;
+    if (!ListDirectory(g_Folder, entries) || entries.size() <= kMaxStoredProgramsGLES20)
+        return;
+    std::vector<std::pair<std::pair<int64_t, int64_t>, std::string>> programs;
+    for (const std::string& entry : entries) {
+        struct stat status {};
+        const bool isProgram = entry.size() > kFileExtension.size()
+                               && std::string_view(entry).substr(entry.size() - kFileExtension.size()) == kFileExtension;
+        if (isProgram && ::lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            programs.push_back({{status.st_mtim.tv_sec, status.st_mtim.tv_nsec}, entry});
+    }
+    if (programs.size() <= kMaxStoredProgramsGLES20)
+        return;
+    std::sort(programs.begin(), programs.end());
+    const size_t keep = kMaxStoredProgramsGLES20 * 3 / 4;
+    for (size_t i = 0; i + keep < programs.size(); ++i)
+        std::remove(programs[i].second.c_str());
+}
+
 } // namespace
 
 void SetProgramBinaryFolderGLES20(const std::string& folder)
@@ -107,7 +137,7 @@ std::string ProgramBinaryKeyGLES20(std::string_view attributeBinding, std::strin
 
 std::string ProgramBinaryPathGLES20(const std::string& key)
 {
-    return g_Folder.empty() ? std::string() : AppendPathComponent(g_Folder, key + ".program");
+    return g_Folder.empty() ? std::string() : AppendPathComponent(g_Folder, key + std::string(kFileExtension));
 }
 
 bool LoadProgramBinaryGLES20(uint32_t program, const std::string& key)
@@ -159,8 +189,8 @@ void StoreProgramBinaryGLES20(uint32_t program, const std::string& key)
     PutUInt32(file, static_cast<uint32_t>(binary.size()));
     file += Sha256Hex(binary);
     file += binary;
-    if (MakeDirectoryPath(g_Folder))
-        WriteFileThenRename(file, ProgramBinaryPathGLES20(key));
+    if (MakeDirectoryPath(g_Folder) && WriteFileThenRename(file, ProgramBinaryPathGLES20(key)))
+        RemoveOldestPrograms();
 }
 
 } // namespace Velto

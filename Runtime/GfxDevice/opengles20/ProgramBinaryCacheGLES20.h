@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,13 +15,18 @@
 // the two shader texts as compiled) and holding the driver's binary format,
 // the binary's length and its SHA-256 before the bytes. A file that does not
 // check out (damaged, truncated, another driver's) is passed over: the
-// program is compiled as before and stored again. The folder is only an aid:
+// program is compiled as before and stored again. The oldest programs go
+// when the folder holds too many. The folder is only an aid:
 // nothing is logged when it cannot be read or written. Main thread, with the
 // device's context current.
 namespace Velto {
 
 // The folder the programs are kept in; empty (the default) keeps none.
 void SetProgramBinaryFolderGLES20(const std::string& folder);
+
+// The most programs the folder keeps: storing one more removes the oldest
+// (by the time they were written) down to three quarters of it.
+inline constexpr size_t kMaxStoredProgramsGLES20 = 256;
 
 // What decides a program: the renderer and its version, how the attributes
 // are bound (a name for the binding rule that follows from the texts) and the

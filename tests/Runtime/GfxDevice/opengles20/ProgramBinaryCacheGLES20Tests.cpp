@@ -9,6 +9,7 @@
 #include "Support/ScopedShaderPropertyNames.h"
 #include "tests/Support/TemporaryDirectory.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -270,6 +271,38 @@ TEST_F(ProgramBinaryCacheGLES20, WithoutAUsableFolderProgramsAreCompiledEveryTim
             EXPECT_EQ(AttachedShaders(program.GetGLProgram(0)), 2);
         }
     }
+}
+
+// A full folder: storing one more program removes the oldest programs down to
+// three quarters of the most it keeps; the new program and other files stay.
+TEST_F(ProgramBinaryCacheGLES20, AFullFolderLetsItsOldestProgramsGo)
+{
+    fs::create_directories(m_Folder);
+    const auto now = fs::file_time_type::clock::now();
+    for (size_t i = 0; i < kMaxStoredProgramsGLES20; ++i) {
+        const fs::path file = m_Folder / (std::to_string(1000 + i) + ".program");
+        WriteBytes(file, "an old program");
+        // File 1000 is the oldest.
+        fs::last_write_time(file, now - std::chrono::hours(1000) + std::chrono::minutes(i));
+    }
+    WriteBytes(m_Folder / "notes.txt", "not a program");
+
+    GlslGpuProgramGLES20 program(kTintProgram);
+    ASSERT_TRUE(program.IsSupported());
+
+    const size_t keep = kMaxStoredProgramsGLES20 * 3 / 4;
+    size_t programs = 0;
+    for (const fs::path& file : StoredFiles())
+        programs += file.extension() == ".program" ? 1 : 0;
+    EXPECT_EQ(programs, keep);
+    EXPECT_TRUE(fs::exists(m_Folder / "notes.txt"));
+    EXPECT_FALSE(fs::exists(m_Folder / "1000.program"));
+    const size_t firstKept = 1000 + kMaxStoredProgramsGLES20 + 1 - keep;
+    EXPECT_FALSE(fs::exists(m_Folder / (std::to_string(firstKept - 1) + ".program")));
+    EXPECT_TRUE(fs::exists(m_Folder / (std::to_string(firstKept) + ".program")));
+    // The program just stored is the newest: it stays, and the next build loads it.
+    GlslGpuProgramGLES20 again(kTintProgram);
+    EXPECT_EQ(AttachedShaders(again.GetGLProgram(0)), 0);
 }
 
 TEST_F(ProgramBinaryCacheGLES20, TheKeyFollowsEveryFieldAndTheRenderer)
