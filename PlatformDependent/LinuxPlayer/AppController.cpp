@@ -1,6 +1,5 @@
 #include "PlatformDependent/LinuxPlayer/AppController.h"
 
-#include "PlatformDependent/LinuxPlayer/AtomicFileWrite.h"
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "PlatformDependent/LinuxPlayer/EglContextProvider.h"
 #include "PlatformDependent/LinuxPlayer/FrameClock.h"
@@ -29,6 +28,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/AtomicFileWrite.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"

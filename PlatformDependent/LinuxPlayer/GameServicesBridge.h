@@ -1,5 +1,5 @@
 #pragma once
-#include "PlatformDependent/LinuxPlayer/AtomicFileWrite.h"
+#include "Runtime/Utilities/AtomicFileWrite.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 
-#include "PlatformDependent/LinuxPlayer/AtomicFileWrite.h"
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
+#include "Runtime/Utilities/AtomicFileWrite.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"

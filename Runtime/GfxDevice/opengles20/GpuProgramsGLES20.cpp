@@ -92,8 +92,10 @@ int CountOccurrences(const std::string& text, std::string_view word)
     return count;
 }
 
-// Binds the engine attributes the text uses and records their channels; the
-// tangent rides on a free texture-coordinate attribute of units 4-7.
+// Binds the engine attributes the vertex text uses and records their
+// channels; the tangent rides on a free texture-coordinate attribute of units
+// 4-7. False (and the text printed as a failed vertex shader) when the
+// platform has too few attributes.
 bool BindVertexAttributes(GLuint program, const std::string& text, ChannelAssigns& assigns)
 {
     for (const AttributeName& attribute : kAttributes) {
@@ -101,6 +103,7 @@ bool BindVertexAttributes(GLuint program, const std::string& text, ChannelAssign
             continue;
         if (!AttributeAvailable(attribute.index)) {
             VELTO_ERROR("Shader uses too many vertex attributes for this platform");
+            ConsolePrintf("GLES20: failed to compile vertex shader:\n%s\n", text.c_str());
             return false;
         }
         glBindAttribLocation(program, static_cast<GLuint>(attribute.index), attribute.name);
@@ -548,9 +551,7 @@ void GlslGpuProgramGLES20::Link(std::string vertexText, std::string fragmentText
     m_GLPrograms[0] = program;
     const std::string vertexShaderText = VertexShaderText(vertexText);
     bool linked = false;
-    if (!BindVertexAttributes(program, vertexShaderText, m_ChannelAssigns))
-        ConsolePrintf("GLES20: failed to compile vertex shader:\n%s\n", vertexShaderText.c_str());
-    else
+    if (BindVertexAttributes(program, vertexShaderText, m_ChannelAssigns))
         linked = LoadOrCompileAndLink(program, "by-text", vertexShaderText, FragmentShaderText(fragmentText),
                                       m_VertexShaders[0], m_FragmentShaders[0]);
     if (linked) {
@@ -596,9 +597,7 @@ bool GlslGpuProgramGLES20::BuildFogVariant(int fogMode)
     m_GLPrograms[fogMode] = program;
     const std::string vertexShaderText = VertexShaderText(vertexText);
     bool linked = false;
-    if (!BindVertexAttributes(program, vertexShaderText, m_ChannelAssigns)) {
-        ConsolePrintf("GLES20: failed to compile vertex shader:\n%s\n", vertexShaderText.c_str());
-    } else {
+    if (BindVertexAttributes(program, vertexShaderText, m_ChannelAssigns)) {
         // The variant reads its attributes where the base program does.
         const GLuint base = m_GLPrograms[0];
         GLint count = 0;

@@ -2,18 +2,17 @@
 
 #include "Runtime/GfxDevice/GlesExtensions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Utilities/AtomicFileWrite.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Sha256.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -64,27 +63,6 @@ uint32_t GetUInt32(const std::string& in, size_t at)
     for (int i = 3; i >= 0; --i)
         value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<size_t>(i)]);
     return value;
-}
-
-// Writes the bytes to a new file beside the path, then renames it over the
-// path: a reader sees the old file or the new one whole. The new file is
-// created exclusively (never through a link left in its place); anything but
-// a regular file at the path (a folder, a FIFO, a device) is left as it is.
-bool WriteFileThenRename(const std::string& bytes, const std::string& path)
-{
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 ? !S_ISREG(status.st_mode) : errno != ENOENT)
-        return false;
-    const std::string partial = path + ".partial-" + std::to_string(static_cast<long>(getpid()));
-    std::FILE* stream = std::fopen(partial.c_str(), "wbx");
-    if (stream == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    const bool closed = std::fclose(stream) == 0;
-    if (written && closed && RenamePath(partial, path))
-        return true;
-    std::remove(partial.c_str());
-    return false;
 }
 
 // Past the most programs the folder keeps, the oldest (by the time they were
@@ -189,7 +167,9 @@ void StoreProgramBinaryGLES20(uint32_t program, const std::string& key)
     PutUInt32(file, static_cast<uint32_t>(binary.size()));
     file += Sha256Hex(binary);
     file += binary;
-    if (MakeDirectoryPath(g_Folder) && WriteFileThenRename(file, ProgramBinaryPathGLES20(key)))
+    // Readers see the old file or the new one whole; anything but a regular
+    // file at the path (a folder, a FIFO, a device) is left as it is.
+    if (MakeDirectoryPath(g_Folder) && ReplaceFileAtomically(ProgramBinaryPathGLES20(key), file, nullptr))
         RemoveOldestPrograms();
 }
 

@@ -1,4 +1,4 @@
-#include "PlatformDependent/LinuxPlayer/AtomicFileWrite.h"
+#include "Runtime/Utilities/AtomicFileWrite.h"
 
 #include "Runtime/Utilities/PathNameUtility.h"
 
