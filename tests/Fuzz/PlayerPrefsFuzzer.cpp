@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -24,16 +25,24 @@ void CountErrors(const std::string&, const std::string&, Velto::LogType type)
         ++g_ErrorsOnReread;
 }
 
-// A folder of its own for the file and what a save sets aside.
-const std::string& FuzzFolder()
+// A folder of its own for the file and what a save sets aside, removed with
+// whatever is left in it when the run ends. A plain array: it outlives every
+// destructor that runs at exit.
+char g_FuzzFolder[] = "/tmp/velto-prefs-fuzz-XXXXXX";
+
+const char* FuzzFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/velto-prefs-fuzz-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
+    static const bool made = [] {
+        if (::mkdtemp(g_FuzzFolder) == nullptr)
             std::abort();
-        return std::string(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(g_FuzzFolder, ignored);
+        });
+        return true;
     }();
-    return folder;
+    (void)made;
+    return g_FuzzFolder;
 }
 
 } // namespace
@@ -47,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    const std::string path = FuzzFolder() + "/fuzz.prefs";
+    const std::string path = std::string(FuzzFolder()) + "/fuzz.prefs";
     if (!WriteBytesToFile(data, size, path))
         std::abort();
     SetPlayerPrefsPath(path.c_str());
