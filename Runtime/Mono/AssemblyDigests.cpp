@@ -14,7 +14,6 @@ namespace Velto {
 
 namespace {
 
-constexpr size_t kDigestDigits = 64;   // a SHA-256 digest in hexadecimal
 // A digest file lists a handful of assemblies: anything far larger is no
 // digest file.
 constexpr int64_t kLargestDigestFile = 64 * 1024;
@@ -50,14 +49,14 @@ bool ParseDigestLines(const std::string& text, std::vector<std::pair<std::string
         ++lineNumber;
         const std::string_view line(text.data() + start, end - start);
         start = end + 1;
-        const bool shaped = line.size() > kDigestDigits + 2 && line.substr(kDigestDigits, 2) == "  " &&
-                            IsLowerHex(line.substr(0, kDigestDigits));
-        const std::string_view name = shaped ? line.substr(kDigestDigits + 2) : std::string_view();
+        const bool shaped = line.size() > kSha256HexLength + 2 && line.substr(kSha256HexLength, 2) == "  " &&
+                            IsLowerHex(line.substr(0, kSha256HexLength));
+        const std::string_view name = shaped ? line.substr(kSha256HexLength + 2) : std::string_view();
         if (!shaped || !IsAssemblyFileName(name)) {
             outError = std::to_string(lineNumber) + ": not a line '<64 hexadecimal digits>  ASSEMBLY'";
             return false;
         }
-        outEntries.emplace_back(std::string(line.substr(0, kDigestDigits)), std::string(name));
+        outEntries.emplace_back(std::string(line.substr(0, kSha256HexLength)), std::string(name));
     }
     return true;
 }

@@ -15,7 +15,8 @@ std::string Sha256Hex(std::string_view bytes)
     sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
     static const char kDigits[] = "0123456789abcdef";
     std::string text;
-    text.reserve(2 * SHA256_DIGEST_SIZE);
+    static_assert(kSha256HexLength == 2 * SHA256_DIGEST_SIZE);
+    text.reserve(kSha256HexLength);
     for (const uint8_t byte : digest) {
         text += kDigits[byte >> 4];
         text += kDigits[byte & 15];

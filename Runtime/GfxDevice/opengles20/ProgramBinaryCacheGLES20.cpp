@@ -26,8 +26,8 @@ namespace {
 // A file: the magic, the binary format and length (little-endian 32 bits
 // each), the SHA-256 of the binary in hexadecimal, then the binary.
 constexpr char kMagic[4] = {'V', 'P', 'B', '1'};
-constexpr size_t kDigestLength = 64;
-constexpr size_t kHeaderLength = sizeof(kMagic) + 4 + 4 + kDigestLength;
+constexpr size_t kDigestOffset = sizeof(kMagic) + 4 + 4;
+constexpr size_t kHeaderLength = kDigestOffset + kSha256HexLength;
 // Far above any program's binary; a longer file is not one of ours.
 constexpr int64_t kMaxBinaryLength = 16 * 1024 * 1024;
 constexpr std::string_view kFileExtension = ".program";
@@ -76,9 +76,7 @@ void RemoveOldestPrograms()
     std::vector<std::pair<std::pair<int64_t, int64_t>, std::string>> programs;
     for (const std::string& entry : entries) {
         struct stat status {};
-        const bool isProgram = entry.size() > kFileExtension.size()
-                               && std::string_view(entry).substr(entry.size() - kFileExtension.size()) == kFileExtension;
-        if (isProgram && ::lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        if (entry.ends_with(kFileExtension) && ::lstat(entry.c_str(), &status) == 0 && S_ISREG(status.st_mode))
             programs.push_back({{status.st_mtim.tv_sec, status.st_mtim.tv_nsec}, entry});
     }
     if (programs.size() <= kMaxStoredProgramsGLES20)
@@ -138,7 +136,7 @@ bool LoadProgramBinaryGLES20(uint32_t program, const std::string& key)
     if (binaryLength != file.size() - kHeaderLength)
         return false;
     const std::string_view binary(file.data() + kHeaderLength, binaryLength);
-    if (file.compare(12, kDigestLength, Sha256Hex(binary)) != 0 || !IsListedBinaryFormat(format))
+    if (file.compare(kDigestOffset, kSha256HexLength, Sha256Hex(binary)) != 0 || !IsListedBinaryFormat(format))
         return false;
     GetGlesExtensions().programBinary(program, format, binary.data(), static_cast<int>(binaryLength));
     // A binary the driver does not take leaves the program unlinked.

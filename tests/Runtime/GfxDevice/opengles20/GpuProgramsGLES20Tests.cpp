@@ -173,8 +173,6 @@ TEST_F(GlslProgramGLES20, AliasTableMapsAcceptedNames)
 
 // ---- On a context ----
 
-
-
 TEST_F(GlslProgramGLES20, ScanRegistersArrayElementsAtTheirLocations)
 {
     const char text[] = "#ifdef VERTEX\n"

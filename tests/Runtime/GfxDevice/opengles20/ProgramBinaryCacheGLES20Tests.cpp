@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 
 const char* const kTintProgram = Testing::kTintProgramText;
 
+// A stored program's header: the magic, the format, the length and the
+// binary's SHA-256 in hexadecimal.
+constexpr size_t kStoredHeaderLength = 4 + 4 + 4 + kSha256HexLength;
+
 int32_t LookupTintName(const char* name)
 {
     const int32_t builtin = TagBuiltinShaderPropertyName(name);
@@ -188,7 +192,7 @@ TEST_F(ProgramBinaryCacheGLES20, ADamagedFileIsPassedOverAndTheProgramCompiledAg
     const std::vector<DamageCase> cases = {
         {"a byte of the binary flipped", edit([](std::string& b) { b[b.size() / 2 + 40] ^= 0x20; }), true},
         {"the last byte cut off", edit([](std::string& b) { b.pop_back(); }), true},
-        {"the header alone", edit([](std::string& b) { b.resize(76); }), true},
+        {"the header alone", edit([](std::string& b) { b.resize(kStoredHeaderLength); }), true},
         {"a byte of the digest changed", edit([](std::string& b) { b[20] = b[20] == 'a' ? 'b' : 'a'; }), true},
         {"another magic", edit([](std::string& b) { b[0] = 'X'; }), true},
         {"a length beyond the file", edit([](std::string& b) { b[11] = 0x7F; }), true},
@@ -201,7 +205,7 @@ TEST_F(ProgramBinaryCacheGLES20, ADamagedFileIsPassedOverAndTheProgramCompiledAg
          true},
         {"another driver's binary, its digest sound",
          edit([](std::string& b) {
-             std::string binary(b.size() - 76, '\x5A');
+             std::string binary(b.size() - kStoredHeaderLength, '\x5A');
              b = b.substr(0, 12) + Sha256Hex(binary) + binary;
          }),
          true},
@@ -315,8 +319,10 @@ TEST_F(ProgramBinaryCacheGLES20, TheKeyFollowsEveryFieldAndTheRenderer)
     EXPECT_NE(ProgramBinaryKeyGLES20("by-text", "vertex", "fragment "), key);
     // The fields cannot run into each other.
     EXPECT_NE(ProgramBinaryKeyGLES20("by-text", "vertexf", "ragment"), key);
+    const std::string version = GetGraphicsCaps().versionString;
     GetGraphicsCaps().versionString += " (another build)";
     EXPECT_NE(ProgramBinaryKeyGLES20("by-text", "vertex", "fragment"), key);
+    GetGraphicsCaps().versionString = version;
 }
 
 } // namespace
