@@ -9,7 +9,7 @@ using PageList = ScrollListCSharp;
 // cross-faded into the neighbour it leans to, then a row of dots, under a
 // translate-rotate GUI matrix that places the page rectangle on the screen
 // and that the list maps its pointers through. The list is set up at start
-// from the first page's size.
+// from the page rectangle: the first page's size unless the scene gives one.
 #if VELTO_SCRIPT_LANGUAGE
 public class MenuPage : MonoBehaviour
 #else
@@ -53,7 +53,9 @@ public class MenuPageCSharp : MonoBehaviour
             pageRect = PageDrawing.CentredRect(first);
         float w = pageRect.width;
         float h = pageRect.height;
-        scrollList.itemWidth = first != null ? first.width : 0f;
+        // An item of the list is a page as drawn, so that a drag moves the page
+        // with the finger whatever size its picture has.
+        scrollList.itemWidth = w;
         scrollList.lastIndex = pages.Length - 1;
         Rect touch = pageRect;
         if (fullScreenTouch)

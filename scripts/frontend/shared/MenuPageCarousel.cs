@@ -47,7 +47,9 @@ public class MenuPageCarouselCSharp : MonoBehaviour
             pageRect = PageDrawing.CentredRect(first);
         float w = pageRect.width;
         float h = pageRect.height;
-        scrollList.itemWidth = (first != null ? first.width : 0f) + pageSpacing;
+        // An item of the list is a page as drawn and its gap, so that a drag
+        // moves the row with the finger whatever size the pictures have.
+        scrollList.itemWidth = w + pageSpacing;
         scrollList.lastIndex = pages.Length - 1;
         Rect touch = pageRect;
         if (fullScreenTouch)

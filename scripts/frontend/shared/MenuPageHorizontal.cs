@@ -56,7 +56,9 @@ public class MenuPageHorizontalCSharp : MonoBehaviour
             pageRect = PageDrawing.CentredRect(first);
         float w = pageRect.width;
         float h = pageRect.height;
-        scrollList.itemSize.x = first != null ? first.width : 0f;
+        // An item of the list is a page as drawn, so that a drag moves the page
+        // with the finger whatever size its picture has.
+        scrollList.itemSize.x = w;
         scrollList.lastIndex.x = pages.Length - 1;
         Rect touch = pageRect;
         if (fullScreenTouch)

@@ -61,7 +61,9 @@ public class MenuPageVerticalCSharp : MonoBehaviour
             pageRect = PageDrawing.CentredRect(first);
         float w = pageRect.width;
         float h = pageRect.height;
-        scrollList.itemSize.y = first != null ? first.height : 0f;
+        // An item of the list is a page as drawn, so that a drag moves the page
+        // with the finger whatever size its picture has.
+        scrollList.itemSize.y = h;
         scrollList.lastIndex.y = pages.Length - 1;
         Rect touch = pageRect;
         if (fullScreenTouch)

@@ -356,6 +356,96 @@ TEST(GameBundleTests, TheHelpPagesStepAtATapOnTheirButtonAndTheFrameRateShowsWho
     EXPECT_EQ(label.second, 79);
 }
 
+// The game bundle played headless with the touches (lines of a touch script)
+// for the frames, on the screen given (--screen, portrait points; empty: the
+// default 480 x 320 landscape view); the frames in the output folder.
+PlayerRun PlayTouches(const Testing::TemporaryDirectory& output, const std::string& touches, int frames,
+                      const std::string& screen = "")
+{
+    Testing::TemporaryDirectory home;
+    const std::string script = output / "touches.txt";
+    std::ofstream(script) << touches;
+    std::vector<std::string> arguments = {"--fast", "--fixed-fps", "30", "--seed", "7", "--frames",
+                                          std::to_string(frames), "--touch-script", script, "--output", output.Path()};
+    if (!screen.empty())
+        arguments.insert(arguments.end(), {"--screen", screen});
+    arguments.push_back(VELTO_GAME_BUNDLE);
+    return RunPlayer(arguments, "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
+}
+
+Testing::DecodedPng Frame(const Testing::TemporaryDirectory& output, int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame-%05d.png", frame);
+    Testing::DecodedPng image;
+    std::string error;
+    EXPECT_TRUE(Testing::DecodePngFile(output / name, image, error)) << name << ": " << error;
+    return image;
+}
+
+const uint8_t* Pixel(const Testing::DecodedPng& image, int x, int y)
+{
+    return &image.pixels[(static_cast<size_t>(y) * image.width + x) * image.channels];
+}
+
+// The leftmost column of the rows that holds the help pages' orange frame
+// (red strong, green and blue weaker: no yellow, white or night-sky purple),
+// however faded; -1 when none does.
+int FirstPageFrameColumn(const Testing::DecodedPng& image, int top, int bottom)
+{
+    for (int x = 0; x < image.width; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            const uint8_t* rgb = Pixel(image, x, y);
+            if (rgb[0] > 90 && rgb[0] > 1.5 * rgb[1] && rgb[0] > 3 * rgb[2])
+                return x;
+        }
+    }
+    return -1;
+}
+
+// Which of the help pages' three dots (16 pixels apart, centred 100 pixels
+// below the pivot (240, 170) of a 480 x 320 screen) is the orange one; -1
+// when none is.
+int ActiveHelpDot(const Testing::DecodedPng& image)
+{
+    int active = -1;
+    for (int dot = 0; dot < 3; ++dot) {
+        const uint8_t* rgb = Pixel(image, 224 + 16 * dot, 270);
+        if (rgb[0] > 200 && rgb[1] > 140 && rgb[2] < 120)
+            active = active < 0 ? dot : 99;
+    }
+    return active;
+}
+
+// The help pages, drawn 184 pixels wide from 256-pixel pictures, follow the
+// finger: a drag of 92 points to the left, held, moves the first page 92
+// pixels, half a page (with the pictures' width it moved 66). Released there,
+// the pages settle back on the first; a tap near either end of the next
+// button turns a page.
+TEST(GameBundleTests, AHelpPageMovesWithTheFingerAndNextTurnsItAtEitherEnd)
+{
+    Testing::TemporaryDirectory output;
+    const PlayerRun run = PlayTouches(output,
+                                      "110 9 began 67 66\n111 9 ended 67 66\n"
+                                      "150 0 began 330 170\n151 0 moved 238 170\n175 0 ended 238 170\n"
+                                      "215 1 began 312 267\n216 1 ended 312 267\n"
+                                      "255 2 began 388 293\n256 2 ended 388 293\n",
+                                      290);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Testing::DecodedPng still = Frame(output, 149);
+    const Testing::DecodedPng held = Frame(output, 170);
+    ASSERT_EQ(still.width, 480);
+    const int before = FirstPageFrameColumn(still, 150, 190);
+    const int during = FirstPageFrameColumn(held, 150, 190);
+    ASSERT_GE(before, 0);
+    ASSERT_GE(during, 0);
+    EXPECT_NEAR(before - during, 92, 1) << "the first page's left edge at x " << before << ", then " << during;
+
+    EXPECT_EQ(ActiveHelpDot(Frame(output, 210)), 0);
+    EXPECT_EQ(ActiveHelpDot(Frame(output, 250)), 1) << "the tap by the next button's top-left corner";
+    EXPECT_EQ(ActiveHelpDot(Frame(output, 290)), 2) << "the tap by the next button's bottom-right corner";
+}
+
 // The built bundle's resource table, as the player reads it from the main
 // data file: each of the explosion's six paths gives its texture of
 // content/game/art/explosion.

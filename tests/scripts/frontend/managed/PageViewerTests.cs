@@ -282,6 +282,41 @@ public static class PageViewerTests
         FrontEndTestHooks.SetScreenSize(480, 320);
     }
 
+    // Pages drawn smaller than their pictures (60 units along the scroll axis
+    // where the pictures are 100 x 200) still follow the finger: a drag of 30
+    // units moves the first page 30 units, half a drawn page, in every viewer.
+    public static void ADragMovesPagesDrawnSmallerThanTheirPicturesWithTheFinger()
+    {
+        FrontEndTestHooks.ClearScene();
+        List<Type> types = new List<Type>();
+        types.AddRange(FadingViewers());
+        types.AddRange(FrontEnd.Copies("MenuPageCarousel", true));
+        foreach (Type type in types) {
+            string name = type.Name + " (" + FrontEnd.CopyName(type) + ")";
+            bool vertical = type.Name.StartsWith("MenuPageVertical");
+            Rect drawn = vertical ? new Rect(-50f, -30f, 100f, 60f) : new Rect(-30f, -100f, 60f, 200f);
+            Viewer v = NewViewer(type, 3, viewer => viewer.Set("pageRect", drawn));
+            v.list.Set("updateEnabled", true);
+            Draw(v, Color.white);
+            // Screen points (origin bottom-left) about the pivot (240, 160):
+            // leftwards along x, upwards along y.
+            Vector2 from = vertical ? new Vector2(240f, 140f) : new Vector2(260f, 160f);
+            Vector2 to = vertical ? new Vector2(240f, 170f) : new Vector2(230f, 160f);
+            FrontEnd.Touch(0, from.x, from.y, TouchPhase.Began);
+            FrontEnd.Frame();
+            FrontEnd.Touch(0, to.x, to.y, TouchPhase.Moved);
+            FrontEnd.Frame();
+            List<GUIDraw> draws = Draw(v, Color.white);
+            GUIDraw first = draws.Find(d => d.image == v.pages[0].GetInstanceID());
+            Expect.True(first != null, name + ": the first page drawn");
+            float moved = vertical ? first.position.y - drawn.y : first.position.x - drawn.x;
+            Expect.Near(-30f, moved, 0.001f, name + ": the first page moved with the finger");
+            FrontEnd.Touch(0, to.x, to.y, TouchPhase.Canceled);
+            FrontEnd.Frame();
+            FrontEnd.NoInput();
+        }
+    }
+
     // A changed angle or pivot rebuilds the matrix and hands it to the list.
     public static void TheMatrixFollowsAngleAndPivot()
     {
