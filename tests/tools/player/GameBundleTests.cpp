@@ -446,6 +446,38 @@ TEST(GameBundleTests, AHelpPageMovesWithTheFingerAndNextTurnsItAtEitherEnd)
     EXPECT_EQ(ActiveHelpDot(Frame(output, 290)), 2) << "the tap by the next button's bottom-right corner";
 }
 
+// The help pages' frame-rate label stands at the lower left of any screen,
+// beside the backdrop (a square of the screen's height in the middle): its
+// whole text ("FPS: 30.00", 80 pixels, a pixel more or less as the glyphs
+// fall) in the screen's bottom 30 rows, no light pixel of it above them.
+TEST(GameBundleTests, TheFrameRateLabelStandsAtTheLowerLeftOfAnyScreen)
+{
+    struct Case {
+        const char* screen;   // --screen, portrait points; empty: the default
+        int width;
+        int height;
+        const char* touches;   // the menu's help button
+    };
+    const Case cases[] = {
+        {"", 480, 320, "110 9 began 67 66\n111 9 ended 67 66\n"},
+        {"640x960", 960, 640, "110 9 began 134 132\n111 9 ended 134 132\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Testing::TemporaryDirectory output;
+        const PlayerRun run = PlayTouches(output, c.touches, 150, c.screen);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const Testing::DecodedPng image = Frame(output, 150);
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        const int beside = (c.width - c.height) / 2;
+        const std::pair<int, int> label = LightColumns(image, c.height - 30, c.height, 0, beside);
+        EXPECT_EQ(label.first, 0);
+        EXPECT_NEAR(label.second, 79, 2);
+        EXPECT_EQ(LightColumns(image, 0, c.height - 30, 0, beside), std::make_pair(-1, -1));
+    }
+}
+
 // The built bundle's resource table, as the player reads it from the main
 // data file: each of the explosion's six paths gives its texture of
 // content/game/art/explosion.

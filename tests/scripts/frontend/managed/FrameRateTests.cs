@@ -47,6 +47,39 @@ public static class FrameRateTests
         Expect.Near(30f, label.Get<float>("fps"), 0.1f, "a steady 30 per second");
     }
 
+    // The label x and y pixels from its anchor, a point of the screen in
+    // fractions of its size: the front end's label 30 pixels above the
+    // bottom-left corner stands there on every screen.
+    static readonly object[][] AnchorCases = {
+        // screen width, height, anchor, x, y, the label's rectangle
+        new object[] { 480, 320, new Vector2(0f, 0f), 5, 5, new Rect(5f, 5f, 100f, 30f) },
+        new object[] { 480, 320, new Vector2(0f, 1f), -2, -30, new Rect(-2f, 290f, 100f, 30f) },
+        new object[] { 960, 640, new Vector2(0f, 1f), -2, -30, new Rect(-2f, 610f, 100f, 30f) },
+        new object[] { 1024, 768, new Vector2(1f, 0.5f), -100, 0, new Rect(924f, 384f, 100f, 30f) },
+        new object[] { 481, 321, new Vector2(0.5f, 0.5f), 0, 0, new Rect(240f, 160f, 100f, 30f) },
+    };
+
+    public static void TheLabelKeepsItsPlaceFromItsAnchorOnEveryScreen()
+    {
+        FrontEndTestHooks.ClearScene();
+        ScriptUnderTest label = Add("FrameRateLabel");
+        foreach (object[] row in AnchorCases) {
+            int width = (int)row[0];
+            int height = (int)row[1];
+            FrontEndTestHooks.SetScreenSize(width, height);
+            label.Set("anchor", (Vector2)row[2]);
+            label.Set("x", (int)row[3]);
+            label.Set("y", (int)row[4]);
+            FrontEndTestHooks.StartRecording();
+            FrontEnd.Repaint(label.behaviour);
+            List<GUIDraw> draws = FrontEnd.TakeDraws();
+            Expect.Equal(1, draws.Count, width + " x " + height + ": one label");
+            if (draws.Count == 1)
+                Expect.Same((Rect)row[5], draws[0].position, width + " x " + height + " from " + row[2]);
+        }
+        FrontEndTestHooks.SetScreenSize(480, 320);
+    }
+
     public static void TheTextShowsMillisecondsAndFramesPerSecond()
     {
         FrontEndTestHooks.ClearScene();
