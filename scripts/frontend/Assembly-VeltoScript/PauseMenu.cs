@@ -2,7 +2,10 @@ using VeltoEngine;
 
 // The in-game pause: a touch that begins on the object's GUI texture (the
 // pause button) stops game time and shows a window with a quit and a resume
-// button; while not paused it holds the time scale at 1.
+// button; while not paused it holds the time scale at 1. The button's picture
+// is drawn again in front of the other scripts' GUI, which the camera's GUI
+// textures lie under: a screen whose GUI covers the button's corner (the skin
+// showcase's header) would hide it or dim it.
 public class PauseMenu : MonoBehaviour
 {
     public const string WindowTitle = "Paused";
@@ -12,6 +15,13 @@ public class PauseMenu : MonoBehaviour
     public GUISkin skin;
     public AudioClip clickSound;
     public bool paused = false;
+    // The pause window's ID: another one where a screen of the same level has
+    // a window of that ID (the skin showcase's popup is window 1), so that
+    // neither window takes the other's place.
+    public int windowID = 1;
+    // Whether the window of this pause has been put in front of the level's
+    // other windows.
+    bool raised = false;
 
     void Start()
     {
@@ -30,18 +40,28 @@ public class PauseMenu : MonoBehaviour
     void OnGUI()
     {
         GUI.SetCurrentSkin(skin);
+        // Depth 0 draws in front of the scripts of the default depth and of
+        // the windows.
+        GUI.depth = 0;
+        DrawButtonPicture();
         if (paused) {
             Time.timeScale = 0f;
-            GUI.DrawWindow(1, new Rect(100f, 80f, 300f, 150f), WindowContents, WindowTitle,
+            GUI.DrawWindow(windowID, new Rect(100f, 80f, 300f, 150f), WindowContents, WindowTitle,
                 skin.FindStyleByName(FrontEndNames.WindowStyle));
+            // A new window goes behind the windows already shown: a pause
+            // puts its window in front once, as it opens.
+            if (!raised)
+                GUI.RaiseWindow(windowID);
+            raised = true;
         } else {
             Time.timeScale = 1f;
+            raised = false;
         }
     }
 
     // Each button acts first and clicks after, so that an object without an
     // audio source still leaves the pause.
-    public void WindowContents(int windowID)
+    public void WindowContents(int id)
     {
         GUIStyle button = skin.FindStyleByName(FrontEndNames.ButtonStyle);
         if (GUI.DrawButton(new Rect(20f, 96f, 120f, 42f), QuitCaption, button)) {
@@ -55,6 +75,18 @@ public class PauseMenu : MonoBehaviour
             paused = false;
             Click();
         }
+    }
+
+    // The GUI texture's picture where the texture stands on the screen
+    // (its rectangle counts from the bottom, the GUI's from the top).
+    void DrawButtonPicture()
+    {
+        GUITexture button = guiTexture;
+        if (button == null || button.texture == null)
+            return;
+        Rect screen = button.GetScreenRect();
+        GUI.DrawTextureInRect(new Rect(screen.x, Screen.height - screen.y - screen.height, screen.width,
+            screen.height), button.texture);
     }
 
     void Click()

@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using VeltoEngine;
 
 // The pause window: touches that begin on the pause button pause, the window
@@ -61,6 +62,86 @@ public static class PauseMenuTests
         float before = Time.time;
         FrontEnd.Frames(4);
         Expect.Same(before, Time.time, "game time frozen");
+        Time.timeScale = 1f;
+    }
+
+    // The button's picture is drawn in the GUI pass too, where the GUI
+    // texture stands (64 x 64 at the bottom-left corner of the 480 x 320
+    // screen: from the top, y 256), paused or not.
+    public static void TheButtonsPictureIsDrawnInFrontOfTheOtherGUI()
+    {
+        FrontEndTestHooks.ClearScene();
+        AudioSource source;
+        ScriptUnderTest pause = NewPause(true, out source);
+        Texture2D picture = new Texture2D(64, 64);
+        pause.behaviour.guiTexture.texture = picture;
+        foreach (bool paused in new bool[] { false, true }) {
+            pause.Set("paused", paused);
+            FrontEndTestHooks.StartRecording();
+            FrontEnd.Repaint(pause.behaviour);
+            List<GUIDraw> draws = FrontEnd.TakeDraws();
+            GUIDraw button = draws.Find(d => d.image == picture.GetInstanceID());
+            Expect.True(button != null, "the picture drawn, paused " + paused);
+            if (button != null)
+                Expect.Same(new Rect(0f, 256f, 64f, 64f), button.position, "where the texture stands");
+        }
+        pause.Set("paused", false);
+        FrontEnd.Repaint(pause.behaviour);
+        pause.behaviour.guiTexture.texture = null;
+        FrontEndTestHooks.StartRecording();
+        FrontEnd.Repaint(pause.behaviour);
+        Expect.Equal(0, FrontEnd.TakeDraws().Count, "no picture, nothing drawn");
+    }
+
+    // The window record of the ID, as the GUI layer keeps it.
+    static GUIWindowRecord Window(int id)
+    {
+        PropertyInfo registry = typeof(GUI).GetProperty("windowRegistry", BindingFlags.NonPublic | BindingFlags.Static);
+        return ((GUIWindowRegistry)registry.GetValue(null, null)).Get(id);
+    }
+
+    // A layout pass that ends the windows, as the event manager's last
+    // behaviour ends them.
+    static void LayoutPass(Action body)
+    {
+        IDList list = GUIUtility.GetInGameWindowsIDList();
+        GUITestSupport.CallPrivate(typeof(GUIUtility), "BeginGUI", FrontEnd.PointerEvent(EventType.Layout, 0f, 0f), 0,
+            0, true, list);
+        try {
+            GUI.SetCurrentSkin(FrontEnd.Skin());
+            body();
+        } finally {
+            GUITestSupport.CallPrivate(typeof(GUIUtility), "EndGUI", true, true, list);
+        }
+    }
+
+    // Beside a screen's own window 1 (the skin showcase's popup), the pause
+    // window of another ID is kept too, and put in front of it in the pass
+    // in which the pause begins; by default the pause window is window 1.
+    public static void ThePauseWindowTakesItsIDAndComesToTheFront()
+    {
+        FrontEndTestHooks.ClearScene();
+        AudioSource source;
+        ScriptUnderTest pause = NewPause(true, out source);
+        Expect.Equal(1, pause.Get<int>("windowID"), "window 1 by default");
+        pause.Set("windowID", 2);
+        Action passBody = () => {
+            GUI.DrawWindow(1, new Rect(50f, 82f, 400f, 156f), id => { }, "Popup");
+            pause.Call("OnGUI");
+        };
+        LayoutPass(passBody);
+        pause.Set("paused", true);
+        LayoutPass(passBody);
+        LayoutPass(passBody);
+        GUIWindowRecord popup = Window(1);
+        GUIWindowRecord paused = Window(2);
+        Expect.True(popup != null && popup.title.text == "Popup", "the popup kept");
+        Expect.True(paused != null && paused.title.text == "Paused", "the pause window kept");
+        if (popup != null && paused != null)
+            Expect.True(paused.depth < popup.depth, "the pause window in front: " + paused.depth + " < " + popup.depth);
+        pause.Set("paused", false);
+        LayoutPass(passBody);
+        LayoutPass(() => { });
         Time.timeScale = 1f;
     }
 
