@@ -317,11 +317,12 @@ struct LevelChange {
     std::string name;
     int index = -1;
     double time = 0.0;
+    int frame = 0;
 };
 
 std::vector<LevelChange> LevelChanges(const std::string& log)
 {
-    const std::regex line("(\\S+) index (\\d+) frame \\d+ time ([\\d.]+)");
+    const std::regex line("(\\S+) index (\\d+) frame (\\d+) time ([\\d.]+)");
     std::vector<LevelChange> changes;
     for (const std::string& text : ProbeLines(log, "level ")) {
         std::smatch match;
@@ -329,7 +330,7 @@ std::vector<LevelChange> LevelChanges(const std::string& log)
             ADD_FAILURE() << "unread probe line: " << text;
             continue;
         }
-        changes.push_back({match[1], std::stoi(match[2]), std::stod(match[3])});
+        changes.push_back({match[1], std::stoi(match[2]), std::stod(match[4]), std::stoi(match[3])});
     }
     return changes;
 }
@@ -771,6 +772,54 @@ TEST(TouchLevelTests, TheGameOverLevelTakesASavedKillTotalOnlyInItsRange)
         ASSERT_EQ(changes.size(), 2u) << run.output;
         EXPECT_EQ(changes[1].name, "gameover");
         EXPECT_NE(prefs.find(std::string("i total\\skills ") + row.total + "\n"), std::string::npos) << prefs;
+    }
+}
+
+// The front end's screens from the menu and back (frontend-touches.txt): the
+// help pages and the skin showcase each have a pause window whose quit
+// button goes back to the menu, after a resume and a second pause; the menu
+// then opens the help pages again. A level change follows the touch that
+// makes it (its last script frame) by 2 to 6 frames; game time stands while
+// a pause window is open (two spans of 20 script frames in each screen), so
+// that a resume which did not resume would show as 20 more frames stood.
+struct FrontEndRow {
+    const char* level;
+    int touched;        // the script frame of the touch that loads the level
+    int pausedFrames;   // frames in the level before this one with game time standing
+};
+
+const FrontEndRow kFrontEndRows[] = {
+    {"startup", 0, 0},
+    {"menu", 0, 0},
+    {"frontend", 111, 0},
+    {"menu", 231, 40},   // the help pages' pause window, quit
+    {"showcase", 271, 0},
+    {"menu", 411, 40},   // the showcase's pause window, in front of its popup, quit
+    {"frontend", 441, 0},
+};
+
+TEST(TouchLevelTests, TheHelpAndSkinsScreensGoBackToTheMenuThroughTheirPauseWindows)
+{
+    std::string prefs;
+    const PlayerRun run = PlayFlow("", "frontend-touches.txt", 480, prefs);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("couldn't be loaded"), std::string::npos) << run.output;
+    EXPECT_EQ(ProbeLines(run.output, "done").size(), 1u) << run.output;
+    const std::vector<LevelChange> changes = LevelChanges(run.output);
+    ASSERT_EQ(changes.size(), std::size(kFrontEndRows)) << run.output;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const FrontEndRow& row = kFrontEndRows[i];
+        SCOPED_TRACE(std::to_string(i) + ": " + row.level);
+        EXPECT_EQ(changes[i].name, row.level);
+        if (row.touched > 0) {
+            EXPECT_GE(changes[i].frame, row.touched + 2);
+            EXPECT_LE(changes[i].frame, row.touched + 6);
+        }
+        if (i > 0 && row.touched > 0) {
+            const int running = changes[i].frame - changes[i - 1].frame - row.pausedFrames;
+            EXPECT_NEAR(changes[i].time - changes[i - 1].time, running / 30.0, 3.0 / 30.0);
+        }
     }
 }
 
