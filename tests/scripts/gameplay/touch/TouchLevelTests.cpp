@@ -317,11 +317,12 @@ struct LevelChange {
     std::string name;
     int index = -1;
     double time = 0.0;
+    int frame = -1;   // the level's first frame
 };
 
 std::vector<LevelChange> LevelChanges(const std::string& log)
 {
-    const std::regex line("(\\S+) index (\\d+) frame \\d+ time ([\\d.]+)");
+    const std::regex line("(\\S+) index (\\d+) frame (\\d+) time ([\\d.]+)");
     std::vector<LevelChange> changes;
     for (const std::string& text : ProbeLines(log, "level ")) {
         std::smatch match;
@@ -329,7 +330,7 @@ std::vector<LevelChange> LevelChanges(const std::string& log)
             ADD_FAILURE() << "unread probe line: " << text;
             continue;
         }
-        changes.push_back({match[1], std::stoi(match[2]), std::stod(match[3])});
+        changes.push_back({match[1], std::stoi(match[2]), std::stod(match[4]), std::stoi(match[3])});
     }
     return changes;
 }
@@ -476,12 +477,15 @@ struct FireFrame {
     int ammo = -1;
     bool reloading = false;
     std::string model;   // the player model's playing clips, "+"-joined, or "none"
+    bool over = false;      // the game is over
+    bool cleared = false;   // the stage is cleared
+    std::string pose;       // the player model's local place and angles
 };
 
 std::map<int, FireFrame> FireFrames(const std::string& log)
 {
-    const std::regex line(
-        "(\\d+) button (\\w+) aim (\\w+) held (\\w+) firing (\\w+) ammo (\\d+) reloading (\\w+) model (\\S+)");
+    const std::regex line("(\\d+) button (\\w+) aim (\\w+) held (\\w+) firing (\\w+) ammo (\\d+) reloading (\\w+) "
+                          "model (\\S+) over (\\w+) cleared (\\w+) pose (\\S+)");
     std::map<int, FireFrame> frames;
     for (const std::string& text : ProbeLines(log, "fire frame ")) {
         std::smatch match;
@@ -490,7 +494,8 @@ std::map<int, FireFrame> FireFrames(const std::string& log)
             continue;
         }
         frames[std::stoi(match[1])] = {match[2], match[3], match[4] == "True", match[5] == "True",
-                                       std::stoi(match[6]), match[7] == "True", match[8]};
+                                       std::stoi(match[6]), match[7] == "True", match[8],
+                                       match[9] == "True", match[10] == "True", match[11]};
     }
     return frames;
 }
@@ -739,6 +744,119 @@ TEST(TouchLevelTests, AfterAGameOverInMidReloadTheStickFiresInTheNextGame)
         shots = 20 - fire.ammo;
     }
     EXPECT_EQ(shots, 4) << "a shot every fourth frame";
+}
+
+// The shots fired in the frames after `from` up to `to`: what the clip lost
+// from one frame to the next (a reload's refill is no shot).
+int ShotsAfter(const std::map<int, FireFrame>& frames, int from, int to)
+{
+    int shots = 0;
+    for (auto at = frames.upper_bound(from); at != frames.end() && at->first <= to; ++at) {
+        const auto previous = frames.find(at->first - 1);
+        if (previous != frames.end() && at->second.ammo < previous->second.ammo)
+            shots += previous->second.ammo - at->second.ammo;
+    }
+    return shots;
+}
+
+// A death with the trigger held (death-fire-touches.txt), played in each fire
+// mode from saved progress at stage 1, one kill short of its target (1): the
+// trigger (the fire button, or the aim stick in its place) is held from
+// script frame 170 through the death (the probe strikes the player down 2 s
+// into the stage and puts an enemy 4 m ahead of the gun) and lifted 0.2 s
+// later, at script frame 207 (read in player frame 210). The runs are made
+// once per test process, in each mode, and read by the tests below.
+struct DeathFireRun {
+    PlayerRun run;
+    std::string prefs;   // the preferences file after the run
+};
+
+const DeathFireRun& TheDeathFireRun(int fireMode)
+{
+    static std::map<int, DeathFireRun> runs;
+    const auto found = runs.find(fireMode);
+    if (found != runs.end())
+        return found->second;
+    DeathFireRun& made = runs[fireMode];
+    made.run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 1\ni special1 3\ni special2 3\n"
+                        "i probefoe 1\ni fire\\smode " + std::to_string(fireMode) + "\n",
+                        "death-fire-touches.txt", 480, made.prefs);
+    return made;
+}
+
+struct FireModeRow {
+    const char* what;
+    int fireMode;
+};
+
+const FireModeRow kFireModeRows[] = {
+    {"the fire button", 0},
+    {"the aim stick", 1},
+};
+
+// No shot follows the lift; the enemy ahead, killed after the death by a shot
+// already under way, does not clear the lost stage, which saves nothing. The
+// reload button pressed while the game is over (script frame 240) reloads;
+// the game-over level's button, the menu and continue start stage 1 again
+// with the trigger free, and there the trigger held from script frame 440
+// to 460 fires until its lift and no longer.
+TEST(TouchLevelTests, ATriggerHeldAtTheDeathStopsAtItsLiftAndALostStageIsNotCleared)
+{
+    for (const FireModeRow& row : kFireModeRows) {
+        SCOPED_TRACE(row.what);
+        const DeathFireRun& made = TheDeathFireRun(row.fireMode);
+        const PlayerRun& run = made.run;
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+        const std::vector<LevelChange> changes = LevelChanges(run.output);
+        const char* const levels[] = {"startup", "menu", "stage1", "gameover", "menu", "stage1"};
+        ASSERT_EQ(changes.size(), std::size(levels)) << run.output;
+        for (size_t i = 0; i < changes.size(); ++i)
+            EXPECT_EQ(changes[i].name, levels[i]) << i;
+
+        const std::map<int, FireFrame> frames = FireFrames(run.output);
+        int death = -1;
+        for (const auto& [frame, fire] : frames) {
+            if (fire.over) {
+                death = frame;
+                break;
+            }
+        }
+        ASSERT_GT(death, changes[2].frame);
+        ASSERT_LT(death, 210) << "the player dies before the lift";
+        EXPECT_GT(ShotsAfter(frames, changes[2].frame, death), 0) << "the held trigger fired before the death";
+        EXPECT_EQ(ShotsAfter(frames, 210, changes[3].frame), 0) << "shots after the lift";
+
+        // The enemy fell after the death: the kill counts, but the stage is
+        // lost, neither shown cleared nor saved as cleared.
+        const size_t gameOver = run.output.find("Game over at stage 1: 0 kills");
+        ASSERT_NE(gameOver, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Kill 1 of 1", gameOver), std::string::npos) << "no kill after the death";
+        EXPECT_EQ(run.output.find("Stage 1 cleared"), std::string::npos);
+        int clearedFrames = 0;
+        for (const auto& [frame, fire] : frames)
+            clearedFrames += fire.cleared ? 1 : 0;
+        EXPECT_EQ(clearedFrames, 0) << "frames with the stage cleared";
+        EXPECT_NE(made.prefs.find("i stage 1\n"), std::string::npos) << made.prefs;
+        EXPECT_NE(made.prefs.find("i kills\\starget 1\n"), std::string::npos) << made.prefs;
+
+        // The reload, started while the game is over, filled the clip.
+        ASSERT_EQ(frames.count(250), 1u);
+        EXPECT_TRUE(frames.at(250).reloading);
+        ASSERT_EQ(frames.count(300), 1u);
+        EXPECT_FALSE(frames.at(300).reloading);
+        EXPECT_EQ(frames.at(300).ammo, 20);
+
+        // Stage 1 again: the trigger free at its start, firing while held
+        // and not after its lift (read in player frame 463), up to the
+        // probe's end of the run (frame 480).
+        const std::vector<std::string> flags = ProbeLines(run.output, "flags ");
+        ASSERT_EQ(flags.size(), std::size(levels));
+        EXPECT_EQ(flags[5], "reloading False firing False");
+        EXPECT_EQ(ShotsAfter(frames, changes[5].frame, 443), 0) << "shots before the press";
+        EXPECT_GT(ShotsAfter(frames, 443, 463), 0) << "no shot while held";
+        EXPECT_EQ(ShotsAfter(frames, 463, 480), 0) << "shots after the lift";
+    }
 }
 
 // The game-over level adds the stage's kills to the saved running total: a
