@@ -17,7 +17,7 @@ public class FireButton : TouchButton
     {
         ShowPressed();
         if (playerModel.animation.IsPlaying(AnimationNames.ModelIdle))
-            playerModel.animation.CrossFade(AnimationNames.ModelShoot, 0.1f);
+            PlayerModelClips.CrossFadeThenIdle(playerModel.animation, AnimationNames.ModelShoot, 0.1f);
         GameState.firing = true;
     }
 

@@ -147,10 +147,13 @@ public class GameState : MonoBehaviour
     }
 
     // Equality decides the clear: kills past the target start nothing more.
+    // A stage lost is not cleared: a kill after the player's death (a shot or
+    // grenade still under way) counts, but neither shows the stage cleared
+    // nor saves the next stage.
     public void UpdateKills()
     {
         killsText.text = HudTexts.KillsPrefix + stageKills + HudTexts.KillsSeparator + killsToClear;
-        if (stageKills == killsToClear)
+        if (stageKills == killsToClear && !gameOver)
         {
             stageCleared = true;
             StartCoroutine_Auto(StageClear());

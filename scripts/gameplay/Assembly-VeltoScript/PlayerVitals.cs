@@ -32,7 +32,7 @@ public class PlayerVitals : MonoBehaviour
         AudioClip hurtSound = hurtSounds[Random.Range(0, hurtSounds.Length)];
         audio.PlayOneShot(hurtSound, GameState.soundVolume);
         GameState.health -= damage;
-        playerModel.animation.CrossFade(AnimationNames.PlayerHurt);
+        PlayerModelClips.CrossFadeThenIdle(playerModel.animation, AnimationNames.PlayerHurt, 0.3f);
         StartCoroutine_Auto(DamageFlash());
         if (GameState.health <= 0)
         {

@@ -13,7 +13,7 @@ public class Special1Button : SpecialButtonBase
         ShowPressed();
         Animation model = playerModel.animation;
         if (model.IsPlaying(AnimationNames.ModelIdle) || model.IsPlaying(AnimationNames.ModelThrow))
-            model.CrossFade(AnimationNames.ModelShoot, 0.2f);
+            PlayerModelClips.CrossFadeThenIdle(model, AnimationNames.ModelShoot, 0.2f);
         weapon.LaunchSpecial1();
     }
 }

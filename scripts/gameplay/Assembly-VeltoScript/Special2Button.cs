@@ -12,7 +12,7 @@ public class Special2Button : SpecialButtonBase
     {
         ShowPressed();
         if (playerModel.animation.IsPlaying(AnimationNames.ModelIdle))
-            playerModel.animation.CrossFade(AnimationNames.ModelShoot, 0.2f);
+            PlayerModelClips.CrossFadeThenIdle(playerModel.animation, AnimationNames.ModelShoot, 0.2f);
         weapon.LaunchSpecial2();
     }
 }

@@ -77,17 +77,17 @@ public class TwinStickShooterControl : MonoBehaviour
         bool aiming = aimStick.IsHeld();
         bool acting = body.IsPlaying(AnimationNames.StickAction);
         if (!moving && !aiming) {
-            if (body.IsPlaying(AnimationNames.StickIdle) || acting || GameState.firing)
+            if (body.IsPlaying(AnimationNames.ModelIdle) || acting || GameState.firing)
                 return true;
             stepEffect.enabled = false;
-            body.CrossFade(AnimationNames.StickIdle, 0.5f);
+            body.CrossFade(AnimationNames.ModelIdle, 0.5f);
             return false;
         }
         if (!moving) {
-            if (body.IsPlaying(AnimationNames.StickShoot) || acting)
+            if (body.IsPlaying(AnimationNames.ModelShoot) || acting)
                 return true;
             stepEffect.enabled = false;
-            body.CrossFade(AnimationNames.StickShoot, 0.3f);
+            body.CrossFade(AnimationNames.ModelShoot, 0.3f);
             return false;
         }
         if (!body.IsPlaying(AnimationNames.StickRun) && !acting) {

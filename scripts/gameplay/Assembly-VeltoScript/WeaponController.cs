@@ -54,10 +54,13 @@ public class WeaponController : MonoBehaviour
     }
 
     // The interval is quantised to frames and the excess is dropped: at 30
-    // frames a second a held trigger fires every fourth frame.
+    // frames a second a held trigger fires every fourth frame. A dead player's
+    // gun is silent: once the game is over, the controls that would release
+    // the trigger no longer run, so a trigger held at the death would
+    // otherwise fire out the clip.
     public void Update()
     {
-        if (!GameState.firing || GameState.ammo == 0)
+        if (!GameState.firing || GameState.ammo == 0 || GameState.gameOver)
             return;
         if (autoFireTimer < autoFireInterval)
         {

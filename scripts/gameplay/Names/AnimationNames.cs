@@ -13,15 +13,15 @@ public static class AnimationNames
     public const string EnemyStrike = "strike";
     public const string EnemyHit = "hit";
     public const string EnemyDeath = "death";
-    // The twin-stick character's clips (TwinStickShooterControl): standing,
-    // aiming, running, and the action none of them interrupts.
-    public const string StickIdle = "stick-idle";
-    public const string StickShoot = "stick-shoot";
+    // The player model's idle and shooting clips: the fire and special
+    // buttons cross-fade between them, and the twin-stick character
+    // (TwinStickShooterControl) stands and aims with them; the first special
+    // button's own clip.
+    public const string ModelIdle = "idle";
+    public const string ModelShoot = "shoot";
+    public const string ModelThrow = "gun-throw";
+    // The twin-stick character's run and its action, which none of its
+    // choices interrupts.
     public const string StickRun = "stick-run";
     public const string StickAction = "stick-action";
-    // The player model's idle and shooting animations, which the fire and
-    // special buttons cross-fade between, and the first special button's own.
-    public const string ModelIdle = "gun-idle";
-    public const string ModelShoot = "gun-shoot";
-    public const string ModelThrow = "gun-throw";
 }

@@ -158,13 +158,25 @@ const SceneScriptSource* FindScript(const SceneObjectSource& object, const std::
     return nullptr;
 }
 
-// What the weapon buttons and the grenades' blast need of the game's levels:
-// every level with a fire or grenade button holds an object with the
-// player-model tag (a press plays that object's clips, and throws without
-// one); the arena's player model carries the clips the buttons cross-fade,
-// its idle playing from the start; and an explosion whose blast damage
-// removes it does so no earlier than its effect's controller would (after
-// the effect's lifetime), so that the effect plays out whole.
+// Whether the object's animation component lists the clip.
+bool HasClip(const SceneObjectSource& object, const std::string& clip)
+{
+    for (const SceneAnimationSource& animation : object.animations) {
+        if (std::find(animation.clips.begin(), animation.clips.end(), clip) != animation.clips.end())
+            return true;
+    }
+    return false;
+}
+
+// What the weapon buttons, the twin-stick control and the grenades' blast
+// need of the game's levels: every level with a fire or grenade button holds
+// an object with the player-model tag (a press plays that object's clips, and
+// throws without one) that has the idle and shooting clips; the twin-stick
+// control's body has the same two, its run and its action; the arena's player
+// model carries the clips the buttons cross-fade, its idle playing from the
+// start; and an explosion whose blast damage removes it does so no earlier
+// than its effect's controller would (after the effect's lifetime), so that
+// the effect plays out whole.
 TEST(GameArenaTests, TheWeaponButtonsAndTheBlastFindWhatTheyPlay)
 {
     const std::string playerModel = StringConstants("GameTags").at("PlayerModel");
@@ -173,16 +185,34 @@ TEST(GameArenaTests, TheWeaponButtonsAndTheBlastFindWhatTheyPlay)
         SCOPED_TRACE(level.levelName.empty() ? level.path : level.levelName);
         bool buttons = false;
         const SceneObjectSource* model = nullptr;
+        std::vector<std::string> stickBodies;
+        std::map<std::string, const SceneObjectSource*> objects;
         for (const SceneObjectSource& object : level.objects) {
             if (object.prefab >= 0)
                 continue;
+            objects.emplace(object.name, &object);
             for (const char* button : {"FireButton", "Special1Button", "Special2Button"})
                 buttons = buttons || FindScript(object, button) != nullptr;
             if (object.tag == playerModel && model == nullptr)
                 model = &object;
+            if (const SceneScriptSource* control = FindScript(object, "TwinStickShooterControl")) {
+                for (const SceneFieldSource& field : control->fields) {
+                    if (field.name == "animatedBody" && field.words.size() == 1)
+                        stickBodies.push_back(field.words[0]);
+                }
+            }
         }
         if (buttons) {
-            EXPECT_NE(model, nullptr) << "a fire or grenade button, and no object tagged " << playerModel;
+            ASSERT_NE(model, nullptr) << "a fire or grenade button, and no object tagged " << playerModel;
+            for (const char* constant : {"ModelIdle", "ModelShoot"})
+                EXPECT_TRUE(HasClip(*model, animations.at(constant))) << model->name << " has no " << constant;
+        }
+        for (const std::string& name : stickBodies) {
+            SCOPED_TRACE(name);
+            const auto body = objects.find(name);
+            ASSERT_NE(body, objects.end()) << "no body " << name;
+            for (const char* constant : {"ModelIdle", "ModelShoot", "StickRun", "StickAction"})
+                EXPECT_TRUE(HasClip(*body->second, animations.at(constant))) << "no " << constant;
         }
     }
 

@@ -64,8 +64,8 @@ constexpr StoryStep kStory[] = {
     {"stage 1 loaded", "Stage 1 loaded: 20 kills to clear"},
     {"the first wave spawned", "Wave 1 of stage 1: "},
     {"a kill", "Kill 1 of 20: score "},
-    {"kills of the blaster and the grenades", "Kill 13 of 20: score "},
-    {"game over", "Game over at stage 1: 13 kills"},
+    {"kills of the blaster and the grenades", "Kill 17 of 20: score "},
+    {"game over", "Game over at stage 1: 17 kills"},
     {"the menu again", "Menu loaded"},
 };
 

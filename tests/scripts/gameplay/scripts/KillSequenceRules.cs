@@ -3,8 +3,9 @@ using VeltoEngine;
 
 // The stage cleared by the enemies' own deaths: the kill that meets the
 // target (here 11) saves the next stage and target 13 and loads the next
-// stage's level, whose first wave has 13 x 0.2 = 2.6, so 3, enemies. They
-// run last, after the level sequences; 1/32 s a frame.
+// stage's level, whose first wave has 13 x 0.2 = 2.6, so 3, enemies; a kill
+// after the player's death clears nothing. They run last, after the level
+// sequences; 1/32 s a frame.
 public static class KillSequenceRules
 {
     private const float kFrame = 1.0f / 32.0f;
@@ -48,5 +49,34 @@ public static class KillSequenceRules
         while (Time.time < start + 3.5f + kFrame)
             yield return null;
         Expect.Equal(3, GameRig.Count(GameTags.Enemy), "the first wave");
+    }
+
+    // A kill that meets the target after the player's death (a shot or a
+    // grenade still under way) counts and scores, but the lost stage is not
+    // cleared: no stage-clear sequence, no saved stage.
+    public static IEnumerator AKillAfterTheDeathClearsNothing(GameRig rig)
+    {
+        rig.NewGameState();
+        rig.NewVitals();
+        yield return null;
+        GameState.killsToClear = 1;
+        EnemyBrain enemy = rig.NewEnemy(new Vector3(0.0f, 0.0f, 3.0f));
+        yield return null;
+        GameState.health = 10;
+        rig.vitals.TakeDamage(10);
+        Expect.True(GameState.gameOver, "dead");
+        float died = Time.time;
+        int score = GameState.score;
+        enemy.Perish();
+        Expect.Equal(1, GameState.stageKills, "the kill counts");
+        Expect.Equal("KILLS 1 / 1", RuleProbes.Text(rig.killsText), "kills text");
+        Expect.Equal(score + enemy.scoreValue, GameState.score, "and scores");
+        Expect.False(GameState.stageCleared, "not cleared");
+        while (Time.time < died + 4.0f)
+            yield return null;
+        Expect.False(RuleProbes.Enabled(rig.stageClearScreen), "no stage-clear screen");
+        Expect.Equal(1, PlayerPrefs.GetInt(PreferenceKeys.Stage), "saved stage");
+        Expect.Equal(1, GameState.stage, "stage");
+        GameRuleRunner.AwaitLevel(LevelNames.GameOver, died, 5.0f);
     }
 }

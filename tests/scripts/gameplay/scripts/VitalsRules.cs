@@ -63,6 +63,35 @@ public static class VitalsRules
         }
     }
 
+    // The flinch plays once (0.6 s here) and the idle comes back after it; a
+    // fatal hit's death is held, the idle does not come back.
+    public static IEnumerator AfterAFlinchTheModelIdlesAgain(GameRig rig)
+    {
+        IEnumerator alive = Alive(rig);
+        while (alive.MoveNext())
+            yield return alive.Current;
+        Animation model = rig.playerModel.animation;
+        rig.vitals.TakeDamage(5);
+        float hit = Time.time;
+        while (Time.time < hit + 0.6f - kFrame)
+            yield return null;
+        Expect.True(model.IsPlaying(AnimationNames.PlayerHurt), "the flinch a frame before its end");
+        Expect.False(model.IsPlaying(AnimationNames.ModelIdle), "no idle a frame before");
+        while (Time.time < hit + 0.6f + 2.0f * kFrame)
+            yield return null;
+        Expect.False(model.IsPlaying(AnimationNames.PlayerHurt), "the flinch over");
+        Expect.True(model.IsPlaying(AnimationNames.ModelIdle), "the idle again");
+
+        GameState.health = 10;
+        rig.vitals.TakeDamage(10);
+        float died = Time.time;
+        while (Time.time < died + 1.0f)
+            yield return null;
+        Expect.True(model.IsPlaying(AnimationNames.PlayerDeath1) || model.IsPlaying(AnimationNames.PlayerDeath2),
+            "the death held");
+        Expect.False(model.IsPlaying(AnimationNames.ModelIdle), "no idle after the death");
+    }
+
     // Once the game is over, hits change nothing: health, overlay and control
     // stay as they are.
     public static IEnumerator HitsAfterTheGameIsOverChangeNothing(GameRig rig)

@@ -23,6 +23,7 @@ public static class WeaponRules
         public int ammo;
         public float timer;
         public bool firing;
+        public bool over;
         public int frames;
         public int shots;
     }
@@ -37,10 +38,12 @@ public static class WeaponRules
             frames = 1, shots = 1 },
         new CadenceCase { name = "released: nothing", ammo = 20, timer = 0.07f, firing = false, frames = 16, shots = 0 },
         new CadenceCase { name = "an empty clip: nothing", ammo = 0, timer = 0.07f, firing = true, frames = 16, shots = 0 },
+        new CadenceCase { name = "held when the game is over: nothing", ammo = 20, timer = 0.07f, firing = true,
+            over = true, frames = 16, shots = 0 },
     };
 
     // A held trigger shoots when the timer has reached the interval, then
-    // starts again from 0: every fourth frame.
+    // starts again from 0: every fourth frame; not once the game is over.
     public static IEnumerator AHeldTriggerShootsEveryFourthFrame(GameRig rig)
     {
         foreach (CadenceCase c in s_CadenceCases)
@@ -52,6 +55,7 @@ public static class WeaponRules
             GameState.ammo = c.ammo;
             WeaponController.autoFireTimer = c.timer;
             GameState.firing = c.firing;
+            GameState.gameOver = c.over;
             for (int i = 0; i < c.frames; ++i)
                 yield return null;
             Expect.Equal(c.shots, c.ammo - GameState.ammo, c.name + ": shots");

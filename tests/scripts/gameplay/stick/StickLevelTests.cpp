@@ -531,14 +531,14 @@ struct TwinRow {
 };
 
 const TwinRow kTwinRows[] = {
-    {12, "no stick held", "stick-idle", false},
+    {12, "no stick held", "idle", false},
     {13, "the move stick held: running", "stick-run", false},
-    {63, "the aim stick held alone: shooting", "stick-shoot", false},
-    {64, "firing while the aim stick is held", "stick-shoot", true},
-    {93, "still held", "stick-shoot", true},
-    {94, "the aim stick free: no longer firing", "stick-shoot", false},
-    {120, "idle again", "stick-idle", false},
-    {340, "after game over the move stick starts no run", "stick-idle", false},
+    {63, "the aim stick held alone: shooting", "shoot", false},
+    {64, "firing while the aim stick is held", "shoot", true},
+    {93, "still held", "shoot", true},
+    {94, "the aim stick free: no longer firing", "shoot", false},
+    {120, "idle again", "idle", false},
+    {340, "after game over the move stick starts no run", "idle", false},
 };
 
 TEST(StickLevelTests, TwinStickLevelFollowsItsTablesAcrossAStageClear)
@@ -571,21 +571,29 @@ TEST(StickLevelTests, TwinStickLevelFollowsItsTablesAcrossAStageClear)
 // The twin-stick level in the fire button's mode (twinbutton-touches.txt):
 // the fire button, held from script frame 20 to 50, fires the character's gun
 // a shot every fourth frame; the level's body carries the player-model tag
-// the button's press looks for.
+// the button's press looks for, and the clips the button and the stick
+// control share: the press cross-fades the body from the idle to the shot,
+// whose recoil moves it back along its local z; once the button is released
+// the stick control takes it back to the idle.
 struct TwinButtonRow {
     int frame;
     const char* what;
     bool firing;
     int ammo;
+    const char* clips;   // the body's playing clips, exactly
+    float recoil;        // the body's local z
 };
 
 const TwinButtonRow kTwinButtonRows[] = {
-    {22, "not yet pressed", false, 20},
-    {23, "pressed: firing", true, 20},
-    {26, "the first shot", true, 19},
-    {52, "still held", true, 13},
-    {53, "released: no longer firing", false, 13},
-    {60, "the clip keeps what is left", false, 13},
+    {22, "not yet pressed", false, 20, "idle", 0},
+    {23, "pressed: firing, the idle cross-fades to the shot", true, 20, "idle+shoot", 0},
+    {25, "the shot's recoil", true, 20, "shoot", -0.0489f},
+    {26, "the first shot, the recoil at its deepest", true, 19, "shoot", -0.06f},
+    {29, "the recoil over, to start again", true, 19, "shoot", 0},
+    {52, "still held", true, 13, "shoot", -0.0244f},
+    {53, "released: no longer firing, back to the idle", false, 13, "idle+shoot", 0},
+    {60, "the clip keeps what is left", false, 13, "idle+shoot", -0.0122f},
+    {68, "idle", false, 13, "idle", 0},
 };
 
 TEST(StickLevelTests, TwinStickLevelFiresFromItsButton)
@@ -597,6 +605,8 @@ TEST(StickLevelTests, TwinStickLevelFiresFromItsButton)
         ASSERT_NE(found, log.twin.end());
         EXPECT_EQ(found->second.firing, row.firing);
         EXPECT_EQ(found->second.ammo, row.ammo);
+        EXPECT_EQ(found->second.clips, row.clips);
+        EXPECT_NEAR(BodyAt(log, row.frame, "Twin Body").local[2], row.recoil, 0.001f);
     }
 }
 

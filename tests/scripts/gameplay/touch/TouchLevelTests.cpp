@@ -244,41 +244,41 @@ struct WeaponButtonRow {
     const char* board;
 };
 
-// The player model idles until a press cross-fades it to the shot (the probe
-// starts the idle again once the model has stopped); the trigger's held
-// frames fired three shots before these rows.
+// The player model idles until a press cross-fades it to the shot, and idles
+// again once the shot has played out; the trigger's held frames fired three
+// shots before these rows.
 const WeaponButtonRow kWeaponButtonRows[] = {
-    {42, "at rest: the model idles", "gun-idle", 3, 3, "special1", "special2", "reload", false, 20, "scores"},
-    {43, "the trigger pressed: the idle cross-fades to the shot", "gun-idle+gun-shoot", 3, 3, "special1",
+    {42, "at rest: the model idles", "idle", 3, 3, "special1", "special2", "reload", false, 20, "scores"},
+    {43, "the trigger pressed: the idle cross-fades to the shot", "idle+shoot", 3, 3, "special1",
      "special2", "reload", false, 20, "scores"},
-    {102, "before the first special button", "gun-idle", 3, 3, "special1", "special2", "reload", false, 17,
+    {102, "before the first special button", "idle", 3, 3, "special1", "special2", "reload", false, 17,
      "scores"},
     {103, "the first special button: one launched, its pressed image, the cross-fade to the shot",
-     "gun-idle+gun-shoot", 2, 3, "special1-pressed", "special2", "reload", false, 17, "scores"},
-    {104, "released", "gun-idle+gun-shoot", 2, 3, "special1", "special2", "reload", false, 17, "scores"},
-    {109, "pressed again while the shot plays: launched, no cross-fade", "gun-shoot", 1, 3, "special1-pressed",
+     "idle+shoot", 2, 3, "special1-pressed", "special2", "reload", false, 17, "scores"},
+    {104, "released", "idle+shoot", 2, 3, "special1", "special2", "reload", false, 17, "scores"},
+    {109, "pressed again while the shot plays: launched, no cross-fade", "shoot", 1, 3, "special1-pressed",
      "special2", "reload", false, 17, "scores"},
-    {115, "the third press empties the stock", "gun-shoot", 0, 3, "special1-pressed", "special2", "reload", false,
+    {115, "the third press empties the stock", "shoot", 0, 3, "special1-pressed", "special2", "reload", false,
      17, "scores"},
-    {116, "its release finds the stock empty: no touch read, the pressed image stays", "gun-shoot", 0, 3,
+    {116, "its release finds the stock empty: no touch read, the pressed image stays", "shoot", 0, 3,
      "special1-pressed", "special2", "reload", false, 17, "scores"},
-    {121, "a press on the empty button: nothing launched, no cross-fade", "gun-idle", 0, 3, "special1-pressed",
+    {121, "a press on the empty button: nothing launched, no cross-fade", "idle", 0, 3, "special1-pressed",
      "special2", "reload", false, 17, "scores"},
-    {127, "two fingers on the second special button: two launches", "gun-idle+gun-shoot", 0, 1,
+    {127, "two fingers on the second special button: two launches", "idle+shoot", 0, 1,
      "special1-pressed", "special2-pressed", "reload", false, 17, "scores"},
-    {128, "both released", "gun-idle+gun-shoot", 0, 1, "special1-pressed", "special2", "reload", false, 17,
+    {128, "both released", "idle+shoot", 0, 1, "special1-pressed", "special2", "reload", false, 17,
      "scores"},
-    {133, "the reload button: the reload runs", "gun-shoot", 0, 1, "special1-pressed", "special2",
+    {133, "the reload button: the reload runs", "shoot", 0, 1, "special1-pressed", "special2",
      "reload-pressed", true, 17, "scores"},
-    {134, "released: the reload runs on", "gun-shoot", 0, 1, "special1-pressed", "special2", "reload", true, 17,
+    {134, "released: the reload runs on", "shoot", 0, 1, "special1-pressed", "special2", "reload", true, 17,
      "scores"},
-    {143, "the leaderboard button pressed", "gun-idle", 0, 1, "special1-pressed", "special2", "reload", true, 17,
+    {143, "the leaderboard button pressed", "idle", 0, 1, "special1-pressed", "special2", "reload", true, 17,
      "scores-pressed"},
-    {144, "released: the leaderboard view opens", "gun-idle", 0, 1, "special1-pressed", "special2", "reload", true,
+    {144, "released: the leaderboard view opens", "idle", 0, 1, "special1-pressed", "special2", "reload", true,
      17, "scores"},
-    {177, "a frame before the reload's 1.5 s", "gun-idle", 0, 1, "special1-pressed", "special2", "reload", true,
+    {177, "a frame before the reload's 1.5 s", "idle", 0, 1, "special1-pressed", "special2", "reload", true,
      17, "scores"},
-    {178, "the clip full", "gun-idle", 0, 1, "special1-pressed", "special2", "reload", false, 20, "scores"},
+    {178, "the clip full", "idle", 0, 1, "special1-pressed", "special2", "reload", false, 20, "scores"},
 };
 
 TEST(TouchLevelTests, TheSpecialReloadAndLeaderboardButtonsKeepTheirRules)
@@ -317,7 +317,7 @@ struct LevelChange {
     std::string name;
     int index = -1;
     double time = 0.0;
-    int frame = 0;
+    int frame = -1;   // the level's first frame
 };
 
 std::vector<LevelChange> LevelChanges(const std::string& log)
@@ -334,6 +334,19 @@ std::vector<LevelChange> LevelChanges(const std::string& log)
     }
     return changes;
 }
+
+// The names of the levels a run went through, in order.
+std::vector<std::string> LevelNamesOf(const std::vector<LevelChange>& changes)
+{
+    std::vector<std::string> names;
+    for (const LevelChange& change : changes)
+        names.push_back(change.name);
+    return names;
+}
+
+// A game lost and the next one begun: the start-up level, the menu, stage 1,
+// the game-over level, the menu and stage 1 again.
+const std::vector<std::string> kNextGameLevels = {"startup", "menu", "stage1", "gameover", "menu", "stage1"};
 
 // The level changes of the game's levels (flow-touches.txt): the start-up
 // level goes to the menu after 3 s; the fire-mode window stores the stick;
@@ -477,12 +490,15 @@ struct FireFrame {
     int ammo = -1;
     bool reloading = false;
     std::string model;   // the player model's playing clips, "+"-joined, or "none"
+    bool over = false;      // the game is over
+    bool cleared = false;   // the stage is cleared
+    std::string pose;       // the player model's local place and angles
 };
 
 std::map<int, FireFrame> FireFrames(const std::string& log)
 {
-    const std::regex line(
-        "(\\d+) button (\\w+) aim (\\w+) held (\\w+) firing (\\w+) ammo (\\d+) reloading (\\w+) model (\\S+)");
+    const std::regex line("(\\d+) button (\\w+) aim (\\w+) held (\\w+) firing (\\w+) ammo (\\d+) reloading (\\w+) "
+                          "model (\\S+) over (\\w+) cleared (\\w+) pose (\\S+)");
     std::map<int, FireFrame> frames;
     for (const std::string& text : ProbeLines(log, "fire frame ")) {
         std::smatch match;
@@ -491,16 +507,19 @@ std::map<int, FireFrame> FireFrames(const std::string& log)
             continue;
         }
         frames[std::stoi(match[1])] = {match[2], match[3], match[4] == "True", match[5] == "True",
-                                       std::stoi(match[6]), match[7] == "True", match[8]};
+                                       std::stoi(match[6]), match[7] == "True", match[8],
+                                       match[9] == "True", match[10] == "True", match[11]};
     }
     return frames;
 }
 
 // Stage 1 of the flow, in the stick fire mode that the fire-mode window
 // chose: a finger holds the aim stick from script frame 215 to 240 (player
-// frames 218 to 243); the impact grenade's button is pressed at 245 (its
-// press cross-fades the player model's idle to the shot) and the reload
-// button at 250.
+// frames 218 to 243), and the stick control cross-fades the player model to
+// the shot and, once the stick is free, back to the idle; the impact
+// grenade's button is pressed at 245 (its press cross-fades the model, idle
+// again, to the shot, until the stick control takes it back to the idle) and
+// the reload button at 250.
 struct StickFireRow {
     int frame;
     const char* what;
@@ -513,16 +532,18 @@ struct StickFireRow {
 
 const StickFireRow kStickFireRows[] = {
     {205, "the stage's first frame: the aim stick free, the clip full, the model idle", false, false, 20, false,
-     "gun-idle"},
-    {218, "no finger yet", false, false, 20, false, "gun-idle"},
-    {220, "the finger holds the aim stick: the weapon fires", true, true, 20, false, "gun-idle"},
-    {223, "the first shot", true, true, 19, false, "gun-idle"},
-    {243, "still held: a shot every fourth frame", true, true, 14, false, "gun-idle"},
-    {244, "lifted: no longer firing", false, false, 14, false, "gun-idle"},
-    {247, "before the grenade", false, false, 14, false, "gun-idle"},
-    {248, "the grenade's button: the idle cross-fades to the shot", false, false, 14, false, "gun-idle+gun-shoot"},
-    {253, "the reload button: the reload runs", false, false, 14, true, "gun-idle+gun-shoot"},
-    {265, "the clip keeps what is left until the reload ends", false, false, 14, true, "gun-shoot"},
+     "idle"},
+    {218, "no finger yet", false, false, 20, false, "idle"},
+    {220, "the finger holds the aim stick: the weapon fires, the idle cross-fades to the shot", true, true, 20,
+     false, "idle+shoot"},
+    {223, "the first shot", true, true, 19, false, "idle+shoot"},
+    {243, "still held: a shot every fourth frame", true, true, 14, false, "shoot"},
+    {244, "lifted: no longer firing", false, false, 14, false, "shoot"},
+    {247, "the shot cross-fades back to the idle", false, false, 14, false, "idle+shoot"},
+    {248, "the grenade's button: the idle cross-fades to the shot", false, false, 14, false, "idle+shoot"},
+    {253, "the reload button: the reload runs", false, false, 14, true, "idle+shoot"},
+    {256, "idle again", false, false, 14, true, "idle"},
+    {265, "the clip keeps what is left until the reload ends", false, false, 14, true, "idle"},
 };
 
 TEST(TouchLevelTests, InTheStickFireModeTheStageHidesTheFireButtonAndTheAimStickFires)
@@ -715,12 +736,9 @@ TEST(TouchLevelTests, AfterAGameOverInMidReloadTheStickFiresInTheNextGame)
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
     const std::vector<LevelChange> changes = LevelChanges(run.output);
-    const char* const levels[] = {"startup", "menu", "stage1", "gameover", "menu", "stage1"};
-    ASSERT_EQ(changes.size(), std::size(levels)) << run.output;
-    for (size_t i = 0; i < changes.size(); ++i)
-        EXPECT_EQ(changes[i].name, levels[i]) << i;
+    ASSERT_EQ(LevelNamesOf(changes), kNextGameLevels) << run.output;
     const std::vector<std::string> flags = ProbeLines(run.output, "flags ");
-    ASSERT_EQ(flags.size(), std::size(levels));
+    ASSERT_EQ(flags.size(), kNextGameLevels.size());
     EXPECT_EQ(flags[3], "reloading True firing False") << "the game-over level came in mid-reload";
     EXPECT_EQ(flags[4], "reloading True firing False") << "and the menu after it";
     EXPECT_EQ(flags[5], "reloading False firing False") << "the stage's start cleared the flag";
@@ -740,6 +758,180 @@ TEST(TouchLevelTests, AfterAGameOverInMidReloadTheStickFiresInTheNextGame)
         shots = 20 - fire.ammo;
     }
     EXPECT_EQ(shots, 4) << "a shot every fourth frame";
+}
+
+// The shots fired in the frames after `from` up to `to`: what the clip lost
+// from one frame to the next (a reload's refill is no shot).
+int ShotsAfter(const std::map<int, FireFrame>& frames, int from, int to)
+{
+    int shots = 0;
+    for (auto at = frames.upper_bound(from); at != frames.end() && at->first <= to; ++at) {
+        const auto previous = frames.find(at->first - 1);
+        if (previous != frames.end() && at->second.ammo < previous->second.ammo)
+            shots += previous->second.ammo - at->second.ammo;
+    }
+    return shots;
+}
+
+// A death with the trigger held (death-fire-touches.txt), played in each fire
+// mode from saved progress at stage 1, one kill short of its target (1): the
+// trigger (the fire button, or the aim stick in its place) is held from
+// script frame 170 through the death (the probe strikes the player down 2 s
+// into the stage and puts an enemy 4 m ahead of the gun) and lifted 0.2 s
+// later, at script frame 207 (read in player frame 210). The runs are made
+// once per test process, in each mode, and read by the tests below.
+struct DeathFireRun {
+    PlayerRun run;
+    std::string prefs;   // the preferences file after the run
+};
+
+const DeathFireRun& TheDeathFireRun(int fireMode)
+{
+    static std::map<int, DeathFireRun> runs;
+    const auto found = runs.find(fireMode);
+    if (found != runs.end())
+        return found->second;
+    DeathFireRun& made = runs[fireMode];
+    made.run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 1\ni special1 3\ni special2 3\n"
+                        "i probefoe 1\ni fire\\smode " + std::to_string(fireMode) + "\n",
+                        "death-fire-touches.txt", 480, made.prefs);
+    return made;
+}
+
+struct FireModeRow {
+    const char* what;
+    int fireMode;
+};
+
+const FireModeRow kFireModeRows[] = {
+    {"the fire button", 0},
+    {"the aim stick", 1},
+};
+
+// No shot follows the lift; the enemy ahead, killed after the death by a shot
+// already under way, does not clear the lost stage, which saves nothing. The
+// reload button pressed while the game is over (script frame 240) reloads;
+// the game-over level's button, the menu and continue start stage 1 again
+// with the trigger free, and there the trigger held from script frame 440
+// to 460 fires until its lift and no longer.
+TEST(TouchLevelTests, ATriggerHeldAtTheDeathStopsAtItsLiftAndALostStageIsNotCleared)
+{
+    for (const FireModeRow& row : kFireModeRows) {
+        SCOPED_TRACE(row.what);
+        const DeathFireRun& made = TheDeathFireRun(row.fireMode);
+        const PlayerRun& run = made.run;
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+        const std::vector<LevelChange> changes = LevelChanges(run.output);
+        ASSERT_EQ(LevelNamesOf(changes), kNextGameLevels) << run.output;
+
+        const std::map<int, FireFrame> frames = FireFrames(run.output);
+        int death = -1;
+        for (const auto& [frame, fire] : frames) {
+            if (fire.over) {
+                death = frame;
+                break;
+            }
+        }
+        ASSERT_GT(death, changes[2].frame);
+        ASSERT_LT(death, 210) << "the player dies before the lift";
+        EXPECT_GT(ShotsAfter(frames, changes[2].frame, death), 0) << "the held trigger fired before the death";
+        EXPECT_EQ(ShotsAfter(frames, 210, changes[3].frame), 0) << "shots after the lift";
+
+        // The enemy fell after the death: the kill counts, but the stage is
+        // lost, neither shown cleared nor saved as cleared.
+        const size_t gameOver = run.output.find("Game over at stage 1: 0 kills");
+        ASSERT_NE(gameOver, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Kill 1 of 1", gameOver), std::string::npos) << "no kill after the death";
+        EXPECT_EQ(run.output.find("Stage 1 cleared"), std::string::npos);
+        int clearedFrames = 0;
+        for (const auto& [frame, fire] : frames)
+            clearedFrames += fire.cleared ? 1 : 0;
+        EXPECT_EQ(clearedFrames, 0) << "frames with the stage cleared";
+        EXPECT_NE(made.prefs.find("i stage 1\n"), std::string::npos) << made.prefs;
+        EXPECT_NE(made.prefs.find("i kills\\starget 1\n"), std::string::npos) << made.prefs;
+
+        // The reload, started while the game is over, filled the clip.
+        ASSERT_EQ(frames.count(250), 1u);
+        EXPECT_TRUE(frames.at(250).reloading);
+        ASSERT_EQ(frames.count(300), 1u);
+        EXPECT_FALSE(frames.at(300).reloading);
+        EXPECT_EQ(frames.at(300).ammo, 20);
+
+        // Stage 1 again: the trigger free at its start, firing while held
+        // and not after its lift (read in player frame 463), up to the
+        // probe's end of the run (frame 480).
+        const std::vector<std::string> flags = ProbeLines(run.output, "flags ");
+        ASSERT_EQ(flags.size(), kNextGameLevels.size());
+        EXPECT_EQ(flags[5], "reloading False firing False");
+        EXPECT_EQ(ShotsAfter(frames, changes[5].frame, 443), 0) << "shots before the press";
+        EXPECT_GT(ShotsAfter(frames, 443, 463), 0) << "no shot while held";
+        EXPECT_EQ(ShotsAfter(frames, 463, 480), 0) << "shots after the lift";
+    }
+}
+
+// The player model's clips in the runs of the death with the trigger held:
+// in the fire button's mode the press cross-fades the idle to the shot, which
+// plays once, and the idle follows it; in the stick fire mode the stick
+// control shoots while the aim stick is held and goes back to the idle once
+// it is free.
+struct ModelClipRow {
+    int fireMode;
+    int frame;
+    const char* what;
+    const char* clips;
+};
+
+const ModelClipRow kModelClipRows[] = {
+    {0, 172, "before the press", "idle"},
+    {0, 173, "the press cross-fades the idle to the shot", "idle+shoot"},
+    {0, 180, "the shot", "shoot"},
+    {0, 191, "the shot played out: the idle again", "idle"},
+    {0, 204, "the trigger still held before the death: idle", "idle"},
+    {0, 443, "the next game's press", "idle+shoot"},
+    {0, 461, "its shot played out", "idle"},
+    {0, 480, "idle on", "idle"},
+    {1, 173, "before the aim stick", "idle"},
+    {1, 175, "the aim stick held: the idle cross-fades to the shot", "idle+shoot"},
+    {1, 190, "the shot", "shoot"},
+    {1, 195, "still held: the shot again", "shoot"},
+    {1, 465, "the next game's aim stick free: back to the idle", "idle+shoot"},
+    {1, 480, "idle", "idle"},
+};
+
+// Frames in which the model must move: its pose changes from each frame to
+// the next.
+struct ModelMotionRow {
+    int fireMode;
+    int from;
+    int to;
+    const char* what;
+};
+
+const ModelMotionRow kModelMotionRows[] = {
+    {0, 192, 204, "swaying after the shot"},
+    {0, 462, 480, "swaying after the next game's shot"},
+    {1, 466, 480, "back to the sway"},
+};
+
+TEST(TouchLevelTests, ThePlayerModelIdlesAgainAfterAShot)
+{
+    for (const ModelClipRow& row : kModelClipRows) {
+        SCOPED_TRACE(std::to_string(row.fireMode) + " " + std::to_string(row.frame) + ": " + row.what);
+        const std::map<int, FireFrame> frames = FireFrames(TheDeathFireRun(row.fireMode).run.output);
+        const auto found = frames.find(row.frame);
+        ASSERT_NE(found, frames.end());
+        EXPECT_EQ(found->second.model, row.clips);
+    }
+    for (const ModelMotionRow& row : kModelMotionRows) {
+        SCOPED_TRACE(std::to_string(row.fireMode) + " " + row.what);
+        const std::map<int, FireFrame> frames = FireFrames(TheDeathFireRun(row.fireMode).run.output);
+        for (int frame = row.from; frame < row.to; ++frame) {
+            ASSERT_EQ(frames.count(frame), 1u) << frame;
+            ASSERT_EQ(frames.count(frame + 1), 1u) << frame + 1;
+            EXPECT_NE(frames.at(frame).pose, frames.at(frame + 1).pose) << "still from frame " << frame;
+        }
+    }
 }
 
 // The game-over level adds the stage's kills to the saved running total: a

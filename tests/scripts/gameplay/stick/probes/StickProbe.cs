@@ -112,7 +112,7 @@ public class StickProbe : MonoBehaviour
     {
         Animation body = twin.animatedBody.animation;
         string playing = "";
-        string[] names = { AnimationNames.StickIdle, AnimationNames.StickShoot, AnimationNames.StickRun, AnimationNames.StickAction };
+        string[] names = { AnimationNames.ModelIdle, AnimationNames.ModelShoot, AnimationNames.StickRun, AnimationNames.StickAction };
         for (int i = 0; i < names.Length; i++) {
             if (body.IsPlaying(names[i]))
                 playing += (playing.Length == 0 ? "" : "+") + names[i];

@@ -7,9 +7,7 @@ using VeltoEngine;
 // and what the weapon's buttons show and start:
 //   "weapon frame N model CLIP[+CLIP...]|none specials COUNT COUNT images
 //    IMAGE IMAGE reload IMAGE reloading BOOL ammo COUNT board IMAGE"
-// and quits after `frames` frames. Whenever the model has stopped playing,
-// the probe starts its idle clip again (nothing in the level brings the
-// player model back to rest), so that every press finds it idle.
+// and quits after `frames` frames.
 public class ButtonProbe : MonoBehaviour
 {
     public GUITexture edge;
@@ -67,10 +65,7 @@ public class ButtonProbe : MonoBehaviour
                 clips += (clips.Length == 0 ? "" : "+") + s_ModelClips[i];
         }
         if (clips.Length == 0)
-        {
             clips = "none";
-            model.animation.Play(AnimationNames.ModelIdle);
-        }
         TouchLog.Line("weapon frame " + Time.frameCount + " model " + clips + " specials " + GameState.specialAmmo1 +
             " " + GameState.specialAmmo2 + " images " + TouchLog.Image(special1) + " " + TouchLog.Image(special2) +
             " reload " + TouchLog.Image(reload) + " reloading " + GameState.reloading + " ammo " + GameState.ammo +

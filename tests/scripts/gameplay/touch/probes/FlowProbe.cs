@@ -4,11 +4,14 @@ using VeltoEngine;
 // every level change ("level NAME index I frame N time T", then the weapon's
 // flags as the level's scripts have started: "flags reloading R firing F")
 // and, in a playing level, hurts the player to death `deathDelay` seconds
-// after the level started, so that the game goes on to its game over. Until
-// then it logs, every frame of a playing level, the controls of the fire
-// modes and the clips of the player model that the weapon buttons cross-fade
-// ("fire frame N button shown|hidden aim shown|hidden held H firing F ammo
-// A reloading R model CLIP[+CLIP...]|none"). In every level's fifth frame it
+// after the level started, so that the game goes on to its game over. It
+// logs, every frame of a playing level, the controls of the fire modes, the
+// clips of the player model that the weapon buttons cross-fade, the game's
+// two outcomes and the model's local pose ("fire frame N button shown|hidden
+// aim shown|hidden held H firing F ammo A reloading R model
+// CLIP[+CLIP...]|none over O cleared C pose X,Y,Z,RX,RY,RZ"). With its foe
+// key set it places an enemy in the line of fire as it strikes the player
+// down ("foe placed frame N"). In every level's fifth frame it
 // logs the banner rotators alive ("banners N in NAME"). It follows a
 // grenade's explosion from its making to its end ("blast made frame N",
 // then "blast gone after S s", or "blast gone with its level after S s").
@@ -20,6 +23,9 @@ public class FlowProbe : MonoBehaviour
 {
     public const string JumpKey = "probejump";
     public const string GameOverKey = "probegameover";
+    public const string FoeKey = "probefoe";
+    // How far ahead of the gun the foe stands.
+    public const float FoeDistance = 4.0f;
     // The stage levels' right-hand stick.
     public const string AimStick = "Aim Stick";
     // What a grenade leaves: the clone of the arena's explosion prefab.
@@ -34,6 +40,7 @@ public class FlowProbe : MonoBehaviour
     private bool m_Killed = false;
     private bool m_Jump = false;
     private bool m_GameOver = false;
+    private bool m_Foe = false;
     private GameObject m_Blast = null;
     private float m_BlastMade = 0.0f;
     private bool m_HiddenItemsLogged = false;
@@ -43,6 +50,7 @@ public class FlowProbe : MonoBehaviour
         DontDestroyOnLoad(gameObject);
         m_Jump = PlayerPrefs.GetInt(JumpKey) == 1;
         m_GameOver = PlayerPrefs.GetInt(GameOverKey) == 1;
+        m_Foe = PlayerPrefs.GetInt(FoeKey) == 1;
     }
 
     public void Update()
@@ -74,13 +82,15 @@ public class FlowProbe : MonoBehaviour
         }
         if (m_Level == LevelNames.Menu)
             LogMenuHiddenItems();
-        if (!m_Killed && m_Level.StartsWith(LevelNames.StagePrefix))
+        if (m_Level.StartsWith(LevelNames.StagePrefix))
             LogFireControls();
         if (!m_Killed && m_Level.StartsWith(LevelNames.StagePrefix) && Time.time >= m_LevelStart + deathDelay)
         {
             m_Killed = true;
             GameObject player = GameObject.FindWithTag(GameTags.Player);
             TouchLog.Line("stage " + GameState.stage + " fire mode " + GameState.stickFire);
+            if (m_Foe)
+                PlaceFoe();
             ((PlayerVitals)player.GetComponent(typeof(PlayerVitals))).TakeDamage(100);
         }
         if (Time.frameCount >= frames)
@@ -144,7 +154,32 @@ public class FlowProbe : MonoBehaviour
         bool held = aim != null && ((TouchJoystick)aim.GetComponent(typeof(TouchJoystick))).IsHeld();
         TouchLog.Line("fire frame " + Time.frameCount + " button " + (button != null ? "shown" : "hidden") + " aim " +
             (aim != null ? "shown" : "hidden") + " held " + held + " firing " + GameState.firing + " ammo " +
-            GameState.ammo + " reloading " + GameState.reloading + " model " + ModelClips());
+            GameState.ammo + " reloading " + GameState.reloading + " model " + ModelClips() + " over " +
+            GameState.gameOver + " cleared " + GameState.stageCleared + " pose " + ModelPose());
+    }
+
+    // An enemy of the first wave's kind, FoeDistance ahead of the gun and
+    // facing it.
+    private void PlaceFoe()
+    {
+        GameState state = (GameState)GameObject.Find(ScriptNames.GameState).GetComponent(ScriptNames.GameState);
+        Transform muzzle = GameObject.Find(ObjectNames.Weapon).transform;
+        Vector3 place = muzzle.position + muzzle.forward * FoeDistance;
+        place.y = 0.0f;
+        GameObject foe = (GameObject)Instantiate(state.enemyPrefabs[0], place, Quaternion.identity);
+        foe.transform.LookAt(new Vector3(muzzle.position.x, 0.0f, muzzle.position.z));
+        TouchLog.Line("foe placed frame " + Time.frameCount);
+    }
+
+    private static string ModelPose()
+    {
+        GameObject model = GameObject.FindWithTag(GameTags.PlayerModel);
+        if (model == null)
+            return "none";
+        Vector3 place = model.transform.localPosition;
+        Vector3 angles = model.transform.localEulerAngles;
+        return TouchLog.Number(place.x) + "," + TouchLog.Number(place.y) + "," + TouchLog.Number(place.z) + "," +
+            TouchLog.Number(angles.x) + "," + TouchLog.Number(angles.y) + "," + TouchLog.Number(angles.z);
     }
 
     private static string ModelClips()
