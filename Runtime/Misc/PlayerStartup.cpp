@@ -28,6 +28,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -237,6 +238,8 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
         ShutdownEngine();
         ShutdownScriptRuntime();
     }
+    // Repeats of script exceptions not yet summarised, the quit's among them.
+    WriteAllScriptExceptionSummaries();
     GetPlatformFacts().ResetInputState();
     g_PersistentManager.reset();
     return true;

@@ -28,6 +28,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Serialize/IDCollectorFunctor.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -253,6 +254,9 @@ const std::set<InstanceID>& GetDontDestroyOnLoadObjects()
 void LoadLevelOnMainThread(LoadedLevelRecord& record, int32_t levelIndex, const std::string& levelPath,
                            const std::vector<InstanceID>& managers)
 {
+    // Script exceptions the old level repeated are summarised before it goes;
+    // the new level's are reported whole again.
+    WriteAllScriptExceptionSummaries();
     GetPlatformFacts().HideKeyboardIfOpen();
 
     // The kept objects and everything they reference survive the switch.

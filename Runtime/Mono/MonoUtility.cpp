@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -86,6 +87,21 @@ void DropUnmanagedEntryFrames(std::string& trace)
         }
         position = contentEnd;
     }
+}
+
+// The exception's class with its namespace ("System.NullReferenceException").
+std::string ExceptionTypeName(MonoObject* exception)
+{
+    MonoClass* klass = mono_object_get_class(exception);
+    const std::string space = mono_class_get_namespace(klass);
+    return space.empty() ? mono_class_get_name(klass) : space + "." + mono_class_get_name(klass);
+}
+
+// The first line of a raw trace ("  at Enemy.Update () [0x00016] in
+// Enemy.cs:95"): the method, the instruction and the line that threw.
+std::string FirstStackFrame(const std::string& rawTrace)
+{
+    return rawTrace.substr(0, rawTrace.find('\n'));
 }
 
 } // namespace
@@ -280,7 +296,8 @@ MonoMethod* FindMethodByName(MonoClass* klass, const char* name, bool isStatic)
 
 void LogManagedException(MonoObject* exception, int32_t contextInstanceID, const char* prefix)
 {
-    if (exception == nullptr)
+    // A report made from inside the log callback would be dropped: nothing to extract.
+    if (exception == nullptr || IsWritingLogMessage())
         return;
     std::string message;
     std::string rawTrace;
@@ -315,9 +332,18 @@ void LogManagedException(MonoObject* exception, int32_t contextInstanceID, const
         PostprocessStackTrace(rawTrace, processedTrace);
         ExtractFileAndLine(processedTrace, line, file);
     }
-    // The text comes from the script: it is data, never a format.
-    WriteLogMessage(message.c_str(), processedTrace.c_str(), rawTrace.c_str(), 0, file.c_str(), line,
-                    kLogModeException | kLogModeScriptError | kLogModeLog, contextInstanceID);
+    // The text comes from the script: it is data, never a format. A repeat
+    // from the same place reaches the log callback alone; its console line
+    // is a summary's count.
+    constexpr int32_t kMode = kLogModeException | kLogModeScriptError | kLogModeLog;
+    const RepeatedExceptionReports::Place place{ExceptionTypeName(exception), message, FirstStackFrame(rawTrace),
+                                                file, line};
+    if (!ReportScriptException(place)) {
+        PassLogMessageToCallback(message.c_str(), processedTrace.c_str(), kMode);
+        return;
+    }
+    WriteLogMessage(message.c_str(), processedTrace.c_str(), rawTrace.c_str(), 0, file.c_str(), line, kMode,
+                    contextInstanceID);
 }
 
 void PostprocessStackTrace(const std::string& rawTrace, std::string& result)

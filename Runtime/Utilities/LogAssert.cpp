@@ -74,6 +74,63 @@ std::string VFormatString(const char* format, va_list args)
     return result;
 }
 
+// Marks this thread as writing a report while it lives, unless it already
+// was (a report from inside the log callback): then Entered() is false and
+// the report is dropped.
+class WritingReport {
+public:
+    WritingReport() : m_Entered(!t_InsideWriteLog) { t_InsideWriteLog = true; }
+    ~WritingReport()
+    {
+        if (m_Entered)
+            t_InsideWriteLog = false;
+    }
+    WritingReport(const WritingReport&) = delete;
+    WritingReport& operator=(const WritingReport&) = delete;
+    bool Entered() const { return m_Entered; }
+
+private:
+    const bool m_Entered;
+};
+
+// The log callback's half of a report: main-thread reports, and every
+// thread's when it was installed for all threads.
+void CallLogCallback(const char* message, const char* stackTrace, int32_t mode)
+{
+    const LogCallback callback = g_LogCallback.load();
+    if (callback != nullptr && (g_LogCallbackAllThreads.load() || CurrentThreadIsMainThread()))
+        callback(message != nullptr ? message : "", stackTrace != nullptr ? stackTrace : "", LogTypeFromMode(mode));
+}
+
+// The console's half: the message, the console stack trace under it when
+// given, and the source in parentheses (on its own line after a multi-line
+// text).
+void WriteConsoleReport(const char* message, const char* consoleStackTrace, int32_t errorNumber, const char* file,
+                        int32_t line)
+{
+    std::string text = message != nullptr ? message : "";
+    if (file == nullptr)
+        file = "";
+    if (consoleStackTrace != nullptr) {
+        text += '\n';
+        text += consoleStackTrace;
+    }
+    const bool multiline = text.find('\n') != std::string::npos;
+    const long number = errorNumber;
+    const long lineNumber = line;
+    if (errorNumber != 0) {
+        if (multiline)
+            ConsoleWrite("%s \n(Error: %li Filename: %s Line: %li)\n\n", text.c_str(), number, file, lineNumber);
+        else
+            ConsoleWrite("%s (Error: %li Filename: %s Line: %li)\n", text.c_str(), number, file, lineNumber);
+    } else {
+        if (multiline)
+            ConsoleWrite("%s \n(Filename: %s Line: %li)\n\n", text.c_str(), file, lineNumber);
+        else
+            ConsoleWrite("%s (Filename: %s Line: %li)\n", text.c_str(), file, lineNumber);
+    }
+}
+
 } // namespace
 
 LogType LogTypeFromMode(int32_t mode)
@@ -110,39 +167,31 @@ void LogMessageString(const std::string& message, int32_t errorNumber, const cha
 void WriteLogMessage(const char* message, const char* stackTrace, const char* consoleStackTrace,
                      int32_t errorNumber, const char* file, int32_t line, int32_t mode, int32_t instanceID)
 {
-    if (t_InsideWriteLog)
+    const WritingReport writing;
+    if (!writing.Entered())
         return;
-    t_InsideWriteLog = true;
-    if (message == nullptr)
-        message = "";
-    if (file == nullptr)
-        file = "";
-    const LogType type = LogTypeFromMode(mode);
+    CallLogCallback(message, stackTrace, mode);
+    WriteConsoleReport(message, consoleStackTrace, errorNumber, file, line);
+}
 
-    const LogCallback callback = g_LogCallback.load();
-    if (callback != nullptr && (g_LogCallbackAllThreads.load() || CurrentThreadIsMainThread()))
-        callback(message, stackTrace != nullptr ? stackTrace : "", type);
+void PassLogMessageToCallback(const char* message, const char* stackTrace, int32_t mode)
+{
+    const WritingReport writing;
+    if (writing.Entered())
+        CallLogCallback(message, stackTrace, mode);
+}
 
-    std::string text = message;
-    if (consoleStackTrace != nullptr) {
-        text += '\n';
-        text += consoleStackTrace;
-    }
-    const bool multiline = text.find('\n') != std::string::npos;
-    const long number = errorNumber;
-    const long lineNumber = line;
-    if (errorNumber != 0) {
-        if (multiline)
-            ConsoleWrite("%s \n(Error: %li Filename: %s Line: %li)\n\n", text.c_str(), number, file, lineNumber);
-        else
-            ConsoleWrite("%s (Error: %li Filename: %s Line: %li)\n", text.c_str(), number, file, lineNumber);
-    } else {
-        if (multiline)
-            ConsoleWrite("%s \n(Filename: %s Line: %li)\n\n", text.c_str(), file, lineNumber);
-        else
-            ConsoleWrite("%s (Filename: %s Line: %li)\n", text.c_str(), file, lineNumber);
-    }
-    t_InsideWriteLog = false;
+void WriteLogMessageToConsole(const char* message, const char* consoleStackTrace, int32_t errorNumber,
+                              const char* file, int32_t line)
+{
+    const WritingReport writing;
+    if (writing.Entered())
+        WriteConsoleReport(message, consoleStackTrace, errorNumber, file, line);
+}
+
+bool IsWritingLogMessage()
+{
+    return t_InsideWriteLog;
 }
 
 void SetLogMessageCallback(LogCallback callback, bool allThreads)

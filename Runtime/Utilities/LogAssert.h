@@ -62,6 +62,18 @@ void LogMessageString(const std::string& message, int32_t errorNumber, const cha
 void WriteLogMessage(const char* message, const char* stackTrace, const char* consoleStackTrace,
                      int32_t errorNumber, const char* file, int32_t line, int32_t mode, int32_t instanceID);
 
+// The two halves of WriteLogMessage, for a report that goes only one way: to
+// the log callback alone (a script exception whose console line a summary
+// stands for) or to the console alone (that summary). Like WriteLogMessage,
+// both drop a report made while this thread is writing another.
+void PassLogMessageToCallback(const char* message, const char* stackTrace, int32_t mode);
+void WriteLogMessageToConsole(const char* message, const char* consoleStackTrace, int32_t errorNumber,
+                              const char* file, int32_t line);
+
+// True while this thread is writing a report (inside the log callback): a
+// report made now is dropped.
+bool IsWritingLogMessage();
+
 void SetLogMessageCallback(LogCallback callback, bool allThreads);
 void SetLogMessageHook(LogMessageHook hook);
 

@@ -17,7 +17,8 @@ namespace Velto {
 // The human-editable sources of a bundle: one bundle file naming the global
 // settings and the levels, and one scene file per level. Both are line
 // based: '#' starts a comment, blank lines are skipped, words are separated
-// by spaces and a word in double quotes may hold spaces.
+// by spaces and a word in double quotes may hold spaces. A UTF-8 byte-order
+// mark at the start of a file is skipped.
 //
 // Bundle file:
 //   product "NAME"                 PlayerSettings productName

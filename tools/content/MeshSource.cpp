@@ -3,7 +3,6 @@
 #include "ContentSource.h"
 
 #include "Runtime/Filters/Mesh/LodMesh.h"
-#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
@@ -249,8 +248,9 @@ bool ParseMeshSource(std::string_view text, std::string_view name, MeshSource& o
 bool LoadMeshSource(const std::string& file, MeshSource& outMesh, std::vector<std::string>& outErrors)
 {
     std::string text;
-    if (!RegularFileExists(file) || !ReadFileToString(text, file)) {
-        outErrors.push_back(file + ": cannot be read");
+    std::string error;
+    if (!ReadSourceFile(file, text, error)) {
+        outErrors.push_back(error);
         return false;
     }
     return ParseMeshSource(text, file, outMesh, outErrors);

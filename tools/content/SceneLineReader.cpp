@@ -9,9 +9,15 @@ namespace Velto {
 
 bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError)
 {
+    // The UTF-8 byte-order mark some editors write at the start of a text
+    // file is no part of its first line.
+    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     const std::string problem = DescribeUnreadableFile(path);
-    if (problem.empty() && ReadFileToString(outText, path))
+    if (problem.empty() && ReadFileToString(outText, path)) {
+        if (outText.starts_with(kByteOrderMark))
+            outText.erase(0, kByteOrderMark.size());
         return true;
+    }
     outError = path + ": cannot be read";
     if (!problem.empty() && problem != "it is missing")
         outError += " (" + problem + ")";

@@ -8,9 +8,10 @@
 
 namespace Velto {
 
-// Reads a source file whole. False with "PATH: cannot be read" for a missing
-// file, and with the reason after it for one that is no regular file (a FIFO
-// would never end) or that cannot be opened.
+// Reads a source file whole, without the UTF-8 byte-order mark it may start
+// with. False with "PATH: cannot be read" for a missing file, and with the
+// reason after it for one that is no regular file (a FIFO would never end) or
+// that cannot be opened.
 bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError);
 
 // A file a source names: relative to the folder given, an absolute path as it

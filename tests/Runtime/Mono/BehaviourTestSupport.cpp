@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Serialize/LoadActivationQueue.h"
 #include "Support/FieldStreamTestSupport.h"
@@ -102,6 +103,9 @@ void ScriptBehaviourTest::SetUp()
     RegisterTraceCalls();
     g_Current = this;
     BehaviourTrace().clear();
+    // Each test starts as a level does: script exceptions of earlier tests
+    // are no repeats.
+    WriteAllScriptExceptionSummaries();
 
     m_Step = FrameStep();
     m_TimeManager = CreateObjectOfClass<TimeManager>();

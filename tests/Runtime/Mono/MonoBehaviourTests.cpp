@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
 #include "Runtime/Mono/ScriptingUtility.h"
@@ -192,7 +193,10 @@ TEST_F(MonoBehaviourTests, UpdateExceptionIsReportedOncePerPassLikeAnInvokedCall
     EXPECT_EQ(passReports[0].message, "InvalidOperationException: update failed");
     EXPECT_NE(passReports[0].stackTrace.find("ThrowsInUpdate.Update"), std::string::npos);
 
-    // The same method through the runtime's invoke reports the same entry.
+    // The same method through the runtime's invoke reports the same entry
+    // (whole again once the place is forgotten: a repeat within the second
+    // would only be counted).
+    WriteAllScriptExceptionSummaries();
     ConsoleCapture capture;
     behaviour.CallMethod(behaviour.GetCachedMethod(kMethodUpdate));
     ASSERT_EQ(capture.Reports().size(), 1u);

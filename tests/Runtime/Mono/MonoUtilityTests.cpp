@@ -1,6 +1,8 @@
 #include "MonoTestHelpers.h"
 
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/RepeatedExceptionReports.h"
+#include "Support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,60 @@ TEST(MonoUtilityTests, ExceptionReportCarriesTheContextAndStaysData)
     LogManagedException(exception, 0);
     ASSERT_EQ(capture.Reports().size(), 1u);
     EXPECT_EQ(capture.Reports()[0].message, "FormatException: %s %d %n %%");
+}
+
+// How often the text occurs in the console.
+int CountIn(const std::string& console, const std::string& text)
+{
+    int count = 0;
+    for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+// A script that throws from the same place call after call: the console has
+// the first report whole and then summary lines at the same source, once a
+// second and when the pending ones are flushed (a level change, the end of
+// the run); the log callback hears every exception whole.
+TEST(MonoUtilityTests, AnExceptionRepeatedFromOnePlaceIsWrittenOnceThenSummarised)
+{
+    ManualClock clock;
+    WriteAllScriptExceptionSummaries();   // the places of earlier tests are forgotten
+    MonoObject* thrower = NewScript("ScriptThrower");
+    const std::string whole = "InvalidOperationException: thrown by a script\n";
+    const std::string source = SourceLocation("ScriptThrower.cs", "marker: script throw");
+    const auto summary = [&](const char* count) {
+        return "InvalidOperationException: thrown by a script (repeated " + std::string(count) +
+               " in the last second) " + source + "\n";
+    };
+    ConsoleCapture capture;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CallMethodByNameOnInstance(thrower, "Throw", nullptr, 0), nullptr);
+    ASSERT_EQ(capture.Reports().size(), 3u);
+    for (const ConsoleCapture::Report& report : capture.Reports()) {
+        EXPECT_EQ(report.message, "InvalidOperationException: thrown by a script");
+        EXPECT_EQ(report.type, kLogTypeException);
+        EXPECT_NE(report.stackTrace.find("ScriptThrower.Throw () (at "), std::string::npos);
+    }
+    EXPECT_EQ(CountIn(capture.Text(), whole), 1) << capture.Text();
+    EXPECT_EQ(CountIn(capture.Text(), source), 1) << capture.Text();
+
+    clock.now += 0.5;
+    WriteDueScriptExceptionSummaries();
+    EXPECT_EQ(CountIn(capture.Text(), "(repeated"), 0) << "not before a second is up";
+    clock.now += 0.5;
+    WriteDueScriptExceptionSummaries();
+    EXPECT_EQ(CountIn(capture.Text(), summary("2 more times")), 1) << capture.Text();
+
+    // A repeat in the next second, flushed before that second is up; then
+    // the place is new again.
+    CallMethodByNameOnInstance(thrower, "Throw", nullptr, 0);
+    WriteAllScriptExceptionSummaries();
+    EXPECT_EQ(CountIn(capture.Text(), summary("1 more time")), 1) << capture.Text();
+    CallMethodByNameOnInstance(thrower, "Throw", nullptr, 0);
+    EXPECT_EQ(CountIn(capture.Text(), whole), 2) << capture.Text();
+    EXPECT_EQ(capture.Reports().size(), 5u);
+    WriteAllScriptExceptionSummaries();
 }
 
 TEST(MonoUtilityTests, ReportWithoutAnyFileHasLineMinusOne)

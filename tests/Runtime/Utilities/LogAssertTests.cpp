@@ -76,6 +76,14 @@ void CountingCallback(const std::string&, const std::string&, LogType)
 {
     ++g_CallbackCalls;
 }
+bool g_WritingInCallback = false;
+void HalvesFromInsideCallback(const std::string&, const std::string&, LogType)
+{
+    ++g_CallbackCalls;
+    g_WritingInCallback = IsWritingLogMessage();
+    PassLogMessageToCallback("half from inside", "", kLogModeError);
+    WriteLogMessageToConsole("half from inside", nullptr, 0, "F", 1);
+}
 void HookReplacingFile(const char*, std::string& stackTrace, std::string&, int32_t, std::string& file,
                        int32_t& line, int32_t, int32_t)
 {
@@ -94,6 +102,32 @@ TEST(LogAssertTests, ReportFromInsideTheCallbackIsDropped)
     EXPECT_EQ(g_CallbackCalls, 1);
     EXPECT_EQ(capture.Text().find("from inside"), std::string::npos);
     EXPECT_NE(capture.Text().find("outer"), std::string::npos);
+}
+
+// A report may go one way only: to the log callback alone or to the console
+// alone. Either half made from inside the callback is dropped, as a whole
+// report is.
+TEST(LogAssertTests, EachHalfOfAReportGoesItsOwnWay)
+{
+    {
+        ConsoleCapture capture;
+        PassLogMessageToCallback("heard", "trace", kLogModeException | kLogModeScriptError);
+        WriteLogMessageToConsole("shown", nullptr, 0, "F", 7);
+        EXPECT_EQ(capture.Text(), "shown (Filename: F Line: 7)\n");
+        ASSERT_EQ(capture.Reports().size(), 1u);
+        EXPECT_EQ(capture.Reports()[0].message, "heard");
+        EXPECT_EQ(capture.Reports()[0].stackTrace, "trace");
+        EXPECT_EQ(capture.Reports()[0].type, kLogTypeException);
+    }
+    ConsoleCapture capture;
+    SetLogMessageCallback(&HalvesFromInsideCallback, false);
+    g_CallbackCalls = 0;
+    EXPECT_FALSE(IsWritingLogMessage());
+    PassLogMessageToCallback("outer", "", kLogModeError);
+    EXPECT_EQ(g_CallbackCalls, 1);
+    EXPECT_TRUE(g_WritingInCallback);
+    EXPECT_FALSE(IsWritingLogMessage());
+    EXPECT_EQ(capture.Text(), "");
 }
 
 TEST(LogAssertTests, WorkerThreadReachesTheCallbackOnlyWithAllThreads)

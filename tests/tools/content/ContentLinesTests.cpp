@@ -1,5 +1,6 @@
 #include "BundleBuilder.h"
 #include "ContentSource.h"
+#include "MeshSource.h"
 #include "SceneLineReader.h"
 #include "Support/TestPaths.h"
 
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -239,6 +241,49 @@ TEST_F(ContentLinesTests, IncludesAndParametersAreAppliedWithTheirFilesAndLines)
         EXPECT_FALSE(ParseSceneSource(c.text, folder / "s.scene", bad, caseErrors));
         ASSERT_FALSE(caseErrors.empty());
         EXPECT_EQ(caseErrors[0], c.error);
+    }
+}
+
+// A text file may begin with the UTF-8 byte-order mark some editors write.
+// It is no part of the first line of any source the tool reads: the bundle
+// file, its shaders, the scenes and the files they include, skin and mesh
+// files. Each case gives the mark to one file of a small bundle.
+TEST_F(ContentLinesTests, SourcesStartingWithAByteOrderMarkAreReadWithoutIt)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::map<std::string, std::string> files = {
+        {"bundle.txt", "shader glow.shader\nlevel level.scene\n"},
+        {"glow.shader", "Shader \"Glow\" { }\n"},
+        {"level.scene", "object Camera\ninclude part.scene\nskin Hud hud.skin\nmesh Card card.mesh\n"},
+        {"part.scene", "object Included\n"},
+        {"hud.skin", "field m_Font Big\n"},
+        {"card.mesh", "velto-mesh 1\nvertex 0 0 0 0 1 0 0 0\nvertex 1 0 0 0 1 0 1 0\nvertex 0 0 1 0 1 0 0 1\n"
+                      "triangle 0 1 2\n"},
+    };
+    for (const auto& [marked, unused] : files) {
+        SCOPED_TRACE(marked);
+        Testing::TemporaryDirectory folder;
+        for (const auto& [name, text] : files)
+            WriteText(folder / name, (name == marked ? mark : "") + text);
+        BundleSource bundle;
+        std::vector<std::string> errors;
+        ASSERT_TRUE(LoadBundleSource(folder / "bundle.txt", bundle, errors)) << errors[0];
+        ASSERT_EQ(bundle.shaders.size(), 1u);
+        EXPECT_EQ(bundle.shaders[0].text, files.at("glow.shader"));
+        ASSERT_EQ(bundle.levels.size(), 1u);
+        const SceneSource& scene = bundle.levels[0];
+        ASSERT_EQ(scene.objects.size(), 2u);
+        EXPECT_EQ(scene.objects[0].name, "Camera");
+        EXPECT_EQ(scene.objects[1].name, "Included");
+        ASSERT_EQ(scene.skins.size(), 1u);
+        ASSERT_EQ(scene.skins[0].fields.size(), 1u);
+        EXPECT_EQ(scene.skins[0].fields[0].name, "m_Font");
+        ASSERT_EQ(scene.meshFiles.size(), 1u);
+        MeshSource mesh;
+        EXPECT_TRUE(LoadMeshSource(ResolveSceneFile(scene, scene.meshFiles[0].line, scene.meshFiles[0].file), mesh,
+                                   errors))
+            << errors[0];
+        EXPECT_EQ(mesh.positions.size(), 3u);
     }
 }
 

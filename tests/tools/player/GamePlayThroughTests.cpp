@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,7 +18,8 @@
 // (content/game/play-through.touches, 30 frames a second, seed 7, no saved
 // progress): the scripts' log tells the story in order, and a second run with
 // the same seed tells the same story. The stick fire mode's run
-// (content/game/stick-fire.touches) tells its own.
+// (content/game/stick-fire.touches) tells its own. A copy of the bundle whose
+// stage 1 has a damaged animation throws every frame and logs it in summaries.
 namespace Velto {
 namespace {
 
@@ -43,11 +50,12 @@ std::vector<std::string> ScriptLines(const std::string& log)
 // with preferences of its own; its log is the run's output. No frames are
 // written: the stories are told by the log alone, and writing thousands of
 // PNG files would take a third of the run.
-PlayerRun PlayThrough(int frames, const std::string& touches = "play-through.touches")
+PlayerRun PlayThrough(int frames, const std::string& touches = "play-through.touches",
+                      const std::string& bundle = VELTO_GAME_BUNDLE)
 {
     Testing::TemporaryDirectory home;
     return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", std::to_string(frames),
-                      "--touch-script", VELTO_GAME_SOURCES + "/" + touches, VELTO_GAME_BUNDLE},
+                      "--touch-script", VELTO_GAME_SOURCES + "/" + touches, bundle},
                      "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "' XDG_DATA_HOME='" + home.Path() +
                          "'");
 }
@@ -121,6 +129,102 @@ TEST(GamePlayThroughTests, TwoRunsWithTheSameSeedLogAlike)
     }
     EXPECT_GT(runs[0].size(), 10u) << "the runs end before their first kills";
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+// ---- A damaged stage ----
+
+// The index of the level of that name among the level lines of the game's
+// bundle file (named by "as NAME", else by its file's name); -1 when none.
+int LevelIndex(const std::string& name)
+{
+    std::istringstream lines(ReadText(VELTO_GAME_SOURCES + "/bundle.txt"));
+    int index = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string keyword, file, as, levelName;
+        if (!(words >> keyword >> file) || keyword != "level")
+            continue;
+        if (!(words >> as >> levelName) || as != "as")
+            levelName = std::filesystem::path(file).stem().string();
+        if (levelName == name)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+// Damages the animation clip of that name in a shared-assets file as a bad
+// write could: its entry in the object table names a class the engine does
+// not know, so the clip is not loaded and every reference to it is null. An
+// entry is a path ID, start, size and type ID (32 bits each) and a class ID
+// and destroyed flag (16 bits each); a clip's bytes begin with its name.
+bool DamageClip(const std::string& path, const std::string& clipName)
+{
+    std::string bytes = ReadText(path);
+    const auto read32 = [&](size_t at) {
+        uint32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, sizeof(value));
+        return value;
+    };
+    const auto read16 = [&](size_t at) {
+        uint16_t value = 0;
+        std::memcpy(&value, bytes.data() + at, sizeof(value));
+        return value;
+    };
+    if (bytes.size() < 20)
+        return false;
+    const uint32_t dataOffset = __builtin_bswap32(read32(12));   // the header is big-endian
+    constexpr uint16_t kAnimationClip = 74;
+    constexpr uint16_t kUnknownClass = 0x7ABC;
+    for (size_t entry = 20; entry + 20 <= std::min<size_t>(dataOffset, bytes.size()); ++entry) {
+        if (read32(entry + 12) != kAnimationClip || read16(entry + 16) != kAnimationClip || read16(entry + 18) != 0)
+            continue;
+        const size_t start = size_t(dataOffset) + read32(entry + 4);
+        if (start + 4 + clipName.size() > bytes.size() || read32(start) != clipName.size() ||
+            bytes.compare(start + 4, clipName.size(), clipName) != 0)
+            continue;
+        std::memcpy(bytes.data() + entry + 16, &kUnknownClass, sizeof(kUnknownClass));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return true;
+    }
+    return false;
+}
+
+int CountLinesWith(const std::string& log, const std::string& text)
+{
+    std::istringstream lines(log);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// Stage 1 with a damaged animation in its shared assets: the enemies' intro
+// clip is not loaded, and every enemy throws from the same line of its
+// Update every frame, thousands of exceptions in the 700 frames. Each place
+// is written whole once and then counted, one summary line a second, so that
+// the log stays short (and the play goes on).
+TEST(GamePlayThroughTests, AStageThrowingEveryFrameLogsEachPlaceOnceAndThenSummaries)
+{
+    Testing::TemporaryDirectory bundle;
+    std::filesystem::copy(VELTO_GAME_BUNDLE, bundle.Path(), std::filesystem::copy_options::recursive);
+    const int stage = LevelIndex("stage1");
+    ASSERT_GE(stage, 0);
+    ASSERT_TRUE(DamageClip(bundle / ("Data/sharedassets" + std::to_string(stage) + ".assets"), "intro"));
+
+    const PlayerRun run = PlayThrough(kRepeatFrames, "play-through.touches", bundle.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_LT(CountLinesWith(run.output, "Exception"), 100) << run.output;
+    // Every exception is counted: the whole reports and the repeats of the
+    // summaries.
+    const std::string message = "NullReferenceException: Object reference not set to an instance of an object";
+    int thrown = CountLinesWith(run.output, message) - CountLinesWith(run.output, message + " (repeated ");
+    const std::regex repeated(" \\(repeated ([0-9]+) more times? in the last second\\) \\(Filename: ");
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), repeated), end; it != end; ++it)
+        thrown += std::stoi((*it)[1]);
+    EXPECT_GT(thrown, 1000) << run.output;
+    const std::vector<std::string> lines = ScriptLines(run.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Wave 1 of stage 1: 4 enemies"), lines.end()) << run.output;
 }
 
 } // namespace
