@@ -29,9 +29,11 @@ namespace fs = std::filesystem;
 
 const char* const kTintProgram = Testing::kTintProgramText;
 
-// A stored program's header: the magic, the format, the length and the
-// binary's SHA-256 in hexadecimal.
-constexpr size_t kStoredHeaderLength = 4 + 4 + 4 + kSha256HexLength;
+// A stored program's header: the magic, the format, the length, then the
+// key and the binary's SHA-256 in hexadecimal.
+constexpr size_t kStoredKeyOffset = 4 + 4 + 4;
+constexpr size_t kStoredDigestOffset = kStoredKeyOffset + kSha256HexLength;
+constexpr size_t kStoredHeaderLength = kStoredDigestOffset + kSha256HexLength;
 
 int32_t LookupTintName(const char* name)
 {
@@ -193,7 +195,17 @@ TEST_F(ProgramBinaryCacheGLES20, ADamagedFileIsPassedOverAndTheProgramCompiledAg
         {"a byte of the binary flipped", edit([](std::string& b) { b[b.size() / 2 + 40] ^= 0x20; }), true},
         {"the last byte cut off", edit([](std::string& b) { b.pop_back(); }), true},
         {"the header alone", edit([](std::string& b) { b.resize(kStoredHeaderLength); }), true},
-        {"a byte of the digest changed", edit([](std::string& b) { b[20] = b[20] == 'a' ? 'b' : 'a'; }), true},
+        {"a byte of the digest changed",
+         edit([](std::string& b) { b[kStoredDigestOffset + 8] = b[kStoredDigestOffset + 8] == 'a' ? 'b' : 'a'; }),
+         true},
+        {"a byte of the key changed",
+         edit([](std::string& b) { b[kStoredKeyOffset + 8] = b[kStoredKeyOffset + 8] == 'a' ? 'b' : 'a'; }), true},
+        {"the first format: no key in the header",
+         edit([](std::string& b) {
+             b = "VPB1" + b.substr(4, 8) + b.substr(kStoredDigestOffset, kSha256HexLength)
+                 + b.substr(kStoredHeaderLength);
+         }),
+         true},
         {"another magic", edit([](std::string& b) { b[0] = 'X'; }), true},
         {"a length beyond the file", edit([](std::string& b) { b[11] = 0x7F; }), true},
         {"a binary format the driver does not know",
@@ -206,7 +218,7 @@ TEST_F(ProgramBinaryCacheGLES20, ADamagedFileIsPassedOverAndTheProgramCompiledAg
         {"another driver's binary, its digest sound",
          edit([](std::string& b) {
              std::string binary(b.size() - kStoredHeaderLength, '\x5A');
-             b = b.substr(0, 12) + Sha256Hex(binary) + binary;
+             b = b.substr(0, kStoredDigestOffset) + Sha256Hex(binary) + binary;
          }),
          true},
         {"empty", edit([](std::string& b) { b.clear(); }), true},
@@ -245,6 +257,68 @@ TEST_F(ProgramBinaryCacheGLES20, ADamagedFileIsPassedOverAndTheProgramCompiledAg
         }
         // Nothing is left beside it.
         EXPECT_EQ(StoredFiles().size(), 1u);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A sync tool or a restore renames or copies the folder's files: a whole,
+// sound file then stands under another program's name. Each program is
+// compiled again and draws in its own colour, and its own file takes that
+// place, so that the next build loads it whole.
+TEST_F(ProgramBinaryCacheGLES20, AProgramFileUnderAnotherProgramsNameIsPassedOver)
+{
+    // The tint program with its colour's channels swapped: yellow comes out cyan.
+    std::string swizzledText = kTintProgram;
+    const std::string output = "gl_FragColor = tint;";
+    swizzledText.replace(swizzledText.find(output), output.size(), "gl_FragColor = tint.bgra;");
+    const std::array<int, 4> yellow {255, 255, 0, 255};
+    const std::array<int, 4> cyan {0, 255, 255, 255};
+    struct MoveCase {
+        const char* name;
+        std::function<void(const fs::path& tinted, const fs::path& swizzled)> move;
+        bool tintedCompiled;
+    };
+    const std::vector<MoveCase> cases = {
+        {"the two files swapped",
+         [](const fs::path& tinted, const fs::path& swizzled) {
+             const fs::path aside = tinted.string() + ".aside";
+             fs::rename(tinted, aside);
+             fs::rename(swizzled, tinted);
+             fs::rename(aside, swizzled);
+         },
+         true},
+        {"one file copied over the other",
+         [](const fs::path& tinted, const fs::path& swizzled) {
+             fs::copy_file(tinted, swizzled, fs::copy_options::overwrite_existing);
+         },
+         false},
+    };
+    const auto build = [&](const std::string& text, GLint attached, const std::array<int, 4>& colour) {
+        Clear();
+        GlslGpuProgramGLES20 program(text.c_str());
+        ASSERT_TRUE(program.IsSupported());
+        EXPECT_EQ(AttachedShaders(program.GetGLProgram(0)), attached);
+        DrawTinted(program);
+        EXPECT_EQ(Pixel(4, 4), colour);
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Folder);
+        build(kTintProgram, 2, yellow);
+        ASSERT_EQ(StoredFiles().size(), 1u);
+        const fs::path tinted = StoredFiles()[0];
+        build(swizzledText, 2, cyan);
+        std::vector<fs::path> files = StoredFiles();
+        ASSERT_EQ(files.size(), 2u);
+        const fs::path swizzled = files[0] == tinted ? files[1] : files[0];
+
+        c.move(tinted, swizzled);
+        build(kTintProgram, c.tintedCompiled ? 2 : 0, yellow);
+        build(swizzledText, 2, cyan);
+        // Each file holds its own program again.
+        build(kTintProgram, 0, yellow);
+        build(swizzledText, 0, cyan);
+        EXPECT_EQ(StoredFiles().size(), 2u);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
