@@ -175,9 +175,14 @@ void StoreProgramBinaryGLES20(uint32_t program, const std::string& key)
     file += key;
     file += Sha256Hex(binary);
     file += binary;
+    if (!MakeDirectoryPath(g_Folder))
+        return;
+    // What stores killed before their rename left behind would stay for good:
+    // no program file's name ever leads to it.
+    RemoveStaleSaveFilesInFolder(g_Folder, kFileExtension);
     // Readers see the old file or the new one whole; anything but a regular
     // file at the path (a folder, a FIFO, a device) is left as it is.
-    if (MakeDirectoryPath(g_Folder) && ReplaceFileAtomically(ProgramBinaryPathGLES20(key), file, nullptr))
+    if (ReplaceFileAtomically(ProgramBinaryPathGLES20(key), file, nullptr))
         RemoveOldestPrograms();
 }
 

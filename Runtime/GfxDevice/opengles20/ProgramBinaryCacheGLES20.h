@@ -17,8 +17,9 @@
 // file that does not check out (damaged, truncated, another driver's, another
 // program's under this one's name) is passed over: the program is compiled as
 // before and stored again. The oldest programs go when the folder holds too
-// many. The folder is only an aid: nothing is logged when it cannot be read
-// or written. Main thread, with the device's context current.
+// many, and a store clears the temporary files that stores killed before
+// they finished left. The folder is only an aid: nothing is logged when it
+// cannot be read or written. Main thread, with the device's context current.
 namespace Velto {
 
 // The folder the programs are kept in; empty (the default) keeps none.

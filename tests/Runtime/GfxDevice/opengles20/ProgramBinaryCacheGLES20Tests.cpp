@@ -15,8 +15,11 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <GLES2/gl2.h>
@@ -321,6 +324,55 @@ TEST_F(ProgramBinaryCacheGLES20, AProgramFileUnderAnotherProgramsNameIsPassedOve
         EXPECT_EQ(StoredFiles().size(), 2u);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A store killed before its rename leaves its temporary file
+// ("<key>.program.save-<process ID>-XXXXXX"), which no program's name leads
+// to. The next store removes those that no store writes any more (their
+// process is gone, or they were left untouched for an hour) and leaves a
+// running process's and every other file of the folder.
+TEST_F(ProgramBinaryCacheGLES20, TemporaryFilesOfKilledStoresAreRemovedByTheNextStore)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string running = std::to_string(getppid());
+    const std::string key = std::string(kSha256HexLength, 'a');
+    const std::string otherKey = std::string(kSha256HexLength, 'b');
+
+    fs::create_directories(m_Folder);
+    // The last two carry the ID of a running process, this one's among them:
+    // an earlier process had it, and they are older than any store takes.
+    const std::vector<std::string> stale = {key + ".program.save-" + gone + "-Ab12Cd",
+                                            otherKey + ".program.save-" + gone + "-Zz99Yy",
+                                            otherKey + ".program.save-" + running + "-Old123",
+                                            key + ".program.save-" + std::to_string(getpid()) + "-Old456"};
+    const std::vector<std::string> kept = {key + ".program.save-" + running + "-Ab12Cd",
+                                           "notes.txt.save-" + gone + "-Ab12Cd", key + ".program.save-x-abcdef",
+                                           key + ".program"};
+    for (const std::string& name : stale)
+        WriteBytes(m_Folder / name, "half a program");
+    for (const std::string& name : kept)
+        WriteBytes(m_Folder / name, "not a killed store's");
+    for (const std::string& old : {stale[2], stale[3]})
+        fs::last_write_time(m_Folder / old, fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    GlslGpuProgramGLES20 program(kTintProgram);
+    ASSERT_TRUE(program.IsSupported());
+    EXPECT_EQ(AttachedShaders(program.GetGLProgram(0)), 2);
+
+    std::set<std::string> names;
+    for (const fs::path& file : StoredFiles())
+        names.insert(file.filename().string());
+    for (const std::string& name : stale)
+        EXPECT_EQ(names.count(name), 0u) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(names.count(name), 1u) << name;
+    // What is left besides them is the program just stored.
+    EXPECT_EQ(names.size(), kept.size() + 1);
 }
 
 TEST_F(ProgramBinaryCacheGLES20, WithoutAUsableFolderProgramsAreCompiledEveryTime)
