@@ -47,8 +47,11 @@ bool ParseDigestLines(const std::string& text, std::vector<std::pair<std::string
         if (end == std::string::npos)
             end = text.size();
         ++lineNumber;
-        const std::string_view line(text.data() + start, end - start);
+        std::string_view line(text.data() + start, end - start);
         start = end + 1;
+        // A file written with CRLF line ends: the CR is no part of the name.
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
         const bool shaped = line.size() > kSha256HexLength + 2 && line.substr(kSha256HexLength, 2) == "  " &&
                             IsLowerHex(line.substr(0, kSha256HexLength));
         const std::string_view name = shaped ? line.substr(kSha256HexLength + 2) : std::string_view();
@@ -138,22 +141,35 @@ bool CheckAndInstallAssemblyDigests(const std::string& managedFolder, std::strin
     std::string lineError;
     if (!ParseDigestLines(text, entries, lineError))
         return refuse(digestPath + ":" + lineError);
+    // A file that lists nothing would let every assembly go unloaded: a game
+    // without its scripts.
+    if (entries.empty())
+        return refuse(digestPath + ": it lists no assembly");
     for (const auto& [digest, name] : entries) {
-        const std::string path = AppendPathComponent(managedFolder, name);
         if (!digests.emplace(name, digest).second)
             return refuse(digestPath + ": '" + name + "' is listed twice");
-        if (DescribeUnreadableFile(path) == "it is missing")
+    }
+    for (const std::string& name : ListAssemblies(managedFolder)) {
+        if (digests.find(name) == digests.end())
+            return refuse(digestPath + ": it has no line for '" + name + "'");
+    }
+    const auto refuseAssembly = [&](const std::string& path, const std::string& what) {
+        outError = "Script assembly '" + path + "' " + what + "; the player does not start";
+        return false;
+    };
+    for (const auto& [digest, name] : entries) {
+        const std::string path = AppendPathComponent(managedFolder, name);
+        // Only a regular file is opened: a FIFO would hold start-up for good.
+        const std::string problem = DescribeUnreadableFile(path);
+        if (problem == "it is missing")
             continue;
+        if (problem == "it is not a regular file")
+            return refuseAssembly(path, "is not a regular file");
         std::string bytes;
-        if (!ReadFileToString(bytes, path)) {
-            outError = "Script assembly '" + path + "' cannot be read: the player does not start";
-            return false;
-        }
-        if (AssemblyDigest(bytes) != digest) {
-            outError = "Script assembly '" + path +
-                       "' is damaged: its SHA-256 digest is not the one the bundle lists; the player does not start";
-            return false;
-        }
+        if (!problem.empty() || !ReadFileToString(bytes, path))
+            return refuseAssembly(path, "cannot be read");
+        if (AssemblyDigest(bytes) != digest)
+            return refuseAssembly(path, "is damaged: its SHA-256 digest is not the one the bundle lists");
     }
     g_Installed = std::move(digests);
     return true;

@@ -26,13 +26,16 @@ bool WriteAssemblyDigests(const std::string& managedFolder, const std::vector<st
                           std::string& outError);
 
 // Checks the managed folder's assemblies against its digest file: every
-// assembly the file lists that is there must have its digest (one that is
-// missing is left to the loader, which says so when a script needs it), and
-// a folder that holds assemblies needs the file. The listed digests then
-// become what the script host's loader checks each assembly's bytes against
-// (CheckInstalledAssemblyDigest). False with one line saying what is wrong:
-// "Data/Managed/VeltoEngine.dll: damaged: its SHA-256 digest is not the one
-// the bundle lists ...".
+// assembly the file lists that is there must be a regular file (anything
+// else is refused without being opened: a FIFO would never end) with its
+// digest (one that is missing is left to the loader, which says so when a
+// script needs it); the file must list at least one assembly and every
+// assembly of the folder (a line's CR before its LF is no part of the
+// name); and a folder that holds assemblies needs the file. The listed
+// digests then become what the script host's loader checks each assembly's
+// bytes against (CheckInstalledAssemblyDigest). False with one line saying
+// what is wrong: "Script assembly 'Data/Managed/VeltoEngine.dll' is damaged:
+// its SHA-256 digest is not the one the bundle lists ...".
 bool CheckAndInstallAssemblyDigests(const std::string& managedFolder, std::string& outError);
 
 // What is wrong with an assembly's bytes against the installed digests:

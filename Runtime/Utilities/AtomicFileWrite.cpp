@@ -4,52 +4,99 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Velto {
 
 namespace {
 
+// A temporary file untouched this long belongs to no save: a save writes its
+// file at once.
+constexpr time_t kAbandonedSaveSeconds = 60 * 60;
+
 // Temporary files of a save are named "<file name>.save-<process ID>-XXXXXX"
 // beside the file.
+constexpr std::string_view kSaveMarker = ".save-";
+
 std::string TemporaryPrefix(const std::string& file)
 {
-    return PathLastComponent(file) + ".save-";
+    return PathLastComponent(file) + std::string(kSaveMarker);
+}
+
+// The name of the file a save's temporary file belongs to, and the process
+// that wrote it; false when the name is not a save's temporary file.
+bool ParseTemporaryName(std::string_view name, std::string_view& outFileName, pid_t& outOwner)
+{
+    const size_t marker = name.rfind(kSaveMarker);
+    if (marker == 0 || marker == std::string_view::npos)
+        return false;
+    const std::string_view rest = name.substr(marker + kSaveMarker.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6)
+        return false;
+    const std::string digits(rest.substr(0, dash));
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+        return false;
+    outFileName = name.substr(0, marker);
+    outOwner = static_cast<pid_t>(std::stol(digits));
+    return true;
+}
+
+// Whether no save writes the temporary file any more.
+bool IsStaleTemporary(const std::string& path, pid_t owner)
+{
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
+        return true;
+    return ::time(nullptr) - status.st_mtime > kAbandonedSaveSeconds;
+}
+
+// Removes the stale temporary files of the folder that belong to a file the
+// test accepts.
+void RemoveStaleTemporaries(const std::string& folder, const std::function<bool(std::string_view)>& belongs)
+{
+    const std::string directoryPath = folder.empty() ? std::string(".") : folder;
+    DIR* const directory = ::opendir(directoryPath.c_str());
+    if (directory == nullptr)
+        return;
+    std::vector<std::pair<std::string, pid_t>> temporaries;
+    while (const dirent* entry = ::readdir(directory)) {
+        std::string_view fileName;
+        pid_t owner = 0;
+        if (ParseTemporaryName(entry->d_name, fileName, owner) && belongs(fileName))
+            temporaries.emplace_back(entry->d_name, owner);
+    }
+    ::closedir(directory);
+    for (const auto& [name, owner] : temporaries) {
+        const std::string path = AppendPathComponent(directoryPath, name);
+        if (IsStaleTemporary(path, owner))
+            ::unlink(path.c_str());
+    }
 }
 
 } // namespace
 
 void RemoveStaleSaveFiles(const std::string& file)
 {
-    const std::string folder = PathParentDirectory(file);
-    const std::string prefix = TemporaryPrefix(file);
-    DIR* const directory = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (directory == nullptr)
-        return;
-    std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string_view name(entry->d_name);
-        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
-            continue;
-        const std::string_view rest = name.substr(prefix.size());
-        const size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6)
-            continue;
-        const std::string digits(rest.substr(0, dash));
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
-            continue;
-        const pid_t owner = static_cast<pid_t>(std::stol(digits));
-        if (owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
-            stale.emplace_back(name);
-    }
-    ::closedir(directory);
-    for (const std::string& name : stale)
-        ::unlink(AppendPathComponent(folder, name).c_str());
+    const std::string fileName = PathLastComponent(file);
+    RemoveStaleTemporaries(PathParentDirectory(file), [&](std::string_view name) { return name == fileName; });
+}
+
+void RemoveStaleSaveFilesInFolder(const std::string& folder, std::string_view fileNameSuffix)
+{
+    RemoveStaleTemporaries(folder, [&](std::string_view name) {
+        return name.size() > fileNameSuffix.size() && name.ends_with(fileNameSuffix);
+    });
 }
 
 bool IsReplaceableFile(const std::string& path)

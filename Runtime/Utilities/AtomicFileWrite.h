@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace Velto {
 
@@ -21,8 +22,15 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& text, Sav
 // a socket or a folder is never replaced.
 bool IsReplaceableFile(const std::string& path);
 
-// Removes the temporary files that saves of processes no longer running left
-// beside the file (a save killed before its rename).
+// Removes the temporary files that saves left beside the file and that no
+// save writes any more (a save killed before its rename): those of processes
+// no longer running, and those untouched for an hour, longer than any save
+// takes (their process ID may have been given to a later process, this one
+// included).
 void RemoveStaleSaveFiles(const std::string& file);
+
+// The same for the saves of every file of the folder whose name ends with the
+// suffix: a store that keeps a file per key clears what its killed saves left.
+void RemoveStaleSaveFilesInFolder(const std::string& folder, std::string_view fileNameSuffix);
 
 } // namespace Velto

@@ -53,6 +53,37 @@ std::FILE* OpenStream(const std::string& path, int32_t mode, int32_t flags)
     return stream;
 }
 
+// Opens a regular file for reading, as OpenStream does with kFileRead and no
+// flags. Anything else at the path (a FIFO, a device, a folder) is never
+// opened, and null comes back without a report: the whole-file reads have no
+// use for it, and opening a FIFO would wait for a writer that may never
+// come. The open itself does not wait either, so that a FIFO put in the
+// file's place after the check cannot block it.
+std::FILE* OpenRegularFileForReading(const std::string& path)
+{
+    const std::string absolutePath = PathToAbsolute(path);
+    struct stat status;
+    int descriptor = -1;
+    if (stat(absolutePath.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return nullptr;
+        descriptor = open(absolutePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (descriptor >= 0 && (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        close(descriptor);
+        return nullptr;
+    }
+    std::FILE* stream = nullptr;
+    if (descriptor >= 0 && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0)
+        stream = fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        if (descriptor >= 0)
+            close(descriptor);
+        VELTO_ERROR("Failed to open file at path: %s", path.c_str());
+    }
+    return stream;
+}
+
 // Size of an open stream found by seeking to its end; -1 when that fails or
 // the stream is not a regular file (the end of a directory is no size).
 int64_t StreamLength(std::FILE* stream)
@@ -274,7 +305,7 @@ bool WriteBytesToFile(const void* data, size_t size, const std::string& path)
 
 int64_t GetFileLength(const std::string& path)
 {
-    std::FILE* stream = OpenStream(path, kFileRead, 0);
+    std::FILE* stream = OpenRegularFileForReading(path);
     if (stream == nullptr)
         return 0;
     const int64_t length = StreamLength(stream);
@@ -285,7 +316,7 @@ int64_t GetFileLength(const std::string& path)
 bool ReadFileToString(std::string& outString, const std::string& path)
 {
     outString.clear();
-    std::FILE* stream = OpenStream(path, kFileRead, 0);
+    std::FILE* stream = OpenRegularFileForReading(path);
     if (stream == nullptr)
         return false;
     const int64_t length = StreamLength(stream);
@@ -351,7 +382,8 @@ std::string DescribeUnreadableFile(const std::string& path)
     }
     if (!S_ISREG(status.st_mode))
         return "it is not a regular file";
-    const int descriptor = open(absolutePath.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO put in the file's place meanwhile does not block the open.
+    const int descriptor = open(absolutePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return std::string("it cannot be read: ") + std::strerror(errno);
     close(descriptor);

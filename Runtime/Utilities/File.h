@@ -83,7 +83,9 @@ private:
 // Creates or replaces the file with the bytes.
 bool WriteBytesToFile(const void* data, size_t size, const std::string& path);
 
-// Size of the file in bytes; 0 when it cannot be opened.
+// Size of the file in bytes; 0 when it cannot be opened. These two read
+// regular files only: anything else (a FIFO, a device, a folder) is never
+// opened, so that they never wait for a writer.
 int64_t GetFileLength(const std::string& path);
 
 // The whole file; false (and an empty string) when it cannot be read completely.

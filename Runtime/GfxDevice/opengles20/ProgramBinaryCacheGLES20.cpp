@@ -24,9 +24,15 @@ namespace Velto {
 namespace {
 
 // A file: the magic, the binary format and length (little-endian 32 bits
-// each), the SHA-256 of the binary in hexadecimal, then the binary.
-constexpr char kMagic[4] = {'V', 'P', 'B', '1'};
-constexpr size_t kDigestOffset = sizeof(kMagic) + 4 + 4;
+// each), the key it was stored under and the SHA-256 of the binary (both in
+// hexadecimal), then the binary. The key in the header ties the file to its
+// program: a file renamed or copied under another program's name (a sync
+// tool, a restore) is whole and valid, and only the key tells it is not that
+// program's. Files of the first format (magic "VPB1", without the key) are
+// passed over like any other file that does not check out.
+constexpr char kMagic[4] = {'V', 'P', 'B', '2'};
+constexpr size_t kKeyOffset = sizeof(kMagic) + 4 + 4;
+constexpr size_t kDigestOffset = kKeyOffset + kSha256HexLength;
 constexpr size_t kHeaderLength = kDigestOffset + kSha256HexLength;
 // Far above any program's binary; a longer file is not one of ours.
 constexpr int64_t kMaxBinaryLength = 16 * 1024 * 1024;
@@ -135,6 +141,8 @@ bool LoadProgramBinaryGLES20(uint32_t program, const std::string& key)
     const uint32_t binaryLength = GetUInt32(file, 8);
     if (binaryLength != file.size() - kHeaderLength)
         return false;
+    if (file.compare(kKeyOffset, kSha256HexLength, key) != 0)
+        return false;
     const std::string_view binary(file.data() + kHeaderLength, binaryLength);
     if (file.compare(kDigestOffset, kSha256HexLength, Sha256Hex(binary)) != 0 || !IsListedBinaryFormat(format))
         return false;
@@ -147,7 +155,8 @@ bool LoadProgramBinaryGLES20(uint32_t program, const std::string& key)
 
 void StoreProgramBinaryGLES20(uint32_t program, const std::string& key)
 {
-    if (g_Folder.empty() || !HasProgramBinaryGLES20())
+    // Keys are SHA-256 texts: the header holds one in its place.
+    if (g_Folder.empty() || !HasProgramBinaryGLES20() || key.size() != kSha256HexLength)
         return;
     GLint length = 0;
     glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH_OES, &length);
@@ -163,11 +172,17 @@ void StoreProgramBinaryGLES20(uint32_t program, const std::string& key)
     std::string file(kMagic, sizeof(kMagic));
     PutUInt32(file, format);
     PutUInt32(file, static_cast<uint32_t>(binary.size()));
+    file += key;
     file += Sha256Hex(binary);
     file += binary;
+    if (!MakeDirectoryPath(g_Folder))
+        return;
+    // What stores killed before their rename left behind would stay for good:
+    // no program file's name ever leads to it.
+    RemoveStaleSaveFilesInFolder(g_Folder, kFileExtension);
     // Readers see the old file or the new one whole; anything but a regular
     // file at the path (a folder, a FIFO, a device) is left as it is.
-    if (MakeDirectoryPath(g_Folder) && ReplaceFileAtomically(ProgramBinaryPathGLES20(key), file, nullptr))
+    if (ReplaceFileAtomically(ProgramBinaryPathGLES20(key), file, nullptr))
         RemoveOldestPrograms();
 }
 

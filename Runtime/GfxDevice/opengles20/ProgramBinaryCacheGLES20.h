@@ -13,12 +13,13 @@
 // Each program is one file of the folder, named by the SHA-256 of what
 // decides it (the renderer and its version, how its attributes are bound,
 // the two shader texts as compiled) and holding the driver's binary format,
-// the binary's length and its SHA-256 before the bytes. A file that does not
-// check out (damaged, truncated, another driver's) is passed over: the
-// program is compiled as before and stored again. The oldest programs go
-// when the folder holds too many. The folder is only an aid:
-// nothing is logged when it cannot be read or written. Main thread, with the
-// device's context current.
+// the binary's length, that key and the binary's SHA-256 before the bytes. A
+// file that does not check out (damaged, truncated, another driver's, another
+// program's under this one's name) is passed over: the program is compiled as
+// before and stored again. The oldest programs go when the folder holds too
+// many, and a store clears the temporary files that stores killed before
+// they finished left. The folder is only an aid: nothing is logged when it
+// cannot be read or written. Main thread, with the device's context current.
 namespace Velto {
 
 // The folder the programs are kept in; empty (the default) keeps none.

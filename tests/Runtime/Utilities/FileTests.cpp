@@ -368,6 +368,16 @@ TEST_F(FileTest, WholeFileOperationsOnMissingFilesAndDirectories)
     EXPECT_FALSE(ReadFileToString(text, m_Temp.Path()));
     EXPECT_EQ(text, "");
     EXPECT_FALSE(ReadFileBytes(m_Temp.Path(), &byte, 1));
+
+    // Nor has a FIFO, which is not even opened: nothing waits for a writer
+    // that never comes.
+    const std::string fifo = m_Temp / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(GetFileLength(fifo), 0);
+    text = "stale";
+    EXPECT_FALSE(ReadFileToString(text, fifo));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(capture.Reports().size(), 4u);
 }
 
 // ---- Directories ----

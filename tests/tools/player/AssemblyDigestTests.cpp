@@ -87,16 +87,36 @@ TEST(AssemblyDigestTests, OneDamagedByteOfTheEngineAssemblyIsRefusedWithOneLineA
     EXPECT_EQ(result.status, 0) << result.output;
 }
 
-// What else the check refuses, each with one line and status 1: a damaged
-// game assembly, the script language's module (which the runtime loads
-// itself) or an assembly's symbols, and a digest file that is missing,
-// damaged or no regular file.
+// Replaces the named assembly (or symbol file) with a FIFO, which no one
+// ever writes to.
+void PutFifoInPlace(const std::string& path)
+{
+    fs::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+}
+
+// Rewrites the digest file through the change.
+void EditDigests(const std::string& managed, void (*change)(std::string& text))
+{
+    std::string text = ReadText(managed + "/sha256sums");
+    change(text);
+    std::ofstream(managed + "/sha256sums", std::ios::binary | std::ios::trunc) << text;
+}
+
+// What else the check refuses, each with one line and status 1, before the
+// script runtime starts: a damaged game assembly, the script language's
+// module (which the runtime loads itself) or an assembly's symbols; an
+// assembly or symbol file that is no regular file (never opened: a FIFO
+// would hold the start for good); a digest file that is missing, damaged,
+// no regular file, lists nothing or leaves out an assembly of the folder
+// (either would start the game without those scripts). A digest file with
+// CRLF line ends is read as with LF ones: the game starts with its scripts.
 TEST(AssemblyDigestTests, DigestFilesAndAssembliesThatDoNotAgreeAreRefusedWithOneLine)
 {
     struct Case {
         const char* name;
         void (*damage)(const std::string& managed);
-        const char* line;   // MANAGED stands for the bundle's managed folder
+        const char* line;   // MANAGED stands for the bundle's managed folder; null: the bundle runs
     };
     const Case cases[] = {
         {"a damaged game assembly", [](const std::string& managed) { FlipByte(managed + "/DemoScripts.dll", 600); },
@@ -130,6 +150,39 @@ TEST(AssemblyDigestTests, DigestFilesAndAssembliesThatDoNotAgreeAreRefusedWithOn
          },
          "The bundle's assemblies cannot be checked: MANAGED/sha256sums:1: not a line '<64 hexadecimal digits>  "
          "ASSEMBLY'; rebuild the bundle with velto-content"},
+        {"an empty digest file", [](const std::string& managed) { std::ofstream(managed + "/sha256sums"); },
+         "The bundle's assemblies cannot be checked: MANAGED/sha256sums: it lists no assembly; rebuild the bundle "
+         "with velto-content"},
+        {"a digest file without the line of a game assembly",
+         [](const std::string& managed) {
+             EditDigests(managed, [](std::string& text) {
+                 const size_t name = text.find("  DemoScripts.dll\n");
+                 const size_t start = text.rfind('\n', name) + 1;
+                 text.erase(start, text.find('\n', name) + 1 - start);
+             });
+         },
+         "The bundle's assemblies cannot be checked: MANAGED/sha256sums: it has no line for 'DemoScripts.dll'; "
+         "rebuild the bundle with velto-content"},
+        {"a digest file with CRLF line ends",
+         [](const std::string& managed) {
+             EditDigests(managed, [](std::string& text) {
+                 for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+                     text.insert(at, "\r");
+             });
+         },
+         nullptr},
+        {"a FIFO as the engine's assembly",
+         [](const std::string& managed) { PutFifoInPlace(managed + "/VeltoEngine.dll"); },
+         "Script assembly 'MANAGED/VeltoEngine.dll' is not a regular file; the player does not start"},
+        {"a FIFO as a game assembly's symbols",
+         [](const std::string& managed) { PutFifoInPlace(managed + "/DemoScripts.dll.mdb"); },
+         "Script assembly 'MANAGED/DemoScripts.dll.mdb' is not a regular file; the player does not start"},
+        {"a folder as the engine's assembly",
+         [](const std::string& managed) {
+             fs::remove(managed + "/VeltoEngine.dll");
+             fs::create_directory(managed + "/VeltoEngine.dll");
+         },
+         "Script assembly 'MANAGED/VeltoEngine.dll' is not a regular file; the player does not start"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,9 +190,17 @@ TEST(AssemblyDigestTests, DigestFilesAndAssembliesThatDoNotAgreeAreRefusedWithOn
         const std::string bundle = CopyDemoBundle(folder);
         const std::string managed = bundle + "/Data/Managed";
         c.damage(managed);
+        const PlayerRun result = RunPlayer({"--fast", "--frames", "2", bundle});
+        if (c.line == nullptr) {
+            // The demo's scripts ran.
+            EXPECT_EQ(result.status, 0) << result.output;
+            EXPECT_NE(result.output.find("Wave Director: wave announcer started"), std::string::npos)
+                << result.output;
+            EXPECT_EQ(result.output.find("Script assembly"), std::string::npos) << result.output;
+            continue;
+        }
         std::string expected = c.line;
         expected.replace(expected.find("MANAGED"), 7, managed);
-        const PlayerRun result = RunPlayer({"--fast", "--frames", "2", bundle});
         EXPECT_EQ(result.status, 1) << result.output;
         EXPECT_EQ(MessageLines(result.output), std::vector<std::string>{expected}) << result.output;
     }

@@ -15,8 +15,11 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <GLES2/gl2.h>
@@ -29,9 +32,11 @@ namespace fs = std::filesystem;
 
 const char* const kTintProgram = Testing::kTintProgramText;
 
-// A stored program's header: the magic, the format, the length and the
-// binary's SHA-256 in hexadecimal.
-constexpr size_t kStoredHeaderLength = 4 + 4 + 4 + kSha256HexLength;
+// A stored program's header: the magic, the format, the length, then the
+// key and the binary's SHA-256 in hexadecimal.
+constexpr size_t kStoredKeyOffset = 4 + 4 + 4;
+constexpr size_t kStoredDigestOffset = kStoredKeyOffset + kSha256HexLength;
+constexpr size_t kStoredHeaderLength = kStoredDigestOffset + kSha256HexLength;
 
 int32_t LookupTintName(const char* name)
 {
@@ -193,7 +198,17 @@ TEST_F(ProgramBinaryCacheGLES20, ADamagedFileIsPassedOverAndTheProgramCompiledAg
         {"a byte of the binary flipped", edit([](std::string& b) { b[b.size() / 2 + 40] ^= 0x20; }), true},
         {"the last byte cut off", edit([](std::string& b) { b.pop_back(); }), true},
         {"the header alone", edit([](std::string& b) { b.resize(kStoredHeaderLength); }), true},
-        {"a byte of the digest changed", edit([](std::string& b) { b[20] = b[20] == 'a' ? 'b' : 'a'; }), true},
+        {"a byte of the digest changed",
+         edit([](std::string& b) { b[kStoredDigestOffset + 8] = b[kStoredDigestOffset + 8] == 'a' ? 'b' : 'a'; }),
+         true},
+        {"a byte of the key changed",
+         edit([](std::string& b) { b[kStoredKeyOffset + 8] = b[kStoredKeyOffset + 8] == 'a' ? 'b' : 'a'; }), true},
+        {"the first format: no key in the header",
+         edit([](std::string& b) {
+             b = "VPB1" + b.substr(4, 8) + b.substr(kStoredDigestOffset, kSha256HexLength)
+                 + b.substr(kStoredHeaderLength);
+         }),
+         true},
         {"another magic", edit([](std::string& b) { b[0] = 'X'; }), true},
         {"a length beyond the file", edit([](std::string& b) { b[11] = 0x7F; }), true},
         {"a binary format the driver does not know",
@@ -206,7 +221,7 @@ TEST_F(ProgramBinaryCacheGLES20, ADamagedFileIsPassedOverAndTheProgramCompiledAg
         {"another driver's binary, its digest sound",
          edit([](std::string& b) {
              std::string binary(b.size() - kStoredHeaderLength, '\x5A');
-             b = b.substr(0, 12) + Sha256Hex(binary) + binary;
+             b = b.substr(0, kStoredDigestOffset) + Sha256Hex(binary) + binary;
          }),
          true},
         {"empty", edit([](std::string& b) { b.clear(); }), true},
@@ -247,6 +262,117 @@ TEST_F(ProgramBinaryCacheGLES20, ADamagedFileIsPassedOverAndTheProgramCompiledAg
         EXPECT_EQ(StoredFiles().size(), 1u);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A sync tool or a restore renames or copies the folder's files: a whole,
+// sound file then stands under another program's name. Each program is
+// compiled again and draws in its own colour, and its own file takes that
+// place, so that the next build loads it whole.
+TEST_F(ProgramBinaryCacheGLES20, AProgramFileUnderAnotherProgramsNameIsPassedOver)
+{
+    // The tint program with its colour's channels swapped: yellow comes out cyan.
+    std::string swizzledText = kTintProgram;
+    const std::string output = "gl_FragColor = tint;";
+    swizzledText.replace(swizzledText.find(output), output.size(), "gl_FragColor = tint.bgra;");
+    const std::array<int, 4> yellow {255, 255, 0, 255};
+    const std::array<int, 4> cyan {0, 255, 255, 255};
+    struct MoveCase {
+        const char* name;
+        std::function<void(const fs::path& tinted, const fs::path& swizzled)> move;
+        bool tintedCompiled;
+    };
+    const std::vector<MoveCase> cases = {
+        {"the two files swapped",
+         [](const fs::path& tinted, const fs::path& swizzled) {
+             const fs::path aside = tinted.string() + ".aside";
+             fs::rename(tinted, aside);
+             fs::rename(swizzled, tinted);
+             fs::rename(aside, swizzled);
+         },
+         true},
+        {"one file copied over the other",
+         [](const fs::path& tinted, const fs::path& swizzled) {
+             fs::copy_file(tinted, swizzled, fs::copy_options::overwrite_existing);
+         },
+         false},
+    };
+    const auto build = [&](const std::string& text, GLint attached, const std::array<int, 4>& colour) {
+        Clear();
+        GlslGpuProgramGLES20 program(text.c_str());
+        ASSERT_TRUE(program.IsSupported());
+        EXPECT_EQ(AttachedShaders(program.GetGLProgram(0)), attached);
+        DrawTinted(program);
+        EXPECT_EQ(Pixel(4, 4), colour);
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Folder);
+        build(kTintProgram, 2, yellow);
+        ASSERT_EQ(StoredFiles().size(), 1u);
+        const fs::path tinted = StoredFiles()[0];
+        build(swizzledText, 2, cyan);
+        std::vector<fs::path> files = StoredFiles();
+        ASSERT_EQ(files.size(), 2u);
+        const fs::path swizzled = files[0] == tinted ? files[1] : files[0];
+
+        c.move(tinted, swizzled);
+        build(kTintProgram, c.tintedCompiled ? 2 : 0, yellow);
+        build(swizzledText, 2, cyan);
+        // Each file holds its own program again.
+        build(kTintProgram, 0, yellow);
+        build(swizzledText, 0, cyan);
+        EXPECT_EQ(StoredFiles().size(), 2u);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A store killed before its rename leaves its temporary file
+// ("<key>.program.save-<process ID>-XXXXXX"), which no program's name leads
+// to. The next store removes those that no store writes any more (their
+// process is gone, or they were left untouched for an hour) and leaves a
+// running process's and every other file of the folder.
+TEST_F(ProgramBinaryCacheGLES20, TemporaryFilesOfKilledStoresAreRemovedByTheNextStore)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string running = std::to_string(getppid());
+    const std::string key = std::string(kSha256HexLength, 'a');
+    const std::string otherKey = std::string(kSha256HexLength, 'b');
+
+    fs::create_directories(m_Folder);
+    // The last two carry the ID of a running process, this one's among them:
+    // an earlier process had it, and they are older than any store takes.
+    const std::vector<std::string> stale = {key + ".program.save-" + gone + "-Ab12Cd",
+                                            otherKey + ".program.save-" + gone + "-Zz99Yy",
+                                            otherKey + ".program.save-" + running + "-Old123",
+                                            key + ".program.save-" + std::to_string(getpid()) + "-Old456"};
+    const std::vector<std::string> kept = {key + ".program.save-" + running + "-Ab12Cd",
+                                           "notes.txt.save-" + gone + "-Ab12Cd", key + ".program.save-x-abcdef",
+                                           key + ".program"};
+    for (const std::string& name : stale)
+        WriteBytes(m_Folder / name, "half a program");
+    for (const std::string& name : kept)
+        WriteBytes(m_Folder / name, "not a killed store's");
+    for (const std::string& old : {stale[2], stale[3]})
+        fs::last_write_time(m_Folder / old, fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    GlslGpuProgramGLES20 program(kTintProgram);
+    ASSERT_TRUE(program.IsSupported());
+    EXPECT_EQ(AttachedShaders(program.GetGLProgram(0)), 2);
+
+    std::set<std::string> names;
+    for (const fs::path& file : StoredFiles())
+        names.insert(file.filename().string());
+    for (const std::string& name : stale)
+        EXPECT_EQ(names.count(name), 0u) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(names.count(name), 1u) << name;
+    // What is left besides them is the program just stored.
+    EXPECT_EQ(names.size(), kept.size() + 1);
 }
 
 TEST_F(ProgramBinaryCacheGLES20, WithoutAUsableFolderProgramsAreCompiledEveryTime)
