@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace Velto {
 namespace {
 
@@ -39,6 +41,45 @@ TEST(JoinLimiterTests, AHostJoinsInABurstThenAtTheRefillRate)
     for (const Step& step : kSteps) {
         SCOPED_TRACE(step.name);
         const JoinLimiter::Verdict verdict = limiter.Join(step.host, step.time);
+        EXPECT_EQ(verdict.accepted, step.accepted);
+        EXPECT_EQ(verdict.log, step.log);
+        EXPECT_EQ(verdict.RefusedSinceLine(), step.refusedSinceLine);
+    }
+}
+
+// The connections a peer refused or closed before they finished connecting
+// count with the refused joins: one line per host and interval, with the
+// counts of each kind since the last.
+TEST(JoinLimiterTests, RefusalsOfEveryKindShareTheHostsLines)
+{
+    using Refusal = JoinLimiter::Refusal;
+    struct Step {
+        const char* name;
+        double time;
+        uint32_t host;
+        bool join;         // else a refusal of the kind below
+        Refusal refusal;
+        bool accepted;
+        bool log;
+        std::array<int32_t, JoinLimiter::kRefusalKinds> refusedSinceLine;
+    };
+    const Step kSteps[] = {
+        {"A past its unfinished connections: logged", 0.0, kHostA, false, Refusal::TooManyUnfinished, false, true,
+         {0, 0, 0}},
+        {"and again: counted", 0.1, kHostA, false, Refusal::TooManyUnfinished, false, false, {0, 0, 0}},
+        {"A's joins are untouched", 0.2, kHostA, true, Refusal::JoinedTooOften, true, false, {0, 0, 0}},
+        {"one of A's connections closed unfinished: counted", 5.0, kHostA, false, Refusal::Unfinished, false,
+         false, {0, 0, 0}},
+        {"B's first closed unfinished: logged", 5.0, kHostB, false, Refusal::Unfinished, false, true, {0, 0, 0}},
+        {"A's join refused a minute on: logged with both counted", 60.5, kHostA, true, Refusal::JoinedTooOften,
+         false, true, {0, 1, 1}},
+    };
+    JoinLimiter limiter;
+    limiter.SetLimits({1, 0.001, 60.0});
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        const JoinLimiter::Verdict verdict =
+            step.join ? limiter.Join(step.host, step.time) : limiter.Refuse(step.host, step.time, step.refusal);
         EXPECT_EQ(verdict.accepted, step.accepted);
         EXPECT_EQ(verdict.log, step.log);
         EXPECT_EQ(verdict.refusedSinceLine, step.refusedSinceLine);
