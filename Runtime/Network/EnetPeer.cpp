@@ -194,6 +194,9 @@ struct NetworkPeer::Impl {
     // host has as many unfinished connections as it may.
     bool AdmitConnect(const SystemAddress& address);
     void RefuseUnfinished(const SystemAddress& address);
+    // One line for the refusals held back by the bound on the lines of all
+    // hosts, once their interval is over.
+    void LogHeldBackJoinRefusals();
     // One line for a refused connection, with the host's refusals counted
     // since its last one; only when the verdict says to log.
     void LogJoinRefusal(uint32_t host, JoinLimiter::Refusal refusal, const JoinLimiter::Verdict& verdict) const;
@@ -379,6 +382,7 @@ void NetworkPeer::Impl::ServiceLocked()
         HandleEvent(event);
     s_Servicing = nullptr;
     ExpireUnfinishedLocked();
+    LogHeldBackJoinRefusals();
     // Acknowledgements may have made room in the send windows.
     PumpLocked();
 }
@@ -753,6 +757,17 @@ void NetworkPeer::Impl::RefuseUnfinished(const SystemAddress& address)
     const JoinLimiter::Refusal refusal = JoinLimiter::Refusal::Unfinished;
     LogJoinRefusal(address.host, refusal,
                    joinLimiter.Refuse(address.host, static_cast<double>(GetTime()) / 1000.0, refusal));
+}
+
+void NetworkPeer::Impl::LogHeldBackJoinRefusals()
+{
+    const int32_t heldBack = joinLimiter.TakeHeldBack(static_cast<double>(GetTime()) / 1000.0);
+    if (heldBack == 0)
+        return;
+    const JoinLimiter::Limits& limits = joinLimiter.GetLimits();
+    VELTO_WARNING("Counted %d more refused connections without a line: at most %d lines are written every %.0f "
+                  "seconds for all addresses together; each address's counts go with its next line",
+                  heldBack, limits.linesPerInterval, limits.logIntervalSeconds);
 }
 
 void NetworkPeer::Impl::LogJoinRefusal(uint32_t host, JoinLimiter::Refusal refusal,

@@ -24,7 +24,7 @@ JoinLimiter::Verdict JoinLimiter::Refuse(Bucket& bucket, double now, Refusal ref
 {
     Verdict verdict;
     verdict.accepted = false;
-    if (bucket.logged && now - bucket.lastLine < m_Limits.logIntervalSeconds) {
+    if ((bucket.logged && now - bucket.lastLine < m_Limits.logIntervalSeconds) || !m_Lines.Allow(now)) {
         ++bucket.refusedSinceLine[static_cast<size_t>(refusal)];
         return verdict;
     }

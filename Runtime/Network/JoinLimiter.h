@@ -1,4 +1,6 @@
 #pragma once
+#include "Runtime/Network/LogLineBudget.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,13 +17,17 @@ namespace Velto {
 // first is to be logged and the rest only counted, with at most one line per
 // host and log interval (the counts of the ones in between go with it).
 // Times are in seconds on one clock. Not thread-safe: its owner serialises
-// the calls.
+// the calls. The lines of all hosts together are bounded too (a
+// LogLineBudget per log interval): past it a host's refusal stays counted for
+// its next line, and the refusals held back so are handed out for one
+// summary line per interval.
 class JoinLimiter {
 public:
     struct Limits {
         int32_t burst = 10;              // joins a quiet host may make at once
         double joinsPerSecond = 0.5;     // the bucket's refill rate
         double logIntervalSeconds = 60.0;
+        int32_t linesPerInterval = 20;   // the lines of all hosts together
         // Connections of one host that have not finished connecting (the
         // transport's connect, then the handshake) at once; a connect past
         // them is dropped.
@@ -55,14 +61,24 @@ public:
     // hosts whose buckets are full again, then the one quiet the longest.
     static constexpr size_t kMaxTrackedHosts = 1024;
 
+    JoinLimiter() { SetLimits(Limits {}); }
+
     // One join of the host at time now.
     Verdict Join(uint32_t host, double now);
     // One connection of the host refused or closed by its owner at time now
     // (never JoinedTooOften, which Join decides); never accepted.
     Verdict Refuse(uint32_t host, double now, Refusal refusal);
 
+    // The refusals that were to be logged but held back for the lines of all
+    // hosts, in the intervals over by now; once.
+    int32_t TakeHeldBack(double now) { return m_Lines.TakeHeldBack(now); }
+
     const Limits& GetLimits() const { return m_Limits; }
-    void SetLimits(const Limits& limits) { m_Limits = limits; }
+    void SetLimits(const Limits& limits)
+    {
+        m_Limits = limits;
+        m_Lines.SetLimits({limits.linesPerInterval, limits.logIntervalSeconds});
+    }
     size_t GetTrackedHostCount() const { return m_Hosts.size(); }
 
 private:
@@ -81,6 +97,7 @@ private:
 
     std::vector<Bucket> m_Hosts;
     Limits m_Limits;
+    LogLineBudget m_Lines;
 };
 
 } // namespace Velto

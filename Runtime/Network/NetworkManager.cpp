@@ -234,6 +234,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
     }
     m_Peer->Shutdown(blockMs);
     LogBadMessageSummaries(m_BadMessages.EndAllPeriods(RealTimeSinceStartup()));
+    SummariseLeftOutLines(RealTimeSinceStartup(), true);
     m_BadPeersToDisconnect.clear();
     if (m_PeerType == kNetworkPeerServer || m_PeerType == kNetworkPeerClient)
         SendNetworkMessageToAll(kOnDisconnectedFromServer, kIDDisconnectionNotification);
@@ -309,6 +310,7 @@ void NetworkManager::NetworkUpdate()
     }
     if (m_BadMessages.GetTrackedHostCount() != 0)
         LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(RealTimeSinceStartup()));
+    SummariseLeftOutLines(RealTimeSinceStartup(), false);
     if (m_Peer->IsActive())
         SendPeriodicState();
 }

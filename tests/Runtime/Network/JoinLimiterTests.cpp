@@ -86,6 +86,27 @@ TEST(JoinLimiterTests, RefusalsOfEveryKindShareTheHostsLines)
     }
 }
 
+// Refusals from many hosts cannot grow the log without bound either: past the
+// lines of all hosts together a host's refusal stays counted for its next
+// line, and one summary counts them once the interval is over.
+TEST(JoinLimiterTests, TheLinesOfAllHostsTogetherAreBounded)
+{
+    JoinLimiter limiter;
+    JoinLimiter::Limits limits;
+    limits.linesPerInterval = 2;
+    limiter.SetLimits(limits);
+    constexpr JoinLimiter::Refusal kUnfinished = JoinLimiter::Refusal::Unfinished;
+    EXPECT_TRUE(limiter.Refuse(0x0A000001u, 0.0, kUnfinished).log);
+    EXPECT_TRUE(limiter.Refuse(0x0A000002u, 1.0, kUnfinished).log);
+    for (uint32_t host = 3; host <= 10; ++host)
+        EXPECT_FALSE(limiter.Refuse(0x0A000000u + host, 2.0, kUnfinished).log);
+    EXPECT_EQ(limiter.TakeHeldBack(59.0), 0);
+    EXPECT_EQ(limiter.TakeHeldBack(60.0), 8);
+    const JoinLimiter::Verdict later = limiter.Refuse(0x0A000003u, 61.0, kUnfinished);
+    EXPECT_TRUE(later.log);
+    EXPECT_EQ(later.RefusedSinceLine(), 1) << "the refusal held back goes with the host's next line";
+}
+
 // A flood of hosts cannot grow the table without bound: the host quiet the
 // longest goes first, and the recent ones stay limited.
 TEST(JoinLimiterTests, TheTableOfHostsIsBounded)
