@@ -186,7 +186,7 @@ struct NetworkPeer::Impl {
     void ExpireUnfinishedLocked();
     uint64_t UnfinishedTimeoutMs() const;
     // Incoming connections of the host that have not finished connecting.
-    int CountUnfinished(uint32_t host) const;
+    int CountUnfinished(uint32_t remoteHost) const;
     // False when the host of a new incoming connection has used up its
     // joins: the connection is dropped before its handshake.
     bool AdmitJoin(const SystemAddress& address);
@@ -722,14 +722,14 @@ uint64_t NetworkPeer::Impl::UnfinishedTimeoutMs() const
     return static_cast<uint64_t>(joinLimiter.GetLimits().unfinishedSeconds * 1000.0);
 }
 
-int NetworkPeer::Impl::CountUnfinished(uint32_t host) const
+int NetworkPeer::Impl::CountUnfinished(uint32_t remoteHost) const
 {
     int count = 0;
-    const enet_uint32 transportHost = htonl(host);
-    for (const ENetPeer* peer = this->host->peers; peer < this->host->peers + this->host->peerCount; ++peer)
+    const enet_uint32 transportHost = htonl(remoteHost);
+    for (const ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer)
         count += IsIncomingConnect(*peer) && peer->address.host == transportHost ? 1 : 0;
     for (const auto& [peer, state] : peers)
-        count += !state.outgoing && !state.accepted && !state.finished && state.address.host == host ? 1 : 0;
+        count += !state.outgoing && !state.accepted && !state.finished && state.address.host == remoteHost ? 1 : 0;
     return count;
 }
 
