@@ -212,6 +212,14 @@ protected:
     // After a flood: the raw client is still connected as player 1, the only
     // player, and receives the drone's next move (a delta on base, the state
     // it last had); nothing the flood sent moved the drone.
+    // Moves the drone to x = 1 and sends its initial state to player 1: the
+    // state it holds, the base of its later updates (empty when none came).
+    std::vector<uint8_t> SendInitialDroneState()
+    {
+        DroneTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        std::unique_ptr<NetworkPacket> initial = SendPeriod();
+        return initial != nullptr ? ParseStateMessage(*initial, true, {}).newState : std::vector<uint8_t> {};
+    }
     void ExpectPlayerOneStaysInStep(const std::vector<uint8_t>& base)
     {
         ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
@@ -559,10 +567,8 @@ TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
 {
     StartServerWithClient();
     m_Manager->SetBadMessageLimits(BadMessageLimiter::Limits {});
-    DroneTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
-    std::unique_ptr<NetworkPacket> initial = SendPeriod();
-    ASSERT_NE(initial, nullptr);
-    std::vector<uint8_t> base = ParseStateMessage(*initial, true, {}).newState;
+    const std::vector<uint8_t> base = SendInitialDroneState();
+    ASSERT_FALSE(base.empty());
 
     NetworkPeer flooder;
     ASSERT_TRUE(flooder.Startup(1, 0, kLoopback));
@@ -637,10 +643,8 @@ TEST_F(StateSyncTest, AFlooderJoiningFromNewPortsIsCutOffWhileAPlayerElsewhereSt
     StartServerWithClient("127.0.0.2");
     m_Manager->SetBadMessageLimits(BadMessageLimiter::Limits {});
     m_Manager->GetPeer().LimitJoins(JoinLimiter::Limits {kJoinBurst, 1e-6, 60.0});
-    DroneTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
-    std::unique_ptr<NetworkPacket> initial = SendPeriod();
-    ASSERT_NE(initial, nullptr);
-    const std::vector<uint8_t> base = ParseStateMessage(*initial, true, {}).newState;
+    const std::vector<uint8_t> base = SendInitialDroneState();
+    ASSERT_FALSE(base.empty());
 
     const size_t before = m_Console.Text().size();
     const std::vector<uint8_t> hello = Int32Message(kIDClientInitialization, {1});
@@ -700,10 +704,8 @@ TEST_F(StateSyncTest, ChurnOverManyAddressesLogsAtMostABudgetOfInformationalLine
     constexpr int kJoinsPerAddress = 2;
     StartServerWithClient("127.0.0.2");
     m_Manager->SetDebugLevel(1);
-    DroneTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
-    std::unique_ptr<NetworkPacket> initial = SendPeriod();
-    ASSERT_NE(initial, nullptr);
-    const std::vector<uint8_t> base = ParseStateMessage(*initial, true, {}).newState;
+    const std::vector<uint8_t> base = SendInitialDroneState();
+    ASSERT_FALSE(base.empty());
 
     const size_t before = m_Console.Text().size();
     const std::vector<uint8_t> hello = Int32Message(kIDClientInitialization, {1});
