@@ -109,7 +109,8 @@ bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, 
         return false;
     }
     // A client that joins again and again, from new ports each time, is
-    // held to a few joins a minute per address.
+    // held to a few joins a minute per address, and an address to a few
+    // connections at once that have not finished connecting.
     m_Peer->LimitJoins(JoinLimiter::Limits {});
     if (!m_Peer->Startup(static_cast<uint16_t>(maximumConnections), static_cast<uint16_t>(port), bindHost))
         return false;   // the peer logged why
