@@ -6,6 +6,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <array>
@@ -55,6 +56,28 @@ ENetAddress ToEnetAddress(const SystemAddress& address)
     result.host = htonl(address.host);
     result.port = address.port;
     return result;
+}
+
+// A datagram that asks the transport for a new connection: its header names
+// no peer, which the transport takes from a connect command only (this peer
+// sets no checksum and no compressor, so neither precedes the command).
+bool IsTransportConnect(const uint8_t* data, size_t size)
+{
+    if (size < sizeof(enet_uint16))
+        return false;
+    const uint16_t peerField = static_cast<uint16_t>((data[0] << 8) | data[1]);
+    const uint16_t peerID = peerField & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (peerID != ENET_PROTOCOL_MAXIMUM_PEER_ID || (peerField & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
+        return false;
+    const size_t header = (peerField & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader)
+                                                                                  : sizeof(enet_uint16);
+    return size > header && (data[header] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+
+// An incoming transport peer whose transport connect has not finished.
+bool IsIncomingConnect(const ENetPeer& peer)
+{
+    return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || peer.state == ENET_PEER_STATE_CONNECTION_PENDING;
 }
 
 size_t EnetChannel(PacketReliability reliability, uint8_t channel)
@@ -143,6 +166,12 @@ struct NetworkPeer::Impl {
         RPCFunction function = nullptr;
         void* userData = nullptr;
     };
+    // An incoming transport peer whose transport connect has not finished:
+    // since when (GetTime()) it is known, for the connect it was made by.
+    struct PendingConnect {
+        uint32_t connectID = 0;
+        uint64_t since = 0;
+    };
 
     explicit Impl(uint64_t ownGuid) : guid(ownGuid) {}
 
@@ -152,10 +181,25 @@ struct NetworkPeer::Impl {
     void HandleHandshake(ENetPeer* peer, PeerState& state, const uint8_t* data, size_t size);
     void HandleHandshakeReply(ENetPeer* peer, PeerState& state, const uint8_t* data, size_t size);
     void HandleDisconnect(ENetPeer* peer, uint32_t data);
-    void ExpireHandshakesLocked();
+    // Closes the incoming connections that have not finished connecting
+    // (the transport's connect, then the handshake) within the time allowed.
+    void ExpireUnfinishedLocked();
+    uint64_t UnfinishedTimeoutMs() const;
+    // Incoming connections of the host that have not finished connecting.
+    int CountUnfinished(uint32_t remoteHost) const;
     // False when the host of a new incoming connection has used up its
     // joins: the connection is dropped before its handshake.
     bool AdmitJoin(const SystemAddress& address);
+    // False when a transport connect from the address is to be dropped: the
+    // host has as many unfinished connections as it may.
+    bool AdmitConnect(const SystemAddress& address);
+    void RefuseUnfinished(const SystemAddress& address);
+    // One line for the refusals held back by the bound on the lines of all
+    // hosts, once their interval is over.
+    void LogHeldBackJoinRefusals();
+    // One line for a refused connection, with the host's refusals counted
+    // since its last one; only when the verdict says to log.
+    void LogJoinRefusal(uint32_t host, JoinLimiter::Refusal refusal, const JoinLimiter::Verdict& verdict) const;
     void ReportBadFrame(PeerState& state, const char* what);
     void QueueEvent(uint8_t id, const PeerState& state);
     void QueuePacket(std::vector<uint8_t> data, const SystemAddress& sender, uint64_t senderGuid);
@@ -172,7 +216,9 @@ struct NetworkPeer::Impl {
     void SendControl(ENetPeer* peer, const std::vector<uint8_t>& bytes);
     PeerState* FindAccepted(const SystemAddress& address);
     bool IsPluginPacket(const uint8_t* data, size_t size) const;
-    static int InterceptPing(ENetHost* host, ENetEvent* event);
+    // The transport's hook for every datagram, before its own parsing.
+    static int Intercept(ENetHost* host, ENetEvent* event);
+    int InterceptPing(ENetHost* host, const SystemAddress& from, PingKind kind, uint64_t time);
     static void* ServiceThreadEntry(void* userData);
 
     // The peer whose host the current thread is servicing, for the intercept hook.
@@ -195,7 +241,11 @@ struct NetworkPeer::Impl {
     std::string incomingPassword;
     uint16_t maxConnections = 0;
     uint32_t timeoutMs = kDefaultTimeoutMs;
-    std::unique_ptr<JoinLimiter> joinLimiter;   // incoming joins per host; none: unlimited
+    // Refused and unfinished incoming connections per host, and with
+    // joinsLimited their joins and unfinished connects too.
+    JoinLimiter joinLimiter;
+    bool joinsLimited = false;
+    std::map<ENetPeer*, PendingConnect> pendingConnects;
     int sendBatchDepth = 0;   // open BeginSendBatch calls
     const uint64_t guid;
     SystemAddress ownAddress;
@@ -255,7 +305,7 @@ bool NetworkPeer::Startup(uint16_t maxConnections, uint16_t port, const std::str
     }
     host->maximumPacketSize = kMaxPacketSize;
     host->maximumWaitingData = kMaxWaitingData;
-    host->intercept = &Impl::InterceptPing;
+    host->intercept = &Impl::Intercept;
     ENetAddress bound {};
     enet_socket_get_address(host->socket, &bound);
     m_Impl->host = host;
@@ -297,6 +347,7 @@ void NetworkPeer::Shutdown(uint32_t blockMs)
     enet_host_destroy(m_Impl->host);
     m_Impl->host = nullptr;
     m_Impl->peers.clear();
+    m_Impl->pendingConnects.clear();
     m_Impl->incoming.clear();
     m_Impl->pinged.clear();
     m_Impl->punchPartners.clear();
@@ -330,7 +381,8 @@ void NetworkPeer::Impl::ServiceLocked()
     while (host != nullptr && enet_host_service(host, &event, 0) > 0)
         HandleEvent(event);
     s_Servicing = nullptr;
-    ExpireHandshakesLocked();
+    ExpireUnfinishedLocked();
+    LogHeldBackJoinRefusals();
     // Acknowledgements may have made room in the send windows.
     PumpLocked();
 }
@@ -450,9 +502,8 @@ void NetworkPeer::SetTimeout(uint32_t milliseconds)
 void NetworkPeer::LimitJoins(const JoinLimiter::Limits& limits)
 {
     Mutex::AutoLock lock(m_Impl->mutex);
-    if (m_Impl->joinLimiter == nullptr)
-        m_Impl->joinLimiter = std::make_unique<JoinLimiter>();
-    m_Impl->joinLimiter->SetLimits(limits);
+    m_Impl->joinsLimited = true;
+    m_Impl->joinLimiter.SetLimits(limits);
 }
 
 void NetworkPeer::AttachPlugin(const NetworkPeerPlugin& plugin)
@@ -494,11 +545,19 @@ void NetworkPeer::Impl::HandleEvent(const ENetEvent& event)
             enet_peer_disconnect_now(event.peer, kDisconnectRefused);
             break;
         }
+        // The time to finish connecting counts from the connect's first datagram.
+        uint64_t since = GetTime();
+        const auto pending = pendingConnects.find(event.peer);
+        if (pending != pendingConnects.end()) {
+            if (pending->second.connectID == event.peer->connectID)
+                since = pending->second.since;
+            pendingConnects.erase(pending);
+        }
         PeerState& state = peers[event.peer];
         state = {};
         state.transportConnected = true;
         state.address = ToSystemAddress(event.peer->address);
-        state.handshakeDeadline = GetTime() + kHandshakeTimeoutMs;
+        state.handshakeDeadline = since + UnfinishedTimeoutMs();
         enet_peer_timeout(event.peer, 0, timeoutMs, timeoutMs);
         break;
     }
@@ -622,38 +681,121 @@ void NetworkPeer::Impl::HandleDisconnect(ENetPeer* peer, uint32_t data)
     peers.erase(found);
 }
 
-void NetworkPeer::Impl::ExpireHandshakesLocked()
+// Incoming transport peers the transport is still connecting are not in
+// peers: they are tracked here from the first pass that sees them.
+void NetworkPeer::Impl::ExpireUnfinishedLocked()
 {
+    if (host == nullptr)
+        return;
     const uint64_t now = GetTime();
+    const uint64_t timeoutMs = UnfinishedTimeoutMs();
+    for (ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
+        if (!IsIncomingConnect(*peer)) {
+            pendingConnects.erase(peer);
+            continue;
+        }
+        auto [pending, added] = pendingConnects.try_emplace(peer, PendingConnect {peer->connectID, now});
+        if (!added && pending->second.connectID != peer->connectID)
+            pending->second = {peer->connectID, now};   // the slot went to a new connect
+        if (now - pending->second.since < timeoutMs)
+            continue;
+        const SystemAddress address = ToSystemAddress(peer->address);
+        enet_peer_reset(peer);   // no word: it never answered
+        pendingConnects.erase(pending);
+        RefuseUnfinished(address);
+    }
     for (auto it = peers.begin(); it != peers.end();) {
         const PeerState& state = it->second;
         if (state.outgoing || state.accepted || state.finished || now < state.handshakeDeadline) {
             ++it;
             continue;
         }
-        VELTO_WARNING("Closing the connection from %u.%u.%u.%u:%u: no handshake within %u ms",
-                      state.address.host >> 24, (state.address.host >> 16) & 0xFF, (state.address.host >> 8) & 0xFF,
-                      state.address.host & 0xFF, state.address.port, kHandshakeTimeoutMs);
+        const SystemAddress address = state.address;
         enet_peer_disconnect_now(it->first, kDisconnectRefused);
         it = peers.erase(it);
+        RefuseUnfinished(address);
     }
+}
+
+uint64_t NetworkPeer::Impl::UnfinishedTimeoutMs() const
+{
+    return static_cast<uint64_t>(joinLimiter.GetLimits().unfinishedSeconds * 1000.0);
+}
+
+int NetworkPeer::Impl::CountUnfinished(uint32_t remoteHost) const
+{
+    int count = 0;
+    const enet_uint32 transportHost = htonl(remoteHost);
+    for (const ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer)
+        count += IsIncomingConnect(*peer) && peer->address.host == transportHost ? 1 : 0;
+    for (const auto& [peer, state] : peers)
+        count += !state.outgoing && !state.accepted && !state.finished && state.address.host == remoteHost ? 1 : 0;
+    return count;
 }
 
 bool NetworkPeer::Impl::AdmitJoin(const SystemAddress& address)
 {
-    if (joinLimiter == nullptr)
+    if (!joinsLimited)
         return true;
-    const JoinLimiter::Verdict verdict = joinLimiter->Join(address.host, static_cast<double>(GetTime()) / 1000.0);
-    if (verdict.log) {
-        const JoinLimiter::Limits& limits = joinLimiter->GetLimits();
-        VELTO_WARNING("Refused a connection from %u.%u.%u.%u: it joined more than %d times at once or more often "
-                      "than %.2f times a second; its refusals are counted, with at most one line every %.0f "
-                      "seconds (%d refused since the last line)",
-                      address.host >> 24, (address.host >> 16) & 0xFF, (address.host >> 8) & 0xFF,
-                      address.host & 0xFF, limits.burst, limits.joinsPerSecond, limits.logIntervalSeconds,
-                      verdict.refusedSinceLine);
-    }
+    const JoinLimiter::Verdict verdict = joinLimiter.Join(address.host, static_cast<double>(GetTime()) / 1000.0);
+    LogJoinRefusal(address.host, JoinLimiter::Refusal::JoinedTooOften, verdict);
     return verdict.accepted;
+}
+
+bool NetworkPeer::Impl::AdmitConnect(const SystemAddress& address)
+{
+    if (!joinsLimited || CountUnfinished(address.host) < joinLimiter.GetLimits().unfinishedPerHost)
+        return true;
+    const JoinLimiter::Refusal refusal = JoinLimiter::Refusal::TooManyUnfinished;
+    LogJoinRefusal(address.host, refusal,
+                   joinLimiter.Refuse(address.host, static_cast<double>(GetTime()) / 1000.0, refusal));
+    return false;
+}
+
+void NetworkPeer::Impl::RefuseUnfinished(const SystemAddress& address)
+{
+    const JoinLimiter::Refusal refusal = JoinLimiter::Refusal::Unfinished;
+    LogJoinRefusal(address.host, refusal,
+                   joinLimiter.Refuse(address.host, static_cast<double>(GetTime()) / 1000.0, refusal));
+}
+
+void NetworkPeer::Impl::LogHeldBackJoinRefusals()
+{
+    const int32_t heldBack = joinLimiter.TakeHeldBack(static_cast<double>(GetTime()) / 1000.0);
+    if (heldBack == 0)
+        return;
+    const JoinLimiter::Limits& limits = joinLimiter.GetLimits();
+    VELTO_WARNING("Counted %d more refused connections without a line: at most %d lines are written every %.0f "
+                  "seconds for all addresses together; each address's counts go with its next line",
+                  heldBack, limits.linesPerInterval, limits.logIntervalSeconds);
+}
+
+void NetworkPeer::Impl::LogJoinRefusal(uint32_t host, JoinLimiter::Refusal refusal,
+                                       const JoinLimiter::Verdict& verdict) const
+{
+    if (!verdict.log)
+        return;
+    const JoinLimiter::Limits& limits = joinLimiter.GetLimits();
+    std::string reason;
+    switch (refusal) {
+    case JoinLimiter::Refusal::JoinedTooOften:
+        reason = FormatString("it joined more than %d times at once or more often than %.2f times a second",
+                              limits.burst, limits.joinsPerSecond);
+        break;
+    case JoinLimiter::Refusal::TooManyUnfinished:
+        reason = FormatString("%d of its connections have not finished connecting", limits.unfinishedPerHost);
+        break;
+    case JoinLimiter::Refusal::Unfinished:
+        reason = FormatString("it did not finish connecting within %.1f seconds and was closed",
+                              limits.unfinishedSeconds);
+        break;
+    }
+    const auto& counts = verdict.refusedSinceLine;
+    VELTO_WARNING("Refused a connection from %u.%u.%u.%u: %s; refusals are counted, with at most one line every "
+                  "%.0f seconds (%d refused since the last line: %d joined too often, %d past the unfinished "
+                  "connections allowed, %d closed unfinished)",
+                  host >> 24, (host >> 16) & 0xFF, (host >> 8) & 0xFF, host & 0xFF, reason.c_str(),
+                  limits.logIntervalSeconds, verdict.RefusedSinceLine(), counts[0], counts[1], counts[2]);
 }
 
 void NetworkPeer::Impl::ReportBadFrame(PeerState& state, const char* what)
@@ -1006,27 +1148,38 @@ void NetworkPeer::CancelPunch(const SystemAddress& target)
 }
 
 // Called by the transport for every datagram before its own parsing, under
-// the lock on the servicing thread. Consumes (1) ping and punch frames only.
-int NetworkPeer::Impl::InterceptPing(ENetHost* host, ENetEvent* event)
+// the lock on the servicing thread. Consumes (1) ping and punch frames, and
+// the transport connects of a host with as many unfinished connections as it
+// may have.
+int NetworkPeer::Impl::Intercept(ENetHost* host, ENetEvent*)
 {
     Impl* const self = s_Servicing;
-    PingKind kind;
-    uint64_t time = 0;
-    if (self == nullptr || !DecodePingFrame(host->receivedData, host->receivedDataLength, kind, time))
+    if (self == nullptr)
         return 0;
     const SystemAddress from = ToSystemAddress(host->receivedAddress);
+    PingKind kind;
+    uint64_t time = 0;
+    if (DecodePingFrame(host->receivedData, host->receivedDataLength, kind, time))
+        return self->InterceptPing(host, from, kind, time);
+    if (IsTransportConnect(host->receivedData, host->receivedDataLength) && !self->AdmitConnect(from))
+        return 1;
+    return 0;
+}
+
+int NetworkPeer::Impl::InterceptPing(ENetHost* host, const SystemAddress& from, PingKind kind, uint64_t time)
+{
     if (kind == PingKind::Punch) {
         // Only from a partner the facilitator named; the first one opens the
         // path both ways, so it is answered once and the partner forgotten.
-        auto& partners = self->punchPartners;
+        auto& partners = punchPartners;
         auto partner = std::find_if(partners.begin(), partners.end(),
                                     [&](const PunchPartner& known) { return known.address == from; });
         if (partner == partners.end())
             return 1;
         const bool initiator = partner->initiator;
         partners.erase(partner);
-        SendPunchFrame(host->socket, host->receivedAddress, self->guid);
-        self->QueuePacket({kIDNatPunchthroughSucceeded, static_cast<uint8_t>(initiator ? 1 : 0)}, from, time);
+        SendPunchFrame(host->socket, host->receivedAddress, guid);
+        QueuePacket({kIDNatPunchthroughSucceeded, static_cast<uint8_t>(initiator ? 1 : 0)}, from, time);
         return 1;
     }
     if (kind == PingKind::Ping) {
@@ -1038,15 +1191,15 @@ int NetworkPeer::Impl::InterceptPing(ENetHost* host, ENetEvent* event)
         enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
         return 1;
     }
-    auto pingedAt = std::find(self->pinged.begin(), self->pinged.end(), from);
-    if (pingedAt == self->pinged.end())
+    auto pingedAt = std::find(pinged.begin(), pinged.end(), from);
+    if (pingedAt == pinged.end())
         return 1;   // a pong nobody asked for
-    self->pinged.erase(pingedAt);
+    pinged.erase(pingedAt);
     std::vector<uint8_t> data(1 + 8);
     data[0] = kIDPong;
     for (int i = 0; i < 8; ++i)
         data[1 + i] = static_cast<uint8_t>(time >> (56 - 8 * i));
-    self->QueuePacket(std::move(data), from, 0);
+    QueuePacket(std::move(data), from, 0);
     return 1;
 }
 

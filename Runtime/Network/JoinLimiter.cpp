@@ -8,19 +8,29 @@ JoinLimiter::Verdict JoinLimiter::Join(uint32_t host, double now)
 {
     Bucket& bucket = FindOrAdd(host, now);
     Refill(bucket, now);
-    Verdict verdict;
     if (bucket.tokens >= 1.0) {
         bucket.tokens -= 1.0;
-        return verdict;
+        return Verdict {};
     }
+    return Refuse(bucket, now, Refusal::JoinedTooOften);
+}
+
+JoinLimiter::Verdict JoinLimiter::Refuse(uint32_t host, double now, Refusal refusal)
+{
+    return Refuse(FindOrAdd(host, now), now, refusal);
+}
+
+JoinLimiter::Verdict JoinLimiter::Refuse(Bucket& bucket, double now, Refusal refusal)
+{
+    Verdict verdict;
     verdict.accepted = false;
-    if (bucket.logged && now - bucket.lastLine < m_Limits.logIntervalSeconds) {
-        ++bucket.refusedSinceLine;
+    if ((bucket.logged && now - bucket.lastLine < m_Limits.logIntervalSeconds) || !m_Lines.Allow(now)) {
+        ++bucket.refusedSinceLine[static_cast<size_t>(refusal)];
         return verdict;
     }
     verdict.log = true;
     verdict.refusedSinceLine = bucket.refusedSinceLine;
-    bucket.refusedSinceLine = 0;
+    bucket.refusedSinceLine = {};
     bucket.lastLine = now;
     bucket.logged = true;
     return verdict;
@@ -34,7 +44,11 @@ JoinLimiter::Bucket& JoinLimiter::FindOrAdd(uint32_t host, double now)
         return *found;
     if (m_Hosts.size() >= kMaxTrackedHosts)
         MakeRoom(now);
-    m_Hosts.push_back(Bucket {host, static_cast<double>(m_Limits.burst), now});
+    Bucket bucket;
+    bucket.host = host;
+    bucket.tokens = static_cast<double>(m_Limits.burst);
+    bucket.updated = now;
+    m_Hosts.push_back(bucket);
     return m_Hosts.back();
 }
 

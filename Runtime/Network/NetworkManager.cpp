@@ -109,7 +109,8 @@ bool NetworkManager::InitializeServer(int32_t port, int32_t maximumConnections, 
         return false;
     }
     // A client that joins again and again, from new ports each time, is
-    // held to a few joins a minute per address.
+    // held to a few joins a minute per address, and an address to a few
+    // connections at once that have not finished connecting.
     m_Peer->LimitJoins(JoinLimiter::Limits {});
     if (!m_Peer->Startup(static_cast<uint16_t>(maximumConnections), static_cast<uint16_t>(port), bindHost))
         return false;   // the peer logged why
@@ -234,6 +235,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
     }
     m_Peer->Shutdown(blockMs);
     LogBadMessageSummaries(m_BadMessages.EndAllPeriods(RealTimeSinceStartup()));
+    SummariseLeftOutLines(RealTimeSinceStartup(), true);
     m_BadPeersToDisconnect.clear();
     if (m_PeerType == kNetworkPeerServer || m_PeerType == kNetworkPeerClient)
         SendNetworkMessageToAll(kOnDisconnectedFromServer, kIDDisconnectionNotification);
@@ -309,6 +311,7 @@ void NetworkManager::NetworkUpdate()
     }
     if (m_BadMessages.GetTrackedHostCount() != 0)
         LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(RealTimeSinceStartup()));
+    SummariseLeftOutLines(RealTimeSinceStartup(), false);
     if (m_Peer->IsActive())
         SendPeriodicState();
 }

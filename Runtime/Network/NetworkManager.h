@@ -209,8 +209,12 @@ public:
     // buffered call matching all three (-1, the all-zero ID: any).
     void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
     const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_RPCBuffer.GetEntries(); }
-    int32_t GetMaxBufferedRPCsPerPlayer() const { return m_RPCBuffer.GetMaxPerPlayer(); }
-    void SetMaxBufferedRPCsPerPlayer(int32_t count) { m_RPCBuffer.SetMaxPerPlayer(count); }
+    // What the buffer holds, in bytes (NetworkRPCBuffer::CostOf).
+    size_t GetBufferedRPCBytes() const { return m_RPCBuffer.GetBytes(); }
+    // A buffered call past one of these bounds is refused whole (not run, not
+    // relayed), as a bad message of its sender.
+    const NetworkRPCBuffer::Limits& GetRPCBufferLimits() const { return m_RPCBuffer.GetLimits(); }
+    void SetRPCBufferLimits(const NetworkRPCBuffer::Limits& limits) { m_RPCBuffer.SetLimits(limits); }
 
     // ---- Network instantiate and destroy ----
     // Clones the prefab the payload names and gives its views the IDs; the
@@ -286,8 +290,9 @@ private:
     // Message 130.
     void OnRemoveRPCs(const NetworkPacket& packet);
     void RegisterInternalRPCs();
-    // False (logged) when the server may not take a buffered call from the sender.
-    bool HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID);
+    // False (logged) when the server may not take a buffered call of that
+    // payload from the sender.
+    bool HasRoomInRPCBuffer(const char* name, int32_t modeField, const SystemAddress& sender, size_t payloadBytes);
 
     // ---- Network instantiate and destroy (NetworkManagerInstantiate.cpp) ----
     static void OnNetworkInstantiate(const RPCParameters& parameters, void* manager);

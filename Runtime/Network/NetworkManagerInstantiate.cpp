@@ -96,7 +96,8 @@ void NetworkManager::ReceiveNetworkInstantiate(const RPCParameters& parameters)
     if (IsServer()) {
         stream.ResetReadPointer();
         if (!CheckInstantiateRights(stream, senderPlayerID) ||
-            !HasRoomInRPCBuffer(kNetworkInstantiate, kModeAllBuffered, senderPlayerID))
+            !HasRoomInRPCBuffer(kNetworkInstantiate, kModeAllBuffered, parameters.sender,
+                                stream.GetNumberOfBytesUsed()))
             return;
     }
     stream.ResetReadPointer();

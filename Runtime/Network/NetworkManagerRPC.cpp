@@ -117,7 +117,7 @@ void NetworkManager::ReceiveScriptRPC(const RPCParameters& parameters)
         return;
     }
     const int32_t senderPlayerID = GetPlayerID(parameters.sender);
-    if (!HasRoomInRPCBuffer(name, mode, senderPlayerID))
+    if (!HasRoomInRPCBuffer(name, mode, parameters.sender, stream.GetNumberOfBytesUsed()))
         return;
     const uint32_t afterHeader = stream.GetReadOffset();
     RelayRPC(name, mode, viewID, view->GetGroup(), parameters.remoteTimestamp, parameters.sender, stream);
@@ -133,14 +133,36 @@ void NetworkManager::ReceiveScriptRPC(const RPCParameters& parameters)
     InvokeRPCOnGameObject(*gameObject, name, stream, context);
 }
 
-bool NetworkManager::HasRoomInRPCBuffer(const char* name, int32_t modeField, int32_t playerID)
+bool NetworkManager::HasRoomInRPCBuffer(const char* name, int32_t modeField, const SystemAddress& sender,
+                                        size_t payloadBytes)
 {
     if (!IsServer() || (modeField & kBufferedBit) == 0)
         return true;
-    if (m_RPCBuffer.HasRoomFor(playerID))
+    const int32_t playerID = GetPlayerID(sender);
+    const NetworkRPCBuffer::Limits& limits = m_RPCBuffer.GetLimits();
+    switch (m_RPCBuffer.Check(playerID, sender.host, name, payloadBytes)) {
+    case NetworkRPCBuffer::Room::Fits:
         return true;
-    LogBadMessage(0, "Refused buffered RPC '%s' from player %d: it already holds %d buffered RPCs", name, playerID,
-                  m_RPCBuffer.CountOf(playerID));
+    case NetworkRPCBuffer::Room::PlayerFull:
+        LogBadMessage(0, "Refused buffered RPC '%s' from player %d: it already holds %d buffered RPCs", name, playerID,
+                      m_RPCBuffer.CountOf(playerID));
+        return false;
+    case NetworkRPCBuffer::Room::CallTooLarge:
+        LogBadMessage(0, "Refused buffered RPC '%s' from player %d: its %zu bytes pass the %zu a buffered call may "
+                         "hold",
+                      name, playerID, payloadBytes, limits.bytesPerCall);
+        return false;
+    case NetworkRPCBuffer::Room::HostFull:
+        LogBadMessage(0, "Refused buffered RPC '%s' from player %d: the players of %s already hold %zu of the %zu "
+                         "bytes the buffer keeps for one address",
+                      name, playerID, HostToString(sender.host).c_str(), m_RPCBuffer.BytesOf(sender.host),
+                      limits.bytesPerHost);
+        return false;
+    case NetworkRPCBuffer::Room::BufferFull:
+        LogBadMessage(0, "Refused buffered RPC '%s' from player %d: the buffer already holds %zu of its %zu bytes",
+                      name, playerID, m_RPCBuffer.GetBytes(), limits.bytesInAll);
+        return false;
+    }
     return false;
 }
 
@@ -195,6 +217,8 @@ void NetworkManager::BufferRPC(const char* name, int32_t playerID, const Network
     entry.name = name;
     entry.viewID = viewID;
     entry.playerID = playerID;
+    if (const NetworkConnection* player = FindPlayer(playerID))
+        entry.host = player->GetAddress().host;
     entry.group = group;
     entry.data.assign(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
     m_RPCBuffer.Add(std::move(entry));

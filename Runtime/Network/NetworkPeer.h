@@ -72,7 +72,6 @@ public:
     static constexpr size_t kMaxPacketSize = 256 * 1024;   // larger sends are refused
     static constexpr uint8_t kOrderingChannels = 32;        // channels 0-31 of the ordered reliabilities
     static constexpr uint32_t kDefaultTimeoutMs = 6000;     // a silent peer counts as lost after ~7.5 s
-    static constexpr uint32_t kHandshakeTimeoutMs = 5000;   // an incoming peer must have sent its handshake by then
 
     NetworkPeer();
     // A peer that keeps its GUID (0: a random one, as the default constructor makes).
@@ -116,9 +115,13 @@ public:
     void SetTimeout(uint32_t milliseconds);
 
     // From now on a host (whatever its port) may open incoming connections
-    // only as often as the limits allow; the others are dropped before their
+    // only as often as the limits allow, and have only so many at once that
+    // have not finished connecting; the others are dropped before their
     // handshake, with one line now and then (JoinLimiter). Unlimited until
-    // called.
+    // called. Whether limited or not, an incoming connection that has not
+    // finished connecting (the transport's connect, then the handshake)
+    // within the limits' unfinishedSeconds of its first datagram is closed,
+    // and counted in the same lines.
     void LimitJoins(const JoinLimiter::Limits& limits);
 
     // The peer keeps only which identifiers the plugin takes (counted per

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,36 +14,59 @@ struct BufferedRPC {
     std::string name;
     NetworkViewID viewID;
     int32_t playerID = -1;   // the sender
+    uint32_t host = 0;       // the sender's address, without its port
     int32_t group = 0;
     std::vector<uint8_t> data;   // the payload, whole bytes
     uint32_t bitLength = 0;
 };
 
 // The server's buffer of relayed RPCs, in arrival order, that every player
-// receives when it connects; each player may hold a bounded number of them.
-// Main thread only.
+// receives when it connects. What it may hold is bounded: calls per player,
+// one call's payload, and bytes per sending address (whichever of its players
+// sent them, those that left included) and in all, so that a sender joining
+// again and again under new player IDs cannot grow it without end. A call
+// costs its payload and name bytes and the entry that holds them. Main
+// thread only.
 class NetworkRPCBuffer {
 public:
-    // A player may hold at most this many calls by default.
-    static constexpr int32_t kDefaultMaxPerPlayer = 1000;
+    struct Limits {
+        int32_t callsPerPlayer = 1000;
+        size_t bytesPerCall = 64 * 1024;       // one call's payload
+        size_t bytesPerHost = 1024 * 1024;     // what one address's players hold
+        size_t bytesInAll = 8 * 1024 * 1024;
+    };
 
+    // Whether a call fits, and which bound it would pass.
+    enum class Room { Fits, PlayerFull, CallTooLarge, HostFull, BufferFull };
+
+    static size_t CostOf(const std::string& name, size_t payloadBytes)
+    {
+        return sizeof(BufferedRPC) + name.size() + payloadBytes;
+    }
+    Room Check(int32_t playerID, uint32_t host, const std::string& name, size_t payloadBytes) const;
     // How many calls the player holds.
     int32_t CountOf(int32_t playerID) const;
-    bool HasRoomFor(int32_t playerID) const { return CountOf(playerID) < m_MaxPerPlayer; }
-    void Add(BufferedRPC entry) { m_Entries.push_back(std::move(entry)); }
+    // What the address's players hold, in bytes.
+    size_t BytesOf(uint32_t host) const;
+    size_t GetBytes() const { return m_Bytes; }
+    void Add(BufferedRPC entry);
     // Removes every call in one of the groups of groupMask, for the view
     // (any when unassigned) and the player (any when -1); answers what was
     // removed, in buffer order.
     std::vector<BufferedRPC> Remove(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
-    void Clear() { m_Entries.clear(); }
+    void Clear();
 
     const std::vector<BufferedRPC>& GetEntries() const { return m_Entries; }
-    int32_t GetMaxPerPlayer() const { return m_MaxPerPlayer; }
-    void SetMaxPerPlayer(int32_t count) { m_MaxPerPlayer = count; }
+    const Limits& GetLimits() const { return m_Limits; }
+    void SetLimits(const Limits& limits) { m_Limits = limits; }
 
 private:
+    void Forget(const BufferedRPC& entry);
+
     std::vector<BufferedRPC> m_Entries;
-    int32_t m_MaxPerPlayer = kDefaultMaxPerPlayer;
+    std::map<uint32_t, size_t> m_BytesByHost;   // hosts holding calls only
+    size_t m_Bytes = 0;
+    Limits m_Limits;
 };
 
 } // namespace Velto

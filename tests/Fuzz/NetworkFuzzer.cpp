@@ -246,7 +246,8 @@ constexpr SystemAddress kFuzzSender {0x7F000001u, 9};
 const GUID kFuzzAsset {{1u, 2u, 3u, 4u}};
 
 // A server manager in the manager slot with the fuzzed sender as player 1, a
-// scene view (ID 1) and a two-view prefab. Made once; RPC buffer emptied per run.
+// scene view (ID 1) and a two-view prefab. Made once; RPC buffer emptied per
+// run. Its buffer's bounds are small, so that calls reach every one of them.
 struct RPCServer {
     NetworkManager* manager = nullptr;
     GameObject* prefab = nullptr;
@@ -257,6 +258,12 @@ struct RPCServer {
         manager = CreateObjectOfClass<NetworkManager>();
         SetManagerByIndex(kNetworkManagerSlot, manager);
         manager->SetDebugLevel(2);
+        NetworkRPCBuffer::Limits limits;
+        limits.callsPerPlayer = 2;
+        limits.bytesPerCall = 256;
+        limits.bytesPerHost = 1024;
+        limits.bytesInAll = 1024;
+        manager->SetRPCBufferLimits(limits);
         manager->RegisterRPC("Ping");
         GameObject& target = CreateGameObjectWithComponents("Fuzz Target", {"Transform", "NetworkView"});
         target.QueryComponent<NetworkView>()->SetViewID(NetworkViewID {0, 1, NetworkViewID::kTypeScene});
@@ -280,11 +287,13 @@ RPCServer& GetRPCServer()
 {
     static RPCServer server;
     server.manager->RemoveRPCs(-1, NetworkViewID {}, ~0u);
+    Check(server.manager->GetBufferedRPCs().empty() && server.manager->GetBufferedRPCBytes() == 0);
     return server;
 }
 
 // The next byte picks the RPC's name (a script RPC, instantiate or destroy);
-// the rest is its payload, from player 1 to the server.
+// the rest is its payload, from player 1 to the server, sent three times:
+// whatever is buffered stays within the buffer's bounds.
 void FuzzReceivedRPC(const uint8_t* data, size_t size)
 {
     if (size == 0)
@@ -301,7 +310,13 @@ void FuzzReceivedRPC(const uint8_t* data, size_t size)
     if (!EncodeRPCFrame(frame, packet.data))
         return;
     packet.sender = kFuzzSender;
-    server.manager->HandlePacket(packet);
+    const NetworkRPCBuffer::Limits& limits = server.manager->GetRPCBufferLimits();
+    for (int round = 0; round < 3; ++round) {
+        server.manager->HandlePacket(packet);
+        Check(server.manager->GetBufferedRPCBytes() <= limits.bytesPerHost);
+        for (const BufferedRPC& entry : server.manager->GetBufferedRPCs())
+            Check(entry.data.size() <= limits.bytesPerCall && entry.host == kFuzzSender.host);
+    }
 }
 
 // Instantiate payloads straight into the manager (no rights check): whatever

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace Velto {
 namespace {
 
@@ -41,8 +43,68 @@ TEST(JoinLimiterTests, AHostJoinsInABurstThenAtTheRefillRate)
         const JoinLimiter::Verdict verdict = limiter.Join(step.host, step.time);
         EXPECT_EQ(verdict.accepted, step.accepted);
         EXPECT_EQ(verdict.log, step.log);
+        EXPECT_EQ(verdict.RefusedSinceLine(), step.refusedSinceLine);
+    }
+}
+
+// The connections a peer refused or closed before they finished connecting
+// count with the refused joins: one line per host and interval, with the
+// counts of each kind since the last.
+TEST(JoinLimiterTests, RefusalsOfEveryKindShareTheHostsLines)
+{
+    using Refusal = JoinLimiter::Refusal;
+    struct Step {
+        const char* name;
+        double time;
+        uint32_t host;
+        bool join;         // else a refusal of the kind below
+        Refusal refusal;
+        bool accepted;
+        bool log;
+        std::array<int32_t, JoinLimiter::kRefusalKinds> refusedSinceLine;
+    };
+    const Step kSteps[] = {
+        {"A past its unfinished connections: logged", 0.0, kHostA, false, Refusal::TooManyUnfinished, false, true,
+         {0, 0, 0}},
+        {"and again: counted", 0.1, kHostA, false, Refusal::TooManyUnfinished, false, false, {0, 0, 0}},
+        {"A's joins are untouched", 0.2, kHostA, true, Refusal::JoinedTooOften, true, false, {0, 0, 0}},
+        {"one of A's connections closed unfinished: counted", 5.0, kHostA, false, Refusal::Unfinished, false,
+         false, {0, 0, 0}},
+        {"B's first closed unfinished: logged", 5.0, kHostB, false, Refusal::Unfinished, false, true, {0, 0, 0}},
+        {"A's join refused a minute on: logged with both counted", 60.5, kHostA, true, Refusal::JoinedTooOften,
+         false, true, {0, 1, 1}},
+    };
+    JoinLimiter limiter;
+    limiter.SetLimits({1, 0.001, 60.0});
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        const JoinLimiter::Verdict verdict =
+            step.join ? limiter.Join(step.host, step.time) : limiter.Refuse(step.host, step.time, step.refusal);
+        EXPECT_EQ(verdict.accepted, step.accepted);
+        EXPECT_EQ(verdict.log, step.log);
         EXPECT_EQ(verdict.refusedSinceLine, step.refusedSinceLine);
     }
+}
+
+// Refusals from many hosts cannot grow the log without bound either: past the
+// lines of all hosts together a host's refusal stays counted for its next
+// line, and one summary counts them once the interval is over.
+TEST(JoinLimiterTests, TheLinesOfAllHostsTogetherAreBounded)
+{
+    JoinLimiter limiter;
+    JoinLimiter::Limits limits;
+    limits.linesPerInterval = 2;
+    limiter.SetLimits(limits);
+    constexpr JoinLimiter::Refusal kUnfinished = JoinLimiter::Refusal::Unfinished;
+    EXPECT_TRUE(limiter.Refuse(0x0A000001u, 0.0, kUnfinished).log);
+    EXPECT_TRUE(limiter.Refuse(0x0A000002u, 1.0, kUnfinished).log);
+    for (uint32_t host = 3; host <= 10; ++host)
+        EXPECT_FALSE(limiter.Refuse(0x0A000000u + host, 2.0, kUnfinished).log);
+    EXPECT_EQ(limiter.TakeHeldBack(59.0), 0);
+    EXPECT_EQ(limiter.TakeHeldBack(60.0), 8);
+    const JoinLimiter::Verdict later = limiter.Refuse(0x0A000003u, 61.0, kUnfinished);
+    EXPECT_TRUE(later.log);
+    EXPECT_EQ(later.RefusedSinceLine(), 1) << "the refusal held back goes with the host's next line";
 }
 
 // A flood of hosts cannot grow the table without bound: the host quiet the

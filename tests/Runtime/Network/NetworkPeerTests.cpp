@@ -2,6 +2,8 @@
 
 #include "Runtime/Network/BitStream.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
+#include "NetworkTestSupport.h"
+#include "Support/ConsoleCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -222,6 +224,43 @@ TEST(NetworkPeer, GracefulCloseAndLostPeer)
         pair.client->CloseConnection(pair.ServerAddress(), false);
         EXPECT_EQ(WaitForID(*pair.server), kIDConnectionLost);
     }
+}
+
+// ---- Unfinished connects ----
+
+// Bursts of transport connects from one address that never finish (one
+// datagram each, as many as the server has transport slots): the address
+// holds only a few slots with them, so a client elsewhere still joins; the
+// rest are counted, not logged one by one, and the ones held are closed once
+// their time is up, counted in the next line.
+TEST(NetworkPeer, UnfinishedConnectsFromOneAddressLeaveRoomForOthers)
+{
+    Testing::ConsoleCapture console;
+    std::unique_ptr<NetworkPeer> server = StartPeer(16);   // 18 transport slots
+    JoinLimiter::Limits limits;
+    limits.logIntervalSeconds = 1.0;
+    limits.unfinishedSeconds = 0.5;
+    server->LimitJoins(limits);
+    const uint16_t port = server->GetOwnAddress().port;
+    const std::string refused = "Refused a connection from 127.0.0.2: 4 of its connections have not finished "
+                                "connecting";
+    std::vector<std::unique_ptr<NetworkPeer>> clients;
+    for (int burst = 0; burst < 2; ++burst) {
+        SCOPED_TRACE(burst);
+        // Past the time to finish connecting and the interval between lines.
+        if (burst > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_EQ(Testing::SendUnfinishedConnects("127.0.0.2", port, 18, static_cast<uint32_t>(burst * 18 + 1)), 18);
+        NetworkPeer& client = *clients.emplace_back(StartPeer(1));
+        ASSERT_TRUE(client.Connect(kLoopback, port, ""));
+        EXPECT_EQ(WaitForID(client), kIDConnectionRequestAccepted);
+        EXPECT_EQ(WaitForID(*server), kIDNewIncomingConnection);
+        EXPECT_EQ(Testing::CountOf(console.Text(), refused), burst + 1) << console.Text();
+    }
+    EXPECT_EQ(Testing::CountOf(console.Text(), "(17 refused since the last line: 0 joined too often, 13 past the "
+                                               "unfinished connections allowed, 4 closed unfinished)"),
+              1)
+        << console.Text();
 }
 
 // ---- Messages ----

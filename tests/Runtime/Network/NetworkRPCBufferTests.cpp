@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velto {
@@ -66,14 +67,59 @@ TEST(NetworkRPCBufferTests, RemovesTheCallsMatchingPlayerViewAndGroups)
     }
 }
 
-TEST(NetworkRPCBufferTests, EachPlayerHoldsABoundedNumberOfCalls)
+// Host A's players 1 and 2 hold three calls of 10 bytes, host B's player 3
+// one; A is at its bound, and one more call fills the buffer.
+TEST(NetworkRPCBufferTests, ACallMustFitEveryBound)
 {
-    NetworkRPCBuffer buffer = ThreeBufferedCalls();
-    buffer.SetMaxPerPlayer(2);
-    EXPECT_EQ(buffer.CountOf(1), 2);
-    EXPECT_FALSE(buffer.HasRoomFor(1));
-    EXPECT_TRUE(buffer.HasRoomFor(2));
-    EXPECT_TRUE(buffer.HasRoomFor(3));
+    constexpr uint32_t kHostA = 0x7F000001u;
+    constexpr uint32_t kHostB = 0x7F000002u;
+    constexpr uint32_t kHostC = 0x7F000003u;
+    const size_t call = NetworkRPCBuffer::CostOf("a", 10);
+    NetworkRPCBuffer::Limits limits;
+    limits.callsPerPlayer = 2;
+    limits.bytesPerCall = 1000;
+    limits.bytesPerHost = 3 * call;
+    limits.bytesInAll = 5 * call;
+    NetworkRPCBuffer buffer;
+    buffer.SetLimits(limits);
+    for (const auto& [playerID, host] : {std::pair {1, kHostA}, {1, kHostA}, {2, kHostA}, {3, kHostB}}) {
+        BufferedRPC entry = BufferedCall("a", playerID, kBufferedViewOne, 0);
+        entry.host = host;
+        entry.data.assign(10, 0);
+        buffer.Add(std::move(entry));
+    }
+    EXPECT_EQ(buffer.BytesOf(kHostA), 3 * call);
+    EXPECT_EQ(buffer.GetBytes(), 4 * call);
+
+    using Room = NetworkRPCBuffer::Room;
+    struct Case {
+        const char* name;
+        int32_t playerID;
+        uint32_t host;
+        size_t payloadBytes;
+        Room room;
+    };
+    const Case kCases[] = {
+        {"player 1 holds its two calls", 1, kHostA, 10, Room::PlayerFull},
+        {"host A's players hold its bytes, whichever player sends", 4, kHostA, 10, Room::HostFull},
+        {"host B has room", 3, kHostB, 10, Room::Fits},
+        {"a payload past its bound, anywhere", 5, kHostC, 1001, Room::CallTooLarge},
+        {"host C has room for one call", 5, kHostC, 10, Room::Fits},
+        {"but not for two in one", 5, kHostC, 10 + call, Room::BufferFull},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(buffer.Check(c.playerID, c.host, "a", c.payloadBytes), c.room);
+    }
+
+    // Removing player 1's calls gives their bytes back to host A and the buffer.
+    EXPECT_EQ(buffer.Remove(1, NetworkViewID {}, ~0u).size(), 2u);
+    EXPECT_EQ(buffer.BytesOf(kHostA), call);
+    EXPECT_EQ(buffer.GetBytes(), 2 * call);
+    EXPECT_EQ(buffer.Check(4, kHostA, "a", 10), Room::Fits);
+    buffer.Clear();
+    EXPECT_EQ(buffer.BytesOf(kHostB), 0u);
+    EXPECT_EQ(buffer.GetBytes(), 0u);
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -94,6 +99,73 @@ inline bool PumpManagerUntil(NetworkManager& manager, const std::function<bool()
             return false;
         std::this_thread::yield();
     }
+}
+
+// ---- Unfinished transport connects ----
+
+// A transport connect datagram as the transport itself sends one: a header
+// that names no peer yet (peer ID 0xFFF, with the sent-time flag and a sent
+// time), then one connect command (acknowledged, on the control channel)
+// asking for 97 channels. connectID tells apart the connects of one port.
+inline std::vector<uint8_t> TransportConnectDatagram(uint32_t connectID)
+{
+    std::vector<uint8_t> bytes;
+    const auto put16 = [&](uint16_t value) {
+        bytes.push_back(static_cast<uint8_t>(value >> 8));
+        bytes.push_back(static_cast<uint8_t>(value));
+    };
+    const auto put32 = [&](uint32_t value) {
+        put16(static_cast<uint16_t>(value >> 16));
+        put16(static_cast<uint16_t>(value));
+    };
+    put16(0x8000 | 0x0FFF);   // sent time follows; no peer
+    put16(0);                 // sent time
+    bytes.push_back(0x80 | 2);   // connect, to be acknowledged
+    bytes.push_back(0xFF);       // the control channel
+    put16(1);                    // reliable sequence number
+    put16(0);                    // the sender's peer index
+    bytes.push_back(0xFF);       // session IDs: any
+    bytes.push_back(0xFF);
+    put32(1392);    // MTU
+    put32(65536);   // window
+    put32(97);      // channels
+    put32(0);       // incoming and outgoing bandwidth: unlimited
+    put32(0);
+    put32(5000);    // throttle interval, acceleration, deceleration
+    put32(2);
+    put32(2);
+    put32(connectID);
+    put32(0);       // connect data
+    return bytes;
+}
+
+// Sends count transport connects to port on 127.0.0.1 from one socket on
+// fromHost and answers nothing: each leaves the server a connection that
+// never finishes. The number of datagrams sent.
+inline int SendUnfinishedConnects(const char* fromHost, uint16_t port, int count, uint32_t firstConnectID = 1)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in from {};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, fromHost, &from.sin_addr);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(0x7F000001u);
+    to.sin_port = htons(port);
+    int sent = 0;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof(from)) == 0) {
+        for (int i = 0; i < count; ++i) {
+            const std::vector<uint8_t> datagram = TransportConnectDatagram(firstConnectID + static_cast<uint32_t>(i));
+            sent += sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                           sizeof(to)) == static_cast<ssize_t>(datagram.size())
+                ? 1
+                : 0;
+        }
+    }
+    close(fd);
+    return sent;
 }
 
 } // namespace Velto::Testing

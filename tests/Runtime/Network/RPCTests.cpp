@@ -159,11 +159,12 @@ struct RawPlayer {
         stream.ReadInt32(count);
         stream.ReadInt32(batch);
     }
-    bool Join(NetworkManager& server)
+    // Connects from host (an address of 127.0.0.0/8) to the server on 127.0.0.1.
+    bool Join(NetworkManager& server, const char* host = kLoopback)
     {
         for (const char* name : {kPing, kInstantiate, kDestroy})
             peer->RegisterRPC(name, &RawPlayer::Record, this);
-        if (!peer->Startup(1, 0, kLoopback) || !peer->Connect(kLoopback, server.GetPort(), ""))
+        if (!peer->Startup(1, 0, host) || !peer->Connect(kLoopback, server.GetPort(), ""))
             return false;
         if (!PumpManagerUntil(server, [&] {
                 Poll();
@@ -659,7 +660,9 @@ TEST_F(RPCTest, HostileSendersAreRefusedWhole)
 
 TEST_F(RPCTest, TheBufferIsCappedPerPlayer)
 {
-    m_Manager->SetMaxBufferedRPCsPerPlayer(2);
+    NetworkRPCBuffer::Limits limits;
+    limits.callsPerPlayer = 2;
+    m_Manager->SetRPCBufferLimits(limits);
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(m_A.SendRPC(*m_Manager, kPing, ScriptPayload(kSceneView, 1 + 4, -1, i)));
     Settle();
@@ -685,6 +688,72 @@ TEST_F(RPCTest, TheBufferIsCappedPerPlayer)
     ASSERT_TRUE(m_B.SendRPC(*m_Manager, kPing, ScriptPayload(kSceneView, 1 + 4)));
     Settle();
     EXPECT_EQ(m_Manager->GetBufferedRPCs().size(), 3u);
+}
+
+// One address joins again and again, under a new player ID each time, and
+// each time buffers calls (for every other player) and leaves: what its
+// players leave behind stays within the buffer's bound for one address, and a
+// call past the bound for one call is refused outright. Refused calls are
+// neither relayed nor kept; a later player receives what was kept.
+TEST_F(RPCTest, AnAddressJoiningAgainAndAgainBuffersWithinItsBound)
+{
+    struct Case {
+        const char* name;
+        size_t argumentBytes;
+        int callsPerJoin;
+    };
+    const Case kCases[] = {
+        {"calls of 200 KB, past the bound of one call", 200 * 1024, 3},
+        {"calls of 60 KB", 60 * 1024, 8},
+    };
+    constexpr int kJoins = 5;
+    const NetworkRPCBuffer::Limits limits = m_Manager->GetRPCBufferLimits();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        BitStream call;
+        kSceneView.Write(call);
+        call.WriteBitsRightAligned(2 + NetworkManager::kBufferedRPCModeBit, 3);
+        const std::vector<uint8_t> argument(c.argumentBytes, 0x5A);
+        call.WriteBytes(argument.data(), argument.size());
+        m_B.rpcs.clear();
+        for (int join = 0; join < kJoins; ++join) {
+            SCOPED_TRACE(join);
+            RawPlayer attacker;
+            ASSERT_TRUE(attacker.Join(*m_Manager, "127.0.0.3"));
+            for (int i = 0; i < c.callsPerJoin; ++i)
+                ASSERT_TRUE(attacker.SendRPC(*m_Manager, kPing, call));
+            // Relayed, not buffered, once the server handled the calls before it.
+            const BitStream marker = ScriptPayload(kSceneView, 1, -1, 1000 + join);
+            const std::vector<uint8_t> markerBytes(marker.GetData(), marker.GetData() + marker.GetNumberOfBytesUsed());
+            ASSERT_TRUE(attacker.SendRPC(*m_Manager, kPing, marker));
+            ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+                m_A.Poll();
+                m_B.Poll();
+                return !m_B.rpcs.empty() && m_B.rpcs.back().data == markerBytes;
+            }, 20000));
+            attacker.peer->Shutdown(500);
+            ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 2; }));
+        }
+        size_t payloadBytes = 0;
+        for (const BufferedRPC& entry : m_Manager->GetBufferedRPCs())
+            payloadBytes += entry.data.size();
+        EXPECT_LE(payloadBytes, limits.bytesPerHost);
+        EXPECT_LE(m_Manager->GetBufferedRPCBytes(), limits.bytesPerHost);
+        const size_t relayed = static_cast<size_t>(std::count_if(m_B.rpcs.begin(), m_B.rpcs.end(), [&](const ReceivedRPC& rpc) {
+            return rpc.data.size() > c.argumentBytes;
+        }));
+        EXPECT_EQ(relayed, m_Manager->GetBufferedRPCs().size()) << "only the calls kept were relayed";
+
+        RawPlayer late;
+        ASSERT_TRUE(late.Join(*m_Manager, "127.0.0.4"));
+        EXPECT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+            late.Poll();
+            return late.rpcs.size() == m_Manager->GetBufferedRPCs().size();
+        }));
+        late.peer->Shutdown(500);
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 2; }));
+        m_Manager->RemoveRPCs(-1, NetworkViewID {}, ~0u);
+    }
 }
 
 } // namespace

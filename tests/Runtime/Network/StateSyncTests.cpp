@@ -212,6 +212,14 @@ protected:
     // After a flood: the raw client is still connected as player 1, the only
     // player, and receives the drone's next move (a delta on base, the state
     // it last had); nothing the flood sent moved the drone.
+    // Moves the drone to x = 1 and sends its initial state to player 1: the
+    // state it holds, the base of its later updates (empty when none came).
+    std::vector<uint8_t> SendInitialDroneState()
+    {
+        DroneTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        std::unique_ptr<NetworkPacket> initial = SendPeriod();
+        return initial != nullptr ? ParseStateMessage(*initial, true, {}).newState : std::vector<uint8_t> {};
+    }
     void ExpectPlayerOneStaysInStep(const std::vector<uint8_t>& base)
     {
         ASSERT_EQ(m_Manager->GetPlayers().size(), 1u);
@@ -559,10 +567,8 @@ TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
 {
     StartServerWithClient();
     m_Manager->SetBadMessageLimits(BadMessageLimiter::Limits {});
-    DroneTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
-    std::unique_ptr<NetworkPacket> initial = SendPeriod();
-    ASSERT_NE(initial, nullptr);
-    std::vector<uint8_t> base = ParseStateMessage(*initial, true, {}).newState;
+    const std::vector<uint8_t> base = SendInitialDroneState();
+    ASSERT_FALSE(base.empty());
 
     NetworkPeer flooder;
     ASSERT_TRUE(flooder.Startup(1, 0, kLoopback));
@@ -637,10 +643,8 @@ TEST_F(StateSyncTest, AFlooderJoiningFromNewPortsIsCutOffWhileAPlayerElsewhereSt
     StartServerWithClient("127.0.0.2");
     m_Manager->SetBadMessageLimits(BadMessageLimiter::Limits {});
     m_Manager->GetPeer().LimitJoins(JoinLimiter::Limits {kJoinBurst, 1e-6, 60.0});
-    DroneTransform().SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
-    std::unique_ptr<NetworkPacket> initial = SendPeriod();
-    ASSERT_NE(initial, nullptr);
-    const std::vector<uint8_t> base = ParseStateMessage(*initial, true, {}).newState;
+    const std::vector<uint8_t> base = SendInitialDroneState();
+    ASSERT_FALSE(base.empty());
 
     const size_t before = m_Console.Text().size();
     const std::vector<uint8_t> hello = Int32Message(kIDClientInitialization, {1});
@@ -687,6 +691,57 @@ TEST_F(StateSyncTest, AFlooderJoiningFromNewPortsIsCutOffWhileAPlayerElsewhereSt
     EXPECT_LT(log.size(), 4096u) << log;
 
     // The player on 127.0.0.2 is the only one left, and in step.
+    ExpectPlayerOneStaysInStep(base);
+}
+
+// Players joining and leaving on many addresses, each within the joins its
+// address may make: at debug level 1 the informational lines of a period
+// stop at its budget, and one line counts the rest once the period is over.
+// The player elsewhere stays in step.
+TEST_F(StateSyncTest, ChurnOverManyAddressesLogsAtMostABudgetOfInformationalLines)
+{
+    constexpr int kAddresses = 50;
+    constexpr int kJoinsPerAddress = 2;
+    StartServerWithClient("127.0.0.2");
+    m_Manager->SetDebugLevel(1);
+    const std::vector<uint8_t> base = SendInitialDroneState();
+    ASSERT_FALSE(base.empty());
+
+    const size_t before = m_Console.Text().size();
+    const std::vector<uint8_t> hello = Int32Message(kIDClientInitialization, {1});
+    for (int address = 1; address <= kAddresses; ++address) {
+        const std::string host = "127.0.3." + std::to_string(address);
+        for (int join = 0; join < kJoinsPerAddress; ++join) {
+            SCOPED_TRACE(host);
+            NetworkPeer player;
+            ASSERT_TRUE(player.Startup(1, 0, host));
+            ASSERT_TRUE(player.Connect(kLoopback, m_Manager->GetPort(), ""));
+            ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return player.IsConnected(ManagerAddress()); }));
+            ASSERT_TRUE(player.Send(hello.data(), hello.size(), PacketPriority::High,
+                                    PacketReliability::ReliableOrdered, 0, ManagerAddress(), false));
+            ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 2; }));
+            player.Shutdown(500);
+            ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 1; }));
+        }
+    }
+    const auto informational = [](const std::string& log) {
+        int lines = 0;
+        for (const char* text : {"New connection established", "Sent initalization to player", "scope for SceneID",
+                                 "A client has disconnected from this server"})
+            lines += CountOf(log, text);
+        return lines;
+    };
+    const int32_t budget = m_Manager->GetInfoLineLimits().linesPerPeriod;
+    EXPECT_LE(informational(m_Console.Text().substr(before)), budget);
+    EXPECT_EQ(CountOf(m_Console.Text(), "Left out ", before), 0) << "the period is not over yet";
+    m_Clock.now += m_Manager->GetInfoLineLimits().periodSeconds;
+    m_Manager->NetworkUpdate();
+    const std::string log = m_Console.Text().substr(before);
+    EXPECT_EQ(CountOf(log, "Left out "), 1) << log;
+    EXPECT_NE(log.find("informational network lines: at most " + std::to_string(budget) + " are written every 60 "
+                       "seconds"),
+              std::string::npos);
+
     ExpectPlayerOneStaysInStep(base);
 }
 
