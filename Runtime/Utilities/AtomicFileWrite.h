@@ -25,4 +25,10 @@ bool IsReplaceableFile(const std::string& path);
 // beside the file (a save killed before its rename).
 void RemoveStaleSaveFiles(const std::string& file);
 
+// Renames a file that could not be read to the first free name of
+// "<file>.corrupt", "<file>.corrupt.1", ..., so that a new file can be
+// written without losing it (nor an earlier one set aside); outAside is the
+// name. False when it cannot be moved (errno tells why).
+bool MoveFileAside(const std::string& file, std::string& outAside);
+
 } // namespace Velto
