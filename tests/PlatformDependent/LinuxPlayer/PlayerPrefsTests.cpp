@@ -651,44 +651,54 @@ void EnterHeldSave()
     g_HeldSave->Enter();
 }
 
+// With background saves on, a change (score 1) whose write is held in its
+// middle.
+class PlayerPrefsHeldSaveTests : public PlayerPrefsTests {
+protected:
+    void SetUp() override
+    {
+        PlayerPrefsTests::SetUp();
+        g_HeldSave = &m_Held;
+        SetPlayerPrefsMidWriteHook(&EnterHeldSave);
+        SetPlayerPrefsBackgroundSaves(true);
+        PlayerPrefs::SetInt("score", 1);
+        m_Held.WaitUntilEntered();
+    }
+    void TearDown() override
+    {
+        m_Held.Release();
+        PlayerPrefsTests::TearDown();
+        g_HeldSave = nullptr;
+    }
+
+    HeldSave m_Held;
+};
+
 // A change is written soon, without a save being asked for, by a thread
 // other than the caller's; a change made while that write runs is written by
 // the next one.
-TEST_F(PlayerPrefsTests, BackgroundSavesWriteEveryChangeSoonOnAThreadOfTheirOwn)
+TEST_F(PlayerPrefsHeldSaveTests, BackgroundSavesWriteEveryChangeSoonOnAThreadOfTheirOwn)
 {
-    HeldSave held;
-    g_HeldSave = &held;
-    SetPlayerPrefsMidWriteHook(&EnterHeldSave);
-    SetPlayerPrefsBackgroundSaves(true);
-    PlayerPrefs::SetInt("score", 1);
-    held.WaitUntilEntered();
-    EXPECT_NE(held.thread, std::this_thread::get_id());
+    EXPECT_NE(m_Held.thread, std::this_thread::get_id());
     PlayerPrefs::SetInt("score", 2);
     PlayerPrefs::SetInt("stage", 3);
-    held.Release();
+    m_Held.Release();
     const std::string text = WaitForFileText(m_Path, Holds("i score 2\ni stage 3\n"));
     EXPECT_EQ(text, "VeltoPlayerPrefs 1\ni score 2\ni stage 3\n");
     SetPlayerPrefsBackgroundSaves(false);
-    EXPECT_EQ(held.mostAtOnce, 1);
-    g_HeldSave = nullptr;
+    EXPECT_EQ(m_Held.mostAtOnce, 1);
 }
 
 // A save asked for while a background write runs waits for it, and the
 // older snapshot never replaces what it wrote.
-TEST_F(PlayerPrefsTests, ASaveAskedForWaitsForABackgroundWriteAndIsNotOverwritten)
+TEST_F(PlayerPrefsHeldSaveTests, ASaveAskedForWaitsForABackgroundWriteAndIsNotOverwritten)
 {
-    HeldSave held;
-    g_HeldSave = &held;
-    SetPlayerPrefsMidWriteHook(&EnterHeldSave);
-    SetPlayerPrefsBackgroundSaves(true);
-    PlayerPrefs::SetInt("score", 1);
-    held.WaitUntilEntered();
     PlayerPrefs::SetInt("score", 2);
     bool saved = false;
     std::thread pause([&saved] { saved = SavePlayerPrefs(); });
     // The save asked for has a moment to run into the held one (it must not).
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    held.Release();
+    m_Held.Release();
     pause.join();
     EXPECT_TRUE(saved);
     std::string text;
@@ -698,9 +708,8 @@ TEST_F(PlayerPrefsTests, ASaveAskedForWaitsForABackgroundWriteAndIsNotOverwritte
     SetPlayerPrefsBackgroundSaves(false);
     ASSERT_TRUE(ReadFileToString(text, m_Path));
     EXPECT_EQ(text, "VeltoPlayerPrefs 1\ni score 2\n");
-    EXPECT_EQ(held.mostAtOnce, 1);
-    EXPECT_EQ(held.entered, 2);
-    g_HeldSave = nullptr;
+    EXPECT_EQ(m_Held.mostAtOnce, 1);
+    EXPECT_EQ(m_Held.entered, 2);
 }
 
 // A failing background save reports its failure once, not at every change;
