@@ -1,5 +1,6 @@
 #include "PlatformDependent/LinuxPlayer/GameServicesBridge.h"
 
+#include "PlatformDependent/LinuxPlayer/BackgroundSaver.h"
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PluginMessages.h"
@@ -7,13 +8,16 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -30,6 +34,8 @@ namespace {
 // Identifiers are single words of printable characters.
 constexpr const char* kScoresHeader = "VeltoGameServices 1";
 
+bool WriteScores(std::string& outError);
+
 struct LocalServices {
     std::optional<bool> localMode;   // unknown until read
     bool loginRequested = false;
@@ -38,10 +44,15 @@ struct LocalServices {
     bool bannerCreated = false;
     bool bannerEvents = false;
     bool loaded = false;
+    // Guards the file's path and the values: a save in the background takes
+    // its snapshot under it.
+    std::mutex mutex;
+    std::string path;   // the scores file, chosen when it is read
     std::map<std::string, int64_t> scores;
     std::map<std::string, double> achievements;
-    SaveWriteHook midWriteHook = nullptr;
+    std::atomic<SaveWriteHook> midWriteHook{nullptr};
     GameServicesFrameSource frameSource = nullptr;
+    BackgroundSaver saver{&WriteScores};
 };
 
 LocalServices& Services()
@@ -129,8 +140,8 @@ bool ParseScores(const std::string& text, LocalServices& services)
     return true;
 }
 
-// Reads the file once; an unreadable one is moved aside (never overwritten)
-// and the values start empty.
+// Reads the file once; an unreadable one, or one too large to be a scores
+// file, is moved aside (never overwritten) and the values start empty.
 void LoadScores()
 {
     LocalServices& services = Services();
@@ -138,51 +149,76 @@ void LoadScores()
         return;
     services.loaded = true;
     const std::string path = GetGameServicesScoresPath();
+    std::lock_guard<std::mutex> lock(services.mutex);
+    services.path = path;
     if (path.empty())
         return;
     RemoveStaleSaveFiles(path);
     if (!RegularFileExists(path))
         return;
+    const int64_t length = GetFileLength(path);
     std::string text;
-    if (ReadFileToString(text, path) && ParseScores(text, services))
+    if (length <= kLargestPlayerPrefsFile && ReadFileToString(text, path) && ParseScores(text, services))
         return;
     services.scores.clear();
     services.achievements.clear();
-    const std::string aside = path + ".corrupt";
-    if (::rename(path.c_str(), aside.c_str()) == 0)
-        VELTO_ERROR("Game services: the scores file '%s' could not be read; it was moved to '%s'", path.c_str(),
-                    aside.c_str());
+    std::string aside;
+    if (MoveFileAside(path, aside))
+        VELTO_ERROR("Game services: the scores file '%s' could not be read%s; it was moved to '%s'", path.c_str(),
+                    length > kLargestPlayerPrefsFile ? " (too large to be a scores file)" : "", aside.c_str());
     else
         VELTO_ERROR("Game services: the scores file '%s' could not be read or moved aside: %s", path.c_str(),
                     std::strerror(errno));
 }
 
-void SaveScores()
+// The file's write (BackgroundSaver::WriteFunction): a snapshot of the
+// values, written whole over the file.
+bool WriteScores(std::string& outError)
 {
     LocalServices& services = Services();
-    const std::string path = GetGameServicesScoresPath();
-    if (path.empty()) {
-        VELTO_ERROR("Game services: there is no preferences folder for the scores file");
-        return;
-    }
+    std::string path;
     std::string text = std::string(kScoresHeader) + "\n";
-    for (const auto& [board, score] : services.scores)
-        text += "score " + board + " " + std::to_string(score) + "\n";
-    char percent[64];
-    for (const auto& [identifier, value] : services.achievements) {
-        std::snprintf(percent, sizeof(percent), "%.17g", value);
-        text += "achievement " + identifier + " " + percent + "\n";
+    {
+        std::lock_guard<std::mutex> lock(services.mutex);
+        path = services.path;
+        for (const auto& [board, score] : services.scores)
+            text += "score " + board + " " + std::to_string(score) + "\n";
+        char percent[64];
+        for (const auto& [identifier, value] : services.achievements) {
+            std::snprintf(percent, sizeof(percent), "%.17g", value);
+            text += "achievement " + identifier + " " + percent + "\n";
+        }
+    }
+    if (path.empty()) {
+        outError = "Game services: there is no preferences folder for the scores file";
+        return false;
     }
     if (!IsReplaceableFile(path)) {
-        VELTO_ERROR("Game services: failed to save the scores: '%s' is not a regular file; it is left as it is",
-                    path.c_str());
-        return;
+        outError = FormatString("Game services: failed to save the scores: '%s' is not a regular file; it is left as "
+                                "it is",
+                                path.c_str());
+        return false;
     }
     MakeDirectoryPath(PathParentDirectory(path));
+    RemoveStaleSaveFiles(path);
     errno = 0;
-    if (!ReplaceFileAtomically(path, text, services.midWriteHook))
-        VELTO_ERROR("Game services: failed to save the scores to '%s': %s; the previous scores stay on disk",
-                    path.c_str(), std::strerror(errno));
+    if (!ReplaceFileAtomically(path, text, services.midWriteHook.load())) {
+        outError = FormatString("Game services: failed to save the scores to '%s': %s; the previous scores stay on "
+                                "disk",
+                                path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The values changed: written soon by the background saves, or at once
+// without them.
+void ScoresChanged()
+{
+    BackgroundSaver& saver = Services().saver;
+    saver.MarkChanged();
+    if (!saver.HasBackgroundSaves())
+        saver.SaveNow();
 }
 
 // Keeps the value when it is the identifier's first or best, and then saves.
@@ -190,11 +226,14 @@ template<typename Value>
 void KeepBest(std::map<std::string, Value>& best, const char* identifier, Value value)
 {
     LoadScores();
-    auto [entry, added] = best.try_emplace(identifier, value);
-    if (!added && entry->second >= value)
-        return;
-    entry->second = value;
-    SaveScores();
+    {
+        std::lock_guard<std::mutex> lock(Services().mutex);
+        auto [entry, added] = best.try_emplace(identifier, value);
+        if (!added && entry->second >= value)
+            return;
+        entry->second = value;
+    }
+    ScoresChanged();
 }
 
 void PostBannerEvent(bool loaded)
@@ -295,10 +334,13 @@ static void VeltoGameCenterResetAchievements()
     if (!Local() || !LoggedIn())
         return;
     Velto::LoadScores();
-    if (Services().achievements.empty())
-        return;
-    Services().achievements.clear();
-    Velto::SaveScores();
+    {
+        std::lock_guard<std::mutex> lock(Services().mutex);
+        if (Services().achievements.empty())
+            return;
+        Services().achievements.clear();
+    }
+    Velto::ScoresChanged();
 }
 static void VeltoGameCenterShowAchievements() {}
 static void VeltoGameCenterLoadAchievementDescriptions() {}
@@ -360,14 +402,28 @@ bool IsGameServicesLocalMode()
 void SetGameServicesLocalMode(bool on)
 {
     LocalServices& services = Services();
-    services.localMode = on;
-    services.loginRequested = false;
-    services.authenticated = false;
-    services.bannerCreated = false;
-    services.bannerEvents = false;
-    services.loaded = false;
-    services.scores.clear();
-    services.achievements.clear();
+    services.saver.Forget([&] {
+        std::lock_guard<std::mutex> lock(services.mutex);
+        services.localMode = on;
+        services.loginRequested = false;
+        services.authenticated = false;
+        services.bannerCreated = false;
+        services.bannerEvents = false;
+        services.loaded = false;
+        services.path.clear();
+        services.scores.clear();
+        services.achievements.clear();
+    });
+}
+
+bool SaveGameServicesScores()
+{
+    return Services().saver.SaveNow();
+}
+
+void SetGameServicesBackgroundSaves(bool on)
+{
+    Services().saver.SetBackgroundSaves(on);
 }
 
 std::string GetGameServicesScoresPath()
@@ -383,7 +439,7 @@ void SetGameServicesFrameSource(GameServicesFrameSource source)
 
 void SetGameServicesMidWriteHook(SaveWriteHook hook)
 {
-    Services().midWriteHook = hook;
+    Services().midWriteHook.store(hook);
 }
 
 } // namespace Velto

@@ -29,9 +29,12 @@ inline constexpr const char* kBannerEventMethod = "OnBannerEvent";
 // network: a login completes on the frame after its request, score and
 // achievement reports of the logged-in player are kept in a local file
 // beside the preferences (the best value of each leaderboard and
-// achievement; written whole and atomically, as the preferences are), the
+// achievement; written whole and atomically, as the preferences are: at once
+// after a change, or soon after it with background saves on), the
 // leaderboard view is a log line, and the banner's change events travel
-// through the native-plugin queue.
+// through the native-plugin queue. A scores file that cannot be read, or one
+// larger than kLargestPlayerPrefsFile, is moved aside ("<file>.corrupt", or
+// the first free "<file>.corrupt.N") and the values start empty.
 void RegisterGameServicesBridge();
 
 // The local mode: off until the bridge's first call reads the switch file of
@@ -42,6 +45,17 @@ void SetGameServicesLocalMode(bool on);
 
 // The local mode's file: the preferences file's path with ".scores" appended.
 std::string GetGameServicesScoresPath();
+
+// Writes the scores file now when the values changed since its last write
+// (after a background write in progress); a failure is logged and answers
+// false. The player calls it at pause, resume and exit.
+bool SaveGameServicesScores();
+
+// Background saves of the scores file (off at first; the player turns them
+// on for its run): a change is written by a thread of its own half a second
+// later instead of at once on the reporting call. Turning them off waits for
+// a write in progress.
+void SetGameServicesBackgroundSaves(bool on);
 
 // Where the local mode reads the frame number (the time manager's unless
 // replaced; tests); null restores it.

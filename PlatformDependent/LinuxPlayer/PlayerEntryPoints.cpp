@@ -1,6 +1,7 @@
 #include "PlatformDependent/LinuxPlayer/PlayerEntryPoints.h"
 
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
+#include "PlatformDependent/LinuxPlayer/GameServicesBridge.h"
 #include "PlatformDependent/LinuxPlayer/GlesContext.h"
 #include "PlatformDependent/LinuxPlayer/GlesDeviceFactory.h"
 #include "PlatformDependent/LinuxPlayer/GlesSurface.h"
@@ -86,6 +87,11 @@ int RequestedOrientationFromSetting(int defaultScreenOrientation)
 bool LinuxInitApplication(const std::string& bundlePath)
 {
     g_StartupFinished = false;
+    // From the first change on, the preferences and the scores reach the disk
+    // soon after they change, not only at pause, resume and exit: a killed or
+    // crashed player keeps its progress.
+    SetPlayerPrefsBackgroundSaves(true);
+    SetGameServicesBackgroundSaves(true);
     const std::string dataFolder = AppendPathComponent(bundlePath, "Data");
     const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
     const std::vector<std::string> assemblyFolders = {managedFolder};
@@ -167,11 +173,18 @@ void LinuxPauseApplication(bool pause)
 {
     SetPlayerPause(pause ? kPlayerPausedState : kPlayerRunningState);
     SavePlayerPrefs();
+    SaveGameServicesScores();
 }
 
 void LinuxCleanupApplication()
 {
     PlayerCleanup(true, true);
+    // The background saves end before the process does (a save in progress
+    // finishes first); what changed after the clean-up's save is written now.
+    SetPlayerPrefsBackgroundSaves(false);
+    SetGameServicesBackgroundSaves(false);
+    SavePlayerPrefs();
+    SaveGameServicesScores();
 }
 
 void LinuxPresentFrame()

@@ -28,7 +28,8 @@ void SetOpenMainWindowFunction(OpenMainWindowFunction function);
 // from the player settings, the graphics device, the engine with graphics,
 // the touch table, the keyboard hook of level switches, level 0. A failing
 // step prints its line and answers false; the shell then ends the process
-// with status 1.
+// with status 1. First of all it turns on the background saves of the
+// preferences and of the local scores (written soon after each change).
 bool LinuxInitApplication(const std::string& bundlePath);
 // The window, context and the device of the context's API level; null when
 // there is no context or the API is unknown. Installed as the device creation
@@ -41,10 +42,11 @@ void LinuxProcessInputFrame();
 // sound among it), cleans the player up (LinuxCleanupApplication) and exits
 // with status 0.
 bool LinuxPlayerLoopTick();
-// Pauses (true) or resumes the player, then saves the preferences (also when
-// the state did not change).
+// Pauses (true) or resumes the player, then saves the preferences and the
+// local scores at once (also when the state did not change).
 void LinuxPauseApplication(bool pause);
-// Full clean-up with a quit no script can cancel.
+// Full clean-up with a quit no script can cancel; then the background saves
+// end and whatever changed since the clean-up's save is written at once.
 void LinuxCleanupApplication();
 // Presents the shell's surface (the devices' present ends here) and counts it
 // when it showed a new image: a suppressed present shows nothing, and one

@@ -1,11 +1,14 @@
 #include "PlatformDependent/LinuxPlayer/PlayerPrefs.h"
 
+#include "PlatformDependent/LinuxPlayer/BackgroundSaver.h"
 #include "PlatformDependent/LinuxPlayer/DeviceServices.h"
 #include "Runtime/Utilities/AtomicFileWrite.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -16,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <sys/stat.h>
@@ -34,7 +38,8 @@ namespace {
 // Keys and texts escape '\', space, tab, CR and LF so that every entry is one
 // line; lines may end in LF or CRLF (a file edited by hand). A file that could
 // not be read whole is moved aside ("<file>.corrupt") before the next save
-// writes it anew. A save keeps the file's mode and, for a symbolic link,
+// writes it anew; so is a file past kLargestPlayerPrefsFile, which is not
+// read at all. A save keeps the file's mode and, for a symbolic link,
 // replaces the link's target when that is a regular file; anything else (a
 // device node, a FIFO, a folder) is refused and left as it is.
 constexpr std::string_view kHeader = "VeltoPlayerPrefs 1";
@@ -42,16 +47,24 @@ constexpr std::string_view kHeader = "VeltoPlayerPrefs 1";
 using PrefValue = std::variant<int64_t, double, std::string>;
 using PrefTable = std::map<std::string, PrefValue, std::less<>>;
 
+bool WriteStore(std::string& outError);
+
 struct PrefsStore {
+    // Guards the fields below it: the store's calls take it on the main
+    // thread, a save in the background while it takes its snapshot.
+    std::mutex mutex;
     PrefTable values;
     bool loaded = false;
-    bool dirty = false;
+    // The file the values were read from, which saves write.
+    std::string path;
     // The file on disk holds what could not be read: the next save moves it
     // aside first rather than overwrite it.
     bool keepUnreadFile = false;
     std::optional<std::string> pathOverride;
-    PlayerPrefsWriteHook midWriteHook = nullptr;
-    bool trace = false;
+
+    std::atomic<PlayerPrefsWriteHook> midWriteHook{nullptr};
+    std::atomic<bool> trace{false};
+    BackgroundSaver saver{&WriteStore};
 };
 
 PrefsStore& Store()
@@ -222,21 +235,30 @@ std::string ResolveLinks(std::string path)
     return path;
 }
 
-PrefTable& LoadedValues()
+// The store's values, read from its file at the first call; with the store's
+// mutex held.
+PrefTable& LoadedValues(PrefsStore& store)
 {
-    PrefsStore& store = Store();
     if (store.loaded)
         return store.values;
     store.loaded = true;
-    store.dirty = false;
     store.keepUnreadFile = false;
     store.values.clear();
-    const std::string path = GetPlayerPrefsPath();
+    store.path = store.pathOverride ? *store.pathOverride : DefaultPath();
+    const std::string& path = store.path;
     if (path.empty())
         return store.values;
     RemoveStaleSaveFiles(ResolveLinks(path));
     if (!RegularFileExists(path))
         return store.values;
+    const int64_t length = GetFileLength(path);
+    if (length > kLargestPlayerPrefsFile) {
+        VELTO_ERROR("Preferences file '%s' is too large to be a preferences file (%lld bytes); starting with no "
+                    "preferences, and the file is kept",
+                    path.c_str(), static_cast<long long>(length));
+        store.keepUnreadFile = true;
+        return store.values;
+    }
     std::string text;
     if (!ReadFileToString(text, path)) {
         VELTO_ERROR("Failed to read preferences from '%s': %s", path.c_str(), std::strerror(errno));
@@ -247,46 +269,101 @@ PrefTable& LoadedValues()
     return store.values;
 }
 
-// Renames the file to the first free name of "<file>.corrupt", "<file>.corrupt.1", ...
-// and reports both paths; false (reported) when it cannot be moved.
-bool MoveUnreadFileAside(const std::string& file)
+// Moves the unread file aside (MoveFileAside) and reports both paths; false
+// with the reason when it cannot be moved.
+bool MoveUnreadFileAside(const std::string& file, std::string& outError)
 {
-    std::string aside = file + ".corrupt";
-    for (int i = 1; ::access(aside.c_str(), F_OK) == 0; ++i)
-        aside = file + ".corrupt." + std::to_string(i);
-    if (::rename(file.c_str(), aside.c_str()) == 0) {
+    std::string aside;
+    if (MoveFileAside(file, aside)) {
         VELTO_ERROR("Preferences file '%s' could not be read whole; it was moved to '%s' and a new file is written",
                     file.c_str(), aside.c_str());
         return true;
     }
-    VELTO_ERROR("Failed to save preferences: the unreadable file '%s' could not be moved aside to '%s': %s",
-                file.c_str(), aside.c_str(), std::strerror(errno));
+    outError = FormatString("Failed to save preferences: the unreadable file '%s' could not be moved aside to '%s': %s",
+                            file.c_str(), aside.c_str(), std::strerror(errno));
     return false;
+}
+
+// The store's write (BackgroundSaver::WriteFunction): a snapshot of the
+// values, written whole over the file.
+bool WriteStore(std::string& outError)
+{
+    PrefsStore& store = Store();
+    std::string givenPath;
+    std::string text;
+    bool moveAside = false;
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        if (!store.loaded)
+            return true;
+        givenPath = store.path;
+        text = Serialize(store.values);
+        moveAside = store.keepUnreadFile;
+    }
+    if (givenPath.empty()) {
+        outError = "Failed to save preferences: there is no preferences folder (no home folder)";
+        return false;
+    }
+    // Through a symbolic link, its target is replaced, and only a regular one.
+    const std::string path = ResolveLinks(givenPath);
+    RemoveStaleSaveFiles(path);
+    const std::string folder = PathParentDirectory(path);
+    errno = 0;
+    if (!MakeDirectoryPath(folder)) {
+        outError = FormatString("Failed to save preferences: cannot create the folder '%s': %s", folder.c_str(),
+                                std::strerror(errno));
+        return false;
+    }
+    if (!IsReplaceableFile(path)) {
+        outError =
+            FormatString("Failed to save preferences: '%s' is not a regular file; it is left as it is", path.c_str());
+        return false;
+    }
+    if (moveAside && ::access(path.c_str(), F_OK) == 0 && !MoveUnreadFileAside(path, outError))
+        return false;
+    if (moveAside) {
+        // The file is out of the way: later saves replace the new one.
+        std::lock_guard<std::mutex> lock(store.mutex);
+        store.keepUnreadFile = false;
+    }
+    errno = 0;
+    if (!ReplaceFileAtomically(path, text, store.midWriteHook.load())) {
+        outError = FormatString("Failed to save preferences to '%s': %s; the previous values stay on disk",
+                                path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 bool PlayerPrefs::SetInt(const std::string& key, int value)
 {
-    if (Store().trace)
+    PrefsStore& store = Store();
+    if (store.trace.load())
         ConsolePrintf("PlayerPrefs: SetInt \"%s\" %d\n", key.c_str(), value);
     // Storing the value a key already holds changes nothing to save, as
     // deleting a missing key does: a save then skips the rewrite and its
     // disk flushes. A file that could not be read is still set aside and
     // written anew.
-    PrefTable& values = LoadedValues();
-    const PrefValue stored(static_cast<int64_t>(value));
-    const auto [entry, added] = values.try_emplace(key, stored);
-    if (!added && entry->second == stored && !Store().keepUnreadFile)
-        return true;
-    entry->second = stored;
-    Store().dirty = true;
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        PrefTable& values = LoadedValues(store);
+        const PrefValue stored(static_cast<int64_t>(value));
+        const auto [entry, added] = values.try_emplace(key, stored);
+        if (!added && entry->second == stored && !store.keepUnreadFile)
+            return true;
+        entry->second = stored;
+    }
+    store.saver.MarkChanged();
     return true;
 }
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue)
 {
-    const PrefTable& values = LoadedValues();
+    PrefsStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    const PrefTable& values = LoadedValues(store);
     const auto found = values.find(key);
     if (found == values.end())
         return defaultValue;
@@ -297,84 +374,66 @@ int PlayerPrefs::GetInt(const std::string& key, int defaultValue)
 
 bool PlayerPrefs::HasKey(const std::string& key)
 {
-    const PrefTable& values = LoadedValues();
+    PrefsStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    const PrefTable& values = LoadedValues(store);
     return values.find(key) != values.end();
 }
 
 void PlayerPrefs::DeleteKey(const std::string& key)
 {
-    if (Store().trace)
+    PrefsStore& store = Store();
+    if (store.trace.load())
         ConsolePrintf("PlayerPrefs: DeleteKey \"%s\"\n", key.c_str());
-    if (LoadedValues().erase(key) != 0)
-        Store().dirty = true;
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        if (LoadedValues(store).erase(key) == 0)
+            return;
+    }
+    store.saver.MarkChanged();
 }
 
 bool SavePlayerPrefs()
 {
-    PrefsStore& store = Store();
-    if (!store.loaded || !store.dirty)
-        return true;
-    const std::string givenPath = GetPlayerPrefsPath();
-    if (givenPath.empty()) {
-        VELTO_ERROR("Failed to save preferences: there is no preferences folder (no home folder)");
-        return false;
-    }
-    // Through a symbolic link, its target is replaced, and only a regular one.
-    const std::string path = ResolveLinks(givenPath);
-    RemoveStaleSaveFiles(path);
-    const std::string folder = PathParentDirectory(path);
-    errno = 0;
-    if (!MakeDirectoryPath(folder)) {
-        VELTO_ERROR("Failed to save preferences: cannot create the folder '%s': %s", folder.c_str(),
-                    std::strerror(errno));
-        return false;
-    }
-    if (!IsReplaceableFile(path)) {
-        VELTO_ERROR("Failed to save preferences: '%s' is not a regular file; it is left as it is", path.c_str());
-        return false;
-    }
-    if (store.keepUnreadFile && ::access(path.c_str(), F_OK) == 0) {
-        if (!MoveUnreadFileAside(path))
-            return false;
-    }
-    store.keepUnreadFile = false;
-    errno = 0;
-    if (!ReplaceFileAtomically(path, Serialize(store.values), store.midWriteHook)) {
-        VELTO_ERROR("Failed to save preferences to '%s': %s; the previous values stay on disk", path.c_str(),
-                    std::strerror(errno));
-        return false;
-    }
-    store.dirty = false;
-    return true;
+    return Store().saver.SaveNow();
+}
+
+void SetPlayerPrefsBackgroundSaves(bool on)
+{
+    Store().saver.SetBackgroundSaves(on);
 }
 
 std::string GetPlayerPrefsPath()
 {
-    const PrefsStore& store = Store();
+    PrefsStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
     return store.pathOverride ? *store.pathOverride : DefaultPath();
 }
 
 void SetPlayerPrefsPath(const char* path)
 {
     PrefsStore& store = Store();
-    if (path != nullptr)
-        store.pathOverride = path;
-    else
-        store.pathOverride.reset();
-    store.values.clear();
-    store.loaded = false;
-    store.dirty = false;
-    store.keepUnreadFile = false;
+    store.saver.Forget([&] {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        if (path != nullptr)
+            store.pathOverride = path;
+        else
+            store.pathOverride.reset();
+        store.values.clear();
+        store.loaded = false;
+        store.path.clear();
+        store.keepUnreadFile = false;
+    });
 }
 
 void SetPlayerPrefsMidWriteHook(PlayerPrefsWriteHook hook)
 {
-    Store().midWriteHook = hook;
+    Store().midWriteHook.store(hook);
 }
 
 void SetPlayerPrefsTrace(bool on)
 {
-    Store().trace = on;
+    Store().trace.store(on);
 }
 
 } // namespace Velto

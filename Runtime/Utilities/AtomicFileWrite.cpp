@@ -99,6 +99,14 @@ void RemoveStaleSaveFilesInFolder(const std::string& folder, std::string_view fi
     });
 }
 
+bool MoveFileAside(const std::string& file, std::string& outAside)
+{
+    outAside = file + ".corrupt";
+    for (int i = 1; ::access(outAside.c_str(), F_OK) == 0; ++i)
+        outAside = file + ".corrupt." + std::to_string(i);
+    return ::rename(file.c_str(), outAside.c_str()) == 0;
+}
+
 bool IsReplaceableFile(const std::string& path)
 {
     struct stat status;

@@ -33,4 +33,10 @@ void RemoveStaleSaveFiles(const std::string& file);
 // suffix: a store that keeps a file per key clears what its killed saves left.
 void RemoveStaleSaveFilesInFolder(const std::string& folder, std::string_view fileNameSuffix);
 
+// Renames a file that could not be read to the first free name of
+// "<file>.corrupt", "<file>.corrupt.1", ..., so that a new file can be
+// written without losing it (nor an earlier one set aside); outAside is the
+// name. False when it cannot be moved (errno tells why).
+bool MoveFileAside(const std::string& file, std::string& outAside);
+
 } // namespace Velto

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 // The game-services bridge's local mode: the login completes on a later
@@ -55,6 +58,7 @@ protected:
 
     void TearDown() override
     {
+        SetGameServicesBackgroundSaves(false);
         SetGameServicesMidWriteHook(nullptr);
         SetGameServicesLocalMode(false);
         SetGameServicesFrameSource(nullptr);
@@ -214,6 +218,79 @@ TEST_F(GameServicesBridgeTests, AnUnreadableFileIsMovedAside)
     std::string aside;
     ASSERT_TRUE(ReadFileToString(aside, m_Prefs + ".scores.corrupt"));
     EXPECT_EQ(aside, "not a scores file\n");
+}
+
+// A scores file too large to be one is not read (a sparse file of 16 GB
+// would take its size in memory): it is moved aside whole, after the files
+// set aside before it, and the values start empty. One of the largest size
+// taken is read (its zeros make it unreadable, so it goes aside too).
+TEST_F(GameServicesBridgeTests, AScoresFileTooLargeToBeOneIsMovedAsideWhole)
+{
+    struct SizeCase {
+        const char* name;
+        int64_t size;
+        const char* aside;
+        const char* message;
+    };
+    const SizeCase cases[] = {
+        {"the largest size taken", kLargestPlayerPrefsFile, ".corrupt.1", "could not be read;"},
+        {"a byte more", kLargestPlayerPrefsFile + 1, ".corrupt.2", "(too large to be a scores file)"},
+        {"16 GB", int64_t{16} << 30, ".corrupt.3", "(too large to be a scores file)"},
+    };
+    const std::string scores = m_Prefs + ".scores";
+    const std::string earlier = "an earlier file set aside\n";
+    ASSERT_TRUE(WriteBytesToFile(earlier.data(), earlier.size(), scores + ".corrupt"));
+    const std::string text = "VeltoGameServices 1\nscore board 50\n";
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytesToFile(text.data(), text.size(), scores));
+        ASSERT_EQ(truncate(scores.c_str(), c.size), 0);
+        SetGameServicesLocalMode(true);
+        g_Frame = 10;
+        m_Authenticate();
+        g_Frame = 11;
+        Testing::ConsoleCapture capture;
+        m_ReportScore(4, "board");
+        ASSERT_EQ(capture.Reports().size(), 1u) << capture.Text();
+        EXPECT_TRUE(capture.Contains(c.message)) << capture.Text();
+        EXPECT_TRUE(capture.Contains("moved to '" + scores + c.aside + "'")) << capture.Text();
+        EXPECT_EQ(GetFileLength(scores + c.aside), c.size);
+        EXPECT_EQ(Scores(), "VeltoGameServices 1\nscore board 4\n");
+    }
+    std::string kept;
+    ASSERT_TRUE(ReadFileToString(kept, scores + ".corrupt"));
+    EXPECT_EQ(kept, earlier);
+}
+
+// With background saves, a report is written a moment later by a thread of
+// their own, not by the reporting call; a save asked for writes at once.
+std::atomic<bool> g_WrittenOnAnotherThread{false};
+std::thread::id g_ReportingThread;
+
+void NoteWritingThread()
+{
+    if (std::this_thread::get_id() != g_ReportingThread)
+        g_WrittenOnAnotherThread.store(true);
+}
+
+TEST_F(GameServicesBridgeTests, BackgroundSavesWriteReportsOnAThreadOfTheirOwn)
+{
+    g_ReportingThread = std::this_thread::get_id();
+    g_WrittenOnAnotherThread.store(false);
+    SetGameServicesMidWriteHook(&NoteWritingThread);
+    SetGameServicesBackgroundSaves(true);
+    m_Authenticate();
+    g_Frame = 11;
+    m_ReportScore(100, "board");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Scores().empty() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(Scores(), "VeltoGameServices 1\nscore board 100\n");
+    EXPECT_TRUE(g_WrittenOnAnotherThread.load());
+
+    m_ReportScore(200, "board");
+    EXPECT_TRUE(SaveGameServicesScores());
+    EXPECT_EQ(Scores(), "VeltoGameServices 1\nscore board 200\n");
 }
 
 // A scores path that names a FIFO (as a device node would) is never read or

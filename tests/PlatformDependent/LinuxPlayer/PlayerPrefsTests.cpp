@@ -7,12 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Velto {
@@ -23,7 +29,12 @@ using Testing::TemporaryDirectory;
 class PlayerPrefsTests : public testing::Test {
 protected:
     void SetUp() override { UseFile(m_Path); }
-    void TearDown() override { SetPlayerPrefsPath(nullptr); }
+    void TearDown() override
+    {
+        SetPlayerPrefsBackgroundSaves(false);
+        SetPlayerPrefsMidWriteHook(nullptr);
+        SetPlayerPrefsPath(nullptr);
+    }
 
     // Points the store at a file and forgets what it had read.
     static void UseFile(const std::string& path) { SetPlayerPrefsPath(path.c_str()); }
@@ -372,6 +383,47 @@ TEST_F(PlayerPrefsTests, TheDefaultFileLivesInThePreferencesFolder)
     SetPreferencesFolderPath(nullptr);
 }
 
+// A file too large to be a preferences file is not read (a sparse file of
+// 16 GB would take its size in memory): one line, the store starts empty, and
+// the file stays as it is until a save moves it aside whole, never over it.
+// A file of the largest size taken is read.
+TEST_F(PlayerPrefsTests, AFileTooLargeToBePreferencesIsNotReadAndIsMovedAsideWhole)
+{
+    struct SizeCase {
+        const char* name;
+        int64_t size;
+        bool read;
+    };
+    const SizeCase cases[] = {
+        {"the largest size taken", kLargestPlayerPrefsFile, true},
+        {"a byte more", kLargestPlayerPrefsFile + 1, false},
+        {"16 GB", int64_t{16} << 30, false},
+    };
+    const std::string entries = "VeltoPlayerPrefs 1\ni kept 5\n";
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Sparse: the zeros after the entries take no disk space.
+        ASSERT_TRUE(WriteBytesToFile(entries.data(), entries.size(), m_Path));
+        ASSERT_EQ(truncate(m_Path.c_str(), c.size), 0);
+        Reread();
+        Testing::ConsoleCapture capture;
+        EXPECT_EQ(PlayerPrefs::GetInt("kept", -1), c.read ? 5 : -1);
+        ASSERT_EQ(capture.Reports().size(), 1u) << capture.Text();
+        if (!c.read) {
+            EXPECT_TRUE(capture.Contains("is too large to be a preferences file")) << capture.Text();
+            EXPECT_EQ(GetFileLength(m_Path), c.size) << "the file is left as it is";
+        }
+        PlayerPrefs::SetInt("new", 2);
+        ASSERT_TRUE(SavePlayerPrefs());
+        EXPECT_TRUE(capture.Contains("moved to '" + m_Path + ".corrupt'")) << capture.Text();
+        EXPECT_EQ(GetFileLength(m_Path + ".corrupt"), c.size);
+        Reread();
+        EXPECT_EQ(PlayerPrefs::GetInt("new", -1), 2);
+        EXPECT_EQ(PlayerPrefs::GetInt("kept", -1), c.read ? 5 : -1);
+        ASSERT_EQ(unlink((m_Path + ".corrupt").c_str()), 0);
+    }
+}
+
 // ---- A process killed while it saves ----
 
 constexpr int kKeyCount = 2000;
@@ -414,9 +466,9 @@ void SignalParentAndStop()
 class PlayerPrefsCrashTests : public PlayerPrefsTests {
 protected:
     // Runs body in a child process that reports progress through the pipe;
-    // kills it once `bytes` bytes have arrived.
+    // kills it once `bytes` bytes have arrived and beforeKill has returned.
     template<class Body>
-    void RunAndKill(Body body, int bytes)
+    void RunAndKill(Body body, int bytes, const std::function<void()>& beforeKill = {})
     {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -435,6 +487,8 @@ protected:
             ASSERT_GT(count, 0) << "the saving process ended early";
             received += static_cast<int>(count);
         }
+        if (beforeKill)
+            beforeKill();
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -531,6 +585,199 @@ TEST_F(PlayerPrefsCrashTests, KillDuringRepeatedSavesLeavesOneCompleteSave)
         Reread();
         EXPECT_GE(ReadConsistentValue(), savesBeforeKill);
     }
+}
+
+// ---- Saves in the background ----
+
+// The latest text of the file once it satisfies the test, waiting for a
+// background save; the text it has when the (generous) bound passes.
+std::string WaitForFileText(const std::string& path, const std::function<bool(const std::string&)>& done)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string text;
+    for (;;) {
+        ReadFileToString(text, path);
+        if (done(text) || std::chrono::steady_clock::now() > giveUp)
+            return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::function<bool(const std::string&)> Holds(const std::string& entry)
+{
+    return [entry](const std::string& text) { return text.find(entry) != std::string::npos; };
+}
+
+// A save that stops in its middle until the test lets it go on, and tells
+// which thread ran it and how many saves ran at once.
+struct HeldSave {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;
+    bool released = false;
+    int running = 0;
+    int mostAtOnce = 0;
+    std::thread::id thread;
+
+    void Enter()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        const bool first = entered++ == 0;
+        mostAtOnce = std::max(mostAtOnce, ++running);
+        if (first)
+            thread = std::this_thread::get_id();
+        changed.notify_all();
+        if (first)
+            changed.wait(lock, [this] { return released; });
+        --running;
+    }
+    void WaitUntilEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return entered > 0; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+HeldSave* g_HeldSave = nullptr;
+
+void EnterHeldSave()
+{
+    g_HeldSave->Enter();
+}
+
+// With background saves on, a change (score 1) whose write is held in its
+// middle.
+class PlayerPrefsHeldSaveTests : public PlayerPrefsTests {
+protected:
+    void SetUp() override
+    {
+        PlayerPrefsTests::SetUp();
+        g_HeldSave = &m_Held;
+        SetPlayerPrefsMidWriteHook(&EnterHeldSave);
+        SetPlayerPrefsBackgroundSaves(true);
+        PlayerPrefs::SetInt("score", 1);
+        m_Held.WaitUntilEntered();
+    }
+    void TearDown() override
+    {
+        m_Held.Release();
+        PlayerPrefsTests::TearDown();
+        g_HeldSave = nullptr;
+    }
+
+    HeldSave m_Held;
+};
+
+// A change is written soon, without a save being asked for, by a thread
+// other than the caller's; a change made while that write runs is written by
+// the next one.
+TEST_F(PlayerPrefsHeldSaveTests, BackgroundSavesWriteEveryChangeSoonOnAThreadOfTheirOwn)
+{
+    EXPECT_NE(m_Held.thread, std::this_thread::get_id());
+    PlayerPrefs::SetInt("score", 2);
+    PlayerPrefs::SetInt("stage", 3);
+    m_Held.Release();
+    const std::string text = WaitForFileText(m_Path, Holds("i score 2\ni stage 3\n"));
+    EXPECT_EQ(text, "VeltoPlayerPrefs 1\ni score 2\ni stage 3\n");
+    SetPlayerPrefsBackgroundSaves(false);
+    EXPECT_EQ(m_Held.mostAtOnce, 1);
+}
+
+// A save asked for while a background write runs waits for it, and the
+// older snapshot never replaces what it wrote.
+TEST_F(PlayerPrefsHeldSaveTests, ASaveAskedForWaitsForABackgroundWriteAndIsNotOverwritten)
+{
+    PlayerPrefs::SetInt("score", 2);
+    bool saved = false;
+    std::thread pause([&saved] { saved = SavePlayerPrefs(); });
+    // The save asked for has a moment to run into the held one (it must not).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    m_Held.Release();
+    pause.join();
+    EXPECT_TRUE(saved);
+    std::string text;
+    ASSERT_TRUE(ReadFileToString(text, m_Path));
+    EXPECT_EQ(text, "VeltoPlayerPrefs 1\ni score 2\n");
+    // Turning the background saves off waits for them; nothing is left to write.
+    SetPlayerPrefsBackgroundSaves(false);
+    ASSERT_TRUE(ReadFileToString(text, m_Path));
+    EXPECT_EQ(text, "VeltoPlayerPrefs 1\ni score 2\n");
+    EXPECT_EQ(m_Held.mostAtOnce, 1);
+    EXPECT_EQ(m_Held.entered, 2);
+}
+
+// A failing background save reports its failure once, not at every change;
+// a save asked for reports it again.
+TEST_F(PlayerPrefsTests, AFailingBackgroundSaveReportsOnce)
+{
+    ASSERT_TRUE(CreateDirectoryIfMissing(m_Path));   // a folder where the file goes
+    UseFile(m_Path);
+    PlayerPrefs::HasKey("read");   // read before the capture
+    Testing::ConsoleCapture capture;
+    SetPlayerPrefsBackgroundSaves(true);
+    PlayerPrefs::SetInt("score", 1);
+    const auto reported = [&capture] { return capture.Contains("is not a regular file"); };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!reported() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Two more changes, each half a second apart, and each tried in the background.
+    for (int value = 2; value <= 3; ++value) {
+        PlayerPrefs::SetInt("score", value);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+    SetPlayerPrefsBackgroundSaves(false);
+    EXPECT_EQ(capture.Reports().size(), 1u) << capture.Text();
+    EXPECT_FALSE(SavePlayerPrefs());
+    EXPECT_EQ(capture.Reports().size(), 2u) << capture.Text();
+    EXPECT_TRUE(DirectoryExists(m_Path));
+}
+
+// A player killed after a background save keeps what it saved; one killed in
+// the middle of a background write keeps the previous file whole, and the
+// killed write's temporary file goes when the file is next read.
+TEST_F(PlayerPrefsCrashTests, AKilledProcessKeepsWhatItsBackgroundSavesWrote)
+{
+    SetAllKeys(1);
+    ASSERT_TRUE(SavePlayerPrefs());
+
+    // Killed once the file holds the change, without any save asked for.
+    RunAndKill(
+        [] {
+            SetPlayerPrefsBackgroundSaves(true);
+            SetAllKeys(2);
+            const char byte = 'c';
+            (void)!write(g_ChildSignal, &byte, 1);
+            for (;;)
+                pause();
+        },
+        1, [this] { WaitForFileText(m_Path, Holds("i progress\\skey\\s999 2\n")); });
+    Reread();
+    EXPECT_EQ(ReadConsistentValue(), 2);
+
+    // Killed in the middle of a background write.
+    RunAndKill(
+        [] {
+            SetPlayerPrefsMidWriteHook(&SignalParentAndStop);
+            SetPlayerPrefsBackgroundSaves(true);
+            SetAllKeys(3);
+            for (;;)
+                pause();
+        },
+        1);
+    std::set<std::string> entries;
+    ListDirectory(m_Folder.Path(), entries);
+    EXPECT_EQ(entries.size(), 2u) << "the killed write leaves its temporary file";
+    Reread();
+    EXPECT_EQ(ReadConsistentValue(), 2);
+    entries.clear();
+    ListDirectory(m_Folder.Path(), entries);
+    EXPECT_EQ(entries, std::set<std::string>{m_Path});
 }
 
 } // namespace

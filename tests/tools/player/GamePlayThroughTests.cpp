@@ -5,21 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The game bundle played through headless as tools/run-game plays it
 // (content/game/play-through.touches, 30 frames a second, seed 7, no saved
 // progress): the scripts' log tells the story in order, and a second run with
 // the same seed tells the same story. The stick fire mode's run
-// (content/game/stick-fire.touches) tells its own. A copy of the bundle whose
-// stage 1 has a damaged animation throws every frame and logs it in summaries.
+// (content/game/stick-fire.touches) tells its own, and keeps its progress
+// when it is killed. A copy of the bundle whose stage 1 has a damaged
+// animation throws every frame and logs it in summaries.
 namespace Velto {
 namespace {
 
@@ -46,18 +51,41 @@ std::vector<std::string> ScriptLines(const std::string& log)
     return lines;
 }
 
+// The player's arguments for a touch script of the game's sources played
+// with the game's seed: no frames are written, the stories are told by the
+// log alone, and writing thousands of PNG files would take a third of the run.
+std::vector<std::string> PlayArguments(int frames, const std::string& touches,
+                                       const std::string& bundle = VELTO_GAME_BUNDLE)
+{
+    return {"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", std::to_string(frames),
+            "--touch-script", VELTO_GAME_SOURCES + "/" + touches, bundle};
+}
+
+// The environment settings (NAME=VALUE) that give a run a home of its own:
+// its preferences and data folders.
+std::vector<std::string> OwnHome(const Testing::TemporaryDirectory& home)
+{
+    return {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.Path(), "XDG_DATA_HOME=" + home.Path()};
+}
+
+// The same settings as the words before a command (RunPlayer's environment).
+std::string ShellWords(const std::vector<std::string>& settings)
+{
+    std::string words;
+    for (const std::string& setting : settings) {
+        const size_t equals = setting.find('=');
+        words += " " + setting.substr(0, equals + 1) + "'" + setting.substr(equals + 1) + "'";
+    }
+    return words;
+}
+
 // A touch script of the game's sources (the play-through by default) played
-// with preferences of its own; its log is the run's output. No frames are
-// written: the stories are told by the log alone, and writing thousands of
-// PNG files would take a third of the run.
+// with preferences of its own; its log is the run's output.
 PlayerRun PlayThrough(int frames, const std::string& touches = "play-through.touches",
                       const std::string& bundle = VELTO_GAME_BUNDLE)
 {
     Testing::TemporaryDirectory home;
-    return RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", std::to_string(frames),
-                      "--touch-script", VELTO_GAME_SOURCES + "/" + touches, bundle},
-                     "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "' XDG_DATA_HOME='" + home.Path() +
-                         "'");
+    return RunPlayer(PlayArguments(frames, touches, bundle), ShellWords(OwnHome(home)));
 }
 
 // The story's steps, each the start of a script line, in the order the log
@@ -225,6 +253,89 @@ TEST(GamePlayThroughTests, AStageThrowingEveryFrameLogsEachPlaceOnceAndThenSumma
     EXPECT_GT(thrown, 1000) << run.output;
     const std::vector<std::string> lines = ScriptLines(run.output);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Wave 1 of stage 1: 4 enemies"), lines.end()) << run.output;
+}
+
+// The integer entries of a preferences file ("i <key> <value>" lines; the
+// keys read here hold no escaped character but the space).
+std::map<std::string, long long> IntegerPreferences(const std::string& path)
+{
+    std::map<std::string, long long> entries;
+    std::istringstream lines(ReadText(path));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        std::string key;
+        long long value = 0;
+        if (!(words >> kind >> key >> value) || kind != "i")
+            continue;
+        for (size_t at = key.find("\\s"); at != std::string::npos; at = key.find("\\s", at + 1))
+            key.replace(at, 2, " ");
+        entries[key] = value;
+    }
+    return entries;
+}
+
+// The scores of the log's kill lines ("Kill N of M: score S").
+std::vector<long long> KillScores(const std::string& log)
+{
+    std::vector<long long> scores;
+    for (const std::string& line : ScriptLines(log)) {
+        const size_t at = line.find(": score ");
+        if (line.rfind("Kill ", 0) == 0 && at != std::string::npos)
+            scores.push_back(std::stoll(line.substr(at + 8)));
+    }
+    return scores;
+}
+
+// A player killed (SIGKILL: no clean-up, no save at exit) in stage 1 of the
+// stick fire mode, after its first kill and once it had a moment to save,
+// leaves its progress on disk: the score of a kill, stage 1 and the stick's
+// fire mode. The next start reads them and keeps them.
+TEST(GamePlayThroughTests, APlayerKilledAfterItsFirstKillKeepsItsProgress)
+{
+    Testing::TemporaryDirectory home;
+    const std::string prefs = home / "velto/velto-player.prefs";
+    const std::string output = home / "killed-run.txt";
+    // More frames than the wait needs: a player that saves only at its exit
+    // ends by itself first.
+    PlayerProcess player(PlayArguments(3000, "stick-fire.touches"), output, OwnHome(home));
+    const auto saved = [&prefs] {
+        std::map<std::string, long long> entries = IntegerPreferences(prefs);
+        return entries["score"] > 0 && entries["progress"] == 1 && entries["fire mode"] == 1;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(8);
+    int status = 0;
+    while (!saved()) {
+        ASSERT_FALSE(player.HasEnded(status)) << "the player ended before its progress was on disk\n"
+                                              << ReadText(output);
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << ReadText(output);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    status = player.Kill(SIGKILL);
+    const std::string log = ReadText(output);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << log;
+    ASSERT_EQ(log.find("applicationWillTerminate"), std::string::npos)
+        << "the progress reached the disk only as the player ended (its frames ran out)\n"
+        << log;
+    ExpectStory(log, kStickFireStory, std::size(kStickFireStory));
+    std::map<std::string, long long> entries = IntegerPreferences(prefs);
+    const std::vector<long long> kills = KillScores(log);
+    EXPECT_NE(std::find(kills.begin(), kills.end(), entries["score"]), kills.end())
+        << "saved score " << entries["score"] << "\n" << log;
+    EXPECT_EQ(entries["stage"], 1);
+
+    // The next start, to the menu and out.
+    const std::map<std::string, long long> killed = entries;
+    const PlayerRun next = RunPlayer({"--fast", "--fixed-fps", "30", "--seed", "7", "--frames", "150",
+                                      VELTO_GAME_BUNDLE},
+                                     ShellWords(OwnHome(home)));
+    ASSERT_EQ(next.status, 0) << next.output;
+    EXPECT_EQ(next.output.find("Preferences file"), std::string::npos) << next.output;
+    entries = IntegerPreferences(prefs);
+    for (const char* key : {"progress", "stage", "score", "fire mode", "kills target"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(entries[key], killed.at(key));
+    }
 }
 
 } // namespace

@@ -75,57 +75,19 @@ private:
     uint64_t m_LastGrowth;
 };
 
-// velto-player in a child process, its output in a file.
-class PlayerProcess {
-public:
-    PlayerProcess(const std::vector<std::string>& arguments, const std::string& outputFile)
-        : m_OutputFile(outputFile)
-    {
-        std::vector<char*> argv;
-        const std::string player = VELTO_PLAYER_PATH;
-        argv.push_back(const_cast<char*>(player.c_str()));
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        m_Pid = fork();
-        if (m_Pid == 0) {
-            const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            execv(player.c_str(), argv.data());
-            _exit(127);
-        }
+// The exit status of the player once it ended; -1 when it did not end before
+// its output stood still too long (see ProgressDeadline).
+int WaitForExit(PlayerProcess& player)
+{
+    ProgressDeadline deadline(player.OutputFile());
+    int status = 0;
+    while (!deadline.Passed()) {
+        if (player.HasEnded(status))
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ~PlayerProcess()
-    {
-        if (m_Pid > 0 && !m_Exited) {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, nullptr, 0);
-        }
-    }
-    // The exit status once it ended; -1 when it did not end before its
-    // output stood still too long (see ProgressDeadline).
-    int Wait()
-    {
-        ProgressDeadline deadline(m_OutputFile);
-        while (m_Pid > 0 && !deadline.Passed()) {
-            int status = 0;
-            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
-                m_Exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-
-    const std::string& OutputFile() const { return m_OutputFile; }
-
-private:
-    std::string m_OutputFile;
-    pid_t m_Pid = -1;
-    bool m_Exited = false;
-};
+    return -1;
+}
 
 // A client made of a bare peer that records the RPCs the server sends it.
 struct ScriptedClient {
@@ -281,7 +243,7 @@ TEST(PlayerNetworkTests, ALaterClientGetsTheInstantiatedDroneAndItsBufferedRPC)
     first.peer->Shutdown(100);
     later.peer->Shutdown(100);
     // The demo's Drone ends the server's run after 90 frames.
-    EXPECT_EQ(server->Wait(), 0) << ReadText(output);
+    EXPECT_EQ(WaitForExit(*server), 0) << ReadText(output);
     const std::string log = ReadText(scratch / "player.log");
     EXPECT_NE(log.find("Spawned drone instantiated by player 1 at (0.0, 5.0, 0.0)"), std::string::npos) << log;
     EXPECT_NE(log.find("Spawned drone got signal 7 from player 1"), std::string::npos) << log;
@@ -333,7 +295,7 @@ TEST(PlayerNetworkTests, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
     const std::string flooderAddress = "127.0.0.1:" + std::to_string(flooder.peer->GetOwnAddress().port);
     good.peer->Shutdown(100);
     flooder.peer->Shutdown(100);
-    EXPECT_EQ(server->Wait(), 0) << ReadText(server->OutputFile());
+    EXPECT_EQ(WaitForExit(*server), 0) << ReadText(server->OutputFile());
     const std::string log = ReadText(scratch / "player.log");
     EXPECT_EQ(CountOf(log, "Disconnecting " + flooderAddress + ": it sent more than 100 bad messages within 10 "
                            "seconds"),

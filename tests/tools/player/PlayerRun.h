@@ -2,11 +2,15 @@
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // Runs the velto-player executable (VELTO_PLAYER_PATH) for the player's tests.
@@ -47,6 +51,70 @@ inline PlayerRun RunPlayer(const std::vector<std::string>& arguments, const std:
 {
     return RunProgram(VELTO_PLAYER_PATH, arguments, environment);
 }
+
+// velto-player in a child process, its output (standard output and standard
+// error) in a file, with the environment's NAME=VALUE settings added. It is
+// killed when the object goes away unless it ended before, and when the test
+// program dies.
+class PlayerProcess {
+public:
+    PlayerProcess(const std::vector<std::string>& arguments, const std::string& outputFile,
+                  const std::vector<std::string>& environment = {})
+        : m_OutputFile(outputFile)
+    {
+        const std::string player = VELTO_PLAYER_PATH;
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(player.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (const std::string& setting : environment)
+                putenv(const_cast<char*>(setting.c_str()));
+            const int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            execv(player.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~PlayerProcess()
+    {
+        if (m_Pid > 0 && !m_Ended)
+            Kill(SIGKILL);
+    }
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+    // True once the player ended, with its wait status; does not wait.
+    bool HasEnded(int& outStatus)
+    {
+        if (!m_Ended && m_Pid > 0 && waitpid(m_Pid, &m_Status, WNOHANG) == m_Pid)
+            m_Ended = true;
+        outStatus = m_Status;
+        return m_Ended;
+    }
+    // Sends the signal and waits for the player to end; its wait status.
+    int Kill(int signal)
+    {
+        if (!m_Ended && m_Pid > 0) {
+            kill(m_Pid, signal);
+            waitpid(m_Pid, &m_Status, 0);
+            m_Ended = true;
+        }
+        return m_Status;
+    }
+
+    const std::string& OutputFile() const { return m_OutputFile; }
+
+private:
+    std::string m_OutputFile;
+    pid_t m_Pid = -1;
+    bool m_Ended = false;
+    int m_Status = 0;
+};
 
 // The first line of a program's output, without its line end.
 inline std::string FirstLine(const std::string& output)
