@@ -16,6 +16,9 @@ public:
         double periodSeconds = 60.0;
     };
 
+    LogLineBudget() = default;
+    explicit LogLineBudget(const Limits& limits) : m_Limits(limits) {}
+
     // Whether a line at time now may be written; when not, it is counted.
     bool Allow(double now);
     // The lines held back in the periods over by now, once (0 when none).

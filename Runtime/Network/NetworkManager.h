@@ -318,6 +318,9 @@ private:
     std::map<GUID, PPtr<GameObject>, GUIDLess> m_AssetToPrefab;   // "m_AssetToPrefab"
     std::map<InstanceID, GUID> m_PrefabToAsset;
     NetworkRPCBuffer m_RPCBuffer;   // server only
+    // Calls refused because the whole buffer is full: other hosts filled it,
+    // so the sender is not blamed; one line per period says so.
+    LogLineBudget m_BufferFullLines {LogLineBudget::Limits {1, 10.0}};
     SystemAddress m_ServerAddress;     // clients: the server
     SystemAddress m_ConnectTarget;     // where ConnectToServer asked to connect
     std::deque<PingTime*> m_PingQueue;   // each holds one reference

@@ -13,6 +13,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/PackMonoRPC.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 #include <set>
@@ -158,10 +159,21 @@ bool NetworkManager::HasRoomInRPCBuffer(const char* name, int32_t modeField, con
                       name, playerID, HostToString(sender.host).c_str(), m_RPCBuffer.BytesOf(sender.host),
                       limits.bytesPerHost);
         return false;
-    case NetworkRPCBuffer::Room::BufferFull:
-        LogBadMessage(0, "Refused buffered RPC '%s' from player %d: the buffer already holds %zu of its %zu bytes",
-                      name, playerID, m_RPCBuffer.GetBytes(), limits.bytesInAll);
+    case NetworkRPCBuffer::Room::BufferFull: {
+        // Other hosts filled the buffer: the call is refused all the same,
+        // but it is no bad message of its sender's, which a well-behaved
+        // player could otherwise be disconnected for.
+        const double now = RealTimeSinceStartup();
+        const int32_t earlier = m_BufferFullLines.TakeHeldBack(now);
+        if (m_BufferFullLines.Allow(now)) {
+            const std::string more = earlier > 0
+                ? FormatString(" (%d more were refused for it since the last such line)", earlier)
+                : std::string();
+            LogError(0, "Refused buffered RPC '%s' from player %d: the buffer already holds %zu of its %zu bytes%s",
+                     name, playerID, m_RPCBuffer.GetBytes(), limits.bytesInAll, more.c_str());
+        }
         return false;
+    }
     }
     return false;
 }

@@ -690,6 +690,43 @@ TEST_F(RPCTest, TheBufferIsCappedPerPlayer)
     EXPECT_EQ(m_Manager->GetBufferedRPCs().size(), 3u);
 }
 
+// A buffer filled whole by others refuses a player's buffered calls, but
+// does not blame the player: however many it sends, they are no bad messages
+// of its own (which would disconnect it past their budget), and one line
+// says so for a period of them.
+TEST_F(RPCTest, ABufferFullOfOthersCallsRefusesWithoutBlamingTheSender)
+{
+    NetworkRPCBuffer::Limits limits;
+    limits.bytesInAll = NetworkRPCBuffer::CostOf(kPing, 64);
+    m_Manager->SetRPCBufferLimits(limits);
+    // The marker, whose target has no script, is one bad message of B's own.
+    m_Manager->SetBadMessageLimits({1, 3, 10.0});
+    ASSERT_TRUE(m_A.SendRPC(*m_Manager, kPing, ScriptPayload(kSceneView, 1 + 4, -1, 0)));
+    Settle();
+    ASSERT_EQ(m_Manager->GetBufferedRPCs().size(), 1u);
+    const size_t consoleBefore = m_Console.Text().size();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(m_B.SendRPC(*m_Manager, kPing, ScriptPayload(kSceneView, 1 + 4, -1, 10 + i)));
+    // B's own marker, sent after its calls, reaches A once they were handled.
+    const BitStream marker = ScriptPayload(kSceneView, 1, -1, 998);
+    const std::vector<uint8_t> markerBytes(marker.GetData(), marker.GetData() + marker.GetNumberOfBytesUsed());
+    m_A.rpcs.clear();
+    ASSERT_TRUE(m_B.SendRPC(*m_Manager, kPing, marker));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+        m_A.Poll();
+        m_B.Poll();
+        return !m_A.rpcs.empty() && m_A.rpcs.back().data == markerBytes;
+    }));
+    EXPECT_EQ(m_Manager->GetBufferedRPCs().size(), 1u);
+    EXPECT_EQ(CountOf(m_Console.Text(), "Refused buffered RPC 'Ping' from player 2: the buffer already holds",
+                      consoleBefore),
+              1)
+        << m_Console.Text().substr(consoleBefore);
+    EXPECT_EQ(m_Console.Text().find("Disconnecting", consoleBefore), std::string::npos)
+        << m_Console.Text().substr(consoleBefore);
+    EXPECT_EQ(m_Manager->GetPlayerCount(), 2);
+}
+
 // One address joins again and again, under a new player ID each time, and
 // each time buffers calls (for every other player) and leaves: what its
 // players leave behind stays within the buffer's bound for one address, and a
