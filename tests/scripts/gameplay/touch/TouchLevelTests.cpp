@@ -870,6 +870,66 @@ TEST(TouchLevelTests, ATriggerHeldAtTheDeathStopsAtItsLiftAndALostStageIsNotClea
     }
 }
 
+// A blow that would kill the player after the stage is cleared
+// (clear-death-touches.txt), from saved progress at stage 1 with a kill target
+// of 1: the fire button kills the enemy the probe puts ahead of the gun,
+// which clears the stage, and the probe strikes the player down a while
+// later, during the stage-cleared message (3.5 s), or after the stage-clear
+// screen came (2.5 s more). The stage is won at its clear: the blow changes
+// nothing, there is no game over, and the next stage is saved and loaded 6 s
+// after the clear.
+struct ClearedHitRow {
+    const char* what;
+    int delayMs;   // from the clear to the blow
+};
+
+const ClearedHitRow kClearedHitRows[] = {
+    {"0.5 s after the clear", 500},
+    {"2 s after the clear", 2000},
+    {"4 s after the clear, the stage-clear screen shown", 4000},
+};
+
+TEST(TouchLevelTests, ABlowAfterTheStageIsClearedEndsNothing)
+{
+    for (const ClearedHitRow& row : kClearedHitRows) {
+        SCOPED_TRACE(row.what);
+        std::string prefs;
+        const PlayerRun run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 1\ni special1 3\n"
+                                       "i special2 3\ni probefoe 1\ni probeclearedhit " +
+                                           std::to_string(row.delayMs) + "\ni fire\\smode 0\n",
+                                       "clear-death-touches.txt", 440, prefs);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+        const std::vector<LevelChange> changes = LevelChanges(run.output);
+        const std::vector<std::string> levels = {"startup", "menu", "stage1", "nextstage", "stage2"};
+        ASSERT_EQ(LevelNamesOf(changes), levels) << run.output;
+
+        const std::vector<std::string> cleared = ProbeLines(run.output, "cleared frame ");
+        ASSERT_EQ(cleared.size(), 1u) << run.output;
+        const int clearedFrame = std::stoi(cleared[0]);
+        const std::vector<std::string> struck = ProbeLines(run.output, "struck frame ");
+        ASSERT_EQ(struck.size(), 1u) << run.output;
+        const std::regex blow("(\\d+) health (\\d+) to (\\d+) over (\\w+)");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(struck[0], match, blow)) << struck[0];
+        EXPECT_NEAR(std::stoi(match[1]) - clearedFrame, row.delayMs * 30 / 1000, 1);
+        EXPECT_EQ(match[3], match[2]) << "the blow took health";
+        EXPECT_EQ(match[4], "False") << "the blow ended the game";
+
+        // One outcome: the stage cleared, never the game over.
+        EXPECT_EQ(run.output.find("Game over at stage"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Stage 1 cleared"), std::string::npos) << run.output;
+        const std::map<int, FireFrame> frames = FireFrames(run.output);
+        for (const auto& [frame, fire] : frames) {
+            SCOPED_TRACE(frame);
+            EXPECT_FALSE(fire.over);
+        }
+        EXPECT_NEAR(changes[3].frame - clearedFrame, 6 * 30, 2) << "the next stage 6 s after the clear";
+        EXPECT_NE(prefs.find("i stage 2\n"), std::string::npos) << prefs;
+        EXPECT_NE(prefs.find("i kills\\starget 3\n"), std::string::npos) << prefs;
+    }
+}
+
 // The player model's clips in the runs of the death with the trigger held:
 // in the fire button's mode the press cross-fades the idle to the shot, which
 // plays once, and the idle follows it; in the stick fire mode the stick
