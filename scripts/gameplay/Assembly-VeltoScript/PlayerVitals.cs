@@ -24,10 +24,14 @@ public class PlayerVitals : MonoBehaviour
 
     // The fatal hit starts the game over, whose first step sets
     // GameState.gameOver at once: every later hit, also in the same frame,
-    // is ignored. An empty hurtSounds array throws before the health changes.
+    // is ignored. A cleared stage is won: the enemies still strike while its
+    // sequence runs, but their blows no longer count, so that a death cannot
+    // start the game over beside the clear (both would show their screens,
+    // and the game-over level could load after the next stage was saved).
+    // An empty hurtSounds array throws before the health changes.
     public void TakeDamage(int damage)
     {
-        if (GameState.gameOver)
+        if (GameState.gameOver || GameState.stageCleared)
             return;
         AudioClip hurtSound = hurtSounds[Random.Range(0, hurtSounds.Length)];
         audio.PlayOneShot(hurtSound, GameState.soundVolume);

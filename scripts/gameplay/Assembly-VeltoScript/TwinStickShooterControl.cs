@@ -21,6 +21,9 @@ public class TwinStickShooterControl : MonoBehaviour
     public Vector2 aimTurnRate = new Vector2(50.0f, 25.0f);
     public Transform ownTransform;
     public CharacterController controller;
+    // The aim stick has been held alone since this control last cross-faded
+    // to the shooting animation.
+    private bool m_AimShotPlayed = false;
 
     void Start()
     {
@@ -69,13 +72,19 @@ public class TwinStickShooterControl : MonoBehaviour
     }
 
     // Starts the animation the sticks call for; false when the frame ends
-    // there (idle or shooting just started).
+    // there (idle or shooting just started). The shooting animation starts
+    // once while the aim stick is held alone, as a press of the fire button
+    // starts it: where it plays once (a kick of the gun, which the shots
+    // leave along), the idle follows it, instead of a kick started again
+    // whenever the last one ended, which made the held stick's shots climb
+    // and the gun kick on through a reload.
     bool ChooseAnimation()
     {
         Animation body = animatedBody.animation;
         bool moving = moveStick.IsHeld();
         bool aiming = aimStick.IsHeld();
         bool acting = body.IsPlaying(AnimationNames.StickAction);
+        m_AimShotPlayed = m_AimShotPlayed && aiming && !moving;
         if (!moving && !aiming) {
             if (body.IsPlaying(AnimationNames.ModelIdle) || acting || GameState.firing)
                 return true;
@@ -84,10 +93,11 @@ public class TwinStickShooterControl : MonoBehaviour
             return false;
         }
         if (!moving) {
-            if (body.IsPlaying(AnimationNames.ModelShoot) || acting)
+            if (body.IsPlaying(AnimationNames.ModelShoot) || acting || m_AimShotPlayed)
                 return true;
             stepEffect.enabled = false;
-            body.CrossFade(AnimationNames.ModelShoot, 0.3f);
+            PlayerModelClips.CrossFadeThenIdle(body, AnimationNames.ModelShoot, 0.3f);
+            m_AimShotPlayed = true;
             return false;
         }
         if (!body.IsPlaying(AnimationNames.StickRun) && !acting) {

@@ -92,21 +92,42 @@ public static class VitalsRules
         Expect.False(model.IsPlaying(AnimationNames.ModelIdle), "no idle after the death");
     }
 
-    // Once the game is over, hits change nothing: health, overlay and control
-    // stay as they are.
-    public static IEnumerator HitsAfterTheGameIsOverChangeNothing(GameRig rig)
+    private struct EndCase
     {
-        IEnumerator alive = Alive(rig);
-        while (alive.MoveNext())
-            yield return alive.Current;
-        GameState.gameOver = true;
-        GameState.health = 40;
-        rig.vitals.TakeDamage(10);
-        rig.vitals.TakeDamage(100);
-        Expect.Equal(40, GameState.health, "health");
-        Expect.False(RuleProbes.Enabled(rig.hurtOverlay), "overlay");
-        Expect.True(RuleProbes.Enabled(rig.playerControl), "control");
-        Expect.False(rig.playerModel.animation.IsPlaying(AnimationNames.PlayerHurt), "hurt clip");
+        public string what;
+        public bool over;
+        public bool cleared;
+    }
+
+    private static readonly EndCase[] s_EndCases =
+    {
+        new EndCase { what = "the game over", over = true, cleared = false },
+        new EndCase { what = "the stage cleared", over = false, cleared = true },
+    };
+
+    // Once the game is over, or the stage is cleared (won: its sequence goes
+    // on to the next stage), hits change nothing: health, overlay and control
+    // stay as they are, and a fatal blow starts no game over.
+    public static IEnumerator HitsAfterTheGameIsOverOrTheStageIsClearedChangeNothing(GameRig rig)
+    {
+        foreach (EndCase c in s_EndCases)
+        {
+            rig.Fresh();
+            IEnumerator alive = Alive(rig);
+            while (alive.MoveNext())
+                yield return alive.Current;
+            string row = c.what + ": ";
+            GameState.gameOver = c.over;
+            GameState.stageCleared = c.cleared;
+            GameState.health = 40;
+            rig.vitals.TakeDamage(10);
+            rig.vitals.TakeDamage(100);
+            Expect.Equal(40, GameState.health, row + "health");
+            Expect.Equal(c.over, GameState.gameOver, row + "game over");
+            Expect.False(RuleProbes.Enabled(rig.hurtOverlay), row + "overlay");
+            Expect.True(RuleProbes.Enabled(rig.playerControl), row + "control");
+            Expect.False(rig.playerModel.animation.IsPlaying(AnimationNames.PlayerHurt), row + "hurt clip");
+        }
     }
 
     // Two hits in one frame, the first fatal: the second is ignored, because

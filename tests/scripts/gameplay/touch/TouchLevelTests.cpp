@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -516,10 +517,10 @@ std::map<int, FireFrame> FireFrames(const std::string& log)
 // Stage 1 of the flow, in the stick fire mode that the fire-mode window
 // chose: a finger holds the aim stick from script frame 215 to 240 (player
 // frames 218 to 243), and the stick control cross-fades the player model to
-// the shot and, once the stick is free, back to the idle; the impact
-// grenade's button is pressed at 245 (its press cross-fades the model, idle
-// again, to the shot, until the stick control takes it back to the idle) and
-// the reload button at 250.
+// the shot, which plays once, and the idle follows it while the stick is
+// still held; the impact grenade's button is pressed at 245 (its press
+// cross-fades the idle to the shot, until the stick control takes it back to
+// the idle) and the reload button at 250.
 struct StickFireRow {
     int frame;
     const char* what;
@@ -537,13 +538,15 @@ const StickFireRow kStickFireRows[] = {
     {220, "the finger holds the aim stick: the weapon fires, the idle cross-fades to the shot", true, true, 20,
      false, "idle+shoot"},
     {223, "the first shot", true, true, 19, false, "idle+shoot"},
-    {243, "still held: a shot every fourth frame", true, true, 14, false, "shoot"},
-    {244, "lifted: no longer firing", false, false, 14, false, "shoot"},
-    {247, "the shot cross-fades back to the idle", false, false, 14, false, "idle+shoot"},
+    {236, "the shot's last frame", true, true, 16, false, "shoot"},
+    {237, "the shot played out: the idle, the stick still held", true, true, 16, false, "idle"},
+    {243, "still held: a shot every fourth frame, no second shot clip", true, true, 14, false, "idle"},
+    {244, "lifted: no longer firing", false, false, 14, false, "idle"},
     {248, "the grenade's button: the idle cross-fades to the shot", false, false, 14, false, "idle+shoot"},
     {253, "the reload button: the reload runs", false, false, 14, true, "idle+shoot"},
-    {256, "idle again", false, false, 14, true, "idle"},
-    {265, "the clip keeps what is left until the reload ends", false, false, 14, true, "idle"},
+    {256, "the stick control cross-fades the shot back to the idle", false, false, 14, true, "idle+shoot"},
+    {265, "the clip keeps what is left until the reload ends", false, false, 14, true, "idle+shoot"},
+    {267, "idle again", false, false, 14, true, "idle"},
 };
 
 TEST(TouchLevelTests, InTheStickFireModeTheStageHidesTheFireButtonAndTheAimStickFires)
@@ -870,11 +873,70 @@ TEST(TouchLevelTests, ATriggerHeldAtTheDeathStopsAtItsLiftAndALostStageIsNotClea
     }
 }
 
+// A blow that would kill the player after the stage is cleared
+// (clear-death-touches.txt), from saved progress at stage 1 with a kill target
+// of 1: the fire button kills the enemy the probe puts ahead of the gun,
+// which clears the stage, and the probe strikes the player down a while
+// later, during the stage-cleared message (3.5 s), or after the stage-clear
+// screen came (2.5 s more). The stage is won at its clear: the blow changes
+// nothing, there is no game over, and the next stage is saved and loaded 6 s
+// after the clear.
+struct ClearedHitRow {
+    const char* what;
+    int delayMs;   // from the clear to the blow
+};
+
+const ClearedHitRow kClearedHitRows[] = {
+    {"0.5 s after the clear", 500},
+    {"2 s after the clear", 2000},
+    {"4 s after the clear, the stage-clear screen shown", 4000},
+};
+
+TEST(TouchLevelTests, ABlowAfterTheStageIsClearedEndsNothing)
+{
+    for (const ClearedHitRow& row : kClearedHitRows) {
+        SCOPED_TRACE(row.what);
+        std::string prefs;
+        const PlayerRun run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 1\ni special1 3\n"
+                                       "i special2 3\ni probefoe 1\ni probeclearedhit " +
+                                           std::to_string(row.delayMs) + "\ni fire\\smode 0\n",
+                                       "clear-death-touches.txt", 440, prefs);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+        const std::vector<LevelChange> changes = LevelChanges(run.output);
+        const std::vector<std::string> levels = {"startup", "menu", "stage1", "nextstage", "stage2"};
+        ASSERT_EQ(LevelNamesOf(changes), levels) << run.output;
+
+        const std::vector<std::string> cleared = ProbeLines(run.output, "cleared frame ");
+        ASSERT_EQ(cleared.size(), 1u) << run.output;
+        const int clearedFrame = std::stoi(cleared[0]);
+        const std::vector<std::string> struck = ProbeLines(run.output, "struck frame ");
+        ASSERT_EQ(struck.size(), 1u) << run.output;
+        const std::regex blow("(\\d+) health (\\d+) to (\\d+) over (\\w+)");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(struck[0], match, blow)) << struck[0];
+        EXPECT_NEAR(std::stoi(match[1]) - clearedFrame, row.delayMs * 30 / 1000, 1);
+        EXPECT_EQ(match[3], match[2]) << "the blow took health";
+        EXPECT_EQ(match[4], "False") << "the blow ended the game";
+
+        // One outcome: the stage cleared, never the game over.
+        EXPECT_EQ(run.output.find("Game over at stage"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Stage 1 cleared"), std::string::npos) << run.output;
+        const std::map<int, FireFrame> frames = FireFrames(run.output);
+        for (const auto& [frame, fire] : frames) {
+            SCOPED_TRACE(frame);
+            EXPECT_FALSE(fire.over);
+        }
+        EXPECT_NEAR(changes[3].frame - clearedFrame, 6 * 30, 2) << "the next stage 6 s after the clear";
+        EXPECT_NE(prefs.find("i stage 2\n"), std::string::npos) << prefs;
+        EXPECT_NE(prefs.find("i kills\\starget 3\n"), std::string::npos) << prefs;
+    }
+}
+
 // The player model's clips in the runs of the death with the trigger held:
-// in the fire button's mode the press cross-fades the idle to the shot, which
-// plays once, and the idle follows it; in the stick fire mode the stick
-// control shoots while the aim stick is held and goes back to the idle once
-// it is free.
+// in either mode the press (of the fire button, or of the aim stick) cross-
+// fades the idle to the shot, which plays once, and the idle follows it while
+// the trigger is still held.
 struct ModelClipRow {
     int fireMode;
     int frame;
@@ -894,9 +956,10 @@ const ModelClipRow kModelClipRows[] = {
     {1, 173, "before the aim stick", "idle"},
     {1, 175, "the aim stick held: the idle cross-fades to the shot", "idle+shoot"},
     {1, 190, "the shot", "shoot"},
-    {1, 195, "still held: the shot again", "shoot"},
-    {1, 465, "the next game's aim stick free: back to the idle", "idle+shoot"},
-    {1, 480, "idle", "idle"},
+    {1, 195, "still held: the idle after the shot, no second shot", "idle"},
+    {1, 204, "the aim stick still held before the death: idle", "idle"},
+    {1, 463, "the next game's shot played out: the idle", "idle"},
+    {1, 480, "idle on, the aim stick free", "idle"},
 };
 
 // Frames in which the model must move: its pose changes from each frame to
@@ -911,7 +974,8 @@ struct ModelMotionRow {
 const ModelMotionRow kModelMotionRows[] = {
     {0, 192, 204, "swaying after the shot"},
     {0, 462, 480, "swaying after the next game's shot"},
-    {1, 466, 480, "back to the sway"},
+    {1, 193, 204, "swaying while the aim stick is still held"},
+    {1, 464, 480, "swaying on after the next game's shot"},
 };
 
 TEST(TouchLevelTests, ThePlayerModelIdlesAgainAfterAShot)
@@ -932,6 +996,73 @@ TEST(TouchLevelTests, ThePlayerModelIdlesAgainAfterAShot)
             EXPECT_NE(frames.at(frame).pose, frames.at(frame + 1).pose) << "still from frame " << frame;
         }
     }
+}
+
+// How far the player model's pose (local place and angles,
+// "X,Y,Z,RX,RY,RZ") points up, in degrees: a turn about x by a negative
+// angle lifts the gun.
+double PitchUp(const std::string& pose)
+{
+    std::vector<double> values;
+    std::istringstream text(pose);
+    for (std::string value; std::getline(text, value, ',');)
+        values.push_back(std::stod(value));
+    if (values.size() != 6) {
+        ADD_FAILURE() << "unread pose: " << pose;
+        return 0.0;
+    }
+    return values[3] > 180.0 ? 360.0 - values[3] : -values[3];
+}
+
+// A long hold of the aim stick in the stick fire mode (stick-hold-touches.txt,
+// from saved progress at stage 1; the probe strikes the player only after a
+// clear, which this run does not reach): the stick, pushed up from script
+// frame 150 to 300, fires the clip, the weapon reloads, and it fires again.
+// The hold's first frame cross-fades the gun to the shot's kick (up to about
+// 7 degrees), which plays once; for the rest of the hold the gun idles on the
+// aim, so that the shots, which leave along the gun, do not climb with a kick
+// played again every 0.6 s (and the gun no longer kicks while it reloads).
+TEST(TouchLevelTests, AHeldAimStickKicksTheGunOnceAndItsShotsStayOnTheAim)
+{
+    std::string prefs;
+    const PlayerRun run =
+        PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 20\ni special1 3\ni special2 3\n"
+                 "i probeclearedhit 1000\ni fire\\smode 1\n",
+                 "stick-hold-touches.txt", 320, prefs);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    EXPECT_EQ(ProbeLines(run.output, "struck ").size(), 0u) << "the player was struck";
+    const std::map<int, FireFrame> frames = FireFrames(run.output);
+    int first = -1;
+    int last = -1;
+    for (const auto& [frame, fire] : frames) {
+        if (fire.held) {
+            first = first < 0 ? frame : first;
+            last = frame;
+        }
+    }
+    ASSERT_NEAR(first, 153, 2) << run.output;
+    ASSERT_NEAR(last, 303, 2) << run.output;
+
+    double kick = 0.0;
+    for (int frame = first; frame <= first + 10; ++frame) {
+        ASSERT_EQ(frames.count(frame), 1u) << frame;
+        kick = std::max(kick, PitchUp(frames.at(frame).pose));
+    }
+    EXPECT_GT(kick, 5.0) << "the hold's first shot kicks the gun";
+
+    // From 0.8 s into the hold (the kick and its cross-fade played out) to
+    // its end: the idle's sway, well within a degree of the aim.
+    const int steady = first + 24;
+    for (int frame = steady; frame <= last; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(frames.count(frame), 1u);
+        const FireFrame& fire = frames.at(frame);
+        EXPECT_TRUE(fire.held);
+        EXPECT_EQ(fire.model, "idle");
+        EXPECT_LT(std::abs(PitchUp(fire.pose)), 1.0) << fire.pose;
+    }
+    EXPECT_GT(ShotsAfter(frames, steady, last), 15) << "the shots of the steady hold";
 }
 
 // The game-over level adds the stage's kills to the saved running total: a

@@ -11,7 +11,11 @@ using VeltoEngine;
 // aim shown|hidden held H firing F ammo A reloading R model
 // CLIP[+CLIP...]|none over O cleared C pose X,Y,Z,RX,RY,RZ"). With its foe
 // key set it places an enemy in the line of fire as it strikes the player
-// down ("foe placed frame N"). In every level's fifth frame it
+// down ("foe placed frame N"). With its cleared-hit key set (milliseconds)
+// it strikes the player down that long after the stage is cleared instead
+// (its foe still comes `deathDelay` seconds into the level): it logs the
+// clear ("cleared frame N") and the blow ("struck frame N health H1 to H2
+// over O"). In every level's fifth frame it
 // logs the banner rotators alive ("banners N in NAME"). It follows a
 // grenade's explosion from its making to its end ("blast made frame N",
 // then "blast gone after S s", or "blast gone with its level after S s").
@@ -24,6 +28,7 @@ public class FlowProbe : MonoBehaviour
     public const string JumpKey = "probejump";
     public const string GameOverKey = "probegameover";
     public const string FoeKey = "probefoe";
+    public const string ClearedHitKey = "probeclearedhit";
     // How far ahead of the gun the foe stands.
     public const float FoeDistance = 4.0f;
     // The stage levels' right-hand stick.
@@ -41,6 +46,12 @@ public class FlowProbe : MonoBehaviour
     private bool m_Jump = false;
     private bool m_GameOver = false;
     private bool m_Foe = false;
+    private bool m_FoePlaced = false;
+    // Seconds from the stage's clear to the blow; 0: the blow comes
+    // deathDelay seconds into the level.
+    private float m_ClearedHitDelay = 0.0f;
+    // When this level's stage was cleared (-1: not yet).
+    private float m_ClearedAt = -1.0f;
     private GameObject m_Blast = null;
     private float m_BlastMade = 0.0f;
     private bool m_HiddenItemsLogged = false;
@@ -51,6 +62,7 @@ public class FlowProbe : MonoBehaviour
         m_Jump = PlayerPrefs.GetInt(JumpKey) == 1;
         m_GameOver = PlayerPrefs.GetInt(GameOverKey) == 1;
         m_Foe = PlayerPrefs.GetInt(FoeKey) == 1;
+        m_ClearedHitDelay = PlayerPrefs.GetInt(ClearedHitKey) / 1000.0f;
     }
 
     public void Update()
@@ -62,6 +74,8 @@ public class FlowProbe : MonoBehaviour
             m_LevelStart = Time.time;
             m_LevelFrames = 0;
             m_Killed = false;
+            m_FoePlaced = false;
+            m_ClearedAt = -1.0f;
             m_HiddenItemsLogged = false;
             TouchLog.Line("level " + m_Level + " index " + Application.loadedLevel + " frame " + Time.frameCount +
                 " time " + TouchLog.Number(Time.time));
@@ -83,20 +97,47 @@ public class FlowProbe : MonoBehaviour
         if (m_Level == LevelNames.Menu)
             LogMenuHiddenItems();
         if (m_Level.StartsWith(LevelNames.StagePrefix))
-            LogFireControls();
-        if (!m_Killed && m_Level.StartsWith(LevelNames.StagePrefix) && Time.time >= m_LevelStart + deathDelay)
         {
-            m_Killed = true;
-            GameObject player = GameObject.FindWithTag(GameTags.Player);
-            TouchLog.Line("stage " + GameState.stage + " fire mode " + GameState.stickFire);
-            if (m_Foe)
-                PlaceFoe();
-            ((PlayerVitals)player.GetComponent(typeof(PlayerVitals))).TakeDamage(100);
+            LogFireControls();
+            StrikeWhenDue();
         }
         if (Time.frameCount >= frames)
         {
             TouchLog.Line("done");
             Application.Quit();
+        }
+    }
+
+    // The foe comes deathDelay seconds into the level; the blow then too, or
+    // the cleared-hit delay after the stage's clear.
+    private void StrikeWhenDue()
+    {
+        if (m_ClearedAt < 0.0f && GameState.stageCleared)
+        {
+            m_ClearedAt = Time.time;
+            TouchLog.Line("cleared frame " + Time.frameCount);
+        }
+        bool foeDue = Time.time >= m_LevelStart + deathDelay;
+        bool blowDue = !m_Killed && (m_ClearedHitDelay > 0.0f
+            ? m_ClearedAt >= 0.0f && Time.time >= m_ClearedAt + m_ClearedHitDelay
+            : foeDue);
+        if (blowDue)
+            TouchLog.Line("stage " + GameState.stage + " fire mode " + GameState.stickFire);
+        if (m_Foe && foeDue && !m_FoePlaced)
+        {
+            m_FoePlaced = true;
+            PlaceFoe();
+        }
+        if (!blowDue)
+            return;
+        m_Killed = true;
+        GameObject player = GameObject.FindWithTag(GameTags.Player);
+        int before = GameState.health;
+        ((PlayerVitals)player.GetComponent(typeof(PlayerVitals))).TakeDamage(100);
+        if (m_ClearedHitDelay > 0.0f)
+        {
+            TouchLog.Line("struck frame " + Time.frameCount + " health " + before + " to " + GameState.health + " over " +
+                GameState.gameOver);
         }
     }
 
