@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What tools/run-game, tools/run-demo and tools/run-tests share, sourced by
 # each from the top of the clone after tools/setup-deps:
 # - the one configuration of the build folder and the one compiler cache, so
@@ -80,7 +81,7 @@ velto_account() {
     echo
     echo "$tool: the player exited with status $status"
     if [ -n "$output" ]; then
-        echo "$tool: frames: $output/frame-*.png ($(ls "$output" 2>/dev/null | grep -c '^frame-' || true) files)"
+        echo "$tool: frames: $output/frame-*.png ($(find "$output" -maxdepth 1 -name 'frame-*' 2>/dev/null | wc -l) files)"
         echo "$tool: log:    $output/player.log (the player's whole output: $console)"
     else
         echo "$tool: log:    $console"
