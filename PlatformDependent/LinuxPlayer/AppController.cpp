@@ -35,6 +35,8 @@
 #include "Runtime/Utilities/XorshiftRandom.h"
 
 #include <GLES2/gl2.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -123,8 +125,12 @@ int AppController::Run()
     InstallEngineInterfaces(GetLinuxUpperLayerImplementations());
     InstallClockAndSeeds();
     m_LaunchTime = Now();
+    if (!CheckBundleFolder() || !OpenOutputFolder())
+        return 1;
+    // Once the log is open: the registration's line goes to the system log,
+    // which is the player's log here.
     RegisterAotModules();
-    if (!CheckBundleFolder() || !OpenOutputFolder() || !OpenFrameTimesFile())
+    if (!OpenFrameTimesFile())
         return 1;
     // A touch script that cannot be read stops the run before the engine starts.
     if (!m_Options.touchScriptPath.empty()) {
@@ -389,9 +395,19 @@ bool AppController::OpenFrameTimesFile()
 {
     if (m_Options.frameTimesPath.empty())
         return true;
-    m_FrameTimesFile = std::fopen(m_Options.frameTimesPath.c_str(), "w");
+    // Opened without waiting: a FIFO that nothing reads would stop the player
+    // here for good. One with a reader takes the rows as they come.
+    const int descriptor = open(m_Options.frameTimesPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC,
+                                0666);
+    // The rows are then written blocking, as to any file.
+    if (descriptor >= 0 && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0)
+        m_FrameTimesFile = fdopen(descriptor, "w");
     if (m_FrameTimesFile == nullptr) {
-        ConsolePrintf("Could not create the frame times file '%s'\n", m_Options.frameTimesPath.c_str());
+        const int error = errno;
+        if (descriptor >= 0)
+            close(descriptor);
+        ConsolePrintf("Could not create the frame times file '%s': %s\n", m_Options.frameTimesPath.c_str(),
+                      error == ENXIO ? "it is a FIFO that nothing reads" : std::strerror(error));
         return false;
     }
     // Each row is in the file as soon as its frame ends, for those who follow

@@ -233,6 +233,18 @@ void SetConsoleCopyStream(std::FILE* stream)
     g_ConsoleCopy.store(stream);
 }
 
+void SystemLogPrintf(const char* format, ...)
+{
+    std::FILE* log = g_ConsoleCopy.load();
+    if (log == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(log, format, args);
+    va_end(args);
+    std::fflush(log);
+}
+
 void LogFormatted(int32_t mode, int32_t instanceID, const char* file, int32_t line, const char* format, ...)
 {
     va_list args;

@@ -95,6 +95,10 @@ void SetConsoleStreamOverride(std::FILE* stream);
 // log file); null stops the copy.
 void SetConsoleCopyStream(std::FILE* stream);
 
+// printf-style output to the system log: the console's copy stream (the
+// player's log file) alone, never the console; nothing when there is none.
+void SystemLogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Formats a report and passes it to LogMessage. Text from outside the engine
 // (scripts, files, peers) is always an argument, never the format.
 void LogFormatted(int32_t mode, int32_t instanceID, const char* file, int32_t line, const char* format, ...)

@@ -3,10 +3,10 @@
 #include "PlatformDependent/LinuxPlayer/AudioOutput.h"
 #include "Runtime/Network/NetworkUtility.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -48,17 +48,28 @@ constexpr double kLargestNumber = 1.0e15;
 constexpr double kHighestFrameRate = 1000.0;
 constexpr double kHighestSeed = 4294967295.0;
 
+// A plain decimal number: digits, a point and more digits after it when
+// fractions are allowed. No sign, exponent, hexadecimal form or spaces, so a
+// number reads the same to the player as to the one who wrote it.
+bool ParseDecimal(const char* text, bool allowFraction, double& outValue)
+{
+    const char* const end = text + std::strlen(text);
+    if (text == end || *text < '0' || *text > '9')
+        return false;
+    if (!allowFraction && std::find(text, end, '.') != end)
+        return false;
+    const std::from_chars_result result = std::from_chars(text, end, outValue, std::chars_format::fixed);
+    return result.ec == std::errc() && result.ptr == end && outValue <= kLargestNumber;
+}
+
 bool ParseNumber(const char* text, double& outValue)
 {
-    char* end = nullptr;
-    outValue = std::strtod(text, &end);
-    return end != text && *end == '\0' && outValue >= 0.0 && outValue <= kLargestNumber;
+    return ParseDecimal(text, true, outValue);
 }
 
 bool ParseWholeNumber(const char* text, double lowest, double highest, double& outValue)
 {
-    return ParseNumber(text, outValue) && outValue >= lowest && outValue <= highest &&
-           outValue == static_cast<double>(static_cast<int64_t>(outValue));
+    return ParseDecimal(text, false, outValue) && outValue >= lowest && outValue <= highest;
 }
 
 // One side of a screen size: decimal digits only, 1 to 8192.
@@ -100,18 +111,20 @@ bool ParseServerAddress(const std::string& text, Velto::ShellOptions& options)
     double number = 0.0;
     if ((!host.empty() || colon != std::string::npos) && !Velto::IsDottedIPv4(host, address))
         return false;
-    if (!ParseNumber(port.c_str(), number) || number > 65535.0 || number != static_cast<int>(number))
+    if (!ParseWholeNumber(port.c_str(), 0.0, 65535.0, number))
         return false;
     options.serverBindHost = host;
     options.serverPort = static_cast<int>(number);
     return true;
 }
 
-int Usage(const char* problem)
+// The player as it was started, for the pointer to --help.
+const char* g_ProgramName = "velto-player";
+
+// A usage error: one line saying what is wrong, with the way to the options.
+int Usage(const std::string& problem)
 {
-    if (problem != nullptr)
-        std::fprintf(stderr, "velto-player: %s\n", problem);
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "velto-player: %s ('%s --help' lists the options)\n", problem.c_str(), g_ProgramName);
     return 2;
 }
 
@@ -159,15 +172,15 @@ bool TakeValue(const std::string& option, const char* value, Velto::ShellOptions
         options.duration = number;
     else if (option == "--audio" && IsAudioOutput(value))
         options.audio = value;
-    else if (option == "--output")
+    else if (option == "--output" && *value != '\0')
         options.outputFolder = value;
     else if (option == "--server" && ParseServerAddress(value, options))
         return true;
     else if (option == "--connect" && IsHostAndPort(value))
         options.connectTo = value;
-    else if (option == "--touch-script")
+    else if (option == "--touch-script" && *value != '\0')
         options.touchScriptPath = value;
-    else if (option == "--frame-times")
+    else if (option == "--frame-times" && *value != '\0')
         options.frameTimesPath = value;
     else if (option == "--screen" && ParseScreen(value, options.screenWidth, options.screenHeight))
         return true;
@@ -181,6 +194,8 @@ bool TakeValue(const std::string& option, const char* value, Velto::ShellOptions
 int main(int argc, char** argv)
 {
     Velto::ShellOptions options;
+    if (argc > 0 && argv[0][0] != '\0')
+        g_ProgramName = argv[0];
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -194,16 +209,18 @@ int main(int argc, char** argv)
             options.api = Velto::GlesApiChoice::kForceES11;
         } else if (const ValueOption* option = FindValueOption(argument)) {
             if (i + 1 >= argc)
-                return Usage((argument + " needs a value: " + option->expected).c_str());
+                return Usage(argument + " needs a value: " + option->expected);
             const char* value = argv[++i];
             if (!TakeValue(argument, value, options))
-                return Usage((argument + ": '" + value + "' is not " + option->expected).c_str());
-        } else if (!argument.empty() && argument[0] != '-' && options.bundlePath.empty()) {
+                return Usage(argument + ": '" + value + "' is not " + option->expected);
+        } else if (argument.empty()) {
+            return Usage("an empty argument is no bundle folder");
+        } else if (argument[0] != '-' && options.bundlePath.empty()) {
             options.bundlePath = argument;
-        } else if (!argument.empty() && argument[0] != '-') {
-            return Usage(("more than one bundle folder: " + argument).c_str());
+        } else if (argument[0] != '-') {
+            return Usage("more than one bundle folder: " + argument);
         } else {
-            return Usage(("unknown option: " + argument).c_str());
+            return Usage("unknown option: " + argument);
         }
     }
     if (options.bundlePath.empty())

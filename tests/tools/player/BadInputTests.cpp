@@ -29,19 +29,6 @@ std::string FirstMessageLine(const std::string& output)
     return std::string();
 }
 
-// The output without the player shell's "-> " progress lines.
-std::string MessageLines(const std::string& output)
-{
-    std::istringstream lines(output);
-    std::string line;
-    std::string messages;
-    while (std::getline(lines, line)) {
-        if (line.rfind("-> ", 0) != 0)
-            messages += line + "\n";
-    }
-    return messages;
-}
-
 // A bundle source folder: bundle.txt listing the assemblies, and one level.
 std::string WriteBundleSource(const Testing::TemporaryDirectory& folder, const std::string& assembly,
                               const std::string& scene)
@@ -70,41 +57,67 @@ void ExpectRefused(const BadInputCase& c)
     EXPECT_EQ(FirstMessageLine(run.output).rfind(c.firstLine, 0), 0u) << run.output;
 }
 
-TEST(BadInputTests, ThePlayerRefusesBadCommandLinesAndStartsNoRunItCannotFinish)
+// A bad command line: status 2 and one line, the problem and the way to the
+// options, without the usage after it or any start-up line before it.
+TEST(BadInputTests, ThePlayerRefusesBadCommandLinesInOneLine)
 {
-    const BadInputCase cases[] = {
-        {"a count that is no number", VELTO_PLAYER_PATH, {"--frames", "abc", VELTO_DEMO_BUNDLE}, 2,
-         "velto-player: --frames: 'abc' is not a number of frames (0 or more)"},
-        {"an option without its value", VELTO_PLAYER_PATH, {"--frames"}, 2,
-         "velto-player: --frames needs a value: a number of frames (0 or more)"},
-        {"an unknown option", VELTO_PLAYER_PATH, {"--what", VELTO_DEMO_BUNDLE}, 2,
-         "velto-player: unknown option: --what"},
-        {"no bundle folder", VELTO_PLAYER_PATH, {"--fast"}, 2, "velto-player: no bundle folder given"},
-        {"two bundle folders", VELTO_PLAYER_PATH, {VELTO_DEMO_BUNDLE, VELTO_DEMO_BUNDLE}, 2,
-         "velto-player: more than one bundle folder: "},
-        {"a server address that is no IPv4 address", VELTO_PLAYER_PATH, {"--server", "localhost:0", VELTO_DEMO_BUNDLE},
-         2, "velto-player: --server: 'localhost:0' is not a port"},
-        {"a recording into a missing folder", VELTO_PLAYER_PATH,
-         {"--fast", "--frames", "2", "--audio", "wav:/no/such/dir/x.wav", VELTO_DEMO_BUNDLE}, 1,
-         "Cannot record the audio to '/no/such/dir/x.wav': there is no folder '/no/such/dir'"},
-        {"a missing bundle folder", VELTO_PLAYER_PATH, {"--fast", "--frames", "2", "/no/such/bundle"}, 1,
-         "There is no bundle folder '/no/such/bundle'"},
-        {"a screen size with more after it", VELTO_PLAYER_PATH, {"--screen", "10x10junk", VELTO_DEMO_BUNDLE}, 2,
-         "velto-player: --screen: '10x10junk' is not a size WxH (1 to 8192 each)"},
-        {"a screen side with a sign", VELTO_PLAYER_PATH, {"--screen", "+10x10", VELTO_DEMO_BUNDLE}, 2,
-         "velto-player: --screen: '+10x10' is not a size WxH"},
-        {"a screen size without its height", VELTO_PLAYER_PATH, {"--screen", "10x", VELTO_DEMO_BUNDLE}, 2,
-         "velto-player: --screen: '10x' is not a size WxH"},
-        {"a part of a frame", VELTO_PLAYER_PATH, {"--frames", "2.5", VELTO_DEMO_BUNDLE}, 2,
-         "velto-player: --frames: '2.5' is not a number of frames (0 or more)"},
+    struct CommandLineCase {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string problem;   // the line without "velto-player: " and the pointer to --help
     };
-    for (const BadInputCase& c : cases)
-        ExpectRefused(c);
+    const CommandLineCase cases[] = {
+        {"a count that is no number", {"--frames", "abc", VELTO_DEMO_BUNDLE},
+         "--frames: 'abc' is not a number of frames (0 or more)"},
+        {"a count in hexadecimal", {"--frames", "0x10", VELTO_DEMO_BUNDLE},
+         "--frames: '0x10' is not a number of frames (0 or more)"},
+        {"a count with an exponent", {"--frames", "1e2", VELTO_DEMO_BUNDLE},
+         "--frames: '1e2' is not a number of frames (0 or more)"},
+        {"a count with a sign", {"--frames", "+5", VELTO_DEMO_BUNDLE},
+         "--frames: '+5' is not a number of frames (0 or more)"},
+        {"a count after a space", {"--frames", " 5", VELTO_DEMO_BUNDLE},
+         "--frames: ' 5' is not a number of frames (0 or more)"},
+        {"a part of a frame", {"--frames", "2.5", VELTO_DEMO_BUNDLE},
+         "--frames: '2.5' is not a number of frames (0 or more)"},
+        {"seconds in hexadecimal", {"--seconds", "0x1p3", VELTO_DEMO_BUNDLE},
+         "--seconds: '0x1p3' is not a number of seconds (0 or more)"},
+        {"a frame rate in hexadecimal", {"--fixed-fps", "0x1e", VELTO_DEMO_BUNDLE},
+         "--fixed-fps: '0x1e' is not a whole number of frames per second (1 to 1000)"},
+        {"a seed below 0", {"--seed", "-1", VELTO_DEMO_BUNDLE},
+         "--seed: '-1' is not a whole number (0 to 4294967295)"},
+        {"a server port in hexadecimal", {"--server", "0x50", VELTO_DEMO_BUNDLE},
+         "--server: '0x50' is not a port (0 to 65535), or an IPv4 address and a port HOST:PORT"},
+        {"a server address that is no IPv4 address", {"--server", "localhost:0", VELTO_DEMO_BUNDLE},
+         "--server: 'localhost:0' is not a port (0 to 65535), or an IPv4 address and a port HOST:PORT"},
+        {"an empty output folder", {"--output", "", VELTO_DEMO_BUNDLE}, "--output: '' is not a folder"},
+        {"an empty touch script", {"--touch-script", "", VELTO_DEMO_BUNDLE}, "--touch-script: '' is not a file"},
+        {"an empty frame times file", {"--frame-times", "", VELTO_DEMO_BUNDLE}, "--frame-times: '' is not a file"},
+        {"an option without its value", {"--frames"}, "--frames needs a value: a number of frames (0 or more)"},
+        {"an unknown option", {"--what", VELTO_DEMO_BUNDLE}, "unknown option: --what"},
+        {"no bundle folder", {"--fast"}, "no bundle folder given"},
+        {"an empty bundle folder", {"--fast", ""}, "an empty argument is no bundle folder"},
+        {"two bundle folders", {VELTO_DEMO_BUNDLE, VELTO_DEMO_BUNDLE},
+         "more than one bundle folder: " + VELTO_DEMO_BUNDLE},
+        {"a screen size with more after it", {"--screen", "10x10junk", VELTO_DEMO_BUNDLE},
+         "--screen: '10x10junk' is not a size WxH (1 to 8192 each)"},
+        {"a screen side with a sign", {"--screen", "+10x10", VELTO_DEMO_BUNDLE},
+         "--screen: '+10x10' is not a size WxH (1 to 8192 each)"},
+        {"a screen size without its height", {"--screen", "10x", VELTO_DEMO_BUNDLE},
+         "--screen: '10x' is not a size WxH (1 to 8192 each)"},
+    };
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayerRun run = RunPlayer(c.arguments);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_EQ(run.output,
+                  "velto-player: " + c.problem + " ('" + VELTO_PLAYER_PATH + " --help' lists the options)\n");
+    }
 }
 
 // Files the player would hang on or could not write: each is named in one
 // line and the run fails (status 1), before the engine starts where that can
-// be known then. A FIFO stands for any file that is not a regular one.
+// be known then. A FIFO stands for any file that is not a regular one (the
+// frame times, written as they come, go into one that something reads).
 TEST(BadInputTests, ThePlayerRefusesFilesItCannotReadOrWrite)
 {
     Testing::TemporaryDirectory folder;
@@ -125,11 +138,15 @@ TEST(BadInputTests, ThePlayerRefusesFilesItCannotReadOrWrite)
          "stops", false},
         {"a recording into a FIFO", {"--frames", "2", "--audio", "wav:" + fifo}, "",
          "Cannot record the audio to '" + fifo + "': it is not a regular file", false},
+        {"a recording into a missing folder", {"--frames", "2", "--audio", "wav:/no/such/dir/x.wav"}, "",
+         "Cannot record the audio to '/no/such/dir/x.wav': there is no folder '/no/such/dir'", false},
         {"a recording too long for the file", {"--frames", "60", "--audio", "wav:" + (folder / "long.wav")},
          smallFiles, "Could not write the audio recording to " + (folder / "long.wav"), true},
         {"frame times into a full device", {"--frames", "5", "--frame-times", "/dev/full"}, "",
          "Could not write the frame times file '/dev/full': No space left on device; the player stops timing frames "
          "and exits with status 1", false},
+        {"frame times into a FIFO that nothing reads", {"--frames", "2", "--frame-times", fifo}, "",
+         "Could not create the frame times file '" + fifo + "': it is a FIFO that nothing reads", false},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +163,8 @@ TEST(BadInputTests, ThePlayerRefusesFilesItCannotReadOrWrite)
     }
 }
 
-// A bundle path that is wrong is said in one line, before the engine starts.
+// A bundle path that is wrong is said in one line, before the engine starts,
+// with nothing before it (the start-up's registration line goes to the log).
 TEST(BadInputTests, AFolderWithoutABundleIsRefusedInOneLine)
 {
     Testing::TemporaryDirectory folder;
@@ -171,7 +189,7 @@ TEST(BadInputTests, AFolderWithoutABundleIsRefusedInOneLine)
         SCOPED_TRACE(c.name);
         const PlayerRun run = RunPlayer({"--fast", "--frames", "2", c.bundle});
         EXPECT_EQ(run.status, 1) << run.output;
-        EXPECT_EQ(MessageLines(run.output), c.output);
+        EXPECT_EQ(run.output, c.output);
     }
 }
 

@@ -81,6 +81,10 @@ TEST(PlayerEndToEndTests, DemoBundleRunsHeadlessToACleanExitWithFramesAndLog)
     ASSERT_EQ(run.status, 0) << run.output;
 
     const std::string log = ReadText(output / "player.log");
+    // The start-up registration's line goes to the log alone, first, without
+    // an address.
+    EXPECT_EQ(FirstLine(log), "-> registered mono modules (nil)") << log;
+    EXPECT_EQ(run.output.find("registered mono modules"), std::string::npos) << run.output;
     EXPECT_NE(log.find("-> applicationDidFinishLaunching()"), std::string::npos) << log;
     EXPECT_NE(log.find("-> applicationWillTerminate()"), std::string::npos) << log;
     EXPECT_NE(log.find("-> player finished after 8 frames"), std::string::npos) << log;
@@ -699,7 +703,9 @@ TEST(PlayerEndToEndTests, AGameAssemblyThatCannotBeLoadedIsNamedWithTheReasonBef
     }
 }
 
-TEST(PlayerEndToEndTests, BadCommandLinesAreRefusedWithUsage)
+// One line says what is wrong and where the options are; the usage itself
+// is --help's.
+TEST(PlayerEndToEndTests, BadCommandLinesAreRefusedInOneLinePointingToHelp)
 {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -718,8 +724,13 @@ TEST(PlayerEndToEndTests, BadCommandLinesAreRefusedWithUsage)
         SCOPED_TRACE(commandLine);
         const PlayerRun run = RunPlayer(arguments);
         EXPECT_EQ(run.status, 2) << run.output;
-        EXPECT_NE(run.output.find("usage: velto-player"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.rfind("velto-player: ", 0), 0u) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_NE(run.output.find(" --help' lists the options)\n"), std::string::npos) << run.output;
     }
+    const PlayerRun help = RunPlayer({"--help"});
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_EQ(help.output.rfind("usage: velto-player", 0), 0u) << help.output;
 }
 
 TEST(PlayerEndToEndTests, AnUnreadableTouchScriptStopsTheRunBeforeTheEngineStarts)

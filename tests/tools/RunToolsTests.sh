@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# tools/run-game on command lines the player refuses, and in a window: the
-# player's own line on the terminal, and the last headless run's output left
-# as it was. Stand-ins replace the package manager and cmake; the player is
-# the real one, but for the window, which a stand-in plays.
-#   RunGameTests.sh <repository> <velto-player>
+# tools/run-game and tools/run-demo on command lines the player refuses, and
+# run-game in a window: the player's own line on the terminal, and the last
+# headless run's output left as it was. Stand-ins replace the package manager
+# and cmake; the player is the real one, but for the window, which a stand-in
+# plays.
+#   RunToolsTests.sh <repository> <velto-player> <run-game | run-demo>
 set -euo pipefail
 repository="$1"
 player="$2"
+tool="$3"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/bin" "$scratch/build/tools/player"
@@ -27,11 +29,15 @@ fail() {
     failures=$((failures + 1))
 }
 
-output_dir="$scratch/build/run-game"
+case "$tool" in
+    run-game) output_dir="$scratch/build/run-game" ;;
+    run-demo) output_dir="$scratch/build/run" ;;
+    *) echo "unknown tool: $tool"; exit 2 ;;
+esac
 run() {
     status=0
-    output="$(PATH="$scratch/bin:$PATH" BUILD_DIR="$scratch/build" "$repository/tools/run-game" "$@" 2>&1)" ||
-        status=$?
+    output="$(PATH="$scratch/bin:$PATH" BUILD_DIR="$scratch/build" CCACHE_DIR="$scratch/ccache" \
+        "$repository/tools/$tool" "$@" 2>&1)" || status=$?
 }
 # The output of an earlier run.
 earlier_run() {
@@ -51,8 +57,9 @@ while IFS='|' read -r arguments line; do
     # shellcheck disable=SC2086
     run $arguments
     [ "$status" -eq 2 ] || fail "$arguments: status $status"
-    [[ "$output" == *"run-game: $line"* ]] || fail "$arguments: no line '$line' in: $output"
+    [[ "$output" == *"$tool: $line"* ]] || fail "$arguments: no line '$line' in: $output"
     [[ "$output" != *"usage: velto-player"* ]] || fail "$arguments: the usage is shown: $output"
+    [[ "$output" != *"the player failed"* ]] || fail "$arguments: taken for a failed run: $output"
     kept || fail "$arguments: the earlier run's output is gone: $(ls -a "$output_dir" 2>&1)"
 done <<'CASES'
 --bogus|velto-player: unknown option: --bogus
@@ -66,15 +73,17 @@ run --bogus
 [ "$status" -eq 2 ] || fail "no earlier run: status $status"
 [ ! -e "$output_dir" ] && [ ! -e "$output_dir.previous" ] || fail "no earlier run: $(ls "$scratch/build")"
 
-# The window's run keeps the headless run's output and logs beside it.
-earlier_run
-run --windowed
-[ "$status" -eq 0 ] || fail "window: status $status: $output"
-kept || fail "window: the earlier run's output is gone: $(ls -a "$output_dir" 2>&1)"
-[ "$(cat "$output_dir/window-console.txt" 2>/dev/null)" = "played in a window" ] || fail "window: no log"
+# run-game's window keeps the headless run's output and logs beside it.
+if [ "$tool" = run-game ]; then
+    earlier_run
+    run --windowed
+    [ "$status" -eq 0 ] || fail "window: status $status: $output"
+    kept || fail "window: the earlier run's output is gone: $(ls -a "$output_dir" 2>&1)"
+    [ "$(cat "$output_dir/window-console.txt" 2>/dev/null)" = "played in a window" ] || fail "window: no log"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failures"
     exit 1
 fi
-echo "all run-game cases passed"
+echo "all $tool cases passed"
