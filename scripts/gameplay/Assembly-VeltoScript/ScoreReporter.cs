@@ -1,9 +1,11 @@
 using VeltoEngine;
 
 // At game over: logs in, adds the stage's kills to the saved running total
-// and reports the score, the stages cleared and the total kills. The login
-// completes later, so the reports of the start find the player not yet
-// logged in and are dropped; ReportAll (by message) reports again.
+// and reports the score, the stages cleared and the total kills. A login
+// made earlier in the run (the menu's) holds, and the reports are kept;
+// without one, the login completes later, so the reports of the start find
+// the player not yet logged in and are dropped; ReportAll (by message)
+// reports again.
 public class ScoreReporter : MonoBehaviour
 {
     public const string ReportedLine = "Scores reported";
