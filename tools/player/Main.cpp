@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -31,7 +32,8 @@ const char kUsage[] =
     "  --frame-times FILE    write a CSV row per frame to FILE: the frame's number, its time and\n"
     "                        the times of its scripts, physics, animation, particles and\n"
     "                        rendering, in milliseconds\n"
-    "  --screen WxH          the main screen in points, portrait (default 320x480)\n"
+    "  --screen WxH          the main screen in points, held upright (default 320x480;\n"
+    "                        960x640 is the same screen as 640x960)\n"
     "  --gles1               create an OpenGL ES 1.1 context instead of trying ES 2.0 first\n"
     "  --audio OUT           null (no device), sdl (the audio device) or wav:FILE (record the\n"
     "                        mix, one frame period per frame); default sdl when windowed, else null\n"
@@ -79,12 +81,18 @@ bool ParseScreenSide(std::string_view text, int& outSide)
     return result.ec == std::errc() && result.ptr == text.data() + text.size() && outSide >= 1 && outSide <= 8192;
 }
 
-// "WxH" and nothing after it.
+// "WxH" and nothing after it, the sides in either order: a device's main
+// screen is held upright (its shorter side is its width), and the game turns
+// its view to its own orientation, so 960x640 is the same screen as 640x960.
 bool ParseScreen(std::string_view text, int& outWidth, int& outHeight)
 {
     const size_t x = text.find('x');
-    return x != std::string_view::npos && ParseScreenSide(text.substr(0, x), outWidth) &&
-           ParseScreenSide(text.substr(x + 1), outHeight);
+    if (x == std::string_view::npos || !ParseScreenSide(text.substr(0, x), outWidth) ||
+        !ParseScreenSide(text.substr(x + 1), outHeight))
+        return false;
+    if (outWidth > outHeight)
+        std::swap(outWidth, outHeight);
+    return true;
 }
 
 bool IsAudioOutput(const char* text)

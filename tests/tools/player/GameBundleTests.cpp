@@ -449,11 +449,13 @@ TEST(GameBundleTests, AHelpPageMovesWithTheFingerAndNextTurnsItAtEitherEnd)
 // The help pages' frame-rate label stands at the lower left of any screen,
 // beside the backdrop (a square of the screen's height in the middle): its
 // whole text ("FPS: 30.00", 80 pixels, a pixel more or less as the glyphs
-// fall) in the screen's bottom 30 rows, no light pixel of it above them.
+// fall) in the screen's bottom 30 rows, no light pixel of it above them. A
+// screen's sides come in either order (960x640 is the screen of 640x960,
+// held upright) and give the same frames.
 TEST(GameBundleTests, TheFrameRateLabelStandsAtTheLowerLeftOfAnyScreen)
 {
     struct Case {
-        const char* screen;   // --screen, portrait points; empty: the default
+        const char* screen;   // --screen, points; empty: the default
         int width;
         int height;
         const char* touches;   // the menu's help button
@@ -461,7 +463,9 @@ TEST(GameBundleTests, TheFrameRateLabelStandsAtTheLowerLeftOfAnyScreen)
     const Case cases[] = {
         {"", 480, 320, "110 9 began 67 66\n111 9 ended 67 66\n"},
         {"640x960", 960, 640, "110 9 began 134 132\n111 9 ended 134 132\n"},
+        {"960x640", 960, 640, "110 9 began 134 132\n111 9 ended 134 132\n"},
     };
+    std::vector<std::vector<uint8_t>> largeFrames;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         Testing::TemporaryDirectory output;
@@ -475,7 +479,11 @@ TEST(GameBundleTests, TheFrameRateLabelStandsAtTheLowerLeftOfAnyScreen)
         EXPECT_EQ(label.first, 0);
         EXPECT_NEAR(label.second, 79, 2);
         EXPECT_EQ(LightColumns(image, 0, c.height - 30, 0, beside), std::make_pair(-1, -1));
+        if (c.width == 960)
+            largeFrames.push_back(image.pixels);
     }
+    ASSERT_EQ(largeFrames.size(), 2u);
+    EXPECT_TRUE(largeFrames[0] == largeFrames[1]) << "960x640 and 640x960 drew different frames";
 }
 
 // The built bundle's resource table, as the player reads it from the main
