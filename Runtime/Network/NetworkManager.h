@@ -212,7 +212,8 @@ public:
     // What the buffer holds, in bytes (NetworkRPCBuffer::CostOf).
     size_t GetBufferedRPCBytes() const { return m_RPCBuffer.GetBytes(); }
     // A buffered call past one of these bounds is refused whole (not run, not
-    // relayed), as a bad message of its sender.
+    // relayed), as a bad message of its sender; one refused because the whole
+    // buffer is full is not held against its sender.
     const NetworkRPCBuffer::Limits& GetRPCBufferLimits() const { return m_RPCBuffer.GetLimits(); }
     void SetRPCBufferLimits(const NetworkRPCBuffer::Limits& limits) { m_RPCBuffer.SetLimits(limits); }
 
