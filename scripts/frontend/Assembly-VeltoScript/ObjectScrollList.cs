@@ -83,12 +83,8 @@ public class ObjectScrollList : MonoBehaviour, IScrollSteps
             return;
         dragging = false;
         // Without a positive item width a drag has no position.
-        if (inputEnabled && itemWidth > 0f) {
-            if (ScrollPointerPaths.Mouse(this, ref mouseHeld, ref pressPoint))
-                dragging = true;
-            if (ScrollPointerPaths.Touches(this, fingerHeld, false))
-                dragging = true;
-        }
+        if (inputEnabled && itemWidth > 0f)
+            dragging = ScrollPointerPaths.Pointers(this, ref mouseHeld, ref pressPoint, fingerHeld, false);
         float now = Time.realtimeSinceStartup;
         if (!dragging)
             scrollPosition = Mathf.DampTowards(scrollPosition, targetIndex, ref velocity, 0.3f, maxSpeed,

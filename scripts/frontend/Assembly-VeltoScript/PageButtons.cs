@@ -1,7 +1,8 @@
 using VeltoEngine;
 
 // A back and a next button below the scroll list's origin, in its GUI space,
-// that step its target page; each is disabled at its end of the pages.
+// that step its target page; each is disabled at its end of the pages, and
+// both while the pause window is open.
 public class PageButtons : MonoBehaviour
 {
     public ScrollList scrollList;
@@ -15,12 +16,13 @@ public class PageButtons : MonoBehaviour
     void OnGUI()
     {
         GUI.SetMatrix(scrollList.guiMatrix);
-        if (scrollList.targetIndex == 0)
+        bool paused = GamePause.IsOpen();
+        if (paused || scrollList.targetIndex == 0)
             GUI.SetEnabled(false);
         if (GUI.DrawButton(new Rect(-150f, 95f, 80f, 30f), FrontEndNames.PreviousCaption))
             scrollList.targetIndex = scrollList.targetIndex - 1;
         GUI.SetEnabled(true);
-        if (scrollList.targetIndex == scrollList.lastIndex)
+        if (paused || scrollList.targetIndex == scrollList.lastIndex)
             GUI.SetEnabled(false);
         if (GUI.DrawButton(new Rect(70f, 95f, 80f, 30f), FrontEndNames.NextCaption))
             scrollList.targetIndex = scrollList.targetIndex + 1;

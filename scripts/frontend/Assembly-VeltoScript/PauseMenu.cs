@@ -6,8 +6,14 @@ using VeltoEngine;
 // is drawn again in front of the other scripts' GUI, which the camera's GUI
 // textures lie under: a screen whose GUI covers the button's corner (the skin
 // showcase's header) would hide it or dim it.
+// The window is modal: while it is open, gamePaused is set, and the level's
+// controls (touch buttons, sticks, swipe lists, the screens' GUI) take no
+// input; the window's two buttons are the only way on.
 public class PauseMenu : MonoBehaviour
 {
+    // The pause menu whose window is open; none while the game runs.
+    static PauseMenu s_OpenPause;
+
     public const string WindowTitle = "Paused";
     public const string QuitCaption = "Quit";
     public const string ResumeCaption = "Resume";
@@ -23,9 +29,17 @@ public class PauseMenu : MonoBehaviour
     // other windows.
     bool raised = false;
 
+    // Whether a pause window is open in the level: the level's controls read
+    // it and ignore every touch while it is set.
+    public static bool gamePaused
+    {
+        get { return s_OpenPause != null; }
+    }
+
     void Start()
     {
         paused = false;
+        TrackPause();
     }
 
     void Update()
@@ -35,15 +49,37 @@ public class PauseMenu : MonoBehaviour
             if (touch.phase == TouchPhase.Began && guiTexture.HitTest(touch.position))
                 paused = true;
         }
+        TrackPause();
+    }
+
+    // A pause menu that goes away with its window open leaves no pause
+    // behind it.
+    void OnDisable()
+    {
+        if (s_OpenPause == this)
+            s_OpenPause = null;
+    }
+
+    // Follows the paused field (the window's buttons and the touches set it).
+    void TrackPause()
+    {
+        if (paused)
+            s_OpenPause = this;
+        else if (s_OpenPause == this)
+            s_OpenPause = null;
     }
 
     void OnGUI()
     {
         GUI.SetCurrentSkin(skin);
+        // The button and the window stand in screen pixels, whatever matrix
+        // the scripts before this one left.
+        GUI.SetMatrix(Matrix4x4.identity);
         // Depth 0 draws in front of the scripts of the default depth and of
         // the windows.
         GUI.depth = 0;
         DrawButtonPicture();
+        TrackPause();
         if (paused) {
             Time.timeScale = 0f;
             GUI.DrawWindow(windowID, new Rect(100f, 80f, 300f, 150f), WindowContents, WindowTitle,
@@ -67,12 +103,14 @@ public class PauseMenu : MonoBehaviour
         if (GUI.DrawButton(new Rect(20f, 96f, 120f, 42f), QuitCaption, button)) {
             Time.timeScale = 1f;
             paused = false;
+            TrackPause();
             Application.LoadLevel(FrontEndNames.MenuLevel);
             Click();
         }
         if (GUI.DrawButton(new Rect(160f, 96f, 120f, 42f), ResumeCaption, button)) {
             Time.timeScale = 1f;
             paused = false;
+            TrackPause();
             Click();
         }
     }

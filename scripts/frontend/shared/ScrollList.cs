@@ -105,12 +105,8 @@ public class ScrollListCSharp : MonoBehaviour, IScrollSteps
             return;
         dragging = false;
         // Without a positive item width a drag has no position.
-        if (inputEnabled && itemWidth > 0f) {
-            if (ScrollPointerPaths.Mouse(this, ref mouseHeld, ref pressPoint))
-                dragging = true;
-            if (ScrollPointerPaths.Touches(this, fingerHeld, showDebug))
-                dragging = true;
-        }
+        if (inputEnabled && itemWidth > 0f)
+            dragging = ScrollPointerPaths.Pointers(this, ref mouseHeld, ref pressPoint, fingerHeld, showDebug);
         float now = Time.realtimeSinceStartup;
         if (!dragging)
             scrollPosition = Mathf.DampTowards(scrollPosition, targetIndex, ref velocity, 0.3f, maxSpeed,

@@ -117,12 +117,8 @@ public class ScrollList2DCSharp : MonoBehaviour, IScrollSteps
             return;
         dragging = false;
         // Without a positive item size a drag has no position.
-        if (inputEnabled && itemSize.x > 0f && itemSize.y > 0f) {
-            if (ScrollPointerPaths.Mouse(this, ref mouseHeld, ref pressPoint))
-                dragging = true;
-            if (ScrollPointerPaths.Touches(this, fingerHeld, showDebug))
-                dragging = true;
-        }
+        if (inputEnabled && itemSize.x > 0f && itemSize.y > 0f)
+            dragging = ScrollPointerPaths.Pointers(this, ref mouseHeld, ref pressPoint, fingerHeld, showDebug);
         float now = Time.realtimeSinceStartup;
         if (!dragging) {
             float deltaTime = now - lastRealTime;

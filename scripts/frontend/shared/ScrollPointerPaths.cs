@@ -21,6 +21,23 @@ public interface IScrollSteps
 // the list in this update.
 public static class ScrollPointerPaths
 {
+    // Both paths, the mouse's first; whether a held pointer moved the list.
+    // While the pause window is open the list takes no pointer and lets go
+    // of those it held, so that no drag outlives a pause.
+    public static bool Pointers(IScrollSteps list, ref int mouseHeld, ref Vector2 pressPoint, int[] fingerHeld,
+        bool logLines)
+    {
+        if (GamePause.IsOpen()) {
+            mouseHeld = 0;
+            System.Array.Clear(fingerHeld, 0, fingerHeld.Length);
+            return false;
+        }
+        bool moved = Mouse(list, ref mouseHeld, ref pressPoint);
+        if (Touches(list, fingerHeld, logLines))
+            moved = true;
+        return moved;
+    }
+
     // Only while button 0 is held or was released this frame. A release that
     // moved under 5 GUI units from the press is a tap, a longer one a release.
     public static bool Mouse(IScrollSteps list, ref int mouseHeld, ref Vector2 pressPoint)

@@ -85,6 +85,9 @@ public class SkinShowcaseScreenCSharp : MonoBehaviour
     public int toolbarIndex = 0;
     public float slideStart = 0f;
     public Vector2 origin = new Vector2(0f, 0f);
+    // Whether the screen's controls take input in this GUI pass: not while
+    // the pause window is open.
+    bool live = true;
 
     void Start()
     {
@@ -140,6 +143,10 @@ public class SkinShowcaseScreenCSharp : MonoBehaviour
     void OnGUI()
     {
         GUI.SetCurrentSkin(skin);
+        // Behind an open pause window every control of the screen is
+        // disabled: no page turns, no value changes.
+        live = !GamePause.IsOpen();
+        GUI.SetEnabled(live);
         GUI.SetMatrix(pageMatrix);
         origin = new Vector2(0f, 0f);
         Color color = GUI.GetColor();
@@ -148,6 +155,7 @@ public class SkinShowcaseScreenCSharp : MonoBehaviour
         GUI.SetColor(new Color(color.r, color.g, color.b, 1f));
         GUI.SetMatrix(frameMatrix);
         DrawFrame();
+        GUI.SetEnabled(true);
     }
 
     void DrawFrame()
@@ -162,14 +170,14 @@ public class SkinShowcaseScreenCSharp : MonoBehaviour
             page -= 1;
             OnPageChanged();
         }
-        GUI.SetEnabled(true);
+        GUI.SetEnabled(live);
         if (page >= pageTitles.Length - 1)
             GUI.SetEnabled(false);
         if (GUI.DrawButton(new Rect(160f, 123f, 60f, 28f), NextCaption, Named(NavigationButtonStyle))) {
             page += 1;
             OnPageChanged();
         }
-        GUI.SetEnabled(true);
+        GUI.SetEnabled(live);
         GuiKit.PageDots(0f, 138f, pageOrigins.Length, page);
         int width = Screen.width;
         if (width == 480)

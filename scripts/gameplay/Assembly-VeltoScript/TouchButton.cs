@@ -6,7 +6,8 @@ using VeltoEngine;
 // touch that ends inside it, its release steps. Moved, stationary and
 // cancelled touches do nothing; the rectangle is half-open (left and bottom
 // edges inside, right and top edges outside) and taken once, at start. The
-// image shown is the button's only state.
+// image shown is the button's only state. While the pause window is open no
+// button reads a touch: the window's buttons are the only controls.
 public abstract class TouchButton : MonoBehaviour
 {
     // The volume scale of the menu buttons' click.
@@ -24,17 +25,31 @@ public abstract class TouchButton : MonoBehaviour
 
     public void Update()
     {
+        if (PauseMenu.gamePaused)
+        {
+            WhilePaused();
+            return;
+        }
         if (!ReadsTouches())
             return;
         Touch[] touches = Input.touches;
         for (int i = 0; i < touches.Length; i++)
-        {
-            Touch touch = touches[i];
-            if (touch.phase == TouchPhase.Began && screenRect.Contains(touch.position))
-                Press();
-            else if (touch.phase == TouchPhase.Ended && screenRect.Contains(touch.position))
-                Release();
-        }
+            TakeTouch(touches[i]);
+    }
+
+    // One touch of the frame: a press when it begins inside, a release when
+    // it ends inside.
+    protected virtual void TakeTouch(Touch touch)
+    {
+        if (touch.phase == TouchPhase.Began && screenRect.Contains(touch.position))
+            Press();
+        else if (touch.phase == TouchPhase.Ended && screenRect.Contains(touch.position))
+            Release();
+    }
+
+    // Every frame of a pause, instead of the touches.
+    protected virtual void WhilePaused()
+    {
     }
 
     // Takes the rectangle; members with more to do at start override it.

@@ -17,8 +17,15 @@ using VeltoEngine;
 //                                              resets the joystick
 //   neither                                    ignored
 //   (no touches at all)                        reset
+//
+// While the pause window is open the joystick is at rest and takes no touch;
+// a finger that was down during the pause drives no joystick after it until
+// it lifts, so that a stick held into a pause is not held after it.
 public class TouchJoystick : MonoBehaviour
 {
+    // Finger ids beyond this are not remembered across a pause.
+    const int kRememberedFingers = 32;
+
     // Dead zones at or above 1 would divide by zero when rescaling; the
     // rescaled range starts at most here.
     const float kLargestRescaledDeadZone = 0.99f;
@@ -51,6 +58,9 @@ public class TouchJoystick : MonoBehaviour
     public JoystickBounds travel = new JoystickBounds();
     // The GUI texture of the own game object.
     public GUITexture graphic;
+    // One bit per finger id that was down during a pause and has not lifted
+    // since.
+    int pausedFingers = 0;
 
     void Start()
     {
@@ -119,10 +129,20 @@ public class TouchJoystick : MonoBehaviour
             tapCount = 0;
 
         int count = Input.touchCount;
-        if (count == 0)
+        if (count == 0) {
             ResetStick();
-        for (int i = 0; i < count; i++)
-            TakeTouch(Input.GetTouch(i));
+            pausedFingers = 0;
+        }
+        bool paused = PauseMenu.gamePaused;
+        if (paused)
+            ResetStick();
+        for (int i = 0; i < count; i++) {
+            Touch touch = Input.GetTouch(i);
+            if (paused)
+                RememberPausedFinger(touch);
+            else if (!ForgetPausedFinger(touch))
+                TakeTouch(touch);
+        }
 
         if (!padMode) {
             Rect inset = graphic.pixelInset;
@@ -131,6 +151,30 @@ public class TouchJoystick : MonoBehaviour
         }
         axes.x = ApplyDeadZone(axes.x, deadZone.x);
         axes.y = ApplyDeadZone(axes.y, deadZone.y);
+    }
+
+    // Marks a finger down during a pause (one that lifts in it is done).
+    void RememberPausedFinger(Touch touch)
+    {
+        int finger = touch.fingerId;
+        if (finger < 0 || finger >= kRememberedFingers)
+            return;
+        if (touch.phase == TouchPhase.Ended || touch.phase == TouchPhase.Canceled)
+            pausedFingers &= ~(1 << finger);
+        else
+            pausedFingers |= 1 << finger;
+    }
+
+    // Whether the touch's finger was down during the last pause and has not
+    // lifted since; its end clears the mark.
+    bool ForgetPausedFinger(Touch touch)
+    {
+        int finger = touch.fingerId;
+        if (finger < 0 || finger >= kRememberedFingers || (pausedFingers & (1 << finger)) == 0)
+            return false;
+        if (touch.phase == TouchPhase.Ended || touch.phase == TouchPhase.Canceled)
+            pausedFingers &= ~(1 << finger);
+        return true;
     }
 
     static TouchJoystick[] FindJoysticks()

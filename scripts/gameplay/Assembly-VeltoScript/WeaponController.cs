@@ -57,10 +57,11 @@ public class WeaponController : MonoBehaviour
     // frames a second a held trigger fires every fourth frame. A dead player's
     // gun is silent: once the game is over, the controls that would release
     // the trigger no longer run, so a trigger held at the death would
-    // otherwise fire out the clip.
+    // otherwise fire out the clip. Nothing fires while the game is paused
+    // (the trigger lets go at the pause, perhaps a frame after this update).
     public void Update()
     {
-        if (!GameState.firing || GameState.ammo == 0 || GameState.gameOver)
+        if (!GameState.firing || GameState.ammo == 0 || GameState.gameOver || PauseMenu.gamePaused)
             return;
         if (autoFireTimer < autoFireInterval)
         {

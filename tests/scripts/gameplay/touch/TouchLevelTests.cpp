@@ -160,11 +160,16 @@ const WeaponRow kWeaponRows[] = {
     {43, "the trigger pressed", true, "fire-pressed", 1, "weapon1", "weapon2-pressed", false, true, "toggle-weapon0"},
     {45, "the finger slid off", true, "fire-pressed", 1, "weapon1", "weapon2-pressed", false, true,
      "toggle-weapon0"},
-    {47, "lifted outside: firing stays set", true, "fire-pressed", 1, "weapon1", "weapon2-pressed", false, true,
-     "toggle-weapon0"},
+    {47, "lifted outside: released", false, "fire", 1, "weapon1", "weapon2-pressed", false, true, "toggle-weapon0"},
+    {49, "pressed again", true, "fire-pressed", 1, "weapon1", "weapon2-pressed", false, true, "toggle-weapon0"},
+    {51, "another finger lifted elsewhere: still held", true, "fire-pressed", 1, "weapon1", "weapon2-pressed", false,
+     true, "toggle-weapon0"},
     {53, "another finger began outside", true, "fire-pressed", 1, "weapon1", "weapon2-pressed", false, true,
      "toggle-weapon0"},
     {55, "and ended inside: released", false, "fire", 1, "weapon1", "weapon2-pressed", false, true,
+     "toggle-weapon0"},
+    {57, "pressed once more", true, "fire-pressed", 1, "weapon1", "weapon2-pressed", false, true, "toggle-weapon0"},
+    {59, "its finger cancelled: released", false, "fire", 1, "weapon1", "weapon2-pressed", false, true,
      "toggle-weapon0"},
     {63, "the first weapon button: weapon 0, the skinned model, the second deselected", false, "fire", 0,
      "weapon1-pressed", "weapon2", true, false, "toggle-weapon0"},
@@ -494,12 +499,24 @@ struct FireFrame {
     bool over = false;      // the game is over
     bool cleared = false;   // the stage is cleared
     std::string pose;       // the player model's local place and angles
+    double time = 0.0;      // game time
+    bool paused = false;    // the pause window is open
+    int health = -1;
+    int score = -1;
+    int weapon = -1;
+    std::string specials;   // the two special counts, "S1,S2"
+    int enemies = -1;       // living enemies
+    std::string places;     // the sum of their places, "X,Z"
+    int dead = -1;          // fallen enemies
+    std::string kills;      // the stage's kills and target, "K / T", as the HUD shows them
 };
 
 std::map<int, FireFrame> FireFrames(const std::string& log)
 {
     const std::regex line("(\\d+) button (\\w+) aim (\\w+) held (\\w+) firing (\\w+) ammo (\\d+) reloading (\\w+) "
-                          "model (\\S+) over (\\w+) cleared (\\w+) pose (\\S+)");
+                          "model (\\S+) over (\\w+) cleared (\\w+) pose (\\S+) time ([\\d.]+) paused (\\w+) "
+                          "health (-?\\d+) score (\\d+) weapon (\\d+) specials (\\S+) enemies (\\d+) at (\\S+) "
+                          "dead (\\d+) kills (\\d+ / \\d+)");
     std::map<int, FireFrame> frames;
     for (const std::string& text : ProbeLines(log, "fire frame ")) {
         std::smatch match;
@@ -507,9 +524,27 @@ std::map<int, FireFrame> FireFrames(const std::string& log)
             ADD_FAILURE() << "unread probe line: " << text;
             continue;
         }
-        frames[std::stoi(match[1])] = {match[2], match[3], match[4] == "True", match[5] == "True",
-                                       std::stoi(match[6]), match[7] == "True", match[8],
-                                       match[9] == "True", match[10] == "True", match[11]};
+        FireFrame& frame = frames[std::stoi(match[1])];
+        frame.button = match[2];
+        frame.aim = match[3];
+        frame.held = match[4] == "True";
+        frame.firing = match[5] == "True";
+        frame.ammo = std::stoi(match[6]);
+        frame.reloading = match[7] == "True";
+        frame.model = match[8];
+        frame.over = match[9] == "True";
+        frame.cleared = match[10] == "True";
+        frame.pose = match[11];
+        frame.time = std::stod(match[12]);
+        frame.paused = match[13] == "True";
+        frame.health = std::stoi(match[14]);
+        frame.score = std::stoi(match[15]);
+        frame.weapon = std::stoi(match[16]);
+        frame.specials = match[17];
+        frame.enemies = std::stoi(match[18]);
+        frame.places = match[19];
+        frame.dead = std::stoi(match[20]);
+        frame.kills = match[21];
     }
     return frames;
 }
@@ -783,18 +818,18 @@ int ShotsAfter(const std::map<int, FireFrame>& frames, int from, int to)
 // into the stage and puts an enemy 4 m ahead of the gun) and lifted 0.2 s
 // later, at script frame 207 (read in player frame 210). The runs are made
 // once per test process, in each mode, and read by the tests below.
-struct DeathFireRun {
+struct PlayedFlow {
     PlayerRun run;
     std::string prefs;   // the preferences file after the run
 };
 
-const DeathFireRun& TheDeathFireRun(int fireMode)
+const PlayedFlow& TheDeathFireRun(int fireMode)
 {
-    static std::map<int, DeathFireRun> runs;
+    static std::map<int, PlayedFlow> runs;
     const auto found = runs.find(fireMode);
     if (found != runs.end())
         return found->second;
-    DeathFireRun& made = runs[fireMode];
+    PlayedFlow& made = runs[fireMode];
     made.run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 1\ni special1 3\ni special2 3\n"
                         "i probefoe 1\ni fire\\smode " + std::to_string(fireMode) + "\n",
                         "death-fire-touches.txt", 480, made.prefs);
@@ -812,7 +847,9 @@ const FireModeRow kFireModeRows[] = {
 };
 
 // No shot follows the lift; the enemy ahead, killed after the death by a shot
-// already under way, does not clear the lost stage, which saves nothing. The
+// already under way, neither counts nor scores (the HUD's counter, the
+// game-over line and the saved score agree) and does not clear the lost
+// stage, which saves nothing. The
 // reload button pressed while the game is over (script frame 240) reloads;
 // the game-over level's button, the menu and continue start stage 1 again
 // with the trigger free, and there the trigger held from script frame 440
@@ -821,7 +858,7 @@ TEST(TouchLevelTests, ATriggerHeldAtTheDeathStopsAtItsLiftAndALostStageIsNotClea
 {
     for (const FireModeRow& row : kFireModeRows) {
         SCOPED_TRACE(row.what);
-        const DeathFireRun& made = TheDeathFireRun(row.fireMode);
+        const PlayedFlow& made = TheDeathFireRun(row.fireMode);
         const PlayerRun& run = made.run;
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
@@ -841,11 +878,24 @@ TEST(TouchLevelTests, ATriggerHeldAtTheDeathStopsAtItsLiftAndALostStageIsNotClea
         EXPECT_GT(ShotsAfter(frames, changes[2].frame, death), 0) << "the held trigger fired before the death";
         EXPECT_EQ(ShotsAfter(frames, 210, changes[3].frame), 0) << "shots after the lift";
 
-        // The enemy fell after the death: the kill counts, but the stage is
-        // lost, neither shown cleared nor saved as cleared.
-        const size_t gameOver = run.output.find("Game over at stage 1: 0 kills");
-        ASSERT_NE(gameOver, std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("Kill 1 of 1", gameOver), std::string::npos) << "no kill after the death";
+        // The enemy fell after the death: the kill belongs to no game. The
+        // stage is lost, neither shown cleared nor saved as cleared.
+        const std::regex gameOverLine("Game over at stage 1: 0 kills, score (\\d+)");
+        std::smatch gameOver;
+        ASSERT_TRUE(std::regex_search(run.output, gameOver, gameOverLine)) << run.output;
+        const int finalScore = std::stoi(gameOver[1]);
+        EXPECT_EQ(run.output.find("Kill ", gameOver.position(0)), std::string::npos) << "a kill after the death";
+        ASSERT_EQ(frames.count(death), 1u);
+        EXPECT_EQ(frames.at(death).dead, 0) << "an enemy fell before the death";
+        int fallen = 0;
+        for (auto at = frames.find(death); at != frames.end() && at->first < changes[3].frame; ++at) {
+            SCOPED_TRACE(at->first);
+            fallen = std::max(fallen, at->second.dead);
+            EXPECT_EQ(at->second.kills, "0 / 1");
+            EXPECT_EQ(at->second.score, finalScore);
+        }
+        EXPECT_EQ(fallen, 1) << "the enemy ahead did not fall after the death";
+        EXPECT_NE(made.prefs.find("i score " + std::to_string(finalScore) + "\n"), std::string::npos) << made.prefs;
         EXPECT_EQ(run.output.find("Stage 1 cleared"), std::string::npos);
         int clearedFrames = 0;
         for (const auto& [frame, fire] : frames)
@@ -870,6 +920,114 @@ TEST(TouchLevelTests, ATriggerHeldAtTheDeathStopsAtItsLiftAndALostStageIsNotClea
         EXPECT_EQ(ShotsAfter(frames, changes[5].frame, 443), 0) << "shots before the press";
         EXPECT_GT(ShotsAfter(frames, 443, 463), 0) << "no shot while held";
         EXPECT_EQ(ShotsAfter(frames, 463, 480), 0) << "shots after the lift";
+    }
+}
+
+// The stage's pause (pause-touches.txt), played once per test process in
+// each fire mode from saved progress at stage 1, with the probe's blow held
+// off past the run's end. The trigger pressed, slid to mid-screen and lifted
+// there (read in player frame 183) stops firing. The trigger held into the
+// pause (its button tapped at script frame 300) lets go as the pause begins;
+// while the window is open game time stands, and the trigger pressed and
+// held, the reload, weapon, grenade and toggle buttons and a drag over the
+// move stick's place change nothing. Resume (script frame 371) goes on from
+// the pause's state: one frame of game time later, with the same health,
+// ammunition and enemies, and the trigger free until pressed again (script
+// frames 400 to 420). Paused again, quit loads the menu and leaves the saved
+// stage and score as they were.
+const PlayedFlow& ThePauseRun(int fireMode)
+{
+    static std::map<int, PlayedFlow> runs;
+    const auto found = runs.find(fireMode);
+    if (found != runs.end())
+        return found->second;
+    PlayedFlow& made = runs[fireMode];
+    made.run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 20\ni special1 3\ni special2 3\n"
+                        "i probedeathdelay 600000\ni fire\\smode " + std::to_string(fireMode) + "\n",
+                        "pause-touches.txt", 480, made.prefs);
+    return made;
+}
+
+TEST(TouchLevelTests, APausedStageStandsStillTakesNoTouchAndGoesOnWhereItStopped)
+{
+    for (const FireModeRow& row : kFireModeRows) {
+        SCOPED_TRACE(row.what);
+        const PlayedFlow& made = ThePauseRun(row.fireMode);
+        const PlayerRun& run = made.run;
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+        const std::vector<LevelChange> changes = LevelChanges(run.output);
+        const std::vector<std::string> levels = {"startup", "menu", "stage1", "menu"};
+        ASSERT_EQ(LevelNamesOf(changes), levels) << run.output;
+        EXPECT_NEAR(changes[3].frame, 461, 3) << "the quit button's load";
+        const std::map<int, FireFrame> frames = FireFrames(run.output);
+
+        // The trigger lifted away from its button stops at the lift.
+        EXPECT_GT(ShotsAfter(frames, 172, 183), 0) << "the trigger did not fire while held";
+        EXPECT_EQ(ShotsAfter(frames, 186, 273), 0) << "shots after the lift";
+
+        // The pause: from the frame that reads the tap to the resume.
+        int pausedFrom = -1;
+        int resumedAt = -1;
+        for (const auto& [frame, fire] : frames) {
+            if (pausedFrom < 0 && fire.paused)
+                pausedFrom = frame;
+            else if (pausedFrom >= 0 && resumedAt < 0 && !fire.paused)
+                resumedAt = frame;
+        }
+        ASSERT_GE(pausedFrom, 303);
+        ASSERT_LE(pausedFrom, 304);
+        ASSERT_GE(resumedAt, 374);
+        ASSERT_LE(resumedAt, 376);
+        EXPECT_GT(ShotsAfter(frames, 273, pausedFrom), 0) << "the trigger did not fire before the pause";
+        // The pause's second frame: in its first, the physics' fixed steps
+        // still catch up with the game time the pause stopped at.
+        const FireFrame& still = frames.at(pausedFrom + 2);
+        EXPECT_GT(still.enemies, 0) << "no enemy on the field at the pause";
+        EXPECT_FALSE(still.firing);
+        EXPECT_FALSE(still.held);
+        for (int frame = pausedFrom + 2; frame < resumedAt; ++frame) {
+            SCOPED_TRACE(frame);
+            ASSERT_EQ(frames.count(frame), 1u);
+            const FireFrame& fire = frames.at(frame);
+            EXPECT_EQ(fire.time, still.time) << "game time moved";
+            EXPECT_FALSE(fire.firing);
+            EXPECT_FALSE(fire.held);
+            EXPECT_EQ(fire.ammo, still.ammo);
+            EXPECT_FALSE(fire.reloading);
+            EXPECT_EQ(fire.weapon, still.weapon);
+            EXPECT_EQ(fire.specials, still.specials);
+            EXPECT_EQ(fire.health, still.health);
+            EXPECT_EQ(fire.enemies, still.enemies);
+            EXPECT_EQ(fire.places, still.places);
+            EXPECT_EQ(fire.pose, still.pose);
+        }
+        EXPECT_EQ(still.specials, "3,3");
+
+        // The resume goes on where the pause began: the frame that reads it
+        // holds the pause's state, and game time moves on in the next by one
+        // frame's period.
+        const FireFrame& resumed = frames.at(resumedAt);
+        EXPECT_EQ(resumed.time, still.time);
+        EXPECT_EQ(resumed.health, still.health);
+        EXPECT_EQ(resumed.ammo, still.ammo);
+        EXPECT_EQ(resumed.enemies, still.enemies);
+        EXPECT_EQ(resumed.places, still.places);
+        ASSERT_EQ(frames.count(resumedAt + 5), 1u);
+        EXPECT_NEAR(frames.at(resumedAt + 1).time - still.time, 1.0 / 30.0, 1e-3);
+        EXPECT_NE(frames.at(resumedAt + 5).places, still.places) << "the enemies stand still after the resume";
+        EXPECT_EQ(ShotsAfter(frames, pausedFrom, 403), 0) << "the trigger fired after the resume unpressed";
+        EXPECT_GT(ShotsAfter(frames, 403, 423), 0) << "the trigger pressed again did not fire";
+        EXPECT_EQ(ShotsAfter(frames, 426, changes[3].frame), 0) << "shots after its lift";
+
+        // Quit leaves what is saved as it was: no clear, no death.
+        const FireFrame& last = frames.rbegin()->second;
+        EXPECT_FALSE(last.over);
+        EXPECT_FALSE(last.cleared);
+        EXPECT_NE(made.prefs.find("i stage 1\n"), std::string::npos) << made.prefs;
+        EXPECT_NE(made.prefs.find("i kills\\starget 20\n"), std::string::npos) << made.prefs;
+        EXPECT_NE(made.prefs.find("i score " + std::to_string(last.score) + "\n"), std::string::npos) << made.prefs;
+        EXPECT_EQ(run.output.find("Game over at stage"), std::string::npos);
     }
 }
 
