@@ -190,6 +190,29 @@ public class EnemyBrain : MonoBehaviour
         if (dead)
             return;
         dead = true;
+        // A kill after the player's death (a shot or a grenade still under
+        // way) belongs to no game: the lost game's figures stay those of its
+        // game-over line, on the HUD and in the saved score alike.
+        if (!GameState.gameOver)
+            CountKill();
+        audio.PlayOneShot(deathSounds[Random.Range(0, deathSounds.Length)], GameState.soundVolume);
+        gameObject.tag = GameTags.DeadEnemy;
+        if (!AnyPlaying(AnimationNames.EnemyDeath, 3))
+            model.animation.CrossFade(AnimationNames.EnemyDeath + Random.Range(1, 3), kDeathFade);
+        controller.isTrigger = true;
+        controller.height = 0.01f;
+        controller.radius = 0.01f;
+        Vector3 centre = controller.center;
+        centre.y = 3.0f;
+        controller.center = centre;
+        ((Collider)GetComponent(typeof(CapsuleCollider))).enabled = false;
+        Destroy(gameObject, kBodyLifetime);
+        DropPickup();
+    }
+
+    // The kill's count, its score and the long shot's bonus.
+    private void CountKill()
+    {
         GameState.stageKills += 1;
         gameState.UpdateKills();
         gameState.AddScore(scoreValue);
@@ -204,19 +227,6 @@ public class EnemyBrain : MonoBehaviour
             gameState.AddScore((int)bonus);
         }
         Debug.Log("Kill " + GameState.stageKills + " of " + GameState.killsToClear + ": score " + GameState.score);
-        audio.PlayOneShot(deathSounds[Random.Range(0, deathSounds.Length)], GameState.soundVolume);
-        gameObject.tag = GameTags.DeadEnemy;
-        if (!AnyPlaying(AnimationNames.EnemyDeath, 3))
-            model.animation.CrossFade(AnimationNames.EnemyDeath + Random.Range(1, 3), kDeathFade);
-        controller.isTrigger = true;
-        controller.height = 0.01f;
-        controller.radius = 0.01f;
-        Vector3 centre = controller.center;
-        centre.y = 3.0f;
-        controller.center = centre;
-        ((Collider)GetComponent(typeof(CapsuleCollider))).enabled = false;
-        Destroy(gameObject, kBodyLifetime);
-        DropPickup();
     }
 
     public void DropPickup()

@@ -146,14 +146,12 @@ public class GameState : MonoBehaviour
         stageText.text = HudTexts.StagePrefix + stage;
     }
 
-    // Equality decides the clear: kills past the target start nothing more.
-    // A stage lost is not cleared: a kill after the player's death (a shot or
-    // grenade still under way) counts, but neither shows the stage cleared
-    // nor saves the next stage.
+    // Equality decides the clear: kills past the target start nothing more,
+    // and a stage clears once. A stage lost is not cleared.
     public void UpdateKills()
     {
         killsText.text = HudTexts.KillsPrefix + stageKills + HudTexts.KillsSeparator + killsToClear;
-        if (stageKills == killsToClear && !gameOver)
+        if (stageKills == killsToClear && !gameOver && !stageCleared)
         {
             stageCleared = true;
             StartCoroutine_Auto(StageClear());
@@ -259,7 +257,9 @@ public class GameState : MonoBehaviour
 
     // Saves the next stage, its target and the special counts (the score is
     // saved as it changes; the ammunition is not saved), then loads
-    // the next-stage level, which goes on with the saved stage.
+    // the next-stage level, which goes on with the saved stage. The cleared
+    // stage keeps its own number and target until it is left: the kills of
+    // the wait count against the cleared stage's target on the HUD.
     public IEnumerator StageClear()
     {
         stageCleared = true;
@@ -267,13 +267,15 @@ public class GameState : MonoBehaviour
         yield return new WaitForSeconds(3.5f);
         stageClearScreen.enabled = true;
         Debug.Log("Stage " + stage + " cleared: score " + score);
-        stage += 1;
-        PlayerPrefs.SetInt(PreferenceKeys.Stage, stage);
-        killsToClear += 2;
-        PlayerPrefs.SetInt(PreferenceKeys.KillsTarget, killsToClear);
+        int nextStage = stage + 1;
+        int nextTarget = killsToClear + 2;
+        PlayerPrefs.SetInt(PreferenceKeys.Stage, nextStage);
+        PlayerPrefs.SetInt(PreferenceKeys.KillsTarget, nextTarget);
         PlayerPrefs.SetInt(PreferenceKeys.Special1, specialAmmo1);
         PlayerPrefs.SetInt(PreferenceKeys.Special2, specialAmmo2);
         yield return new WaitForSeconds(2.5f);
+        stage = nextStage;
+        killsToClear = nextTarget;
         Application.LoadLevel(LevelNames.NextStage);
     }
 

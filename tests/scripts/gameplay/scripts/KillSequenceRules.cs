@@ -52,8 +52,9 @@ public static class KillSequenceRules
     }
 
     // A kill that meets the target after the player's death (a shot or a
-    // grenade still under way) counts and scores, but the lost stage is not
-    // cleared: no stage-clear sequence, no saved stage.
+    // grenade still under way) neither counts nor scores, and the lost stage
+    // is not cleared: no stage-clear sequence, no saved stage. The enemy
+    // dies all the same.
     public static IEnumerator AKillAfterTheDeathClearsNothing(GameRig rig)
     {
         rig.NewGameState();
@@ -67,10 +68,13 @@ public static class KillSequenceRules
         Expect.True(GameState.gameOver, "dead");
         float died = Time.time;
         int score = GameState.score;
+        string kills = RuleProbes.Text(rig.killsText);
         enemy.Perish();
-        Expect.Equal(1, GameState.stageKills, "the kill counts");
-        Expect.Equal("KILLS 1 / 1", RuleProbes.Text(rig.killsText), "kills text");
-        Expect.Equal(score + enemy.scoreValue, GameState.score, "and scores");
+        Expect.True(enemy.dead, "the enemy dies");
+        Expect.Equal(0, GameState.stageKills, "the kill does not count");
+        Expect.Equal(kills, RuleProbes.Text(rig.killsText), "kills text");
+        Expect.Equal(score, GameState.score, "nor score");
+        Expect.Equal(score, PlayerPrefs.GetInt(PreferenceKeys.Score), "saved score");
         Expect.False(GameState.stageCleared, "not cleared");
         while (Time.time < died + 4.0f)
             yield return null;

@@ -14,7 +14,9 @@ public static class SequenceRules
     // The kill that meets the target clears the stage: the message at once;
     // after 3.5 s the screen and the saved next stage, target + 2 and both
     // special counts (not the score, saved as it changed, nor the ammo);
-    // 2.5 s later the next stage's level.
+    // 2.5 s later the next stage's level. Until it is left the cleared stage
+    // keeps its number and target: a kill of the wait shows on the HUD
+    // against the cleared target, and clears nothing more.
     public static IEnumerator TheKillThatMeetsTheTargetClearsTheStage(GameRig rig)
     {
         GameState gameState = rig.NewGameState();
@@ -38,8 +40,12 @@ public static class SequenceRules
         while (Time.time < cleared + 3.5f + kFrame)
             yield return null;
         Expect.True(RuleProbes.Enabled(rig.stageClearScreen), "screen a frame after 3.5 s");
-        Expect.Equal(2, GameState.stage, "stage");
-        Expect.Equal(22, GameState.killsToClear, "target");
+        Expect.Equal(1, GameState.stage, "stage while the cleared stage lasts");
+        Expect.Equal(20, GameState.killsToClear, "target while the cleared stage lasts");
+        GameState.stageKills = 22;
+        gameState.UpdateKills();
+        Expect.Equal("KILLS 22 / 20", RuleProbes.Text(rig.killsText), "a kill after the save");
+        Expect.True(RuleProbes.Text(rig.messageText) != "STAGE CLEARED", "no second clear");
         Expect.Equal(2, PlayerPrefs.GetInt(PreferenceKeys.Stage), "saved stage");
         Expect.Equal(22, PlayerPrefs.GetInt(PreferenceKeys.KillsTarget), "saved target");
         Expect.Equal(1, PlayerPrefs.GetInt(PreferenceKeys.Special1), "saved special 1");
@@ -47,6 +53,10 @@ public static class SequenceRules
         Expect.Equal(70, PlayerPrefs.GetInt(PreferenceKeys.Score), "saved score");
         Expect.Equal(20, PlayerPrefs.GetInt(PreferenceKeys.Ammo), "saved ammo");
         Expect.Equal(LevelNames.StartUp, Application.loadedLevelName, "still this level");
+        while (Time.time < cleared + 6.0f - kFrame)
+            yield return null;
+        Expect.Equal(2, PlayerPrefs.GetInt(PreferenceKeys.Stage), "saved stage a frame before the load");
+        Expect.Equal(22, PlayerPrefs.GetInt(PreferenceKeys.KillsTarget), "saved target a frame before the load");
         GameRuleRunner.AwaitLevel(LevelNames.NextStage, cleared, 6.0f);
     }
 
