@@ -24,7 +24,7 @@ public class FrameRateLabel : MonoBehaviour
     {
         float left = Mathf.Round(anchor.x * Screen.width) + x;
         float top = Mathf.Round(anchor.y * Screen.height) + y;
-        GUI.DrawLabel(new Rect(left, top, 100f, 30f), "FPS: " + fps.ToString("F2", CultureInfo.InvariantCulture));
+        GUI.DrawLabel(new Rect(left, top, 100f, 30f), "FPS: " + fps.ToString("F1", CultureInfo.InvariantCulture));
     }
 
     void Start()

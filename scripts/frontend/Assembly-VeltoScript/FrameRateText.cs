@@ -40,7 +40,7 @@ public class FrameRateText : MonoBehaviour
         }
         float ms = 1000f / Mathf.Max(fps, 0.00001f);
         label.text = ms.ToString("F1", CultureInfo.InvariantCulture) + " ms (" +
-            fps.ToString("F2", CultureInfo.InvariantCulture) + " fps)";
+            fps.ToString("F1", CultureInfo.InvariantCulture) + " fps)";
         frames = 0;
         lastTime = now;
     }

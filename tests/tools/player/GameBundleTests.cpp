@@ -318,12 +318,22 @@ std::pair<int, int> LightColumns(const Testing::DecodedPng& image, int top, int 
     return found;
 }
 
+// The frame-rate label's light columns: its text whole, from a few pixels
+// into the screen to short of the backdrop's edge.
+void ExpectAWholeFrameRateLabel(const std::pair<int, int>& label, int backdrop)
+{
+    EXPECT_GE(label.first, 3) << "the first letter is cut at the screen's edge";
+    EXPECT_LE(label.second, backdrop - 3) << "the text runs under the backdrop";
+    EXPECT_NEAR(label.second - label.first, 70, 2) << "not the whole text";
+}
+
 // The front end's help pages (content/game/frontend/frontend.touches): the
 // tap on the next button lands where the page picture used to cover it, and
 // steps to the third page (the list's own touch handling set the page back
 // while the page lay over the button); the frame-rate label, at the lower
-// left beside the backdrop, shows its whole text ("FPS: 30.00", 80 pixels
-// from the screen's left edge), none of it under the backdrop.
+// left beside the backdrop, shows its whole text ("FPS: 30.0", 70 pixels
+// wide): its first letter clear of the screen's left edge, none of it under
+// the backdrop.
 TEST(GameBundleTests, TheHelpPagesStepAtATapOnTheirButtonAndTheFrameRateShowsWhole)
 {
     Testing::TemporaryDirectory home;
@@ -352,8 +362,7 @@ TEST(GameBundleTests, TheHelpPagesStepAtATapOnTheirButtonAndTheFrameRateShowsWho
     EXPECT_GT(changed, 1000) << "the tap on the next button did not step the page";
 
     const std::pair<int, int> label = LightColumns(before, 290, 320, 0, 90);
-    EXPECT_EQ(label.first, 0);
-    EXPECT_EQ(label.second, 79);
+    ExpectAWholeFrameRateLabel(label, 80);
 }
 
 // The game bundle played headless with the touches (lines of a touch script)
@@ -448,7 +457,7 @@ TEST(GameBundleTests, AHelpPageMovesWithTheFingerAndNextTurnsItAtEitherEnd)
 
 // The help pages' frame-rate label stands at the lower left of any screen,
 // beside the backdrop (a square of the screen's height in the middle): its
-// whole text ("FPS: 30.00", 80 pixels, a pixel more or less as the glyphs
+// whole text ("FPS: 30.0", 70 pixels, a pixel more or less as the glyphs
 // fall) in the screen's bottom 30 rows, no light pixel of it above them. A
 // screen's sides come in either order (960x640 is the screen of 640x960,
 // held upright) and give the same frames.
@@ -476,8 +485,7 @@ TEST(GameBundleTests, TheFrameRateLabelStandsAtTheLowerLeftOfAnyScreen)
         ASSERT_EQ(image.height, c.height);
         const int beside = (c.width - c.height) / 2;
         const std::pair<int, int> label = LightColumns(image, c.height - 30, c.height, 0, beside);
-        EXPECT_EQ(label.first, 0);
-        EXPECT_NEAR(label.second, 79, 2);
+        ExpectAWholeFrameRateLabel(label, 80);
         EXPECT_EQ(LightColumns(image, 0, c.height - 30, 0, beside), std::make_pair(-1, -1));
         if (c.width == 960)
             largeFrames.push_back(image.pixels);

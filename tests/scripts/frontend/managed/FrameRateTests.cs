@@ -40,7 +40,7 @@ public static class FrameRateTests
         Expect.Equal(1, draws.Count, "one label");
         if (draws.Count == 1) {
             Expect.Same(new Rect(5f, 5f, 100f, 30f), draws[0].position, "at (5, 5)");
-            Expect.Equal("FPS: 30.77", draws[0].text, "its text");
+            Expect.Equal("FPS: 30.8", draws[0].text, "its text");
         }
         Run(15, 0.5f);
         Run(1, 0.5f / 15f);
@@ -53,8 +53,8 @@ public static class FrameRateTests
     static readonly object[][] AnchorCases = {
         // screen width, height, anchor, x, y, the label's rectangle
         new object[] { 480, 320, new Vector2(0f, 0f), 5, 5, new Rect(5f, 5f, 100f, 30f) },
-        new object[] { 480, 320, new Vector2(0f, 1f), -2, -30, new Rect(-2f, 290f, 100f, 30f) },
-        new object[] { 960, 640, new Vector2(0f, 1f), -2, -30, new Rect(-2f, 610f, 100f, 30f) },
+        new object[] { 480, 320, new Vector2(0f, 1f), 3, -30, new Rect(3f, 290f, 100f, 30f) },
+        new object[] { 960, 640, new Vector2(0f, 1f), 3, -30, new Rect(3f, 610f, 100f, 30f) },
         new object[] { 1024, 768, new Vector2(1f, 0.5f), -100, 0, new Rect(924f, 384f, 100f, 30f) },
         new object[] { 481, 321, new Vector2(0.5f, 0.5f), 0, 0, new Rect(240f, 160f, 100f, 30f) },
     };
@@ -91,7 +91,7 @@ public static class FrameRateTests
         Expect.True(label != null, "a text made");
         if (label != null) {
             Vector2 offset;
-            Expect.Equal("32.9 ms (30.39 fps)", FrontEndTestHooks.TextOf(label, out offset), "31 frames over 1.02 s");
+            Expect.Equal("32.9 ms (30.4 fps)", FrontEndTestHooks.TextOf(label, out offset), "31 frames over 1.02 s");
             Expect.Equal("Frame rate", label.gameObject.name, "its object");
             Expect.Same(new Vector2(5f, 55f), offset, "its offset");
             text.behaviour.enabled = false;
