@@ -1304,6 +1304,88 @@ TEST(TouchLevelTests, TheHelpAndSkinsScreensGoBackToTheMenuThroughTheirPauseWind
     }
 }
 
+// The page a front-end screen shows after a frame (the flow probe's "page"
+// lines): the help pages' target page and scroll position, or the skin
+// showcase's page, and whether the pause window is open.
+struct PageFrame {
+    std::string screen;   // "help" or "showcase"
+    int page = -1;
+    double position = -1.0;   // the help pages' scroll position
+    bool paused = false;
+};
+
+std::map<int, PageFrame> PageFrames(const std::string& log)
+{
+    const std::regex help("(\\d+) help (\\d+) at (-?[\\d.]+) paused (\\w+)");
+    const std::regex showcase("(\\d+) showcase (\\d+) paused (\\w+)");
+    std::map<int, PageFrame> frames;
+    for (const std::string& text : ProbeLines(log, "page frame ")) {
+        std::smatch match;
+        if (std::regex_match(text, match, help))
+            frames[std::stoi(match[1])] = {"help", std::stoi(match[2]), std::stod(match[3]), match[4] == "True"};
+        else if (std::regex_match(text, match, showcase))
+            frames[std::stoi(match[1])] = {"showcase", std::stoi(match[2]), -1.0, match[3] == "True"};
+        else
+            ADD_FAILURE() << "unread probe line: " << text;
+    }
+    return frames;
+}
+
+// Behind the front end's pause windows (frontend-pause-touches.txt) no page
+// turns: on the help pages the next and back buttons, a swipe and a tap on
+// the page and a swipe over the weapons' row; on the skin showcase its next
+// and back buttons. After the resume next turns a page again.
+struct PausedPageRow {
+    int frame;
+    const char* what;
+    const char* screen;
+    int page;
+    bool paused;
+};
+
+const PausedPageRow kPausedPageRows[] = {
+    {172, "the help pages' second page, before the pause", "help", 1, false},
+    {175, "paused", "help", 1, true},
+    {200, "next and back tapped, the page swiped", "help", 1, true},
+    {232, "the page tapped, the weapons swiped: still the second page", "help", 1, true},
+    {240, "resumed", "help", 1, false},
+    {260, "next after the resume: the third page", "help", 2, false},
+    {375, "the showcase's third page, before the pause", "showcase", 2, false},
+    {385, "paused", "showcase", 2, true},
+    {412, "next and back tapped behind the window", "showcase", 2, true},
+    {425, "resumed", "showcase", 2, false},
+    {440, "next after the resume: the fourth page", "showcase", 3, false},
+};
+
+TEST(TouchLevelTests, BehindTheFrontEndsPauseWindowsNoPageTurns)
+{
+    std::string prefs;
+    const PlayerRun run = PlayFlow("", "frontend-pause-touches.txt", 480, prefs);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::vector<std::string> levels = {"startup", "menu", "frontend", "menu", "showcase"};
+    ASSERT_EQ(LevelNamesOf(LevelChanges(run.output)), levels) << run.output;
+    const std::map<int, PageFrame> frames = PageFrames(run.output);
+    for (const PausedPageRow& row : kPausedPageRows) {
+        SCOPED_TRACE(std::to_string(row.frame) + ": " + row.what);
+        const auto found = frames.find(row.frame);
+        ASSERT_NE(found, frames.end());
+        EXPECT_EQ(found->second.screen, row.screen);
+        EXPECT_EQ(found->second.page, row.page);
+        EXPECT_EQ(found->second.paused, row.paused);
+    }
+    // The help pages follow no finger behind the window: from the pause to
+    // the resume the scroll position only settles on the second page (in
+    // real time, as the list does while game time stands).
+    for (int frame = 175; frame <= 232; ++frame) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(frames.count(frame), 1u);
+        ASSERT_EQ(frames.count(frame + 1), 1u);
+        EXPECT_GE(frames.at(frame + 1).position, frames.at(frame).position);
+        EXPECT_LE(frames.at(frame).position, 1.0 + 1e-3);
+    }
+}
+
 // The colour of a pixel of a frame (x from the left, y from the top).
 struct Pixel {
     int r = 0;

@@ -19,6 +19,10 @@ using VeltoEngine;
 // logs the banner rotators alive ("banners N in NAME"). It follows a
 // grenade's explosion from its making to its end ("blast made frame N",
 // then "blast gone after S s", or "blast gone with its level after S s").
+// On the front end's screens it logs, every frame, the page shown and
+// whether the pause window is open ("page frame N help T at P paused X" on
+// the help pages: the target page and the scroll position; "page frame N
+// showcase P paused X" on the skin showcase).
 // In the menu's first frame it logs what the play and continue buttons hide
 // while a stage loads ("menu play hides NAME:KIND,NAME:KIND..."). With one of the probe's own keys set in the
 // preferences it goes straight to the next-stage level, or to the game-over
@@ -96,6 +100,7 @@ public class FlowProbe : MonoBehaviour
         }
         if (m_Level == LevelNames.Menu)
             LogMenuHiddenItems();
+        LogFrontEndPage();
         if (m_Level.StartsWith(LevelNames.StagePrefix))
         {
             LogFireControls();
@@ -159,6 +164,24 @@ public class FlowProbe : MonoBehaviour
                 m_BlastMade = Time.time;
                 TouchLog.Line("blast made frame " + Time.frameCount);
             }
+        }
+    }
+
+    private void LogFrontEndPage()
+    {
+        GameObject help = GameObject.Find("Help Pages");
+        if (help != null)
+        {
+            ScrollList list = (ScrollList)help.GetComponent(typeof(ScrollList));
+            TouchLog.Line("page frame " + Time.frameCount + " help " + list.targetIndex + " at " +
+                TouchLog.Number(list.scrollPosition) + " paused " + PauseMenu.gamePaused);
+        }
+        GameObject showcase = GameObject.Find("Showcase");
+        if (showcase != null)
+        {
+            SkinShowcaseScreen screen = (SkinShowcaseScreen)showcase.GetComponent(typeof(SkinShowcaseScreen));
+            TouchLog.Line("page frame " + Time.frameCount + " showcase " + screen.page + " paused " +
+                PauseMenu.gamePaused);
         }
     }
 
