@@ -9,7 +9,13 @@ using VeltoEngine;
 // clips of the player model that the weapon buttons cross-fade, the game's
 // two outcomes and the model's local pose ("fire frame N button shown|hidden
 // aim shown|hidden held H firing F ammo A reloading R model
-// CLIP[+CLIP...]|none over O cleared C pose X,Y,Z,RX,RY,RZ"). With its foe
+// CLIP[+CLIP...]|none over O cleared C pose X,Y,Z,RX,RY,RZ time T paused P
+// health H score S weapon W specials S1,S2 enemies N at X,Z dead D kills
+// K / T": the game time, whether the pause window is open, the living
+// enemies and the sum of their places, the fallen ones, the stage's kills
+// and target, which the HUD's counter shows). With its death-delay key set
+// (milliseconds) the blow comes that long into the level instead of
+// `deathDelay`. With its foe
 // key set it places an enemy in the line of fire as it strikes the player
 // down ("foe placed frame N"). With its cleared-hit key set (milliseconds)
 // it strikes the player down that long after the stage is cleared instead
@@ -33,6 +39,7 @@ public class FlowProbe : MonoBehaviour
     public const string GameOverKey = "probegameover";
     public const string FoeKey = "probefoe";
     public const string ClearedHitKey = "probeclearedhit";
+    public const string DeathDelayKey = "probedeathdelay";
     // How far ahead of the gun the foe stands.
     public const float FoeDistance = 4.0f;
     // The stage levels' right-hand stick.
@@ -67,6 +74,8 @@ public class FlowProbe : MonoBehaviour
         m_GameOver = PlayerPrefs.GetInt(GameOverKey) == 1;
         m_Foe = PlayerPrefs.GetInt(FoeKey) == 1;
         m_ClearedHitDelay = PlayerPrefs.GetInt(ClearedHitKey) / 1000.0f;
+        if (PlayerPrefs.GetInt(DeathDelayKey) > 0)
+            deathDelay = PlayerPrefs.GetInt(DeathDelayKey) / 1000.0f;
     }
 
     public void Update()
@@ -219,7 +228,27 @@ public class FlowProbe : MonoBehaviour
         TouchLog.Line("fire frame " + Time.frameCount + " button " + (button != null ? "shown" : "hidden") + " aim " +
             (aim != null ? "shown" : "hidden") + " held " + held + " firing " + GameState.firing + " ammo " +
             GameState.ammo + " reloading " + GameState.reloading + " model " + ModelClips() + " over " +
-            GameState.gameOver + " cleared " + GameState.stageCleared + " pose " + ModelPose());
+            GameState.gameOver + " cleared " + GameState.stageCleared + " pose " + ModelPose() + " time " +
+            TouchLog.Number(Time.time) + " paused " + PauseMenu.gamePaused + " health " + GameState.health +
+            " score " + GameState.score + " weapon " + GameState.weaponIndex + " specials " + GameState.specialAmmo1 +
+            "," + GameState.specialAmmo2 + " enemies " + Enemies() + " dead " +
+            GameObject.FindGameObjectsWithTag(GameTags.DeadEnemy).Length + " kills " + GameState.stageKills + " / " +
+            GameState.killsToClear);
+    }
+
+    // The living enemies: their count and the sum of their places on the
+    // ground ("N at X,Z").
+    private static string Enemies()
+    {
+        GameObject[] enemies = GameObject.FindGameObjectsWithTag(GameTags.Enemy);
+        float x = 0.0f;
+        float z = 0.0f;
+        foreach (GameObject enemy in enemies)
+        {
+            x += enemy.transform.position.x;
+            z += enemy.transform.position.z;
+        }
+        return enemies.Length + " at " + TouchLog.Number(x) + "," + TouchLog.Number(z);
     }
 
     // An enemy of the first wave's kind, FoeDistance ahead of the gun and
