@@ -145,6 +145,65 @@ public static class PauseMenuTests
         Time.timeScale = 1f;
     }
 
+    // Whether a pause window is open, as the level's controls read it.
+    static bool GamePaused()
+    {
+        PropertyInfo open = FrontEnd.Copies("PauseMenu", false)[0].GetProperty("gamePaused");
+        return (bool)open.GetValue(null, null);
+    }
+
+    // The game is paused while the window is open: from the touch on the
+    // button to either window button, or until the pause menu goes away.
+    public static void TheGameIsPausedWhileTheWindowIsOpen()
+    {
+        FrontEndTestHooks.ClearScene();
+        AudioSource source;
+        ScriptUnderTest pause = NewPause(true, out source);
+        Expect.False(GamePaused(), "running");
+        Touches(30f, 30f, (float)TouchPhase.Began);
+        FrontEnd.Frame();
+        FrontEnd.NoInput();
+        Expect.True(GamePaused(), "a touch on the button");
+        Action contents = () => pause.Call("WindowContents", 1);
+        FrontEnd.GUIPass(FrontEnd.PointerEvent(EventType.PointerDown, 220f, 117f), FrontEnd.Skin(), Color.white,
+            contents);
+        FrontEnd.GUIPass(FrontEnd.PointerEvent(EventType.PointerUp, 220f, 117f), FrontEnd.Skin(), Color.white,
+            contents);
+        Expect.False(GamePaused(), "resumed");
+        pause.Set("paused", true);
+        FrontEnd.Frame();
+        Expect.True(GamePaused(), "paused again");
+        pause.behaviour.enabled = false;
+        Expect.False(GamePaused(), "the pause menu disabled with its window open");
+        Time.timeScale = 1f;
+    }
+
+    // The window stands in screen pixels whatever GUI matrix the scripts
+    // before the pause menu left (the skin showcase's page matrix).
+    public static void TheWindowIgnoresTheMatrixLeftByOtherScripts()
+    {
+        FrontEndTestHooks.ClearScene();
+        AudioSource source;
+        ScriptUnderTest pause = NewPause(true, out source);
+        pause.Set("paused", true);
+        Action passBody = () => {
+            GUI.SetMatrix(Matrix4x4.TRS(new Vector3(240f, 160f, 0f), Quaternion.identity, new Vector3(0.5f, 0.5f, 1f)));
+            pause.Call("OnGUI");
+        };
+        LayoutPass(passBody);
+        LayoutPass(passBody);
+        GUIWindowRecord window = Window(1);
+        Expect.True(window != null, "the pause window declared");
+        if (window != null) {
+            Expect.True(window.matrix == Matrix4x4.identity, "the window's matrix: " + window.matrix);
+            Expect.Same(new Rect(100f, 80f, 300f, 150f), window.rect, "the window's rectangle");
+        }
+        pause.Set("paused", false);
+        LayoutPass(() => pause.Call("OnGUI"));
+        LayoutPass(() => { });
+        Time.timeScale = 1f;
+    }
+
     // Window buttons, clicked at their centres in window coordinates.
     public static void TheButtonsResumeOrQuitAndClick()
     {
