@@ -21,6 +21,7 @@
 #include <set>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +63,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: velto-content [--web-stream FILE] BUNDLE_FILE OUTPUT_FOLDER [ASSEMBLY_FOLDER]\n");
         return 2;
     }
+    // An empty folder would silently stand for the current one, an empty
+    // file name for nothing at all: each is refused in one line.
+    const std::pair<const char*, const char*> arguments[] = {{webStreamPath, "web stream file"},
+                                                             {argv[1], "bundle file"},
+                                                             {argv[2], "output folder"},
+                                                             {argc == 4 ? argv[3] : nullptr, "assembly folder"}};
+    for (const auto& [value, name] : arguments) {
+        if (value != nullptr && value[0] == '\0') {
+            std::fprintf(stderr, "velto-content: an empty argument is no %s\n", name);
+            return 2;
+        }
+    }
     Velto::InstallLinuxPlatformServices();
     Velto::InitializeObjectModel();
     Velto::RegisterDefaultTagsAndLayers();
@@ -92,7 +105,7 @@ int main(int argc, char** argv)
     }
     if (!ok)
         return 1;
-    std::printf("velto-content: wrote %zu level(s) into %s/Data\n", source.levels.size(), argv[2]);
+    std::printf("velto-content: wrote %zu level(s) into %s\n", source.levels.size(), dataFolder.c_str());
     if (webStreamPath != nullptr)
         std::printf("velto-content: packed them into the web stream %s\n", webStreamPath);
     return 0;
