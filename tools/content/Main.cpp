@@ -8,6 +8,7 @@
 // compressed web stream written to FILE.
 #include "BundleBuilder.h"
 #include "ContentSource.h"
+#include "SceneLineReader.h"
 #include "WebStreamPacker.h"
 
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
@@ -98,10 +99,12 @@ int main(int argc, char** argv)
             errors.push_back("web stream: " + error);
     }
     // Levels that share a scene file meet the same fault in it: once is enough.
+    // The words a message quotes from the sources are printed so that every
+    // byte shows.
     std::set<std::string> printed;
     for (const std::string& error : errors) {
         if (printed.insert(error).second)
-            std::fprintf(stderr, "velto-content: %s\n", error.c_str());
+            std::fprintf(stderr, "velto-content: %s\n", Velto::VisibleText(error).c_str());
     }
     if (!ok)
         return 1;

@@ -1,8 +1,9 @@
 // The content tool given hostile or careless sources: files that are no
 // regular files, absolute paths on bundle lines, lines that would set
-// nothing, a fault in a scene file that several levels share, and empty
-// arguments. Each run ends (a FIFO is never opened) with its status and its
-// lines, and writes nothing into the folder it runs in.
+// nothing, a fault in a scene file that several levels share, bytes that
+// print as nothing, and empty arguments. Each run ends (a FIFO is never
+// opened) with its status and its lines, and writes nothing into the folder
+// it runs in.
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
@@ -96,6 +97,12 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
              std::ofstream(folder + "/shared.scene") << "object B\n    script Mover\n        field speed fast\n";
          },
          1, {"velto-content: FOLDER/shared.scene:3: 'fast' for 'speed': expected a number"}},
+        {"a byte-order mark inside a scene", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    position 1 2 3\n\xEF\xBB\xBFobject B\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:3: cannot read '\\xEF\\xBB\\xBFobject' with 1 value(s) here"}},
+        {"a control character in a word", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    \x1B[8mposition 1 2 3\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: cannot read '\\x1B[8mposition' with 3 value(s) here"}},
         {"an empty output folder", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
          {"velto-content: an empty argument is no output folder"}, {"FOLDER/bundle.txt", "", VELTO_DEMO_BUNDLE}},
         {"an empty assembly folder", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
