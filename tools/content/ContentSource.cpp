@@ -25,6 +25,43 @@ bool ParseInt(const std::string& word, long minimum, long maximum, int32_t& outV
     return true;
 }
 
+// The message for a value word given to `what` (a line's keyword or option):
+// "'WORD' for 'WHAT' PROBLEM".
+std::string ValueProblem(const std::string& word, const std::string& what, const std::string& problem)
+{
+    return "'" + word + "' for '" + what + "' " + problem;
+}
+
+// Reads a whole number from minimum to maximum given to `what`; empty when
+// read, else the message naming the word and what is wrong with it.
+std::string ReadInt(const std::string& word, const std::string& what, long minimum, long maximum, int32_t& outValue)
+{
+    if (ParseInt(word, minimum, maximum, outValue))
+        return std::string();
+    char* end = nullptr;
+    std::strtoll(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0')
+        return ValueProblem(word, what, "is not a whole number");
+    return ValueProblem(word, what,
+                        "is out of range (" + std::to_string(minimum) + " to " + std::to_string(maximum) + ")");
+}
+
+// Reads a float given to `what`; empty when read, else the message naming
+// the word and what is wrong with it.
+std::string ReadFloat(const std::string& word, const std::string& what, float& outValue)
+{
+    if (ParseWholeFloat(word, outValue))
+        return std::string();
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || std::isnan(value))
+        return ValueProblem(word, what, "is not a number");
+    if (std::fabs(value) <= std::numeric_limits<float>::max())
+        return ValueProblem(word, what, "is out of range (too close to 0)");
+    const std::string largest = FormatString("%g", std::numeric_limits<float>::max());
+    return ValueProblem(word, what, "is out of range (-" + largest + " to " + largest + ")");
+}
+
 bool ParsePositiveFloat(const std::string& word, float& outValue)
 {
     return ParseWholeFloat(word, outValue) && std::isfinite(outValue) && outValue > 0.0f;
@@ -39,10 +76,22 @@ bool ParseSwitch(const std::string& word, bool& outValue)
     return false;
 }
 
-bool ParseVector(const std::vector<std::string>& words, Vector3f& outValue)
+// Reads on or off given to `what`; empty when read, else the message.
+std::string ReadSwitch(const std::string& word, const std::string& what, bool& outValue)
 {
-    return words.size() == 4 && ParseWholeFloat(words[1], outValue.x) && ParseWholeFloat(words[2], outValue.y) &&
-           ParseWholeFloat(words[3], outValue.z);
+    return ParseSwitch(word, outValue) ? std::string() : ValueProblem(word, what, "is not on or off");
+}
+
+// "KEY X Y Z": false for another count of values; a value that is no float
+// is named in outError.
+bool ParseVector(const std::vector<std::string>& words, Vector3f& outValue, std::string& outError)
+{
+    if (words.size() != 4)
+        return false;
+    float* const parts[] = {&outValue.x, &outValue.y, &outValue.z};
+    for (size_t i = 0; i < 3 && outError.empty(); ++i)
+        outError = ReadFloat(words[i + 1], words[0], *parts[i]);
+    return true;
 }
 
 // Orientation names in the order of the "defaultScreenOrientation" values.
@@ -174,15 +223,20 @@ std::string ParseBundleLine(const std::vector<std::string>& words, int line, Bun
                 return "unknown fixed orientation '" + words[i] + "'";
             *allowed[orientation] = true;
         }
-    } else if (key == "display-buffer" && one && (words[1] == "16" || words[1] == "32")) {
+    } else if (key == "display-buffer" && one) {
+        if (words[1] != "16" && words[1] != "32")
+            return ValueProblem(words[1], key, "is not 16 or 32");
         bundle.use32BitDisplayBuffer = words[1] == "32";
-    } else if (key == "os-autorotation" && one && ParseSwitch(words[1], bundle.useOSAutorotation)) {
-    } else if (key == "run-in-background" && one && ParseSwitch(words[1], bundle.runInBackground)) {
-    } else if (key == "quality" && one && ParseInt(words[1], 0, 5, bundle.defaultQuality)) {
+    } else if (key == "os-autorotation" && one) {
+        return ReadSwitch(words[1], key, bundle.useOSAutorotation);
+    } else if (key == "run-in-background" && one) {
+        return ReadSwitch(words[1], key, bundle.runInBackground);
+    } else if (key == "quality" && one) {
+        return ReadInt(words[1], key, 0, 5, bundle.defaultQuality);
     } else if (key == "gravity" && words.size() == 4) {
         Vector3f gravity;
-        if (!ParseVector(words, gravity) || !std::isfinite(gravity.x) || !std::isfinite(gravity.y) ||
-            !std::isfinite(gravity.z))
+        std::string error;
+        if (!ParseVector(words, gravity, error) || !error.empty())
             return "gravity needs three finite numbers";
         bundle.gravity = gravity;
     } else if (key == "ignore-layer-collision" && words.size() == 3) {
@@ -499,9 +553,12 @@ std::string ParseClipLine(const std::vector<std::string>& words, int line, Scene
             return std::string();
         return "unknown wrap mode '" + words[1] + "'";
     }
-    if (key == "sample-rate" && words.size() == 2 && ParseWholeFloat(words[1], clip.sampleRate) &&
-        clip.sampleRate > 0.0f)
-        return std::string();
+    if (key == "sample-rate" && words.size() == 2) {
+        std::string error = ReadFloat(words[1], key, clip.sampleRate);
+        if (error.empty() && clip.sampleRate <= 0.0f)
+            error = ValueProblem(words[1], key, "is out of range (above 0)");
+        return error;
+    }
     if (key == "compressed" && words.size() == 1) {
         clip.compressed = true;
         return std::string();
@@ -856,18 +913,21 @@ struct ObjectLineContext {
 // for values that do not fit, which the caller reports as a line it cannot read.
 using ObjectLineParser = bool (*)(const ObjectLineContext& context, std::string& outError);
 
-bool ParseLayerWords(const ObjectLineContext& c, std::string&)
+// "layer N" (0 to 31) or "layer NAME": a word that starts like a number is
+// a layer number.
+bool ParseLayerWords(const ObjectLineContext& c, std::string& outError)
 {
-    int32_t number = 0;
-    if (c.words.size() != 2)
+    if (c.words.size() != 2 || c.words[1].empty())
         return false;
-    if (ParseInt(c.words[1], 0, 31, number)) {
-        c.object.layer = static_cast<uint32_t>(number);
+    const std::string& word = c.words[1];
+    int32_t number = 0;
+    if ((word[0] >= '0' && word[0] <= '9') || word[0] == '-' || ParseInt(word, 0, 31, number)) {
+        outError = ReadInt(word, c.words[0], 0, 31, number);
+        if (outError.empty())
+            c.object.layer = static_cast<uint32_t>(number);
         return true;
     }
-    if (c.words[1].empty() || (c.words[1][0] >= '0' && c.words[1][0] <= '9') || c.words[1][0] == '-')
-        return false;
-    c.object.layerName = c.words[1];
+    c.object.layerName = word;
     return true;
 }
 
@@ -979,9 +1039,18 @@ struct ObjectKeyword {
 };
 
 const ObjectKeyword kObjectKeywords[] = {
-    {"position", [](const ObjectLineContext& c, std::string&) { return ParseVector(c.words, c.object.position); }},
-    {"rotation", [](const ObjectLineContext& c, std::string&) { return ParseVector(c.words, c.object.eulerDegrees); }},
-    {"scale", [](const ObjectLineContext& c, std::string&) { return ParseVector(c.words, c.object.scale); }},
+    {"position",
+     [](const ObjectLineContext& c, std::string& outError) {
+         return ParseVector(c.words, c.object.position, outError);
+     }},
+    {"rotation",
+     [](const ObjectLineContext& c, std::string& outError) {
+         return ParseVector(c.words, c.object.eulerDegrees, outError);
+     }},
+    {"scale",
+     [](const ObjectLineContext& c, std::string& outError) {
+         return ParseVector(c.words, c.object.scale, outError);
+     }},
     {"parent", &ParseParentWords},
     {"layer", &ParseLayerWords},
     {"tag",

@@ -8,6 +8,7 @@
 // compressed web stream written to FILE.
 #include "BundleBuilder.h"
 #include "ContentSource.h"
+#include "SceneLineReader.h"
 #include "WebStreamPacker.h"
 
 #include "PlatformDependent/LinuxPlayer/LinuxPlatformServices.h"
@@ -21,6 +22,7 @@
 #include <set>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +64,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: velto-content [--web-stream FILE] BUNDLE_FILE OUTPUT_FOLDER [ASSEMBLY_FOLDER]\n");
         return 2;
     }
+    // An empty folder would silently stand for the current one, an empty
+    // file name for nothing at all: each is refused in one line.
+    const std::pair<const char*, const char*> arguments[] = {{webStreamPath, "web stream file"},
+                                                             {argv[1], "bundle file"},
+                                                             {argv[2], "output folder"},
+                                                             {argc == 4 ? argv[3] : nullptr, "assembly folder"}};
+    for (const auto& [value, name] : arguments) {
+        if (value != nullptr && value[0] == '\0') {
+            std::fprintf(stderr, "velto-content: an empty argument is no %s\n", name);
+            return 2;
+        }
+    }
     Velto::InstallLinuxPlatformServices();
     Velto::InitializeObjectModel();
     Velto::RegisterDefaultTagsAndLayers();
@@ -85,14 +99,16 @@ int main(int argc, char** argv)
             errors.push_back("web stream: " + error);
     }
     // Levels that share a scene file meet the same fault in it: once is enough.
+    // The words a message quotes from the sources are printed so that every
+    // byte shows.
     std::set<std::string> printed;
     for (const std::string& error : errors) {
         if (printed.insert(error).second)
-            std::fprintf(stderr, "velto-content: %s\n", error.c_str());
+            std::fprintf(stderr, "velto-content: %s\n", Velto::VisibleText(error).c_str());
     }
     if (!ok)
         return 1;
-    std::printf("velto-content: wrote %zu level(s) into %s/Data\n", source.levels.size(), argv[2]);
+    std::printf("velto-content: wrote %zu level(s) into %s\n", source.levels.size(), dataFolder.c_str());
     if (webStreamPath != nullptr)
         std::printf("velto-content: packed them into the web stream %s\n", webStreamPath);
     return 0;

@@ -2,16 +2,22 @@
 
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
 
 namespace Velto {
 
+namespace {
+
+// The UTF-8 byte-order mark some editors write at the start of a text file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+} // namespace
+
 bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError)
 {
-    // The UTF-8 byte-order mark some editors write at the start of a text
-    // file is no part of its first line.
-    static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    // The byte-order mark is no part of the file's first line.
     const std::string problem = DescribeUnreadableFile(path);
     if (problem.empty() && ReadFileToString(outText, path)) {
         if (outText.starts_with(kByteOrderMark))
@@ -22,6 +28,26 @@ bool ReadSourceFile(const std::string& path, std::string& outText, std::string& 
     if (!problem.empty() && problem != "it is missing")
         outError += " (" + problem + ")";
     return false;
+}
+
+std::string VisibleText(std::string_view text)
+{
+    std::string visible;
+    visible.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        const bool mark = text.substr(i, kByteOrderMark.size()) == kByteOrderMark;
+        const bool control = (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F;
+        if (!mark && !control) {
+            visible += text[i];
+            continue;
+        }
+        const size_t count = mark ? kByteOrderMark.size() : 1;
+        for (size_t k = 0; k < count; ++k)
+            visible += FormatString("\\x%02X", static_cast<unsigned char>(text[i + k]));
+        i += count - 1;
+    }
+    return visible;
 }
 
 std::string ResolveSourceFile(const std::string& folder, const std::string& file)

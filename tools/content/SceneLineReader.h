@@ -14,6 +14,13 @@ namespace Velto {
 // that cannot be opened.
 bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError);
 
+// Source text made fit to quote in a message: the UTF-8 byte-order mark
+// (which, anywhere but at the start of a file, stays in the word it stands
+// before and prints as nothing) and the control characters other than the
+// tab and the line break become escapes such as "\xEF\xBB\xBF", so a quoted
+// word shows every byte the source holds.
+std::string VisibleText(std::string_view text);
+
 // A file a source names: relative to the folder given, an absolute path as it
 // stands.
 std::string ResolveSourceFile(const std::string& folder, const std::string& file);

@@ -50,15 +50,22 @@ constexpr double kLargestNumber = 1.0e15;
 constexpr double kHighestFrameRate = 1000.0;
 constexpr double kHighestSeed = 4294967295.0;
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // A plain decimal number: digits, a point and more digits after it when
-// fractions are allowed. No sign, exponent, hexadecimal form or spaces, so a
-// number reads the same to the player as to the one who wrote it.
+// fractions are allowed. No sign, exponent, hexadecimal form or spaces, and
+// no point without digits after it ("5."), so a number reads the same to the
+// player as to the one who wrote it.
 bool ParseDecimal(const char* text, bool allowFraction, double& outValue)
 {
     const char* const end = text + std::strlen(text);
-    if (text == end || *text < '0' || *text > '9')
+    if (text == end || !IsDigit(*text))
         return false;
-    if (!allowFraction && std::find(text, end, '.') != end)
+    const char* const point = std::find(text, end, '.');
+    if (point != end && (!allowFraction || point + 1 == end || !IsDigit(point[1])))
         return false;
     const std::from_chars_result result = std::from_chars(text, end, outValue, std::chars_format::fixed);
     return result.ec == std::errc() && result.ptr == end && outValue <= kLargestNumber;

@@ -172,6 +172,11 @@ TEST_F(ContentLinesTests, BundleLineErrorsNameTheFileAndLine)
          "bundle:1: a level line is 'level FILE [as NAME] [param KEY VALUE]...'"},
         {"a parameter twice", "level a.scene param a 1 param a 2\n",
          "bundle:1: the level gives the parameter 'a' twice"},
+        {"quality out of range", "quality 9\n", "bundle:1: '9' for 'quality' is out of range (0 to 5)"},
+        {"quality below 0", "quality -1\n", "bundle:1: '-1' for 'quality' is out of range (0 to 5)"},
+        {"a display buffer of 24 bits", "display-buffer 24\n", "bundle:1: '24' for 'display-buffer' is not 16 or 32"},
+        {"a switch neither on nor off", "run-in-background yes\n",
+         "bundle:1: 'yes' for 'run-in-background' is not on or off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,7 +351,7 @@ TEST_F(ContentLinesTests, SceneLineErrorsNameTheFileAndLine)
         {"font twice", "font F 10\nfont F 12\n", "scene:2: font 'F' is named twice"},
         {"skin without a file", "skin Hud\n", "scene:1: a skin needs a name and a skin file"},
         {"skin twice", "skin Hud a.skin\nskin Hud b.skin\n", "scene:2: skin 'Hud' is named twice"},
-        {"layer out of range", "object A\nlayer 32\n", "scene:2: cannot read 'layer' with 1 value(s) here"},
+        {"layer out of range", "object A\nlayer 32\n", "scene:2: '32' for 'layer' is out of range (0 to 31)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,6 +81,8 @@ TEST(BadInputTests, ThePlayerRefusesBadCommandLinesInOneLine)
          "--frames: '2.5' is not a number of frames (0 or more)"},
         {"seconds in hexadecimal", {"--seconds", "0x1p3", VELTO_DEMO_BUNDLE},
          "--seconds: '0x1p3' is not a number of seconds (0 or more)"},
+        {"seconds with a point and no digits after it", {"--seconds", "5.", VELTO_DEMO_BUNDLE},
+         "--seconds: '5.' is not a number of seconds (0 or more)"},
         {"a frame rate in hexadecimal", {"--fixed-fps", "0x1e", VELTO_DEMO_BUNDLE},
          "--fixed-fps: '0x1e' is not a whole number of frames per second (1 to 1000)"},
         {"a seed below 0", {"--seed", "-1", VELTO_DEMO_BUNDLE},

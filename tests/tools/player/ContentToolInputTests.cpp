@@ -1,7 +1,9 @@
 // The content tool given hostile or careless sources: files that are no
 // regular files, absolute paths on bundle lines, lines that would set
-// nothing, and a fault in a scene file that several levels share. Each run
-// ends (a FIFO is never opened) with its status and its lines.
+// nothing, a fault in a scene file that several levels share, bytes that
+// print as nothing, and empty arguments. Each run ends (a FIFO is never
+// opened) with its status and its lines, and writes nothing into the folder
+// it runs in.
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
@@ -44,6 +46,9 @@ struct InputCase {
     std::function<void(const std::string& folder)> prepare;
     int status;
     std::vector<std::string> lines;
+    // The tool's arguments, FOLDER standing for the test's folder; empty for
+    // FOLDER/bundle.txt, FOLDER/out and the demo bundle's assemblies.
+    std::vector<std::string> arguments = {};
 };
 
 TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
@@ -92,6 +97,19 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
              std::ofstream(folder + "/shared.scene") << "object B\n    script Mover\n        field speed fast\n";
          },
          1, {"velto-content: FOLDER/shared.scene:3: 'fast' for 'speed': expected a number"}},
+        {"a byte-order mark inside a scene", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    position 1 2 3\n\xEF\xBB\xBFobject B\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:3: cannot read '\\xEF\\xBB\\xBFobject' with 1 value(s) here"}},
+        {"a control character in a word", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    \x1B[8mposition 1 2 3\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: cannot read '\\x1B[8mposition' with 3 value(s) here"}},
+        {"an empty output folder", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
+         {"velto-content: an empty argument is no output folder"}, {"FOLDER/bundle.txt", "", VELTO_DEMO_BUNDLE}},
+        {"an empty assembly folder", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
+         {"velto-content: an empty argument is no assembly folder"}, {"FOLDER/bundle.txt", "FOLDER/out", ""}},
+        {"an empty web stream file", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
+         {"velto-content: an empty argument is no web stream file"},
+         {"--web-stream", "", "FOLDER/bundle.txt", "FOLDER/out", VELTO_DEMO_BUNDLE}},
     };
     for (const InputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,11 +120,20 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
             std::ofstream(folder / "level.scene") << c.scene;
         if (c.prepare)
             c.prepare(folder.Path());
-        // A run that waited on a FIFO would be stopped here.
+        std::vector<std::string> arguments = c.arguments;
+        if (arguments.empty())
+            arguments = {"FOLDER/bundle.txt", "FOLDER/out", VELTO_DEMO_BUNDLE};
+        for (std::string& argument : arguments) {
+            if (argument.rfind("FOLDER", 0) == 0)
+                argument.replace(0, 6, folder.Path());
+        }
+        // The tool runs in the test's folder; a run that waited on a FIFO
+        // would be stopped here.
         const PlayerRun run =
-            RunProgram(VELTO_CONTENT_TOOL, {folder / "bundle.txt", folder / "out", VELTO_DEMO_BUNDLE}, "timeout 60");
+            RunProgram(VELTO_CONTENT_TOOL, arguments, "cd '" + folder.Path() + "' && timeout 60");
         EXPECT_EQ(run.status, c.status) << run.output;
         EXPECT_EQ(ToolLines(run.output, folder.Path()), c.lines) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder / "Data")) << run.output;
     }
 }
 
