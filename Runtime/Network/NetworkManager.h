@@ -211,9 +211,11 @@ public:
     const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_RPCBuffer.GetEntries(); }
     // What the buffer holds, in bytes (NetworkRPCBuffer::CostOf).
     size_t GetBufferedRPCBytes() const { return m_RPCBuffer.GetBytes(); }
-    // A buffered call past one of these bounds is refused whole (not run, not
-    // relayed), as a bad message of its sender; one refused because the whole
-    // buffer is full is not held against its sender.
+    // A buffered call past the bound of one player, one call or one address
+    // is refused whole (not run, not relayed), as a bad message of its
+    // sender; when the whole buffer is full, the calls of players that have
+    // left give way, and failing that the call is run and relayed but not
+    // kept, and not held against its sender.
     const NetworkRPCBuffer::Limits& GetRPCBufferLimits() const { return m_RPCBuffer.GetLimits(); }
     void SetRPCBufferLimits(const NetworkRPCBuffer::Limits& limits) { m_RPCBuffer.SetLimits(limits); }
 
@@ -291,9 +293,11 @@ private:
     // Message 130.
     void OnRemoveRPCs(const NetworkPacket& packet);
     void RegisterInternalRPCs();
-    // False (logged) when the server may not take a buffered call of that
-    // payload from the sender.
-    bool HasRoomInRPCBuffer(const char* name, int32_t modeField, const SystemAddress& sender, size_t payloadBytes);
+    // The mode field to relay a call of that payload from the sender with:
+    // the buffered bit cleared when the whole buffer is full (the call is
+    // run and relayed, only not kept); -1 (logged) when a buffered call is
+    // refused.
+    int32_t AdmitToRPCBuffer(const char* name, int32_t modeField, const SystemAddress& sender, size_t payloadBytes);
 
     // ---- Network instantiate and destroy (NetworkManagerInstantiate.cpp) ----
     static void OnNetworkInstantiate(const RPCParameters& parameters, void* manager);
@@ -319,8 +323,8 @@ private:
     std::map<GUID, PPtr<GameObject>, GUIDLess> m_AssetToPrefab;   // "m_AssetToPrefab"
     std::map<InstanceID, GUID> m_PrefabToAsset;
     NetworkRPCBuffer m_RPCBuffer;   // server only
-    // Calls refused because the whole buffer is full: other hosts filled it,
-    // so the sender is not blamed; one line per period says so.
+    // Calls not kept because the whole buffer is full: other hosts filled
+    // it, so the sender is not blamed; one line per period says so.
     LogLineBudget m_BufferFullLines {LogLineBudget::Limits {1, 10.0}};
     SystemAddress m_ServerAddress;     // clients: the server
     SystemAddress m_ConnectTarget;     // where ConnectToServer asked to connect

@@ -104,6 +104,7 @@ void NetworkManager::OnPlayerDisconnected(const SystemAddress& address)
     SendNetworkMessageToAll(kOnPlayerDisconnected, playerID);
     // The scripts may have changed the table: the record is found again.
     m_Players.Remove(playerID);
+    m_RPCBuffer.PlayerLeft(playerID);
 }
 
 void NetworkManager::EndConnection(const SystemAddress& address, const char* reason)

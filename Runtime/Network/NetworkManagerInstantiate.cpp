@@ -93,18 +93,21 @@ void NetworkManager::ReceiveNetworkInstantiate(const RPCParameters& parameters)
         return;
     }
     const int32_t senderPlayerID = GetPlayerID(parameters.sender);
+    int32_t relayMode = kModeAllBuffered;
     if (IsServer()) {
         stream.ResetReadPointer();
-        if (!CheckInstantiateRights(stream, senderPlayerID) ||
-            !HasRoomInRPCBuffer(kNetworkInstantiate, kModeAllBuffered, parameters.sender,
-                                stream.GetNumberOfBytesUsed()))
+        if (!CheckInstantiateRights(stream, senderPlayerID))
+            return;
+        relayMode = AdmitToRPCBuffer(kNetworkInstantiate, kModeAllBuffered, parameters.sender,
+                                     stream.GetNumberOfBytesUsed());
+        if (relayMode < 0)
             return;
     }
     stream.ResetReadPointer();
     InstantiateFromMessage(stream, senderPlayerID, parameters.remoteTimestamp);
     stream.ResetReadPointer();
-    RelayRPC(kNetworkInstantiate, kModeAllBuffered, NetworkViewID {}, group, parameters.remoteTimestamp,
-             parameters.sender, stream);
+    RelayRPC(kNetworkInstantiate, relayMode, NetworkViewID {}, group, parameters.remoteTimestamp, parameters.sender,
+             stream);
 }
 
 GameObject* NetworkManager::InstantiateFromMessage(BitStream& stream, int32_t senderPlayerID, uint64_t timestamp)

@@ -118,10 +118,11 @@ void NetworkManager::ReceiveScriptRPC(const RPCParameters& parameters)
         return;
     }
     const int32_t senderPlayerID = GetPlayerID(parameters.sender);
-    if (!HasRoomInRPCBuffer(name, mode, parameters.sender, stream.GetNumberOfBytesUsed()))
+    const int32_t relayMode = AdmitToRPCBuffer(name, mode, parameters.sender, stream.GetNumberOfBytesUsed());
+    if (relayMode < 0)
         return;
     const uint32_t afterHeader = stream.GetReadOffset();
-    RelayRPC(name, mode, viewID, view->GetGroup(), parameters.remoteTimestamp, parameters.sender, stream);
+    RelayRPC(name, relayMode, viewID, view->GetGroup(), parameters.remoteTimestamp, parameters.sender, stream);
     GameObject* gameObject = view->GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
@@ -134,48 +135,57 @@ void NetworkManager::ReceiveScriptRPC(const RPCParameters& parameters)
     InvokeRPCOnGameObject(*gameObject, name, stream, context);
 }
 
-bool NetworkManager::HasRoomInRPCBuffer(const char* name, int32_t modeField, const SystemAddress& sender,
-                                        size_t payloadBytes)
+int32_t NetworkManager::AdmitToRPCBuffer(const char* name, int32_t modeField, const SystemAddress& sender,
+                                         size_t payloadBytes)
 {
     if (!IsServer() || (modeField & kBufferedBit) == 0)
-        return true;
+        return modeField;
     const int32_t playerID = GetPlayerID(sender);
     const NetworkRPCBuffer::Limits& limits = m_RPCBuffer.GetLimits();
     switch (m_RPCBuffer.Check(playerID, sender.host, name, payloadBytes)) {
     case NetworkRPCBuffer::Room::Fits:
-        return true;
+        return modeField;
     case NetworkRPCBuffer::Room::PlayerFull:
         LogBadMessage(0, "Refused buffered RPC '%s' from player %d: it already holds %d buffered RPCs", name, playerID,
                       m_RPCBuffer.CountOf(playerID));
-        return false;
+        return -1;
     case NetworkRPCBuffer::Room::CallTooLarge:
         LogBadMessage(0, "Refused buffered RPC '%s' from player %d: its %zu bytes pass the %zu a buffered call may "
                          "hold",
                       name, playerID, payloadBytes, limits.bytesPerCall);
-        return false;
+        return -1;
     case NetworkRPCBuffer::Room::HostFull:
         LogBadMessage(0, "Refused buffered RPC '%s' from player %d: the players of %s already hold %zu of the %zu "
                          "bytes the buffer keeps for one address",
                       name, playerID, HostToString(sender.host).c_str(), m_RPCBuffer.BytesOf(sender.host),
                       limits.bytesPerHost);
-        return false;
-    case NetworkRPCBuffer::Room::BufferFull: {
-        // Other hosts filled the buffer: the call is refused all the same,
-        // but it is no bad message of its sender's, which a well-behaved
-        // player could otherwise be disconnected for.
-        const double now = RealTimeSinceStartup();
-        const int32_t earlier = m_BufferFullLines.TakeHeldBack(now);
-        if (m_BufferFullLines.Allow(now)) {
-            const std::string more = earlier > 0
-                ? FormatString(" (%d more were refused for it since the last such line)", earlier)
-                : std::string();
-            LogError(0, "Refused buffered RPC '%s' from player %d: the buffer already holds %zu of its %zu bytes%s",
-                     name, playerID, m_RPCBuffer.GetBytes(), limits.bytesInAll, more.c_str());
-        }
-        return false;
+        return -1;
+    case NetworkRPCBuffer::Room::BufferFull:
+        break;
     }
+    // The calls of players that have left give way to a present player's.
+    const std::vector<BufferedRPC> dropped = m_RPCBuffer.MakeRoom(NetworkRPCBuffer::CostOf(name, payloadBytes));
+    if (!dropped.empty()) {
+        LogInfo(0, "Removed the %d oldest buffered RPCs of players that have left to keep RPC '%s' from player %d: "
+                   "the buffer was full",
+                static_cast<int32_t>(dropped.size()), name, playerID);
+        return modeField;
     }
-    return false;
+    // Other hosts filled the buffer: the call is run and relayed as an
+    // unbuffered one would be, only not kept. It is no bad message of its
+    // sender's, which a well-behaved player could otherwise be disconnected
+    // for; one line per period counts such calls.
+    const double now = RealTimeSinceStartup();
+    const int32_t earlier = m_BufferFullLines.TakeHeldBack(now);
+    if (m_BufferFullLines.Allow(now)) {
+        const std::string more = earlier > 0
+            ? FormatString(" (%d more were delivered without being kept since the last such line)", earlier)
+            : std::string();
+        LogError(0, "Delivered buffered RPC '%s' from player %d without keeping it: the buffer already holds %zu of "
+                    "its %zu bytes%s",
+                 name, playerID, m_RPCBuffer.GetBytes(), limits.bytesInAll, more.c_str());
+    }
+    return modeField & ~kBufferedBit;
 }
 
 void NetworkManager::RelayRPC(const char* name, int32_t modeField, const NetworkViewID& viewID, int32_t group,

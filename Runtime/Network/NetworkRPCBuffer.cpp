@@ -39,13 +39,9 @@ void NetworkRPCBuffer::Add(BufferedRPC entry)
     m_Entries.push_back(std::move(entry));
 }
 
-std::vector<BufferedRPC> NetworkRPCBuffer::Remove(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask)
+template<class Predicate>
+std::vector<BufferedRPC> NetworkRPCBuffer::RemoveIf(Predicate matches)
 {
-    const auto matches = [&](const BufferedRPC& entry) {
-        const bool inGroup = entry.group >= 0 && entry.group < 32 && (groupMask & (1u << entry.group)) != 0;
-        return inGroup && (viewID.IsUnassigned() || entry.viewID == viewID) &&
-               (playerID == -1 || entry.playerID == playerID);
-    };
     std::vector<BufferedRPC> removed;
     std::vector<BufferedRPC> kept;
     for (BufferedRPC& entry : m_Entries)
@@ -56,17 +52,52 @@ std::vector<BufferedRPC> NetworkRPCBuffer::Remove(int32_t playerID, const Networ
     return removed;
 }
 
+std::vector<BufferedRPC> NetworkRPCBuffer::Remove(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask)
+{
+    return RemoveIf([&](const BufferedRPC& entry) {
+        const bool inGroup = entry.group >= 0 && entry.group < 32 && (groupMask & (1u << entry.group)) != 0;
+        return inGroup && (viewID.IsUnassigned() || entry.viewID == viewID) &&
+               (playerID == -1 || entry.playerID == playerID);
+    });
+}
+
+void NetworkRPCBuffer::PlayerLeft(int32_t playerID)
+{
+    for (BufferedRPC& entry : m_Entries) {
+        if (entry.playerID != playerID || entry.senderLeft)
+            continue;
+        entry.senderLeft = true;
+        m_BytesOfPlayersThatLeft += CostOf(entry.name, entry.data.size());
+    }
+}
+
+std::vector<BufferedRPC> NetworkRPCBuffer::MakeRoom(size_t cost)
+{
+    size_t room = m_Limits.bytesInAll > m_Bytes ? m_Limits.bytesInAll - m_Bytes : 0;
+    if (room >= cost || room + m_BytesOfPlayersThatLeft < cost)
+        return {};
+    return RemoveIf([&](const BufferedRPC& entry) {
+        if (room >= cost || !entry.senderLeft)
+            return false;
+        room += CostOf(entry.name, entry.data.size());
+        return true;
+    });
+}
+
 void NetworkRPCBuffer::Clear()
 {
     m_Entries.clear();
     m_BytesByHost.clear();
     m_Bytes = 0;
+    m_BytesOfPlayersThatLeft = 0;
 }
 
 void NetworkRPCBuffer::Forget(const BufferedRPC& entry)
 {
     const size_t cost = CostOf(entry.name, entry.data.size());
     m_Bytes -= cost;
+    if (entry.senderLeft)
+        m_BytesOfPlayersThatLeft -= cost;
     const auto found = m_BytesByHost.find(entry.host);
     found->second -= cost;
     if (found->second == 0)

@@ -18,6 +18,7 @@ struct BufferedRPC {
     int32_t group = 0;
     std::vector<uint8_t> data;   // the payload, whole bytes
     uint32_t bitLength = 0;
+    bool senderLeft = false;     // the sender has disconnected since
 };
 
 // The server's buffer of relayed RPCs, in arrival order, that every player
@@ -25,8 +26,9 @@ struct BufferedRPC {
 // one call's payload, and bytes per sending address (whichever of its players
 // sent them, those that left included) and in all, so that a sender joining
 // again and again under new player IDs cannot grow it without end. A call
-// costs its payload and name bytes and the entry that holds them. Main
-// thread only.
+// costs its payload and name bytes and the entry that holds them. When the
+// whole buffer is full, the calls of players that have left make room first
+// (MakeRoom). Main thread only.
 class NetworkRPCBuffer {
 public:
     struct Limits {
@@ -54,6 +56,12 @@ public:
     // (any when unassigned) and the player (any when -1); answers what was
     // removed, in buffer order.
     std::vector<BufferedRPC> Remove(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    // Marks the player's calls as those of a player that has left.
+    void PlayerLeft(int32_t playerID);
+    // Removes the oldest calls of players that have left, no more than make
+    // room in the whole buffer for a call of that cost, and none when all of
+    // theirs would not; answers what was removed, in buffer order.
+    std::vector<BufferedRPC> MakeRoom(size_t cost);
     void Clear();
 
     const std::vector<BufferedRPC>& GetEntries() const { return m_Entries; }
@@ -61,11 +69,15 @@ public:
     void SetLimits(const Limits& limits) { m_Limits = limits; }
 
 private:
+    // Removes the entries that match, in buffer order, and answers them.
+    template<class Predicate>
+    std::vector<BufferedRPC> RemoveIf(Predicate matches);
     void Forget(const BufferedRPC& entry);
 
     std::vector<BufferedRPC> m_Entries;
     std::map<uint32_t, size_t> m_BytesByHost;   // hosts holding calls only
     size_t m_Bytes = 0;
+    size_t m_BytesOfPlayersThatLeft = 0;
     Limits m_Limits;
 };
 

@@ -122,5 +122,53 @@ TEST(NetworkRPCBufferTests, ACallMustFitEveryBound)
     EXPECT_EQ(buffer.GetBytes(), 0u);
 }
 
+// Players 1 and 3 have left and player 2 is present: a, c and d are the
+// calls of players that left. They make room for a call in the whole buffer,
+// oldest first and no more of them than it takes; none are dropped when all
+// of theirs would not make room, nor when there is room already.
+TEST(NetworkRPCBufferTests, TheCallsOfPlayersThatLeftMakeRoomOldestFirst)
+{
+    const size_t call = NetworkRPCBuffer::CostOf("a", 10);
+    struct Case {
+        const char* name;
+        size_t spare;   // room beyond the four calls
+        size_t cost;    // of the call to make room for
+        std::vector<std::string> dropped;
+        std::vector<std::string> kept;
+    };
+    const Case kCases[] = {
+        {"room for one call", 0, call, {"a"}, {"b", "c", "d"}},
+        {"room for less than one call", 0, 1, {"a"}, {"b", "c", "d"}},
+        {"room for two calls", 0, 2 * call, {"a", "c"}, {"b", "d"}},
+        {"room for all three that left hold", 0, 3 * call, {"a", "c", "d"}, {"b"}},
+        {"more room than those that left hold", 0, 3 * call + 1, {}, {"a", "b", "c", "d"}},
+        {"half a call spare, room for one", call / 2, call, {"a"}, {"b", "c", "d"}},
+        {"one call spare, room for one", call, call, {}, {"a", "b", "c", "d"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        NetworkRPCBuffer::Limits limits;
+        limits.bytesInAll = 4 * call + c.spare;
+        NetworkRPCBuffer buffer;
+        buffer.SetLimits(limits);
+        for (const auto& [name, playerID] : {std::pair {"a", 1}, {"b", 2}, {"c", 1}, {"d", 3}}) {
+            BufferedRPC entry = BufferedCall(name, playerID, kBufferedViewOne, 0);
+            entry.host = 0x7F000001u + static_cast<uint32_t>(playerID);
+            entry.data.assign(10, 0);
+            buffer.Add(std::move(entry));
+        }
+        buffer.PlayerLeft(1);
+        buffer.PlayerLeft(3);
+        buffer.PlayerLeft(1);   // told twice, counted once
+        EXPECT_EQ(NamesOf(buffer.MakeRoom(c.cost)), c.dropped);
+        EXPECT_EQ(NamesOf(buffer.GetEntries()), c.kept);
+        EXPECT_EQ(buffer.GetBytes(), c.kept.size() * call);
+        size_t held = 0;
+        for (uint32_t host = 0x7F000002u; host <= 0x7F000004u; ++host)
+            held += buffer.BytesOf(host);
+        EXPECT_EQ(held, buffer.GetBytes());
+    }
+}
+
 } // namespace
 } // namespace Velto

@@ -63,6 +63,41 @@ BitStream ScriptPayload(const NetworkViewID& viewID, uint32_t modeField, int32_t
     return stream;
 }
 
+std::vector<uint8_t> BytesOf(const BitStream& stream)
+{
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+// A script RPC payload payloadBytes long, header included: view ID, mode
+// field (not 3), then bytes of 0x5A.
+BitStream CallOfSize(uint32_t modeField, size_t payloadBytes)
+{
+    BitStream stream;
+    kSceneView.Write(stream);
+    stream.WriteBitsRightAligned(modeField, 3);
+    const std::vector<uint8_t> argument(payloadBytes - stream.GetNumberOfBytesUsed(), 0x5A);
+    stream.WriteBytes(argument.data(), argument.size());
+    return stream;
+}
+
+// The payload sizes of Ping calls that together cost the buffer exactly cost
+// bytes (NetworkRPCBuffer::CostOf): calls of 60 KB, the rest in two smaller
+// ones.
+std::vector<size_t> PayloadsCosting(size_t cost)
+{
+    const size_t entry = NetworkRPCBuffer::CostOf(kPing, 0);
+    const size_t large = 60 * 1024;
+    std::vector<size_t> payloads;
+    while (cost >= 2 * (entry + large)) {
+        payloads.push_back(large);
+        cost -= entry + large;
+    }
+    const size_t half = cost / 2;
+    payloads.push_back(half - entry);
+    payloads.push_back(cost - half - entry);
+    return payloads;
+}
+
 struct InstantiateFields {
     int32_t group = 0;
     GUID asset = kDroneAsset;
@@ -239,7 +274,7 @@ protected:
         m_Target = &CreateGameObjectWithComponents("Target", {"Transform", "NetworkView"});
         m_Target->QueryComponent<NetworkView>()->SetViewID(kSceneView);
         MakePrefab();
-        ASSERT_TRUE(m_Manager->InitializeServer(0, 4, kLoopback));
+        ASSERT_TRUE(m_Manager->InitializeServer(0, m_MaxConnections, kLoopback));
         ASSERT_TRUE(m_A.Join(*m_Manager));
         ASSERT_TRUE(m_B.Join(*m_Manager));
         ASSERT_EQ(m_A.playerID, 1);
@@ -323,6 +358,7 @@ protected:
         return names;
     }
 
+    int32_t m_MaxConnections = 4;
     ObjectModelReady m_Ready;
     ConsoleCapture m_Console;
     DestroyRecordingScriptHost m_ScriptHost;
@@ -690,17 +726,19 @@ TEST_F(RPCTest, TheBufferIsCappedPerPlayer)
     EXPECT_EQ(m_Manager->GetBufferedRPCs().size(), 3u);
 }
 
-// A buffer filled whole by others refuses a player's buffered calls, but
-// does not blame the player: however many it sends, they are no bad messages
-// of its own (which would disconnect it past their budget), and one line
-// says so for a period of them.
-TEST_F(RPCTest, ABufferFullOfOthersCallsRefusesWithoutBlamingTheSender)
+// A buffer filled whole by others does not keep a player's buffered calls,
+// but does not blame the player: however many it sends, they are no bad
+// messages of its own (which would disconnect it past their budget), they
+// still reach the other players, and one line says so for a period of them.
+TEST_F(RPCTest, ABufferFullOfOthersCallsDoesNotKeepNorBlameTheSenders)
 {
     NetworkRPCBuffer::Limits limits;
     limits.bytesInAll = NetworkRPCBuffer::CostOf(kPing, 64);
     m_Manager->SetRPCBufferLimits(limits);
-    // The marker, whose target has no script, is one bad message of B's own.
-    m_Manager->SetBadMessageLimits({1, 3, 10.0});
+    // B's six calls and its marker run on a target without a script: seven
+    // bad messages of B's own, within a budget of 10; thirteen, past it, had
+    // the full buffer been held against B too.
+    m_Manager->SetBadMessageLimits({1, 10, 10.0});
     ASSERT_TRUE(m_A.SendRPC(*m_Manager, kPing, ScriptPayload(kSceneView, 1 + 4, -1, 0)));
     Settle();
     ASSERT_EQ(m_Manager->GetBufferedRPCs().size(), 1u);
@@ -718,13 +756,133 @@ TEST_F(RPCTest, ABufferFullOfOthersCallsRefusesWithoutBlamingTheSender)
         return !m_A.rpcs.empty() && m_A.rpcs.back().data == markerBytes;
     }));
     EXPECT_EQ(m_Manager->GetBufferedRPCs().size(), 1u);
-    EXPECT_EQ(CountOf(m_Console.Text(), "Refused buffered RPC 'Ping' from player 2: the buffer already holds",
+    EXPECT_EQ(m_A.rpcs.size(), 7u);
+    EXPECT_EQ(CountOf(m_Console.Text(),
+                      "Delivered buffered RPC 'Ping' from player 2 without keeping it: the buffer already holds",
                       consoleBefore),
               1)
         << m_Console.Text().substr(consoleBefore);
     EXPECT_EQ(m_Console.Text().find("Disconnecting", consoleBefore), std::string::npos)
         << m_Console.Text().substr(consoleBefore);
     EXPECT_EQ(m_Manager->GetPlayerCount(), 2);
+}
+
+// The calls of players that left give way, oldest first and no more than it
+// takes, to a present player's call when the whole buffer is full; a present
+// player's calls never give way, and when those that left hold too little the
+// call is run and relayed without being kept.
+TEST_F(RPCTest, TheCallsOfPlayersThatLeftGiveWayInAFullBuffer)
+{
+    const auto call = [](uint32_t modeField, int32_t argument) {
+        return ScriptPayload(kSceneView, modeField, -1, argument);
+    };
+    NetworkRPCBuffer::Limits limits;
+    limits.bytesInAll = 4 * NetworkRPCBuffer::CostOf(kPing, call(4, 0).GetNumberOfBytesUsed());
+    m_Manager->SetRPCBufferLimits(limits);
+    RawPlayer gone;
+    ASSERT_TRUE(gone.Join(*m_Manager, "127.0.0.3"));
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(gone.SendRPC(*m_Manager, kPing, call(4, 100 + i)));
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetBufferedRPCs().size() == 3; }));
+    gone.peer->Shutdown(500);
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 2; }));
+    ASSERT_TRUE(m_A.SendRPC(*m_Manager, kPing, call(1 + 4, 0)));
+    Settle();
+    ASSERT_EQ(m_Manager->GetBufferedRPCBytes(), limits.bytesInAll);
+
+    m_B.rpcs.clear();
+    const size_t consoleAtFull = m_Console.Text().size();
+    for (int32_t i = 1; i <= 2; ++i)
+        ASSERT_TRUE(m_A.SendRPC(*m_Manager, kPing, call(1 + 4, i)));
+    Settle();
+    EXPECT_EQ(RelayedToB(), std::vector<std::string>(2, kPing));
+    EXPECT_EQ(CountOf(m_Console.Text(), "Removed the 1 oldest buffered RPCs of players that have left to keep RPC "
+                                        "'Ping' from player 1",
+                      consoleAtFull),
+              2);
+    std::vector<std::vector<uint8_t>> kept;
+    for (const BufferedRPC& entry : m_Manager->GetBufferedRPCs())
+        kept.push_back(entry.data);
+    EXPECT_EQ(kept, std::vector<std::vector<uint8_t>>({BytesOf(call(4, 102)), BytesOf(call(1 + 4, 0)),
+                                                       BytesOf(call(1 + 4, 1)), BytesOf(call(1 + 4, 2))}));
+    EXPECT_EQ(m_Manager->GetBufferedRPCBytes(), limits.bytesInAll);
+
+    // A larger call than what the player that left still holds: nothing
+    // gives way, and the call is delivered all the same.
+    m_B.rpcs.clear();
+    const size_t consoleBefore = m_Console.Text().size();
+    ASSERT_TRUE(m_A.SendRPC(*m_Manager, kPing, CallOfSize(1 + 4, call(4, 0).GetNumberOfBytesUsed() + 1)));
+    Settle();
+    EXPECT_EQ(RelayedToB(), std::vector<std::string>({kPing}));
+    EXPECT_EQ(m_Manager->GetBufferedRPCs().size(), 4u);
+    EXPECT_EQ(m_Manager->GetBufferedRPCs()[0].data, BytesOf(call(4, 102)));
+    EXPECT_EQ(CountOf(m_Console.Text(), "Delivered buffered RPC 'Ping' from player 1 without keeping it",
+                      consoleBefore),
+              1)
+        << m_Console.Text().substr(consoleBefore);
+}
+
+// Many addresses at once: the server takes 20 players.
+class RPCManyAddressesTest : public RPCTest {
+protected:
+    RPCManyAddressesTest() { m_MaxConnections = 20; }
+};
+
+// Fifteen other addresses, each within its share and all still connected,
+// fill the whole buffer. A player's buffered calls are then still run on the
+// server and relayed to the player present, as unbuffered calls would be;
+// they are only not kept.
+TEST_F(RPCManyAddressesTest, AFullBufferStillRunsAndRelaysAPlayersBufferedCalls)
+{
+    constexpr int kAddresses = 15;
+    const NetworkRPCBuffer::Limits limits = m_Manager->GetRPCBufferLimits();
+    std::vector<RawPlayer> others(kAddresses);
+    for (int index = 0; index < kAddresses; ++index) {
+        const std::string host = "127.0.0." + std::to_string(10 + index);
+        ASSERT_TRUE(others[index].Join(*m_Manager, host.c_str()));
+    }
+    // Calls for the server only (mode 0), kept for later players.
+    const size_t share = limits.bytesInAll / kAddresses;
+    for (int index = 0; index < kAddresses; ++index) {
+        const size_t cost = index + 1 < kAddresses ? share : limits.bytesInAll - share * (kAddresses - 1);
+        ASSERT_LE(cost, limits.bytesPerHost);
+        for (const size_t payloadBytes : PayloadsCosting(cost))
+            ASSERT_TRUE(others[index].SendRPC(*m_Manager, kPing,
+                                              CallOfSize(NetworkManager::kBufferedRPCModeBit, payloadBytes)));
+    }
+    ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
+        m_A.Poll();
+        m_B.Poll();
+        return m_Manager->GetBufferedRPCBytes() == limits.bytesInAll;
+    }, 60000));
+    ASSERT_EQ(m_Manager->GetPlayerCount(), 2 + kAddresses);
+
+    m_B.rpcs.clear();
+    const size_t consoleBefore = m_Console.Text().size();
+    std::vector<std::vector<uint8_t>> sent;
+    for (int32_t i = 0; i < 5; ++i) {
+        const BitStream payload = ScriptPayload(kSceneView, 1 + 4, -1, i);
+        sent.push_back(BytesOf(payload));
+        ASSERT_TRUE(m_A.SendRPC(*m_Manager, kPing, payload));
+    }
+    Settle();
+    std::vector<std::vector<uint8_t>> relayed;
+    for (const ReceivedRPC& rpc : m_B.rpcs)
+        relayed.push_back(rpc.data);
+    ASSERT_FALSE(relayed.empty());
+    relayed.pop_back();   // the marker
+    EXPECT_EQ(relayed, sent);
+    // Run on the server: each call, and the marker's, reached the
+    // (script-less) game object.
+    EXPECT_EQ(CountOf(m_Console.Text(), "does not exist in any script", consoleBefore), 6);
+    EXPECT_EQ(m_Manager->GetBufferedRPCBytes(), limits.bytesInAll);
+    for (const BufferedRPC& entry : m_Manager->GetBufferedRPCs())
+        ASSERT_NE(entry.playerID, m_A.playerID);
+    EXPECT_EQ(CountOf(m_Console.Text(), "Delivered buffered RPC 'Ping' from player 1 without keeping it",
+                      consoleBefore),
+              1)
+        << m_Console.Text().substr(consoleBefore);
+    EXPECT_EQ(m_Manager->GetPlayerCount(), 2 + kAddresses);
 }
 
 // One address joins again and again, under a new player ID each time, and
