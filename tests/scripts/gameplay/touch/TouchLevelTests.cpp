@@ -823,17 +823,26 @@ struct PlayedFlow {
     std::string prefs;   // the preferences file after the run
 };
 
-const PlayedFlow& TheDeathFireRun(int fireMode)
+// The flow played from saved progress at stage 1 with the preferences'
+// further entries and the fire mode, with the touches, for 480 frames: once
+// per test process and fire mode, kept in runs.
+const PlayedFlow& PlayStageOnce(std::map<int, PlayedFlow>& runs, int fireMode, const std::string& entries,
+                                const std::string& touches)
 {
-    static std::map<int, PlayedFlow> runs;
     const auto found = runs.find(fireMode);
     if (found != runs.end())
         return found->second;
     PlayedFlow& made = runs[fireMode];
-    made.run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 1\ni special1 3\ni special2 3\n"
-                        "i probefoe 1\ni fire\\smode " + std::to_string(fireMode) + "\n",
-                        "death-fire-touches.txt", 480, made.prefs);
+    made.run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni special1 3\ni special2 3\n" + entries +
+                            "i fire\\smode " + std::to_string(fireMode) + "\n",
+                        touches, 480, made.prefs);
     return made;
+}
+
+const PlayedFlow& TheDeathFireRun(int fireMode)
+{
+    static std::map<int, PlayedFlow> runs;
+    return PlayStageOnce(runs, fireMode, "i kills\\starget 1\ni probefoe 1\n", "death-fire-touches.txt");
 }
 
 struct FireModeRow {
@@ -938,14 +947,7 @@ TEST(TouchLevelTests, ATriggerHeldAtTheDeathStopsAtItsLiftAndALostStageIsNotClea
 const PlayedFlow& ThePauseRun(int fireMode)
 {
     static std::map<int, PlayedFlow> runs;
-    const auto found = runs.find(fireMode);
-    if (found != runs.end())
-        return found->second;
-    PlayedFlow& made = runs[fireMode];
-    made.run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 20\ni special1 3\ni special2 3\n"
-                        "i probedeathdelay 600000\ni fire\\smode " + std::to_string(fireMode) + "\n",
-                        "pause-touches.txt", 480, made.prefs);
-    return made;
+    return PlayStageOnce(runs, fireMode, "i kills\\starget 20\ni probedeathdelay 600000\n", "pause-touches.txt");
 }
 
 TEST(TouchLevelTests, APausedStageStandsStillTakesNoTouchAndGoesOnWhereItStopped)
