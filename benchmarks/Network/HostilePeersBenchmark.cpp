@@ -14,10 +14,12 @@
 //       Bursts of transport connects from one address (127.0.0.5) that never
 //       finish (one datagram each); a player (127.0.0.2) tries to join right
 //       after each burst. Prints how long each join took.
-//   velto_hostile_peers churn [--addresses 50] [--seconds 60]
+//   velto_hostile_peers churn [--addresses 50] [--seconds 60] [--bad-messages 0]
 //       Players on that many addresses (127.0.1.1 up) join and leave as fast
-//       as the server lets them. Prints the joins and the bytes the server
-//       logged a minute.
+//       as the server lets them; with --bad-messages, each player first sends
+//       that many messages the server refuses (an unknown identifier) and
+//       waits, up to 2 s, for the server to disconnect it. Prints the joins
+//       and the bytes the server logged a minute.
 //
 // Every scenario also takes [--debug-level N] (the server's, default 1 as
 // the demo bundle sets) and [--log FILE] (the server's log lines; default
@@ -61,8 +63,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.logPath = argv[i + 1];
             continue;
         }
-        static const char* const kNames[] = {"--joins",   "--calls",     "--call-bytes", "--bursts",     "--every",
-                                             "--connects", "--addresses", "--seconds",    "--debug-level"};
+        static const char* const kNames[] = {"--joins",     "--calls",   "--call-bytes",  "--bursts",
+                                             "--every",     "--connects", "--addresses",  "--seconds",
+                                             "--debug-level", "--bad-messages"};
         if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames))
             return false;
         char* end = nullptr;
@@ -269,13 +272,23 @@ int RunUnfinishedConnects(const Options& options)
 
 // ---- Churn ----
 
-// Joins from host, becomes a player, leaves; again until stop.
-void Churn(const std::string& host, uint16_t port, const std::atomic<bool>& stop, std::atomic<uint64_t>& joins,
-           std::atomic<uint64_t>& refused)
+// Joins from host, becomes a player, sends the bad messages and waits to be
+// disconnected for them, leaves; again until stop.
+void Churn(const std::string& host, uint16_t port, int badMessages, const std::atomic<bool>& stop,
+           std::atomic<uint64_t>& joins, std::atomic<uint64_t>& refused)
 {
+    const SystemAddress server {kServerAddressHost, port};
+    const std::vector<uint8_t> bad {200};
     while (!stop) {
         NetworkPeer peer;
         const bool joined = JoinAsPlayer(peer, host.c_str(), port, 3000) >= 0;
+        if (joined && badMessages > 0) {
+            for (int i = 0; i < badMessages; ++i)
+                SendReliable(peer, bad, server);
+            WaitFor(peer, 2000, [](const NetworkPacket& packet) {
+                return IdentifierOf(packet) == kIDDisconnectionNotification || IdentifierOf(packet) == kIDConnectionLost;
+            }, &stop);
+        }
         peer.Shutdown(100);
         if (joined) {
             ++joins;
@@ -290,6 +303,7 @@ int RunChurn(const Options& options)
 {
     const int addresses = static_cast<int>(options.Get("addresses", 50));
     const double seconds = options.Get("seconds", 60.0);
+    const int badMessages = static_cast<int>(options.Get("bad-messages", 0));
     if (addresses < 1 || addresses > 250 || !(seconds > 0.0))
         return 2;
     DroneServer server;
@@ -305,7 +319,9 @@ int RunChurn(const Options& options)
     std::thread player([&] { Play(kPlayerHost, port, stop, play); });
     std::vector<std::thread> churners;
     for (int i = 0; i < addresses; ++i)
-        churners.emplace_back([&, i] { Churn("127.0.1." + std::to_string(i + 1), port, stop, joins, refused); });
+        churners.emplace_back([&, i] {
+            Churn("127.0.1." + std::to_string(i + 1), port, badMessages, stop, joins, refused);
+        });
     server.Run(seconds);
     stop = true;
     for (std::thread& churner : churners)
@@ -314,8 +330,9 @@ int RunChurn(const Options& options)
     server.Stop();
     const LogTotals log = EndLogCapture();
 
-    std::printf("churn: players on %d addresses joining and leaving for %.0f s (%d server frames):\n", addresses,
-                seconds, server.Frames());
+    std::printf("churn: players on %d addresses joining, sending %d bad messages and leaving, for %.0f s (%d "
+                "server frames):\n",
+                addresses, badMessages, seconds, server.Frames());
     std::printf("  joins %llu, not let in %llu\n", static_cast<unsigned long long>(joins.load()),
                 static_cast<unsigned long long>(refused.load()));
     log.Print(seconds);
