@@ -263,6 +263,48 @@ TEST(NetworkPeer, UnfinishedConnectsFromOneAddressLeaveRoomForOthers)
         << console.Text();
 }
 
+// Bursts of connects that never finish from ten addresses, every 2 seconds:
+// together they would take every transport slot, but the unfinished
+// connections of all addresses are bounded too, and a connect from an
+// address that has none pushes out one of an address that has two more. So
+// clients elsewhere join at once, however long they were to wait for the
+// unfinished connections to time out.
+TEST(NetworkPeer, UnfinishedConnectsFromManyAddressesLeaveRoomForOthers)
+{
+    constexpr int kAddresses = 10;
+    constexpr int kConnects = 18;
+    Testing::ConsoleCapture console;   // keeps the refusals out of the output
+    std::unique_ptr<NetworkPeer> server = StartPeer(16);   // 18 transport slots
+    server->LimitJoins(JoinLimiter::Limits {});
+    const uint16_t port = server->GetOwnAddress().port;
+    const auto burst = [&](uint32_t number) {
+        for (int address = 0; address < kAddresses; ++address) {
+            const std::string host = "127.0.0." + std::to_string(10 + address);
+            Testing::SendUnfinishedConnects(host.c_str(), port, kConnects, number * kConnects + 1);
+        }
+    };
+    burst(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the server takes them in
+    std::atomic<bool> stop {false};
+    std::thread attack([&] {
+        for (uint32_t number = 1; !stop; ++number) {
+            for (int wait = 0; wait < 200 && !stop; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            burst(number);
+        }
+    });
+    std::vector<std::unique_ptr<NetworkPeer>> clients;
+    for (int join = 0; join < 3; ++join) {
+        SCOPED_TRACE(join);
+        NetworkPeer& client = *clients.emplace_back(StartPeer(1));
+        EXPECT_TRUE(client.Connect(kLoopback, port, ""));
+        EXPECT_EQ(WaitForID(client, 15000), kIDConnectionRequestAccepted);
+        EXPECT_EQ(WaitForID(*server), kIDNewIncomingConnection);
+    }
+    stop = true;
+    attack.join();
+}
+
 // ---- Messages ----
 
 TEST(NetworkPeer, DeliversEachReliability)
