@@ -188,7 +188,7 @@ struct NetworkPeer::Impl {
         uint64_t since = 0;   // GetTime() of its first datagram, as far as known
     };
 
-    explicit Impl(uint64_t ownGuid) : guid(ownGuid) {}
+    explicit Impl(uint64_t ownGuid) : guid(ownGuid) { SetJoinLimits(JoinLimiter::Limits {}); }
 
     void ServiceLocked();
     void HandleEvent(const ENetEvent& event);
@@ -218,9 +218,10 @@ struct NetworkPeer::Impl {
     // when it has at least two more than a host with own of them.
     bool PushOutUnfinished(int own);
     void RefuseUnfinished(const SystemAddress& address, JoinLimiter::Refusal refusal);
-    // One line for the refusals held back by the bound on the lines of all
-    // hosts, once their interval is over.
-    void LogHeldBackJoinRefusals();
+    void SetJoinLimits(const JoinLimiter::Limits& limits);
+    // One line for the refusals, and one for the dropped messages, held back
+    // by the bounds on the lines of all hosts, once their interval is over.
+    void LogHeldBackLines();
     // One line for a refused connection, with the host's refusals counted
     // since its last one; only when the verdict says to log.
     void LogJoinRefusal(uint32_t host, JoinLimiter::Refusal refusal, const JoinLimiter::Verdict& verdict) const;
@@ -269,6 +270,8 @@ struct NetworkPeer::Impl {
     // joinsLimited their joins and unfinished connects too.
     JoinLimiter joinLimiter;
     bool joinsLimited = false;
+    // ReportBadFrame's lines of all peers together.
+    LogLineBudget droppedLines;
     std::map<ENetPeer*, PendingConnect> pendingConnects;
     std::vector<UnfinishedConnection> unfinished;   // ListUnfinished's answer, kept for its buffer
     int sendBatchDepth = 0;   // open BeginSendBatch calls
@@ -407,7 +410,7 @@ void NetworkPeer::Impl::ServiceLocked()
         HandleEvent(event);
     s_Servicing = nullptr;
     ExpireUnfinishedLocked();
-    LogHeldBackJoinRefusals();
+    LogHeldBackLines();
     // Acknowledgements may have made room in the send windows.
     PumpLocked();
 }
@@ -528,7 +531,7 @@ void NetworkPeer::LimitJoins(const JoinLimiter::Limits& limits)
 {
     Mutex::AutoLock lock(m_Impl->mutex);
     m_Impl->joinsLimited = true;
-    m_Impl->joinLimiter.SetLimits(limits);
+    m_Impl->SetJoinLimits(limits);
 }
 
 void NetworkPeer::AttachPlugin(const NetworkPeerPlugin& plugin)
@@ -857,15 +860,26 @@ void NetworkPeer::Impl::RefuseUnfinished(const SystemAddress& address, JoinLimit
                    joinLimiter.Refuse(address.host, static_cast<double>(GetTime()) / 1000.0, refusal));
 }
 
-void NetworkPeer::Impl::LogHeldBackJoinRefusals()
+void NetworkPeer::Impl::SetJoinLimits(const JoinLimiter::Limits& limits)
 {
-    const int32_t heldBack = joinLimiter.TakeHeldBack(static_cast<double>(GetTime()) / 1000.0);
-    if (heldBack == 0)
-        return;
+    joinLimiter.SetLimits(limits);
+    droppedLines.SetLimits({limits.linesPerInterval, limits.logIntervalSeconds});
+}
+
+void NetworkPeer::Impl::LogHeldBackLines()
+{
+    const double now = static_cast<double>(GetTime()) / 1000.0;
     const JoinLimiter::Limits& limits = joinLimiter.GetLimits();
-    VELTO_WARNING("Counted %d more refused connections without a line: at most %d lines are written every %.0f "
-                  "seconds for all addresses together; each address's counts go with its next line",
-                  heldBack, limits.linesPerInterval, limits.logIntervalSeconds);
+    if (const int32_t heldBack = joinLimiter.TakeHeldBack(now); heldBack != 0) {
+        VELTO_WARNING("Counted %d more refused connections without a line: at most %d lines are written every %.0f "
+                      "seconds for all addresses together; each address's counts go with its next line",
+                      heldBack, limits.linesPerInterval, limits.logIntervalSeconds);
+    }
+    if (const int32_t heldBack = droppedLines.TakeHeldBack(now); heldBack != 0) {
+        VELTO_WARNING("Left out %d lines about dropped messages: at most %d are written every %.0f seconds for all "
+                      "addresses together",
+                      heldBack, limits.linesPerInterval, limits.logIntervalSeconds);
+    }
 }
 
 void NetworkPeer::Impl::LogJoinRefusal(uint32_t host, JoinLimiter::Refusal refusal,
@@ -912,6 +926,8 @@ void NetworkPeer::Impl::ReportBadFrame(PeerState& state, const char* what)
     if (state.loggedBadFrame)
         return;
     state.loggedBadFrame = true;
+    if (!droppedLines.Allow(static_cast<double>(GetTime()) / 1000.0))
+        return;
     VELTO_WARNING("Dropped %s from %u.%u.%u.%u:%u (further ones from this peer are dropped silently)", what,
                   state.address.host >> 24, (state.address.host >> 16) & 0xFF, (state.address.host >> 8) & 0xFF,
                   state.address.host & 0xFF, state.address.port);

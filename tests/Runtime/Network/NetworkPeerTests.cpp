@@ -394,6 +394,47 @@ TEST(NetworkPeer, DropsPacketsThatPassForLayerEvents)
     EXPECT_TRUE(pair.server->IsConnected(pair.ClientAddress()));
 }
 
+// One line tells of the first message dropped from a connection; the
+// lines of all connections together are bounded too, so that clients joining
+// from many addresses, each sending one such message, cannot grow the log
+// without end: past the bound they are left out, and one line counts them
+// once the interval is over.
+TEST(NetworkPeer, DroppedMessageLinesOfAllConnectionsAreBounded)
+{
+    constexpr int kClients = 5;
+    Testing::ConsoleCapture console;
+    std::unique_ptr<NetworkPeer> server = StartPeer(kClients);
+    JoinLimiter::Limits limits;
+    limits.linesPerInterval = 3;
+    limits.logIntervalSeconds = 1.0;
+    server->LimitJoins(limits);
+    const std::vector<uint8_t> sent[] = {Message({kIDDisconnectionNotification}), Message({127})};
+    for (int client = 1; client <= kClients; ++client) {
+        SCOPED_TRACE(client);
+        NetworkPeer peer;
+        ASSERT_TRUE(peer.Startup(1, 0, "127.0.0." + std::to_string(40 + client)));
+        ASSERT_TRUE(peer.Connect(kLoopback, server->GetOwnAddress().port, ""));
+        ASSERT_EQ(WaitForID(peer), kIDConnectionRequestAccepted);
+        for (const std::vector<uint8_t>& message : sent) {
+            ASSERT_TRUE(peer.Send(message.data(), message.size(), PacketPriority::High,
+                                  PacketReliability::ReliableOrdered, 0, LoopbackAddress(*server), false));
+        }
+        // The message after the dropped one: the server is past it.
+        std::unique_ptr<NetworkPacket> packet;
+        do
+            packet = WaitForPacket(*server);
+        while (packet != nullptr && packet->data != sent[1]);
+        ASSERT_NE(packet, nullptr);
+    }
+    const std::string dropped = "Dropped a message with a reserved identifier";
+    EXPECT_EQ(Testing::CountOf(console.Text(), dropped), 3) << console.Text();
+    const std::string leftOut = "Left out 2 lines about dropped messages: at most 3 are written every 1 seconds";
+    const uint64_t end = NetworkPeer::GetTime() + kEventDeadlineMs;
+    while (console.Text().find(leftOut) == std::string::npos && NetworkPeer::GetTime() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Testing::CountOf(console.Text(), leftOut), 1) << console.Text();
+}
+
 // ---- Priorities and unordered delivery ----
 
 constexpr uint8_t kBulkID = 210;
