@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace Velto {
@@ -12,6 +13,12 @@ using Verdict = BadMessageLimiter::Verdict;
 const SystemAddress kA {0x7F000001u, 4000};
 const SystemAddress kANewPort {0x7F000001u, 4002};   // A connecting again from another port
 const SystemAddress kB {0x7F000002u, 4001};
+
+// A summary's host, unlogged refusals, refusals and disconnections, to be checked at once.
+std::tuple<uint32_t, int32_t, int32_t, int32_t> CountsOf(const BadMessageLimiter::Summary& summary)
+{
+    return {summary.host, summary.unlogged, summary.refusals, summary.disconnections};
+}
 
 // Two refusals logged, four within the budget, periods of 10 seconds.
 BadMessageLimiter SmallLimiter()
@@ -59,10 +66,7 @@ TEST(BadMessageLimiterTests, RefusalsAreLoggedThenCountedAndTheBudgetDisconnects
     // taken. B logged both of its refusals and has none.
     const std::vector<BadMessageLimiter::Summary> summaries = limiter.TakeEndedPeriods(11.0);
     ASSERT_EQ(summaries.size(), 1u);
-    EXPECT_EQ(summaries[0].host, kA.host);
-    EXPECT_EQ(summaries[0].unlogged, 5);
-    EXPECT_EQ(summaries[0].refusals, 10);
-    EXPECT_EQ(summaries[0].disconnections, 3);
+    EXPECT_EQ(CountsOf(summaries[0]), std::make_tuple(kA.host, 5, 10, 3));
     EXPECT_DOUBLE_EQ(summaries[0].seconds, 10.0);
     EXPECT_EQ(limiter.GetTrackedHostCount(), 2u);
 }
@@ -150,14 +154,10 @@ TEST(BadMessageLimiterTests, TheLinesOfAllHostsTogetherAreBounded)
     // The periods end in the next interval: three of the four summaries fit.
     const std::vector<BadMessageLimiter::Summary> summaries = limiter.TakeEndedPeriods(60.0);
     ASSERT_EQ(summaries.size(), 3u);
-    EXPECT_EQ(summaries[0].host, kA.host);
-    EXPECT_EQ(summaries[0].unlogged, 2);
-    EXPECT_EQ(summaries[0].refusals, 5);
-    EXPECT_EQ(summaries[0].disconnections, 1);
+    EXPECT_EQ(CountsOf(summaries[0]), std::make_tuple(kA.host, 2, 5, 1));
     EXPECT_FALSE(summaries[0].announced) << "its disconnection had no line of its own";
-    EXPECT_EQ(summaries[1].host, kB.host);
-    EXPECT_EQ(summaries[1].unlogged, 1);
-    EXPECT_EQ(summaries[2].host, kC.host);
+    EXPECT_EQ(CountsOf(summaries[1]), std::make_tuple(kB.host, 1, 2, 0));
+    EXPECT_EQ(CountsOf(summaries[2]), std::make_tuple(kC.host, 1, 1, 0));
     EXPECT_EQ(limiter.TakeHeldBackLines(60.0, false), 4) << "B's, C's, D's refusals and A's disconnection";
     EXPECT_EQ(limiter.TakeHeldBackLines(60.0, false), 0) << "handed out once";
     EXPECT_EQ(limiter.TakeHeldBackLines(61.0, true), 1) << "D's summary, with the interval not over";
