@@ -14,7 +14,7 @@ BadMessageLimiter::Verdict BadMessageLimiter::Refuse(const SystemAddress& peer, 
         found = m_Hosts.end();
     }
     if (found == m_Hosts.end()) {
-        m_Hosts.push_back(HostPeriod {peer.host, now, 0, 0, 0, {}});
+        m_Hosts.push_back(HostPeriod {peer.host, now, 0, 0, 0, false, {}});
         found = m_Hosts.end() - 1;
     }
     HostPeriod& period = *found;
@@ -24,9 +24,12 @@ BadMessageLimiter::Verdict BadMessageLimiter::Refuse(const SystemAddress& peer, 
             period.ended.erase(period.ended.begin());
         period.ended.push_back(EndedConnection {peer.port, false});
         ++period.disconnections;
-        return period.disconnections == 1 ? Verdict::Disconnect : Verdict::DisconnectQuietly;
+        if (period.disconnections > 1 || !m_Lines.Allow(now))
+            return Verdict::DisconnectQuietly;
+        period.announced = true;
+        return Verdict::Disconnect;
     }
-    if (period.refusals <= m_Limits.loggedPerPeriod)
+    if (period.refusals <= m_Limits.loggedPerPeriod && m_Lines.Allow(now))
         return Verdict::Log;
     ++period.unlogged;
     return Verdict::Count;
@@ -87,7 +90,7 @@ std::vector<BadMessageLimiter::Summary> BadMessageLimiter::TakeEndedPeriods(doub
         EndPeriod(*it, now);
         it = m_Hosts.erase(it);
     }
-    return TakeSummaries();
+    return TakeSummaries(now);
 }
 
 std::vector<BadMessageLimiter::Summary> BadMessageLimiter::EndAllPeriods(double now)
@@ -95,22 +98,26 @@ std::vector<BadMessageLimiter::Summary> BadMessageLimiter::EndAllPeriods(double 
     for (const HostPeriod& period : m_Hosts)
         EndPeriod(period, now);
     m_Hosts.clear();
-    return TakeSummaries();
+    return TakeSummaries(now);
 }
 
 void BadMessageLimiter::EndPeriod(const HostPeriod& period, double now)
 {
-    if (period.unlogged == 0 && period.disconnections <= 1)
+    if (period.unlogged == 0 && period.disconnections <= (period.announced ? 1 : 0))
         return;
     const double end = std::min(now, period.start + m_Limits.periodSeconds);
-    m_Ended.push_back(Summary {period.host, period.unlogged, period.refusals, period.disconnections,
+    m_Ended.push_back(Summary {period.host, period.unlogged, period.refusals, period.disconnections, period.announced,
                                std::max(end - period.start, 0.0)});
 }
 
-std::vector<BadMessageLimiter::Summary> BadMessageLimiter::TakeSummaries()
+std::vector<BadMessageLimiter::Summary> BadMessageLimiter::TakeSummaries(double now)
 {
     std::vector<Summary> taken;
-    taken.swap(m_Ended);
+    for (const Summary& summary : m_Ended) {
+        if (m_Lines.Allow(now))
+            taken.push_back(summary);
+    }
+    m_Ended.clear();
     return taken;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "Runtime/Network/LogLineBudget.h"
 #include "Runtime/Network/NetworkTypes.h"
 
 #include <cstddef>
@@ -18,14 +19,20 @@ namespace Velto {
 // refusal; a host without refusals is not tracked. It also remembers which
 // connections (host and port) were disconnected for their refusals, until a
 // new connection comes from that port, so that what they sent before they
-// knew can be dropped unread. Times are in seconds on one clock. Main thread
-// only.
+// knew can be dropped unread. The lines of all hosts together are bounded
+// too (a LogLineBudget per log interval): past it a refusal is only counted
+// for its host's summary, a disconnection gets no line of its own (the
+// summary counts it) and a summary is left out; the lines held back so are
+// handed out for one line per interval. Times are in seconds on one clock.
+// Main thread only.
 class BadMessageLimiter {
 public:
     struct Limits {
         int32_t loggedPerPeriod = 10;    // refusals logged one by one
         int32_t budgetPerPeriod = 100;   // refusals past this disconnect the host's connections
         double periodSeconds = 10.0;
+        int32_t linesPerInterval = 100;   // the lines of all hosts together: refusals, disconnections, summaries
+        double logIntervalSeconds = 60.0;
     };
 
     enum class Verdict {
@@ -36,18 +43,21 @@ public:
     };
 
     // A host's refusals in a period that has ended, when some of them were
-    // not logged or its connections were disconnected more than once.
+    // not logged or some of its disconnections had no line of their own.
     struct Summary {
         uint32_t host = 0;
         int32_t unlogged = 0;
         int32_t refusals = 0;
         int32_t disconnections = 0;
-        double seconds = 0.0;   // from the period's first refusal to its end
+        bool announced = false;   // the first disconnection had its line
+        double seconds = 0.0;     // from the period's first refusal to its end
     };
 
     // At most this many disconnected connections are remembered per host;
     // the oldest is forgotten first.
     static constexpr size_t kMaxRememberedConnections = 64;
+
+    BadMessageLimiter() { SetLimits(Limits {}); }
 
     // One more refusal of the peer's at time now.
     Verdict Refuse(const SystemAddress& peer, double now);
@@ -58,13 +68,24 @@ public:
     void Disconnected(const SystemAddress& peer);
     bool IsDisconnected(const SystemAddress& peer) const;
     // Ends the periods that are over at now, and the summaries of those that
-    // need one (including periods ended by a later refusal of their host).
+    // need one (including periods ended by a later refusal of their host)
+    // and fit in the lines of all hosts.
     std::vector<Summary> TakeEndedPeriods(double now);
     // Ends every period at now.
     std::vector<Summary> EndAllPeriods(double now);
+    // The lines held back for the lines of all hosts, in the intervals over
+    // by now (in every interval with all); once.
+    int32_t TakeHeldBackLines(double now, bool all)
+    {
+        return all ? m_Lines.TakeAllHeldBack() : m_Lines.TakeHeldBack(now);
+    }
 
     const Limits& GetLimits() const { return m_Limits; }
-    void SetLimits(const Limits& limits) { m_Limits = limits; }
+    void SetLimits(const Limits& limits)
+    {
+        m_Limits = limits;
+        m_Lines.SetLimits({limits.linesPerInterval, limits.logIntervalSeconds});
+    }
     size_t GetTrackedHostCount() const { return m_Hosts.size(); }
 
 private:
@@ -79,6 +100,7 @@ private:
         int32_t refusals = 0;
         int32_t unlogged = 0;
         int32_t disconnections = 0;
+        bool announced = false;   // the first disconnection had its line
         std::vector<EndedConnection> ended;
     };
     HostPeriod* Find(uint32_t host);
@@ -86,11 +108,13 @@ private:
     static EndedConnection* FindEnded(HostPeriod& period, uint16_t port);
     // Moves the period into the ended summaries when it needs one.
     void EndPeriod(const HostPeriod& period, double now);
-    std::vector<Summary> TakeSummaries();
+    // The ended summaries that fit in the lines of all hosts at now.
+    std::vector<Summary> TakeSummaries(double now);
 
     std::vector<HostPeriod> m_Hosts;   // hosts with refusals in their current period
     std::vector<Summary> m_Ended;      // summaries not yet taken
     Limits m_Limits;
+    LogLineBudget m_Lines;
 };
 
 } // namespace Velto

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <arpa/inet.h>
+#include <cstddef>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <iterator>
@@ -60,8 +62,10 @@ ENetAddress ToEnetAddress(const SystemAddress& address)
 
 // A datagram that asks the transport for a new connection: its header names
 // no peer, which the transport takes from a connect command only (this peer
-// sets no checksum and no compressor, so neither precedes the command).
-bool IsTransportConnect(const uint8_t* data, size_t size)
+// sets no checksum and no compressor, so neither precedes the command). A
+// command too short for the transport to read is none. connectID: the
+// connect's ID as the transport keeps it (as sent).
+bool IsTransportConnect(const uint8_t* data, size_t size, uint32_t& connectID)
 {
     if (size < sizeof(enet_uint16))
         return false;
@@ -71,7 +75,11 @@ bool IsTransportConnect(const uint8_t* data, size_t size)
         return false;
     const size_t header = (peerField & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader)
                                                                                   : sizeof(enet_uint16);
-    return size > header && (data[header] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+    if (size < header + sizeof(ENetProtocolConnect) ||
+        (data[header] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+        return false;
+    std::memcpy(&connectID, data + header + offsetof(ENetProtocolConnect, connectID), sizeof(connectID));
+    return true;
 }
 
 // An incoming transport peer whose transport connect has not finished.
@@ -172,8 +180,15 @@ struct NetworkPeer::Impl {
         uint32_t connectID = 0;
         uint64_t since = 0;
     };
+    // An incoming connection that has not finished connecting (the
+    // transport's connect, then the handshake).
+    struct UnfinishedConnection {
+        ENetPeer* peer = nullptr;
+        uint32_t host = 0;
+        uint64_t since = 0;   // GetTime() of its first datagram, as far as known
+    };
 
-    explicit Impl(uint64_t ownGuid) : guid(ownGuid) {}
+    explicit Impl(uint64_t ownGuid) : guid(ownGuid) { SetJoinLimits(JoinLimiter::Limits {}); }
 
     void ServiceLocked();
     void HandleEvent(const ENetEvent& event);
@@ -185,18 +200,28 @@ struct NetworkPeer::Impl {
     // (the transport's connect, then the handshake) within the time allowed.
     void ExpireUnfinishedLocked();
     uint64_t UnfinishedTimeoutMs() const;
-    // Incoming connections of the host that have not finished connecting.
-    int CountUnfinished(uint32_t remoteHost) const;
+    // Every incoming connection that has not finished connecting, into
+    // unfinished: by host, the oldest of each first.
+    void ListUnfinished();
     // False when the host of a new incoming connection has used up its
     // joins: the connection is dropped before its handshake.
     bool AdmitJoin(const SystemAddress& address);
     // False when a transport connect from the address is to be dropped: the
-    // host has as many unfinished connections as it may.
-    bool AdmitConnect(const SystemAddress& address);
-    void RefuseUnfinished(const SystemAddress& address);
-    // One line for the refusals held back by the bound on the lines of all
-    // hosts, once their interval is over.
-    void LogHeldBackJoinRefusals();
+    // host has as many unfinished connections as it may, or those of all
+    // hosts have no room left and none can give way to it.
+    bool AdmitConnect(const SystemAddress& address, uint32_t connectID);
+    // Whether the transport already has the connect (a datagram it repeated).
+    bool IsKnownConnect(const SystemAddress& address, uint32_t connectID) const;
+    // Whether unfinished (listed) leaves room for one more.
+    bool HasRoomForUnfinished() const;
+    // Closes the oldest unfinished connection of the host that has the most,
+    // when it has at least two more than a host with own of them.
+    bool PushOutUnfinished(int own);
+    void RefuseUnfinished(const SystemAddress& address, JoinLimiter::Refusal refusal);
+    void SetJoinLimits(const JoinLimiter::Limits& limits);
+    // One line for the refusals, and one for the dropped messages, held back
+    // by the bounds on the lines of all hosts, once their interval is over.
+    void LogHeldBackLines();
     // One line for a refused connection, with the host's refusals counted
     // since its last one; only when the verdict says to log.
     void LogJoinRefusal(uint32_t host, JoinLimiter::Refusal refusal, const JoinLimiter::Verdict& verdict) const;
@@ -245,7 +270,10 @@ struct NetworkPeer::Impl {
     // joinsLimited their joins and unfinished connects too.
     JoinLimiter joinLimiter;
     bool joinsLimited = false;
+    // ReportBadFrame's lines of all peers together.
+    LogLineBudget droppedLines;
     std::map<ENetPeer*, PendingConnect> pendingConnects;
+    std::vector<UnfinishedConnection> unfinished;   // ListUnfinished's answer, kept for its buffer
     int sendBatchDepth = 0;   // open BeginSendBatch calls
     const uint64_t guid;
     SystemAddress ownAddress;
@@ -382,7 +410,7 @@ void NetworkPeer::Impl::ServiceLocked()
         HandleEvent(event);
     s_Servicing = nullptr;
     ExpireUnfinishedLocked();
-    LogHeldBackJoinRefusals();
+    LogHeldBackLines();
     // Acknowledgements may have made room in the send windows.
     PumpLocked();
 }
@@ -503,7 +531,7 @@ void NetworkPeer::LimitJoins(const JoinLimiter::Limits& limits)
 {
     Mutex::AutoLock lock(m_Impl->mutex);
     m_Impl->joinsLimited = true;
-    m_Impl->joinLimiter.SetLimits(limits);
+    m_Impl->SetJoinLimits(limits);
 }
 
 void NetworkPeer::AttachPlugin(const NetworkPeerPlugin& plugin)
@@ -702,7 +730,7 @@ void NetworkPeer::Impl::ExpireUnfinishedLocked()
         const SystemAddress address = ToSystemAddress(peer->address);
         enet_peer_reset(peer);   // no word: it never answered
         pendingConnects.erase(pending);
-        RefuseUnfinished(address);
+        RefuseUnfinished(address, JoinLimiter::Refusal::Unfinished);
     }
     for (auto it = peers.begin(); it != peers.end();) {
         const PeerState& state = it->second;
@@ -713,7 +741,7 @@ void NetworkPeer::Impl::ExpireUnfinishedLocked()
         const SystemAddress address = state.address;
         enet_peer_disconnect_now(it->first, kDisconnectRefused);
         it = peers.erase(it);
-        RefuseUnfinished(address);
+        RefuseUnfinished(address, JoinLimiter::Refusal::Unfinished);
     }
 }
 
@@ -722,15 +750,80 @@ uint64_t NetworkPeer::Impl::UnfinishedTimeoutMs() const
     return static_cast<uint64_t>(joinLimiter.GetLimits().unfinishedSeconds * 1000.0);
 }
 
-int NetworkPeer::Impl::CountUnfinished(uint32_t remoteHost) const
+void NetworkPeer::Impl::ListUnfinished()
 {
-    int count = 0;
-    const enet_uint32 transportHost = htonl(remoteHost);
-    for (const ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer)
-        count += IsIncomingConnect(*peer) && peer->address.host == transportHost ? 1 : 0;
-    for (const auto& [peer, state] : peers)
-        count += !state.outgoing && !state.accepted && !state.finished && state.address.host == remoteHost ? 1 : 0;
-    return count;
+    const uint64_t now = GetTime();
+    unfinished.clear();
+    for (ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
+        if (!IsIncomingConnect(*peer))
+            continue;
+        // One that came since the last pass is not known yet: it is the newest.
+        const auto pending = pendingConnects.find(peer);
+        const bool known = pending != pendingConnects.end() && pending->second.connectID == peer->connectID;
+        unfinished.push_back({peer, ntohl(peer->address.host), known ? pending->second.since : now});
+    }
+    for (const auto& [peer, state] : peers) {
+        if (!state.outgoing && !state.accepted && !state.finished)
+            unfinished.push_back({peer, state.address.host, state.handshakeDeadline - UnfinishedTimeoutMs()});
+    }
+    std::sort(unfinished.begin(), unfinished.end(), [](const UnfinishedConnection& a, const UnfinishedConnection& b) {
+        return a.host != b.host ? a.host < b.host : a.since < b.since;
+    });
+}
+
+bool NetworkPeer::Impl::IsKnownConnect(const SystemAddress& address, uint32_t connectID) const
+{
+    const ENetAddress transportAddress = ToEnetAddress(address);
+    for (const ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
+        if (peer->state != ENET_PEER_STATE_DISCONNECTED && peer->state != ENET_PEER_STATE_CONNECTING &&
+            peer->address.host == transportAddress.host && peer->address.port == transportAddress.port &&
+            peer->connectID == connectID)
+            return true;
+    }
+    return false;
+}
+
+bool NetworkPeer::Impl::HasRoomForUnfinished() const
+{
+    // At most as many as the peer takes players, two fewer than the
+    // transport has slots (see Startup), and only while a slot is free.
+    if (static_cast<int>(unfinished.size()) >= std::max<int>(maxConnections, 1))
+        return false;
+    for (const ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
+        if (peer->state == ENET_PEER_STATE_DISCONNECTED)
+            return true;
+    }
+    return false;
+}
+
+bool NetworkPeer::Impl::PushOutUnfinished(int own)
+{
+    // The listed connections run by host, oldest first: the longest run is
+    // the host with the most (the first of a tie).
+    auto oldest = unfinished.end();
+    ptrdiff_t most = 0;
+    for (auto run = unfinished.begin(); run != unfinished.end();) {
+        const uint32_t runHost = run->host;
+        const auto end = std::find_if(run, unfinished.end(),
+                                      [&](const UnfinishedConnection& other) { return other.host != runHost; });
+        if (end - run > most) {
+            oldest = run;
+            most = end - run;
+        }
+        run = end;
+    }
+    // A host with one more than the connecting one would only change places with it.
+    if (most < own + 2)
+        return false;
+    ENetPeer* const peer = oldest->peer;
+    const SystemAddress address = ToSystemAddress(peer->address);
+    // No word: the transport is in the middle of reading a datagram, and an
+    // unfinished connection has nothing to be told.
+    enet_peer_reset(peer);
+    pendingConnects.erase(peer);
+    peers.erase(peer);
+    RefuseUnfinished(address, JoinLimiter::Refusal::PushedOut);
+    return true;
 }
 
 bool NetworkPeer::Impl::AdmitJoin(const SystemAddress& address)
@@ -742,32 +835,51 @@ bool NetworkPeer::Impl::AdmitJoin(const SystemAddress& address)
     return verdict.accepted;
 }
 
-bool NetworkPeer::Impl::AdmitConnect(const SystemAddress& address)
+bool NetworkPeer::Impl::AdmitConnect(const SystemAddress& address, uint32_t connectID)
 {
-    if (!joinsLimited || CountUnfinished(address.host) < joinLimiter.GetLimits().unfinishedPerHost)
+    if (!joinsLimited || IsKnownConnect(address, connectID))
         return true;
-    const JoinLimiter::Refusal refusal = JoinLimiter::Refusal::TooManyUnfinished;
-    LogJoinRefusal(address.host, refusal,
-                   joinLimiter.Refuse(address.host, static_cast<double>(GetTime()) / 1000.0, refusal));
+    ListUnfinished();
+    const int own = static_cast<int>(std::count_if(unfinished.begin(), unfinished.end(),
+                                                   [&](const UnfinishedConnection& connection) {
+                                                       return connection.host == address.host;
+                                                   }));
+    if (own >= joinLimiter.GetLimits().unfinishedPerHost) {
+        RefuseUnfinished(address, JoinLimiter::Refusal::TooManyUnfinished);
+        return false;
+    }
+    if (HasRoomForUnfinished() || PushOutUnfinished(own))
+        return true;
+    RefuseUnfinished(address, JoinLimiter::Refusal::NoRoomForUnfinished);
     return false;
 }
 
-void NetworkPeer::Impl::RefuseUnfinished(const SystemAddress& address)
+void NetworkPeer::Impl::RefuseUnfinished(const SystemAddress& address, JoinLimiter::Refusal refusal)
 {
-    const JoinLimiter::Refusal refusal = JoinLimiter::Refusal::Unfinished;
     LogJoinRefusal(address.host, refusal,
                    joinLimiter.Refuse(address.host, static_cast<double>(GetTime()) / 1000.0, refusal));
 }
 
-void NetworkPeer::Impl::LogHeldBackJoinRefusals()
+void NetworkPeer::Impl::SetJoinLimits(const JoinLimiter::Limits& limits)
 {
-    const int32_t heldBack = joinLimiter.TakeHeldBack(static_cast<double>(GetTime()) / 1000.0);
-    if (heldBack == 0)
-        return;
+    joinLimiter.SetLimits(limits);
+    droppedLines.SetLimits({limits.linesPerInterval, limits.logIntervalSeconds});
+}
+
+void NetworkPeer::Impl::LogHeldBackLines()
+{
+    const double now = static_cast<double>(GetTime()) / 1000.0;
     const JoinLimiter::Limits& limits = joinLimiter.GetLimits();
-    VELTO_WARNING("Counted %d more refused connections without a line: at most %d lines are written every %.0f "
-                  "seconds for all addresses together; each address's counts go with its next line",
-                  heldBack, limits.linesPerInterval, limits.logIntervalSeconds);
+    if (const int32_t heldBack = joinLimiter.TakeHeldBack(now); heldBack != 0) {
+        VELTO_WARNING("Counted %d more refused connections without a line: at most %d lines are written every %.0f "
+                      "seconds for all addresses together; each address's counts go with its next line",
+                      heldBack, limits.linesPerInterval, limits.logIntervalSeconds);
+    }
+    if (const int32_t heldBack = droppedLines.TakeHeldBack(now); heldBack != 0) {
+        VELTO_WARNING("Left out %d lines about dropped messages: at most %d are written every %.0f seconds for all "
+                      "addresses together",
+                      heldBack, limits.linesPerInterval, limits.logIntervalSeconds);
+    }
 }
 
 void NetworkPeer::Impl::LogJoinRefusal(uint32_t host, JoinLimiter::Refusal refusal,
@@ -789,13 +901,24 @@ void NetworkPeer::Impl::LogJoinRefusal(uint32_t host, JoinLimiter::Refusal refus
         reason = FormatString("it did not finish connecting within %.1f seconds and was closed",
                               limits.unfinishedSeconds);
         break;
+    case JoinLimiter::Refusal::NoRoomForUnfinished:
+        reason = "the connections of all addresses that have not finished connecting leave no room, and no "
+                 "address has two more of them than it";
+        break;
+    case JoinLimiter::Refusal::PushedOut:
+        reason = "it had the most connections that have not finished connecting, and its oldest was closed to "
+                 "make room for an address with fewer";
+        break;
     }
-    const auto& counts = verdict.refusedSinceLine;
+    using Refusal = JoinLimiter::Refusal;
+    const auto count = [&](Refusal kind) { return verdict.refusedSinceLine[static_cast<size_t>(kind)]; };
     VELTO_WARNING("Refused a connection from %u.%u.%u.%u: %s; refusals are counted, with at most one line every "
                   "%.0f seconds (%d refused since the last line: %d joined too often, %d past the unfinished "
                   "connections allowed, %d closed unfinished)",
                   host >> 24, (host >> 16) & 0xFF, (host >> 8) & 0xFF, host & 0xFF, reason.c_str(),
-                  limits.logIntervalSeconds, verdict.RefusedSinceLine(), counts[0], counts[1], counts[2]);
+                  limits.logIntervalSeconds, verdict.RefusedSinceLine(), count(Refusal::JoinedTooOften),
+                  count(Refusal::TooManyUnfinished) + count(Refusal::NoRoomForUnfinished),
+                  count(Refusal::Unfinished) + count(Refusal::PushedOut));
 }
 
 void NetworkPeer::Impl::ReportBadFrame(PeerState& state, const char* what)
@@ -803,6 +926,8 @@ void NetworkPeer::Impl::ReportBadFrame(PeerState& state, const char* what)
     if (state.loggedBadFrame)
         return;
     state.loggedBadFrame = true;
+    if (!droppedLines.Allow(static_cast<double>(GetTime()) / 1000.0))
+        return;
     VELTO_WARNING("Dropped %s from %u.%u.%u.%u:%u (further ones from this peer are dropped silently)", what,
                   state.address.host >> 24, (state.address.host >> 16) & 0xFF, (state.address.host >> 8) & 0xFF,
                   state.address.host & 0xFF, state.address.port);
@@ -1161,7 +1286,9 @@ int NetworkPeer::Impl::Intercept(ENetHost* host, ENetEvent*)
     uint64_t time = 0;
     if (DecodePingFrame(host->receivedData, host->receivedDataLength, kind, time))
         return self->InterceptPing(host, from, kind, time);
-    if (IsTransportConnect(host->receivedData, host->receivedDataLength) && !self->AdmitConnect(from))
+    uint32_t connectID = 0;
+    if (IsTransportConnect(host->receivedData, host->receivedDataLength, connectID) &&
+        !self->AdmitConnect(from, connectID))
         return 1;
     return 0;
 }

@@ -13,9 +13,10 @@ namespace Velto {
 // so a burst of joins is let in and then one every so often; a host whose
 // bucket is empty is refused. It also counts the connections of a host that
 // the peer refused or closed before they finished connecting (too many at
-// once, or not finished in time). Of a host's refusals of every kind the
-// first is to be logged and the rest only counted, with at most one line per
-// host and log interval (the counts of the ones in between go with it).
+// once, no room for them, not finished in time, or closed to make room for
+// another host's). Of a host's refusals of every kind the first is to be
+// logged and the rest only counted, with at most one line per host and log
+// interval (the counts of the ones in between go with it).
 // Times are in seconds on one clock. Not thread-safe: its owner serialises
 // the calls. The lines of all hosts together are bounded too (a
 // LogLineBudget per log interval): past it a host's refusal stays counted for
@@ -37,11 +38,13 @@ public:
     };
 
     enum class Refusal : uint8_t {
-        JoinedTooOften,     // its bucket was empty
-        TooManyUnfinished,  // a connect while unfinishedPerHost of its connections were unfinished
-        Unfinished,         // closed, not finished within unfinishedSeconds
+        JoinedTooOften,       // its bucket was empty
+        TooManyUnfinished,    // a connect while unfinishedPerHost of its connections were unfinished
+        Unfinished,           // closed, not finished within unfinishedSeconds
+        NoRoomForUnfinished,  // a connect while the unfinished connections of all hosts had no room left
+        PushedOut,            // closed unfinished, to make room for a host with fewer
     };
-    static constexpr size_t kRefusalKinds = 3;
+    static constexpr size_t kRefusalKinds = 5;
 
     struct Verdict {
         bool accepted = true;

@@ -234,7 +234,7 @@ void NetworkManager::Disconnect(uint32_t blockMs, bool resetPassword)
         masterServer->Disconnect();
     }
     m_Peer->Shutdown(blockMs);
-    LogBadMessageSummaries(m_BadMessages.EndAllPeriods(RealTimeSinceStartup()));
+    SummariseBadMessages(RealTimeSinceStartup(), true);
     SummariseLeftOutLines(RealTimeSinceStartup(), true);
     m_BadPeersToDisconnect.clear();
     if (m_PeerType == kNetworkPeerServer || m_PeerType == kNetworkPeerClient)
@@ -309,8 +309,7 @@ void NetworkManager::NetworkUpdate()
         HandlePacket(*packet);
         packet = m_MessageQueueRunning ? m_Peer->Receive() : nullptr;
     }
-    if (m_BadMessages.GetTrackedHostCount() != 0)
-        LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(RealTimeSinceStartup()));
+    SummariseBadMessages(RealTimeSinceStartup(), false);
     SummariseLeftOutLines(RealTimeSinceStartup(), false);
     if (m_Peer->IsActive())
         SendPeriodicState();

@@ -239,8 +239,9 @@ public:
     // past the first few of a period only one summary line per period is
     // logged, and a sender past its budget is disconnected, with one line
     // saying why, once the packet is handled (BadMessageLimiter; the relay
-    // proxy and the other services are never disconnected). Outside packet
-    // handling it is LogError.
+    // proxy and the other services are never disconnected). The lines of
+    // all senders together are bounded too, with one line a log interval for
+    // those left out. Outside packet handling it is LogError.
     void LogBadMessage(InstanceID context, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void ReportBadMessage(InstanceID context, const std::string& text) override;
     void SetBadMessageLimits(const BadMessageLimiter::Limits& limits) { m_BadMessages.SetLimits(limits); }
@@ -278,7 +279,9 @@ private:
     void OnRPCPacket(const NetworkPacket& packet);
     // Identifiers 15, 16, 18, 21 and 22: "OnFailedToConnect" with the identifier.
     void OnConnectionFailure(uint8_t identifier, const NetworkPacket& packet);
-    void LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const;
+    // The summaries of the hosts' periods over at now (every period with
+    // all), and one line for the lines left out for all hosts together.
+    void SummariseBadMessages(double now, bool all);
     // Ends the connections of the senders that spent their budget.
     void DisconnectBadPeers();
 

@@ -173,7 +173,7 @@ void NetworkManager::ReportBadMessage(InstanceID context, const std::string& tex
     }
     const double now = RealTimeSinceStartup();
     const BadMessageLimiter::Verdict verdict = m_BadMessages.Refuse(m_HandledSender, now);
-    LogBadMessageSummaries(m_BadMessages.TakeEndedPeriods(now));
+    SummariseBadMessages(now, false);
     if (verdict == BadMessageLimiter::Verdict::Log)
         LogError(context, "%s", text.c_str());
     else if (verdict == BadMessageLimiter::Verdict::Disconnect)
@@ -182,16 +182,27 @@ void NetworkManager::ReportBadMessage(InstanceID context, const std::string& tex
         m_BadPeersToDisconnect.push_back({m_HandledSender, true});
 }
 
-void NetworkManager::LogBadMessageSummaries(const std::vector<BadMessageLimiter::Summary>& summaries) const
+void NetworkManager::SummariseBadMessages(double now, bool all)
 {
+    const std::vector<BadMessageLimiter::Summary> summaries =
+        all ? m_BadMessages.EndAllPeriods(now) : m_BadMessages.TakeEndedPeriods(now);
     for (const BadMessageLimiter::Summary& summary : summaries) {
-        const std::string again = summary.disconnections > 1
-            ? FormatString("; it was disconnected %d times", summary.disconnections)
-            : std::string();
+        std::string disconnected;
+        if (summary.disconnections > 1)
+            disconnected = FormatString("; it was disconnected %d times", summary.disconnections);
+        else if (summary.disconnections == 1 && !summary.announced)
+            disconnected = "; it was disconnected for them";
         LogError(0, "%d more bad messages from %s were refused without a line each (%d in %.0f seconds)%s",
                  summary.unlogged, HostToString(summary.host).c_str(), summary.refusals, summary.seconds,
-                 again.c_str());
+                 disconnected.c_str());
     }
+    const int32_t leftOut = m_BadMessages.TakeHeldBackLines(now, all);
+    if (leftOut == 0)
+        return;
+    const BadMessageLimiter::Limits& limits = m_BadMessages.GetLimits();
+    LogError(0, "Left out %d lines about bad messages: at most %d are written every %.0f seconds for all addresses "
+             "together",
+             leftOut, limits.linesPerInterval, limits.logIntervalSeconds);
 }
 
 void NetworkManager::DisconnectBadPeers()

@@ -121,7 +121,9 @@ public:
     // called. Whether limited or not, an incoming connection that has not
     // finished connecting (the transport's connect, then the handshake)
     // within the limits' unfinishedSeconds of its first datagram is closed,
-    // and counted in the same lines.
+    // and counted in the same lines. The lines about messages dropped before
+    // they reach the caller (one per connection) take the limits' lines of
+    // all hosts too, as many again, with one line for those left out.
     void LimitJoins(const JoinLimiter::Limits& limits);
 
     // The peer keeps only which identifiers the plugin takes (counted per

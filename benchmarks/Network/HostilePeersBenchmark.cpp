@@ -10,14 +10,18 @@
 //       drone has no script for the calls. Then a later player (127.0.0.4)
 //       joins and takes the buffer. Prints the server's resident memory
 //       before, at its peak and after, the buffer, and how the players fared.
-//   velto_hostile_peers unfinished-connects [--bursts 3] [--every 25] [--connects 18]
-//       Bursts of transport connects from one address (127.0.0.5) that never
-//       finish (one datagram each); a player (127.0.0.2) tries to join right
-//       after each burst. Prints how long each join took.
-//   velto_hostile_peers churn [--addresses 50] [--seconds 60]
+//   velto_hostile_peers unfinished-connects [--bursts 3] [--every 25] [--connects 18] [--addresses 1]
+//       Bursts of transport connects from each of that many addresses
+//       (127.0.0.5 up) that never finish (one datagram each), every so many
+//       seconds while the scenario runs; a player (127.0.0.2) joins right
+//       after a burst, then again after the next burst once it has joined,
+//       bursts times. Prints how long each join took.
+//   velto_hostile_peers churn [--addresses 50] [--seconds 60] [--bad-messages 0]
 //       Players on that many addresses (127.0.1.1 up) join and leave as fast
-//       as the server lets them. Prints the joins and the bytes the server
-//       logged a minute.
+//       as the server lets them; with --bad-messages, each player first sends
+//       that many messages the server refuses (an unknown identifier) and
+//       waits, up to 2 s, for the server to disconnect it. Prints the joins
+//       and the bytes the server logged a minute.
 //
 // Every scenario also takes [--debug-level N] (the server's, default 1 as
 // the demo bundle sets) and [--log FILE] (the server's log lines; default
@@ -61,8 +65,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.logPath = argv[i + 1];
             continue;
         }
-        static const char* const kNames[] = {"--joins",   "--calls",     "--call-bytes", "--bursts",     "--every",
-                                             "--connects", "--addresses", "--seconds",    "--debug-level"};
+        static const char* const kNames[] = {"--joins",     "--calls",   "--call-bytes",  "--bursts",
+                                             "--every",     "--connects", "--addresses",  "--seconds",
+                                             "--debug-level", "--bad-messages"};
         if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames))
             return false;
         char* end = nullptr;
@@ -224,44 +229,65 @@ int RunUnfinishedConnects(const Options& options)
     const int bursts = static_cast<int>(options.Get("bursts", 3));
     const double every = options.Get("every", 25.0);
     const int connects = static_cast<int>(options.Get("connects", 18));
+    const int addresses = static_cast<int>(options.Get("addresses", 1));
+    if (addresses < 1 || addresses > 250 || !(every > 0.0))
+        return 2;
     DroneServer server;
     server.Manager().SetDebugLevel(static_cast<int32_t>(options.Get("debug-level", 1)));
     CaptureLog(options.logPath);
     if (!server.Start(16))   // as the player's --server
         return 1;
     const uint16_t port = server.Port();
-    std::vector<int64_t> joinMs(static_cast<size_t>(bursts), -1);
+    std::atomic<int> burstsSent {0};
+    std::atomic<uint64_t> lastBurstAt {0};
     std::atomic<bool> done {false};
     std::thread attack([&] {
-        for (int burst = 0; burst < bursts; ++burst) {
+        uint32_t connectID = 1;
+        for (uint64_t next = NetworkPeer::GetTime(); !done; next += static_cast<uint64_t>(every * 1000.0)) {
+            while (!done && NetworkPeer::GetTime() < next)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const uint64_t start = NetworkPeer::GetTime();
-            Testing::SendUnfinishedConnects("127.0.0.5", port, connects, static_cast<uint32_t>(burst * connects + 1));
-            // The player tries again whenever an attempt fails, for up to 40 s.
+            for (int address = 0; address < addresses; ++address) {
+                const std::string host = "127.0.0." + std::to_string(5 + address);
+                Testing::SendUnfinishedConnects(host.c_str(), port, connects, connectID);
+            }
+            connectID += static_cast<uint32_t>(connects);
+            lastBurstAt = start;
+            ++burstsSent;
+        }
+    });
+    // Right after a burst the player joins, trying again whenever an attempt
+    // fails, for up to 40 s; then it waits for the next burst, bursts times.
+    std::vector<int64_t> joinMs(static_cast<size_t>(bursts), -1);
+    std::thread player([&] {
+        for (int burst = 0; burst < bursts; ++burst) {
+            const int seen = burst == 0 ? 0 : burstsSent.load();
+            while (burstsSent.load() == seen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const uint64_t start = lastBurstAt;
             while (NetworkPeer::GetTime() < start + 40000) {
-                NetworkPeer player;
-                const bool joined = JoinAsPlayer(player, kPlayerHost, port, 40000) >= 0;
+                NetworkPeer peer;
+                const bool joined = JoinAsPlayer(peer, kPlayerHost, port, 40000) >= 0;
                 const uint64_t at = NetworkPeer::GetTime();
-                player.Shutdown(100);
+                peer.Shutdown(100);
                 if (joined) {
                     joinMs[static_cast<size_t>(burst)] = static_cast<int64_t>(at - start);
                     break;
                 }
             }
-            const uint64_t next = start + static_cast<uint64_t>(every * 1000.0);
-            while (burst + 1 < bursts && NetworkPeer::GetTime() < next)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         done = true;
     });
     server.Run(3600.0, [&] { return done.load(); });
+    player.join();
     attack.join();
     server.Stop();
     const LogTotals log = EndLogCapture();
 
-    std::printf("unfinished connects: %d bursts of %d from one address, %.0f s apart (%d server frames):\n", bursts,
-                connects, every, server.Frames());
+    std::printf("unfinished connects: bursts of %d from each of %d addresses, %.1f s apart (%d server frames):\n",
+                connects, addresses, every, server.Frames());
     for (int burst = 0; burst < bursts; ++burst)
-        std::printf("  burst %d: the player joined %lld ms after it\n", burst + 1,
+        std::printf("  join %d: the player joined %lld ms after the burst before it\n", burst + 1,
                     static_cast<long long>(joinMs[static_cast<size_t>(burst)]));
     log.Print();
     return 0;
@@ -269,13 +295,23 @@ int RunUnfinishedConnects(const Options& options)
 
 // ---- Churn ----
 
-// Joins from host, becomes a player, leaves; again until stop.
-void Churn(const std::string& host, uint16_t port, const std::atomic<bool>& stop, std::atomic<uint64_t>& joins,
-           std::atomic<uint64_t>& refused)
+// Joins from host, becomes a player, sends the bad messages and waits to be
+// disconnected for them, leaves; again until stop.
+void Churn(const std::string& host, uint16_t port, int badMessages, const std::atomic<bool>& stop,
+           std::atomic<uint64_t>& joins, std::atomic<uint64_t>& refused)
 {
+    const SystemAddress server {kServerAddressHost, port};
+    const std::vector<uint8_t> bad {200};
     while (!stop) {
         NetworkPeer peer;
         const bool joined = JoinAsPlayer(peer, host.c_str(), port, 3000) >= 0;
+        if (joined && badMessages > 0) {
+            for (int i = 0; i < badMessages; ++i)
+                SendReliable(peer, bad, server);
+            WaitFor(peer, 2000, [](const NetworkPacket& packet) {
+                return IdentifierOf(packet) == kIDDisconnectionNotification || IdentifierOf(packet) == kIDConnectionLost;
+            }, &stop);
+        }
         peer.Shutdown(100);
         if (joined) {
             ++joins;
@@ -290,6 +326,7 @@ int RunChurn(const Options& options)
 {
     const int addresses = static_cast<int>(options.Get("addresses", 50));
     const double seconds = options.Get("seconds", 60.0);
+    const int badMessages = static_cast<int>(options.Get("bad-messages", 0));
     if (addresses < 1 || addresses > 250 || !(seconds > 0.0))
         return 2;
     DroneServer server;
@@ -305,7 +342,9 @@ int RunChurn(const Options& options)
     std::thread player([&] { Play(kPlayerHost, port, stop, play); });
     std::vector<std::thread> churners;
     for (int i = 0; i < addresses; ++i)
-        churners.emplace_back([&, i] { Churn("127.0.1." + std::to_string(i + 1), port, stop, joins, refused); });
+        churners.emplace_back([&, i] {
+            Churn("127.0.1." + std::to_string(i + 1), port, badMessages, stop, joins, refused);
+        });
     server.Run(seconds);
     stop = true;
     for (std::thread& churner : churners)
@@ -314,8 +353,9 @@ int RunChurn(const Options& options)
     server.Stop();
     const LogTotals log = EndLogCapture();
 
-    std::printf("churn: players on %d addresses joining and leaving for %.0f s (%d server frames):\n", addresses,
-                seconds, server.Frames());
+    std::printf("churn: players on %d addresses joining, sending %d bad messages and leaving, for %.0f s (%d "
+                "server frames):\n",
+                addresses, badMessages, seconds, server.Frames());
     std::printf("  joins %llu, not let in %llu\n", static_cast<unsigned long long>(joins.load()),
                 static_cast<unsigned long long>(refused.load()));
     log.Print(seconds);

@@ -263,6 +263,48 @@ TEST(NetworkPeer, UnfinishedConnectsFromOneAddressLeaveRoomForOthers)
         << console.Text();
 }
 
+// Bursts of connects that never finish from ten addresses, every 2 seconds:
+// together they would take every transport slot, but the unfinished
+// connections of all addresses are bounded too, and a connect from an
+// address that has none pushes out one of an address that has two more. So
+// clients elsewhere join at once, however long they were to wait for the
+// unfinished connections to time out.
+TEST(NetworkPeer, UnfinishedConnectsFromManyAddressesLeaveRoomForOthers)
+{
+    constexpr int kAddresses = 10;
+    constexpr int kConnects = 18;
+    Testing::ConsoleCapture console;   // keeps the refusals out of the output
+    std::unique_ptr<NetworkPeer> server = StartPeer(16);   // 18 transport slots
+    server->LimitJoins(JoinLimiter::Limits {});
+    const uint16_t port = server->GetOwnAddress().port;
+    const auto burst = [&](uint32_t number) {
+        for (int address = 0; address < kAddresses; ++address) {
+            const std::string host = "127.0.0." + std::to_string(10 + address);
+            Testing::SendUnfinishedConnects(host.c_str(), port, kConnects, number * kConnects + 1);
+        }
+    };
+    burst(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the server takes them in
+    std::atomic<bool> stop {false};
+    std::thread attack([&] {
+        for (uint32_t number = 1; !stop; ++number) {
+            for (int wait = 0; wait < 200 && !stop; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            burst(number);
+        }
+    });
+    std::vector<std::unique_ptr<NetworkPeer>> clients;
+    for (int join = 0; join < 3; ++join) {
+        SCOPED_TRACE(join);
+        NetworkPeer& client = *clients.emplace_back(StartPeer(1));
+        EXPECT_TRUE(client.Connect(kLoopback, port, ""));
+        EXPECT_EQ(WaitForID(client, 15000), kIDConnectionRequestAccepted);
+        EXPECT_EQ(WaitForID(*server), kIDNewIncomingConnection);
+    }
+    stop = true;
+    attack.join();
+}
+
 // ---- Messages ----
 
 TEST(NetworkPeer, DeliversEachReliability)
@@ -350,6 +392,47 @@ TEST(NetworkPeer, DropsPacketsThatPassForLayerEvents)
     EXPECT_EQ(stamped->data[kTimestampedIDOffset], 130);
     EXPECT_THAT(WaitForPacket(*pair.server)->data, testing::ElementsAre(127));
     EXPECT_TRUE(pair.server->IsConnected(pair.ClientAddress()));
+}
+
+// One line tells of the first message dropped from a connection; the
+// lines of all connections together are bounded too, so that clients joining
+// from many addresses, each sending one such message, cannot grow the log
+// without end: past the bound they are left out, and one line counts them
+// once the interval is over.
+TEST(NetworkPeer, DroppedMessageLinesOfAllConnectionsAreBounded)
+{
+    constexpr int kClients = 5;
+    Testing::ConsoleCapture console;
+    std::unique_ptr<NetworkPeer> server = StartPeer(kClients);
+    JoinLimiter::Limits limits;
+    limits.linesPerInterval = 3;
+    limits.logIntervalSeconds = 1.0;
+    server->LimitJoins(limits);
+    const std::vector<uint8_t> sent[] = {Message({kIDDisconnectionNotification}), Message({127})};
+    for (int client = 1; client <= kClients; ++client) {
+        SCOPED_TRACE(client);
+        NetworkPeer peer;
+        ASSERT_TRUE(peer.Startup(1, 0, "127.0.0." + std::to_string(40 + client)));
+        ASSERT_TRUE(peer.Connect(kLoopback, server->GetOwnAddress().port, ""));
+        ASSERT_EQ(WaitForID(peer), kIDConnectionRequestAccepted);
+        for (const std::vector<uint8_t>& message : sent) {
+            ASSERT_TRUE(peer.Send(message.data(), message.size(), PacketPriority::High,
+                                  PacketReliability::ReliableOrdered, 0, LoopbackAddress(*server), false));
+        }
+        // The message after the dropped one: the server is past it.
+        std::unique_ptr<NetworkPacket> packet;
+        do
+            packet = WaitForPacket(*server);
+        while (packet != nullptr && packet->data != sent[1]);
+        ASSERT_NE(packet, nullptr);
+    }
+    const std::string dropped = "Dropped a message with a reserved identifier";
+    EXPECT_EQ(Testing::CountOf(console.Text(), dropped), 3) << console.Text();
+    const std::string leftOut = "Left out 2 lines about dropped messages: at most 3 are written every 1 seconds";
+    const uint64_t end = NetworkPeer::GetTime() + kEventDeadlineMs;
+    while (console.Text().find(leftOut) == std::string::npos && NetworkPeer::GetTime() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Testing::CountOf(console.Text(), leftOut), 1) << console.Text();
 }
 
 // ---- Priorities and unordered delivery ----

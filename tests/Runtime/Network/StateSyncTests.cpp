@@ -17,6 +17,7 @@
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/Quaternion.h"
 #include "Runtime/Utilities/Vector3.h"
+#include "Runtime/Utilities/Word.h"
 #include "NetworkTestSupport.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/ManualClock.h"
@@ -125,7 +126,7 @@ protected:
         SetManagerByIndex(kNetworkManagerSlot, m_Manager.Get());
         // Deliver's marker is a message the manager refuses: every one must
         // be logged.
-        m_Manager->SetBadMessageLimits({1000, 1000, 10.0});
+        m_Manager->SetBadMessageLimits({1000, 1000, 10.0, 1000, 60.0});
         m_Drone = &CreateGameObjectWithComponents("Drone", {"Transform", "NetworkView"});
         m_View = m_Drone->QueryComponent<NetworkView>();
         m_View->SetObserved(m_Drone->GetTransformPtr());
@@ -741,6 +742,63 @@ TEST_F(StateSyncTest, ChurnOverManyAddressesLogsAtMostABudgetOfInformationalLine
     EXPECT_NE(log.find("informational network lines: at most " + std::to_string(budget) + " are written every 60 "
                        "seconds"),
               std::string::npos);
+
+    ExpectPlayerOneStaysInStep(base);
+}
+
+// Players on many addresses, each joining, sending more bad messages than it
+// may and being disconnected: every address stays within its own lines, and
+// the lines of all addresses together stop at their budget; one line counts
+// the rest once the interval is over. The player elsewhere stays in step.
+TEST_F(StateSyncTest, BadMessagesFromManyAddressesLogAtMostABudgetOfLines)
+{
+    constexpr int kAddresses = 50;
+    constexpr int kBadMessages = 150;
+    StartServerWithClient("127.0.0.2");
+    m_Manager->SetBadMessageLimits(BadMessageLimiter::Limits {});
+    const BadMessageLimiter::Limits& limits = m_Manager->GetBadMessageLimiter().GetLimits();
+    const std::vector<uint8_t> base = SendInitialDroneState();
+    ASSERT_FALSE(base.empty());
+
+    const size_t before = m_Console.Text().size();
+    const std::vector<uint8_t> hello = Int32Message(kIDClientInitialization, {1});
+    const std::vector<uint8_t> unknown {200};
+    for (int address = 1; address <= kAddresses; ++address) {
+        const std::string host = "127.0.4." + std::to_string(address);
+        SCOPED_TRACE(host);
+        NetworkPeer player;
+        ASSERT_TRUE(player.Startup(1, 0, host));
+        ASSERT_TRUE(player.Connect(kLoopback, m_Manager->GetPort(), ""));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return player.IsConnected(ManagerAddress()); }));
+        for (int message = 0; message <= kBadMessages; ++message) {
+            const std::vector<uint8_t>& bytes = message == 0 ? hello : unknown;
+            ASSERT_TRUE(player.Send(bytes.data(), bytes.size(), PacketPriority::High,
+                                    PacketReliability::ReliableOrdered, 0, ManagerAddress(), false));
+        }
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return !player.IsConnected(ManagerAddress()); }));
+        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 1; }));
+    }
+    const auto badMessageLines = [](const std::string& log) {
+        int lines = 0;
+        for (const char* text : {"Unhandled message 200 from 127.0.4.", "Disconnecting 127.0.4.",
+                                 "more bad messages from 127.0.4."})
+            lines += CountOf(log, text);
+        return lines;
+    };
+    EXPECT_EQ(badMessageLines(m_Console.Text().substr(before)), limits.linesPerInterval);
+    EXPECT_EQ(CountOf(m_Console.Text(), "Left out ", before), 0) << "the interval is not over yet";
+    // Every address's period ends within the next interval, with a summary
+    // each; the lines left out in the first come to one line.
+    m_Clock.now += limits.logIntervalSeconds;
+    m_Manager->NetworkUpdate();
+    const std::string log = m_Console.Text().substr(before);
+    EXPECT_EQ(badMessageLines(log), limits.linesPerInterval + kAddresses) << log;
+    const int wanted = kAddresses * (limits.loggedPerPeriod + 1);   // each address's lines and its disconnection
+    EXPECT_EQ(CountOf(log, FormatString("Left out %d lines about bad messages: at most %d are written every 60 "
+                                        "seconds for all addresses together",
+                                        wanted - limits.linesPerInterval, limits.linesPerInterval)),
+              1)
+        << log;
 
     ExpectPlayerOneStaysInStep(base);
 }
