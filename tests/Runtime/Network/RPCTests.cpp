@@ -268,8 +268,9 @@ protected:
         SetManagerByIndex(kNetworkManagerSlot, m_Manager.Get());
         m_Manager->SetDebugLevel(1);
         // The tests read every refusal from the log (Settle's marker is one):
-        // none may be left to a summary.
-        m_Manager->SetBadMessageLimits({1000, 1000, 10.0});
+        // none may be left to a summary, nor to the lines' budget across
+        // hosts.
+        m_Manager->SetBadMessageLimits({1000, 1000, 10.0, 100000, 60.0});
         m_Manager->RegisterRPC(kPing);
         m_Target = &CreateGameObjectWithComponents("Target", {"Transform", "NetworkView"});
         m_Target->QueryComponent<NetworkView>()->SetViewID(kSceneView);
