@@ -1093,6 +1093,53 @@ TEST(TouchLevelTests, ABlowAfterTheStageIsClearedEndsNothing)
     }
 }
 
+// A pause during a stage's last wait (wait-pause-touches.txt) holds it: the
+// level that ends the wait comes as long after its start as without the
+// pause, in game time, and that many frames later plus the paused ones. The
+// wait of a clear (kill target 1, the enemy ahead killed) loads the
+// next-stage level 6 s after the clear; the wait of a game over (the probe's
+// blow 2 s into the stage) loads the game-over level 5 s after the death.
+struct WaitPauseRow {
+    const char* what;
+    const char* entries;
+    const char* level;   // the level the wait ends in
+    double wait;         // seconds of game time
+};
+
+const WaitPauseRow kWaitPauseRows[] = {
+    {"the clear's wait", "i kills\\starget 1\ni probefoe 1\ni probeclearedhit 500\n", "nextstage", 6.0},
+    {"the game over's wait", "i kills\\starget 20\n", "gameover", 5.0},
+};
+
+TEST(TouchLevelTests, APauseHoldsTheWaitOfAClearOrAGameOver)
+{
+    for (const WaitPauseRow& row : kWaitPauseRows) {
+        SCOPED_TRACE(row.what);
+        std::string prefs;
+        const PlayerRun run = PlayFlow(std::string("i progress 1\ni stage 1\ni ammo 20\ni fire\\smode 0\n") +
+                                           row.entries,
+                                       "wait-pause-touches.txt", 480, prefs);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+        const std::vector<LevelChange> changes = LevelChanges(run.output);
+        ASSERT_GE(changes.size(), 4u) << run.output;
+        EXPECT_EQ(changes[3].name, row.level);
+        const std::map<int, FireFrame> frames = FireFrames(run.output);
+        int waitFrom = -1;
+        int pausedFrames = 0;
+        for (const auto& [frame, fire] : frames) {
+            if (waitFrom < 0 && (fire.cleared || fire.over))
+                waitFrom = frame;
+            pausedFrames += fire.paused ? 1 : 0;
+        }
+        ASSERT_GT(waitFrom, 0) << "neither a clear nor a death";
+        ASSERT_LT(waitFrom, 283) << "the wait began after the pause";
+        EXPECT_NEAR(pausedFrames, 60, 2);
+        EXPECT_NEAR(changes[3].time - frames.at(waitFrom).time, row.wait, 2.0 / 30.0);
+        EXPECT_NEAR(changes[3].frame - waitFrom, row.wait * 30 + pausedFrames, 3);
+    }
+}
+
 // The player model's clips in the runs of the death with the trigger held:
 // in either mode the press (of the fire button, or of the aim stick) cross-
 // fades the idle to the shot, which plays once, and the idle follows it while
