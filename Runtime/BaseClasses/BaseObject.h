@@ -97,6 +97,15 @@ public:
         m_Flags = (m_Flags & ~kScratchMarkMask) | ((mark & 0xFFu) << kScratchMarkShift);
     }
 
+    // Set when the object's data was read and the check its class makes of
+    // read data (on activation) has not run since: components check that
+    // their game object lists them.
+    bool IsReadUnchecked() const { return (m_Flags & kReadUncheckedBit) != 0; }
+    void SetReadUnchecked(bool unchecked)
+    {
+        m_Flags = unchecked ? (m_Flags | kReadUncheckedBit) : (m_Flags & ~kReadUncheckedBit);
+    }
+
     // ---- Managed twin ----
     MonoObject* GetCachedScriptingObject() const { return m_ScriptingObject; }
     uint32_t GetScriptingObjectHandle() const { return m_ScriptingHandle; }
@@ -126,6 +135,7 @@ private:
     static constexpr uint32_t kHideFlagsMask = 15u << kHideFlagsShift;
     static constexpr uint32_t kScratchMarkShift = 5;
     static constexpr uint32_t kScratchMarkMask = 0xFFu << kScratchMarkShift;
+    static constexpr uint32_t kReadUncheckedBit = 1u << 13;
 
     AllocatorLabel m_Label;
     InstanceID m_InstanceID = 0;

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Threads/ThreadUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace Velto {
 
@@ -31,6 +32,22 @@ void Component::Transfer(TransferFunction& transfer)
     // Objects the loading thread reads join the scene on the main thread later.
     if (CurrentThreadIsMainThread())
         MarkTransformListenersChanged();
+    if constexpr (TransferFunction::kIsReading)
+        SetReadUnchecked(true);
+}
+
+void Component::ActivateAfterLoad(int)
+{
+    if (!IsReadUnchecked())
+        return;
+    SetReadUnchecked(false);
+    GameObject* const gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(this) != -1)
+        return;
+    LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
+                 "Component %s names the game object \"%s\", which does not list it! Detaching it!",
+                 GetClassName().c_str(), gameObject->GetName());
+    SetGameObjectInternal(nullptr);
 }
 
 void Component::SetGameObjectInternal(GameObject* gameObject)

@@ -46,7 +46,13 @@ class Component : public EditorExtension {
 public:
     Component(AllocatorLabel label, ObjectCreationMode mode);
 
-    void ActivateAfterLoad(int loadMode) override {}
+    // A component read from a file whose game object does not list it (a
+    // damaged file whose game object names another object in its place) is
+    // detached from that game object, with a report: destroying the game
+    // object would not take the component along, and the component would
+    // point at it after its end. Checked once per read; component classes
+    // that override this call it first.
+    void ActivateAfterLoad(int loadMode) override;
     // The game object's name; without one, the registered class name.
     const char* GetName() const override;
     // Renames the game object; nothing without one.

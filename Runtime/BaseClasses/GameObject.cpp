@@ -71,6 +71,18 @@ GameObject::GameObject(AllocatorLabel label, ObjectCreationMode mode) : Super(la
 {
 }
 
+namespace {
+
+// The class an entry of a read component array names: its registered name,
+// or its number when no class has it (a damaged file).
+std::string ListedClassName(ClassID classID)
+{
+    const std::string& name = ClassIDToName(classID);
+    return name.empty() ? "unknown class " + std::to_string(classID) : name;
+}
+
+} // namespace
+
 GameObject::~GameObject()
 {
     m_ActiveListNode.Unlink();
@@ -125,7 +137,7 @@ void GameObject::CheckConsistency()
         }
         LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
                      "Component %s could not be loaded when loading game object. Cleaning up!",
-                     ClassIDToName(m_Components[i].classID).c_str());
+                     ListedClassName(m_Components[i].classID).c_str());
         m_Components.erase(m_Components.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
@@ -133,11 +145,12 @@ void GameObject::CheckConsistency()
     for (ComponentPair& pair : m_Components)
         pair.component.Resolve();
 
-    // Components that failed to load or point back to another game object.
-    // A component listed more than once keeps its first entry (deleting the
-    // game object deletes each listed component), and an entry's class ID is
-    // the component's own (lookups and messages trust it without touching
-    // the component).
+    // Components that failed to load or point back to another game object,
+    // and entries naming an object that is not a component (another game
+    // object, an asset). A component listed more than once keeps its first
+    // entry (deleting the game object deletes each listed component), and an
+    // entry's class ID is the component's own (lookups and messages trust it
+    // without touching the component).
     // The kept entries before i are resolved and distinct: a short list is
     // searched in place (no allocation per game object), a long one through a set.
     constexpr size_t kInPlaceSearchLimit = 32;
@@ -153,7 +166,8 @@ void GameObject::CheckConsistency()
         return false;
     };
     for (size_t i = 0; i < m_Components.size();) {
-        Component* const component = m_Components[i].component.Get();
+        Object* const object = m_Components[i].component.Resolve();
+        Component* const component = DynamicObjectCast<Component>(object);
         if (component != nullptr && component->GetGameObjectPtr() == this) {
             if (isListedBefore(i, component)) {
                 LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
@@ -165,18 +179,26 @@ void GameObject::CheckConsistency()
             if (m_Components[i].classID != component->GetClassID()) {
                 LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
                              "Component %s is listed as %s on the game object! Using its own class!",
-                             component->GetClassName().c_str(), ClassIDToName(m_Components[i].classID).c_str());
+                             component->GetClassName().c_str(), ListedClassName(m_Components[i].classID).c_str());
                 m_Components[i].classID = component->GetClassID();
             }
             ++i;
             continue;
         }
-        const std::string& className =
-            component != nullptr ? component->GetClassName() : ClassIDToName(m_Components[i].classID);
-        LogMessageString("Failed to load component (" + className + ")! Removing it!", 0, __FILE__, __LINE__,
-                         kLogModeError, GetInstanceID());
-        if (component != nullptr)
-            component->SetHideFlags(13);
+        if (object != nullptr && component == nullptr) {
+            // Nothing of the named object is touched: it is another object's
+            // business (a game object of the scene, an asset).
+            LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
+                         "Component %s of the game object names a %s, which is not a component! Removing it!",
+                         ListedClassName(m_Components[i].classID).c_str(), object->GetClassName().c_str());
+        } else {
+            const std::string className =
+                component != nullptr ? component->GetClassName() : ListedClassName(m_Components[i].classID);
+            LogMessageString("Failed to load component (" + className + ")! Removing it!", 0, __FILE__, __LINE__,
+                             kLogModeError, GetInstanceID());
+            if (component != nullptr)
+                component->SetHideFlags(13);
+        }
         m_Components.erase(m_Components.begin() + static_cast<std::ptrdiff_t>(i));
     }
 

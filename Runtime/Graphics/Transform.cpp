@@ -215,8 +215,15 @@ void Transform::RepairHierarchyLinks()
     }
 
     if (Transform* const father = GetParent()) {
-        if (!father->ListsChild(*this))
+        if (father->GetGameObjectPtr() == nullptr) {
+            LogFormatted(kLogModeError, GetInstanceID(), __FILE__, __LINE__,
+                         "CheckConsistency: the father of %s has no game object; it becomes a root",
+                         DescribeTransform(*this).c_str());
+            m_Father.SetObject(nullptr);
+            father->RemoveChildEntries(GetInstanceID());
+        } else if (!father->ListsChild(*this)) {
             father->m_Children.push_back(TaggedPPtr<Transform>(this));
+        }
     }
 
     // The IDs are copied out first (on the stack for a usual child count):
@@ -274,6 +281,41 @@ void Transform::RepairHierarchyLinks()
                      "CheckConsistency: %s lists a child more than once; the repeated entries are dropped",
                      DescribeTransform(*this).c_str());
     m_LinksChecked = 1;
+
+    // A transform that no game object holds (none is named, or the one named
+    // does not list it) is no part of a hierarchy: destroying a hierarchy
+    // and the unused-asset collection reach transforms through their game
+    // objects only, so it could outlive its father or be deleted under its
+    // children.
+    if (GetGameObjectPtr() == nullptr)
+        LeaveHierarchy();
+}
+
+// The father's list lets go of this transform and its loaded children
+// become roots; children loaded later find a father without a game object and
+// become roots themselves. Loads nothing but the father.
+void Transform::LeaveHierarchy()
+{
+    bool cut = false;
+    if (Transform* const father = GetParent()) {
+        father->RemoveChildEntries(GetInstanceID());
+        cut = true;
+    }
+    m_Father.SetObject(nullptr);
+    const InstanceID selfID = GetInstanceID();
+    for (TaggedPPtr<Transform>& entry : m_Children) {
+        Transform* const child = LoadedChildOfEntry(entry);
+        if (child != nullptr && child != this && child->m_Father.GetInstanceID() == selfID) {
+            child->m_Father.SetObject(nullptr);
+            child->InvalidateCheckedSubtreeCaches();
+        }
+    }
+    cut = cut || !m_Children.empty();
+    m_Children.clear();
+    if (cut)
+        LogFormatted(kLogModeError, selfID, __FILE__, __LINE__,
+                     "CheckConsistency: %s has no game object; it leaves the hierarchy and its children become roots",
+                     DescribeTransform(*this).c_str());
 }
 
 // True when walking up the fathers from this transform comes back to it. A

@@ -179,6 +179,8 @@ private:
     void ComputeLocalToWorldIterative();
     // Link repair of read data, so that every walk over fathers and children ends.
     void RepairHierarchyLinks();
+    // Cuts every link of a transform without a game object.
+    void LeaveHierarchy();
     bool FatherChainLoopsBack();
     // No NaN or infinity in the local rotation, position and scale.
     bool PoseIsFinite() const;

@@ -1,6 +1,7 @@
 // Files whose Transform links contradict each other (loops, repeated or
-// foreign children) load through the persistent manager with each bad link
-// cut and reported, and every walk over the hierarchy ends afterwards.
+// foreign children) or whose game objects' component lists name the wrong
+// objects load through the persistent manager with each bad link cut and
+// reported, and every walk over the hierarchy ends afterwards.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
@@ -223,23 +224,196 @@ TEST_F(CorruptHierarchyTests, DestroyingSkipsAChildThatClaimsItsFathersGameObjec
     objects[3].bytes = TransformBytes(GameObjectPathID(0), Quaternionf::identity, Vector3f::zero, Vector3f::one, {},
                                       TransformPathID(0));
     const std::string path = WriteFixture(objects);
+    Testing::ConsoleCapture capture;
     const std::vector<Object*> loaded = LoadAll(path);
     ASSERT_EQ(loaded.size(), 4u);
     Transform* const father = LoadedTransform(path, 0);
     Transform* const child = LoadedTransform(path, 1);
     ASSERT_NE(child, nullptr);
-    ASSERT_EQ(father->GetChild(0), child);
     GameObject* const ownGameObject = DynamicObjectCast<GameObject>(
         FindObjectInRegistry(m_Manager.InstanceIDForPathAndLocalID(path, GameObjectPathID(1))));
     ASSERT_NE(ownGameObject, nullptr);
     const InstanceID fatherID = father->GetInstanceID();
 
-    // Entering the child's game object would come back to node 0 without end.
+    // Node 0's game object does not list the child, so the claim is refused
+    // as the file is loaded: the child is nobody's component and leaves the
+    // hierarchy (entering its game object would have come back to node 0
+    // without end). Its own game object gets a Transform of its own.
+    EXPECT_TRUE(capture.Contains("Component Transform names the game object \"N0\", which does not list it! "
+                                 "Detaching it!"))
+        << capture.Text();
+    EXPECT_EQ(child->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(father->GetChildrenCount(), 0);
+    ASSERT_NE(ownGameObject->GetTransformPtr(), nullptr);
+    EXPECT_NE(ownGameObject->GetTransformPtr(), child);
+
     DestroyObjectImmediately(&father->GetGameObject());
     EXPECT_EQ(FindObjectInRegistry(fatherID), nullptr);
     EXPECT_EQ(FindObjectInRegistry(child->GetInstanceID()), child);
     DeleteObjectInstance(child);
-    DeleteObjectInstance(ownGameObject);
+    DestroyObjectImmediately(ownGameObject);
+}
+
+// ---- Damaged component lists ----
+
+// A game object "Owner" whose component list the cases give, with its
+// Transform (father of the Transform of a game object "Child") and two
+// MeshFilters that name it as their game object.
+constexpr int32_t kOwner = 1;
+constexpr int32_t kOwnerTransform = 2;
+constexpr int32_t kChild = 3;
+constexpr int32_t kChildTransform = 4;
+constexpr int32_t kFilter = 5;
+constexpr int32_t kSecondFilter = 6;
+// A flipped bit: a class no engine class has, a path ID the file does not hold.
+constexpr int32_t kUnknownClass = ClassIDs::MeshFilter | 0x1000;
+constexpr int32_t kMissingFilter = kSecondFilter | 0x100000;
+
+std::vector<Testing::FixtureObject> ComponentListFixture(const std::vector<Testing::ComponentEntry>& listed,
+                                                         int32_t transformOwner)
+{
+    return {
+        {kOwner, static_cast<int16_t>(ClassIDs::GameObject), GameObjectBytes("Owner", listed)},
+        {kOwnerTransform, static_cast<int16_t>(ClassIDs::Transform),
+         TransformBytes(transformOwner, Quaternionf::identity, Vector3f::zero, Vector3f::one, {kChildTransform})},
+        {kChild, static_cast<int16_t>(ClassIDs::GameObject), GameObjectBytes("Child", kChildTransform)},
+        {kChildTransform, static_cast<int16_t>(ClassIDs::Transform),
+         TransformBytes(kChild, Quaternionf::identity, Vector3f::zero, Vector3f::one, {}, kOwnerTransform)},
+        {kFilter, static_cast<int16_t>(ClassIDs::MeshFilter), Testing::MeshFilterBytes(kOwner)},
+        {kSecondFilter, static_cast<int16_t>(ClassIDs::MeshFilter), Testing::MeshFilterBytes(kOwner)},
+    };
+}
+
+struct ComponentListCase {
+    const char* name;
+    std::vector<Testing::ComponentEntry> listed;
+    // The game object the owner's stored Transform names (0: none).
+    int32_t transformOwner;
+    // Every report of the load, each once (in any order).
+    std::vector<std::string> reports;
+    // The owner's component classes afterwards, in order.
+    std::vector<ClassID> kept;
+    // The owner keeps its stored Transform, with the child's below it.
+    bool keepsItsTransform;
+};
+
+const char* const kNamesAGameObject =
+    "Component Transform of the game object names a GameObject, which is not a component! Removing it!";
+const char* const kTransformAdded = "Transform component could not be found on game object. Adding one!";
+const char* const kTransformDetached =
+    "Component Transform names the game object \"Owner\", which does not list it! Detaching it!";
+const char* const kFilterDetached =
+    "Component MeshFilter names the game object \"Owner\", which does not list it! Detaching it!";
+const char* const kTransformLeaves = "has no game object; it leaves the hierarchy and its children become roots";
+
+const ComponentListCase kComponentListCases[] = {
+    {"sound", {{ClassIDs::Transform, kOwnerTransform}, {ClassIDs::MeshFilter, kFilter},
+               {ClassIDs::MeshFilter, kSecondFilter}}, kOwner,
+     {}, {ClassIDs::Transform, ClassIDs::MeshFilter, ClassIDs::MeshFilter}, true},
+    {"the Transform entry names the child's game object",
+     {{ClassIDs::Transform, kChild}, {ClassIDs::MeshFilter, kFilter}, {ClassIDs::MeshFilter, kSecondFilter}}, kOwner,
+     {kNamesAGameObject, kTransformAdded, kTransformDetached, kTransformLeaves},
+     {ClassIDs::MeshFilter, ClassIDs::MeshFilter, ClassIDs::Transform}, false},
+    {"the Transform entry names the child's Transform",
+     {{ClassIDs::Transform, kChildTransform}, {ClassIDs::MeshFilter, kFilter}, {ClassIDs::MeshFilter, kSecondFilter}},
+     kOwner,
+     {"Failed to load component (Transform)! Removing it!", kTransformAdded, kTransformDetached, kTransformLeaves},
+     {ClassIDs::MeshFilter, ClassIDs::MeshFilter, ClassIDs::Transform}, false},
+    {"an entry names the game object itself",
+     {{ClassIDs::Transform, kOwnerTransform}, {ClassIDs::MeshFilter, kOwner}, {ClassIDs::MeshFilter, kSecondFilter}},
+     kOwner,
+     {"Component MeshFilter of the game object names a GameObject, which is not a component! Removing it!",
+      kFilterDetached},
+     {ClassIDs::Transform, ClassIDs::MeshFilter}, true},
+    {"an entry's class ID out of range",
+     {{ClassIDs::Transform, kOwnerTransform}, {kUnknownClass, kFilter}, {ClassIDs::MeshFilter, kSecondFilter}}, kOwner,
+     {"Component MeshFilter is listed as unknown class 4129 on the game object! Using its own class!"},
+     {ClassIDs::Transform, ClassIDs::MeshFilter, ClassIDs::MeshFilter}, true},
+    {"an entry's path ID out of range",
+     {{ClassIDs::Transform, kOwnerTransform}, {ClassIDs::MeshFilter, kFilter}, {ClassIDs::MeshFilter, kMissingFilter}},
+     kOwner,
+     {"Component MeshFilter could not be loaded when loading game object. Cleaning up!", kFilterDetached},
+     {ClassIDs::Transform, ClassIDs::MeshFilter}, true},
+    {"the three at once",
+     {{ClassIDs::Transform, kChild}, {kUnknownClass, kFilter}, {ClassIDs::MeshFilter, kMissingFilter}}, kOwner,
+     {"Component MeshFilter could not be loaded when loading game object. Cleaning up!", kNamesAGameObject,
+      "Component MeshFilter is listed as unknown class 4129 on the game object! Using its own class!",
+      kTransformAdded, kTransformDetached, kTransformLeaves, kFilterDetached},
+     {ClassIDs::MeshFilter, ClassIDs::Transform}, false},
+    {"the Transform names no game object",
+     {{ClassIDs::Transform, kOwnerTransform}, {ClassIDs::MeshFilter, kFilter}, {ClassIDs::MeshFilter, kSecondFilter}}, 0,
+     {"Failed to load component (Transform)! Removing it!", kTransformAdded,
+      "the father of Transform \"Child\" (instance ID "},
+     {ClassIDs::MeshFilter, ClassIDs::MeshFilter, ClassIDs::Transform}, false},
+};
+
+// A component list whose entry names an object of another class, or a
+// component its game object does not hold, is refused entry by entry, each
+// with one report; a component that names a game object not listing it is
+// detached from it, and a Transform no game object holds leaves the
+// hierarchy. Afterwards every component belongs to the game object that
+// lists it, and destroying the game objects reaches nothing destroyed.
+TEST_F(CorruptHierarchyTests, EachDamagedComponentEntryIsRefusedWithOneReport)
+{
+    for (const ComponentListCase& test : kComponentListCases) {
+        SCOPED_TRACE(test.name);
+        const std::string path = WriteFixture(ComponentListFixture(test.listed, test.transformOwner));
+        const auto loadedObject = [&](int32_t pathID) {
+            return FindObjectInRegistry(m_Manager.InstanceIDForPathAndLocalID(path, pathID));
+        };
+
+        Testing::ConsoleCapture capture;
+        ASSERT_EQ(LoadAll(path).size(), 6u);
+        for (const std::string& report : test.reports)
+            EXPECT_EQ(CountReports(capture, report), 1) << report << "\n" << capture.Text();
+        EXPECT_EQ(capture.Reports().size(), test.reports.size()) << capture.Text();
+
+        GameObject* const owner = DynamicObjectCast<GameObject>(loadedObject(kOwner));
+        GameObject* const child = DynamicObjectCast<GameObject>(loadedObject(kChild));
+        Transform* const stored = DynamicObjectCast<Transform>(loadedObject(kOwnerTransform));
+        Transform* const childTransform = DynamicObjectCast<Transform>(loadedObject(kChildTransform));
+        ASSERT_TRUE(owner != nullptr && child != nullptr && stored != nullptr && childTransform != nullptr);
+        std::vector<ClassID> kept;
+        for (int i = 0; i < owner->GetComponentCount(); ++i) {
+            kept.push_back(owner->GetComponentClassIDAtIndex(i));
+            EXPECT_EQ(owner->GetComponentAtIndex(i).GetClassID(), kept.back());
+            EXPECT_EQ(owner->GetComponentAtIndex(i).GetGameObjectPtr(), owner);
+        }
+        EXPECT_EQ(kept, test.kept);
+        // Every component of the file is listed by the game object it names,
+        // or names none.
+        for (const int32_t pathID : {kOwnerTransform, kChildTransform, kFilter, kSecondFilter}) {
+            SCOPED_TRACE(pathID);
+            Component* const component = DynamicObjectCast<Component>(loadedObject(pathID));
+            ASSERT_NE(component, nullptr);
+            GameObject* const gameObject = component->GetGameObjectPtr();
+            EXPECT_TRUE(gameObject == nullptr || gameObject->GetComponentIndex(component) != -1);
+        }
+        EXPECT_EQ(child->GetTransformPtr(), childTransform);
+        if (test.keepsItsTransform) {
+            EXPECT_EQ(owner->GetTransformPtr(), stored);
+            EXPECT_EQ(childTransform->GetParent(), stored);
+        } else {
+            EXPECT_NE(owner->GetTransformPtr(), stored);
+            EXPECT_EQ(stored->GetGameObjectPtr(), nullptr);
+            EXPECT_EQ(stored->GetParent(), nullptr);
+            EXPECT_EQ(stored->GetChildrenCount(), 0);
+            EXPECT_EQ(childTransform->GetParent(), nullptr);
+        }
+
+        // The owner goes first: what it leaves behind does not point at it.
+        const InstanceID childID = child->GetInstanceID();
+        DestroyObjectImmediately(owner);
+        if (!test.keepsItsTransform) {
+            ASSERT_EQ(FindObjectInRegistry(childID), child);
+            EXPECT_EQ(childTransform->GetParent(), nullptr);
+            childTransform->SendTransformChanged(kPositionChanged);
+            DestroyObjectImmediately(child);
+        }
+        EXPECT_EQ(FindObjectInRegistry(childID), nullptr);
+        DeleteLoaded(path);
+    }
 }
 
 // Inputs the file fuzzer found. A Transform among its own children sent the

@@ -181,37 +181,107 @@ int LevelIndex(const std::string& name)
     return -1;
 }
 
+// One entry of a serialized file's object table.
+struct ObjectEntry {
+    size_t at;           // where the entry is in the file
+    uint32_t pathID;
+    size_t start;        // where the object's bytes are in the file
+    uint32_t size;
+    uint16_t classID;
+};
+
+void Write32(std::string& bytes, size_t at, uint32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, sizeof(value));
+}
+
+// The object table of a serialized file as the content tool writes it: a
+// count, then for each object its path ID, start (from the data offset), size
+// and type ID (32 bits each) and its class ID and destroyed flag (16 bits
+// each), the path IDs numbering the objects from 1. It is the first such
+// count after the header whose entries all hold; empty when there is none.
+std::vector<ObjectEntry> ObjectTable(const std::string& bytes)
+{
+    if (bytes.size() < 20)
+        return {};
+    const size_t dataOffset = __builtin_bswap32(ReadU32(bytes, 12));   // the header is big-endian
+    const size_t tableEnd = std::min(dataOffset, bytes.size());
+    for (size_t at = 20; at + 4 <= tableEnd; ++at) {
+        const uint32_t count = ReadU32(bytes, at);
+        if (count == 0 || count > (tableEnd - at - 4) / 20)
+            continue;
+        std::vector<ObjectEntry> entries;
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t entry = at + 4 + 20 * size_t(i);
+            const ObjectEntry object = {entry, ReadU32(bytes, entry), dataOffset + ReadU32(bytes, entry + 4),
+                                        ReadU32(bytes, entry + 8), ReadU16(bytes, entry + 16)};
+            if (object.pathID != i + 1 || ReadU32(bytes, entry + 12) != object.classID ||
+                ReadU16(bytes, entry + 18) != 0 || object.start + object.size > bytes.size())
+                break;
+            entries.push_back(object);
+        }
+        if (entries.size() == count)
+            return entries;
+    }
+    return {};
+}
+
 // Damages the animation clip of that name in a shared-assets file as a bad
 // write could: its entry in the object table names a class the engine does
-// not know, so the clip is not loaded and every reference to it is null. An
-// entry is a path ID, start, size and type ID (32 bits each) and a class ID
-// and destroyed flag (16 bits each); a clip's bytes begin with its name.
+// not know, so the clip is not loaded and every reference to it is null. A
+// clip's bytes begin with its name.
 bool DamageClip(const std::string& path, const std::string& clipName)
 {
     std::string bytes = ReadText(path);
-    const auto read32 = [&](size_t at) {
-        uint32_t value = 0;
-        std::memcpy(&value, bytes.data() + at, sizeof(value));
-        return value;
-    };
-    const auto read16 = [&](size_t at) {
-        uint16_t value = 0;
-        std::memcpy(&value, bytes.data() + at, sizeof(value));
-        return value;
-    };
-    if (bytes.size() < 20)
-        return false;
-    const uint32_t dataOffset = __builtin_bswap32(read32(12));   // the header is big-endian
     constexpr uint16_t kAnimationClip = 74;
     constexpr uint16_t kUnknownClass = 0x7ABC;
-    for (size_t entry = 20; entry + 20 <= std::min<size_t>(dataOffset, bytes.size()); ++entry) {
-        if (read32(entry + 12) != kAnimationClip || read16(entry + 16) != kAnimationClip || read16(entry + 18) != 0)
+    for (const ObjectEntry& clip : ObjectTable(bytes)) {
+        if (clip.classID != kAnimationClip || clip.size < 4 + clipName.size() ||
+            ReadU32(bytes, clip.start) != clipName.size() || bytes.compare(clip.start + 4, clipName.size(), clipName) != 0)
             continue;
-        const size_t start = size_t(dataOffset) + read32(entry + 4);
-        if (start + 4 + clipName.size() > bytes.size() || read32(start) != clipName.size() ||
-            bytes.compare(start + 4, clipName.size(), clipName) != 0)
+        std::memcpy(bytes.data() + clip.at + 16, &kUnknownClass, sizeof(kUnknownClass));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return true;
+    }
+    return false;
+}
+
+// Damages the component list of the game object of that name in a level file
+// as flipped bits could: its Transform entry names the game object of the
+// Transform's first child instead, the next entry's class ID is one no class
+// has and the one after names a path ID the file does not hold. A game
+// object's bytes begin with its component list (a count, then a class ID, file
+// ID and path ID each), then its layer and name; a Transform's children follow
+// its game object (file ID, path ID) and its pose (ten floats).
+bool DamageComponentList(const std::string& path, const std::string& gameObjectName)
+{
+    std::string bytes = ReadText(path);
+    const std::vector<ObjectEntry> table = ObjectTable(bytes);
+    const auto objectOfPath = [&](uint32_t pathID) -> const ObjectEntry* {
+        return pathID >= 1 && pathID <= table.size() ? &table[pathID - 1] : nullptr;
+    };
+    constexpr uint16_t kGameObject = 1;
+    constexpr uint16_t kTransform = 4;
+    for (const ObjectEntry& gameObject : table) {
+        if (gameObject.classID != kGameObject || gameObject.size < 4)
             continue;
-        std::memcpy(bytes.data() + entry + 16, &kUnknownClass, sizeof(kUnknownClass));
+        const uint32_t count = ReadU32(bytes, gameObject.start);
+        const size_t list = gameObject.start + 4;
+        const size_t name = list + 12 * size_t(count) + 4;
+        if (count < 3 || name + 4 + gameObjectName.size() > gameObject.start + gameObject.size ||
+            ReadU32(bytes, name) != gameObjectName.size() ||
+            bytes.compare(name + 4, gameObjectName.size(), gameObjectName) != 0)
+            continue;
+        const ObjectEntry* const transform = objectOfPath(ReadU32(bytes, list + 8));
+        if (ReadU32(bytes, list) != kTransform || transform == nullptr || transform->classID != kTransform ||
+            transform->size < 60 || ReadU32(bytes, transform->start + 48) == 0)
+            return false;
+        const ObjectEntry* const child = objectOfPath(ReadU32(bytes, transform->start + 56));
+        if (child == nullptr || child->classID != kTransform)
+            return false;
+        Write32(bytes, list + 8, ReadU32(bytes, child->start + 4));
+        Write32(bytes, list + 12, ReadU32(bytes, list + 12) ^ 0x1000);
+        Write32(bytes, list + 32, ReadU32(bytes, list + 32) ^ 0x100000);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         return true;
     }
@@ -251,6 +321,36 @@ TEST(GamePlayThroughTests, AStageThrowingEveryFrameLogsEachPlaceOnceAndThenSumma
     for (std::sregex_iterator it(run.output.begin(), run.output.end(), repeated), end; it != end; ++it)
         thrown += std::stoi((*it)[1]);
     EXPECT_GT(thrown, 1000) << run.output;
+    const std::vector<std::string> lines = ScriptLines(run.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Wave 1 of stage 1: 4 enemies"), lines.end()) << run.output;
+}
+
+// Stage 1 with a damaged gun (its component list as DamageComponentList
+// leaves it): each bad entry is reported once and refused, the gun's own
+// Transform, which no game object lists any more, leaves the gun's models,
+// and the 700 frames play to a clean end (destroying the stage reaches
+// nothing destroyed before). Not a case of GamePlayThroughTests: the sanitizer
+// pass runs it.
+TEST(DamagedStageTests, AGunWithADamagedComponentListIsReportedAndThePlayEndsCleanly)
+{
+    Testing::TemporaryDirectory bundle;
+    std::filesystem::copy(VELTO_GAME_BUNDLE, bundle.Path(), std::filesystem::copy_options::recursive);
+    const int stage = LevelIndex("stage1");
+    ASSERT_GE(stage, 1);
+    // Level 0 is the bundle's mainData; level k is the file level<k-1>.
+    ASSERT_TRUE(DamageComponentList(bundle / ("Data/level" + std::to_string(stage - 1)), "Gun"));
+
+    const PlayerRun run = PlayThrough(kRepeatFrames, "play-through.touches", bundle.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* report : {
+             "Component Transform of the game object names a GameObject, which is not a component! Removing it!",
+             " is listed as unknown class ",
+             " could not be loaded when loading game object. Cleaning up!",
+             "Transform component could not be found on game object. Adding one!",
+             "Component Transform names the game object \"Gun\", which does not list it! Detaching it!",
+             "has no game object; it leaves the hierarchy and its children become roots",
+         })
+        EXPECT_EQ(CountLinesWith(run.output, report), 1) << report << "\n" << run.output;
     const std::vector<std::string> lines = ScriptLines(run.output);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Wave 1 of stage 1: 4 enemies"), lines.end()) << run.output;
 }

@@ -8,25 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace Velto {
 namespace {
-
-uint32_t ReadU32(const std::string& bytes, size_t offset)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + offset, sizeof(value));
-    return value;
-}
-
-uint16_t ReadU16(const std::string& bytes, size_t offset)
-{
-    uint16_t value = 0;
-    std::memcpy(&value, bytes.data() + offset, sizeof(value));
-    return value;
-}
 
 TEST(PlayerAudioTests, EngineBootsFromTheBundleWithTheNullOutput)
 {

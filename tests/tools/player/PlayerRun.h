@@ -3,7 +3,9 @@
 #include "Support/TestPaths.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -27,6 +29,21 @@ inline std::string ReadText(const std::string& path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// Little-endian numbers at an offset of a file's bytes (as ReadText gives them).
+inline uint32_t ReadU32(const std::string& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof(value));
+    return value;
+}
+
+inline uint16_t ReadU16(const std::string& bytes, size_t offset)
+{
+    uint16_t value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof(value));
+    return value;
 }
 
 // Runs a program with the arguments (no shell is involved in building the
