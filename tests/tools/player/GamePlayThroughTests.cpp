@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,7 +23,8 @@
 // the same seed tells the same story. The stick fire mode's run
 // (content/game/stick-fire.touches) tells its own, and keeps its progress
 // when it is killed. A copy of the bundle whose stage 1 has a damaged
-// animation throws every frame and logs it in summaries.
+// animation throws or fails to play a state every frame and logs it in
+// summaries.
 namespace Velto {
 namespace {
 
@@ -181,41 +181,124 @@ int LevelIndex(const std::string& name)
     return -1;
 }
 
+// The bytes of a shared-assets file and its object table. An entry is a path
+// ID, start, size and type ID (32 bits each) and a class ID and destroyed flag
+// (16 bits each); an object's bytes begin at the data offset (a big-endian
+// word of the header) plus its start.
+class AssetsFileBytes {
+public:
+    static constexpr uint16_t kAnimationClip = 74;
+    static constexpr uint16_t kAnimation = 111;
+
+    explicit AssetsFileBytes(const std::string& path) : m_Path(path), m_Bytes(ReadText(path)) {}
+
+    uint32_t Read32(size_t at) const { return Read<uint32_t>(at); }
+    uint16_t Read16(size_t at) const { return Read<uint16_t>(at); }
+    void Write32(size_t at, uint32_t value) { Write(at, value); }
+    void Write16(size_t at, uint16_t value) { Write(at, value); }
+    bool Save() const
+    {
+        std::ofstream file(m_Path, std::ios::binary | std::ios::trunc);
+        return static_cast<bool>(file << m_Bytes);
+    }
+
+    // The entries (their offsets in the file) of the live objects of the
+    // class. The table is searched byte by byte: the header before it holds a
+    // text of any length.
+    std::vector<size_t> Entries(uint16_t classID) const
+    {
+        std::vector<size_t> found;
+        const size_t tableEnd = std::min<size_t>(DataOffset(), m_Bytes.size());
+        for (size_t entry = 20; entry + 20 <= tableEnd; ++entry) {
+            if (Read32(entry + 12) == classID && Read16(entry + 16) == classID && Read16(entry + 18) == 0 &&
+                ObjectStart(entry) < m_Bytes.size())
+                found.push_back(entry);
+        }
+        return found;
+    }
+
+    uint32_t PathID(size_t entry) const { return Read32(entry); }
+    size_t ObjectStart(size_t entry) const { return size_t(DataOffset()) + Read32(entry + 4); }
+
+    // The entry of the animation clip of that name (a clip's bytes begin with
+    // its name), or 0.
+    size_t FindClip(const std::string& name) const
+    {
+        for (const size_t entry : Entries(kAnimationClip)) {
+            const size_t start = ObjectStart(entry);
+            if (start + 4 + name.size() <= m_Bytes.size() && Read32(start) == name.size() &&
+                m_Bytes.compare(start + 4, name.size(), name) == 0)
+                return entry;
+        }
+        return 0;
+    }
+
+private:
+    uint32_t DataOffset() const { return m_Bytes.size() < 20 ? 0 : __builtin_bswap32(Read32(12)); }
+
+    template<class Value>
+    Value Read(size_t at) const
+    {
+        Value value = 0;
+        if (at + sizeof(value) <= m_Bytes.size())
+            std::memcpy(&value, m_Bytes.data() + at, sizeof(value));
+        return value;
+    }
+    template<class Value>
+    void Write(size_t at, Value value)
+    {
+        if (at + sizeof(value) <= m_Bytes.size())
+            std::memcpy(m_Bytes.data() + at, &value, sizeof(value));
+    }
+
+    std::string m_Path;
+    std::string m_Bytes;
+};
+
 // Damages the animation clip of that name in a shared-assets file as a bad
 // write could: its entry in the object table names a class the engine does
-// not know, so the clip is not loaded and every reference to it is null. An
-// entry is a path ID, start, size and type ID (32 bits each) and a class ID
-// and destroyed flag (16 bits each); a clip's bytes begin with its name.
+// not know, so the clip is not loaded and every reference to it is null.
 bool DamageClip(const std::string& path, const std::string& clipName)
 {
-    std::string bytes = ReadText(path);
-    const auto read32 = [&](size_t at) {
-        uint32_t value = 0;
-        std::memcpy(&value, bytes.data() + at, sizeof(value));
-        return value;
-    };
-    const auto read16 = [&](size_t at) {
-        uint16_t value = 0;
-        std::memcpy(&value, bytes.data() + at, sizeof(value));
-        return value;
-    };
-    if (bytes.size() < 20)
+    AssetsFileBytes file(path);
+    const size_t clip = file.FindClip(clipName);
+    if (clip == 0)
         return false;
-    const uint32_t dataOffset = __builtin_bswap32(read32(12));   // the header is big-endian
-    constexpr uint16_t kAnimationClip = 74;
     constexpr uint16_t kUnknownClass = 0x7ABC;
-    for (size_t entry = 20; entry + 20 <= std::min<size_t>(dataOffset, bytes.size()); ++entry) {
-        if (read32(entry + 12) != kAnimationClip || read16(entry + 16) != kAnimationClip || read16(entry + 18) != 0)
-            continue;
-        const size_t start = size_t(dataOffset) + read32(entry + 4);
-        if (start + 4 + clipName.size() > bytes.size() || read32(start) != clipName.size() ||
-            bytes.compare(start + 4, clipName.size(), clipName) != 0)
-            continue;
-        std::memcpy(bytes.data() + entry + 16, &kUnknownClass, sizeof(kUnknownClass));
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        return true;
+    file.Write16(clip + 16, kUnknownClass);
+    return file.Save();
+}
+
+// Flips 8 bits of the clip table of the Animations that play the clips of
+// those two names, in a shared-assets file: the top four bits of their path
+// IDs, so that the entries name objects the file does not hold and the
+// states of those names are missing. An Animation's bytes: its game object,
+// the enabled flag (padded to 4 bytes) and its first clip, then the table: a
+// count and references of a file and a path ID (32 bits each).
+bool DamageClipTable(const std::string& path, const std::string& firstClip, const std::string& secondClip)
+{
+    AssetsFileBytes file(path);
+    std::vector<uint32_t> pathIDs;
+    for (const std::string& name : {firstClip, secondClip}) {
+        const size_t clip = file.FindClip(name);
+        if (clip == 0)
+            return false;
+        pathIDs.push_back(file.PathID(clip));
     }
-    return false;
+    constexpr size_t kTable = 20;
+    int flipped = 0;
+    for (const size_t animation : file.Entries(AssetsFileBytes::kAnimation)) {
+        const size_t table = file.ObjectStart(animation) + kTable;
+        for (uint32_t i = 0; i < file.Read32(table) && i < 256; ++i) {
+            const size_t reference = table + 4 + 8 * size_t(i);
+            const uint32_t pathID = file.Read32(reference + 4);
+            if (file.Read32(reference) != 0 || std::find(pathIDs.begin(), pathIDs.end(), pathID) == pathIDs.end())
+                continue;
+            file.Write32(reference + 4, pathID ^ 0xF0000000u);
+            flipped += 4;
+        }
+    }
+    return flipped == 8 && file.Save();
 }
 
 int CountLinesWith(const std::string& log, const std::string& text)
@@ -227,6 +310,17 @@ int CountLinesWith(const std::string& log, const std::string& text)
     return count;
 }
 
+// A copy of the game bundle in a temporary folder, with stage 1's shared
+// assets damaged by the function given.
+template<class Damage>
+void CopyBundleWithDamagedStage1(const Testing::TemporaryDirectory& bundle, const Damage& damage)
+{
+    std::filesystem::copy(VELTO_GAME_BUNDLE, bundle.Path(), std::filesystem::copy_options::recursive);
+    const int stage = LevelIndex("stage1");
+    ASSERT_GE(stage, 0);
+    ASSERT_TRUE(damage(bundle / ("Data/sharedassets" + std::to_string(stage) + ".assets")));
+}
+
 // Stage 1 with a damaged animation in its shared assets: the enemies' intro
 // clip is not loaded, and every enemy throws from the same line of its
 // Update every frame, thousands of exceptions in the 700 frames. Each place
@@ -235,22 +329,47 @@ int CountLinesWith(const std::string& log, const std::string& text)
 TEST(GamePlayThroughTests, AStageThrowingEveryFrameLogsEachPlaceOnceAndThenSummaries)
 {
     Testing::TemporaryDirectory bundle;
-    std::filesystem::copy(VELTO_GAME_BUNDLE, bundle.Path(), std::filesystem::copy_options::recursive);
-    const int stage = LevelIndex("stage1");
-    ASSERT_GE(stage, 0);
-    ASSERT_TRUE(DamageClip(bundle / ("Data/sharedassets" + std::to_string(stage) + ".assets"), "intro"));
+    CopyBundleWithDamagedStage1(bundle, [](const std::string& path) { return DamageClip(path, "intro"); });
+    if (HasFatalFailure())
+        return;
 
     const PlayerRun run = PlayThrough(kRepeatFrames, "play-through.touches", bundle.Path());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_LT(CountLinesWith(run.output, "Exception"), 100) << run.output;
     // Every exception is counted: the whole reports and the repeats of the
     // summaries.
-    const std::string message = "NullReferenceException: Object reference not set to an instance of an object";
-    int thrown = CountLinesWith(run.output, message) - CountLinesWith(run.output, message + " (repeated ");
-    const std::regex repeated(" \\(repeated ([0-9]+) more times? in the last second\\) \\(Filename: ");
-    for (std::sregex_iterator it(run.output.begin(), run.output.end(), repeated), end; it != end; ++it)
-        thrown += std::stoi((*it)[1]);
-    EXPECT_GT(thrown, 1000) << run.output;
+    const LogReportCount thrown =
+        CountReportsInLog(run.output, "NullReferenceException: Object reference not set to an instance of an object");
+    EXPECT_GT(thrown.Total(), 1000) << run.output;
+    const std::vector<std::string> lines = ScriptLines(run.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Wave 1 of stage 1: 4 enemies"), lines.end()) << run.output;
+}
+
+// Stage 1 with 8 bits flipped in the clip table of the enemies' Animation:
+// their walk and run states are missing, and the enemies ask for one or the
+// other every frame, thousands of engine errors from one line of the engine
+// in the 700 frames (about 630 KB of log when each was written whole). Each
+// state's error is written whole once and then counted, one summary line a
+// second, so that the log stays under 60 KB (and the play goes on).
+TEST(GamePlayThroughTests, ADamagedClipTableLogsEachMissingStateOnceAndThenSummaries)
+{
+    Testing::TemporaryDirectory bundle;
+    CopyBundleWithDamagedStage1(bundle, [](const std::string& path) { return DamageClipTable(path, "walk", "run"); });
+    if (HasFatalFailure())
+        return;
+
+    const PlayerRun run = PlayThrough(kRepeatFrames, "play-through.touches", bundle.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_LT(run.output.size(), 60u * 1024u) << run.output;
+    for (const char* state : {"walk", "run"}) {
+        SCOPED_TRACE(state);
+        const std::string lastLine = "Please attach an animation clip with the name '" + std::string(state) +
+                                     "' or call this function only for existing animations.";
+        const LogReportCount missing = CountReportsInLog(run.output, lastLine);
+        EXPECT_GE(missing.whole, 1) << run.output;
+        EXPECT_LT(missing.whole, 10) << run.output;
+        EXPECT_GT(missing.Total(), 500) << run.output;
+    }
     const std::vector<std::string> lines = ScriptLines(run.output);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Wave 1 of stage 1: 4 enemies"), lines.end()) << run.output;
 }
