@@ -5,6 +5,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlatformServices.h"
+#include "Runtime/Utilities/RepeatedLogReports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,10 @@ float SmoothDelta(float smoothed, float delta)
 void SetTimeManagerClock(RealTimeClock* clock)
 {
     g_Clock = clock != nullptr ? clock : &g_DeviceClock;
+    // The log counts repeated reports a second at a time on the same clock,
+    // so that a run on a frame clock logs alike each time; the device clock
+    // and the log's own steady clock are the same seconds.
+    SetLogReportClock(clock != nullptr ? &Now : nullptr);
 }
 
 RealTimeClock& GetTimeManagerClock()

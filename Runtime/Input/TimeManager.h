@@ -14,8 +14,9 @@ public:
     virtual void Sleep(double seconds) = 0;
 };
 
-// Replaces the clock of every time manager; null returns to the device clock
-// (GetElapsedRealTime and Thread::Sleep). The caller keeps the clock alive.
+// Replaces the clock of every time manager and of the log's count of repeated
+// reports; null returns to the device clock (GetElapsedRealTime and
+// Thread::Sleep). The caller keeps the clock alive.
 void SetTimeManagerClock(RealTimeClock* clock);
 RealTimeClock& GetTimeManagerClock();
 

@@ -24,7 +24,6 @@
 #include "Runtime/Misc/FrameStageTimes.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Mono/FinalizerReleaseQueue.h"
-#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/WebStream.h"
 #include "Runtime/Misc/PluginMessages.h"
@@ -34,6 +33,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/BlockArena.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RepeatedLogReports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,14 +240,15 @@ bool PlayerLoop(bool batchMode, bool performRendering)
     }
 
     // The end of the frame: input's per-frame state (all of it when a text
-    // field took the keyboard during this pass), the summaries of script
-    // exceptions repeated over the last second, and the per-frame arena.
+    // field took the keyboard during this pass), the summaries of reports
+    // (engine errors and warnings, script exceptions) repeated over the last
+    // second, and the per-frame arena.
     if (InputManager* input = GetInputManager()) {
         input->EndFrame();
         if (input->GetTextFieldInput() && !textFieldInputBefore)
             input->ResetInput();
     }
-    WriteDueScriptExceptionSummaries();
+    WriteDueLogSummaries();
     GetPerFrameArena().Release(false);
 
     g_InsidePlayerLoop = false;

@@ -28,7 +28,6 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/ScriptMapper.h"
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -37,6 +36,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlatformServices.h"
+#include "Runtime/Utilities/RepeatedLogReports.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <memory>
@@ -238,8 +238,8 @@ bool PlayerCleanup(bool shutdownEngine, bool force)
         ShutdownEngine();
         ShutdownScriptRuntime();
     }
-    // Repeats of script exceptions not yet summarised, the quit's among them.
-    WriteAllScriptExceptionSummaries();
+    // Repeated reports not yet summarised, the quit's among them.
+    WriteAllLogSummaries();
     GetPlatformFacts().ResetInputState();
     g_PersistentManager.reset();
     return true;

@@ -28,10 +28,10 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Serialize/IDCollectorFunctor.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RepeatedLogReports.h"
 
 #include <algorithm>
 #include <map>
@@ -254,9 +254,10 @@ const std::set<InstanceID>& GetDontDestroyOnLoadObjects()
 void LoadLevelOnMainThread(LoadedLevelRecord& record, int32_t levelIndex, const std::string& levelPath,
                            const std::vector<InstanceID>& managers)
 {
-    // Script exceptions the old level repeated are summarised before it goes;
-    // the new level's are reported whole again.
-    WriteAllScriptExceptionSummaries();
+    // Reports the old level repeated (engine errors and warnings, script
+    // exceptions) are summarised before it goes; the new level's are
+    // reported whole again.
+    WriteAllLogSummaries();
     GetPlatformFacts().HideKeyboardIfOpen();
 
     // The kept objects and everything they reference survive the switch.

@@ -3,9 +3,9 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/RepeatedLogReports.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -336,9 +336,9 @@ void LogManagedException(MonoObject* exception, int32_t contextInstanceID, const
     // from the same place reaches the log callback alone; its console line
     // is a summary's count.
     constexpr int32_t kMode = kLogModeException | kLogModeScriptError | kLogModeLog;
-    const RepeatedExceptionReports::Place place{ExceptionTypeName(exception), message, FirstStackFrame(rawTrace),
-                                                file, line};
-    if (!ReportScriptException(place)) {
+    const RepeatedLogReports::Place place{message, file, line, 0,
+                                          ExceptionTypeName(exception) + '\n' + FirstStackFrame(rawTrace)};
+    if (!ReportLogPlace(place)) {
         PassLogMessageToCallback(message.c_str(), processedTrace.c_str(), kMode);
         return;
     }

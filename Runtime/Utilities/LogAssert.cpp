@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include "Runtime/Threads/ThreadUtility.h"
+#include "Runtime/Utilities/RepeatedLogReports.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -131,6 +132,21 @@ void WriteConsoleReport(const char* message, const char* consoleStackTrace, int3
     }
 }
 
+// Whether the console line of this report is written, or only counted in
+// the summary of its place (an error, assert or warning repeated from where
+// it was written last, with the same text). Plain log lines and the scripts'
+// own log calls are written as they come: they are the story a run tells, at
+// the pace its writer chose.
+bool WritesConsoleLine(const char* message, int32_t errorNumber, const std::string& file, int32_t line,
+                       int32_t mode)
+{
+    const LogType type = LogTypeFromMode(mode);
+    // A report made inside the log callback is dropped, not counted.
+    if (type == kLogTypeLog || (mode & kLogModeFromScript) != 0 || t_InsideWriteLog)
+        return true;
+    return ReportLogPlace({message != nullptr ? message : "", file, line, errorNumber, std::to_string(type)});
+}
+
 } // namespace
 
 LogType LogTypeFromMode(int32_t mode)
@@ -154,6 +170,10 @@ void LogMessage(const char* message, int32_t errorNumber, const char* file, int3
     std::string fileString = file != nullptr ? file : "";
     if (const LogMessageHook hook = g_LogHook.load())
         hook(message, stackTrace, consoleStackTrace, errorNumber, fileString, line, mode, instanceID);
+    if (!WritesConsoleLine(message, errorNumber, fileString, line, mode)) {
+        PassLogMessageToCallback(message, stackTrace.c_str(), mode);
+        return;
+    }
     WriteLogMessage(message, stackTrace.c_str(), consoleStackTrace.c_str(), errorNumber, fileString.c_str(), line,
                     mode, instanceID);
 }

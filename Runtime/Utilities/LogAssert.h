@@ -4,7 +4,9 @@
 
 // The engine's one log: every report goes through LogMessage (or the macros
 // below, which fill in the source file and line), is classified into a log
-// type, handed to the log callback and written to the console.
+// type, handed to the log callback and written to the console. An error,
+// assert or warning repeated from one place reaches the console once and then
+// as a count a second (RepeatedLogReports.h); the log callback hears each.
 namespace Velto {
 
 // Log type handed to the log callback; the same numbers as the managed LogType.
@@ -52,19 +54,24 @@ using LogMessageHook = void (*)(const char* message, std::string& stackTrace, st
 // The log type of a mode word: exception, then error, assert, warning, log.
 LogType LogTypeFromMode(int32_t mode);
 
+// A report that repeats the text of an error, assert or warning made from the
+// same file and line within the second goes to the log callback alone; the
+// console gets its count in the place's summary. Plain log lines (log type
+// log) and the scripts' own log calls (kLogModeFromScript) are always written.
 void LogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, int32_t mode,
                 int32_t instanceID);
 void LogMessageString(const std::string& message, int32_t errorNumber, const char* file, int32_t line,
                       int32_t mode, int32_t instanceID);
 
-// The writer behind LogMessage. stackTrace is never null; consoleStackTrace may
-// be null and is printed under the message when given.
+// The writer behind LogMessage: writes the report whole, repeated or not.
+// stackTrace is never null; consoleStackTrace may be null and is printed under
+// the message when given.
 void WriteLogMessage(const char* message, const char* stackTrace, const char* consoleStackTrace,
                      int32_t errorNumber, const char* file, int32_t line, int32_t mode, int32_t instanceID);
 
 // The two halves of WriteLogMessage, for a report that goes only one way: to
-// the log callback alone (a script exception whose console line a summary
-// stands for) or to the console alone (that summary). Like WriteLogMessage,
+// the log callback alone (a repeat whose console line a summary stands for)
+// or to the console alone (that summary). Like WriteLogMessage,
 // both drop a report made while this thread is writing another.
 void PassLogMessageToCallback(const char* message, const char* stackTrace, int32_t mode);
 void WriteLogMessageToConsole(const char* message, const char* consoleStackTrace, int32_t errorNumber,

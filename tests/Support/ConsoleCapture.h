@@ -1,5 +1,6 @@
 #pragma once
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RepeatedLogReports.h"
 
 #include <cstdio>
 #include <string>
@@ -8,7 +9,9 @@
 namespace Velto::Testing {
 
 // Captures everything the engine writes to the console, and every report that
-// reaches the log callback, while it lives.
+// reaches the log callback, while it lives. A fresh console has seen no report:
+// the reports of earlier tests are no repeats (their pending summaries are
+// written where the console was before).
 class ConsoleCapture {
 public:
     struct Report {
@@ -19,6 +22,7 @@ public:
 
     ConsoleCapture()
     {
+        WriteAllLogSummaries();
         m_File = std::tmpfile();
         SetConsoleStreamOverride(m_File);
         s_Current = this;
@@ -47,7 +51,26 @@ public:
         return text;
     }
     bool Contains(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
+    // How often the text occurs in the console.
+    int Count(const std::string& needle) const
+    {
+        const std::string text = Text();
+        int count = 0;
+        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+            ++count;
+        return count;
+    }
     const std::vector<Report>& Reports() const { return m_Reports; }
+    // How many reports that reached the log callback, from the one of that
+    // index on, hold the text. Each repeat of a report is among them, where
+    // the console has its text once and then its count.
+    int CountReports(const std::string& needle, size_t from = 0) const
+    {
+        int count = 0;
+        for (size_t i = from; i < m_Reports.size(); ++i)
+            count += m_Reports[i].message.find(needle) != std::string::npos ? 1 : 0;
+        return count;
+    }
 
 private:
     static void OnLog(const std::string& message, const std::string& stackTrace, LogType type)

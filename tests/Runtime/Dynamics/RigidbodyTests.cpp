@@ -20,14 +20,6 @@ using Testing::PhysicsSceneTests;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-int CountOf(const std::string& text, const std::string& needle)
-{
-    int count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++count;
-    return count;
-}
-
 class RigidbodyTests : public PhysicsSceneTests {
 protected:
     // The static ground of the demo: a unit box scaled (2, 1, 2), top at y 0.5.
@@ -102,12 +94,14 @@ TEST_F(RigidbodyTests, ABodySeventyLevelsDeepIsReportedOncePerInsertion)
     Testing::ConsoleCapture capture;
     Add<Rigidbody>(*deepest);
     EXPECT_EQ(m_Manager->GetRigidbodyDepthList(63).size(), 1u);
-    const int whenAdded = CountOf(capture.Text(), message);
+    // Each insertion's report reaches the log callback (the console counts a
+    // repeat within the second).
+    const int whenAdded = capture.CountReports(message);
     EXPECT_GE(whenAdded, 1);
     deepest->Deactivate(kSetInactive);
     EXPECT_EQ(m_Manager->GetRigidbodyDepthList(63).size(), 0u);
     deepest->Activate();   // one more insertion, one more report
-    EXPECT_EQ(CountOf(capture.Text(), message), whenAdded + 1);
+    EXPECT_EQ(capture.CountReports(message), whenAdded + 1);
     EXPECT_EQ(m_Manager->GetRigidbodyDepthList(63).size(), 1u);
 }
 

@@ -286,6 +286,26 @@ TEST_F(LevelLoadingTests, KeptObjectsSurviveAndSharedAssetsNothingUsesAreUnloade
     EXPECT_NE(PPtrToObject(shared), nullptr) << "it can be loaded again";
 }
 
+// An engine error the old level repeated has its pending count written when
+// the next level loads; there it is written whole again.
+TEST_F(LevelLoadingTests, ALevelChangeWritesThePendingCountsOfRepeatedErrors)
+{
+    LoadFirstLevel();
+    Testing::ConsoleCapture capture;
+    const auto report = [] { VELTO_ERROR("The animation state walk could not be played"); };
+    const std::string whole = "The animation state walk could not be played\n";
+    const std::string counted = "The animation state walk could not be played (repeated 2 more times";
+    for (int i = 0; i < 3; ++i)
+        report();
+    EXPECT_EQ(capture.Count(whole), 1) << capture.Text();
+    EXPECT_EQ(capture.Count(counted), 0) << capture.Text();
+    LoadNow(1);
+    EXPECT_EQ(capture.Count(counted), 1) << capture.Text();
+    report();
+    EXPECT_EQ(capture.Count(whole), 2) << capture.Text();
+    EXPECT_LT(capture.Text().find(counted), capture.Text().rfind(whole));
+}
+
 // Gives the first object of the class in a version 9 file's object table
 // (the 20-byte header, the engine version string, three 32-bit words, the
 // object count, then 20-byte entries starting with the path ID) another path

@@ -720,6 +720,34 @@ TEST_F(PlayerLoopTests, CleanupDeletesThePreloadManagerWithItsQueue)
     EXPECT_EQ(std::count(SceneEvents().begin(), SceneEvents().end(), "load integrated"), 0);
 }
 
+// An engine error made every pass from one place (a damaged clip played each
+// frame) is written whole once; the passes write the count of its repeats
+// once its second is up, and the clean-up writes the count still pending.
+TEST_F(PlayerLoopTests, ThePassesAndTheCleanUpWriteTheCountsOfARepeatedError)
+{
+    PutInSlot<GameManager>(kPlayerSettingsSlot, ClassIDs::PlayerSettings);
+    Testing::ConsoleCapture capture;
+    const auto report = [] { VELTO_ERROR("The animation state walk could not be played"); };
+    const std::string whole = "The animation state walk could not be played\n";
+    const std::string counted = "The animation state walk could not be played (repeated ";
+    report();
+    for (int i = 0; i < 3; ++i) {
+        report();
+        Pass();
+    }
+    EXPECT_EQ(capture.Count(whole), 1) << capture.Text();
+    EXPECT_EQ(capture.Count(counted), 0) << "not before a second is up";
+    m_Clock.now += 1.0;
+    Pass();
+    EXPECT_EQ(capture.Count(counted + "3 more times in the last second)"), 1) << capture.Text();
+    report();
+    report();
+    EXPECT_TRUE(PlayerCleanup(false, true));
+    EXPECT_EQ(capture.Count(counted + "2 more times in the last second)"), 1) << capture.Text();
+    EXPECT_EQ(capture.Count(whole), 1) << capture.Text();
+    EXPECT_EQ(capture.Reports().size(), 6u);
+}
+
 TEST_F(PlayerLoopTests, AQuitSendsOnApplicationQuitAndAScriptMayCancelItUnlessForced)
 {
     MakeGameObject("Listener", {"Transform", "ApplicationListener"});

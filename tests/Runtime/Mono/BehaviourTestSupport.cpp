@@ -12,9 +12,9 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Serialize/LoadActivationQueue.h"
+#include "Runtime/Utilities/RepeatedLogReports.h"
 #include "Support/FieldStreamTestSupport.h"
 #include "Support/ScriptFrameTestSupport.h"
 
@@ -105,7 +105,7 @@ void ScriptBehaviourTest::SetUp()
     BehaviourTrace().clear();
     // Each test starts as a level does: script exceptions of earlier tests
     // are no repeats.
-    WriteAllScriptExceptionSummaries();
+    WriteAllLogSummaries();
 
     m_Step = FrameStep();
     m_TimeManager = CreateObjectOfClass<TimeManager>();

@@ -10,10 +10,10 @@
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Mono/RepeatedExceptionReports.h"
 #include "Runtime/Mono/ScriptCallScope.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Utilities/RepeatedLogReports.h"
 #include "Support/ConsoleCapture.h"
 #include "Support/FieldStreamTestSupport.h"
 
@@ -196,7 +196,7 @@ TEST_F(MonoBehaviourTests, UpdateExceptionIsReportedOncePerPassLikeAnInvokedCall
     // The same method through the runtime's invoke reports the same entry
     // (whole again once the place is forgotten: a repeat within the second
     // would only be counted).
-    WriteAllScriptExceptionSummaries();
+    WriteAllLogSummaries();
     ConsoleCapture capture;
     behaviour.CallMethod(behaviour.GetCachedMethod(kMethodUpdate));
     ASSERT_EQ(capture.Reports().size(), 1u);

@@ -1,7 +1,7 @@
 #include "MonoTestHelpers.h"
 
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Mono/RepeatedExceptionReports.h"
+#include "Runtime/Utilities/RepeatedLogReports.h"
 #include "Support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -253,7 +253,7 @@ int CountIn(const std::string& console, const std::string& text)
 TEST(MonoUtilityTests, AnExceptionRepeatedFromOnePlaceIsWrittenOnceThenSummarised)
 {
     ManualClock clock;
-    WriteAllScriptExceptionSummaries();   // the places of earlier tests are forgotten
+    WriteAllLogSummaries();   // the places of earlier tests are forgotten
     MonoObject* thrower = NewScript("ScriptThrower");
     const std::string whole = "InvalidOperationException: thrown by a script\n";
     const std::string source = SourceLocation("ScriptThrower.cs", "marker: script throw");
@@ -274,21 +274,21 @@ TEST(MonoUtilityTests, AnExceptionRepeatedFromOnePlaceIsWrittenOnceThenSummarise
     EXPECT_EQ(CountIn(capture.Text(), source), 1) << capture.Text();
 
     clock.now += 0.5;
-    WriteDueScriptExceptionSummaries();
+    WriteDueLogSummaries();
     EXPECT_EQ(CountIn(capture.Text(), "(repeated"), 0) << "not before a second is up";
     clock.now += 0.5;
-    WriteDueScriptExceptionSummaries();
+    WriteDueLogSummaries();
     EXPECT_EQ(CountIn(capture.Text(), summary("2 more times")), 1) << capture.Text();
 
     // A repeat in the next second, flushed before that second is up; then
     // the place is new again.
     CallMethodByNameOnInstance(thrower, "Throw", nullptr, 0);
-    WriteAllScriptExceptionSummaries();
+    WriteAllLogSummaries();
     EXPECT_EQ(CountIn(capture.Text(), summary("1 more time")), 1) << capture.Text();
     CallMethodByNameOnInstance(thrower, "Throw", nullptr, 0);
     EXPECT_EQ(CountIn(capture.Text(), whole), 2) << capture.Text();
     EXPECT_EQ(capture.Reports().size(), 5u);
-    WriteAllScriptExceptionSummaries();
+    WriteAllLogSummaries();
 }
 
 TEST(MonoUtilityTests, ReportWithoutAnyFileHasLineMinusOne)

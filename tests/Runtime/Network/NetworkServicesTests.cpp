@@ -96,14 +96,9 @@ protected:
         }
     }
     void PumpFor(uint32_t milliseconds) { Pump([] { return false; }, milliseconds); }
-    size_t CountInLog(const std::string& line) const
-    {
-        const std::string log = m_Console.Text();
-        size_t count = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-            ++count;
-        return count;
-    }
+    // Reports that reached the log (the console counts a repeat within the
+    // second instead of writing it).
+    size_t CountInLog(const std::string& line) const { return m_Console.CountReports(line); }
 
     ObjectModelReady m_Ready;
     ConsoleCapture m_Console;

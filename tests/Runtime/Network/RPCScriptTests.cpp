@@ -136,9 +136,12 @@ TEST_F(RPCScriptTest, ArgumentsByDeclaredType)
     };
     for (const ArgumentCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        const size_t before = m_Console.Text().size();
+        // Every report of the call (the console counts a repeat within the second).
+        const size_t before = m_Console.Reports().size();
         EXPECT_EQ(Call(target, c.method, c.write), c.trace);
-        const std::string logged = m_Console.Text().substr(before);
+        std::string logged;
+        for (size_t i = before; i < m_Console.Reports().size(); ++i)
+            logged += m_Console.Reports()[i].message + "\n";
         if (!c.error.empty()) {
             EXPECT_NE(logged.find(c.error), std::string::npos) << logged;
         } else {

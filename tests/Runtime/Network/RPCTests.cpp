@@ -678,7 +678,8 @@ TEST_F(RPCTest, HostileSendersAreRefusedWhole)
         size_t buffered = 0;
         for (const BufferedRPC& entry : m_Manager->GetBufferedRPCs())
             buffered += row.rpc == nullptr && entry.playerID == m_A.playerID ? 0 : 1;
-        const size_t consoleBefore = m_Console.Text().size();
+        // Each refusal is reported (the console counts a repeat within the second).
+        const size_t reportsBefore = m_Console.Reports().size();
         m_B.rpcs.clear();
         g_Destroyed.clear();
         if (row.rpc != nullptr)
@@ -686,7 +687,7 @@ TEST_F(RPCTest, HostileSendersAreRefusedWhole)
         else
             ASSERT_TRUE(m_A.SendMessage(*m_Manager, row.message));
         Settle();
-        EXPECT_NE(m_Console.Text().find(row.expected, consoleBefore), std::string::npos);
+        EXPECT_GT(m_Console.CountReports(row.expected, reportsBefore), 0);
         EXPECT_TRUE(RelayedToB().empty());
         EXPECT_TRUE(g_Destroyed.empty());
         EXPECT_EQ(m_Manager->GetBufferedRPCs().size(), buffered);
@@ -705,22 +706,23 @@ TEST_F(RPCTest, TheBufferIsCappedPerPlayer)
     Settle();
     ASSERT_EQ(m_Manager->GetBufferedRPCs().size(), 2u);
     m_B.rpcs.clear();
-    const size_t consoleBefore = m_Console.Text().size();
+    // The reports of the calls below (the console counts a repeat within the second).
+    const size_t reportsBefore = m_Console.Reports().size();
     ASSERT_TRUE(m_A.SendRPC(*m_Manager, kPing, ScriptPayload(kSceneView, 1 + 4, -1, 3)));
     InstantiateFields fields;
     fields.viewIDs = {m_A.OwnViewID(0), m_A.OwnViewID(1), m_A.OwnViewID(2)};
     ASSERT_TRUE(m_A.SendRPC(*m_Manager, kInstantiate, InstantiatePayload(fields)));
     Settle();
-    EXPECT_NE(m_Console.Text().find("Refused buffered RPC 'Ping' from player 1: it already holds 2 buffered RPCs",
-                                    consoleBefore),
-              std::string::npos);
-    EXPECT_NE(m_Console.Text().find("Refused buffered RPC '__RPCNetworkInstantiate' from player 1", consoleBefore),
-              std::string::npos);
+    EXPECT_GT(m_Console.CountReports("Refused buffered RPC 'Ping' from player 1: it already holds 2 buffered RPCs",
+                                     reportsBefore),
+              0);
+    EXPECT_GT(m_Console.CountReports("Refused buffered RPC '__RPCNetworkInstantiate' from player 1", reportsBefore),
+              0);
     EXPECT_TRUE(RelayedToB().empty());
     EXPECT_EQ(m_Manager->FindView(fields.viewIDs[0]), nullptr);
     EXPECT_EQ(m_Manager->GetBufferedRPCs().size(), 2u);
     // Not run either: only the marker's call reached the (script-less) game object.
-    EXPECT_EQ(CountOf(m_Console.Text(), "does not exist in any script", consoleBefore), 1);
+    EXPECT_EQ(m_Console.CountReports("does not exist in any script", reportsBefore), 1);
     // Another player still has room.
     ASSERT_TRUE(m_B.SendRPC(*m_Manager, kPing, ScriptPayload(kSceneView, 1 + 4)));
     Settle();

@@ -200,12 +200,13 @@ protected:
     void Deliver(const std::vector<uint8_t>& bytes)
     {
         ASSERT_TRUE(SendToClient(bytes));
-        const size_t before = m_Console.Text().size();
+        // The marker's report reaches the log each time (the console counts a
+        // repeat within the second).
+        const size_t before = m_Console.Reports().size();
         // Reliable ordered: a following marker message proves this one was handled.
         ASSERT_TRUE(SendToClient({250}));
-        ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] {
-            return m_Console.Text().find("Unhandled message 250", before) != std::string::npos;
-        }));
+        ASSERT_TRUE(
+            PumpManagerUntil(*m_Manager, [&] { return m_Console.CountReports("Unhandled message 250", before) > 0; }));
     }
 
     SystemAddress ManagerAddress() const { return {kLoopbackHost, m_Manager->GetPort()}; }
@@ -583,6 +584,7 @@ TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
 
     // Unknown messages, and state for the server's own view: 1000 of each.
     const size_t before = m_Console.Text().size();
+    const size_t reportsBefore = m_Console.Reports().size();
     const std::vector<uint8_t> bad[] = {{200}, StateMessage(kIDStateUpdate, kSceneView, {{9.0f, 9.0f, 9.0f}})};
     const auto flood = [&] {
         for (int round = 0; round < 1000; ++round) {
@@ -617,8 +619,9 @@ TEST_F(StateSyncTest, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
     m_Clock.now += 10.0;
     m_Manager->NetworkUpdate();
     const std::string log = m_Console.Text().substr(before);
-    EXPECT_EQ(CountOf(log, "Unhandled message 200 from " + flooderText) +
-                  CountOf(log, "was received from player 2, who does not own it"),
+    // Ten lines reach the log (the console counts a repeat within the second).
+    EXPECT_EQ(m_Console.CountReports("Unhandled message 200 from " + flooderText, reportsBefore) +
+                  m_Console.CountReports("was received from player 2, who does not own it", reportsBefore),
               10)
         << log;
     EXPECT_EQ(CountOf(log, "Disconnecting " + flooderText + ": it sent more than 100 bad messages within 10 "
@@ -648,6 +651,7 @@ TEST_F(StateSyncTest, AFlooderJoiningFromNewPortsIsCutOffWhileAPlayerElsewhereSt
     ASSERT_FALSE(base.empty());
 
     const size_t before = m_Console.Text().size();
+    const size_t reportsBefore = m_Console.Reports().size();
     const std::vector<uint8_t> hello = Int32Message(kIDClientInitialization, {1});
     const std::vector<uint8_t> unknown {200};
     int accepted = 0;
@@ -683,7 +687,8 @@ TEST_F(StateSyncTest, AFlooderJoiningFromNewPortsIsCutOffWhileAPlayerElsewhereSt
     m_Clock.now += 10.0;
     m_Manager->NetworkUpdate();
     const std::string log = m_Console.Text().substr(before);
-    EXPECT_EQ(CountOf(log, "Unhandled message 200 from 127.0.0.1:"), 10) << log;
+    // Ten lines reach the log (the console counts a repeat within the second).
+    EXPECT_EQ(m_Console.CountReports("Unhandled message 200 from 127.0.0.1:", reportsBefore), 10) << log;
     EXPECT_EQ(CountOf(log, "Disconnecting 127.0.0.1:"), 1) << log;
     ASSERT_FALSE(flooderTexts.empty());
     EXPECT_EQ(CountOf(log, "Disconnecting " + flooderTexts[0] + ":"), 1) << log;

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,7 +23,8 @@
 // the same seed tells the same story. The stick fire mode's run
 // (content/game/stick-fire.touches) tells its own, and keeps its progress
 // when it is killed. A copy of the bundle whose stage 1 has a damaged
-// animation throws every frame and logs it in summaries.
+// animation throws or fails to play a state every frame and logs it in
+// summaries.
 namespace Velto {
 namespace {
 
@@ -288,6 +288,50 @@ bool DamageComponentList(const std::string& path, const std::string& gameObjectN
     return false;
 }
 
+// Flips 8 bits of the clip table of the Animations that play the clips of
+// those two names, in a shared-assets file: the top four bits of their path
+// IDs, so that the entries name objects the file does not hold and the
+// states of those names are missing. An Animation's bytes: its game object,
+// the enabled flag (padded to 4 bytes) and its first clip, then the table: a
+// count and references of a file and a path ID (32 bits each).
+bool DamageClipTable(const std::string& path, const std::string& firstClip, const std::string& secondClip)
+{
+    std::string bytes = ReadText(path);
+    const std::vector<ObjectEntry> table = ObjectTable(bytes);
+    constexpr uint16_t kAnimationClip = 74;
+    constexpr uint16_t kAnimation = 111;
+    std::vector<uint32_t> pathIDs;
+    for (const std::string& name : {firstClip, secondClip}) {
+        for (const ObjectEntry& clip : table) {
+            if (clip.classID == kAnimationClip && clip.size >= 4 + name.size() &&
+                ReadU32(bytes, clip.start) == name.size() && bytes.compare(clip.start + 4, name.size(), name) == 0)
+                pathIDs.push_back(clip.pathID);
+        }
+    }
+    if (pathIDs.size() != 2)
+        return false;
+    constexpr size_t kTable = 20;
+    int flipped = 0;
+    for (const ObjectEntry& animation : table) {
+        if (animation.classID != kAnimation || animation.size < kTable + 4)
+            continue;
+        const size_t clips = animation.start + kTable;
+        const uint32_t count = ReadU32(bytes, clips);
+        for (uint32_t i = 0; i < count && i < 256 && clips + 12 + 8 * size_t(i) <= bytes.size(); ++i) {
+            const size_t reference = clips + 4 + 8 * size_t(i);
+            const uint32_t pathID = ReadU32(bytes, reference + 4);
+            if (ReadU32(bytes, reference) != 0 || std::find(pathIDs.begin(), pathIDs.end(), pathID) == pathIDs.end())
+                continue;
+            Write32(bytes, reference + 4, pathID ^ 0xF0000000u);
+            flipped += 4;
+        }
+    }
+    if (flipped != 8)
+        return false;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return true;
+}
+
 int CountLinesWith(const std::string& log, const std::string& text)
 {
     std::istringstream lines(log);
@@ -295,6 +339,17 @@ int CountLinesWith(const std::string& log, const std::string& text)
     for (std::string line; std::getline(lines, line);)
         count += line.find(text) != std::string::npos ? 1 : 0;
     return count;
+}
+
+// A copy of the game bundle in a temporary folder, with stage 1's shared
+// assets damaged by the function given.
+template<class Damage>
+void CopyBundleWithDamagedStage1(const Testing::TemporaryDirectory& bundle, const Damage& damage)
+{
+    std::filesystem::copy(VELTO_GAME_BUNDLE, bundle.Path(), std::filesystem::copy_options::recursive);
+    const int stage = LevelIndex("stage1");
+    ASSERT_GE(stage, 0);
+    ASSERT_TRUE(damage(bundle / ("Data/sharedassets" + std::to_string(stage) + ".assets")));
 }
 
 // Stage 1 with a damaged animation in its shared assets: the enemies' intro
@@ -305,22 +360,47 @@ int CountLinesWith(const std::string& log, const std::string& text)
 TEST(GamePlayThroughTests, AStageThrowingEveryFrameLogsEachPlaceOnceAndThenSummaries)
 {
     Testing::TemporaryDirectory bundle;
-    std::filesystem::copy(VELTO_GAME_BUNDLE, bundle.Path(), std::filesystem::copy_options::recursive);
-    const int stage = LevelIndex("stage1");
-    ASSERT_GE(stage, 0);
-    ASSERT_TRUE(DamageClip(bundle / ("Data/sharedassets" + std::to_string(stage) + ".assets"), "intro"));
+    CopyBundleWithDamagedStage1(bundle, [](const std::string& path) { return DamageClip(path, "intro"); });
+    if (HasFatalFailure())
+        return;
 
     const PlayerRun run = PlayThrough(kRepeatFrames, "play-through.touches", bundle.Path());
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_LT(CountLinesWith(run.output, "Exception"), 100) << run.output;
     // Every exception is counted: the whole reports and the repeats of the
     // summaries.
-    const std::string message = "NullReferenceException: Object reference not set to an instance of an object";
-    int thrown = CountLinesWith(run.output, message) - CountLinesWith(run.output, message + " (repeated ");
-    const std::regex repeated(" \\(repeated ([0-9]+) more times? in the last second\\) \\(Filename: ");
-    for (std::sregex_iterator it(run.output.begin(), run.output.end(), repeated), end; it != end; ++it)
-        thrown += std::stoi((*it)[1]);
-    EXPECT_GT(thrown, 1000) << run.output;
+    const LogReportCount thrown =
+        CountReportsInLog(run.output, "NullReferenceException: Object reference not set to an instance of an object");
+    EXPECT_GT(thrown.Total(), 1000) << run.output;
+    const std::vector<std::string> lines = ScriptLines(run.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Wave 1 of stage 1: 4 enemies"), lines.end()) << run.output;
+}
+
+// Stage 1 with 8 bits flipped in the clip table of the enemies' Animation:
+// their walk and run states are missing, and the enemies ask for one or the
+// other every frame, thousands of engine errors from one line of the engine
+// in the 700 frames (about 630 KB of log when each was written whole). Each
+// state's error is written whole once and then counted, one summary line a
+// second, so that the log stays under 60 KB (and the play goes on).
+TEST(GamePlayThroughTests, ADamagedClipTableLogsEachMissingStateOnceAndThenSummaries)
+{
+    Testing::TemporaryDirectory bundle;
+    CopyBundleWithDamagedStage1(bundle, [](const std::string& path) { return DamageClipTable(path, "walk", "run"); });
+    if (HasFatalFailure())
+        return;
+
+    const PlayerRun run = PlayThrough(kRepeatFrames, "play-through.touches", bundle.Path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_LT(run.output.size(), 60u * 1024u) << run.output;
+    for (const char* state : {"walk", "run"}) {
+        SCOPED_TRACE(state);
+        const std::string lastLine = "Please attach an animation clip with the name '" + std::string(state) +
+                                     "' or call this function only for existing animations.";
+        const LogReportCount missing = CountReportsInLog(run.output, lastLine);
+        EXPECT_GE(missing.whole, 1) << run.output;
+        EXPECT_LT(missing.whole, 10) << run.output;
+        EXPECT_GT(missing.Total(), 500) << run.output;
+    }
     const std::vector<std::string> lines = ScriptLines(run.output);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Wave 1 of stage 1: 4 enemies"), lines.end()) << run.output;
 }

@@ -301,10 +301,12 @@ TEST(PlayerNetworkTests, AFloodingPlayerIsDisconnectedWhileTheOtherStaysInStep)
                            "seconds"),
               1)
         << log;
-    EXPECT_EQ(CountOf(log, "Unhandled message 200 from " + flooderAddress) +
-                  CountOf(log, "Could't invoke RPC function 'Signal' because the networkView 'SceneID: 999") +
-                  CountOf(log, "from player 2, who does not own it") +
-                  CountOf(log, "but the NetworkView doesn't exist"),
+    // Ten reports, each a line or counted in a summary's.
+    EXPECT_EQ(CountReportsInLog(log, "Unhandled message 200 from " + flooderAddress).Total() +
+                  CountReportsInLog(log, "Could't invoke RPC function 'Signal' because the networkView 'SceneID: 999")
+                      .Total() +
+                  CountReportsInLog(log, "from player 2, who does not own it").Total() +
+                  CountReportsInLog(log, "but the NetworkView doesn't exist").Total(),
               10)
         << log;
     EXPECT_LT(log.size(), 64u * 1024u) << log;

@@ -46,6 +46,33 @@ inline uint16_t ReadU16(const std::string& bytes, size_t offset)
     return value;
 }
 
+// The reports of a text in a player's log: the lines that hold it, written
+// whole, and the repeats counted by the summary lines that hold it and then
+// their count ("... (repeated 29 more times in the last second)").
+struct LogReportCount {
+    int whole = 0;
+    int repeats = 0;
+    int Total() const { return whole + repeats; }
+};
+
+inline LogReportCount CountReportsInLog(const std::string& log, const std::string& text)
+{
+    static constexpr char kRepeated[] = " (repeated ";
+    LogReportCount count;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(text);
+        if (at == std::string::npos)
+            continue;
+        const size_t summary = line.find(kRepeated, at + text.size());
+        if (summary == std::string::npos)
+            ++count.whole;
+        else
+            count.repeats += std::atoi(line.c_str() + summary + sizeof(kRepeated) - 1);
+    }
+    return count;
+}
+
 // Runs a program with the arguments (no shell is involved in building the
 // argument list: every argument is single-quoted) and collects its output.
 inline PlayerRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
