@@ -862,6 +862,7 @@ TEST_F(RPCManyAddressesTest, AFullBufferStillRunsAndRelaysAPlayersBufferedCalls)
 
     m_B.rpcs.clear();
     const size_t consoleBefore = m_Console.Text().size();
+    const size_t reportsBefore = m_Console.Reports().size();
     std::vector<std::vector<uint8_t>> sent;
     for (int32_t i = 0; i < 5; ++i) {
         const BitStream payload = ScriptPayload(kSceneView, 1 + 4, -1, i);
@@ -876,8 +877,9 @@ TEST_F(RPCManyAddressesTest, AFullBufferStillRunsAndRelaysAPlayersBufferedCalls)
     relayed.pop_back();   // the marker
     EXPECT_EQ(relayed, sent);
     // Run on the server: each call, and the marker's, reached the
-    // (script-less) game object.
-    EXPECT_EQ(CountOf(m_Console.Text(), "does not exist in any script", consoleBefore), 6);
+    // (script-less) game object (the log callback hears each; the console
+    // counts repeats from one place).
+    EXPECT_EQ(m_Console.CountReports("does not exist in any script", reportsBefore), 6);
     EXPECT_EQ(m_Manager->GetBufferedRPCBytes(), limits.bytesInAll);
     for (const BufferedRPC& entry : m_Manager->GetBufferedRPCs())
         ASSERT_NE(entry.playerID, m_A.playerID);

@@ -765,7 +765,10 @@ TEST_F(StateSyncTest, BadMessagesFromManyAddressesLogAtMostABudgetOfLines)
     const std::vector<uint8_t> base = SendInitialDroneState();
     ASSERT_FALSE(base.empty());
 
-    const size_t before = m_Console.Text().size();
+    // The lines are counted as the log callback hears them: the console
+    // writes a line repeated from one place within a second once, then its
+    // count.
+    const size_t before = m_Console.Reports().size();
     const std::vector<uint8_t> hello = Int32Message(kIDClientInitialization, {1});
     const std::vector<uint8_t> unknown {200};
     for (int address = 1; address <= kAddresses; ++address) {
@@ -783,27 +786,27 @@ TEST_F(StateSyncTest, BadMessagesFromManyAddressesLogAtMostABudgetOfLines)
         ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return !player.IsConnected(ManagerAddress()); }));
         ASSERT_TRUE(PumpManagerUntil(*m_Manager, [&] { return m_Manager->GetPlayerCount() == 1; }));
     }
-    const auto badMessageLines = [](const std::string& log) {
+    const auto badMessageLines = [&] {
         int lines = 0;
         for (const char* text : {"Unhandled message 200 from 127.0.4.", "Disconnecting 127.0.4.",
                                  "more bad messages from 127.0.4."})
-            lines += CountOf(log, text);
+            lines += m_Console.CountReports(text, before);
         return lines;
     };
-    EXPECT_EQ(badMessageLines(m_Console.Text().substr(before)), limits.linesPerInterval);
-    EXPECT_EQ(CountOf(m_Console.Text(), "Left out ", before), 0) << "the interval is not over yet";
+    EXPECT_EQ(badMessageLines(), limits.linesPerInterval);
+    EXPECT_EQ(m_Console.CountReports("Left out ", before), 0) << "the interval is not over yet";
     // Every address's period ends within the next interval, with a summary
     // each; the lines left out in the first come to one line.
     m_Clock.now += limits.logIntervalSeconds;
     m_Manager->NetworkUpdate();
-    const std::string log = m_Console.Text().substr(before);
-    EXPECT_EQ(badMessageLines(log), limits.linesPerInterval + kAddresses) << log;
+    EXPECT_EQ(badMessageLines(), limits.linesPerInterval + kAddresses) << m_Console.Text();
     const int wanted = kAddresses * (limits.loggedPerPeriod + 1);   // each address's lines and its disconnection
-    EXPECT_EQ(CountOf(log, FormatString("Left out %d lines about bad messages: at most %d are written every 60 "
-                                        "seconds for all addresses together",
-                                        wanted - limits.linesPerInterval, limits.linesPerInterval)),
+    EXPECT_EQ(m_Console.CountReports(FormatString("Left out %d lines about bad messages: at most %d are written "
+                                                  "every 60 seconds for all addresses together",
+                                                  wanted - limits.linesPerInterval, limits.linesPerInterval),
+                                     before),
               1)
-        << log;
+        << m_Console.Text();
 
     ExpectPlayerOneStaysInStep(base);
 }
