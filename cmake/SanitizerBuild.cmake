@@ -28,6 +28,10 @@ set(VELTO_SANITIZER_SHARDS
 # of the game bundle and a touch script, which the game bundle's and the
 # arena's shorter runs read under the sanitizers).
 set(VELTO_SANITIZER_SKIPPED_CASES "PlayerPrefsCrashTests.KillDuringRepeatedSaves:GamePlayThroughTests.*")
+# The checked programs run several times slower than the normal build's: every
+# test's time limit there is this many times its limit in a normal build
+# (VELTO_TEST_TIME_FACTOR in cmake/Velto.cmake).
+set(VELTO_SANITIZER_TIME_FACTOR 4)
 function(velto_configure_sanitizer_build source build)
     find_program(CLANG_CXX NAMES clang++-14 clang++ REQUIRED)
     find_program(CLANG_C NAMES clang-14 clang REQUIRED)
@@ -41,6 +45,7 @@ function(velto_configure_sanitizer_build source build)
             "-DVELTO_SANITIZER_BUILD_LABELS=${VELTO_SANITIZER_LABELS}"
             "-DVELTO_SANITIZER_SHARDS=${VELTO_SANITIZER_SHARDS}"
             "-DVELTO_SANITIZER_SKIPPED_CASES=${VELTO_SANITIZER_SKIPPED_CASES}"
+            -DVELTO_TEST_TIME_FACTOR=${VELTO_SANITIZER_TIME_FACTOR}
         RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "configuring the sanitizer build in ${build} failed")

@@ -62,13 +62,44 @@ function(velto_test_definitions target)
     target_link_libraries(${target} PRIVATE velto_test_paths)
 endfunction()
 
-# velto_add_test(NAME <target> LABEL <ctest label> SOURCES <files...> [LIBS <libs...>])
+# The tests' time limits, in seconds. A test may take VELTO_TEST_TIME_LIMIT
+# unless it is given a limit of its own (the TIMEOUT of velto_add_test and
+# velto_register_tests, the SECONDS of velto_set_time_limit); a limit leaves at
+# least four times what the test takes on an idle machine, so that a busy one
+# does not fail it, and still stops a test that hangs within minutes. The
+# sanitizer build, whose checked programs run several times slower, multiplies
+# every limit by VELTO_TEST_TIME_FACTOR (cmake/SanitizerBuild.cmake); there a
+# test program running all its tests at once has a limit of its own
+# (velto_register_tests).
+set(VELTO_TEST_TIME_LIMIT 120)
+set(VELTO_TEST_TIME_FACTOR 1 CACHE STRING "What the tests' time limits are multiplied by (the sanitizer build's)")
+
+# velto_time_limit(<variable> <seconds>)
+# A limit of the given seconds in this build: seconds times VELTO_TEST_TIME_FACTOR.
+function(velto_time_limit variable seconds)
+    math(EXPR limit "${seconds} * ${VELTO_TEST_TIME_FACTOR}")
+    set(${variable} ${limit} PARENT_SCOPE)
+endfunction()
+
+# velto_set_time_limit(<test>... [SECONDS <seconds>])
+# The time limit of tests registered with add_test in the calling folder (CTest
+# would give them none): SECONDS, by default VELTO_TEST_TIME_LIMIT.
+function(velto_set_time_limit)
+    cmake_parse_arguments(ARG "" "SECONDS" "" ${ARGN})
+    if(NOT ARG_SECONDS)
+        set(ARG_SECONDS ${VELTO_TEST_TIME_LIMIT})
+    endif()
+    velto_time_limit(limit ${ARG_SECONDS})
+    set_tests_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES TIMEOUT ${limit})
+endfunction()
+
+# velto_add_test(NAME <target> LABEL <ctest label> SOURCES <files...> [LIBS <libs...>] [TIMEOUT <seconds>])
 # Builds one GoogleTest binary and registers each of its tests with CTest under
 # the label of its subsystem (core, serialize, player, script, gfx, ...).
 function(velto_add_test)
     cmake_parse_arguments(ARG "WITHOUT_PLATFORM" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 120)
+        set(ARG_TIMEOUT ${VELTO_TEST_TIME_LIMIT})
     endif()
     if(ARG_WITHOUT_PLATFORM)
         # A test of code that needs no platform service links only its own
@@ -119,14 +150,15 @@ endfunction()
 function(velto_register_tests target)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;PREFIX;ENVIRONMENT" "" ${ARGN})
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 120)
+        set(ARG_TIMEOUT ${VELTO_TEST_TIME_LIMIT})
     endif()
     if(NOT DEFINED VELTO_SANITIZER_BUILD_LABELS)
         # Recorded for the label's build target (velto_add_label_targets).
         set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAMS ${target})
         set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAM_LABELS ${ARG_LABEL})
         set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAMS_OF_${ARG_LABEL} ${target})
-        set(properties LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+        velto_time_limit(limit ${ARG_TIMEOUT})
+        set(properties LABELS "${ARG_LABEL}" TIMEOUT ${limit})
         if(ARG_ENVIRONMENT)
             list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
         endif()
@@ -155,8 +187,8 @@ function(velto_register_tests target)
             list(APPEND environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard})
         endif()
         add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter})
-        # A program runs all its tests: it may take as long as they all may.
-        # The sharded ones, the longest, start first.
+        # A program runs all its tests at once: half an hour, many times what
+        # the longest take. The sharded ones, the longest, start first.
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 1800 ENVIRONMENT "${environment}")
         if(shards GREATER 1)
             set_tests_properties(${name} PROPERTIES COST 100)

@@ -12,7 +12,10 @@ tool="$3"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/bin" "$scratch/build/tools/player"
-printf '#!/usr/bin/env bash\necho -n "install ok installed"\n' > "$scratch/bin/dpkg-query"
+cat > "$scratch/bin/dpkg-query" <<'SCRIPT'
+#!/usr/bin/env bash
+for p in "$@"; do [[ "$p" == -* ]] || echo "$p install ok installed"; done
+SCRIPT
 printf '#!/usr/bin/env bash\nexit 0\n' > "$scratch/bin/cmake"
 cat > "$scratch/build/tools/player/velto-player" <<SCRIPT
 #!/usr/bin/env bash

@@ -9,10 +9,19 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/bin"
 
-# Every package is installed but cmake.
+# Every package is installed but cmake, which the package manager does not
+# know: a line for each other package asked for, an error for cmake.
 cat > "$scratch/bin/dpkg-query" <<'SCRIPT'
 #!/usr/bin/env bash
-if [ "${@: -1}" = cmake ]; then echo -n "unknown ok not-installed"; else echo -n "install ok installed"; fi
+status=0
+for p in "$@"; do
+    case "$p" in
+        -*) ;;
+        cmake) echo "dpkg-query: no packages found matching cmake" >&2; status=1 ;;
+        *) echo "$p install ok installed" ;;
+    esac
+done
+exit $status
 SCRIPT
 # Thousands of progress lines; the installation fails when asked to.
 cat > "$scratch/bin/apt-get" <<'SCRIPT'
@@ -57,7 +66,10 @@ output="$(PATH="$scratch/bin:$PATH" BUILD_DIR="$scratch/build" FAKE_APT_FAILS=1 
 
 # Nothing to install: one line, no log.
 rm -rf "$scratch/build"
-printf '#!/usr/bin/env bash\necho -n "install ok installed"\n' > "$scratch/bin/dpkg-query"
+cat > "$scratch/bin/dpkg-query" <<'SCRIPT'
+#!/usr/bin/env bash
+for p in "$@"; do [[ "$p" == -* ]] || echo "$p install ok installed"; done
+SCRIPT
 run
 [ "$status" -eq 0 ] || fail "nothing to install: status $status"
 [[ "$output" == "setup-deps: all "*" packages present" ]] || fail "nothing to install: '$output'"
