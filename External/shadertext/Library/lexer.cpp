@@ -566,6 +566,17 @@ int ScanColorMaterialArg(Scanner& s)
 
 } // namespace
 
+int32_t NumberToInt32(float number)
+{
+    if (!(number == number))
+        return 0;
+    if (number >= 2147483647.0f)
+        return INT32_MAX;
+    if (number <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(number);
+}
+
 void BeginScan(const char* text, size_t length)
 {
     Scanner& s = GetScanner();

@@ -110,4 +110,8 @@ void ReportParseError(const char* text);
 // A readable name of a token kind (for tests and messages).
 const char* GetTokenKindName(int kind);
 
+// The whole part of a number token, held within int32_t: a long run of
+// digits scans as infinity, and a text must not make that undefined.
+int32_t NumberToInt32(float number);
+
 } // namespace Velto::ShaderText

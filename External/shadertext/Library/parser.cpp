@@ -484,7 +484,7 @@ bool Parser::ParseStateStatement()
     case kTokenLOD:
         if (m_Token != kTokenNumber)
             return Fail();
-        state.m_LOD = static_cast<int32_t>(m_Value.number);
+        state.m_LOD = NumberToInt32(m_Value.number);
         Advance();
         return true;
     case kTokenName:

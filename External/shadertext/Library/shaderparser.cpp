@@ -211,7 +211,7 @@ void BuildShaderState(ShaderState& state, const ParserState& parsed)
     state.m_DepthState = device.CreateDepthState(depth);
     GfxRasterState raster;
     raster.cullMode = parsed.m_Cull;
-    raster.depthBias = static_cast<int32_t>(parsed.m_OffsetUnits);
+    raster.depthBias = NumberToInt32(parsed.m_OffsetUnits);
     raster.slopeScaledDepthBias = parsed.m_OffsetFactor;
     state.m_RasterState = device.CreateRasterState(raster);
 }

@@ -1,12 +1,15 @@
 #include "External/shadertext/Library/parser.h"
 
 #include "External/shadertext/Library/KeywordQueries.h"
+#include "External/shadertext/Library/lexer.h"
 #include "External/shadertext/Library/shadererrors.h"
 #include "External/shadertext/Library/shaderparser.h"
 #include "ShaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace Velto {
@@ -196,6 +199,19 @@ TEST_F(ShaderTextParser, StateStatements)
     EXPECT_EQ(pass->state.m_DstBlendAlpha, 0);
     EXPECT_EQ(pass->state.m_ZTest, 0);
     EXPECT_EQ(pass->state.m_ColorMask, 0);
+
+    // Digits past a float's range scan as infinity; whole-number states hold
+    // at the ends of their range.
+    const std::string manyNines(60, '9');
+    pass = FirstPass("Pass { LOD " + manyNines + " }");
+    ASSERT_NE(pass, nullptr) << FirstMessage();
+    EXPECT_EQ(pass->state.m_LOD, INT32_MAX);
+    pass = FirstPass("Pass { LOD -" + manyNines + " }");
+    ASSERT_NE(pass, nullptr) << FirstMessage();
+    EXPECT_EQ(pass->state.m_LOD, INT32_MIN);
+    EXPECT_EQ(NumberToInt32(-2.7f), -2);
+    EXPECT_EQ(NumberToInt32(3e9f), INT32_MAX);
+    EXPECT_EQ(NumberToInt32(std::numeric_limits<float>::quiet_NaN()), 0);
 
     pass = FirstPass("Pass { }");
     ASSERT_NE(pass, nullptr);
