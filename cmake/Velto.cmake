@@ -75,8 +75,12 @@ set(VELTO_TEST_TIME_LIMIT 120)
 set(VELTO_TEST_TIME_FACTOR 1 CACHE STRING "What the tests' time limits are multiplied by (the sanitizer build's)")
 
 # velto_time_limit(<variable> <seconds>)
-# A limit of the given seconds in this build: seconds times VELTO_TEST_TIME_FACTOR.
+# A limit of the given seconds in this build: seconds (VELTO_TEST_TIME_LIMIT
+# when empty) times VELTO_TEST_TIME_FACTOR.
 function(velto_time_limit variable seconds)
+    if(NOT seconds)
+        set(seconds ${VELTO_TEST_TIME_LIMIT})
+    endif()
     math(EXPR limit "${seconds} * ${VELTO_TEST_TIME_FACTOR}")
     set(${variable} ${limit} PARENT_SCOPE)
 endfunction()
@@ -86,10 +90,7 @@ endfunction()
 # would give them none): SECONDS, by default VELTO_TEST_TIME_LIMIT.
 function(velto_set_time_limit)
     cmake_parse_arguments(ARG "" "SECONDS" "" ${ARGN})
-    if(NOT ARG_SECONDS)
-        set(ARG_SECONDS ${VELTO_TEST_TIME_LIMIT})
-    endif()
-    velto_time_limit(limit ${ARG_SECONDS})
+    velto_time_limit(limit "${ARG_SECONDS}")
     set_tests_properties(${ARG_UNPARSED_ARGUMENTS} PROPERTIES TIMEOUT ${limit})
 endfunction()
 
@@ -98,9 +99,6 @@ endfunction()
 # the label of its subsystem (core, serialize, player, script, gfx, ...).
 function(velto_add_test)
     cmake_parse_arguments(ARG "WITHOUT_PLATFORM" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-    if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT ${VELTO_TEST_TIME_LIMIT})
-    endif()
     if(ARG_WITHOUT_PLATFORM)
         # A test of code that needs no platform service links only its own
         # libraries: its sanitized builds then compile a few dozen files, not the engine.
@@ -136,7 +134,7 @@ function(velto_add_test)
     if(VELTO_BATCH_BUILD)
         velto_compile_in_batches(${ARG_NAME} SIZE 8 ALONE ${VELTO_TESTS_COMPILED_ALONE})
     endif()
-    velto_register_tests(${ARG_NAME} LABEL ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+    velto_register_tests(${ARG_NAME} LABEL ${ARG_LABEL} TIMEOUT "${ARG_TIMEOUT}")
 endfunction()
 
 # velto_register_tests(<target> LABEL <label> [TIMEOUT <seconds>] [PREFIX <prefix>] [ENVIRONMENT <NAME=VALUE>])
@@ -149,15 +147,12 @@ endfunction()
 # sanitizer pass's labels are registered there.
 function(velto_register_tests target)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;PREFIX;ENVIRONMENT" "" ${ARGN})
-    if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT ${VELTO_TEST_TIME_LIMIT})
-    endif()
     if(NOT DEFINED VELTO_SANITIZER_BUILD_LABELS)
         # Recorded for the label's build target (velto_add_label_targets).
         set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAMS ${target})
         set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAM_LABELS ${ARG_LABEL})
         set_property(GLOBAL APPEND PROPERTY VELTO_TEST_PROGRAMS_OF_${ARG_LABEL} ${target})
-        velto_time_limit(limit ${ARG_TIMEOUT})
+        velto_time_limit(limit "${ARG_TIMEOUT}")
         set(properties LABELS "${ARG_LABEL}" TIMEOUT ${limit})
         if(ARG_ENVIRONMENT)
             list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
