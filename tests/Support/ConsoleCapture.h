@@ -8,6 +8,15 @@
 
 namespace Velto::Testing {
 
+// How many times needle stands in text from position from on.
+inline int CountOf(const std::string& text, const std::string& needle, size_t from = 0)
+{
+    int count = 0;
+    for (size_t at = text.find(needle, from); at != std::string::npos; at = text.find(needle, at + 1))
+        ++count;
+    return count;
+}
+
 // Captures everything the engine writes to the console, and every report that
 // reaches the log callback, while it lives. A fresh console has seen no report:
 // the reports of earlier tests are no repeats (their pending summaries are
@@ -52,14 +61,7 @@ public:
     }
     bool Contains(const std::string& needle) const { return Text().find(needle) != std::string::npos; }
     // How often the text occurs in the console.
-    int Count(const std::string& needle) const
-    {
-        const std::string text = Text();
-        int count = 0;
-        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-            ++count;
-        return count;
-    }
+    int Count(const std::string& needle) const { return CountOf(Text(), needle); }
     const std::vector<Report>& Reports() const { return m_Reports; }
     // How many reports that reached the log callback, from the one of that
     // index on, hold the text. Each repeat of a report is among them, where

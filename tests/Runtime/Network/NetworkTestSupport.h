@@ -5,6 +5,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPeer.h"
 #include "Runtime/Network/NetworkPeerFrames.h"
+#include "../../Support/ConsoleCapture.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,15 +22,6 @@
 
 // Helpers of the network tests that script a raw peer against a manager.
 namespace Velto::Testing {
-
-// How many times needle stands in text from position from on.
-inline int CountOf(const std::string& text, const std::string& needle, size_t from = 0)
-{
-    int count = 0;
-    for (size_t at = text.find(needle, from); at != std::string::npos; at = text.find(needle, at + 1))
-        ++count;
-    return count;
-}
 
 // ---- Script notifications ----
 
