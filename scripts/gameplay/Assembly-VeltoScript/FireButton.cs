@@ -18,16 +18,13 @@ public class FireButton : TouchButton
         playerModel = GameObject.FindGameObjectWithTag(GameTags.PlayerModel);
     }
 
+    // The button's own rule, then the holding finger's lift wherever it is.
     protected override void TakeTouch(Touch touch)
     {
+        base.TakeTouch(touch);
         bool lifted = touch.phase == TouchPhase.Ended || touch.phase == TouchPhase.Canceled;
         if (touch.phase == TouchPhase.Began && screenRect.Contains(touch.position))
-        {
-            Press();
             triggerFinger = touch.fingerId;
-        }
-        else if (touch.phase == TouchPhase.Ended && screenRect.Contains(touch.position))
-            Release();
         else if (lifted && touch.fingerId == triggerFinger)
             Release();
     }
