@@ -1,16 +1,19 @@
+using System.Collections.Generic;
 using VeltoEngine;
 
 // The primary weapon's trigger: a press sets the firing flag (the weapon
-// fires while it is set), a release inside the button clears it. The finger
-// that pressed it also releases it wherever it lifts or is cancelled: a thumb
-// that drifts off the trigger stops firing when it lifts, rather than firing
-// out the clip. A pause lets go of it too: after the pause the trigger fires
-// again only when pressed again.
+// fires while it is set). The trigger stays held while a finger that pressed
+// it is down, and lets go when the last of them lifts or is cancelled,
+// wherever: a thumb that drifts off the trigger stops firing when it lifts,
+// and a second finger tapping the trigger does not stop the first. A touch
+// that ends on the button lets go of it only when no finger holds it (the
+// button's own rule). A pause lets go of it too: after the pause the trigger
+// fires again only when pressed again.
 public class FireButton : TouchButton
 {
     public GameObject playerModel;
-    // The finger holding the trigger; -1: none.
-    int triggerFinger = -1;
+    // The fingers that pressed the trigger and are still down.
+    readonly List<int> holdingFingers = new List<int>();
 
     protected override void StartButton()
     {
@@ -18,20 +21,30 @@ public class FireButton : TouchButton
         playerModel = GameObject.FindGameObjectWithTag(GameTags.PlayerModel);
     }
 
-    // The button's own rule, then the holding finger's lift wherever it is.
     protected override void TakeTouch(Touch touch)
     {
-        base.TakeTouch(touch);
-        bool lifted = touch.phase == TouchPhase.Ended || touch.phase == TouchPhase.Canceled;
-        if (touch.phase == TouchPhase.Began && screenRect.Contains(touch.position))
-            triggerFinger = touch.fingerId;
-        else if (lifted && touch.fingerId == triggerFinger)
+        bool inside = screenRect.Contains(touch.position);
+        if (touch.phase == TouchPhase.Began && inside)
+        {
+            if (!holdingFingers.Contains(touch.fingerId))
+                holdingFingers.Add(touch.fingerId);
+            Press();
+        }
+        else if ((touch.phase == TouchPhase.Ended || touch.phase == TouchPhase.Canceled) &&
+            holdingFingers.Remove(touch.fingerId))
+        {
+            if (holdingFingers.Count == 0)
+                Release();
+        }
+        else if (touch.phase == TouchPhase.Ended && inside && holdingFingers.Count == 0)
+        {
             Release();
+        }
     }
 
     protected override void WhilePaused()
     {
-        if (triggerFinger != -1 || GameState.firing)
+        if (holdingFingers.Count > 0 || GameState.firing)
             Release();
     }
 
@@ -47,6 +60,6 @@ public class FireButton : TouchButton
     {
         ShowNormal();
         GameState.firing = false;
-        triggerFinger = -1;
+        holdingFingers.Clear();
     }
 }
