@@ -105,6 +105,7 @@ public class PauseMenu : MonoBehaviour
             paused = false;
             TrackPause();
             Application.LoadLevel(FrontEndNames.MenuLevel);
+            LeaveStage();
             Click();
         }
         if (GUI.DrawButton(new Rect(160f, 96f, 120f, 42f), ResumeCaption, button)) {
@@ -113,6 +114,15 @@ public class PauseMenu : MonoBehaviour
             TrackPause();
             Click();
         }
+    }
+
+    // A stage quit keeps what it has decided: its game state saves a clear
+    // or reports a lost game (the front end's screens have none).
+    void LeaveStage()
+    {
+        GameObject state = GameObject.Find(ScriptNames.GameState);
+        if (state != null)
+            ((GameState)state.GetComponent(ScriptNames.GameState)).LeaveStage();
     }
 
     // The GUI texture's picture where the texture stands on the screen

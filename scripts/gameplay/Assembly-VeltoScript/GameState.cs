@@ -66,6 +66,13 @@ public class GameState : MonoBehaviour
     // Found at start.
     public HealthBar healthBar;
 
+    // This level's stage: whether it has begun (Start ran), whether its
+    // clear has been saved, and whether it has ended (its kills added to the
+    // running total), each once.
+    private bool stageBegun = false;
+    private bool clearSaved = false;
+    private bool stageEnded = false;
+
     public void Start()
     {
         if (PlayerPrefs.HasKey(PreferenceKeys.ProgressFlag))
@@ -82,6 +89,7 @@ public class GameState : MonoBehaviour
         // level ended was never released.
         firing = false;
         reloading = false;
+        stageBegun = true;
         healthBar = (HealthBar)GameObject.Find(ObjectNames.HealthBar).GetComponent(ScriptNames.HealthBar);
         ShowStage();
         Debug.Log("Stage " + stage + " loaded: " + killsToClear + " kills to clear");
@@ -255,9 +263,8 @@ public class GameState : MonoBehaviour
         SpawnWave(killsToClear);
     }
 
-    // Saves the next stage, its target and the special counts (the score is
-    // saved as it changes; the ammunition is not saved), then loads
-    // the next-stage level, which goes on with the saved stage. The cleared
+    // Saves the cleared stage's successor 3.5 s into the wait, then loads the
+    // next-stage level, which goes on with the saved stage. The cleared
     // stage keeps its own number and target until it is left: the kills of
     // the wait count against the cleared stage's target on the HUD.
     public IEnumerator StageClear()
@@ -266,16 +273,9 @@ public class GameState : MonoBehaviour
         StartCoroutine_Auto(ShowMessage(HudTexts.StageClearedMessage));
         yield return new WaitForSeconds(3.5f);
         stageClearScreen.enabled = true;
-        Debug.Log("Stage " + stage + " cleared: score " + score);
-        int nextStage = stage + 1;
-        int nextTarget = killsToClear + 2;
-        PlayerPrefs.SetInt(PreferenceKeys.Stage, nextStage);
-        PlayerPrefs.SetInt(PreferenceKeys.KillsTarget, nextTarget);
-        PlayerPrefs.SetInt(PreferenceKeys.Special1, specialAmmo1);
-        PlayerPrefs.SetInt(PreferenceKeys.Special2, specialAmmo2);
+        SaveClear();
         yield return new WaitForSeconds(2.5f);
-        stage = nextStage;
-        killsToClear = nextTarget;
+        EndStage();
         Application.LoadLevel(LevelNames.NextStage);
     }
 
@@ -286,6 +286,71 @@ public class GameState : MonoBehaviour
         yield return new WaitForSeconds(2.5f);
         gameOverScreen.enabled = true;
         yield return new WaitForSeconds(2.5f);
+        EndStage();
         Application.LoadLevel(LevelNames.GameOver);
+    }
+
+    // The stage is left before its sequence has loaded the next level: the
+    // pause window's quit, or the application's end. Its outcome stands: a
+    // cleared stage is won (saved as the end of its wait saves it), a lost
+    // game is reported as the game-over level reports it, and every stage's
+    // kills join the running total.
+    public void LeaveStage()
+    {
+        if (!stageBegun || stageEnded)
+            return;
+        if (stageCleared)
+            SaveClear();
+        EndStage();
+        if (gameOver)
+            ReportLostGame();
+    }
+
+    public void OnApplicationQuit()
+    {
+        LeaveStage();
+    }
+
+    // The next stage, its target and the special counts (the score is saved
+    // as it changes; the ammunition is not saved).
+    private void SaveClear()
+    {
+        if (clearSaved)
+            return;
+        clearSaved = true;
+        Debug.Log("Stage " + stage + " cleared: score " + score);
+        PlayerPrefs.SetInt(PreferenceKeys.Stage, stage + 1);
+        PlayerPrefs.SetInt(PreferenceKeys.KillsTarget, killsToClear + 2);
+        PlayerPrefs.SetInt(PreferenceKeys.Special1, specialAmmo1);
+        PlayerPrefs.SetInt(PreferenceKeys.Special2, specialAmmo2);
+    }
+
+    // The stage's end, once, however it ends: its kills join the running
+    // total, and a cleared stage's successor becomes the run's stage.
+    private void EndStage()
+    {
+        if (stageEnded)
+            return;
+        stageEnded = true;
+        ScoreReporter.AddToTotalKills(stageKills);
+        if (stageCleared)
+        {
+            stage += 1;
+            killsToClear += 2;
+        }
+    }
+
+    // Through the leaderboard service on this object (the stage levels have
+    // one); without it the lost game goes unreported, with a warning.
+    private void ReportLostGame()
+    {
+        LeaderboardService leaderboard = (LeaderboardService)GetComponent(ScriptNames.LeaderboardService);
+        if (leaderboard == null)
+        {
+            Debug.LogWarning("A game left at its game over has no leaderboard service on " + name +
+                ": its scores are not reported");
+            return;
+        }
+        ScoreReporter.ReportGame(leaderboard);
     }
 }

@@ -678,8 +678,10 @@ TEST(TouchLevelTests, TheNextStageLevelLoadsOnlyStageLevelsByIndex)
 
 // The flow bundle played with a touch script of this folder from a
 // preferences file holding the entries (none at all: a fresh install); the
-// preferences file after the run in outPrefs.
-PlayerRun PlayFlow(const std::string& entries, const std::string& touches, int frames, std::string& outPrefs)
+// preferences file after the run in outPrefs, the game services' scores file
+// beside it in outScores when asked for.
+PlayerRun PlayFlow(const std::string& entries, const std::string& touches, int frames, std::string& outPrefs,
+                   std::string* outScores = nullptr)
 {
     TemporaryDirectory home;
     if (!entries.empty()) {
@@ -695,6 +697,8 @@ PlayerRun PlayFlow(const std::string& entries, const std::string& touches, int f
     arguments.push_back(VELTO_TOUCH_FLOW_BUNDLE);
     PlayerRun run = RunPlayer(arguments, "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
     outPrefs = ReadText(home.Path() + "/velto/velto-player.prefs");
+    if (outScores != nullptr)
+        *outScores = ReadText(home.Path() + "/velto/velto-player.prefs.scores");
     return run;
 }
 
@@ -821,6 +825,23 @@ int ShotsAfter(const std::map<int, FireFrame>& frames, int from, int to)
             shots += previous->second.ammo - at->second.ammo;
     }
     return shots;
+}
+
+// The stage's kills of a frame (the first number of its "K / T").
+std::string KillsOf(const FireFrame& frame)
+{
+    return frame.kills.substr(0, frame.kills.find(' '));
+}
+
+// The last frame of a playing level that began at frame `from` (up to the
+// next level's first frame `to`).
+const FireFrame& LastFrameBefore(const std::map<int, FireFrame>& frames, int from, int to)
+{
+    auto at = frames.lower_bound(to);
+    EXPECT_NE(at, frames.begin());
+    --at;
+    EXPECT_GE(at->first, from);
+    return at->second;
 }
 
 // A death with the trigger held (death-fire-touches.txt), played in each fire
@@ -1034,13 +1055,15 @@ TEST(TouchLevelTests, APausedStageStandsStillTakesNoTouchAndGoesOnWhereItStopped
         EXPECT_GT(ShotsAfter(frames, 403, 423), 0) << "the trigger pressed again did not fire";
         EXPECT_EQ(ShotsAfter(frames, 426, changes[3].frame), 0) << "shots after its lift";
 
-        // Quit leaves what is saved as it was: no clear, no death.
+        // Quit leaves what is saved as it was: no clear, no death. The
+        // stage's kills join the running total.
         const FireFrame& last = frames.rbegin()->second;
         EXPECT_FALSE(last.over);
         EXPECT_FALSE(last.cleared);
         EXPECT_NE(made.prefs.find("i stage 1\n"), std::string::npos) << made.prefs;
         EXPECT_NE(made.prefs.find("i kills\\starget 20\n"), std::string::npos) << made.prefs;
         EXPECT_NE(made.prefs.find("i score " + std::to_string(last.score) + "\n"), std::string::npos) << made.prefs;
+        EXPECT_NE(made.prefs.find("i total\\skills " + KillsOf(last) + "\n"), std::string::npos) << made.prefs;
         EXPECT_EQ(run.output.find("Game over at stage"), std::string::npos);
     }
 }
@@ -1150,6 +1173,127 @@ TEST(TouchLevelTests, APauseHoldsTheWaitOfAClearOrAGameOver)
         EXPECT_NEAR(changes[3].time - frames.at(waitFrom).time, row.wait, 2.0 / 30.0);
         EXPECT_NEAR(changes[3].frame - waitFrom, row.wait * 30 + pausedFrames, 3);
     }
+}
+
+// A quit from the pause during a stage's last wait (pause-quit-touches.txt)
+// keeps the stage's outcome, which its target or the death has decided: the
+// fire button kills the enemy the probe puts ahead of the gun 2 s into
+// stage 1; with a kill target of 1 that clears the stage, otherwise the
+// probe strikes the player down 4 s into it. The pause comes during the
+// clear's or the game over's wait, and its quit goes to the menu: the clear
+// is saved as the wait's end saves it (continue then plays stage 2), or the
+// lost game is reported as the game-over level reports it (continue then
+// plays stage 1 again). Either way the stage's kills reach the running total
+// once.
+struct PauseQuitRow {
+    const char* what;
+    const char* entries;
+    const char* next;          // the level continue loads after the quit
+    const char* savedStage;    // the stage and target saved after the quit
+    const char* savedTarget;
+    bool lost;
+};
+
+const PauseQuitRow kPauseQuitRows[] = {
+    {"the clear's wait", "i kills\\starget 1\ni probedeathdelay 600000\n", "stage2", "2", "3", false},
+    {"the game over's wait", "i kills\\starget 20\ni probedeathdelay 4000\n", "stage1", "1", "20", true},
+};
+
+TEST(TouchLevelTests, AQuitFromThePauseKeepsTheStagesOutcome)
+{
+    for (const PauseQuitRow& row : kPauseQuitRows) {
+        SCOPED_TRACE(row.what);
+        std::string prefs;
+        std::string scores;
+        const PlayerRun run = PlayFlow(std::string("i progress 1\ni stage 1\ni ammo 20\ni special1 3\n"
+                                                   "i special2 3\ni fire\\smode 0\ni probefoe 1\n"
+                                                   "i probefoedelay 2000\n") +
+                                           row.entries,
+                                       "pause-quit-touches.txt", 380, prefs, &scores);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+        const std::vector<LevelChange> changes = LevelChanges(run.output);
+        const std::vector<std::string> levels = {"startup", "menu", "stage1", "menu", row.next};
+        ASSERT_EQ(LevelNamesOf(changes), levels) << run.output;
+        EXPECT_NEAR(changes[3].frame, 304, 3) << "the quit button's load";
+
+        // The pause came in the wait: the stage decided, its level not yet
+        // left.
+        const std::map<int, FireFrame> frames = FireFrames(run.output);
+        int pausedInWait = 0;
+        for (const auto& [frame, fire] : frames) {
+            if (frame < changes[3].frame && fire.paused && (row.lost ? fire.over : fire.cleared))
+                ++pausedInWait;
+        }
+        EXPECT_GT(pausedInWait, 10) << "no pause in the wait";
+        const FireFrame& last = LastFrameBefore(frames, changes[2].frame, changes[3].frame);
+        EXPECT_NE(KillsOf(last), "0") << "the enemy ahead did not fall";
+
+        EXPECT_NE(prefs.find(std::string("i stage ") + row.savedStage + "\n"), std::string::npos) << prefs;
+        EXPECT_NE(prefs.find(std::string("i kills\\starget ") + row.savedTarget + "\n"), std::string::npos) << prefs;
+        EXPECT_NE(run.output.find(std::string("Stage ") + row.savedStage + " loaded: " + row.savedTarget +
+                                  " kills to clear"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(prefs.find("i total\\skills " + KillsOf(last) + "\n"), std::string::npos) << prefs;
+        EXPECT_NE(prefs.find("i score " + std::to_string(last.score) + "\n"), std::string::npos) << prefs;
+        if (row.lost) {
+            EXPECT_NE(run.output.find("Game over at stage 1: " + KillsOf(last) + " kills, score " +
+                                      std::to_string(last.score)),
+                      std::string::npos)
+                << run.output;
+            EXPECT_EQ(scores, "VeltoGameServices 1\nscore velto.shooter.kills " + KillsOf(last) +
+                                  "\nscore velto.shooter.score " + std::to_string(last.score) +
+                                  "\nscore velto.shooter.stages 0\n");
+        } else {
+            EXPECT_NE(run.output.find("Stage 1 cleared: score " + std::to_string(last.score)), std::string::npos)
+                << run.output;
+            EXPECT_NE(prefs.find("i special1 " + last.specials.substr(0, last.specials.find(',')) + "\n"),
+                      std::string::npos)
+                << prefs;
+            EXPECT_EQ(run.output.find("Game over at stage"), std::string::npos);
+            EXPECT_EQ(scores.find("score velto.shooter"), std::string::npos) << scores;
+        }
+    }
+}
+
+// A run that clears stage 1 and loses stage 2 (clear-death-touches.txt, from
+// saved progress at stage 1 with a kill target of 1): the fire button kills
+// the enemy the probe puts ahead of the gun 2 s into stage 1, which clears
+// it (the probe's blow 4 s into it comes after the clear and counts
+// nothing); in stage 2 the blow ends the game. The game-over level reports
+// the kills of both stages in the running total, and one stage cleared.
+TEST(TouchLevelTests, TheTotalOfKillsCountsTheClearedStagesAndTheLostOne)
+{
+    std::string prefs;
+    std::string scores;
+    const PlayerRun run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 1\ni special1 3\n"
+                                   "i special2 3\ni probefoe 1\ni probefoedelay 2000\ni probedeathdelay 4000\n"
+                                   "i total\\skills 5\ni fire\\smode 0\ni probeframes 700\n",
+                                   "clear-death-touches.txt", 700, prefs, &scores);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::vector<LevelChange> changes = LevelChanges(run.output);
+    const std::vector<std::string> levels = {"startup", "menu", "stage1", "nextstage", "stage2", "gameover"};
+    ASSERT_EQ(LevelNamesOf(changes), levels) << run.output;
+
+    const std::map<int, FireFrame> frames = FireFrames(run.output);
+    const FireFrame& first = LastFrameBefore(frames, changes[2].frame, changes[3].frame);
+    const FireFrame& second = LastFrameBefore(frames, changes[4].frame, changes[5].frame);
+    EXPECT_TRUE(first.cleared);
+    EXPECT_FALSE(first.over);
+    EXPECT_TRUE(second.over);
+    const int clearedKills = std::stoi(KillsOf(first));
+    const int lostKills = std::stoi(KillsOf(second));
+    EXPECT_GE(clearedKills, 1);
+    EXPECT_NE(run.output.find("Game over at stage 2: " + std::to_string(lostKills) + " kills, score " +
+                              std::to_string(second.score)),
+              std::string::npos)
+        << run.output;
+    const std::string total = std::to_string(5 + clearedKills + lostKills);
+    EXPECT_NE(prefs.find("i total\\skills " + total + "\n"), std::string::npos) << prefs;
+    EXPECT_EQ(scores, "VeltoGameServices 1\nscore velto.shooter.kills " + total + "\nscore velto.shooter.score " +
+                          std::to_string(second.score) + "\nscore velto.shooter.stages 1\n");
 }
 
 // The player model's clips in the runs of the death with the trigger held:

@@ -17,8 +17,10 @@ using VeltoEngine;
 // (milliseconds) the blow comes that long into the level instead of
 // `deathDelay`. With its foe
 // key set it places an enemy in the line of fire as it strikes the player
-// down ("foe placed frame N"). With its cleared-hit key set (milliseconds)
-// it strikes the player down that long after the stage is cleared instead
+// down ("foe placed frame N"), or, with its foe-delay key set
+// (milliseconds), that long into the level. With its cleared-hit key set
+// (milliseconds) it strikes the player down that long after the stage is
+// cleared instead
 // (its foe still comes `deathDelay` seconds into the level): it logs the
 // clear ("cleared frame N") and the blow ("struck frame N health H1 to H2
 // over O"). In every level's fifth frame it
@@ -32,7 +34,8 @@ using VeltoEngine;
 // In the menu's first frame it logs what the play and continue buttons hide
 // while a stage loads ("menu play hides NAME:KIND,NAME:KIND..."). With one of the probe's own keys set in the
 // preferences it goes straight to the next-stage level, or to the game-over
-// level.
+// level. It ends the run after `frames` frames ("done"), or as many as its
+// frames key says.
 public class FlowProbe : MonoBehaviour
 {
     public const string JumpKey = "probejump";
@@ -40,6 +43,8 @@ public class FlowProbe : MonoBehaviour
     public const string FoeKey = "probefoe";
     public const string ClearedHitKey = "probeclearedhit";
     public const string DeathDelayKey = "probedeathdelay";
+    public const string FoeDelayKey = "probefoedelay";
+    public const string FramesKey = "probeframes";
     // How far ahead of the gun the foe stands.
     public const float FoeDistance = 4.0f;
     // The stage levels' right-hand stick.
@@ -61,6 +66,8 @@ public class FlowProbe : MonoBehaviour
     // Seconds from the stage's clear to the blow; 0: the blow comes
     // deathDelay seconds into the level.
     private float m_ClearedHitDelay = 0.0f;
+    // Seconds into the level to the foe; 0: deathDelay.
+    private float m_FoeDelay = 0.0f;
     // When this level's stage was cleared (-1: not yet).
     private float m_ClearedAt = -1.0f;
     private GameObject m_Blast = null;
@@ -74,6 +81,9 @@ public class FlowProbe : MonoBehaviour
         m_GameOver = PlayerPrefs.GetInt(GameOverKey) == 1;
         m_Foe = PlayerPrefs.GetInt(FoeKey) == 1;
         m_ClearedHitDelay = PlayerPrefs.GetInt(ClearedHitKey) / 1000.0f;
+        m_FoeDelay = PlayerPrefs.GetInt(FoeDelayKey) / 1000.0f;
+        if (PlayerPrefs.GetInt(FramesKey) > 0)
+            frames = PlayerPrefs.GetInt(FramesKey);
         if (PlayerPrefs.GetInt(DeathDelayKey) > 0)
             deathDelay = PlayerPrefs.GetInt(DeathDelayKey) / 1000.0f;
     }
@@ -131,10 +141,10 @@ public class FlowProbe : MonoBehaviour
             m_ClearedAt = Time.time;
             TouchLog.Line("cleared frame " + Time.frameCount);
         }
-        bool foeDue = Time.time >= m_LevelStart + deathDelay;
+        bool foeDue = Time.time >= m_LevelStart + (m_FoeDelay > 0.0f ? m_FoeDelay : deathDelay);
         bool blowDue = !m_Killed && (m_ClearedHitDelay > 0.0f
             ? m_ClearedAt >= 0.0f && Time.time >= m_ClearedAt + m_ClearedHitDelay
-            : foeDue);
+            : Time.time >= m_LevelStart + deathDelay);
         if (blowDue)
             TouchLog.Line("stage " + GameState.stage + " fire mode " + GameState.stickFire);
         if (m_Foe && foeDue && !m_FoePlaced)
