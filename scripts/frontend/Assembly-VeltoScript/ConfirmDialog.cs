@@ -4,9 +4,14 @@ using VeltoEngine;
 // the reset window deletes the saved-progress flag (the next level start
 // begins a new game), the fire-mode window stores 0 (the fire button) or 1
 // (the stick) in the game state's fire mode and at once in its preference
-// key. Either button of a window hides it; nothing else does.
+// key. Either button of a window hides it; nothing else does. While a window
+// is shown (windowShown) the menu's touch buttons act on no touch: a window's
+// own buttons are the only choice.
 public class ConfirmDialog : MonoBehaviour
 {
+    // The dialog with a window shown; none while both are hidden.
+    static ConfirmDialog s_Shown;
+
     public const string ResetTitle = "Start again?";
     public const string ResetConfirmCaption = "Reset";
     public const string ResetCancelCaption = "Keep";
@@ -19,25 +24,52 @@ public class ConfirmDialog : MonoBehaviour
     public bool showReset = false;
     public bool showOption = false;
 
+    // Whether a window of the menu's dialog is shown.
+    public static bool windowShown
+    {
+        get { return s_Shown != null; }
+    }
+
     public void Start()
     {
         showReset = false;
         showOption = false;
+        TrackWindows();
     }
 
     public void OpenReset()
     {
         showReset = true;
+        TrackWindows();
     }
 
     public void OpenOption()
     {
         showOption = true;
+        TrackWindows();
+    }
+
+    // A dialog that goes away with a window shown leaves no window behind.
+    public void OnDisable()
+    {
+        if (s_Shown == this)
+            s_Shown = null;
+    }
+
+    // Follows the two flags (the open calls and the windows' buttons set
+    // them).
+    void TrackWindows()
+    {
+        if (showReset || showOption)
+            s_Shown = this;
+        else if (s_Shown == this)
+            s_Shown = null;
     }
 
     public void OnGUI()
     {
         GUI.SetCurrentSkin(skin);
+        TrackWindows();
         if (showReset)
             GUI.DrawWindow(1, new Rect(5.0f, 120.0f, 300.0f, 150.0f), ResetWindow, ResetTitle,
                 skin.FindStyleByName(FrontEndNames.WindowStyle));
@@ -60,6 +92,7 @@ public class ConfirmDialog : MonoBehaviour
             audio.PlayOneShot(clickSound);
             showReset = false;
         }
+        TrackWindows();
     }
 
     public void OptionWindow(int windowID)
@@ -79,5 +112,6 @@ public class ConfirmDialog : MonoBehaviour
             PlayerPrefs.SetInt(PreferenceKeys.FireMode, 1);
             showOption = false;
         }
+        TrackWindows();
     }
 }

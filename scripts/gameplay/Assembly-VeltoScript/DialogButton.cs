@@ -23,5 +23,13 @@ public abstract class DialogButton : TouchButton
         ShowNormal();
     }
 
+    // The window this button opened is up: the finger that opened it still
+    // lifts the button's image, and does nothing more.
+    protected override void TakeTouchWhileMenuBusy(Touch touch)
+    {
+        if (touch.phase == TouchPhase.Ended && screenRect.Contains(touch.position))
+            ShowNormal();
+    }
+
     protected abstract void OpenWindow();
 }

@@ -3,17 +3,28 @@ using VeltoEngine;
 
 // What the buttons that start a stage share: the sequence that hides the
 // page, shows the loading screen and, a second later, loads the stage level
-// of `stage`. Every start runs one more sequence.
+// of `stage`. Once a sequence has begun, the menu's buttons take no more
+// touches (stageLoading) until the level is replaced.
 public abstract class StageLoadButton : TouchButton
 {
     // The highest stage with a level of its own.
     public const int LastStageLevel = 9;
 
+    // The button whose sequence is loading a stage; none before.
+    static StageLoadButton s_Loading;
+
     public Behaviour loadingScreen;
     public int stage = 1;
 
+    // Whether a stage has begun loading from the menu.
+    public static bool stageLoading
+    {
+        get { return s_Loading != null; }
+    }
+
     public IEnumerator LoadSequence()
     {
+        s_Loading = this;
         ChooseStageAtLoad();
         Behaviour[] items = HiddenItems();
         for (int i = 0; i < items.Length; i++)
@@ -21,6 +32,13 @@ public abstract class StageLoadButton : TouchButton
         loadingScreen.enabled = true;
         yield return new WaitForSeconds(1.0f);
         Application.LoadLevel(LevelNames.StagePrefix + stage);
+    }
+
+    // The menu goes with its level: the next one takes touches again.
+    public void OnDisable()
+    {
+        if (s_Loading == this)
+            s_Loading = null;
     }
 
     // The saved stage, or stage 1 when none was saved or what was saved is no

@@ -7,7 +7,9 @@ using VeltoEngine;
 // cancelled touches do nothing; the rectangle is half-open (left and bottom
 // edges inside, right and top edges outside) and taken once, at start. The
 // image shown is the button's only state. While the pause window is open no
-// button reads a touch: the window's buttons are the only controls.
+// button reads a touch: the window's buttons are the only controls. The menu
+// takes one choice at a time: while a confirmation window is open, or once a
+// stage has begun loading, its buttons act on no touch.
 public abstract class TouchButton : MonoBehaviour
 {
     // The volume scale of the menu buttons' click.
@@ -33,8 +35,14 @@ public abstract class TouchButton : MonoBehaviour
         if (!ReadsTouches())
             return;
         Touch[] touches = Input.touches;
+        bool menuBusy = ConfirmDialog.windowShown || StageLoadButton.stageLoading;
         for (int i = 0; i < touches.Length; i++)
-            TakeTouch(touches[i]);
+        {
+            if (menuBusy)
+                TakeTouchWhileMenuBusy(touches[i]);
+            else
+                TakeTouch(touches[i]);
+        }
     }
 
     // One touch of the frame: a press when it begins inside, a release when
@@ -49,6 +57,11 @@ public abstract class TouchButton : MonoBehaviour
 
     // Every frame of a pause, instead of the touches.
     protected virtual void WhilePaused()
+    {
+    }
+
+    // One touch of a frame in which the menu takes no choice: no action.
+    protected virtual void TakeTouchWhileMenuBusy(Touch touch)
     {
     }
 

@@ -1686,5 +1686,87 @@ TEST(TouchLevelTests, UnderLoadingThePlayAndContinueButtonsLeaveTheirImagesHidde
     }
 }
 
+// The menu takes one choice at a time (menu-dialog-touches.txt): while the
+// reset or the fire-mode window is open, play and continue tapped beside or
+// behind it start nothing, and the button that opened the window lifts its
+// image with its finger; once continue has begun loading its stage, help
+// tapped under the LOADING goes nowhere and the stage loads. The flow
+// probe's "menu frame" lines give, after each frame, whether a window is
+// shown, whether a stage is loading and the two buttons' images.
+struct MenuFrame {
+    bool dialog = false;
+    bool loading = false;
+    std::string options;
+    std::string reset;
+};
+
+std::map<int, MenuFrame> MenuFrames(const std::string& log)
+{
+    const std::regex line("(\\d+) dialog (\\w+) loading (\\w+) options (\\S+) reset (\\S+)");
+    std::map<int, MenuFrame> frames;
+    for (const std::string& text : ProbeLines(log, "menu frame ")) {
+        std::smatch match;
+        if (!std::regex_match(text, match, line)) {
+            ADD_FAILURE() << "unread probe line: " << text;
+            continue;
+        }
+        frames[std::stoi(match[1])] = {match[2] == "True", match[3] == "True", match[4], match[5]};
+    }
+    return frames;
+}
+
+struct MenuChoiceRow {
+    int frame;
+    const char* what;
+    bool dialog;
+    bool loading;
+    const char* options;
+    const char* reset;
+};
+
+const MenuChoiceRow kMenuChoiceRows[] = {
+    {112, "before the reset button", false, false, "options", "reset"},
+    {113, "the reset window opened", true, false, "options", "reset-pressed"},
+    {114, "the reset button's finger lifted: its image back", true, false, "options", "reset"},
+    {130, "play tapped beside the window", true, false, "options", "reset"},
+    {145, "the window's second button closed it", false, false, "options", "reset"},
+    {153, "the fire-mode window opened", true, false, "options-pressed", "reset"},
+    {154, "the options button's finger lifted", true, false, "options", "reset"},
+    {170, "continue tapped behind the window", true, false, "options", "reset"},
+    {185, "the window's first button closed it", false, false, "options", "reset"},
+    {204, "continue: the stage loading", false, true, "options", "reset"},
+    {216, "help tapped under the LOADING", false, true, "options", "reset"},
+};
+
+TEST(TouchLevelTests, TheMenuTakesOneChoiceAtATime)
+{
+    std::string prefs;
+    const PlayerRun run = PlayFlow("i progress 1\ni stage 3\ni fire\\smode 1\n", "menu-dialog-touches.txt", 260,
+                                   prefs);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::vector<LevelChange> changes = LevelChanges(run.output);
+    const std::vector<std::string> levels = {"startup", "menu", "stage3"};
+    ASSERT_EQ(LevelNamesOf(changes), levels) << run.output;
+    // Continue loads a second after its press (script frame 200); a frame
+    // more for the load.
+    EXPECT_NEAR(changes[2].time, 200.0 / 30.0 + 1.0, 3.0 / 30.0);
+
+    const std::map<int, MenuFrame> frames = MenuFrames(run.output);
+    for (const MenuChoiceRow& row : kMenuChoiceRows) {
+        SCOPED_TRACE(std::to_string(row.frame) + ": " + row.what);
+        const auto found = frames.find(row.frame);
+        ASSERT_NE(found, frames.end());
+        EXPECT_EQ(found->second.dialog, row.dialog);
+        EXPECT_EQ(found->second.loading, row.loading);
+        EXPECT_EQ(found->second.options, row.options);
+        EXPECT_EQ(found->second.reset, row.reset);
+    }
+    // The reset window kept the progress; the fire-mode window's first
+    // button chose the fire button.
+    EXPECT_NE(prefs.find("i progress 1\n"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("i fire\\smode 0\n"), std::string::npos) << prefs;
+}
+
 } // namespace
 } // namespace Velto

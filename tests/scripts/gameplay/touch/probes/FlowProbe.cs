@@ -32,7 +32,10 @@ using VeltoEngine;
 // the help pages: the target page and the scroll position; "page frame N
 // showcase P paused X" on the skin showcase).
 // In the menu's first frame it logs what the play and continue buttons hide
-// while a stage loads ("menu play hides NAME:KIND,NAME:KIND..."). With one of the probe's own keys set in the
+// while a stage loads ("menu play hides NAME:KIND,NAME:KIND..."), and every
+// frame whether a dialog window is shown, whether a stage is loading, and
+// the images of the options and reset buttons ("menu frame N dialog D
+// loading L options IMAGE reset IMAGE"). With one of the probe's own keys set in the
 // preferences it goes straight to the next-stage level, or to the game-over
 // level. It ends the run after `frames` frames ("done"), or as many as its
 // frames key says.
@@ -118,7 +121,10 @@ public class FlowProbe : MonoBehaviour
             Application.LoadLevel(LevelNames.GameOver);
         }
         if (m_Level == LevelNames.Menu)
+        {
             LogMenuHiddenItems();
+            LogMenuState();
+        }
         LogFrontEndPage();
         if (m_Level.StartsWith(LevelNames.StagePrefix))
         {
@@ -216,6 +222,13 @@ public class FlowProbe : MonoBehaviour
         StageStartButton resume =
             (StageStartButton)GameObject.Find("Continue Button").GetComponent(typeof(StageStartButton));
         LogHiddenItems("continue", resume.hiddenItems);
+    }
+
+    private static void LogMenuState()
+    {
+        TouchLog.Line("menu frame " + Time.frameCount + " dialog " + ConfirmDialog.windowShown + " loading " +
+            StageLoadButton.stageLoading + " options " + TouchLog.Image(GameObject.Find("Options Button").guiTexture) +
+            " reset " + TouchLog.Image(GameObject.Find("Reset Button").guiTexture));
     }
 
     private static void LogHiddenItems(string button, Behaviour[] items)
