@@ -50,6 +50,17 @@ std::string VisibleText(std::string_view text)
     return visible;
 }
 
+std::string UnknownWordProblem(std::string_view word)
+{
+    return "unknown word '" + std::string(word) + "'";
+}
+
+std::string ValueCountProblem(const std::vector<std::string>& words, std::string_view place)
+{
+    return "cannot read '" + words[0] + "' with " + std::to_string(words.size() - 1) + " value(s) " +
+           std::string(place);
+}
+
 std::string ResolveSourceFile(const std::string& folder, const std::string& file)
 {
     return IsAbsolutePath(file) ? file : AppendPathComponent(folder, file);

@@ -21,6 +21,15 @@ bool ReadSourceFile(const std::string& path, std::string& outText, std::string& 
 // word shows every byte the source holds.
 std::string VisibleText(std::string_view text);
 
+// The message for a line whose first word, its keyword, is no keyword of
+// the reader at all: "unknown word 'WORD'".
+std::string UnknownWordProblem(std::string_view word);
+
+// The message for a line whose keyword the reader knows, but not with the
+// line's values or not in the line's place: "cannot read 'KEY' with N
+// value(s) PLACE" (PLACE "here" or, for instance, "in a clip").
+std::string ValueCountProblem(const std::vector<std::string>& words, std::string_view place = "here");
+
 // A file a source names: relative to the folder given, an absolute path as it
 // stands.
 std::string ResolveSourceFile(const std::string& folder, const std::string& file);

@@ -1,9 +1,9 @@
 // The content tool given hostile or careless sources: files that are no
 // regular files, absolute paths on bundle lines, lines that would set
-// nothing, a fault in a scene file that several levels share, bytes that
-// print as nothing, and empty arguments. Each run ends (a FIFO is never
-// opened) with its status and its lines, and writes nothing into the folder
-// it runs in.
+// nothing, a fault in a scene file that several levels share, unknown words,
+// bytes that print as nothing, and empty arguments. Each run ends (a FIFO is
+// never opened) with its status and its lines, and writes nothing into the
+// folder it runs in.
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
@@ -88,7 +88,7 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
          [](const std::string& folder) {
              std::ofstream(folder + "/shared.scene") << "object B\n    positon 1 2 3\n";
          },
-         1, {"velto-content: FOLDER/shared.scene:2: cannot read 'positon' with 3 value(s) here"}},
+         1, {"velto-content: FOLDER/shared.scene:2: unknown word 'positon'"}},
         {"a script fault in a scene file three levels share",
          std::string(kAssemblies) + "level level.scene\nlevel shared.scene as a\nlevel shared.scene as b\n"
                                     "level shared.scene as c\n",
@@ -99,10 +99,19 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
          1, {"velto-content: FOLDER/shared.scene:3: 'fast' for 'speed': expected a number"}},
         {"a byte-order mark inside a scene", std::string(kAssemblies) + "level level.scene\n",
          "object A\n    position 1 2 3\n\xEF\xBB\xBFobject B\n", nullptr, 1,
-         {"velto-content: FOLDER/level.scene:3: cannot read '\\xEF\\xBB\\xBFobject' with 1 value(s) here"}},
+         {"velto-content: FOLDER/level.scene:3: unknown word '\\xEF\\xBB\\xBFobject'"}},
         {"a control character in a word", std::string(kAssemblies) + "level level.scene\n",
          "object A\n    \x1B[8mposition 1 2 3\n", nullptr, 1,
-         {"velto-content: FOLDER/level.scene:2: cannot read '\\x1B[8mposition' with 3 value(s) here"}},
+         {"velto-content: FOLDER/level.scene:2: unknown word '\\x1B[8mposition'"}},
+        {"a known word with too few values", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    scale 1 2\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: cannot read 'scale' with 2 value(s) here"}},
+        {"faults on two lines", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    positon 1 2 3\nobject B\n    scale 1 2\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: unknown word 'positon'",
+          "velto-content: FOLDER/level.scene:4: cannot read 'scale' with 2 value(s) here"}},
+        {"an unknown word in the bundle file", std::string(kAssemblies) + "levle level.scene\nlevel level.scene\n",
+         "object A\n", nullptr, 1, {"velto-content: FOLDER/bundle.txt:4: unknown word 'levle'"}},
         {"an empty output folder", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
          {"velto-content: an empty argument is no output folder"}, {"FOLDER/bundle.txt", "", VELTO_DEMO_BUNDLE}},
         {"an empty assembly folder", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
