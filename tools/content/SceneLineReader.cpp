@@ -34,18 +34,22 @@ std::string VisibleText(std::string_view text)
 {
     std::string visible;
     visible.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size();) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
+        const size_t length = UTF8SequenceLength(text, i);
         const bool mark = text.substr(i, kByteOrderMark.size()) == kByteOrderMark;
         const bool control = (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F;
-        if (!mark && !control) {
-            visible += text[i];
+        if (length != 0 && !mark && !control) {
+            visible += text.substr(i, length);
+            i += length;
             continue;
         }
+        // A byte of no well-formed sequence is escaped alone: the bytes after
+        // it may start a letter of their own.
         const size_t count = mark ? kByteOrderMark.size() : 1;
         for (size_t k = 0; k < count; ++k)
             visible += FormatString("\\x%02X", static_cast<unsigned char>(text[i + k]));
-        i += count - 1;
+        i += count;
     }
     return visible;
 }

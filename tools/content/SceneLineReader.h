@@ -16,9 +16,11 @@ bool ReadSourceFile(const std::string& path, std::string& outText, std::string& 
 
 // Source text made fit to quote in a message: the UTF-8 byte-order mark
 // (which, anywhere but at the start of a file, stays in the word it stands
-// before and prints as nothing) and the control characters other than the
-// tab and the line break become escapes such as "\xEF\xBB\xBF", so a quoted
-// word shows every byte the source holds.
+// before and prints as nothing), the control characters other than the tab
+// and the line break, and each byte of no well-formed UTF-8 sequence (a
+// stray byte, a letter of another encoding) become escapes such as
+// "\xEF\xBB\xBF", so a quoted word shows every byte the source holds.
+// Well-formed UTF-8 letters stay as they are.
 std::string VisibleText(std::string_view text);
 
 // The message for a line whose first word, its keyword, is no keyword of

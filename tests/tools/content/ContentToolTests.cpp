@@ -309,6 +309,37 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
     EXPECT_EQ(errors, (std::vector<std::string>{"bundle:1: unknown orientation 'sideways'", "bundle: no level"}));
 }
 
+// The tool prints a message with the words it quotes made visible: bytes
+// that print as nothing and bytes of no well-formed UTF-8 become escapes,
+// UTF-8 letters stay as they are.
+TEST_F(ContentToolTests, QuotedWordsShowEveryByteOfTheirSource)
+{
+    struct Case {
+        const char* name;
+        std::string_view text;
+        const char* visible;
+    };
+    const Case cases[] = {
+        {"plain word", "position", "position"},
+        {"tab and line break", "a\tb\n", "a\tb\n"},
+        {"UTF-8 letters", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"byte-order mark", "\xEF\xBB\xBFobject", "\\xEF\\xBB\\xBFobject"},
+        {"control character", "\x1B[8m", "\\x1B[8m"},
+        {"byte that starts no letter", "a\xFF" "b", "a\\xFFb"},
+        {"stray continuation byte", "a\x80", "a\\x80"},
+        {"lead byte without its continuation", "\xC3(", "\\xC3("},
+        {"letter cut off by the end", "\xF0\x9F\x98", "\\xF0\\x9F\\x98"},
+        {"overlong form", "\xC0\xAF", "\\xC0\\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+        {"zero byte", std::string_view("a\0b", 3), "a\\x00b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VisibleText(c.text), c.visible);
+    }
+}
+
 TEST_F(ContentToolTests, ScenesReadMaterialBlocks)
 {
     SceneSource scene;

@@ -1,9 +1,9 @@
 // The content tool given hostile or careless sources: files that are no
 // regular files, absolute paths on bundle lines, lines that would set
 // nothing, a fault in a scene file that several levels share, unknown words,
-// bytes that print as nothing, and empty arguments. Each run ends (a FIFO is
-// never opened) with its status and its lines, and writes nothing into the
-// folder it runs in.
+// bytes that print as nothing or are no UTF-8, and empty arguments. Each run
+// ends (a FIFO is never opened) with its status and its lines, and writes
+// nothing into the folder it runs in.
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
@@ -112,6 +112,14 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
           "velto-content: FOLDER/level.scene:4: cannot read 'scale' with 2 value(s) here"}},
         {"an unknown word in the bundle file", std::string(kAssemblies) + "levle level.scene\nlevel level.scene\n",
          "object A\n", nullptr, 1, {"velto-content: FOLDER/bundle.txt:4: unknown word 'levle'"}},
+        {"bytes of no UTF-8 in a word", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    pos\xFFit\xC3(on 1 2 3\n    parent \xED\xA0\x80\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: unknown word 'pos\\xFFit\\xC3(on'",
+          "velto-content: FOLDER/level.scene:3: parent '\\xED\\xA0\\x80' is not an earlier object of this scene"}},
+        {"UTF-8 letters in a word", std::string(kAssemblies) + "level level.scene\n",
+         "object Caf\xC3\xA9\n    parent \xE2\x82\xAC\xF0\x9F\x98\x80\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: parent '\xE2\x82\xAC\xF0\x9F\x98\x80' is not an earlier object of "
+          "this scene"}},
         {"an empty output folder", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
          {"velto-content: an empty argument is no output folder"}, {"FOLDER/bundle.txt", "", VELTO_DEMO_BUNDLE}},
         {"an empty assembly folder", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
