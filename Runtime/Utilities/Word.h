@@ -56,4 +56,10 @@ bool ParseWholeReal(const std::string& text, double& outValue);
 // A real within the float range, rounded to a float.
 bool ParseWholeFloat(const std::string& text, float& outValue);
 
+// The byte count of the well-formed UTF-8 sequence that starts text at `at`:
+// 1 for an ASCII byte, 2 to 4 for a character of more bytes; 0 where none
+// starts (a continuation byte, a sequence cut short, an overlong form, a
+// surrogate or a code point past U+10FFFF) and at the end of the text.
+size_t UTF8SequenceLength(std::string_view text, size_t at);
+
 } // namespace Velto

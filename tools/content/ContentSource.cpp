@@ -199,6 +199,12 @@ bool CheckUserTags(std::string_view name, BundleSource& bundle, std::vector<std:
     return true;
 }
 
+// The keywords of the bundle file's lines, which ParseBundleLine reads.
+constexpr std::string_view kBundleKeywords[] = {
+    "product", "company", "orientation", "autorotate", "display-buffer", "os-autorotation", "run-in-background",
+    "quality", "gravity", "ignore-layer-collision", "network-sendrate", "network-debug-level", "network-prefab",
+    "assembly", "shader", "skin", "level", "tag-name", "layer-name"};
+
 std::string ParseBundleLine(const std::vector<std::string>& words, int line, BundleSource& bundle)
 {
     const std::string& key = words[0];
@@ -280,8 +286,10 @@ std::string ParseBundleLine(const std::vector<std::string>& words, int line, Bun
         return ParseLevelLine(words, bundle);
     } else if ((key == "tag-name" || key == "layer-name") && words.size() == 3) {
         return ParseNameLine(words, line, bundle);
+    } else if (std::find(std::begin(kBundleKeywords), std::end(kBundleKeywords), key) != std::end(kBundleKeywords)) {
+        return ValueCountProblem(words);
     } else {
-        return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
+        return UnknownWordProblem(key);
     }
     return std::string();
 }
@@ -577,7 +585,7 @@ std::string ParseClipLine(const std::vector<std::string>& words, int line, Scene
         clip.events.push_back(std::move(event));
         return std::string();
     }
-    return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) in a clip";
+    return ValueCountProblem(words, "in a clip");
 }
 
 bool ParseFiniteFloat(const std::string& word, float& outValue)
@@ -727,7 +735,7 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
     } else if (key == "hinge-joint" && words.size() >= 8) {
         return ParseHingeJointLine(words, physics);
     } else {
-        return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
+        return ValueCountProblem(words);
     }
     return std::string();
 }
@@ -1109,7 +1117,7 @@ std::string ParseObjectLine(const ObjectLineContext& context)
         if (key == keyword.keyword && keyword.parse(context, error))
             return error;
     }
-    return "cannot read '" + key + "' with " + std::to_string(context.words.size() - 1) + " value(s) here";
+    return ValueCountProblem(context.words);
 }
 
 std::string ParseClipStartLine(const std::vector<std::string>& words, int line, SceneSource& scene)
@@ -1162,6 +1170,20 @@ const SceneKeyword kStructureKeywords[] = {
     {"object", &ParseObjectStartLine},
 };
 
+// Whether a word starts a scene line anywhere in a scene: a line of the
+// tables above or of the physics lines, a material line or a line of a
+// material's block or of a clip.
+bool IsSceneKeyword(const std::string& key)
+{
+    static constexpr std::string_view kBlockKeywords[] = {"material", "shader",      "color",      "float", "set",
+                                                          "wrap",     "sample-rate", "compressed", "curve", "event"};
+    const auto inTable = [&](const auto& table) {
+        return std::any_of(std::begin(table), std::end(table), [&](const auto& entry) { return key == entry.keyword; });
+    };
+    return inTable(kAssetKeywords) || inTable(kStructureKeywords) || inTable(kObjectKeywords) || IsPhysicsLine(key) ||
+           std::find(std::begin(kBlockKeywords), std::end(kBlockKeywords), key) != std::end(kBlockKeywords);
+}
+
 std::string ParseSceneLine(const std::vector<std::string>& words, int line, SceneSource& scene)
 {
     const std::string& key = words[0];
@@ -1186,6 +1208,8 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         if (scene.materials.back().shader.empty())
             return "material '" + scene.materials.back().name + "' needs a shader line";
     }
+    if (!IsSceneKeyword(key))
+        return UnknownWordProblem(key);
     if (key == "set" && SetBelongsToSettings(scene))
         return ParseSetLine(words, line, scene.settings.back());
     for (const SceneKeyword& keyword : kAssetKeywords) {
@@ -1325,8 +1349,10 @@ bool ParseSkinSource(std::string_view text, std::string_view name, BundleSkinSou
                      std::vector<std::string>& outErrors)
 {
     return ForEachWordLine(text, name, outErrors, [&](const std::vector<std::string>& words, int line) -> std::string {
-        if (words[0] != "field" || words.size() < 2 || words[1].empty())
-            return "cannot read '" + words[0] + "' with " + std::to_string(words.size() - 1) + " value(s) here";
+        if (words[0] != "field")
+            return UnknownWordProblem(words[0]);
+        if (words.size() < 2 || words[1].empty())
+            return ValueCountProblem(words);
         outSkin.fields.push_back(FieldOfLine(words, line));
         return std::string();
     });

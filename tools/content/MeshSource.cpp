@@ -50,7 +50,11 @@ public:
             return StartSubMesh();
         if (key == "triangle")
             return ReadTriangle(words);
-        return "cannot read '" + key + "' with " + std::to_string(words.size() - 1) + " value(s) here";
+        // What is left: the header again, a submesh line with values, or a
+        // word no mesh line starts with.
+        if (key == "velto-mesh" || key == "submesh")
+            return ValueCountProblem(words);
+        return UnknownWordProblem(key);
     }
 
     // What only the whole file can tell; empty when it is complete.

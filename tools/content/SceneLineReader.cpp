@@ -12,6 +12,35 @@ namespace {
 
 // The UTF-8 byte-order mark some editors write at the start of a text file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The UTF-16 byte-order marks, little- and big-endian, that start a file an
+// editor saved as UTF-16.
+constexpr std::string_view kUTF16ByteOrderMarks[] = {"\xFF\xFE", "\xFE\xFF"};
+
+// Why a file's text is not UTF-8 text, with the line that shows it (see
+// ReadSourceFile); empty for text.
+std::string NotTextProblem(std::string_view text, int& outLine)
+{
+    outLine = 1;
+    for (const std::string_view mark : kUTF16ByteOrderMarks) {
+        if (text.starts_with(mark))
+            return "the file is UTF-16 text, not UTF-8 (save it as UTF-8)";
+    }
+    size_t first = text.size();   // the first zero byte or byte of no UTF-8
+    size_t illFormed = 0;
+    bool zero = false;
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = UTF8SequenceLength(text, i);
+        zero = zero || text[i] == '\0';
+        illFormed += length == 0 ? 1 : 0;
+        if (length == 0 || text[i] == '\0')
+            first = std::min(first, i);
+        i += std::max<size_t>(length, 1);
+    }
+    if (!zero && (illFormed == 0 || illFormed * 4 < text.size()))
+        return std::string();
+    outLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + first, '\n'));
+    return "the file is not UTF-8 text";
+}
 
 } // namespace
 
@@ -22,7 +51,12 @@ bool ReadSourceFile(const std::string& path, std::string& outText, std::string& 
     if (problem.empty() && ReadFileToString(outText, path)) {
         if (outText.starts_with(kByteOrderMark))
             outText.erase(0, kByteOrderMark.size());
-        return true;
+        int line = 0;
+        const std::string notText = NotTextProblem(outText, line);
+        if (notText.empty())
+            return true;
+        outError = path + ":" + std::to_string(line) + ": " + notText;
+        return false;
     }
     outError = path + ": cannot be read";
     if (!problem.empty() && problem != "it is missing")
@@ -34,20 +68,35 @@ std::string VisibleText(std::string_view text)
 {
     std::string visible;
     visible.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size();) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
+        const size_t length = UTF8SequenceLength(text, i);
         const bool mark = text.substr(i, kByteOrderMark.size()) == kByteOrderMark;
         const bool control = (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F;
-        if (!mark && !control) {
-            visible += text[i];
+        if (length != 0 && !mark && !control) {
+            visible += text.substr(i, length);
+            i += length;
             continue;
         }
+        // A byte of no well-formed sequence is escaped alone: the bytes after
+        // it may start a letter of their own.
         const size_t count = mark ? kByteOrderMark.size() : 1;
         for (size_t k = 0; k < count; ++k)
             visible += FormatString("\\x%02X", static_cast<unsigned char>(text[i + k]));
-        i += count - 1;
+        i += count;
     }
     return visible;
+}
+
+std::string UnknownWordProblem(std::string_view word)
+{
+    return "unknown word '" + std::string(word) + "'";
+}
+
+std::string ValueCountProblem(const std::vector<std::string>& words, std::string_view place)
+{
+    return "cannot read '" + words[0] + "' with " + std::to_string(words.size() - 1) + " value(s) " +
+           std::string(place);
 }
 
 std::string ResolveSourceFile(const std::string& folder, const std::string& file)

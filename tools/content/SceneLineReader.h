@@ -11,15 +11,33 @@ namespace Velto {
 // Reads a source file whole, without the UTF-8 byte-order mark it may start
 // with. False with "PATH: cannot be read" for a missing file, and with the
 // reason after it for one that is no regular file (a FIFO would never end) or
-// that cannot be opened.
+// that cannot be opened. A file that is not UTF-8 text is refused whole, in
+// one message rather than one for each of its garbled lines: "PATH:1: the
+// file is UTF-16 text, not UTF-8 (save it as UTF-8)" after a UTF-16
+// byte-order mark, else "PATH:LINE: the file is not UTF-8 text" for a zero
+// byte (no text holds one) or when a quarter or more of its bytes are no
+// well-formed UTF-8 (about half of random bytes are), LINE being that of the
+// first such byte. A stray byte of no UTF-8 in a text file is left to the
+// line that holds it.
 bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError);
 
 // Source text made fit to quote in a message: the UTF-8 byte-order mark
 // (which, anywhere but at the start of a file, stays in the word it stands
-// before and prints as nothing) and the control characters other than the
-// tab and the line break become escapes such as "\xEF\xBB\xBF", so a quoted
-// word shows every byte the source holds.
+// before and prints as nothing), the control characters other than the tab
+// and the line break, and each byte of no well-formed UTF-8 sequence (a
+// stray byte, a letter of another encoding) become escapes such as
+// "\xEF\xBB\xBF", so a quoted word shows every byte the source holds.
+// Well-formed UTF-8 letters stay as they are.
 std::string VisibleText(std::string_view text);
+
+// The message for a line whose first word, its keyword, is no keyword of
+// the reader at all: "unknown word 'WORD'".
+std::string UnknownWordProblem(std::string_view word);
+
+// The message for a line whose keyword the reader knows, but not with the
+// line's values or not in the line's place: "cannot read 'KEY' with N
+// value(s) PLACE" (PLACE "here" or, for instance, "in a clip").
+std::string ValueCountProblem(const std::vector<std::string>& words, std::string_view place = "here");
 
 // A file a source names: relative to the folder given, an absolute path as it
 // stands.

@@ -3,6 +3,7 @@
 #include <climits>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 
 using namespace Velto;
 
@@ -194,4 +195,36 @@ TEST(WordTests, WholeWordsParseStrictly)
     double huge = 0.0;
     EXPECT_TRUE(ParseWholeReal("1e39", huge));
     EXPECT_EQ(huge, 1e39);
+}
+
+TEST(WordTests, UTF8SequenceLengthTakesOnlyWellFormedSequences)
+{
+    struct SequenceCase {
+        const char* name;
+        std::string_view text;
+        size_t length;
+    };
+    const SequenceCase cases[] = {
+        {"ASCII", "a", 1},
+        {"zero byte", std::string_view("\0", 1), 1},
+        {"two bytes", "\xC3\xA9", 2},
+        {"three bytes", "\xE2\x82\xAC", 3},
+        {"four bytes", "\xF0\x9F\x98\x80", 4},
+        {"the last code point", "\xF4\x8F\xBF\xBF", 4},
+        {"continuation byte", "\x80", 0},
+        {"byte of no sequence", "\xFF", 0},
+        {"lead without its continuation", "\xC3(", 0},
+        {"cut short by the end", "\xF0\x9F\x98", 0},
+        {"overlong two bytes", "\xC0\xAF", 0},
+        {"overlong three bytes", "\xE0\x80\xAF", 0},
+        {"surrogate", "\xED\xA0\x80", 0},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", 0},
+        {"empty text", "", 0},
+    };
+    for (const SequenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UTF8SequenceLength(c.text, 0), c.length);
+    }
+    EXPECT_EQ(UTF8SequenceLength("a\xC3\xA9", 1), 2u);
+    EXPECT_EQ(UTF8SequenceLength("a\xC3\xA9", 3), 0u);
 }

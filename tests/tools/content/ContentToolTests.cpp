@@ -173,6 +173,17 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
     };
     const Case cases[] = {
         {"property before an object", "position 1 2 3\n", "scene:1: 'position' before the first object"},
+        {"unknown word before an object", "positon 1 2 3\n", "scene:1: unknown word 'positon'"},
+        {"unknown word of an object", "object A\npositon 1 2 3\n", "scene:2: unknown word 'positon'"},
+        {"unknown word of a prefab", "prefab P\n  positon 1 2 3\nend-prefab\n", "scene:2: unknown word 'positon'"},
+        {"unknown word after end-prefab", "object S\nprefab A\nend-prefab\n  positon 1 2 3\n",
+         "scene:4: unknown word 'positon'"},
+        {"unknown word in a clip", "clip C\nwarp loop\n", "scene:2: unknown word 'warp'"},
+        {"unknown word after a material", "material M\nshader \"Diffuse\"\ncolour _C 1 1 1 1\n",
+         "scene:3: unknown word 'colour'"},
+        {"clip line in an object", "object A\nwrap loop\n", "scene:2: cannot read 'wrap' with 1 value(s) here"},
+        {"material line in an object", "object A\nshader \"Diffuse\"\n",
+         "scene:2: cannot read 'shader' with 1 value(s) here"},
         {"unknown parent", "object A\nparent B\n", "scene:2: parent 'B' is not an earlier object of this scene"},
         {"bad vector", "object A\n\n# c\nscale 1 x 3\n", "scene:4: 'x' for 'scale' is not a number"},
         {"vector of too few numbers", "object A\nscale 1 3\n", "scene:2: cannot read 'scale' with 2 value(s) here"},
@@ -298,6 +309,37 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
     EXPECT_EQ(errors, (std::vector<std::string>{"bundle:1: unknown orientation 'sideways'", "bundle: no level"}));
 }
 
+// The tool prints a message with the words it quotes made visible: bytes
+// that print as nothing and bytes of no well-formed UTF-8 become escapes,
+// UTF-8 letters stay as they are.
+TEST_F(ContentToolTests, QuotedWordsShowEveryByteOfTheirSource)
+{
+    struct Case {
+        const char* name;
+        std::string_view text;
+        const char* visible;
+    };
+    const Case cases[] = {
+        {"plain word", "position", "position"},
+        {"tab and line break", "a\tb\n", "a\tb\n"},
+        {"UTF-8 letters", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"byte-order mark", "\xEF\xBB\xBFobject", "\\xEF\\xBB\\xBFobject"},
+        {"control character", "\x1B[8m", "\\x1B[8m"},
+        {"byte that starts no letter", "a\xFF" "b", "a\\xFFb"},
+        {"stray continuation byte", "a\x80", "a\\x80"},
+        {"lead byte without its continuation", "\xC3(", "\\xC3("},
+        {"letter cut off by the end", "\xF0\x9F\x98", "\\xF0\\x9F\\x98"},
+        {"overlong form", "\xC0\xAF", "\\xC0\\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+        {"zero byte", std::string_view("a\0b", 3), "a\\x00b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VisibleText(c.text), c.visible);
+    }
+}
+
 TEST_F(ContentToolTests, ScenesReadMaterialBlocks)
 {
     SceneSource scene;
@@ -398,7 +440,7 @@ TEST_F(ContentToolTests, SkinLinesAndSkinFilesAreRead)
     EXPECT_FALSE(ParseSkinSource("field\nobject x\n", "skin", skin, errors));
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "skin:1: cannot read 'field' with 0 value(s) here");
-    EXPECT_EQ(errors[1], "skin:2: cannot read 'object' with 1 value(s) here");
+    EXPECT_EQ(errors[1], "skin:2: unknown word 'object'");
 }
 
 TEST_F(ContentToolTests, BundlesReadPhysicsSettings)
@@ -418,6 +460,8 @@ TEST_F(ContentToolTests, BundlesReadPhysicsSettings)
     };
     const Case cases[] = {
         {"gravity 0 -9.81\n", "bundle:1: cannot read 'gravity' with 2 value(s) here"},
+        {"gravty 0 -9.81 0\n", "bundle:1: unknown word 'gravty'"},
+        {"position 0 -9.81 0\n", "bundle:1: unknown word 'position'"},
         {"gravity 0 nan 0\n", "bundle:1: gravity needs three finite numbers"},
         {"ignore-layer-collision 2 32\n", "bundle:1: layers must be numbers from 0 to 31"},
         {"ignore-layer-collision -1 3\n", "bundle:1: layers must be numbers from 0 to 31"},

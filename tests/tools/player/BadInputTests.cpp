@@ -238,7 +238,7 @@ TEST(BadInputTests, TheContentToolNamesTheFirstFaultOfABundleSource)
          VELTO_DEMO_BUNDLE + "/Data/Managed/DemoScriptz.dll: missing (an assembly the bundle file lists)"},
         {"a misspelt keyword", "DemoScripts.dll",
          "objekt Drone\n    position 1 2 3\n    script Mover\n        field speed 2\n",
-         "FOLDER/level.scene:1: 'objekt' before the first object"},
+         "FOLDER/level.scene:1: unknown word 'objekt'"},
         {"a word for a number", "DemoScripts.dll", "object Drone\n    script Mover\n        field speed two\n",
          "FOLDER/level.scene:3: 'two' for 'speed': expected a number"},
         {"a missing material", "DemoScripts.dll",

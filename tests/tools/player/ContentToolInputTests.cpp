@@ -1,12 +1,14 @@
 // The content tool given hostile or careless sources: files that are no
 // regular files, absolute paths on bundle lines, lines that would set
-// nothing, a fault in a scene file that several levels share, bytes that
-// print as nothing, and empty arguments. Each run ends (a FIFO is never
-// opened) with its status and its lines, and writes nothing into the folder
-// it runs in.
+// nothing, a fault in a scene file that several levels share, unknown words,
+// bytes that print as nothing or are no UTF-8, files that are not UTF-8 text,
+// and empty arguments. Each run ends (a FIFO is never opened) with its status
+// and its lines, and writes nothing into the folder it runs in.
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
 #include "tools/player/PlayerRun.h"
+
+#include "Runtime/Utilities/XorshiftRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,37 @@ std::vector<std::string> ToolLines(const std::string& output, const std::string&
         lines.push_back(line);
     }
     return lines;
+}
+
+// Writes bytes as they are (zero bytes too).
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// ASCII text as an editor saves it in UTF-16: the little-endian byte-order
+// mark, then two bytes a character.
+std::string AsUTF16(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+// count bytes of a fixed random sequence, each from lowest to 255.
+std::string RandomBytes(size_t count, int lowest)
+{
+    XorshiftRandom random(7);
+    std::string bytes;
+    while (bytes.size() < count) {
+        const int byte = static_cast<int>(random.Get() >> 24);
+        if (byte >= lowest)
+            bytes += static_cast<char>(byte);
+    }
+    return bytes;
 }
 
 constexpr const char* kAssemblies = "assembly VeltoEngine.dll\nassembly VeltoEngineEditor.dll\n"
@@ -88,7 +121,7 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
          [](const std::string& folder) {
              std::ofstream(folder + "/shared.scene") << "object B\n    positon 1 2 3\n";
          },
-         1, {"velto-content: FOLDER/shared.scene:2: cannot read 'positon' with 3 value(s) here"}},
+         1, {"velto-content: FOLDER/shared.scene:2: unknown word 'positon'"}},
         {"a script fault in a scene file three levels share",
          std::string(kAssemblies) + "level level.scene\nlevel shared.scene as a\nlevel shared.scene as b\n"
                                     "level shared.scene as c\n",
@@ -99,10 +132,44 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
          1, {"velto-content: FOLDER/shared.scene:3: 'fast' for 'speed': expected a number"}},
         {"a byte-order mark inside a scene", std::string(kAssemblies) + "level level.scene\n",
          "object A\n    position 1 2 3\n\xEF\xBB\xBFobject B\n", nullptr, 1,
-         {"velto-content: FOLDER/level.scene:3: cannot read '\\xEF\\xBB\\xBFobject' with 1 value(s) here"}},
+         {"velto-content: FOLDER/level.scene:3: unknown word '\\xEF\\xBB\\xBFobject'"}},
         {"a control character in a word", std::string(kAssemblies) + "level level.scene\n",
          "object A\n    \x1B[8mposition 1 2 3\n", nullptr, 1,
-         {"velto-content: FOLDER/level.scene:2: cannot read '\\x1B[8mposition' with 3 value(s) here"}},
+         {"velto-content: FOLDER/level.scene:2: unknown word '\\x1B[8mposition'"}},
+        {"a known word with too few values", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    scale 1 2\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: cannot read 'scale' with 2 value(s) here"}},
+        {"faults on two lines", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    positon 1 2 3\nobject B\n    scale 1 2\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: unknown word 'positon'",
+          "velto-content: FOLDER/level.scene:4: cannot read 'scale' with 2 value(s) here"}},
+        {"an unknown word in the bundle file", std::string(kAssemblies) + "levle level.scene\nlevel level.scene\n",
+         "object A\n", nullptr, 1, {"velto-content: FOLDER/bundle.txt:4: unknown word 'levle'"}},
+        {"bytes of no UTF-8 in a word", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    pos\xFFit\xC3(on 1 2 3\n    parent \xED\xA0\x80\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: unknown word 'pos\\xFFit\\xC3(on'",
+          "velto-content: FOLDER/level.scene:3: parent '\\xED\\xA0\\x80' is not an earlier object of this scene"}},
+        {"UTF-8 letters in a word", std::string(kAssemblies) + "level level.scene\n",
+         "object Caf\xC3\xA9\n    parent \xE2\x82\xAC\xF0\x9F\x98\x80\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: parent '\xE2\x82\xAC\xF0\x9F\x98\x80' is not an earlier object of "
+          "this scene"}},
+        {"a UTF-16 scene file", std::string(kAssemblies) + "level level.scene\n", "",
+         [](const std::string& folder) {
+             WriteBytes(folder + "/level.scene", AsUTF16("object A\n    position 1 2 3\nobject B\n"));
+         },
+         1, {"velto-content: FOLDER/level.scene:1: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"}},
+        {"a UTF-16 bundle file", "", "object A\n",
+         [](const std::string& folder) {
+             WriteBytes(folder + "/bundle.txt", AsUTF16(std::string(kAssemblies) + "level level.scene\n"));
+         },
+         1, {"velto-content: FOLDER/bundle.txt:1: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"}},
+        {"random bytes for a scene file", std::string(kAssemblies) + "level level.scene\n", "",
+         [](const std::string& folder) { WriteBytes(folder + "/level.scene", RandomBytes(4000, 0)); }, 1,
+         {"velto-content: FOLDER/level.scene:1: the file is not UTF-8 text"}},
+        {"random bytes without a zero byte for an included file", std::string(kAssemblies) + "level level.scene\n",
+         "object A\ninclude included.scene\n",
+         [](const std::string& folder) { WriteBytes(folder + "/included.scene", RandomBytes(4000, 1)); }, 1,
+         {"velto-content: FOLDER/level.scene:2: FOLDER/included.scene:1: the file is not UTF-8 text"}},
         {"an empty output folder", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
          {"velto-content: an empty argument is no output folder"}, {"FOLDER/bundle.txt", "", VELTO_DEMO_BUNDLE}},
         {"an empty assembly folder", std::string(kAssemblies) + "level level.scene\n", "object A\n", nullptr, 2,
