@@ -1257,6 +1257,38 @@ TEST(TouchLevelTests, AQuitFromThePauseKeepsTheStagesOutcome)
     }
 }
 
+// The application's end during a clear's wait (clear-death-touches.txt, from
+// saved progress at stage 1 with a kill target of 1): the fire button kills
+// the enemy the probe puts ahead of the gun 2 s into the stage, which clears
+// it, and the run ends 2 s later, before the wait's end would save the
+// clear. The clear stays won: the next stage and its target are saved, and
+// the stage's kills reach the running total.
+TEST(TouchLevelTests, TheApplicationsEndDuringAClearsWaitKeepsTheClear)
+{
+    std::string prefs;
+    const PlayerRun run = PlayFlow("i progress 1\ni stage 1\ni ammo 20\ni kills\\starget 1\ni special1 3\n"
+                                   "i special2 3\ni probefoe 1\ni probefoedelay 2000\ni probedeathdelay 600000\n"
+                                   "i fire\\smode 0\n",
+                                   "clear-death-touches.txt", 270, prefs);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+    const std::vector<LevelChange> changes = LevelChanges(run.output);
+    const std::vector<std::string> levels = {"startup", "menu", "stage1"};
+    ASSERT_EQ(LevelNamesOf(changes), levels) << run.output;
+    const std::vector<std::string> cleared = ProbeLines(run.output, "cleared frame ");
+    ASSERT_EQ(cleared.size(), 1u) << run.output;
+    EXPECT_LT(std::stoi(cleared[0]), 270 - 30) << "the run did not end in the clear's wait";
+
+    const std::map<int, FireFrame> frames = FireFrames(run.output);
+    ASSERT_FALSE(frames.empty());
+    const FireFrame& last = frames.rbegin()->second;
+    EXPECT_TRUE(last.cleared);
+    EXPECT_NE(KillsOf(last), "0");
+    EXPECT_NE(prefs.find("i stage 2\n"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("i kills\\starget 3\n"), std::string::npos) << prefs;
+    EXPECT_NE(prefs.find("i total\\skills " + KillsOf(last) + "\n"), std::string::npos) << prefs;
+}
+
 // A run that clears stage 1 and loses stage 2 (clear-death-touches.txt, from
 // saved progress at stage 1 with a kill target of 1): the fire button kills
 // the enemy the probe puts ahead of the gun 2 s into stage 1, which clears
