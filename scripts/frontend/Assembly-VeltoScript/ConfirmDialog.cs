@@ -9,8 +9,8 @@ using VeltoEngine;
 // own buttons are the only choice.
 public class ConfirmDialog : MonoBehaviour
 {
-    // The dialog with a window shown; none while both are hidden.
-    static ConfirmDialog s_Shown;
+    // The level's dialog while it is enabled; none without one.
+    static ConfirmDialog s_Dialog;
 
     public const string ResetTitle = "Start again?";
     public const string ResetConfirmCaption = "Reset";
@@ -24,52 +24,43 @@ public class ConfirmDialog : MonoBehaviour
     public bool showReset = false;
     public bool showOption = false;
 
-    // Whether a window of the menu's dialog is shown.
+    // Whether a window of the level's dialog is shown.
     public static bool windowShown
     {
-        get { return s_Shown != null; }
+        get { return s_Dialog != null && (s_Dialog.showReset || s_Dialog.showOption); }
+    }
+
+    public void OnEnable()
+    {
+        s_Dialog = this;
+    }
+
+    // A dialog that goes away with a window shown leaves no window behind.
+    public void OnDisable()
+    {
+        if (s_Dialog == this)
+            s_Dialog = null;
     }
 
     public void Start()
     {
         showReset = false;
         showOption = false;
-        TrackWindows();
     }
 
     public void OpenReset()
     {
         showReset = true;
-        TrackWindows();
     }
 
     public void OpenOption()
     {
         showOption = true;
-        TrackWindows();
-    }
-
-    // A dialog that goes away with a window shown leaves no window behind.
-    public void OnDisable()
-    {
-        if (s_Shown == this)
-            s_Shown = null;
-    }
-
-    // Follows the two flags (the open calls and the windows' buttons set
-    // them).
-    void TrackWindows()
-    {
-        if (showReset || showOption)
-            s_Shown = this;
-        else if (s_Shown == this)
-            s_Shown = null;
     }
 
     public void OnGUI()
     {
         GUI.SetCurrentSkin(skin);
-        TrackWindows();
         if (showReset)
             GUI.DrawWindow(1, new Rect(5.0f, 120.0f, 300.0f, 150.0f), ResetWindow, ResetTitle,
                 skin.FindStyleByName(FrontEndNames.WindowStyle));
@@ -92,7 +83,6 @@ public class ConfirmDialog : MonoBehaviour
             audio.PlayOneShot(clickSound);
             showReset = false;
         }
-        TrackWindows();
     }
 
     public void OptionWindow(int windowID)
@@ -112,6 +102,5 @@ public class ConfirmDialog : MonoBehaviour
             PlayerPrefs.SetInt(PreferenceKeys.FireMode, 1);
             showOption = false;
         }
-        TrackWindows();
     }
 }
