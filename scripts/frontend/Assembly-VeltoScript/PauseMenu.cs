@@ -53,11 +53,14 @@ public class PauseMenu : MonoBehaviour
     }
 
     // A pause menu that goes away with its window open leaves no pause
-    // behind it.
+    // behind it: neither the open window nor stopped game time, which nothing
+    // in the next level would set going again.
     void OnDisable()
     {
         if (s_OpenPause == this)
             s_OpenPause = null;
+        if (paused)
+            Time.timeScale = 1f;
     }
 
     // Follows the paused field (the window's buttons and the touches set it).

@@ -67,11 +67,13 @@ public class GameState : MonoBehaviour
     public HealthBar healthBar;
 
     // This level's stage: whether it has begun (Start ran), whether its
-    // clear has been saved, and whether it has ended (its kills added to the
-    // running total), each once.
+    // clear has been saved, whether it has ended (its kills added to the
+    // running total), and whether its lost game has been reported from this
+    // level, each once.
     private bool stageBegun = false;
     private bool clearSaved = false;
     private bool stageEnded = false;
+    private bool lostGameReported = false;
 
     public void Start()
     {
@@ -290,14 +292,15 @@ public class GameState : MonoBehaviour
         Application.LoadLevel(LevelNames.GameOver);
     }
 
-    // The stage is left before its sequence has loaded the next level: the
-    // pause window's quit, or the application's end. Its outcome stands: a
-    // cleared stage is won (saved as the end of its wait saves it), a lost
-    // game is reported as the game-over level reports it, and every stage's
-    // kills join the running total.
+    // The stage is left before the next level has replaced it: the pause
+    // window's quit, or the application's end, also on the frame the wait's
+    // end has asked for the next level, which then never comes. Its outcome
+    // stands: a cleared stage is won (saved as the end of its wait saves it),
+    // a lost game is reported as the game-over level reports it, and every
+    // stage's kills join the running total.
     public void LeaveStage()
     {
-        if (!stageBegun || stageEnded)
+        if (!stageBegun)
             return;
         if (stageCleared)
             SaveClear();
@@ -341,9 +344,12 @@ public class GameState : MonoBehaviour
     }
 
     // Through the leaderboard service on this object (the stage levels have
-    // one); without it the lost game goes unreported, with a warning.
+    // one), once; without it the lost game goes unreported, with a warning.
     private void ReportLostGame()
     {
+        if (lostGameReported)
+            return;
+        lostGameReported = true;
         LeaderboardService leaderboard = (LeaderboardService)GetComponent(ScriptNames.LeaderboardService);
         if (leaderboard == null)
         {

@@ -153,7 +153,9 @@ public static class PauseMenuTests
     }
 
     // The game is paused while the window is open: from the touch on the
-    // button to either window button, or until the pause menu goes away.
+    // button to either window button, or until the pause menu goes away,
+    // which sets game time going again (its level replaced by a load asked
+    // for on the frame of the touch: nothing in the next level would).
     public static void TheGameIsPausedWhileTheWindowIsOpen()
     {
         FrontEndTestHooks.ClearScene();
@@ -173,8 +175,11 @@ public static class PauseMenuTests
         pause.Set("paused", true);
         FrontEnd.Frame();
         Expect.True(GamePaused(), "paused again");
+        FrontEnd.Repaint(pause.behaviour);
+        Expect.Same(0f, Time.timeScale, "time stopped");
         pause.behaviour.enabled = false;
         Expect.False(GamePaused(), "the pause menu disabled with its window open");
+        Expect.Same(1f, Time.timeScale, "time runs again without the pause menu");
         Time.timeScale = 1f;
     }
 

@@ -676,10 +676,10 @@ TEST(TouchLevelTests, TheNextStageLevelLoadsOnlyStageLevelsByIndex)
     }
 }
 
-// The flow bundle played with a touch script of this folder from a
-// preferences file holding the entries (none at all: a fresh install); the
-// preferences file after the run in outPrefs, the game services' scores file
-// beside it in outScores when asked for.
+// The flow bundle played with a touch script of this folder (or one at an
+// absolute path) from a preferences file holding the entries (none at all: a
+// fresh install); the preferences file after the run in outPrefs, the game
+// services' scores file beside it in outScores when asked for.
 PlayerRun PlayFlow(const std::string& entries, const std::string& touches, int frames, std::string& outPrefs,
                    std::string* outScores = nullptr)
 {
@@ -692,7 +692,7 @@ PlayerRun PlayFlow(const std::string& entries, const std::string& touches, int f
                                           std::to_string(frames)};
     if (!touches.empty()) {
         arguments.push_back("--touch-script");
-        arguments.push_back(VELTO_TOUCH_SOURCES + "/" + touches);
+        arguments.push_back(fs::path(touches).is_absolute() ? touches : VELTO_TOUCH_SOURCES + "/" + touches);
     }
     arguments.push_back(VELTO_TOUCH_FLOW_BUNDLE);
     PlayerRun run = RunPlayer(arguments, "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() + "'");
@@ -1326,6 +1326,200 @@ TEST(TouchLevelTests, TheTotalOfKillsCountsTheClearedStagesAndTheLostOne)
     EXPECT_NE(prefs.find("i total\\skills " + total + "\n"), std::string::npos) << prefs;
     EXPECT_EQ(scores, "VeltoGameServices 1\nscore velto.shooter.kills " + total + "\nscore velto.shooter.score " +
                           std::to_string(second.score) + "\nscore velto.shooter.stages 1\n");
+}
+
+// ---- Taps and the application's end around the end of a stage's wait ----
+
+// A stage decided by the kill of clear-death-touches.txt, from saved progress
+// at stage 1: a kill target of 1 clears it (its wait loads the next-stage
+// level 6 s later), or the probe strikes the player down 4 s into it with a
+// target of 20 (the wait loads the game-over level 5 s after the death).
+struct WaitEndRow {
+    const char* what;
+    const char* entries;
+    const char* level;   // the level the wait's end asks for
+    bool lost;
+};
+
+const WaitEndRow kWaitEndRows[] = {
+    {"the clear's wait", "i kills\\starget 1\ni probedeathdelay 600000\n", "nextstage", false},
+    {"the game over's wait", "i kills\\starget 20\ni probedeathdelay 4000\n", "gameover", true},
+};
+
+std::string WaitEndEntries(const WaitEndRow& row, int frames)
+{
+    return std::string("i progress 1\ni stage 1\ni ammo 20\ni special1 3\ni special2 3\ni fire\\smode 0\n"
+                       "i probefoe 1\ni probefoedelay 2000\ni probeframes ") +
+           std::to_string(frames) + "\n" + row.entries;
+}
+
+// The row's stage played without a further touch: the frame in which the
+// wait's end asks for its level (the frame before that level's first), and
+// the stage's last frame.
+struct WaitEnd {
+    int askedFrame = -1;
+    FireFrame last;
+};
+
+WaitEnd FindWaitEnd(const WaitEndRow& row)
+{
+    std::string prefs;
+    const PlayerRun run = PlayFlow(WaitEndEntries(row, 420), "clear-death-touches.txt", 420, prefs);
+    WaitEnd end;
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<LevelChange> changes = LevelChanges(run.output);
+    changes.resize(std::min<size_t>(changes.size(), 4));
+    const std::vector<std::string> levels = {"startup", "menu", "stage1", row.level};
+    EXPECT_EQ(LevelNamesOf(changes), levels) << run.output;
+    if (LevelNamesOf(changes) != levels)
+        return end;
+    end.askedFrame = changes[3].frame - 1;
+    end.last = LastFrameBefore(FireFrames(run.output), changes[2].frame, changes[3].frame);
+    EXPECT_NE(KillsOf(end.last), "0") << "the enemy ahead did not fall";
+    EXPECT_EQ(end.last.over, row.lost);
+    return end;
+}
+
+// The two taps on the pause window's buttons (view points).
+struct WindowAction {
+    const char* what;
+    int x;
+    int y;
+};
+
+const WindowAction kWindowActions[] = {{"quit", 180, 197}, {"resume", 320, 197}};
+
+// A touch script that taps a view point with one finger at a script frame
+// (read in player frame + 3).
+std::string Tap(int frame, int finger, int x, int y)
+{
+    std::ostringstream tap;
+    tap << frame << ' ' << finger << " began " << x << ' ' << y << '\n'
+        << frame + 1 << ' ' << finger << " ended " << x << ' ' << y << '\n';
+    return tap.str();
+}
+
+// The pause button (view (240, 28)) tapped on each frame from three before
+// to three after the one in which a stage's wait ends by asking for the next
+// level; 20 frames later the pause window's quit or resume button, then (the
+// game over's wait) the game-over level's menu button (view (240, 240)),
+// and 80 frames after that the menu's continue button. A tap that came in
+// time pauses the old level, whose window's buttons work as ever; a later one
+// finds the next level. Either way game time never stays stopped: the
+// continue button (or the wait) brings the next stage (stage 2 after the
+// clear, stage 1 again after the lost game), whose time goes on.
+void SweepThePauseAroundTheWaitsEnd(const WaitEndRow& row)
+{
+    const WaitEnd end = FindWaitEnd(row);
+    ASSERT_GT(end.askedFrame, 0);
+    const std::string base = ReadText(VELTO_TOUCH_SOURCES + "/clear-death-touches.txt");
+    TemporaryDirectory folder;
+    const int frames = end.askedFrame + 230;
+    for (const WindowAction& action : kWindowActions) {
+        for (int offset = -3; offset <= 3; ++offset) {
+            const int tapped = end.askedFrame + offset;   // the player frame that reads the pause's tap
+            SCOPED_TRACE(std::string(action.what) + ", the pause read in frame " + std::to_string(tapped) +
+                         " (the wait ends in " + std::to_string(end.askedFrame) + ")");
+            const int script = tapped - 3;
+            std::string touches = base + Tap(script, 2, 240, 28) + Tap(script + 20, 3, action.x, action.y);
+            if (row.lost)
+                touches += Tap(script + 40, 5, 240, 240);
+            touches += Tap(script + 100, 4, 384, 141);
+            const std::string path = folder / "touches.txt";
+            std::ofstream(path) << touches;
+
+            std::string prefs;
+            std::string scores;
+            const PlayerRun run = PlayFlow(WaitEndEntries(row, frames), path, frames, prefs, &scores);
+            ASSERT_EQ(run.status, 0) << run.output;
+            EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+            const std::vector<LevelChange> changes = LevelChanges(run.output);
+            ASSERT_GE(changes.size(), 5u) << run.output;
+            const std::map<int, FireFrame> frameLines = FireFrames(run.output);
+
+            // A tap before the wait's end pauses the old level, and its quit
+            // leaves it for the menu; one after it finds the next level,
+            // which came when it would have without the tap.
+            bool pausedInStage = false;
+            for (const auto& [frame, fire] : frameLines)
+                pausedInStage = pausedInStage || (frame < changes[3].frame && fire.paused);
+            if (offset < 0) {
+                EXPECT_TRUE(pausedInStage);
+                EXPECT_EQ(changes[3].name, std::string(action.what) == "quit" ? "menu" : row.level) << run.output;
+            } else if (offset > 0) {
+                EXPECT_FALSE(pausedInStage);
+                EXPECT_EQ(changes[3].name, row.level);
+                EXPECT_EQ(changes[3].frame, end.askedFrame + 1);
+            }
+
+            // The next stage plays, and its time goes on.
+            const LevelChange& played = changes.back();
+            EXPECT_EQ(played.name, row.lost ? "stage1" : "stage2") << run.output;
+            if (row.lost)
+                EXPECT_NE(changes[changes.size() - 2].name, "stage1") << "stage 1 again, after the game over";
+            else
+                EXPECT_NE(run.output.find("Stage 2 loaded: 3 kills to clear"), std::string::npos) << run.output;
+            const auto last = frameLines.rbegin();
+            ASSERT_NE(last, frameLines.rend());
+            ASSERT_GE(last->first - played.frame, 40) << "the next stage came too late to watch";
+            const auto earlier = frameLines.find(last->first - 30);
+            ASSERT_NE(earlier, frameLines.end());
+            EXPECT_FALSE(last->second.paused);
+            EXPECT_NEAR(last->second.time - earlier->second.time, 1.0, 0.01) << "game time stands still";
+
+            // The lost game is reported once, by the pause's quit or by the
+            // game-over level.
+            if (row.lost) {
+                EXPECT_EQ(scores, "VeltoGameServices 1\nscore velto.shooter.kills " + KillsOf(end.last) +
+                                      "\nscore velto.shooter.score " + std::to_string(end.last.score) +
+                                      "\nscore velto.shooter.stages 0\n");
+            }
+        }
+    }
+}
+
+TEST(TouchLevelTests, APauseTappedAsTheClearsWaitEndsNeverStopsTheGame)
+{
+    SweepThePauseAroundTheWaitsEnd(kWaitEndRows[0]);
+}
+
+TEST(TouchLevelTests, APauseTappedAsTheGameOversWaitEndsNeverStopsTheGame)
+{
+    SweepThePauseAroundTheWaitsEnd(kWaitEndRows[1]);
+}
+
+// The application's end (the probe's quit) on each frame from three before
+// to two after the one in which the wait's end asks for the next level keeps
+// the stage's outcome: the clear saved, or the lost game reported, from the
+// stage level or from the game-over level; the stage's kills reach the
+// running total either way.
+TEST(TouchLevelTests, TheApplicationsEndAsAWaitEndsKeepsTheStagesOutcome)
+{
+    for (const WaitEndRow& row : kWaitEndRows) {
+        SCOPED_TRACE(row.what);
+        const WaitEnd end = FindWaitEnd(row);
+        ASSERT_GT(end.askedFrame, 0);
+        for (int ending = end.askedFrame - 3; ending <= end.askedFrame + 2; ++ending) {
+            SCOPED_TRACE("the application ends in frame " + std::to_string(ending) + " (the wait ends in " +
+                         std::to_string(end.askedFrame) + ")");
+            std::string prefs;
+            std::string scores;
+            const PlayerRun run =
+                PlayFlow(WaitEndEntries(row, ending), "clear-death-touches.txt", ending + 10, prefs, &scores);
+            ASSERT_EQ(run.status, 0) << run.output;
+            EXPECT_EQ(run.output.find("Exception"), std::string::npos) << run.output;
+            EXPECT_EQ(ProbeLines(run.output, "done").size(), 1u) << run.output;
+            EXPECT_NE(prefs.find("i total\\skills " + KillsOf(end.last) + "\n"), std::string::npos) << prefs;
+            if (row.lost) {
+                EXPECT_EQ(scores, "VeltoGameServices 1\nscore velto.shooter.kills " + KillsOf(end.last) +
+                                      "\nscore velto.shooter.score " + std::to_string(end.last.score) +
+                                      "\nscore velto.shooter.stages 0\n");
+            } else {
+                EXPECT_NE(prefs.find("i stage 2\n"), std::string::npos) << prefs;
+                EXPECT_NE(prefs.find("i kills\\starget 3\n"), std::string::npos) << prefs;
+            }
+        }
+    }
 }
 
 // The player model's clips in the runs of the death with the trigger held:
