@@ -125,7 +125,7 @@ int AppController::Run()
     InstallEngineInterfaces(GetLinuxUpperLayerImplementations());
     InstallClockAndSeeds();
     m_LaunchTime = Now();
-    if (!CheckBundleFolder() || !OpenOutputFolder())
+    if (!CheckBundleFolder() || !CheckDisplay() || !OpenOutputFolder())
         return 1;
     // Once the log is open: the registration's line goes to the system log,
     // which is the player's log here.
@@ -267,6 +267,15 @@ bool AppController::CheckBundleFolder() const
     if (problem.rfind("it ", 0) == 0)
         problem.erase(0, 3);
     ConsolePrintf("The folder '%s' holds no bundle: Data/mainData %s\n", bundle.c_str(), problem.c_str());
+    return false;
+}
+
+bool AppController::CheckDisplay() const
+{
+    std::string problem;
+    if (!m_Options.windowed || SdlWindow::FindDisplay(problem))
+        return true;
+    ConsolePrintf("%s\n", problem.c_str());
     return false;
 }
 

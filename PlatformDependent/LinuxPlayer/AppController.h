@@ -89,6 +89,8 @@ private:
     // The bundle folder and its Data/mainData, before anything starts; false
     // (one line printed) when the folder is missing or holds no bundle.
     bool CheckBundleFolder() const;
+    // Windowed: a display that SDL finds, else one line that says so.
+    bool CheckDisplay() const;
     bool StartVelto();
     // True once the frames asked for (--frames) have run.
     bool FramesUsedUp() const;

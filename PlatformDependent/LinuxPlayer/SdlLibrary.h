@@ -13,6 +13,7 @@ namespace Velto {
     X(SDL_SetHint)                \
     X(SDL_InitSubSystem)          \
     X(SDL_QuitSubSystem)          \
+    X(SDL_GetCurrentVideoDriver)  \
     X(SDL_PollEvent)              \
     X(SDL_CreateWindow)           \
     X(SDL_DestroyWindow)          \

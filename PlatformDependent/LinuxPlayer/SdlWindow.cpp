@@ -3,8 +3,51 @@
 #include "PlatformDependent/LinuxPlayer/SdlLibrary.h"
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace Velto {
+
+namespace {
+
+// The video drivers SDL falls back to when no display answers: they show
+// nothing.
+bool ShowsNothing(const char* driver)
+{
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// "NAME is not set", or "NAME 'VALUE' answers nothing" (said when SDL found no
+// display).
+std::string DescribeDisplayVariable(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0')
+        return FormatString("%s is not set", name);
+    return FormatString("%s '%s' answers nothing", name, value);
+}
+
+} // namespace
+
+bool SdlWindow::FindDisplay(std::string& outProblem)
+{
+    const SdlEntryPoints* sdl = LoadSdl();
+    if (sdl == nullptr || sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return true;
+    const std::string driver = sdl->SDL_GetCurrentVideoDriver() != nullptr ? sdl->SDL_GetCurrentVideoDriver() : "";
+    sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!ShowsNothing(driver.c_str()) || (chosen != nullptr && chosen[0] != '\0'))
+        return true;
+    outProblem = FormatString("No display to open the window on (%s, %s; SDL fell back to its '%s' video driver, "
+                              "which shows nothing): play headless, without --windowed, or under a virtual "
+                              "display, as in 'xvfb-run tools/run-game --windowed'",
+                              DescribeDisplayVariable("DISPLAY").c_str(),
+                              DescribeDisplayVariable("WAYLAND_DISPLAY").c_str(), driver.c_str());
+    return false;
+}
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlWindowSettings& settings)
 {

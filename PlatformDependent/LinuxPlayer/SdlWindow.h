@@ -3,6 +3,7 @@
 #include "PlatformDependent/LinuxPlayer/GlesView.h"
 
 #include <memory>
+#include <string>
 
 struct SDL_Window;
 
@@ -26,6 +27,13 @@ struct SdlWindowSettings {
 // Needs a display server (X11). Main thread only.
 class SdlWindow final : public GlesContext, public GlesView {
 public:
+    // Whether SDL finds a display to show a window on. When none answers,
+    // SDL falls back on its own to a video driver that shows nothing
+    // (offscreen, dummy), where a window would run unseen: false then, with
+    // the reason and what to do instead, unless the user chose that driver
+    // (SDL_VIDEODRIVER). Any other failure of SDL's video is left to Create.
+    static bool FindDisplay(std::string& outProblem);
+
     // ES 2.0 is tried before ES 1.1 unless ES 1.1 is forced; the context is
     // current when the window is returned. Null, after one logged error, when
     // no window or context can be made.

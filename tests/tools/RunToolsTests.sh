@@ -3,15 +3,17 @@
 # run-game in a window: the player's own line on the terminal, and the last
 # headless run's output left as it was. Stand-ins replace the package manager
 # and cmake; the player is the real one, but for the window, which a stand-in
-# plays.
-#   RunToolsTests.sh <repository> <velto-player> <run-game | run-demo>
+# plays (the real player with no display, where it refuses the window).
+#   RunToolsTests.sh <repository> <velto-player> <run-game | run-demo> [game bundle]
 set -euo pipefail
 repository="$1"
 player="$2"
 tool="$3"
+game_bundle="${4:-}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/bin" "$scratch/build/tools/player"
+[ -z "$game_bundle" ] || ln -s "$game_bundle" "$scratch/build/game"
 cat > "$scratch/bin/dpkg-query" <<'SCRIPT'
 #!/usr/bin/env bash
 for p in "$@"; do [[ "$p" == -* ]] || echo "$p install ok installed"; done
@@ -20,7 +22,7 @@ printf '#!/usr/bin/env bash\nexit 0\n' > "$scratch/bin/cmake"
 cat > "$scratch/build/tools/player/velto-player" <<SCRIPT
 #!/usr/bin/env bash
 for argument in "\$@"; do
-    if [ "\$argument" = --windowed ]; then echo "played in a window"; exit 0; fi
+    if [ "\$argument" = --windowed ] && [ -n "\${STAND_IN_WINDOW:-}" ]; then echo "played in a window"; exit 0; fi
 done
 exec '$player' "\$@"
 SCRIPT
@@ -79,10 +81,23 @@ run --bogus
 # run-game's window keeps the headless run's output and logs beside it.
 if [ "$tool" = run-game ]; then
     earlier_run
-    run --windowed
+    STAND_IN_WINDOW=1 run --windowed
     [ "$status" -eq 0 ] || fail "window: status $status: $output"
     kept || fail "window: the earlier run's output is gone: $(ls -a "$output_dir" 2>&1)"
     [ "$(cat "$output_dir/window-console.txt" 2>/dev/null)" = "played in a window" ] || fail "window: no log"
+
+    # With no display the real player refuses the window at once: its status
+    # and its line come through, and the headless run's output stays. A
+    # minute's limit turns a run that never ends into a failure.
+    earlier_run
+    status=0
+    output="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$scratch" \
+        PATH="$scratch/bin:$PATH" BUILD_DIR="$scratch/build" CCACHE_DIR="$scratch/ccache" \
+        timeout 60 "$repository/tools/$tool" --windowed 2>&1)" || status=$?
+    [ "$status" -eq 1 ] || fail "no display: status $status: $output"
+    [[ "$output" == *"No display to open the window on (DISPLAY is not set, WAYLAND_DISPLAY is not set;"* ]] ||
+        fail "no display: no line saying so in: $output"
+    kept || fail "no display: the earlier run's output is gone: $(ls -a "$output_dir" 2>&1)"
 fi
 
 if [ "$failures" -ne 0 ]; then

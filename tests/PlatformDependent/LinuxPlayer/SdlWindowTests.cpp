@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 using namespace Velto;
 using namespace Velto::Testing;
 
@@ -81,6 +84,55 @@ TEST(SdlWindowTests, WindowStartsDrawsAndPresentsWithoutGLErrors)
         EXPECT_EQ(console.Text().find("OpenGLES error"), std::string::npos) << console.Text();
         DefaultFramebuffer = -1;
     }
+}
+
+// Whether SDL finds a display for the window: the private X server's, yes;
+// with no display named, SDL falls back to its offscreen driver, which shows
+// nothing, and the answer says so; the offscreen driver chosen by the user
+// stands.
+TEST(SdlWindowTests, FindDisplayAnswersWhetherTheWindowCanBeSeen)
+{
+    const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    ASSERT_FALSE(display.empty());
+    struct DisplayCase {
+        const char* name;
+        const char* display;   // null: unset
+        const char* driver;    // SDL_VIDEODRIVER; null: unset
+        bool found;
+    };
+    const DisplayCase cases[] = {
+        {"the private X server", display.c_str(), nullptr, true},
+        {"no display", nullptr, nullptr, false},
+        {"no display, the offscreen driver chosen", nullptr, "offscreen", true},
+    };
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string waylandBefore = wayland != nullptr ? wayland : "";
+    unsetenv("WAYLAND_DISPLAY");
+    for (const DisplayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.display != nullptr)
+            setenv("DISPLAY", c.display, 1);
+        else
+            unsetenv("DISPLAY");
+        if (c.driver != nullptr)
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        std::string problem;
+        EXPECT_EQ(SdlWindow::FindDisplay(problem), c.found) << problem;
+        if (c.found)
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_EQ(problem.rfind("No display to open the window on (DISPLAY is not set, WAYLAND_DISPLAY is not "
+                                    "set; SDL fell back to its 'offscreen' video driver",
+                                    0),
+                      0u)
+                << problem;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    if (!waylandBefore.empty())
+        setenv("WAYLAND_DISPLAY", waylandBefore.c_str(), 1);
 }
 
 } // namespace

@@ -195,6 +195,44 @@ TEST(BadInputTests, AFolderWithoutABundleIsRefusedInOneLine)
     }
 }
 
+// A window asked for where no display answers: SDL would fall back to a video
+// driver that shows nothing, and the game would run unseen until killed. The
+// player says so in one line and ends at once, before the engine starts (a
+// minute's limit turns a run that never ends into a failure); a driver the
+// user chose stands.
+TEST(BadInputTests, AWindowWithNoDisplayIsRefusedInOneLine)
+{
+    Testing::TemporaryDirectory runtime;
+    struct DisplayCase {
+        const char* name;
+        std::string environment;
+        const char* said;   // empty: the window opens and the run ends normally
+    };
+    const std::string common = "XDG_RUNTIME_DIR='" + runtime.Path() + "' timeout 60 env -u SDL_VIDEODRIVER";
+    const DisplayCase cases[] = {
+        {"no display", common + " -u DISPLAY -u WAYLAND_DISPLAY",
+         "No display to open the window on (DISPLAY is not set, WAYLAND_DISPLAY is not set; SDL fell back to its "
+         "'offscreen' video driver, which shows nothing): play headless, without --windowed, or under a virtual "
+         "display, as in 'xvfb-run tools/run-game --windowed'"},
+        {"a display that answers nothing", common + " -u WAYLAND_DISPLAY DISPLAY=:9731",
+         "No display to open the window on (DISPLAY ':9731' answers nothing, WAYLAND_DISPLAY is not set; "},
+        {"the offscreen driver chosen", common + " -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen", ""},
+    };
+    for (const DisplayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayerRun run =
+            RunPlayer({"--windowed", "--audio", "null", "--fast", "--frames", "3", VELTO_DEMO_BUNDLE}, c.environment);
+        if (c.said[0] == '\0') {
+            EXPECT_EQ(run.status, 0) << run.output;
+            EXPECT_NE(run.output.find("-> player finished after 3 frames"), std::string::npos) << run.output;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(FirstMessageLine(run.output).rfind(c.said, 0), 0u) << run.output;
+        EXPECT_EQ(run.output.find("applicationDidFinishLaunching"), std::string::npos) << run.output;
+    }
+}
+
 TEST(BadInputTests, ARunAskedToConnectThatNeverConnectsFails)
 {
     // Nothing listens on port 1 of the loopback address.
