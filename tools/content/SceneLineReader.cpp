@@ -12,18 +12,28 @@ namespace {
 
 // The UTF-8 byte-order mark some editors write at the start of a text file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// The UTF-16 byte-order marks, little- and big-endian, that start a file an
-// editor saved as UTF-16.
-constexpr std::string_view kUTF16ByteOrderMarks[] = {"\xFF\xFE", "\xFE\xFF"};
+// The byte-order marks, little- and big-endian, that start a file an editor
+// saved as UTF-32 or UTF-16. UTF-32's come first: its little-endian mark
+// starts with UTF-16's.
+struct ForeignByteOrderMark {
+    std::string_view bytes;
+    const char* encoding;
+};
+constexpr ForeignByteOrderMark kForeignByteOrderMarks[] = {
+    {std::string_view("\xFF\xFE\0\0", 4), "UTF-32"},
+    {std::string_view("\0\0\xFE\xFF", 4), "UTF-32"},
+    {"\xFF\xFE", "UTF-16"},
+    {"\xFE\xFF", "UTF-16"},
+};
 
 // Why a file's text is not UTF-8 text, with the line that shows it (see
 // ReadSourceFile); empty for text.
 std::string NotTextProblem(std::string_view text, int& outLine)
 {
     outLine = 1;
-    for (const std::string_view mark : kUTF16ByteOrderMarks) {
-        if (text.starts_with(mark))
-            return "the file is UTF-16 text, not UTF-8 (save it as UTF-8)";
+    for (const ForeignByteOrderMark& mark : kForeignByteOrderMarks) {
+        if (text.starts_with(mark.bytes))
+            return std::string("the file is ") + mark.encoding + " text, not UTF-8 (save it as UTF-8)";
     }
     size_t first = text.size();   // the first zero byte or byte of no UTF-8
     size_t illFormed = 0;

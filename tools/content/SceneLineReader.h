@@ -13,12 +13,12 @@ namespace Velto {
 // reason after it for one that is no regular file (a FIFO would never end) or
 // that cannot be opened. A file that is not UTF-8 text is refused whole, in
 // one message rather than one for each of its garbled lines: "PATH:1: the
-// file is UTF-16 text, not UTF-8 (save it as UTF-8)" after a UTF-16
-// byte-order mark, else "PATH:LINE: the file is not UTF-8 text" for a zero
-// byte (no text holds one) or when a quarter or more of its bytes are no
-// well-formed UTF-8 (about half of random bytes are), LINE being that of the
-// first such byte. A stray byte of no UTF-8 in a text file is left to the
-// line that holds it.
+// file is UTF-32 text, not UTF-8 (save it as UTF-8)" after a UTF-32
+// byte-order mark, the same with UTF-16 after a UTF-16 one, else
+// "PATH:LINE: the file is not UTF-8 text" for a zero byte (no text holds one)
+// or when a quarter or more of its bytes are no well-formed UTF-8 (about half
+// of random bytes are), LINE being that of the first such byte. A stray byte
+// of no UTF-8 in a text file is left to the line that holds it.
 bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError);
 
 // Source text made fit to quote in a message: the UTF-8 byte-order mark

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,15 +45,18 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// ASCII text as an editor saves it in UTF-16: the little-endian byte-order
-// mark, then two bytes a character.
-std::string AsUTF16(const std::string& ascii)
+// ASCII text as an editor saves it in UTF-16 or UTF-32 (unitSize 2 or 4),
+// little- or big-endian: the byte-order mark, then one unit a character.
+std::string Encoded(const std::string& ascii, size_t unitSize, bool bigEndian)
 {
-    std::string bytes = "\xFF\xFE";
-    for (const char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
+    std::string bytes;
+    const auto append = [&](uint32_t character) {
+        for (size_t k = 0; k < unitSize; ++k)
+            bytes += static_cast<char>(character >> (8 * (bigEndian ? unitSize - 1 - k : k)) & 0xFF);
+    };
+    append(0xFEFF);
+    for (const char c : ascii)
+        append(static_cast<unsigned char>(c));
     return bytes;
 }
 
@@ -155,14 +159,29 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
           "this scene"}},
         {"a UTF-16 scene file", std::string(kAssemblies) + "level level.scene\n", "",
          [](const std::string& folder) {
-             WriteBytes(folder + "/level.scene", AsUTF16("object A\n    position 1 2 3\nobject B\n"));
+             WriteBytes(folder + "/level.scene", Encoded("object A\n    position 1 2 3\nobject B\n", 2, false));
          },
          1, {"velto-content: FOLDER/level.scene:1: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"}},
         {"a UTF-16 bundle file", "", "object A\n",
          [](const std::string& folder) {
-             WriteBytes(folder + "/bundle.txt", AsUTF16(std::string(kAssemblies) + "level level.scene\n"));
+             WriteBytes(folder + "/bundle.txt", Encoded(std::string(kAssemblies) + "level level.scene\n", 2, false));
          },
          1, {"velto-content: FOLDER/bundle.txt:1: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"}},
+        {"a UTF-32 scene file", std::string(kAssemblies) + "level level.scene\n", "",
+         [](const std::string& folder) {
+             WriteBytes(folder + "/level.scene", Encoded("object A\n    position 1 2 3\nobject B\n", 4, false));
+         },
+         1, {"velto-content: FOLDER/level.scene:1: the file is UTF-32 text, not UTF-8 (save it as UTF-8)"}},
+        {"a big-endian UTF-32 bundle file", "", "object A\n",
+         [](const std::string& folder) {
+             WriteBytes(folder + "/bundle.txt", Encoded(std::string(kAssemblies) + "level level.scene\n", 4, true));
+         },
+         1, {"velto-content: FOLDER/bundle.txt:1: the file is UTF-32 text, not UTF-8 (save it as UTF-8)"}},
+        {"a big-endian UTF-16 included file", std::string(kAssemblies) + "level level.scene\n",
+         "object A\ninclude included.scene\n",
+         [](const std::string& folder) { WriteBytes(folder + "/included.scene", Encoded("object B\n", 2, true)); }, 1,
+         {"velto-content: FOLDER/level.scene:2: FOLDER/included.scene:1: the file is UTF-16 text, not UTF-8 (save it "
+          "as UTF-8)"}},
         {"random bytes for a scene file", std::string(kAssemblies) + "level level.scene\n", "",
          [](const std::string& folder) { WriteBytes(folder + "/level.scene", RandomBytes(4000, 0)); }, 1,
          {"velto-content: FOLDER/level.scene:1: the file is not UTF-8 text"}},
