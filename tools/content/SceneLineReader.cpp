@@ -5,6 +5,9 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 
 namespace Velto {
 
@@ -52,6 +55,32 @@ std::string NotTextProblem(std::string_view text, int& outLine)
     return "the file is not UTF-8 text";
 }
 
+// The characters a message writes as escapes: those that print as nothing
+// (controls, zero-width characters, the byte-order mark, which anywhere but
+// at the start of a file stays in the word it stands before), that turn the
+// text around them (bidirectional marks, embeddings, overrides and isolates)
+// or that look like a blank but are none (no-break spaces). First and last
+// code point of each run.
+constexpr std::pair<uint32_t, uint32_t> kEscapedCharacters[] = {
+    {0x00, 0x08},       // C0 controls before the tab
+    {0x0B, 0x1F},       // C0 controls after the line break
+    {0x7F, 0x9F},       // DEL, C1 controls
+    {0xA0, 0xA0},       // no-break space
+    {0x61C, 0x61C},     // Arabic letter mark
+    {0x2007, 0x2007},   // figure space
+    {0x200B, 0x200F},   // zero-width space, non-joiner and joiner; left-to-right and right-to-left marks
+    {0x202A, 0x202F},   // embeddings, pop, overrides; narrow no-break space
+    {0x2060, 0x2060},   // word joiner
+    {0x2066, 0x2069},   // isolates
+    {0xFEFF, 0xFEFF},   // zero-width no-break space, the byte-order mark
+};
+
+bool IsEscapedCharacter(uint32_t codePoint)
+{
+    return std::any_of(std::begin(kEscapedCharacters), std::end(kEscapedCharacters),
+                       [&](const auto& run) { return codePoint >= run.first && codePoint <= run.second; });
+}
+
 } // namespace
 
 bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError)
@@ -79,18 +108,16 @@ std::string VisibleText(std::string_view text)
     std::string visible;
     visible.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        const size_t length = UTF8SequenceLength(text, i);
-        const bool mark = text.substr(i, kByteOrderMark.size()) == kByteOrderMark;
-        const bool control = (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F;
-        if (length != 0 && !mark && !control) {
+        uint32_t codePoint = 0;
+        const size_t length = DecodeUTF8Sequence(text, i, codePoint);
+        if (length != 0 && !IsEscapedCharacter(codePoint)) {
             visible += text.substr(i, length);
             i += length;
             continue;
         }
         // A byte of no well-formed sequence is escaped alone: the bytes after
         // it may start a letter of their own.
-        const size_t count = mark ? kByteOrderMark.size() : 1;
+        const size_t count = std::max<size_t>(length, 1);
         for (size_t k = 0; k < count; ++k)
             visible += FormatString("\\x%02X", static_cast<unsigned char>(text[i + k]));
         i += count;

@@ -21,13 +21,15 @@ namespace Velto {
 // of no UTF-8 in a text file is left to the line that holds it.
 bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError);
 
-// Source text made fit to quote in a message: the UTF-8 byte-order mark
-// (which, anywhere but at the start of a file, stays in the word it stands
-// before and prints as nothing), the control characters other than the tab
-// and the line break, and each byte of no well-formed UTF-8 sequence (a
-// stray byte, a letter of another encoding) become escapes such as
-// "\xEF\xBB\xBF", so a quoted word shows every byte the source holds.
-// Well-formed UTF-8 letters stay as they are.
+// Source text made fit to quote in a message: each byte of a character that
+// cannot be seen becomes an escape such as "\xC2\xA0", so a quoted word shows
+// every byte the source holds. Such characters are the control characters
+// other than the tab and the line break (C0, DEL and C1), the zero-width
+// characters and the byte-order mark (which, anywhere but at the start of a
+// file, stays in the word it stands before), the bidirectional marks,
+// embeddings, overrides and isolates, and the no-break spaces; each byte of
+// no well-formed UTF-8 sequence (a stray byte, a letter of another encoding)
+// is escaped too. Other well-formed UTF-8 letters stay as they are.
 std::string VisibleText(std::string_view text);
 
 // The message for a line whose first word, its keyword, is no keyword of

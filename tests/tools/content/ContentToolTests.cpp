@@ -309,9 +309,10 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
     EXPECT_EQ(errors, (std::vector<std::string>{"bundle:1: unknown orientation 'sideways'", "bundle: no level"}));
 }
 
-// The tool prints a message with the words it quotes made visible: bytes
-// that print as nothing and bytes of no well-formed UTF-8 become escapes,
-// UTF-8 letters stay as they are.
+// The tool prints a message with the words it quotes made visible: the
+// bytes of characters that cannot be seen (controls, zero-width characters,
+// bidirectional marks, no-break spaces) and bytes of no well-formed UTF-8
+// become escapes, other UTF-8 letters stay as they are.
 TEST_F(ContentToolTests, QuotedWordsShowEveryByteOfTheirSource)
 {
     struct Case {
@@ -333,6 +334,18 @@ TEST_F(ContentToolTests, QuotedWordsShowEveryByteOfTheirSource)
         {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
         {"zero byte", std::string_view("a\0b", 3), "a\\x00b"},
+        {"DEL and C1 controls", "\x7F \xC2\x80 \xC2\x9B \xC2\x9F", "\\x7F \\xC2\\x80 \\xC2\\x9B \\xC2\\x9F"},
+        {"no-break spaces", "position\xC2\xA0" "1 \xE2\x80\x87 \xE2\x80\xAF",
+         "position\\xC2\\xA01 \\xE2\\x80\\x87 \\xE2\\x80\\xAF"},
+        {"zero-width characters", "a\xE2\x80\x8B" "b\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0\xEF\xBB\xBF",
+         "a\\xE2\\x80\\x8Bb\\xE2\\x80\\x8C\\xE2\\x80\\x8D\\xE2\\x81\\xA0\\xEF\\xBB\\xBF"},
+        {"bidirectional marks", "\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\xE2\\x80\\x8E\\xE2\\x80\\x8F\\xD8\\x9C"},
+        {"embeddings and overrides", "\xE2\x80\xAA\xE2\x80\xAE" "evil\xE2\x80\xAC",
+         "\\xE2\\x80\\xAA\\xE2\\x80\\xAEevil\\xE2\\x80\\xAC"},
+        {"isolates", "\xE2\x81\xA6" "a\xE2\x81\xA9", "\\xE2\\x81\\xA6" "a\\xE2\\x81\\xA9"},
+        {"visible neighbours of escaped characters",
+         "\xC2\xA1 \xD8\x9B \xE2\x80\x86 \xE2\x80\x90 \xE2\x80\xB0 \xE2\x81\xB0 \xEF\xBB\xBE",
+         "\xC2\xA1 \xD8\x9B \xE2\x80\x86 \xE2\x80\x90 \xE2\x80\xB0 \xE2\x81\xB0 \xEF\xBB\xBE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 // The content tool given hostile or careless sources: files that are no
 // regular files, absolute paths on bundle lines, lines that would set
 // nothing, a fault in a scene file that several levels share, unknown words,
-// bytes that print as nothing or are no UTF-8, files that are not UTF-8 text,
-// and empty arguments. Each run ends (a FIFO is never opened) with its status
+// characters that cannot be seen, bytes of no UTF-8, files that are not UTF-8
+// text, and empty arguments. Each run ends (a FIFO is never opened) with its status
 // and its lines, and writes nothing into the folder it runs in.
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
@@ -153,6 +153,12 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
          "object A\n    pos\xFFit\xC3(on 1 2 3\n    parent \xED\xA0\x80\n", nullptr, 1,
          {"velto-content: FOLDER/level.scene:2: unknown word 'pos\\xFFit\\xC3(on'",
           "velto-content: FOLDER/level.scene:3: parent '\\xED\\xA0\\x80' is not an earlier object of this scene"}},
+        {"a no-break space in a word", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    position\xC2\xA0" "1 2 3\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: unknown word 'position\\xC2\\xA01'"}},
+        {"a right-to-left override in a name", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    parent \xE2\x80\xAE" "A\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: parent '\\xE2\\x80\\xAE" "A' is not an earlier object of this scene"}},
         {"UTF-8 letters in a word", std::string(kAssemblies) + "level level.scene\n",
          "object Caf\xC3\xA9\n    parent \xE2\x82\xAC\xF0\x9F\x98\x80\n", nullptr, 1,
          {"velto-content: FOLDER/level.scene:2: parent '\xE2\x82\xAC\xF0\x9F\x98\x80' is not an earlier object of "
