@@ -171,6 +171,24 @@ bool SplitSourceWords(std::string_view line, std::vector<std::string>& outWords,
     return true;
 }
 
+std::string NotUTF8LineProblem(std::string_view line)
+{
+    if (IsValidUTF8(line))
+        return std::string();
+    // Where no word holds the bytes, they stand in the line's comment or
+    // after an unterminated quote: the line is shown from its first word on.
+    std::vector<std::string> words;
+    std::string unterminated;
+    SplitSourceWords(line, words, unterminated);
+    const auto word = std::find_if(words.begin(), words.end(), [](const std::string& w) { return !IsValidUTF8(w); });
+    std::string_view shown = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+    if (word != words.end())
+        shown = *word;
+    else
+        shown = shown.substr(0, shown.find_last_not_of(" \t\r") + 1);
+    return "the line holds bytes of no UTF-8: '" + std::string(shown) + "'";
+}
+
 namespace {
 
 // The span holding a key; null before every span.

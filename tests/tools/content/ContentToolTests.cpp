@@ -179,6 +179,25 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"unknown word after end-prefab", "object S\nprefab A\nend-prefab\n  positon 1 2 3\n",
          "scene:4: unknown word 'positon'"},
         {"unknown word in a clip", "clip C\nwarp loop\n", "scene:2: unknown word 'warp'"},
+        // Bytes of no UTF-8 anywhere on a line: the engine would draw no such
+        // text, and no script finds an object of such a name.
+        {"quoted text of no UTF-8",
+         "object Title\n  component GUIText\n    set m_Text \"VELTO \xFF\xFE SHOOTER\"\n",
+         "scene:3: the line holds bytes of no UTF-8: 'VELTO \xFF\xFE SHOOTER'"},
+        {"name of no UTF-8", "object Pf\xC3\x28\xA0\xFF" "erd\n",
+         "scene:1: the line holds bytes of no UTF-8: 'Pf\xC3(\xA0\xFF" "erd'"},
+        {"Latin-1 letter in a name", "object A\nobject S\xE4ule\n",
+         "scene:2: the line holds bytes of no UTF-8: 'S\xE4ule'"},
+        {"Latin-1 letter in a keyword", "object A\n  p\xF6sition 1 2 3\n",
+         "scene:2: the line holds bytes of no UTF-8: 'p\xF6sition'"},
+        {"byte of no UTF-8 in a clip's name", "clip \"Sw\xE4y\"\n",
+         "scene:1: the line holds bytes of no UTF-8: 'Sw\xE4y'"},
+        {"byte of no UTF-8 in a comment", "object A\n# Caf\xE9 \n",
+         "scene:2: the line holds bytes of no UTF-8: '# Caf\xE9'"},
+        {"byte of no UTF-8 after a word", "object A # Caf\xE9\n",
+         "scene:1: the line holds bytes of no UTF-8: 'object A # Caf\xE9'"},
+        {"byte of no UTF-8 in an open quote", "object \"Caf\xE9\n",
+         "scene:1: the line holds bytes of no UTF-8: 'object \"Caf\xE9'"},
         {"unknown word after a material", "material M\nshader \"Diffuse\"\ncolour _C 1 1 1 1\n",
          "scene:3: unknown word 'colour'"},
         {"clip line in an object", "object A\nwrap loop\n", "scene:2: cannot read 'wrap' with 1 value(s) here"},
@@ -450,10 +469,11 @@ TEST_F(ContentToolTests, SkinLinesAndSkinFilesAreRead)
     EXPECT_EQ(skin.fields[0].name, "m_Button.border");
     EXPECT_EQ(skin.fields[0].words, (std::vector<std::string>{"6", "6", "4", "4"}));
     EXPECT_EQ(skin.fields[1].line, 3);
-    EXPECT_FALSE(ParseSkinSource("field\nobject x\n", "skin", skin, errors));
-    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_FALSE(ParseSkinSource("field\nobject x\nfield m_Name \"Gr\xFC\xDF" "e\"\n", "skin", skin, errors));
+    ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "skin:1: cannot read 'field' with 0 value(s) here");
     EXPECT_EQ(errors[1], "skin:2: unknown word 'object'");
+    EXPECT_EQ(errors[2], "skin:3: the line holds bytes of no UTF-8: 'Gr\xFC\xDF" "e'");
 }
 
 TEST_F(ContentToolTests, BundlesReadPhysicsSettings)

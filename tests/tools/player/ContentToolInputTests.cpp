@@ -1,8 +1,8 @@
 // The content tool given hostile or careless sources: files that are no
 // regular files, absolute paths on bundle lines, lines that would set
 // nothing, a fault in a scene file that several levels share, unknown words,
-// characters that cannot be seen, bytes of no UTF-8, files that are not UTF-8
-// text, and empty arguments. Each run ends (a FIFO is never opened) with its status
+// characters that cannot be seen, bytes of no UTF-8 in any file the tool
+// reads, files that are not UTF-8 text, and empty arguments. Each run ends (a FIFO is never opened) with its status
 // and its lines, and writes nothing into the folder it runs in.
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
@@ -151,8 +151,36 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
          "object A\n", nullptr, 1, {"velto-content: FOLDER/bundle.txt:4: unknown word 'levle'"}},
         {"bytes of no UTF-8 in a word", std::string(kAssemblies) + "level level.scene\n",
          "object A\n    pos\xFFit\xC3(on 1 2 3\n    parent \xED\xA0\x80\n", nullptr, 1,
-         {"velto-content: FOLDER/level.scene:2: unknown word 'pos\\xFFit\\xC3(on'",
-          "velto-content: FOLDER/level.scene:3: parent '\\xED\\xA0\\x80' is not an earlier object of this scene"}},
+         {"velto-content: FOLDER/level.scene:2: the line holds bytes of no UTF-8: 'pos\\xFFit\\xC3(on'",
+          "velto-content: FOLDER/level.scene:3: the line holds bytes of no UTF-8: '\\xED\\xA0\\x80'"}},
+        {"bytes of no UTF-8 in a quoted text", std::string(kAssemblies) + "level level.scene\n",
+         "object Title\n    component GUIText\n        set m_Text \"VELTO \xFF\xFE SHOOTER\"\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:3: the line holds bytes of no UTF-8: 'VELTO \\xFF\\xFE SHOOTER'"}},
+        {"names of no UTF-8 and a Latin-1 comment", std::string(kAssemblies) + "level level.scene\n",
+         "object Pf\xC3\x28\xA0\xFF" "erd\n# S\xE4ulen\nobject S\xE4ule\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:1: the line holds bytes of no UTF-8: 'Pf\\xC3(\\xA0\\xFF" "erd'",
+          "velto-content: FOLDER/level.scene:2: the line holds bytes of no UTF-8: '# S\\xE4ulen'",
+          "velto-content: FOLDER/level.scene:3: the line holds bytes of no UTF-8: 'S\\xE4ule'"}},
+        {"bytes of no UTF-8 in the bundle file",
+         std::string(kAssemblies) + "product \"Caf\xE9\"\nlevel level.scene\n",
+         "object A\n", nullptr, 1,
+         {"velto-content: FOLDER/bundle.txt:4: the line holds bytes of no UTF-8: 'Caf\\xE9'"}},
+        {"bytes of no UTF-8 in a skin file", std::string(kAssemblies) + "skin hud.skin\nlevel level.scene\n",
+         "object A\n",
+         [](const std::string& folder) {
+             std::ofstream(folder + "/hud.skin") << "field m_Name \"Gr\xFC\xDF" "e\"\n";
+         },
+         1,
+         {"velto-content: FOLDER/hud.skin:1: the line holds bytes of no UTF-8: 'Gr\\xFC\\xDF" "e'"}},
+        {"bytes of no UTF-8 in a mesh file", std::string(kAssemblies) + "level level.scene\n",
+         "mesh Card card.mesh\nobject A\n",
+         [](const std::string& folder) {
+             std::ofstream(folder + "/card.mesh") << "velto-mesh 1\n# K\xE4rtchen\nvertex 0 0 0 0 1 0 0 0\n"
+                                                     "vertex 1 0 0 0 1 0 1 0\nvertex 0 0 1 0 1 0 0 1\ntriangle 0 1 2\n";
+         },
+         1,
+         {"velto-content: FOLDER/level.scene:1: mesh 'Card': FOLDER/card.mesh:2: the line holds bytes of no UTF-8: "
+          "'# K\\xE4rtchen'"}},
         {"a no-break space in a word", std::string(kAssemblies) + "level level.scene\n",
          "object A\n    position\xC2\xA0" "1 2 3\n", nullptr, 1,
          {"velto-content: FOLDER/level.scene:2: unknown word 'position\\xC2\\xA01'"}},
