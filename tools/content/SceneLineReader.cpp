@@ -125,14 +125,24 @@ std::string VisibleText(std::string_view text)
     return visible;
 }
 
+std::string QuotedWord(std::string_view word)
+{
+    size_t end = 0;
+    for (size_t count = 0; end < word.size() && count < kLongestQuotedWord; ++count)
+        end += std::max<size_t>(UTF8SequenceLength(word, end), 1);
+    if (end == word.size())
+        return "'" + std::string(word) + "'";
+    return "'" + std::string(word.substr(0, end)) + "\u2026' (" + std::to_string(word.size()) + " bytes)";
+}
+
 std::string UnknownWordProblem(std::string_view word)
 {
-    return "unknown word '" + std::string(word) + "'";
+    return "unknown word " + QuotedWord(word);
 }
 
 std::string ValueCountProblem(const std::vector<std::string>& words, std::string_view place)
 {
-    return "cannot read '" + words[0] + "' with " + std::to_string(words.size() - 1) + " value(s) " +
+    return "cannot read " + QuotedWord(words[0]) + " with " + std::to_string(words.size() - 1) + " value(s) " +
            std::string(place);
 }
 
@@ -186,7 +196,7 @@ std::string NotUTF8LineProblem(std::string_view line)
         shown = *word;
     else
         shown = shown.substr(0, shown.find_last_not_of(" \t\r") + 1);
-    return "the line holds bytes of no UTF-8: '" + std::string(shown) + "'";
+    return "the line holds bytes of no UTF-8: " + QuotedWord(shown);
 }
 
 namespace {
@@ -228,8 +238,8 @@ bool SceneLineReader::Read(std::string_view text, const std::string& name, std::
     ReadText(text, name, 0, outErrors);
     for (const auto& [parameter, value] : m_Given) {
         if (m_Values.count(parameter) == 0)
-            outErrors.push_back(name + ": the level gives the parameter '" + parameter +
-                                "', which the scene does not declare with a param line");
+            outErrors.push_back(name + ": the level gives the parameter " + QuotedWord(parameter) +
+                                ", which the scene does not declare with a param line");
     }
     return outErrors.size() == errorsBefore;
 }
@@ -307,9 +317,9 @@ std::string SceneLineReader::Declare(const std::vector<std::string>& words)
         return "a param line needs a name and at most one default value";
     const std::string& parameter = words[1];
     if (parameter.empty() || parameter.find_first_of("${} ") != std::string::npos)
-        return "'" + parameter + "' is no parameter name";
+        return QuotedWord(parameter) + " is no parameter name";
     if (m_Values.count(parameter) != 0)
-        return "the parameter '" + parameter + "' is declared twice";
+        return "the parameter " + QuotedWord(parameter) + " is declared twice";
     const auto given = std::find_if(m_Given.begin(), m_Given.end(),
                                     [&](const auto& pair) { return pair.first == parameter; });
     if (given != m_Given.end()) {
@@ -317,7 +327,7 @@ std::string SceneLineReader::Declare(const std::vector<std::string>& words)
     } else if (words.size() == 3) {
         m_Values[parameter] = words[2];
     } else {
-        return "the parameter '" + parameter + "' has no default and the level gives no value for it";
+        return "the parameter " + QuotedWord(parameter) + " has no default and the level gives no value for it";
     }
     return std::string();
 }
@@ -328,11 +338,11 @@ std::string SceneLineReader::Substitute(std::string& word) const
     while (start != std::string::npos) {
         const size_t end = word.find('}', start + 2);
         if (end == std::string::npos)
-            return "'${' without its '}' in '" + word + "'";
+            return "'${' without its '}' in " + QuotedWord(word);
         const std::string parameter = word.substr(start + 2, end - start - 2);
         const auto value = m_Values.find(parameter);
         if (value == m_Values.end())
-            return "unknown parameter '" + parameter + "' (declare it with a param line before its use)";
+            return "unknown parameter " + QuotedWord(parameter) + " (declare it with a param line before its use)";
         word.replace(start, end - start + 1, value->second);
         start = word.find("${", start + value->second.size());
     }

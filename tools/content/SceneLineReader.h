@@ -33,6 +33,15 @@ bool ReadSourceFile(const std::string& path, std::string& outText, std::string& 
 // is escaped too. Other well-formed UTF-8 letters stay as they are.
 std::string VisibleText(std::string_view text);
 
+// A word of a source as a message quotes it: 'WORD'. A word longer than
+// kLongestQuotedWord characters (a byte of no UTF-8 counting as one) is cut
+// after that many, at the end of a character, and its size follows:
+// 'aaaa…' (5242880 bytes), so a line of megabytes gives a message of a line.
+// Every message quotes the words of its sources through here; VisibleText
+// makes the bytes that cannot be seen visible when the message is printed.
+inline constexpr size_t kLongestQuotedWord = 80;
+std::string QuotedWord(std::string_view word);
+
 // The message for a line whose first word, its keyword, is no keyword of
 // the reader at all: "unknown word 'WORD'".
 std::string UnknownWordProblem(std::string_view word);

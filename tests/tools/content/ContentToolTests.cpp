@@ -372,6 +372,41 @@ TEST_F(ContentToolTests, QuotedWordsShowEveryByteOfTheirSource)
     }
 }
 
+// A quoted word is cut after 80 characters, at the end of a character, with
+// its size: a word of megabytes gives a message of one line.
+TEST_F(ContentToolTests, QuotedWordsAreCutAfterEightyCharactersWithTheirSize)
+{
+    const std::string eighty(80, 'a');
+    std::string letters;   // 81 two-byte letters
+    for (int i = 0; i < 81; ++i)
+        letters += "\xC3\xA9";
+    struct Case {
+        const char* name;
+        std::string word;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"empty word", "", "''"},
+        {"short word", "positon", "'positon'"},
+        {"eighty characters", eighty, "'" + eighty + "'"},
+        {"eighty-one characters", eighty + "b", "'" + eighty + "\u2026' (81 bytes)"},
+        {"a word of megabytes", std::string(5242880, 'a'), "'" + eighty + "\u2026' (5242880 bytes)"},
+        {"letters of two bytes", letters, "'" + letters.substr(0, 160) + "\u2026' (162 bytes)"},
+        {"a letter across the cut", std::string(79, 'a') + "\xE2\x82\xAC" + "b",
+         "'" + std::string(79, 'a') + "\xE2\x82\xAC\u2026' (83 bytes)"},
+        {"bytes of no UTF-8 count as one each", std::string(80, '\xFF') + "b",
+         "'" + std::string(80, '\xFF') + "\u2026' (81 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QuotedWord(c.word), c.quoted);
+    }
+    // The messages quote through it.
+    EXPECT_EQ(UnknownWordProblem(eighty + "bc"), "unknown word '" + eighty + "\u2026' (82 bytes)");
+    EXPECT_EQ(ValueCountProblem({eighty + "b", "1"}),
+              "cannot read '" + eighty + "\u2026' (81 bytes) with 1 value(s) here");
+}
+
 TEST_F(ContentToolTests, ScenesReadMaterialBlocks)
 {
     SceneSource scene;

@@ -1,8 +1,9 @@
 // The content tool given hostile or careless sources: files that are no
 // regular files, absolute paths on bundle lines, lines that would set
 // nothing, a fault in a scene file that several levels share, unknown words,
-// characters that cannot be seen, bytes of no UTF-8 in any file the tool
-// reads, files that are not UTF-8 text, and empty arguments. Each run ends (a FIFO is never opened) with its status
+// characters that cannot be seen, words of megabytes, bytes of no UTF-8 in
+// any file the tool reads, files that are not UTF-8 text, and empty
+// arguments. Each run ends (a FIFO is never opened) with its status
 // and its lines, and writes nothing into the folder it runs in.
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
@@ -187,6 +188,11 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
         {"a right-to-left override in a name", std::string(kAssemblies) + "level level.scene\n",
          "object A\n    parent \xE2\x80\xAE" "A\n", nullptr, 1,
          {"velto-content: FOLDER/level.scene:2: parent '\\xE2\\x80\\xAE" "A' is not an earlier object of this scene"}},
+        {"a word of five megabytes", std::string(kAssemblies) + "level level.scene\n", "",
+         [](const std::string& folder) {
+             std::ofstream(folder + "/level.scene") << "object A\n    " << std::string(5242880, 'a') << " 1 2 3\n";
+         },
+         1, {"velto-content: FOLDER/level.scene:2: unknown word '" + std::string(80, 'a') + "\u2026' (5242880 bytes)"}},
         {"UTF-8 letters in a word", std::string(kAssemblies) + "level level.scene\n",
          "object Caf\xC3\xA9\n    parent \xE2\x82\xAC\xF0\x9F\x98\x80\n", nullptr, 1,
          {"velto-content: FOLDER/level.scene:2: parent '\xE2\x82\xAC\xF0\x9F\x98\x80' is not an earlier object of "
