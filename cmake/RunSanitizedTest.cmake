@@ -2,10 +2,14 @@
 # with cmake -P and:
 #   -DBUILD_DIR=<sanitized build folder> -DSANITIZER=<thread|address>
 #   -DBINARY=<target's path below the build folder> [-DFILTER=<gtest filter>]
+#   [-DARGUMENTS=<a program's arguments, split as a shell splits them>]
 #   [-DSOURCE_DIR=<repository> -DTARGET=<target>]
 # With SOURCE_DIR and TARGET it first configures a clang build folder of its
 # own for the sanitizer and builds the target there; without them the binary
 # comes from a build already made (the sanitizer build of the sanitizer pass).
+# With ARGUMENTS the binary is a program that is no test binary, run with
+# them instead of a filter. Leaks are checked; only the embedded Mono
+# runtime's own, listed in LeakSanitizerSuppressions.txt, are not reported.
 foreach(variable BUILD_DIR SANITIZER BINARY)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "RunSanitizedTest.cmake needs -D${variable}=...")
@@ -43,7 +47,13 @@ endif()
 set(ENV{TSAN_OPTIONS} "halt_on_error=1 second_deadlock_stack=1")
 set(ENV{ASAN_OPTIONS} "halt_on_error=1 detect_leaks=1")
 set(ENV{UBSAN_OPTIONS} "halt_on_error=1:print_stacktrace=1")
-execute_process(COMMAND ${BUILD_DIR}/${BINARY} --gtest_filter=${FILTER} RESULT_VARIABLE result)
+set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/LeakSanitizerSuppressions.txt")
+if(DEFINED ARGUMENTS)
+    separate_arguments(arguments UNIX_COMMAND "${ARGUMENTS}")
+else()
+    set(arguments --gtest_filter=${FILTER})
+endif()
+execute_process(COMMAND ${BUILD_DIR}/${BINARY} ${arguments} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${BINARY} under the ${SANITIZER} sanitizer failed (${result})")
 endif()

@@ -31,15 +31,4 @@ bool TextAsset::SetScript(const std::string& text, bool allowBinary)
     return true;
 }
 
-bool IsValidUTF8(const std::string& text)
-{
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = UTF8SequenceLength(text, i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 } // namespace Velto

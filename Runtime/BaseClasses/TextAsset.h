@@ -34,7 +34,4 @@ private:
     std::string m_PathName;   // "m_PathName"
 };
 
-// True when the bytes are well-formed UTF-8 (what a managed string accepts).
-bool IsValidUTF8(const std::string& text);
-
 } // namespace Velto

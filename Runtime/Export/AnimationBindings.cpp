@@ -46,6 +46,13 @@ void SetKeysFromArray(AnimationCurve& curve, MonoArray* keys)
     curve.Sort();
 }
 
+void DeleteCurve(void* record)
+{
+    delete static_cast<AnimationCurve*>(record);
+}
+
+// The curve is the managed object's, kept by the finalizer queue's owner
+// until its finalizer releases it or the runtime shuts down.
 void AnimationCurve_Init(MonoObject* self, MonoArray* keys)
 {
     if (self == nullptr) {
@@ -55,13 +62,13 @@ void AnimationCurve_Init(MonoObject* self, MonoArray* keys)
     auto curve = std::make_unique<AnimationCurve>();
     if (keys != nullptr)
         SetKeysFromArray(*curve, keys);
+    AdoptManagedRecord(curve.get(), DeleteCurve);
     reinterpret_cast<ManagedWrapper*>(self)->nativeRecord = curve.release();
 }
 
 void AnimationCurve_Cleanup(MonoObject* self)
 {
-    ReleaseOnMainThread([](void* record) { delete static_cast<AnimationCurve*>(record); },
-                        TakeWrapperNativePointer(self));
+    ReleaseOnMainThread(DeleteCurve, TakeWrapperNativePointer(self));
 }
 
 void AnimationCurve_SetKeys(MonoObject* self, MonoArray* keys)

@@ -12,10 +12,13 @@
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Mono/FinalizerReleaseQueue.h"
 #include "Runtime/Mono/InternalCallRegistry.h"
 #include "Runtime/Mono/ManagedValueLayouts.h"
 #include "Runtime/Mono/MonoExportUtility.h"
 #include "Runtime/Shaders/Material.h"
+
+#include <utility>
 
 namespace Velto {
 
@@ -83,22 +86,32 @@ void CopyOffsets(MonoObject* managed, RectOffset& offset)
 
 // ---- GUIStyle: the native record ----
 
+void DeleteStyle(void* record)
+{
+    delete static_cast<GUIStyle*>(record);
+}
+
+// The record is the managed style's, kept by the finalizer queue's owner
+// until the style's finalizer releases it or the runtime shuts down.
 void GUIStyle_Init(MonoObject* self)
 {
     if (self == nullptr) {
         RaiseNullException();
         return;
     }
-    ManagedFields<ManagedGUIStyle>(self).nativeStyle = new GUIStyle();
+    auto* const style = new GUIStyle();
+    AdoptManagedRecord(style, DeleteStyle);
+    ManagedFields<ManagedGUIStyle>(self).nativeStyle = style;
 }
 
+// From the finalizer, so nothing raises; the record is taken out of the
+// style so that a second release finds nothing.
 void GUIStyle_Cleanup(MonoObject* self)
 {
-    if (self == nullptr) {
-        RaiseNullException();
+    if (self == nullptr)
         return;
-    }
-    delete static_cast<GUIStyle*>(ManagedFields<ManagedGUIStyle>(self).nativeStyle);
+    void*& record = ManagedFields<ManagedGUIStyle>(self).nativeStyle;
+    ReleaseOnMainThread(DeleteStyle, std::exchange(record, nullptr));
 }
 
 // The managed offsets come as border, padding, margin, overflow; the record

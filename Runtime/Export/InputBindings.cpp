@@ -96,7 +96,8 @@ void Input_INTERNAL_set_compositionCursorPos(const Vector2f& position)
 
 // ---- iPhoneKeyboard ----
 
-// What a managed keyboard asked for; owned by it until Destroy.
+// What a managed keyboard asked for; owned by it until Destroy (kept by the
+// finalizer queue's owner, which frees it at shutdown if Destroy never came).
 struct KeyboardRequest {
     int keyboardType = 0;   // the default keyboard
     std::string placeholder;
@@ -105,6 +106,11 @@ struct KeyboardRequest {
     bool secure = false;
     bool alert = false;
 };
+
+void DeleteKeyboardRequest(void* record)
+{
+    delete static_cast<KeyboardRequest*>(record);
+}
 
 // Opens the one shared keyboard with the request's settings; the managed
 // object keeps the request.
@@ -124,6 +130,7 @@ void iPhoneKeyboard_iPhoneKeyboard_InternalConstructorHelper(MonoObject* self, M
     request->alert = arguments.alert != 0;
     GetPlatformFacts().OpenKeyboard(request->keyboardType, request->autocorrection, request->multiline, request->secure, request->alert,
                  text, request->placeholder);
+    AdoptManagedRecord(request, DeleteKeyboardRequest);
     reinterpret_cast<ManagedWrapper*>(self)->nativeRecord = request;
 }
 
@@ -149,8 +156,7 @@ ScriptingBool iPhoneKeyboard_get_done(MonoObject* self)
 // keyboard on the screen is left as it is.
 void iPhoneKeyboard_Destroy(MonoObject* self)
 {
-    ReleaseOnMainThread([](void* record) { delete static_cast<KeyboardRequest*>(record); },
-                        TakeWrapperNativePointer(self));
+    ReleaseOnMainThread(DeleteKeyboardRequest, TakeWrapperNativePointer(self));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ThreadUtility.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,12 +20,24 @@ struct QueuedRelease {
 struct ReleaseQueue {
     Mutex mutex;
     std::vector<QueuedRelease> releases;
+    std::unordered_map<void*, FinalizerRelease> adopted;   // records not yet released
 };
 
 ReleaseQueue& Queue()
 {
     static ReleaseQueue queue;
     return queue;
+}
+
+// Runs a release on the main thread; an adopted record is owned here no more.
+void RunRelease(FinalizerRelease release, void* record)
+{
+    ReleaseQueue& queue = Queue();
+    {
+        Mutex::AutoLock lock(queue.mutex);
+        queue.adopted.erase(record);
+    }
+    release(record);
 }
 
 } // namespace
@@ -34,7 +47,7 @@ void ReleaseOnMainThread(FinalizerRelease release, void* record)
     if (record == nullptr || IsScriptRuntimeShuttingDown())
         return;
     if (CurrentThreadIsMainThread())
-        release(record);
+        RunRelease(release, record);
     else
         QueueFinalizerRelease(release, record);
 }
@@ -55,7 +68,7 @@ void ProcessFinalizerReleases()
         releases.swap(queue.releases);
     }
     for (const QueuedRelease& entry : releases)
-        entry.release(entry.record);
+        RunRelease(entry.release, entry.record);
 }
 
 int GetQueuedFinalizerReleaseCount()
@@ -63,6 +76,26 @@ int GetQueuedFinalizerReleaseCount()
     ReleaseQueue& queue = Queue();
     Mutex::AutoLock lock(queue.mutex);
     return static_cast<int>(queue.releases.size());
+}
+
+void AdoptManagedRecord(void* record, FinalizerRelease release)
+{
+    ReleaseQueue& queue = Queue();
+    Mutex::AutoLock lock(queue.mutex);
+    queue.adopted[record] = release;
+}
+
+void ReleaseAdoptedRecords()
+{
+    ProcessFinalizerReleases();
+    ReleaseQueue& queue = Queue();
+    std::unordered_map<void*, FinalizerRelease> remaining;
+    {
+        Mutex::AutoLock lock(queue.mutex);
+        remaining.swap(queue.adopted);
+    }
+    for (const auto& [record, release] : remaining)
+        release(record);
 }
 
 } // namespace Velto

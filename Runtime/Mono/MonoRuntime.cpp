@@ -113,6 +113,10 @@ void ShutdownScriptRuntime()
     // and other threads, then releases the JIT and the root domain.
     mono_jit_cleanup(g_Domain);
     g_Domain = nullptr;
+    // The cleanup finalized the objects still alive, but their releases were
+    // not run: the records made for them are freed now that no managed code
+    // runs.
+    ReleaseAdoptedRecords();
     g_State = RuntimeState::kShutDown;
 }
 

@@ -140,14 +140,17 @@ bool ParseWholeFloat(const std::string& text, float& outValue)
     return true;
 }
 
-size_t UTF8SequenceLength(std::string_view text, size_t at)
+size_t DecodeUTF8Sequence(std::string_view text, size_t at, uint32_t& outCodePoint)
 {
+    outCodePoint = 0;
     if (at >= text.size())
         return 0;
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    if (lead < 0x80)
+    if (lead < 0x80) {
+        outCodePoint = lead;
         return 1;
+    }
     size_t length = 0;
     uint32_t codePoint = 0;
     if ((lead & 0xE0) == 0xC0) {
@@ -173,7 +176,25 @@ size_t UTF8SequenceLength(std::string_view text, size_t at)
     static constexpr uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
     if (codePoint < kMinimum[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return 0;
+    outCodePoint = codePoint;
     return length;
+}
+
+size_t UTF8SequenceLength(std::string_view text, size_t at)
+{
+    uint32_t codePoint = 0;
+    return DecodeUTF8Sequence(text, at, codePoint);
+}
+
+bool IsValidUTF8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = UTF8SequenceLength(text, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 } // namespace Velto

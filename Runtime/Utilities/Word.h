@@ -61,5 +61,11 @@ bool ParseWholeFloat(const std::string& text, float& outValue);
 // starts (a continuation byte, a sequence cut short, an overlong form, a
 // surrogate or a code point past U+10FFFF) and at the end of the text.
 size_t UTF8SequenceLength(std::string_view text, size_t at);
+// The same byte count, with the sequence's code point in outCodePoint (0
+// where no sequence starts).
+size_t DecodeUTF8Sequence(std::string_view text, size_t at, uint32_t& outCodePoint);
+// True when every byte of text belongs to a well-formed UTF-8 sequence (what
+// a managed string accepts and the engine draws).
+bool IsValidUTF8(std::string_view text);
 
 } // namespace Velto

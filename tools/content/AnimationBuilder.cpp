@@ -46,8 +46,8 @@ bool AddClipCurve(const SceneSource& scene, const SceneClipCurveSource& source, 
         curve.attribute = source.attribute;
         curve.classID = ClassNameStringToID(source.className);
         if (curve.classID < 0) {
-            outErrors.push_back(SceneLocation(scene, source.line) + ": unknown class '" +
-                                source.className + "'");
+            outErrors.push_back(SceneLocation(scene, source.line) + ": unknown class " +
+                                QuotedWord(source.className));
             return false;
         }
         for (size_t i = 0; i + 1 < source.keys.size(); i += 2)
@@ -95,8 +95,8 @@ bool AddAnimationComponents(const SceneSource& scene, const std::vector<GameObje
                 const auto found = std::find_if(clips.begin(), clips.end(),
                                                 [&name](const AnimationClip* clip) { return name == clip->GetName(); });
                 if (found == clips.end()) {
-                    outErrors.push_back(SceneLocation(scene, settings.line) + ": animation clip '" + name +
-                                        "' is not a clip of this scene");
+                    outErrors.push_back(SceneLocation(scene, settings.line) + ": animation clip " + QuotedWord(name) +
+                                        " is not a clip of this scene");
                     ok = false;
                     continue;
                 }

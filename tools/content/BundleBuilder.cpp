@@ -157,7 +157,7 @@ bool CheckLevelReferences(const std::string& levelName, const std::vector<Object
         for (const InstanceID reference : ListReferences(*object)) {
             if (readable.count(reference) != 0)
                 continue;
-            outErrors.push_back(levelName + ": '" + std::string(object->GetName()) + "' (" +
+            outErrors.push_back(levelName + ": " + QuotedWord(object->GetName()) + " (" +
                                 object->GetClassName() + ") refers to an object outside its level");
             ok = false;
         }
@@ -342,18 +342,18 @@ bool AddLevelResources(const SceneSource& scene, const LevelAssetNames& names, B
         const std::string where = SceneLocation(scene, resource.line);
         Object* const asset = names.FindUnique(resource.asset);
         if (asset == nullptr) {
-            outErrors.push_back(where + ": resource '" + resource.path + "': " +
-                                (names.Contains(resource.asset) ? "several assets are named '" + resource.asset +
-                                                                      "'; give them different names"
-                                                                : "no asset of the scene is named '" +
-                                                                      resource.asset + "'"));
+            const std::string named = QuotedWord(resource.asset);
+            outErrors.push_back(where + ": resource " + QuotedWord(resource.path) + ": " +
+                                (names.Contains(resource.asset) ? "several assets are named " + named +
+                                                                      "; give them different names"
+                                                                : "no asset of the scene is named " + named));
             ok = false;
             continue;
         }
         const auto [given, added] = state.resources.emplace(std::make_pair(resource.path, asset->GetClassID()), where);
         if (!added) {
-            outErrors.push_back(where + ": resource '" + resource.path + "' is given a " + asset->GetClassName() +
-                                " at " + given->second + " already");
+            outErrors.push_back(where + ": resource " + QuotedWord(resource.path) + " is given a " +
+                                asset->GetClassName() + " at " + given->second + " already");
             ok = false;
             continue;
         }

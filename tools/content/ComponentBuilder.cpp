@@ -75,7 +75,7 @@ bool AddSceneComponents(const SceneSource& scene, const std::vector<GameObject*>
             if (component == nullptr) {
                 if (object != nullptr)
                     DeleteObjectInstance(object);
-                outErrors.push_back(where + "'" + source.className + "' is no component class that can be made");
+                outErrors.push_back(where + QuotedWord(source.className) + " is no component class that can be made");
                 ok = false;
                 added[i].push_back(nullptr);
                 continue;
@@ -120,8 +120,8 @@ bool ApplyLevelSettings(const SceneSource& scene, const std::vector<GameManager*
             return candidate != nullptr && settings.className == candidate->GetClassName();
         });
         if (manager == managers.end()) {
-            outErrors.push_back(SceneLocation(scene, settings.line) + ": '" + settings.className +
-                                "' is no level manager");
+            outErrors.push_back(SceneLocation(scene, settings.line) + ": " + QuotedWord(settings.className) +
+                                " is no level manager");
             ok = false;
             continue;
         }

@@ -1,5 +1,7 @@
 #include "ComponentFields.h"
 
+#include "SceneLineReader.h"
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/StreamByteSource.h"
 #include "Runtime/Serialize/StreamReadTransfer.h"
@@ -58,13 +60,13 @@ public:
                 if (!SkipNode(child) || !EncodeNode(child, words, next))
                     return false;
                 if (next != words.size())
-                    return Fail("'" + fieldName + "' takes fewer values than given");
+                    return Fail(QuotedWord(fieldName) + " takes fewer values than given");
             } else if (!CopyNode(child)) {
                 return false;
             }
         }
         if (!found)
-            return Fail("the class has no serialized field '" + fieldName + "'");
+            return Fail("the class has no serialized field " + QuotedWord(fieldName));
         return true;
     }
 
@@ -155,7 +157,7 @@ private:
     bool NextWord(const std::vector<std::string>& words, size_t& next, const TypeTreeNode& node, std::string& outWord)
     {
         if (next >= words.size())
-            return Fail("too few values for '" + node.fieldName + "' (" + node.typeName + ")");
+            return Fail("too few values for " + QuotedWord(node.fieldName) + " (" + node.typeName + ")");
         outWord = words[next++];
         return true;
     }
@@ -168,7 +170,7 @@ private:
         const long long value = std::strtoll(word.c_str(), &end, 0);
         if (errno != 0 || end == word.c_str() || *end != '\0' || value < std::numeric_limits<T>::min() ||
             value > static_cast<long long>(std::numeric_limits<T>::max()))
-            return Fail("'" + word + "' for '" + node.fieldName + "': expected a whole number from " +
+            return Fail(QuotedWord(word) + " for " + QuotedWord(node.fieldName) + ": expected a whole number from " +
                         std::to_string(std::numeric_limits<T>::min()) + " to " +
                         std::to_string(std::numeric_limits<T>::max()));
         const T stored = static_cast<T>(value);
@@ -183,7 +185,7 @@ private:
             char* end = nullptr;
             const double value = std::strtod(word.c_str(), &end);
             if (end == word.c_str() || *end != '\0')
-                return Fail("'" + word + "' for '" + node.fieldName + "': expected a number");
+                return Fail(QuotedWord(word) + " for " + QuotedWord(node.fieldName) + ": expected a number");
             if (type == "float") {
                 const float stored = static_cast<float>(value);
                 Put(&stored, sizeof(stored));
@@ -194,7 +196,7 @@ private:
         }
         if (type == "bool") {
             if (word != "true" && word != "false")
-                return Fail("'" + node.fieldName + "' takes true or false, not '" + word + "'");
+                return Fail(QuotedWord(node.fieldName) + " takes true or false, not " + QuotedWord(word));
             const uint8_t stored = word == "true" ? 1 : 0;
             Put(&stored, 1);
             return true;
@@ -211,7 +213,7 @@ private:
             return PutInteger<uint8_t>(word, node);
         if (type == "SInt8" || type == "char")
             return PutInteger<int8_t>(word, node);
-        return Fail("'" + node.fieldName + "' is of type " + type + ", which a set line cannot give");
+        return Fail(QuotedWord(node.fieldName) + " is of type " + type + ", which a set line cannot give");
     }
 
     bool EncodeNode(const TypeTreeNode& node, const std::vector<std::string>& words, size_t& next)
@@ -231,7 +233,7 @@ private:
             // The array takes every word left, element after element.
             const TypeTreeNode* const element = ArrayElement(node);
             if (element == nullptr)
-                return Fail("'" + node.fieldName + "' is an array without elements");
+                return Fail(QuotedWord(node.fieldName) + " is an array without elements");
             const size_t countAt = m_Output.size();
             int32_t count = 0;
             Put(&count, sizeof(count));
@@ -245,7 +247,7 @@ private:
             std::string reason;
             const InstanceID instanceID = ok ? m_Resolve(word, node.typeName, reason) : 0;
             if (ok && instanceID == 0)
-                ok = Fail("'" + word + "' for '" + m_FieldName + "': " +
+                ok = Fail(QuotedWord(word) + " for " + QuotedWord(m_FieldName) + ": " +
                           (reason.empty() ? "expected " + DescribeReference(node.typeName) : reason));
             const int32_t pair[2] = {instanceID, 0};
             if (ok)

@@ -29,7 +29,7 @@ bool ParseInt(const std::string& word, long minimum, long maximum, int32_t& outV
 // "'WORD' for 'WHAT' PROBLEM".
 std::string ValueProblem(const std::string& word, const std::string& what, const std::string& problem)
 {
-    return "'" + word + "' for '" + what + "' " + problem;
+    return QuotedWord(word) + " for " + QuotedWord(what) + " " + problem;
 }
 
 // Reads a whole number from minimum to maximum given to `what`; empty when
@@ -117,7 +117,7 @@ std::string ParseLevelLine(const std::vector<std::string>& words, BundleSource& 
     size_t i = 2;
     if (i + 1 < words.size() && words[i] == "as") {
         if (words[i + 1].empty() || words[i + 1].find_first_of("/.") != std::string::npos)
-            return "'" + words[i + 1] + "' is no level name (no folder, no extension)";
+            return QuotedWord(words[i + 1]) + " is no level name (no folder, no extension)";
         scene.levelName = words[i + 1];
         i += 2;
     }
@@ -126,7 +126,7 @@ std::string ParseLevelLine(const std::vector<std::string>& words, BundleSource& 
             return "a level line is 'level FILE [as NAME] [param KEY VALUE]...'";
         for (const auto& given : scene.parameters) {
             if (given.first == words[i + 1])
-                return "the level gives the parameter '" + words[i + 1] + "' twice";
+                return "the level gives the parameter " + QuotedWord(words[i + 1]) + " twice";
         }
         scene.parameters.emplace_back(words[i + 1], words[i + 2]);
     }
@@ -136,7 +136,7 @@ std::string ParseLevelLine(const std::vector<std::string>& words, BundleSource& 
         const std::string otherName = other.levelName.empty() ? PathWithoutExtension(PathLastComponent(other.path))
                                                               : other.levelName;
         if (CompareNoCase(otherName.c_str(), name.c_str()) == 0)
-            return "two levels are named '" + name + "' (give one another name with 'as NAME')";
+            return "two levels are named " + QuotedWord(name) + " (give one another name with 'as NAME')";
     }
     bundle.levels.push_back(std::move(scene));
     return std::string();
@@ -158,16 +158,16 @@ std::string ParseNameLine(const std::vector<std::string>& words, int line, Bundl
     entry.name = words[2];
     entry.line = line;
     if (tag && !ParseInt(words[1], kFirstUserTag, kLastUserTag, entry.number))
-        return "a user tag's number is 20000 to 30000, not '" + words[1] + "'";
+        return "a user tag's number is 20000 to 30000, not " + QuotedWord(words[1]);
     if (!tag && !ParseInt(words[1], kFirstUserLayer, 31, entry.number))
-        return "a user layer's number is 8 to 31, not '" + words[1] + "'";
+        return "a user layer's number is 8 to 31, not " + QuotedWord(words[1]);
     if (entry.name.empty())
         return std::string(tag ? "a tag" : "a layer") + " needs a name";
     const std::span<const char* const> builtins = tag ? std::span<const char* const>(kBuiltinTagNames)
                                                       : std::span<const char* const>(kBuiltinLayerNames);
     for (const char* builtin : builtins) {
         if (entry.name == builtin)
-            return "'" + entry.name + "' is a " + (tag ? "tag" : "layer") + " of the engine";
+            return QuotedWord(entry.name) + " is a " + (tag ? "tag" : "layer") + " of the engine";
     }
     std::vector<BundleNameSource>& entries = tag ? bundle.userTags : bundle.userLayers;
     for (const BundleNameSource& other : entries) {
@@ -175,7 +175,7 @@ std::string ParseNameLine(const std::vector<std::string>& words, int line, Bundl
             return std::string(tag ? "tag " : "layer ") + words[1] + " is named twice (line " +
                    std::to_string(other.line) + ")";
         if (other.name == entry.name)
-            return "the name '" + entry.name + "' is given twice (line " + std::to_string(other.line) + ")";
+            return "the name " + QuotedWord(entry.name) + " is given twice (line " + std::to_string(other.line) + ")";
     }
     entries.push_back(std::move(entry));
     return std::string();
@@ -216,7 +216,7 @@ std::string ParseBundleLine(const std::vector<std::string>& words, int line, Bun
     } else if (key == "orientation" && one) {
         const int orientation = OrientationFromName(words[1]);
         if (orientation < 0)
-            return "unknown orientation '" + words[1] + "'";
+            return "unknown orientation " + QuotedWord(words[1]);
         bundle.defaultScreenOrientation = orientation;
     } else if (key == "autorotate") {
         bundle.allowPortrait = bundle.allowPortraitUpsideDown = false;
@@ -226,7 +226,7 @@ std::string ParseBundleLine(const std::vector<std::string>& words, int line, Bun
                                      &bundle.allowLandscapeRight, &bundle.allowLandscapeLeft};
             const int orientation = OrientationFromName(words[i]);
             if (orientation < 0 || orientation > 3)
-                return "unknown fixed orientation '" + words[i] + "'";
+                return "unknown fixed orientation " + QuotedWord(words[i]);
             *allowed[orientation] = true;
         }
     } else if (key == "display-buffer" && one) {
@@ -323,7 +323,7 @@ std::string ParseTextureLine(const std::vector<std::string>& words, int line, Sc
         } else if (option == "wrap" && (value == "repeat" || value == "clamp")) {
             texture.wrapMode = value == "clamp" ? 1 : 0;
         } else {
-            return "cannot read texture option '" + option + " " + value + "'";
+            return "cannot read texture option " + QuotedWord(option + " " + value);
         }
     }
     scene.textures.push_back(std::move(texture));
@@ -348,7 +348,7 @@ std::string ParseSkinnedCylinderLine(const std::vector<std::string>& words, int 
         !ParseInt(words[5], 1, 64, mesh.bones))
         return "a skinned cylinder needs a name, a radius and a height above 0, 3 to 256 segments and 1 to 64 bones";
     if (SceneHasMeshNamed(scene, words[1]))
-        return "skinned mesh '" + words[1] + "' is named twice";
+        return "skinned mesh " + QuotedWord(words[1]) + " is named twice";
     mesh.name = words[1];
     mesh.line = line;
     scene.skinnedMeshes.push_back(std::move(mesh));
@@ -361,7 +361,7 @@ std::string ParseMeshFileLine(const std::vector<std::string>& words, int line, S
     if (words.size() != 3 || words[1].empty() || words[2].empty())
         return "a mesh needs a name and a file";
     if (SceneHasMeshNamed(scene, words[1]))
-        return "mesh '" + words[1] + "' is named twice";
+        return "mesh " + QuotedWord(words[1]) + " is named twice";
     scene.meshFiles.push_back(SceneMeshFileSource {words[1], words[2], line});
     return std::string();
 }
@@ -380,12 +380,12 @@ std::string ParseAudioClipLine(const std::vector<std::string>& words, int line, 
         } else if (words[i] == "stream" && i + 1 < words.size() && ParseInt(words[i + 1], 0, 2, clip.loadType)) {
             ++i;
         } else {
-            return "cannot read '" + words[i] + "' of an audio clip";
+            return "cannot read " + QuotedWord(words[i]) + " of an audio clip";
         }
     }
     for (const SceneAudioClipSource& other : scene.audioClips) {
         if (other.name == clip.name)
-            return "audio clip '" + clip.name + "' is named twice";
+            return "audio clip " + QuotedWord(clip.name) + " is named twice";
     }
     scene.audioClips.push_back(std::move(clip));
     return std::string();
@@ -403,7 +403,7 @@ std::string ParseAudioSourceLine(const std::vector<std::string>& words, int line
     for (const SceneAudioClipSource& clip : scene.audioClips)
         known = known || clip.name == source.clip;
     if (!known)
-        return "audio clip '" + source.clip + "' is not an earlier audio-clip of this scene";
+        return "audio clip " + QuotedWord(source.clip) + " is not an earlier audio-clip of this scene";
     static constexpr const char* kRolloffNames[] = {"log", "linear", "custom"};
     for (size_t i = 2; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -423,9 +423,9 @@ std::string ParseAudioSourceLine(const std::vector<std::string>& words, int line
             for (int mode = 0; mode < 3; ++mode)
                 source.rolloffMode = words[i] == kRolloffNames[mode] ? mode : source.rolloffMode;
             if (source.rolloffMode < 0)
-                return "unknown rolloff '" + words[i] + "'";
+                return "unknown rolloff " + QuotedWord(words[i]);
         } else {
-            return "cannot read '" + word + "' of an audio source";
+            return "cannot read " + QuotedWord(word) + " of an audio source";
         }
     }
     object.audioSources.push_back(std::move(source));
@@ -455,7 +455,7 @@ std::string ParseAudioCurveLine(const std::vector<std::string>& words, SceneObje
                                 : words[1] == "spread"    ? &source.spreadCurve
                                                           : nullptr;
     if (curve == nullptr)
-        return "unknown audio curve '" + words[1] + "'";
+        return "unknown audio curve " + QuotedWord(words[1]);
     constexpr size_t kWordsPerKey = 5;
     if (words.size() == 2 || (words.size() - 2) % kWordsPerKey != 0)
         return "an audio curve takes one or more keys as 'key TIME VALUE IN-SLOPE OUT-SLOPE'";
@@ -466,7 +466,7 @@ std::string ParseAudioCurveLine(const std::vector<std::string>& words, SceneObje
         for (size_t k = 1; k < kWordsPerKey; ++k) {
             float value = 0.0f;
             if (!ParseWholeFloat(words[i + k], value))
-                return "cannot read '" + words[i + k] + "' of an audio curve key";
+                return "cannot read " + QuotedWord(words[i + k]) + " of an audio curve key";
             keys.push_back(value);
         }
     }
@@ -504,10 +504,10 @@ std::string ParseAnimationLine(const std::vector<std::string>& words, int line, 
             animation.animatePhysics = true;
         } else if (word == "wrap" && hasValue) {
             if (!ParseWrapMode(words[++i], animation.wrapMode))
-                return "unknown wrap mode '" + words[i] + "'";
+                return "unknown wrap mode " + QuotedWord(words[i]);
         } else if (word == "culling" && hasValue) {
             if (!ParseInt(words[++i], 0, 3, animation.cullingType))
-                return "culling type '" + words[i] + "' is not 0-3";
+                return "culling type " + QuotedWord(words[i]) + " is not 0-3";
         } else if (!word.empty()) {
             animation.clips.push_back(word);
         } else {
@@ -538,7 +538,7 @@ std::string ParseClipCurve(const std::vector<std::string>& words, int line, Scen
         first = 5;
         valuesPerKey = 1;
     } else if (curve.kind != "position" && curve.kind != "rotation" && curve.kind != "scale") {
-        return "unknown curve kind '" + curve.kind + "'";
+        return "unknown curve kind " + QuotedWord(curve.kind);
     }
     const size_t count = words.size() - first;
     if (count == 0 || count % (valuesPerKey + 1) != 0)
@@ -546,7 +546,7 @@ std::string ParseClipCurve(const std::vector<std::string>& words, int line, Scen
     for (size_t i = first; i < words.size(); ++i) {
         float value = 0.0f;
         if (!ParseWholeFloat(words[i], value))
-            return "'" + words[i] + "' is not a number";
+            return QuotedWord(words[i]) + " is not a number";
         curve.keys.push_back(value);
     }
     clip.curves.push_back(std::move(curve));
@@ -559,7 +559,7 @@ std::string ParseClipLine(const std::vector<std::string>& words, int line, Scene
     if (key == "wrap" && words.size() == 2) {
         if (ParseWrapMode(words[1], clip.wrapMode))
             return std::string();
-        return "unknown wrap mode '" + words[1] + "'";
+        return "unknown wrap mode " + QuotedWord(words[1]);
     }
     if (key == "sample-rate" && words.size() == 2) {
         std::string error = ReadFloat(words[1], key, clip.sampleRate);
@@ -576,7 +576,7 @@ std::string ParseClipLine(const std::vector<std::string>& words, int line, Scene
     if (key == "event" && (words.size() == 3 || words.size() == 4)) {
         SceneClipEventSource event;
         if (!ParseWholeFloat(words[1], event.time))
-            return "'" + words[1] + "' is not a time";
+            return QuotedWord(words[1]) + " is not a time";
         if (!clip.events.empty() && event.time < clip.events.back().time)
             return "events must come in time order";
         event.functionName = words[2];
@@ -617,9 +617,10 @@ std::string ParseHingeJointLine(const std::vector<std::string>& words, ScenePhys
         const auto option = std::find_if(std::begin(kOptions), std::end(kOptions),
                                          [&](const auto& known) { return words[i] == known.name; });
         if (option == std::end(kOptions))
-            return "unknown hinge joint option '" + words[i] + "'";
+            return "unknown hinge joint option " + QuotedWord(words[i]);
         if (i + option->count >= words.size())
-            return "hinge joint option '" + words[i] + "' needs " + std::to_string(option->count) + " value(s)";
+            return "hinge joint option " + QuotedWord(words[i]) + " needs " + std::to_string(option->count) +
+                   " value(s)";
         const std::string name = option->name;
         float values[3] = {0.0f, 0.0f, 0.0f};
         for (size_t v = 0; v < option->count && name != "connected"; ++v) {
@@ -631,7 +632,7 @@ std::string ParseHingeJointLine(const std::vector<std::string>& words, ScenePhys
                                             : std::isinf(values[v]) ||
                                                   (ParseFiniteFloat(word, values[v]) && values[v] >= 0.0f);
             if (!ok)
-                return "'" + word + "' is not a number for hinge joint option '" + name + "'";
+                return QuotedWord(word) + " is not a number for hinge joint option " + QuotedWord(name);
         }
         if (name == "connected") {
             physics.connectedBody = words[i + 1];
@@ -672,7 +673,7 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
         physics.collider = "box";
     } else if (key == "sphere-collider" && words.size() == 2) {
         if (!ParseFiniteFloat(words[1], physics.radius))
-            return "'" + words[1] + "' is not a radius";
+            return QuotedWord(words[1]) + " is not a radius";
         physics.collider = "sphere";
     } else if (key == "capsule-collider" && words.size() == 4) {
         if (!ParseFiniteFloat(words[1], physics.radius) || !ParseFiniteFloat(words[2], physics.height) ||
@@ -688,9 +689,9 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
                                  : words[i] == "skin"  ? &physics.skinWidth
                                                        : nullptr;
             if (value == nullptr)
-                return "unknown character controller option '" + words[i] + "'";
+                return "unknown character controller option " + QuotedWord(words[i]);
             if (!ParseFiniteFloat(words[i + 1], *value))
-                return "'" + words[i + 1] + "' is not a number for " + words[i];
+                return QuotedWord(words[i + 1]) + " is not a number for " + words[i];
         }
         if (physics.stepOffset < 0.0f || physics.skinWidth < 0.0f)
             return "a character controller needs a step offset and a skin width of 0 or more";
@@ -698,9 +699,9 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
     } else if (key == "mesh-collider" && (words.size() == 2 || words.size() == 3)) {
         static constexpr const char* kMeshes[] = {"Sphere", "Cube", "Cylinder", "Plane", "Capsule"};
         if (std::find(std::begin(kMeshes), std::end(kMeshes), words[1]) == std::end(kMeshes))
-            return "'" + words[1] + "' is not a built-in mesh (Sphere, Cube, Cylinder, Plane or Capsule)";
+            return QuotedWord(words[1]) + " is not a built-in mesh (Sphere, Cube, Cylinder, Plane or Capsule)";
         if (words.size() == 3 && words[2] != "convex")
-            return "unknown mesh collider option '" + words[2] + "'";
+            return "unknown mesh collider option " + QuotedWord(words[2]);
         physics.mesh = words[1];
         physics.convex = words.size() == 3;
         physics.collider = "mesh";
@@ -714,7 +715,7 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
         if (physics.rigidbody)
             return "the object already has a rigidbody";
         if (!ParseFiniteFloat(words[1], physics.mass) || physics.mass <= 0.0f)
-            return "'" + words[1] + "' is not a mass above 0";
+            return QuotedWord(words[1]) + " is not a mass above 0";
         for (size_t i = 2; i < words.size(); ++i) {
             if (words[i] == "kinematic")
                 physics.kinematic = true;
@@ -723,7 +724,7 @@ std::string ParsePhysicsLine(const std::vector<std::string>& words, ScenePhysics
             else if (words[i] == "extrapolate")
                 physics.interpolation = 2;
             else
-                return "unknown rigidbody option '" + words[i] + "'";
+                return "unknown rigidbody option " + QuotedWord(words[i]);
         }
         physics.rigidbody = true;
     } else if (key == "constant-force" && words.size() == 4) {
@@ -838,19 +839,19 @@ std::string ParsePrefabLine(const std::vector<std::string>& words, int line, Sce
         scene.lastPrefabEnd = line;
         for (size_t i = 1; i < prefab.objects.size(); ++i) {
             if (prefab.objects[i].parent.empty())
-                return "object '" + prefab.objects[i].name + "' of prefab '" + prefab.name +
-                       "' needs a parent line naming an object of the prefab";
+                return "object " + QuotedWord(prefab.objects[i].name) + " of prefab " + QuotedWord(prefab.name) +
+                       " needs a parent line naming an object of the prefab";
         }
         return std::string();
     }
     if (words.size() != 2 || words[1].empty())
         return "a prefab needs one name";
     if (scene.openPrefab >= 0)
-        return "prefab '" + words[1] + "' inside prefab '" + scene.prefabs[scene.openPrefab].name +
-               "' (end it with end-prefab first)";
+        return "prefab " + QuotedWord(words[1]) + " inside prefab " + QuotedWord(scene.prefabs[scene.openPrefab].name) +
+               " (end it with end-prefab first)";
     for (const ScenePrefabSource& other : scene.prefabs) {
         if (other.name == words[1])
-            return "prefab '" + words[1] + "' is named twice";
+            return "prefab " + QuotedWord(words[1]) + " is named twice";
     }
     ScenePrefabSource prefab;
     prefab.name = words[1];
@@ -876,7 +877,7 @@ std::string ParseGuiAssetOrResourceLine(const std::vector<std::string>& words, i
     if (key == "skin") {
         for (const SceneSkinSource& other : scene.skins) {
             if (other.name == words[1])
-                return "skin '" + words[1] + "' is named twice";
+                return "skin " + QuotedWord(words[1]) + " is named twice";
         }
         SceneSkinSource skin;
         skin.name = words[1];
@@ -886,20 +887,20 @@ std::string ParseGuiAssetOrResourceLine(const std::vector<std::string>& words, i
     } else if (key == "font") {
         SceneFontSource font;
         if (!ParseInt(words[2], 6, 128, font.pixelSize))
-            return "a font's pixel size is 6 to 128, not '" + words[2] + "'";
+            return "a font's pixel size is 6 to 128, not " + QuotedWord(words[2]);
         for (const SceneFontSource& other : scene.fonts) {
             if (other.name == words[1])
-                return "font '" + words[1] + "' is named twice";
+                return "font " + QuotedWord(words[1]) + " is named twice";
         }
         font.name = words[1];
         font.line = line;
         scene.fonts.push_back(std::move(font));
     } else {
         if (words[1] != ToLowerString(words[1]))
-            return "resource path '" + words[1] + "' is not in lower case";
+            return "resource path " + QuotedWord(words[1]) + " is not in lower case";
         for (const SceneResourceSource& other : scene.resources) {
             if (other.path == words[1] && other.asset == words[2])
-                return "resource '" + words[1] + "' is given twice";
+                return "resource " + QuotedWord(words[1]) + " is given twice";
         }
         scene.resources.push_back({words[1], words[2], line});
     }
@@ -947,7 +948,7 @@ bool ParseParentWords(const ObjectLineContext& c, std::string& outError)
     for (size_t i = 0; i + 1 < c.group.size(); ++i)
         known = known || c.group[i].name == c.words[1];
     if (!known)
-        outError = "parent '" + c.words[1] + "' is not an earlier object of this " +
+        outError = "parent " + QuotedWord(c.words[1]) + " is not an earlier object of this " +
                    (c.scene.openPrefab >= 0 ? "prefab" : "scene");
     else
         c.object.parent = c.words[1];
@@ -1206,7 +1207,7 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
         }
         scene.lastMaterialLine = 0;
         if (scene.materials.back().shader.empty())
-            return "material '" + scene.materials.back().name + "' needs a shader line";
+            return "material " + QuotedWord(scene.materials.back().name) + " needs a shader line";
     }
     if (!IsSceneKeyword(key))
         return UnknownWordProblem(key);
@@ -1229,9 +1230,9 @@ std::string ParseSceneLine(const std::vector<std::string>& words, int line, Scen
     std::vector<SceneObjectSource>& group = scene.openPrefab >= 0 ? scene.prefabs[scene.openPrefab].objects
                                                                    : scene.objects;
     if (scene.objects.empty() && scene.prefabs.empty())
-        return "'" + key + "' before the first object";
+        return QuotedWord(key) + " before the first object";
     if (group.empty() || (scene.openPrefab < 0 && group.back().line < scene.lastPrefabEnd))
-        return "'" + key + "' after end-prefab belongs to no object (an object line must come first)";
+        return QuotedWord(key) + " after end-prefab belongs to no object (an object line must come first)";
     return ParseObjectLine({words, line, scene, group, group.back()});
 }
 
@@ -1298,21 +1299,21 @@ bool ParseSceneSource(std::string_view text, std::string_view name, SceneSource&
         }
     }
     if (!outScene.materials.empty() && outScene.lastMaterialLine != 0 && outScene.materials.back().shader.empty()) {
-        outErrors.push_back(SceneLocation(outScene, outScene.materials.back().line) + ": material '" +
-                            outScene.materials.back().name + "' needs a shader line");
+        outErrors.push_back(SceneLocation(outScene, outScene.materials.back().line) + ": material " +
+                            QuotedWord(outScene.materials.back().name) + " needs a shader line");
         ok = false;
     }
     if (outScene.openPrefab >= 0) {
         const ScenePrefabSource& prefab = outScene.prefabs[outScene.openPrefab];
-        outErrors.push_back(SceneLocation(outScene, prefab.line) + ": prefab '" + prefab.name +
-                            "' has no end-prefab line");
+        outErrors.push_back(SceneLocation(outScene, prefab.line) + ": prefab " + QuotedWord(prefab.name) +
+                            " has no end-prefab line");
         ok = false;
     }
     for (const ScenePrefabSource& prefab : outScene.prefabs) {
         for (const SceneObjectSource& object : outScene.objects) {
             if (object.name == prefab.name) {
-                outErrors.push_back(SceneLocation(outScene, prefab.line) + ": prefab '" + prefab.name +
-                                    "' has the name of the scene's object at " +
+                outErrors.push_back(SceneLocation(outScene, prefab.line) + ": prefab " + QuotedWord(prefab.name) +
+                                    " has the name of the scene's object at " +
                                     SceneLocation(outScene, object.line));
                 ok = false;
                 break;

@@ -19,8 +19,10 @@ namespace Velto {
 // based: '#' starts a comment, blank lines are skipped, words are separated
 // by spaces and a word in double quotes may hold spaces. A UTF-8 byte-order
 // mark at the start of a file is skipped; a file that is not UTF-8 text is
-// refused whole (ReadSourceFile). A line whose first word no line of its
-// file starts with is refused as an unknown word.
+// refused whole (ReadSourceFile), and a line that holds bytes of no UTF-8,
+// in a word, a quoted text or a comment, is refused (ForEachWordLine). A
+// line whose first word no line of its file starts with is refused as an
+// unknown word.
 //
 // Bundle file:
 //   product "NAME"                 PlayerSettings productName

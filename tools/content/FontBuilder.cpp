@@ -29,7 +29,7 @@ bool MakeBakedFont(const std::string& name, int pixelSize, const BuiltShader& fo
         return false;
     auto* texture = built.Create<Texture2D>(ClassIDs::Texture2D);
     if (texture == nullptr || !texture->InitTexture(baked.atlasWidth, baked.atlasHeight, kTexFormatAlpha8, 0, 1)) {
-        outError = "the texture of font '" + name + "' cannot be made";
+        outError = "the texture of font " + QuotedWord(name) + " cannot be made";
         return false;
     }
     texture->SetName(name.c_str());

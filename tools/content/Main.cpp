@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Misc/RegisterClassTypes.h"
 #include "Runtime/Mono/AssemblyDigests.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #include <cstdio>
@@ -106,6 +107,9 @@ int main(int argc, char** argv)
         if (printed.insert(error).second)
             std::fprintf(stderr, "velto-content: %s\n", Velto::VisibleText(error).c_str());
     }
+    // The scenes' scripts started the script runtime: it is shut down, which
+    // frees the records made for its objects, before the process ends.
+    Velto::ShutdownScriptRuntime();
     if (!ok)
         return 1;
     std::printf("velto-content: wrote %zu level(s) into %s\n", source.levels.size(), dataFolder.c_str());

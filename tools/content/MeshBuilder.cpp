@@ -30,7 +30,8 @@ bool MakeFileMeshes(const SceneSource& scene, BuiltObjects& built, std::vector<M
         std::vector<std::string> errors;
         if (!LoadMeshSource(ResolveSceneFile(scene, source.line, source.file), geometry, errors)) {
             for (const std::string& error : errors)
-                outErrors.push_back(SceneLocation(scene, source.line) + ": mesh '" + source.name + "': " + error);
+                outErrors.push_back(SceneLocation(scene, source.line) + ": mesh " + QuotedWord(source.name) + ": " +
+                                    error);
             ok = false;
             continue;
         }

@@ -81,7 +81,7 @@ private:
         if (m_Mesh.boneNames.size() >= kMaxBones)
             return "a mesh has at most " + std::to_string(kMaxBones) + " bones";
         if (std::find(m_Mesh.boneNames.begin(), m_Mesh.boneNames.end(), words[1]) != m_Mesh.boneNames.end())
-            return "bone '" + words[1] + "' is named twice";
+            return "bone " + QuotedWord(words[1]) + " is named twice";
         float rows[16];
         if (!ParseNumbers(words, 2, 16, rows))
             return "a bind pose takes 16 finite numbers";
@@ -126,7 +126,7 @@ private:
             next = words.size();
         }
         if (next != words.size())
-            return "cannot read '" + words[next] + "' of a vertex";
+            return "cannot read " + QuotedWord(words[next]) + " of a vertex";
         if (!m_Mesh.positions.empty() && hasColor != !m_Mesh.colors.empty())
             return "every vertex has a color or none does";
         if (!hasWeights && !m_Mesh.boneNames.empty())
@@ -169,7 +169,7 @@ private:
             int64_t bone = 0;
             float weight = 0.0f;
             if (!ParseWholeInteger(words[first + 2 * i], 0, static_cast<int64_t>(m_Mesh.boneNames.size()) - 1, bone))
-                return "'" + words[first + 2 * i] + "' is not a bone of this mesh (0 to " +
+                return QuotedWord(words[first + 2 * i]) + " is not a bone of this mesh (0 to " +
                        std::to_string(static_cast<int64_t>(m_Mesh.boneNames.size()) - 1) + ")";
             if (!ParseWholeFloat(words[first + 2 * i + 1], weight) || weight <= 0.0f)
                 return "a weight is a number above 0";
@@ -213,7 +213,7 @@ private:
         for (int i = 0; i < 3; ++i) {
             int64_t vertex = 0;
             if (!ParseWholeInteger(words[i + 1], 0, static_cast<int64_t>(m_Mesh.positions.size()) - 1, vertex))
-                return "'" + words[i + 1] + "' is not an earlier vertex (0 to " +
+                return QuotedWord(words[i + 1]) + " is not an earlier vertex (0 to " +
                        std::to_string(static_cast<int64_t>(m_Mesh.positions.size()) - 1) + ")";
             corners[i] = static_cast<int32_t>(vertex);
         }

@@ -56,7 +56,7 @@ bool SetNetworkPrefabs(const BundleSource& source, const SceneSource& scene,
                 found = levelZero[i];
         }
         if (found == nullptr) {
-            outErrors.push_back("network-prefab " + GUIDToString(guid) + ": level 0 has no object '" + name + "'");
+            outErrors.push_back("network-prefab " + GUIDToString(guid) + ": level 0 has no object " + QuotedWord(name));
             ok = false;
             continue;
         }

@@ -56,8 +56,8 @@ bool AddHingeJoint(const SceneSource& scene, const std::vector<GameObject*>& obj
         joint.SetConnectedBody(body);
         return true;
     }
-    outErrors.push_back(SceneLocation(scene, scene.objects[index].line) + ": '" + physics.connectedBody +
-                        "' is not another object of the scene with a rigidbody");
+    outErrors.push_back(SceneLocation(scene, scene.objects[index].line) + ": " + QuotedWord(physics.connectedBody) +
+                        " is not another object of the scene with a rigidbody");
     return false;
 }
 

@@ -5,6 +5,9 @@
 #include "Runtime/Utilities/Word.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 
 namespace Velto {
 
@@ -12,18 +15,28 @@ namespace {
 
 // The UTF-8 byte-order mark some editors write at the start of a text file.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-// The UTF-16 byte-order marks, little- and big-endian, that start a file an
-// editor saved as UTF-16.
-constexpr std::string_view kUTF16ByteOrderMarks[] = {"\xFF\xFE", "\xFE\xFF"};
+// The byte-order marks, little- and big-endian, that start a file an editor
+// saved as UTF-32 or UTF-16. UTF-32's come first: its little-endian mark
+// starts with UTF-16's.
+struct ForeignByteOrderMark {
+    std::string_view bytes;
+    const char* encoding;
+};
+constexpr ForeignByteOrderMark kForeignByteOrderMarks[] = {
+    {std::string_view("\xFF\xFE\0\0", 4), "UTF-32"},
+    {std::string_view("\0\0\xFE\xFF", 4), "UTF-32"},
+    {"\xFF\xFE", "UTF-16"},
+    {"\xFE\xFF", "UTF-16"},
+};
 
 // Why a file's text is not UTF-8 text, with the line that shows it (see
 // ReadSourceFile); empty for text.
 std::string NotTextProblem(std::string_view text, int& outLine)
 {
     outLine = 1;
-    for (const std::string_view mark : kUTF16ByteOrderMarks) {
-        if (text.starts_with(mark))
-            return "the file is UTF-16 text, not UTF-8 (save it as UTF-8)";
+    for (const ForeignByteOrderMark& mark : kForeignByteOrderMarks) {
+        if (text.starts_with(mark.bytes))
+            return std::string("the file is ") + mark.encoding + " text, not UTF-8 (save it as UTF-8)";
     }
     size_t first = text.size();   // the first zero byte or byte of no UTF-8
     size_t illFormed = 0;
@@ -40,6 +53,32 @@ std::string NotTextProblem(std::string_view text, int& outLine)
         return std::string();
     outLine = 1 + static_cast<int>(std::count(text.begin(), text.begin() + first, '\n'));
     return "the file is not UTF-8 text";
+}
+
+// The characters a message writes as escapes: those that print as nothing
+// (controls, zero-width characters, the byte-order mark, which anywhere but
+// at the start of a file stays in the word it stands before), that turn the
+// text around them (bidirectional marks, embeddings, overrides and isolates)
+// or that look like a blank but are none (no-break spaces). First and last
+// code point of each run.
+constexpr std::pair<uint32_t, uint32_t> kEscapedCharacters[] = {
+    {0x00, 0x08},       // C0 controls before the tab
+    {0x0B, 0x1F},       // C0 controls after the line break
+    {0x7F, 0x9F},       // DEL, C1 controls
+    {0xA0, 0xA0},       // no-break space
+    {0x61C, 0x61C},     // Arabic letter mark
+    {0x2007, 0x2007},   // figure space
+    {0x200B, 0x200F},   // zero-width space, non-joiner and joiner; left-to-right and right-to-left marks
+    {0x202A, 0x202F},   // embeddings, pop, overrides; narrow no-break space
+    {0x2060, 0x2060},   // word joiner
+    {0x2066, 0x2069},   // isolates
+    {0xFEFF, 0xFEFF},   // zero-width no-break space, the byte-order mark
+};
+
+bool IsEscapedCharacter(uint32_t codePoint)
+{
+    return std::any_of(std::begin(kEscapedCharacters), std::end(kEscapedCharacters),
+                       [&](const auto& run) { return codePoint >= run.first && codePoint <= run.second; });
 }
 
 } // namespace
@@ -69,18 +108,16 @@ std::string VisibleText(std::string_view text)
     std::string visible;
     visible.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        const size_t length = UTF8SequenceLength(text, i);
-        const bool mark = text.substr(i, kByteOrderMark.size()) == kByteOrderMark;
-        const bool control = (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F;
-        if (length != 0 && !mark && !control) {
+        uint32_t codePoint = 0;
+        const size_t length = DecodeUTF8Sequence(text, i, codePoint);
+        if (length != 0 && !IsEscapedCharacter(codePoint)) {
             visible += text.substr(i, length);
             i += length;
             continue;
         }
         // A byte of no well-formed sequence is escaped alone: the bytes after
         // it may start a letter of their own.
-        const size_t count = mark ? kByteOrderMark.size() : 1;
+        const size_t count = std::max<size_t>(length, 1);
         for (size_t k = 0; k < count; ++k)
             visible += FormatString("\\x%02X", static_cast<unsigned char>(text[i + k]));
         i += count;
@@ -88,14 +125,24 @@ std::string VisibleText(std::string_view text)
     return visible;
 }
 
+std::string QuotedWord(std::string_view word)
+{
+    size_t end = 0;
+    for (size_t count = 0; end < word.size() && count < kLongestQuotedWord; ++count)
+        end += std::max<size_t>(UTF8SequenceLength(word, end), 1);
+    if (end == word.size())
+        return "'" + std::string(word) + "'";
+    return "'" + std::string(word.substr(0, end)) + "\u2026' (" + std::to_string(word.size()) + " bytes)";
+}
+
 std::string UnknownWordProblem(std::string_view word)
 {
-    return "unknown word '" + std::string(word) + "'";
+    return "unknown word " + QuotedWord(word);
 }
 
 std::string ValueCountProblem(const std::vector<std::string>& words, std::string_view place)
 {
-    return "cannot read '" + words[0] + "' with " + std::to_string(words.size() - 1) + " value(s) " +
+    return "cannot read " + QuotedWord(words[0]) + " with " + std::to_string(words.size() - 1) + " value(s) " +
            std::string(place);
 }
 
@@ -132,6 +179,24 @@ bool SplitSourceWords(std::string_view line, std::vector<std::string>& outWords,
         }
     }
     return true;
+}
+
+std::string NotUTF8LineProblem(std::string_view line)
+{
+    if (IsValidUTF8(line))
+        return std::string();
+    // Where no word holds the bytes, they stand in the line's comment or
+    // after an unterminated quote: the line is shown from its first word on.
+    std::vector<std::string> words;
+    std::string unterminated;
+    SplitSourceWords(line, words, unterminated);
+    const auto word = std::find_if(words.begin(), words.end(), [](const std::string& w) { return !IsValidUTF8(w); });
+    std::string_view shown = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+    if (word != words.end())
+        shown = *word;
+    else
+        shown = shown.substr(0, shown.find_last_not_of(" \t\r") + 1);
+    return "the line holds bytes of no UTF-8: " + QuotedWord(shown);
 }
 
 namespace {
@@ -173,8 +238,8 @@ bool SceneLineReader::Read(std::string_view text, const std::string& name, std::
     ReadText(text, name, 0, outErrors);
     for (const auto& [parameter, value] : m_Given) {
         if (m_Values.count(parameter) == 0)
-            outErrors.push_back(name + ": the level gives the parameter '" + parameter +
-                                "', which the scene does not declare with a param line");
+            outErrors.push_back(name + ": the level gives the parameter " + QuotedWord(parameter) +
+                                ", which the scene does not declare with a param line");
     }
     return outErrors.size() == errorsBefore;
 }
@@ -252,9 +317,9 @@ std::string SceneLineReader::Declare(const std::vector<std::string>& words)
         return "a param line needs a name and at most one default value";
     const std::string& parameter = words[1];
     if (parameter.empty() || parameter.find_first_of("${} ") != std::string::npos)
-        return "'" + parameter + "' is no parameter name";
+        return QuotedWord(parameter) + " is no parameter name";
     if (m_Values.count(parameter) != 0)
-        return "the parameter '" + parameter + "' is declared twice";
+        return "the parameter " + QuotedWord(parameter) + " is declared twice";
     const auto given = std::find_if(m_Given.begin(), m_Given.end(),
                                     [&](const auto& pair) { return pair.first == parameter; });
     if (given != m_Given.end()) {
@@ -262,7 +327,7 @@ std::string SceneLineReader::Declare(const std::vector<std::string>& words)
     } else if (words.size() == 3) {
         m_Values[parameter] = words[2];
     } else {
-        return "the parameter '" + parameter + "' has no default and the level gives no value for it";
+        return "the parameter " + QuotedWord(parameter) + " has no default and the level gives no value for it";
     }
     return std::string();
 }
@@ -273,11 +338,11 @@ std::string SceneLineReader::Substitute(std::string& word) const
     while (start != std::string::npos) {
         const size_t end = word.find('}', start + 2);
         if (end == std::string::npos)
-            return "'${' without its '}' in '" + word + "'";
+            return "'${' without its '}' in " + QuotedWord(word);
         const std::string parameter = word.substr(start + 2, end - start - 2);
         const auto value = m_Values.find(parameter);
         if (value == m_Values.end())
-            return "unknown parameter '" + parameter + "' (declare it with a param line before its use)";
+            return "unknown parameter " + QuotedWord(parameter) + " (declare it with a param line before its use)";
         word.replace(start, end - start + 1, value->second);
         start = word.find("${", start + value->second.size());
     }

@@ -13,22 +13,34 @@ namespace Velto {
 // reason after it for one that is no regular file (a FIFO would never end) or
 // that cannot be opened. A file that is not UTF-8 text is refused whole, in
 // one message rather than one for each of its garbled lines: "PATH:1: the
-// file is UTF-16 text, not UTF-8 (save it as UTF-8)" after a UTF-16
-// byte-order mark, else "PATH:LINE: the file is not UTF-8 text" for a zero
-// byte (no text holds one) or when a quarter or more of its bytes are no
-// well-formed UTF-8 (about half of random bytes are), LINE being that of the
-// first such byte. A stray byte of no UTF-8 in a text file is left to the
-// line that holds it.
+// file is UTF-32 text, not UTF-8 (save it as UTF-8)" after a UTF-32
+// byte-order mark, the same with UTF-16 after a UTF-16 one, else
+// "PATH:LINE: the file is not UTF-8 text" for a zero byte (no text holds one)
+// or when a quarter or more of its bytes are no well-formed UTF-8 (about half
+// of random bytes are), LINE being that of the first such byte. A stray byte
+// of no UTF-8 in a text file is left to the line that holds it: the line
+// reader (ForEachWordLine) refuses each such line with its own message.
 bool ReadSourceFile(const std::string& path, std::string& outText, std::string& outError);
 
-// Source text made fit to quote in a message: the UTF-8 byte-order mark
-// (which, anywhere but at the start of a file, stays in the word it stands
-// before and prints as nothing), the control characters other than the tab
-// and the line break, and each byte of no well-formed UTF-8 sequence (a
-// stray byte, a letter of another encoding) become escapes such as
-// "\xEF\xBB\xBF", so a quoted word shows every byte the source holds.
-// Well-formed UTF-8 letters stay as they are.
+// Source text made fit to quote in a message: each byte of a character that
+// cannot be seen becomes an escape such as "\xC2\xA0", so a quoted word shows
+// every byte the source holds. Such characters are the control characters
+// other than the tab and the line break (C0, DEL and C1), the zero-width
+// characters and the byte-order mark (which, anywhere but at the start of a
+// file, stays in the word it stands before), the bidirectional marks,
+// embeddings, overrides and isolates, and the no-break spaces; each byte of
+// no well-formed UTF-8 sequence (a stray byte, a letter of another encoding)
+// is escaped too. Other well-formed UTF-8 letters stay as they are.
 std::string VisibleText(std::string_view text);
+
+// A word of a source as a message quotes it: 'WORD'. A word longer than
+// kLongestQuotedWord characters (a byte of no UTF-8 counting as one) is cut
+// after that many, at the end of a character, and its size follows:
+// 'aaaa…' (5242880 bytes), so a line of megabytes gives a message of a line.
+// Every message quotes the words of its sources through here; VisibleText
+// makes the bytes that cannot be seen visible when the message is printed.
+inline constexpr size_t kLongestQuotedWord = 80;
+std::string QuotedWord(std::string_view word);
 
 // The message for a line whose first word, its keyword, is no keyword of
 // the reader at all: "unknown word 'WORD'".
@@ -48,12 +60,23 @@ std::string ResolveSourceFile(const std::string& folder, const std::string& file
 // reason for an unterminated quote.
 bool SplitSourceWords(std::string_view line, std::vector<std::string>& outWords, std::string& outError);
 
+// The message for a line that holds bytes of no well-formed UTF-8 (a stray
+// byte, a letter of another encoding): "the line holds bytes of no UTF-8:
+// 'WORD'", quoting the first word that holds them, else the line from its
+// first word (the bytes stand in its comment). Empty for a line of UTF-8
+// text. The engine draws no text that holds such bytes, and a name of them
+// never matches the name a script gives, so they are refused wherever they
+// stand.
+std::string NotUTF8LineProblem(std::string_view line);
+
 // Splits each line of a text into words and hands every line that has some
 // to the handler with its number (from 1): handler(words, number) answers an
-// error text, empty when the line is good. Errors, and unterminated quotes,
-// go to outErrors as "NAME:LINE: error"; false when there was any. The lines
-// indented below a refused line belong to it and are skipped, so one fault
-// gives one message.
+// error text, empty when the line is good. Every line of the bundle, scene,
+// skin and mesh files passes here, so this is where a line of bytes of no
+// UTF-8, a comment too, is refused (NotUTF8LineProblem) before any reader
+// sees it. Errors, and unterminated quotes, go to outErrors as "NAME:LINE:
+// error"; false when there was any. The lines indented below a refused line
+// belong to it and are skipped, so one fault gives one message.
 template<class Handler>
 bool ForEachWordLine(std::string_view text, std::string_view name, std::vector<std::string>& outErrors,
                      Handler handler)
@@ -70,17 +93,18 @@ bool ForEachWordLine(std::string_view text, std::string_view name, std::vector<s
         ++lineNumber;
         const std::string_view content = text.substr(start, end - start);
         const size_t indent = std::min(content.find_first_not_of(" \t"), content.size());
-        std::string error;
         const bool blank = indent == content.size() || content[indent] == '#';
         const bool insideRefused = refusedIndent != std::string_view::npos && indent > refusedIndent;
+        std::string error = insideRefused ? std::string() : NotUTF8LineProblem(content);
         if (!blank && !insideRefused) {
             refusedIndent = std::string_view::npos;
-            if (SplitSourceWords(content, words, error) && !words.empty())
+            if (error.empty() && SplitSourceWords(content, words, error) && !words.empty())
                 error = handler(words, lineNumber);
         }
         if (!error.empty()) {
             outErrors.push_back(std::string(name) + ":" + std::to_string(lineNumber) + ": " + error);
-            refusedIndent = indent;
+            // A comment owns no lines below it.
+            refusedIndent = blank ? refusedIndent : indent;
         }
         start = end + 1;
     }

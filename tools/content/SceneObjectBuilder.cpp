@@ -71,13 +71,13 @@ bool MakeSceneObjects(const SceneSource& scene, BuiltObjects& built, std::vector
         Transform* transform = gameObject.GetTransformPtr();
         uint16_t tag = 0;
         if (!ResolveTag(source.tag, tag)) {
-            outErrors.push_back(where + "unknown tag '" + source.tag + "'");
+            outErrors.push_back(where + "unknown tag " + QuotedWord(source.tag));
             ok = false;
         }
         gameObject.SetTag(tag);
         const int32_t layer = ResolveLayer(source);
         if (layer < 0) {
-            outErrors.push_back(where + "unknown layer '" + source.layerName + "'");
+            outErrors.push_back(where + "unknown layer " + QuotedWord(source.layerName));
             ok = false;
         }
         gameObject.SetLayer(static_cast<uint32_t>(std::max(layer, 0)));

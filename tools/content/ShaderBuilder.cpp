@@ -151,7 +151,8 @@ bool MakeSceneMaterials(const SceneSource& scene, const ShaderTable& shaders, co
         const std::string where = SceneLocation(scene, source.line) + ": ";
         const auto shader = shaders.find(source.shader);
         if (shader == shaders.end()) {
-            outErrors.push_back(where + "material '" + source.name + "': no shader named '" + source.shader + "'");
+            outErrors.push_back(where + "material " + QuotedWord(source.name) + ": no shader named " +
+                                QuotedWord(source.shader));
             ok = false;
             continue;
         }
@@ -167,7 +168,8 @@ bool MakeSceneMaterials(const SceneSource& scene, const ShaderTable& shaders, co
             for (Texture2D* texture : textures)
                 found = (found == nullptr && textureName == texture->GetName()) ? texture : found;
             if (found == nullptr) {
-                outErrors.push_back(where + "material '" + source.name + "': no texture named '" + textureName + "'");
+                outErrors.push_back(where + "material " + QuotedWord(source.name) + ": no texture named " +
+                                    QuotedWord(textureName));
                 ok = false;
                 continue;
             }

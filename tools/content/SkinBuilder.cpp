@@ -129,8 +129,8 @@ bool MakeSceneSkins(const SceneSource& scene, const LevelAssetNames& names, Mono
             skin->SetScript(PPtr<MonoScript>(script));
         }
         if (skin == nullptr || skin->GetInstance() == nullptr) {
-            outErrors.push_back(SceneLocation(scene, source.line) + ": skin '" + source.name +
-                                "' cannot be made" + (error.empty() ? std::string() : ": " + error));
+            outErrors.push_back(SceneLocation(scene, source.line) + ": skin " + QuotedWord(source.name) +
+                                " cannot be made" + (error.empty() ? std::string() : ": " + error));
             ok = false;
             continue;
         }

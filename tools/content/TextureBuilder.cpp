@@ -86,7 +86,7 @@ bool MakeSceneTextures(const SceneSource& scene, BuiltObjects& built, std::vecto
         const int flags = source.mipMaps ? kTextureInitMipMap : 0;
         if (texture == nullptr ||
             !texture->InitTexture(pixels.GetWidth(), pixels.GetHeight(), source.format, flags, 1)) {
-            outErrors.push_back(where + "texture '" + source.name + "' cannot be made");
+            outErrors.push_back(where + "texture " + QuotedWord(source.name) + " cannot be made");
             ok = false;
             continue;
         }

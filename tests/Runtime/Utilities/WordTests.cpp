@@ -203,28 +203,37 @@ TEST(WordTests, UTF8SequenceLengthTakesOnlyWellFormedSequences)
         const char* name;
         std::string_view text;
         size_t length;
+        uint32_t codePoint;   // 0 where no sequence starts
     };
     const SequenceCase cases[] = {
-        {"ASCII", "a", 1},
-        {"zero byte", std::string_view("\0", 1), 1},
-        {"two bytes", "\xC3\xA9", 2},
-        {"three bytes", "\xE2\x82\xAC", 3},
-        {"four bytes", "\xF0\x9F\x98\x80", 4},
-        {"the last code point", "\xF4\x8F\xBF\xBF", 4},
-        {"continuation byte", "\x80", 0},
-        {"byte of no sequence", "\xFF", 0},
-        {"lead without its continuation", "\xC3(", 0},
-        {"cut short by the end", "\xF0\x9F\x98", 0},
-        {"overlong two bytes", "\xC0\xAF", 0},
-        {"overlong three bytes", "\xE0\x80\xAF", 0},
-        {"surrogate", "\xED\xA0\x80", 0},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", 0},
-        {"empty text", "", 0},
+        {"ASCII", "a", 1, 'a'},
+        {"zero byte", std::string_view("\0", 1), 1, 0},
+        {"two bytes", "\xC3\xA9", 2, 0xE9},
+        {"C1 control", "\xC2\x9B", 2, 0x9B},
+        {"three bytes", "\xE2\x82\xAC", 3, 0x20AC},
+        {"four bytes", "\xF0\x9F\x98\x80", 4, 0x1F600},
+        {"the last code point", "\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
+        {"continuation byte", "\x80", 0, 0},
+        {"byte of no sequence", "\xFF", 0, 0},
+        {"lead without its continuation", "\xC3(", 0, 0},
+        {"cut short by the end", "\xF0\x9F\x98", 0, 0},
+        {"overlong two bytes", "\xC0\xAF", 0, 0},
+        {"overlong three bytes", "\xE0\x80\xAF", 0, 0},
+        {"surrogate", "\xED\xA0\x80", 0, 0},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+        {"empty text", "", 0, 0},
     };
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(UTF8SequenceLength(c.text, 0), c.length);
+        uint32_t codePoint = 1;
+        EXPECT_EQ(DecodeUTF8Sequence(c.text, 0, codePoint), c.length);
+        EXPECT_EQ(codePoint, c.codePoint);
+        // Each text is one sequence or none: the whole is UTF-8 when it is.
+        EXPECT_EQ(IsValidUTF8(c.text), c.length == c.text.size());
     }
     EXPECT_EQ(UTF8SequenceLength("a\xC3\xA9", 1), 2u);
     EXPECT_EQ(UTF8SequenceLength("a\xC3\xA9", 3), 0u);
+    EXPECT_TRUE(IsValidUTF8("Caf\xC3\xA9 \xE2\x82\xAC"));
+    EXPECT_FALSE(IsValidUTF8("VELTO \xFF\xFE SHOOTER"));
 }

@@ -177,6 +177,10 @@ TEST_F(ContentLinesTests, BundleLineErrorsNameTheFileAndLine)
         {"a display buffer of 24 bits", "display-buffer 24\n", "bundle:1: '24' for 'display-buffer' is not 16 or 32"},
         {"a switch neither on nor off", "run-in-background yes\n",
          "bundle:1: 'yes' for 'run-in-background' is not on or off"},
+        {"a product name of no UTF-8", "product \"Caf\xE9 Velto\"\n",
+         "bundle:1: the line holds bytes of no UTF-8: 'Caf\xE9 Velto'"},
+        {"a level file of no UTF-8", "level S\xE4ule.scene\n",
+         "bundle:1: the line holds bytes of no UTF-8: 'S\xE4ule.scene'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +221,7 @@ TEST_F(ContentLinesTests, IncludesAndParametersAreAppliedWithTheirFilesAndLines)
     // Errors name the file and line they stand on.
     WriteText(folder / "loop.scene", "include loop.scene\n");
     WriteText(folder / "bad.scene", "object A\n  position ${y} 0 0\n");
+    WriteText(folder / "latin1.scene", "object A\n  position 1 2 3\nobject S\xE4ule\n");
     struct Case {
         const char* name;
         const char* text;
@@ -237,6 +242,8 @@ TEST_F(ContentLinesTests, IncludesAndParametersAreAppliedWithTheirFilesAndLines)
         {"include loop", "include loop.scene\n", {},
          folder / "loop.scene:1: " + (folder / "loop.scene") + " includes itself"},
         {"include without a file", "include\n", {}, folder / "s.scene:1: an include needs one file"},
+        {"bytes of no UTF-8 in an included file", "object B\ninclude latin1.scene\n", {},
+         folder / "latin1.scene:3: the line holds bytes of no UTF-8: 'S\xE4ule'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -179,6 +179,25 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
         {"unknown word after end-prefab", "object S\nprefab A\nend-prefab\n  positon 1 2 3\n",
          "scene:4: unknown word 'positon'"},
         {"unknown word in a clip", "clip C\nwarp loop\n", "scene:2: unknown word 'warp'"},
+        // Bytes of no UTF-8 anywhere on a line: the engine would draw no such
+        // text, and no script finds an object of such a name.
+        {"quoted text of no UTF-8",
+         "object Title\n  component GUIText\n    set m_Text \"VELTO \xFF\xFE SHOOTER\"\n",
+         "scene:3: the line holds bytes of no UTF-8: 'VELTO \xFF\xFE SHOOTER'"},
+        {"name of no UTF-8", "object Pf\xC3\x28\xA0\xFF" "erd\n",
+         "scene:1: the line holds bytes of no UTF-8: 'Pf\xC3(\xA0\xFF" "erd'"},
+        {"Latin-1 letter in a name", "object A\nobject S\xE4ule\n",
+         "scene:2: the line holds bytes of no UTF-8: 'S\xE4ule'"},
+        {"Latin-1 letter in a keyword", "object A\n  p\xF6sition 1 2 3\n",
+         "scene:2: the line holds bytes of no UTF-8: 'p\xF6sition'"},
+        {"byte of no UTF-8 in a clip's name", "clip \"Sw\xE4y\"\n",
+         "scene:1: the line holds bytes of no UTF-8: 'Sw\xE4y'"},
+        {"byte of no UTF-8 in a comment", "object A\n# Caf\xE9 \n",
+         "scene:2: the line holds bytes of no UTF-8: '# Caf\xE9'"},
+        {"byte of no UTF-8 after a word", "object A # Caf\xE9\n",
+         "scene:1: the line holds bytes of no UTF-8: 'object A # Caf\xE9'"},
+        {"byte of no UTF-8 in an open quote", "object \"Caf\xE9\n",
+         "scene:1: the line holds bytes of no UTF-8: 'object \"Caf\xE9'"},
         {"unknown word after a material", "material M\nshader \"Diffuse\"\ncolour _C 1 1 1 1\n",
          "scene:3: unknown word 'colour'"},
         {"clip line in an object", "object A\nwrap loop\n", "scene:2: cannot read 'wrap' with 1 value(s) here"},
@@ -309,9 +328,10 @@ TEST_F(ContentToolTests, SourceErrorsNameTheFileAndLine)
     EXPECT_EQ(errors, (std::vector<std::string>{"bundle:1: unknown orientation 'sideways'", "bundle: no level"}));
 }
 
-// The tool prints a message with the words it quotes made visible: bytes
-// that print as nothing and bytes of no well-formed UTF-8 become escapes,
-// UTF-8 letters stay as they are.
+// The tool prints a message with the words it quotes made visible: the
+// bytes of characters that cannot be seen (controls, zero-width characters,
+// bidirectional marks, no-break spaces) and bytes of no well-formed UTF-8
+// become escapes, other UTF-8 letters stay as they are.
 TEST_F(ContentToolTests, QuotedWordsShowEveryByteOfTheirSource)
 {
     struct Case {
@@ -333,11 +353,58 @@ TEST_F(ContentToolTests, QuotedWordsShowEveryByteOfTheirSource)
         {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
         {"zero byte", std::string_view("a\0b", 3), "a\\x00b"},
+        {"DEL and C1 controls", "\x7F \xC2\x80 \xC2\x9B \xC2\x9F", "\\x7F \\xC2\\x80 \\xC2\\x9B \\xC2\\x9F"},
+        {"no-break spaces", "position\xC2\xA0" "1 \xE2\x80\x87 \xE2\x80\xAF",
+         "position\\xC2\\xA01 \\xE2\\x80\\x87 \\xE2\\x80\\xAF"},
+        {"zero-width characters", "a\xE2\x80\x8B" "b\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0\xEF\xBB\xBF",
+         "a\\xE2\\x80\\x8Bb\\xE2\\x80\\x8C\\xE2\\x80\\x8D\\xE2\\x81\\xA0\\xEF\\xBB\\xBF"},
+        {"bidirectional marks", "\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\xE2\\x80\\x8E\\xE2\\x80\\x8F\\xD8\\x9C"},
+        {"embeddings and overrides", "\xE2\x80\xAA\xE2\x80\xAE" "evil\xE2\x80\xAC",
+         "\\xE2\\x80\\xAA\\xE2\\x80\\xAEevil\\xE2\\x80\\xAC"},
+        {"isolates", "\xE2\x81\xA6" "a\xE2\x81\xA9", "\\xE2\\x81\\xA6" "a\\xE2\\x81\\xA9"},
+        {"visible neighbours of escaped characters",
+         "\xC2\xA1 \xD8\x9B \xE2\x80\x86 \xE2\x80\x90 \xE2\x80\xB0 \xE2\x81\xB0 \xEF\xBB\xBE",
+         "\xC2\xA1 \xD8\x9B \xE2\x80\x86 \xE2\x80\x90 \xE2\x80\xB0 \xE2\x81\xB0 \xEF\xBB\xBE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(VisibleText(c.text), c.visible);
     }
+}
+
+// A quoted word is cut after 80 characters, at the end of a character, with
+// its size: a word of megabytes gives a message of one line.
+TEST_F(ContentToolTests, QuotedWordsAreCutAfterEightyCharactersWithTheirSize)
+{
+    const std::string eighty(80, 'a');
+    std::string letters;   // 81 two-byte letters
+    for (int i = 0; i < 81; ++i)
+        letters += "\xC3\xA9";
+    struct Case {
+        const char* name;
+        std::string word;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"empty word", "", "''"},
+        {"short word", "positon", "'positon'"},
+        {"eighty characters", eighty, "'" + eighty + "'"},
+        {"eighty-one characters", eighty + "b", "'" + eighty + "\u2026' (81 bytes)"},
+        {"a word of megabytes", std::string(5242880, 'a'), "'" + eighty + "\u2026' (5242880 bytes)"},
+        {"letters of two bytes", letters, "'" + letters.substr(0, 160) + "\u2026' (162 bytes)"},
+        {"a letter across the cut", std::string(79, 'a') + "\xE2\x82\xAC" + "b",
+         "'" + std::string(79, 'a') + "\xE2\x82\xAC\u2026' (83 bytes)"},
+        {"bytes of no UTF-8 count as one each", std::string(80, '\xFF') + "b",
+         "'" + std::string(80, '\xFF') + "\u2026' (81 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QuotedWord(c.word), c.quoted);
+    }
+    // The messages quote through it.
+    EXPECT_EQ(UnknownWordProblem(eighty + "bc"), "unknown word '" + eighty + "\u2026' (82 bytes)");
+    EXPECT_EQ(ValueCountProblem({eighty + "b", "1"}),
+              "cannot read '" + eighty + "\u2026' (81 bytes) with 1 value(s) here");
 }
 
 TEST_F(ContentToolTests, ScenesReadMaterialBlocks)
@@ -437,10 +504,11 @@ TEST_F(ContentToolTests, SkinLinesAndSkinFilesAreRead)
     EXPECT_EQ(skin.fields[0].name, "m_Button.border");
     EXPECT_EQ(skin.fields[0].words, (std::vector<std::string>{"6", "6", "4", "4"}));
     EXPECT_EQ(skin.fields[1].line, 3);
-    EXPECT_FALSE(ParseSkinSource("field\nobject x\n", "skin", skin, errors));
-    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_FALSE(ParseSkinSource("field\nobject x\nfield m_Name \"Gr\xFC\xDF" "e\"\n", "skin", skin, errors));
+    ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "skin:1: cannot read 'field' with 0 value(s) here");
     EXPECT_EQ(errors[1], "skin:2: unknown word 'object'");
+    EXPECT_EQ(errors[2], "skin:3: the line holds bytes of no UTF-8: 'Gr\xFC\xDF" "e'");
 }
 
 TEST_F(ContentToolTests, BundlesReadPhysicsSettings)

@@ -157,6 +157,8 @@ TEST(MeshSourceTests, ErrorsNameTheFileAndLine)
          "m:7: submesh 1 has no triangle"},
         {"empty last submesh", header + three + "triangle 0 1 2\nsubmesh\n", "m:6: submesh 1 has no triangle"},
         {"open quote", header + "bone \"B 1\n", "m:2: unterminated quoted text"},
+        {"bone name of no UTF-8", header + "bone B\xE4r 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n",
+         "m:2: the line holds bytes of no UTF-8: 'B\xE4r'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

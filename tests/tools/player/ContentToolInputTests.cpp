@@ -1,8 +1,9 @@
 // The content tool given hostile or careless sources: files that are no
 // regular files, absolute paths on bundle lines, lines that would set
 // nothing, a fault in a scene file that several levels share, unknown words,
-// bytes that print as nothing or are no UTF-8, files that are not UTF-8 text,
-// and empty arguments. Each run ends (a FIFO is never opened) with its status
+// characters that cannot be seen, words of megabytes, bytes of no UTF-8 in
+// any file the tool reads, files that are not UTF-8 text, and empty
+// arguments. Each run ends (a FIFO is never opened) with its status
 // and its lines, and writes nothing into the folder it runs in.
 #include "Support/TemporaryDirectory.h"
 #include "Support/TestPaths.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,15 +46,18 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// ASCII text as an editor saves it in UTF-16: the little-endian byte-order
-// mark, then two bytes a character.
-std::string AsUTF16(const std::string& ascii)
+// ASCII text as an editor saves it in UTF-16 or UTF-32 (unitSize 2 or 4),
+// little- or big-endian: the byte-order mark, then one unit a character.
+std::string Encoded(const std::string& ascii, size_t unitSize, bool bigEndian)
 {
-    std::string bytes = "\xFF\xFE";
-    for (const char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
+    std::string bytes;
+    const auto append = [&](uint32_t character) {
+        for (size_t k = 0; k < unitSize; ++k)
+            bytes += static_cast<char>(character >> (8 * (bigEndian ? unitSize - 1 - k : k)) & 0xFF);
+    };
+    append(0xFEFF);
+    for (const char c : ascii)
+        append(static_cast<unsigned char>(c));
     return bytes;
 }
 
@@ -147,22 +152,76 @@ TEST(ContentToolInputTests, HostileAndCarelessSourcesEndWithOneLineEach)
          "object A\n", nullptr, 1, {"velto-content: FOLDER/bundle.txt:4: unknown word 'levle'"}},
         {"bytes of no UTF-8 in a word", std::string(kAssemblies) + "level level.scene\n",
          "object A\n    pos\xFFit\xC3(on 1 2 3\n    parent \xED\xA0\x80\n", nullptr, 1,
-         {"velto-content: FOLDER/level.scene:2: unknown word 'pos\\xFFit\\xC3(on'",
-          "velto-content: FOLDER/level.scene:3: parent '\\xED\\xA0\\x80' is not an earlier object of this scene"}},
+         {"velto-content: FOLDER/level.scene:2: the line holds bytes of no UTF-8: 'pos\\xFFit\\xC3(on'",
+          "velto-content: FOLDER/level.scene:3: the line holds bytes of no UTF-8: '\\xED\\xA0\\x80'"}},
+        {"bytes of no UTF-8 in a quoted text", std::string(kAssemblies) + "level level.scene\n",
+         "object Title\n    component GUIText\n        set m_Text \"VELTO \xFF\xFE SHOOTER\"\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:3: the line holds bytes of no UTF-8: 'VELTO \\xFF\\xFE SHOOTER'"}},
+        {"names of no UTF-8 and a Latin-1 comment", std::string(kAssemblies) + "level level.scene\n",
+         "object Pf\xC3\x28\xA0\xFF" "erd\n# S\xE4ulen\nobject S\xE4ule\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:1: the line holds bytes of no UTF-8: 'Pf\\xC3(\\xA0\\xFF" "erd'",
+          "velto-content: FOLDER/level.scene:2: the line holds bytes of no UTF-8: '# S\\xE4ulen'",
+          "velto-content: FOLDER/level.scene:3: the line holds bytes of no UTF-8: 'S\\xE4ule'"}},
+        {"bytes of no UTF-8 in the bundle file",
+         std::string(kAssemblies) + "product \"Caf\xE9\"\nlevel level.scene\n",
+         "object A\n", nullptr, 1,
+         {"velto-content: FOLDER/bundle.txt:4: the line holds bytes of no UTF-8: 'Caf\\xE9'"}},
+        {"bytes of no UTF-8 in a skin file", std::string(kAssemblies) + "skin hud.skin\nlevel level.scene\n",
+         "object A\n",
+         [](const std::string& folder) {
+             std::ofstream(folder + "/hud.skin") << "field m_Name \"Gr\xFC\xDF" "e\"\n";
+         },
+         1,
+         {"velto-content: FOLDER/hud.skin:1: the line holds bytes of no UTF-8: 'Gr\\xFC\\xDF" "e'"}},
+        {"bytes of no UTF-8 in a mesh file", std::string(kAssemblies) + "level level.scene\n",
+         "mesh Card card.mesh\nobject A\n",
+         [](const std::string& folder) {
+             std::ofstream(folder + "/card.mesh") << "velto-mesh 1\n# K\xE4rtchen\nvertex 0 0 0 0 1 0 0 0\n"
+                                                     "vertex 1 0 0 0 1 0 1 0\nvertex 0 0 1 0 1 0 0 1\ntriangle 0 1 2\n";
+         },
+         1,
+         {"velto-content: FOLDER/level.scene:1: mesh 'Card': FOLDER/card.mesh:2: the line holds bytes of no UTF-8: "
+          "'# K\\xE4rtchen'"}},
+        {"a no-break space in a word", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    position\xC2\xA0" "1 2 3\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: unknown word 'position\\xC2\\xA01'"}},
+        {"a right-to-left override in a name", std::string(kAssemblies) + "level level.scene\n",
+         "object A\n    parent \xE2\x80\xAE" "A\n", nullptr, 1,
+         {"velto-content: FOLDER/level.scene:2: parent '\\xE2\\x80\\xAE" "A' is not an earlier object of this scene"}},
+        {"a word of five megabytes", std::string(kAssemblies) + "level level.scene\n", "",
+         [](const std::string& folder) {
+             std::ofstream(folder + "/level.scene") << "object A\n    " << std::string(5242880, 'a') << " 1 2 3\n";
+         },
+         1, {"velto-content: FOLDER/level.scene:2: unknown word '" + std::string(80, 'a') + "\u2026' (5242880 bytes)"}},
         {"UTF-8 letters in a word", std::string(kAssemblies) + "level level.scene\n",
          "object Caf\xC3\xA9\n    parent \xE2\x82\xAC\xF0\x9F\x98\x80\n", nullptr, 1,
          {"velto-content: FOLDER/level.scene:2: parent '\xE2\x82\xAC\xF0\x9F\x98\x80' is not an earlier object of "
           "this scene"}},
         {"a UTF-16 scene file", std::string(kAssemblies) + "level level.scene\n", "",
          [](const std::string& folder) {
-             WriteBytes(folder + "/level.scene", AsUTF16("object A\n    position 1 2 3\nobject B\n"));
+             WriteBytes(folder + "/level.scene", Encoded("object A\n    position 1 2 3\nobject B\n", 2, false));
          },
          1, {"velto-content: FOLDER/level.scene:1: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"}},
         {"a UTF-16 bundle file", "", "object A\n",
          [](const std::string& folder) {
-             WriteBytes(folder + "/bundle.txt", AsUTF16(std::string(kAssemblies) + "level level.scene\n"));
+             WriteBytes(folder + "/bundle.txt", Encoded(std::string(kAssemblies) + "level level.scene\n", 2, false));
          },
          1, {"velto-content: FOLDER/bundle.txt:1: the file is UTF-16 text, not UTF-8 (save it as UTF-8)"}},
+        {"a UTF-32 scene file", std::string(kAssemblies) + "level level.scene\n", "",
+         [](const std::string& folder) {
+             WriteBytes(folder + "/level.scene", Encoded("object A\n    position 1 2 3\nobject B\n", 4, false));
+         },
+         1, {"velto-content: FOLDER/level.scene:1: the file is UTF-32 text, not UTF-8 (save it as UTF-8)"}},
+        {"a big-endian UTF-32 bundle file", "", "object A\n",
+         [](const std::string& folder) {
+             WriteBytes(folder + "/bundle.txt", Encoded(std::string(kAssemblies) + "level level.scene\n", 4, true));
+         },
+         1, {"velto-content: FOLDER/bundle.txt:1: the file is UTF-32 text, not UTF-8 (save it as UTF-8)"}},
+        {"a big-endian UTF-16 included file", std::string(kAssemblies) + "level level.scene\n",
+         "object A\ninclude included.scene\n",
+         [](const std::string& folder) { WriteBytes(folder + "/included.scene", Encoded("object B\n", 2, true)); }, 1,
+         {"velto-content: FOLDER/level.scene:2: FOLDER/included.scene:1: the file is UTF-16 text, not UTF-8 (save it "
+          "as UTF-8)"}},
         {"random bytes for a scene file", std::string(kAssemblies) + "level level.scene\n", "",
          [](const std::string& folder) { WriteBytes(folder + "/level.scene", RandomBytes(4000, 0)); }, 1,
          {"velto-content: FOLDER/level.scene:1: the file is not UTF-8 text"}},
