@@ -33,13 +33,18 @@ std::string DescribeDisplayVariable(const char* name)
 
 bool SdlWindow::FindDisplay(std::string& outProblem)
 {
+    // A driver the user chose is taken as it is: SDL's video is not started
+    // to ask.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen != nullptr && chosen[0] != '\0')
+        return true;
     const SdlEntryPoints* sdl = LoadSdl();
     if (sdl == nullptr || sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return true;
-    const std::string driver = sdl->SDL_GetCurrentVideoDriver() != nullptr ? sdl->SDL_GetCurrentVideoDriver() : "";
+    const char* current = sdl->SDL_GetCurrentVideoDriver();
+    const std::string driver = current != nullptr ? current : "";
     sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (!ShowsNothing(driver.c_str()) || (chosen != nullptr && chosen[0] != '\0'))
+    if (!ShowsNothing(driver.c_str()))
         return true;
     outProblem = FormatString("No display to open the window on (%s, %s; SDL fell back to its '%s' video driver, "
                               "which shows nothing): play headless, without --windowed, or under a virtual "
